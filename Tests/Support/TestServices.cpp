@@ -1,0 +1,9 @@
+#include "Support/TestServices.h"
+
+namespace ZellTest {
+
+void InstallTestServices()
+{
+}
+
+}

@@ -1,0 +1,16 @@
+# One static library per subsystem folder. Sources are found by glob so that
+# adding a file never means editing a shared list.
+function(zell_add_library name dir)
+  cmake_parse_arguments(ARG "" "" "DEPS;EXTRA_SOURCES" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+  list(APPEND sources ${ARG_EXTRA_SOURCES})
+  if(NOT sources)
+    set(stub ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)
+    if(NOT EXISTS ${stub})
+      file(WRITE ${stub} "// This library has no sources yet.\n")
+    endif()
+    set(sources ${stub})
+  endif()
+  add_library(${name} STATIC ${sources})
+  target_link_libraries(${name} PUBLIC ZellIncludes ${ARG_DEPS})
+endfunction()

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything under AddressSanitizer and
+# UndefinedBehaviorSanitizer with clang, runs every test, then runs each fuzz
+# target for a short fixed time. Runs as root without prompting.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+packages=(build-essential cmake ninja-build pkg-config clang libclang-rt-dev python3
+          libjsoncpp-dev libtinyxml2-dev libminizip-dev zlib1g-dev uuid-dev
+          libgtest-dev libgmock-dev libbenchmark-dev)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -q
+  apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+build=${ZELL_BUILD_DIR:-build-ci}
+CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja \
+  -DCMAKE_BUILD_TYPE=Debug -DZELL_SANITIZE=ON -DZELL_FUZZ=ON
+cmake --build "$build"
+
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+(cd "$build" && ctest --output-on-failure -j "$(nproc)")
+
+fuzz_seconds=${ZELL_FUZZ_SECONDS:-60}
+for target in "$build"/fuzz/*Fuzz; do
+  [ -x "$target" ] || continue
+  name=$(basename "$target")
+  corpus=$(mktemp -d)
+  [ -d "fuzz/corpus/$name" ] && cp -r "fuzz/corpus/$name/." "$corpus/"
+  echo "Fuzzing $name for ${fuzz_seconds}s"
+  "$target" -max_total_time="$fuzz_seconds" -max_len=4096 -print_final_stats=1 "$corpus" 2>&1 | tail -n 15
+  rc=${PIPESTATUS[0]}
+  rm -rf "$corpus"
+  if [ "$rc" -ne 0 ]; then
+    echo "Fuzz target $name failed"
+    exit "$rc"
+  fi
+done
+echo "All tests and fuzz runs passed"
