@@ -1,0 +1,33 @@
+#include "Model/ZLSaveableJsonModel.h"
+
+#include <json/value.h>
+
+ZLSaveableJsonModel::ZLSaveableJsonModel() = default;
+
+ZLSaveableJsonModel::~ZLSaveableJsonModel() = default;
+
+const Json::Value& ZLSaveableJsonModel::GetKeptJson() const
+{
+    static const Json::Value null;
+    return keptJson ? *keptJson : null;
+}
+
+Json::Value& ZLSaveableJsonModel::GetKeptJson()
+{
+    if (!keptJson)
+        keptJson = std::make_unique<Json::Value>();
+    return *keptJson;
+}
+
+void ZLSaveableJsonModel::SetKeptJson(const Json::Value& value)
+{
+    if (keptJson)
+        *keptJson = value;
+    else
+        keptJson = std::make_unique<Json::Value>(value);
+}
+
+bool ZLSaveableJsonModel::HasKeptJson() const
+{
+    return keptJson && !keptJson->isNull();
+}
