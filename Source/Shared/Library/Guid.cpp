@@ -1,0 +1,202 @@
+#include "Library/Guid.h"
+
+#include <cstring>
+#include <ostream>
+
+#include <uuid/uuid.h>
+
+namespace FMLibrary {
+
+namespace {
+
+uint8_t HexDigitValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return uint8_t(c - '0');
+    if (c >= 'a' && c <= 'f')
+        return uint8_t(c - 'a' + 10);
+    if (c >= 'A' && c <= 'F')
+        return uint8_t(c - 'A' + 10);
+    return 0;
+}
+
+}
+
+Guid::Guid() noexcept : m_size(kSize)
+{
+    std::memset(m_inline, 0, kSize);
+}
+
+Guid::Guid(std::string_view text) : m_size(0)
+{
+    if (text.empty()) {
+        m_size = kSize;
+        std::memset(m_inline, 0, kSize);
+        return;
+    }
+    size_t digits = 0;
+    for (char c : text)
+        digits += c != '-';
+    uint8_t* out = Allocate(digits / 2);
+    size_t written = 0;
+    bool haveHigh = false;
+    uint8_t high = 0;
+    for (char c : text) {
+        if (c == '-')
+            continue;
+        if (!haveHigh) {
+            high = HexDigitValue(c);
+            haveHigh = true;
+            continue;
+        }
+        out[written++] = uint8_t(high * 16 + HexDigitValue(c));
+        haveHigh = false;
+    }
+}
+
+Guid::Guid(const uint8_t* bytes) noexcept : m_size(kSize)
+{
+    std::memcpy(m_inline, bytes, kSize);
+}
+
+Guid::Guid(const Guid& other) : m_size(0)
+{
+    if (other.IsInline()) {
+        std::memcpy(m_inline, other.m_inline, kSize);
+        m_size = other.m_size;
+        return;
+    }
+    std::memcpy(Allocate(other.m_size), other.m_heap, other.m_size);
+}
+
+Guid& Guid::operator=(const Guid& other)
+{
+    if (this == &other)
+        return *this;
+    if (other.IsInline()) {
+        Release();
+        std::memcpy(m_inline, other.m_inline, kSize);
+        m_size = other.m_size;
+        return *this;
+    }
+    Guid copy(other);
+    *this = std::move(copy);
+    return *this;
+}
+
+Guid::Guid(Guid&& other) noexcept : m_size(other.m_size)
+{
+    std::memcpy(m_inline, other.m_inline, kSize); // also carries the heap pointer
+    if (!other.IsInline()) {
+        other.m_size = kSize;
+        std::memset(other.m_inline, 0, kSize);
+    }
+}
+
+Guid& Guid::operator=(Guid&& other) noexcept
+{
+    if (this == &other)
+        return *this;
+    Release();
+    m_size = other.m_size;
+    std::memcpy(m_inline, other.m_inline, kSize);
+    if (!other.IsInline()) {
+        other.m_size = kSize;
+        std::memset(other.m_inline, 0, kSize);
+    }
+    return *this;
+}
+
+Guid::~Guid()
+{
+    Release();
+}
+
+uint8_t* Guid::Allocate(size_t size)
+{
+    // Only called on an empty or released Guid.
+    if (size <= kSize) {
+        std::memset(m_inline, 0, kSize);
+        m_size = uint32_t(size);
+        return m_inline;
+    }
+    m_heap = new uint8_t[size];
+    m_size = uint32_t(size);
+    return m_heap;
+}
+
+void Guid::Release() noexcept
+{
+    if (!IsInline())
+        delete[] m_heap;
+    m_size = 0;
+    std::memset(m_inline, 0, kSize);
+}
+
+Guid Guid::NewGuid()
+{
+    uuid_t bytes;
+    uuid_generate_random(bytes);
+    return Guid(static_cast<const uint8_t*>(bytes));
+}
+
+std::string Guid::NewGuidString()
+{
+    return NewGuid().ToString();
+}
+
+std::string Guid::ToString() const
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string text;
+    text.reserve(36);
+    const uint8_t* bytes = Bytes();
+    for (size_t i = 0; i < kSize; ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10)
+            text.push_back('-');
+        uint8_t byte = i < m_size ? bytes[i] : 0;
+        text.push_back(kHex[byte >> 4]);
+        text.push_back(kHex[byte & 0x0F]);
+    }
+    return text;
+}
+
+bool Guid::IsNull() const noexcept
+{
+    const uint8_t* bytes = Bytes();
+    for (size_t i = 0; i < m_size; ++i)
+        if (bytes[i] != 0)
+            return false;
+    return true;
+}
+
+bool operator==(const Guid& a, const Guid& b) noexcept
+{
+    return a.m_size == b.m_size && std::memcmp(a.Bytes(), b.Bytes(), a.m_size) == 0;
+}
+
+std::strong_ordering operator<=>(const Guid& a, const Guid& b) noexcept
+{
+    if (a.m_size == Guid::kSize && b.m_size == Guid::kSize) {
+        int order = std::memcmp(a.m_inline, b.m_inline, Guid::kSize);
+        return order <=> 0;
+    }
+    size_t common = a.m_size < b.m_size ? a.m_size : b.m_size;
+    int order = common ? std::memcmp(a.Bytes(), b.Bytes(), common) : 0;
+    if (order != 0)
+        return order <=> 0;
+    return a.m_size <=> b.m_size;
+}
+
+std::ostream& operator<<(std::ostream& stream, const Guid& guid)
+{
+    return stream << guid.ToString();
+}
+
+}
+
+size_t std::hash<FMLibrary::Guid>::operator()(const FMLibrary::Guid& guid) const noexcept
+{
+    return std::hash<std::string_view>()(
+        std::string_view(reinterpret_cast<const char*>(guid.Bytes()), guid.Size()));
+}

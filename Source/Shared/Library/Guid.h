@@ -1,0 +1,73 @@
+#pragma once
+
+#include <compare>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <iosfwd>
+#include <string>
+#include <string_view>
+
+namespace FMLibrary {
+
+// The identifier of every record, document, request and generated file name.
+// Normally 16 bytes; text read leniently can give another length, and equality and
+// order then compare whatever bytes are held. Up to 16 bytes live inline, so copying
+// an ordinary Guid never allocates.
+class Guid {
+public:
+    static constexpr size_t kSize = 16;
+
+    // The null Guid: 16 zero bytes.
+    Guid() noexcept;
+    // Reads hex digit pairs; "-" anywhere is skipped, any other non-hex character
+    // counts as the digit 0, and a last unpaired digit is dropped. Empty text is null.
+    explicit Guid(std::string_view text);
+    // Copies exactly 16 bytes.
+    explicit Guid(const uint8_t* bytes) noexcept;
+
+    Guid(const Guid& other);
+    Guid& operator=(const Guid& other);
+    Guid(Guid&& other) noexcept;
+    Guid& operator=(Guid&& other) noexcept;
+    ~Guid();
+
+    // A new random (version 4) UUID, different on every call.
+    static Guid NewGuid();
+    static std::string NewGuidString();
+
+    // Upper-case 8-4-4-4-12 form: always 36 characters. Only the first 16 bytes are
+    // written; a shorter Guid is padded with zero bytes.
+    std::string ToString() const;
+
+    // True when every held byte is zero, and also when no byte is held.
+    bool IsNull() const noexcept;
+
+    size_t Size() const noexcept { return m_size; }
+    const uint8_t* Bytes() const noexcept { return IsInline() ? m_inline : m_heap; }
+
+    friend bool operator==(const Guid& a, const Guid& b) noexcept;
+    // Unsigned byte order; a prefix orders before the longer Guid. Every Guid-keyed map
+    // iterates in this order.
+    friend std::strong_ordering operator<=>(const Guid& a, const Guid& b) noexcept;
+
+private:
+    bool IsInline() const noexcept { return m_size <= kSize; }
+    uint8_t* Allocate(size_t size);
+    void Release() noexcept;
+
+    union {
+        uint8_t m_inline[kSize];
+        uint8_t* m_heap;
+    };
+    uint32_t m_size;
+};
+
+std::ostream& operator<<(std::ostream& stream, const Guid& guid);
+
+}
+
+template <>
+struct std::hash<FMLibrary::Guid> {
+    size_t operator()(const FMLibrary::Guid& guid) const noexcept;
+};
