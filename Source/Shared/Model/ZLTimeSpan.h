@@ -1,0 +1,67 @@
+#pragma once
+
+#include "Model/ZLXmlCodingProtocol.h"
+
+#include <json/forwards.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+struct ErrorReport;
+class ZLTimeline;
+namespace FMLibrary {
+class FMXmlElement;
+}
+
+// A duration of so many years, months, weeks, days, hours, minutes and seconds, each part
+// counted on its own: 90 seconds stay 90 seconds and 14 days are not two weeks. How long a
+// month or a year is only the calendar knows, so a span does no calendar arithmetic.
+class ZLTimeSpan : public ZLXmlCodingProtocol {
+public:
+    ZLTimeSpan() = default;
+    ZLTimeSpan(std::int64_t years, std::int64_t months, std::int64_t weeks, std::int64_t days,
+               std::int64_t hours, std::int64_t minutes, std::int64_t seconds);
+
+    ZLTimeSpan(const ZLTimeSpan&) = default;
+    ZLTimeSpan& operator=(const ZLTimeSpan&) = default;
+    ~ZLTimeSpan() override = default;
+
+    // The finest non-zero part as a ZLDatePrecision value; the year for the all-zero span.
+    int GetPrecision() const;
+    bool IsZero() const;
+
+    // JSON: only the non-zero parts are written; missing members read as 0, never fails.
+    static ZLTimeSpan FromJson(const Json::Value& json);
+    Json::Value ToJson() const;
+
+    // XML: the element "TimeSpan" with all seven children. A missing child gives code 4
+    // and the all-zero span.
+    static ZLTimeSpan FromXml(const FMLibrary::FMXmlElement& element, ErrorReport& error);
+    static ZLTimeSpan FromXml(const FMLibrary::FMXmlElement& element, ZLTimeline* timeline, int fileVersion,
+                              ErrorReport& error);
+    std::unique_ptr<FMLibrary::FMXmlElement> ToXml(const std::string& documentPath = std::string()) override;
+
+    // Reads a typed duration ("3 days", "1y 2mo", "-2h"). found tells whether any number was
+    // taken. Never throws: a number too large for a part counts as not found.
+    static ZLTimeSpan Parse(const std::string& text, bool& found);
+    static ZLTimeSpan FromString(const std::string& text);
+
+    // "1 year, 2 months" and "1y 2m": the first part written carries the sign.
+    std::string ToLongString() const;
+    std::string ToShortString() const;
+
+    bool operator==(const ZLTimeSpan& other) const;
+    bool operator!=(const ZLTimeSpan& other) const { return !(*this == other); }
+
+    std::int64_t years = 0;
+    std::int64_t months = 0;
+    std::int64_t weeks = 0;
+    std::int64_t days = 0;
+    std::int64_t hours = 0;
+    std::int64_t minutes = 0;
+    std::int64_t seconds = 0;
+
+private:
+    static void BuildParseRegexes();
+};
