@@ -1,0 +1,50 @@
+#include "Library/FMUndoGroup.h"
+
+#include <cstdio>
+
+namespace FMLibrary {
+
+void FMUndoGroup::Perform()
+{
+    while (!items.empty()) {
+        // Keep the item owned while it runs: its action may hold the last reference to what it restores.
+        std::unique_ptr<FMUndoItem> last = std::move(items.back());
+        items.pop_back();
+        last->Perform();
+    }
+}
+
+int FMUndoGroup::Count() const
+{
+    int count = 0;
+    for (const auto& item : items) {
+        count += item->Count();
+    }
+    return count;
+}
+
+bool FMUndoGroup::RemoveContext(int context, int& removed)
+{
+    for (auto it = items.begin(); it != items.end();) {
+        if ((*it)->RemoveContext(context, removed)) {
+            it = items.erase(it);
+            ++removed;
+        } else {
+            ++it;
+        }
+    }
+    return items.empty();
+}
+
+void FMUndoGroup::Print(int indent) const
+{
+    PrintIndent(indent);
+    std::fputs("Undo Group {\n", stdout);
+    for (const auto& item : items) {
+        item->Print(indent + 1);
+    }
+    PrintIndent(indent);
+    std::fputs("}\n", stdout);
+}
+
+}

@@ -1,0 +1,356 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Library/FMUndoAccess.h"
+#include "Library/FMUndoGroup.h"
+#include "Library/FMUndoManager.h"
+#include "Library/FMUndoSingleItem.h"
+
+using namespace FMLibrary;
+
+namespace {
+
+// A record with one undoable field, written the way the generated setters work.
+class Cell final : public FMUndoAccess {
+public:
+    void SetValue(int newValue)
+    {
+        RegisterUndo([this, old = value] { SetValue(old); }, "Cell Value");
+        value = newValue;
+    }
+    int value = 0;
+};
+
+std::string Captured(const std::function<void()>& print)
+{
+    testing::internal::CaptureStdout();
+    print();
+    return testing::internal::GetCapturedStdout();
+}
+
+struct UndoManagerTest : testing::Test {
+    UndoManagerTest()
+    {
+        manager.Enable();
+        cell.SetUndoManager(&manager);
+    }
+    // One user operation: a named group around some setter calls.
+    void Operation(std::initializer_list<int> values)
+    {
+        manager.BeginGroup("Group");
+        for (int v : values) {
+            cell.SetValue(v);
+        }
+        manager.EndGroup();
+    }
+
+    FMUndoManager manager;
+    Cell cell;
+};
+
+}
+
+TEST(FMUndoItem, PrintWritesTheExactDebugLines)
+{
+    FMUndoSingleItem single([] {}, "Event Title", 0);
+    EXPECT_EQ(Captured([&] { single.Print(2); }), "\t\tSingle Item: Event Title[context: 0]\n");
+
+    FMUndoGroup group("Group");
+    group.AddItem(FMUndoSingleItem::Create([] {}, "Sync Note", 1));
+    auto inner = std::make_unique<FMUndoGroup>();
+    inner->AddItem(FMUndoSingleItem::Create([] {}, -7));
+    group.AddItem(std::move(inner));
+    EXPECT_EQ(Captured([&] { group.Print(1); }),
+              "\tUndo Group {\n"
+              "\t\tSingle Item: Sync Note[context: 1]\n"
+              "\t\tUndo Group {\n"
+              "\t\t\tSingle Item: [context: -7]\n"
+              "\t\t}\n"
+              "\t}\n");
+}
+
+TEST(FMUndoItem, GroupRunsItsItemsLastToFirstOnceAndCountsNestedSingles)
+{
+    std::vector<int> order;
+    FMUndoGroup group;
+    group.AddItem(FMUndoSingleItem::Create([&] { order.push_back(1); }, 0));
+    auto inner = std::make_unique<FMUndoGroup>();
+    inner->AddItem(FMUndoSingleItem::Create([&] { order.push_back(2); }, 0));
+    inner->AddItem(FMUndoSingleItem::Create([&] { order.push_back(3); }, 0));
+    group.AddItem(std::move(inner));
+    group.AddItem(std::make_unique<FMUndoGroup>());
+    EXPECT_EQ(group.Count(), 3);
+
+    group.Perform();
+    EXPECT_EQ(order, (std::vector<int>{3, 2, 1}));
+    EXPECT_EQ(group.Count(), 0);
+    group.Perform();
+    EXPECT_EQ(order.size(), 3u);
+
+    FMUndoSingleItem single([&] { order.push_back(9); }, 0);
+    single.Perform();
+    single.Perform();
+    EXPECT_EQ(order.size(), 5u);
+}
+
+TEST_F(UndoManagerTest, PrintUndoAndRedoStacksExactly)
+{
+    EXPECT_EQ(Captured([&] { manager.PrintUndoStack(); }),
+              "\t\tUndo Stack {\n\t\t}\n\n\t\t AND CURRENT GROUP:\n\t\t\tNULL\n\n");
+
+    Operation({1});
+    manager.BeginGroup("Group");
+    EXPECT_EQ(Captured([&] { manager.PrintUndoStack(); }),
+              "\t\tUndo Stack {\n"
+              "\t\t\tStack Index 0:\n"
+              "\t\t\t\tUndo Group {\n"
+              "\t\t\t\t\tSingle Item: Cell Value[context: 0]\n"
+              "\t\t\t\t}\n"
+              "\t\t}\n"
+              "\n"
+              "\t\t AND CURRENT GROUP:\n"
+              "\t\t\tUndo Group {\n"
+              "\t\t\t}\n"
+              "\n\n");
+    manager.EndGroup();
+
+    manager.Undo();
+    EXPECT_EQ(Captured([&] { manager.PrintRedoStack(); }),
+              "\t\tRedo Stack {\n"
+              "\t\t\tStack Index 0:\n"
+              "\t\t\t\tUndo Group {\n"
+              "\t\t\t\t\tSingle Item: Cell Value[context: 0]\n"
+              "\t\t\t\t}\n"
+              "\t\t}\n");
+}
+
+TEST_F(UndoManagerTest, UndoAndRedoRestoreValuesAndMoveTheCounters)
+{
+    Operation({1, 2});
+    Operation({3});
+    EXPECT_EQ(cell.value, 3);
+    EXPECT_EQ(manager.GetUndoCount(), 2);
+    EXPECT_EQ(manager.GetChangeCount(), 2);
+
+    manager.Undo();
+    EXPECT_EQ(cell.value, 2);
+    manager.Undo();
+    EXPECT_EQ(cell.value, 0);
+    EXPECT_FALSE(manager.CanUndo());
+    EXPECT_EQ(manager.GetRedoCount(), 2);
+    EXPECT_EQ(manager.GetRedoName(), "Group");
+    EXPECT_EQ(manager.GetChangeCount(), 0);
+
+    manager.Redo();
+    EXPECT_EQ(cell.value, 2);
+    manager.Redo();
+    EXPECT_EQ(cell.value, 3);
+    EXPECT_EQ(manager.GetUndoName(), "Group");
+    EXPECT_EQ(manager.GetChangeCount(), 2);
+    EXPECT_FALSE(manager.IsUndoing());
+    EXPECT_FALSE(manager.IsRedoing());
+
+    // Round trips keep working: each step is rebuilt from the inverse actions.
+    manager.Undo();
+    manager.Redo();
+    EXPECT_EQ(cell.value, 3);
+}
+
+TEST_F(UndoManagerTest, UndoPastASaveGoesNegativeAndRedoComesBack)
+{
+    Operation({1});
+    manager.MarkSaved();
+    manager.MarkAutosaved();
+    EXPECT_EQ(manager.GetChangesSinceSave(), 0);
+
+    manager.Undo();
+    EXPECT_EQ(manager.GetChangesSinceSave(), -1);
+    EXPECT_EQ(manager.GetChangesSinceAutosave(), -1);
+    EXPECT_EQ(manager.GetChangeCount(), 0);
+    manager.Redo();
+    EXPECT_EQ(manager.GetChangesSinceSave(), 0);
+    EXPECT_EQ(manager.GetChangeCount(), 1);
+}
+
+TEST_F(UndoManagerTest, AnyRegistrationOutsideUndoEmptiesTheRedoStack)
+{
+    Operation({1});
+    Operation({2});
+    manager.Undo();
+    manager.Undo();
+    ASSERT_EQ(manager.GetRedoCount(), 2);
+
+    // Redo registers while redoing: the rest of the redo stack survives.
+    manager.Redo();
+    EXPECT_EQ(manager.GetRedoCount(), 1);
+
+    // Even a registration that only went into an open group empties it.
+    manager.BeginGroup("Group");
+    cell.SetValue(5);
+    EXPECT_EQ(manager.GetRedoCount(), 0);
+    manager.EndGroup();
+}
+
+TEST_F(UndoManagerTest, EmptyGroupIsNotRegisteredAndIsDiscardedByTheNextOne)
+{
+    manager.BeginGroup("Nothing");
+    manager.EndGroup();
+    EXPECT_EQ(manager.GetUndoCount(), 0);
+    EXPECT_EQ(manager.GetChangeCount(), 0);
+    EXPECT_NE(Captured([&] { manager.PrintUndoStack(); }).find("\t\t\tUndo Group {\n"), std::string::npos);
+
+    Operation({4});
+    EXPECT_EQ(manager.GetUndoCount(), 1);
+    EXPECT_EQ(manager.GetUndoName(), "Group");
+}
+
+TEST_F(UndoManagerTest, NestedGroupsMakeOneStepNamedAfterTheOutermost)
+{
+    manager.BeginGroup("Outer");
+    cell.SetValue(1);
+    manager.BeginGroup("Inner");
+    cell.SetValue(2);
+    manager.EndGroup();
+    EXPECT_EQ(manager.GetUndoCount(), 0);
+    manager.EndGroup();
+    EXPECT_EQ(manager.GetUndoCount(), 1);
+    EXPECT_EQ(manager.GetUndoName(), "Outer");
+    // More ends than begins leave the depth at 0.
+    manager.EndGroup();
+    EXPECT_EQ(manager.GetGroupDepth(), 0);
+    manager.Undo();
+    EXPECT_EQ(cell.value, 0);
+}
+
+TEST_F(UndoManagerTest, UndoInsideACallersGroupDiscardsThatGroup)
+{
+    Operation({1});
+    manager.BeginGroup("Group");
+    cell.SetValue(9);
+    manager.Undo();
+    EXPECT_EQ(cell.value, 0);
+    EXPECT_EQ(manager.GetGroupDepth(), 0);
+    manager.EndGroup();
+    EXPECT_EQ(manager.GetGroupDepth(), 0);
+    EXPECT_EQ(manager.GetUndoCount(), 0);
+    EXPECT_EQ(manager.GetRedoCount(), 1);
+}
+
+TEST_F(UndoManagerTest, UndoOfAStepThatRegistersNothingLeavesNoRedo)
+{
+    Operation({1});
+    manager.RegisterUndo([] {}, "Silent", 0);
+    EXPECT_EQ(manager.GetUndoCount(), 2);
+    manager.Undo();
+    EXPECT_EQ(manager.GetUndoCount(), 1);
+    EXPECT_EQ(manager.GetRedoCount(), 0);
+    EXPECT_EQ(manager.GetChangeCount(), 2);
+}
+
+TEST_F(UndoManagerTest, DisabledManagerTakesNothing)
+{
+    manager.Disable();
+    std::unique_ptr<FMUndoItem> item = FMUndoSingleItem::Create([] {}, "Kept", 0);
+    manager.RegisterItem(item);
+    EXPECT_NE(item, nullptr);
+    cell.SetValue(3);
+    manager.BeginGroup("Group");
+    EXPECT_EQ(manager.GetGroupDepth(), 0);
+    EXPECT_FALSE(manager.CanUndo());
+    EXPECT_EQ(manager.GetChangeCount(), 0);
+
+    // A record without a manager drops its actions.
+    Cell orphan;
+    orphan.SetValue(1);
+    EXPECT_EQ(orphan.GetUndoManager(), nullptr);
+
+    manager.Enable();
+    manager.RegisterItem(item);
+    EXPECT_EQ(item, nullptr);
+    EXPECT_EQ(manager.GetUndoName(), "Kept");
+}
+
+TEST_F(UndoManagerTest, UndoAndRedoOnEmptyStacksDoNothing)
+{
+    EXPECT_EQ(manager.GetUndoName(), "");
+    EXPECT_EQ(manager.GetRedoName(), "");
+    manager.Undo();
+    manager.Redo();
+    EXPECT_EQ(manager.GetChangeCount(), 0);
+    EXPECT_FALSE(manager.IsUndoing());
+}
+
+TEST_F(UndoManagerTest, ContextRemovalDropsWholeAndPartGroupsAndCutsHistoryOnlyForUndo)
+{
+    auto syncOnly = [&](const std::string& name) {
+        manager.BeginGroup(name);
+        manager.RegisterUndo([] {}, "Sync A", 1);
+        manager.RegisterUndo([] {}, "Sync B", 1);
+        manager.EndGroup();
+    };
+    syncOnly("First");
+    manager.BeginGroup("Mixed");
+    manager.RegisterUndo([] {}, "Sync C", 1);
+    cell.SetValue(1);
+    manager.EndGroup();
+    syncOnly("Third");
+    manager.MarkSaved();
+    manager.MarkAutosaved();
+
+    manager.RemoveItemsWithContext(1);
+    EXPECT_EQ(manager.GetUndoCount(), 1);
+    EXPECT_EQ(manager.GetUndoName(), "Mixed");
+    EXPECT_TRUE(manager.IsHistoryCut());
+    EXPECT_TRUE(manager.IsHistoryCutSinceSave());
+    EXPECT_TRUE(manager.IsHistoryCutSinceAutosave());
+    EXPECT_EQ(manager.GetChangesSinceSave(), 0);
+    EXPECT_EQ(manager.GetChangeCount(), 3);
+    testing::internal::CaptureStdout();
+    manager.PrintUndoStack();
+    std::string dump = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(dump.find("Sync"), std::string::npos);
+    EXPECT_NE(dump.find("Cell Value"), std::string::npos);
+
+    manager.MarkSaved();
+    EXPECT_FALSE(manager.IsHistoryCutSinceSave());
+    EXPECT_TRUE(manager.IsHistoryCutSinceAutosave());
+    EXPECT_TRUE(manager.IsHistoryCut());
+}
+
+TEST_F(UndoManagerTest, ContextRemovalFromTheRedoStackAloneCutsNothing)
+{
+    manager.BeginGroup("Group");
+    manager.RegisterUndo([&] { manager.RegisterUndo([] {}, "Sync Back", 1); }, "Sync", 1);
+    manager.EndGroup();
+    Operation({1});
+    manager.Undo();
+    manager.Undo();
+    ASSERT_EQ(manager.GetRedoCount(), 2);
+
+    manager.RemoveItemsWithContext(1);
+    EXPECT_EQ(manager.GetRedoCount(), 1);
+    EXPECT_FALSE(manager.IsHistoryCut());
+    EXPECT_FALSE(manager.IsHistoryCutSinceSave());
+    EXPECT_FALSE(manager.IsHistoryCutSinceAutosave());
+
+    // Other contexts are untouched.
+    manager.RemoveItemsWithContext(2);
+    EXPECT_EQ(manager.GetRedoCount(), 1);
+}
+
+TEST_F(UndoManagerTest, UndoStepKeepsWhatItRestoresAliveUntilItRuns)
+{
+    auto shared = std::make_shared<int>(41);
+    std::weak_ptr<int> watch = shared;
+    manager.BeginGroup("Group");
+    manager.RegisterUndo([kept = shared, this] { cell.SetValue(*kept + 1); }, "Restore", 0);
+    manager.EndGroup();
+    shared.reset();
+    EXPECT_FALSE(watch.expired());
+    manager.Undo();
+    EXPECT_EQ(cell.value, 42);
+    EXPECT_TRUE(watch.expired());
+}
