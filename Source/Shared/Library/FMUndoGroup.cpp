@@ -25,14 +25,17 @@ int FMUndoGroup::Count() const
 
 bool FMUndoGroup::RemoveContext(int context, int& removed)
 {
-    for (auto it = items.begin(); it != items.end();) {
-        if ((*it)->RemoveContext(context, removed)) {
-            it = items.erase(it);
+    // One compacting pass, so withdrawing many items from a large group stays linear.
+    auto kept = items.begin();
+    for (auto& item : items) {
+        if (item->RemoveContext(context, removed)) {
+            item.reset();
             ++removed;
         } else {
-            ++it;
+            *kept++ = std::move(item);
         }
     }
+    items.erase(kept, items.end());
     return items.empty();
 }
 

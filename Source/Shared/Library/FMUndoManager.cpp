@@ -123,14 +123,16 @@ void FMUndoManager::Redo()
 int FMUndoManager::RemoveFromStack(Stack& stack, int context)
 {
     int removed = 0;
-    for (auto it = stack.begin(); it != stack.end();) {
-        if ((*it)->RemoveContext(context, removed)) {
-            it = stack.erase(it);
+    auto kept = stack.begin();
+    for (auto& item : stack) {
+        if (item->RemoveContext(context, removed)) {
+            item.reset();
             ++removed;
         } else {
-            ++it;
+            *kept++ = std::move(item);
         }
     }
+    stack.erase(kept, stack.end());
     return removed;
 }
 
