@@ -1,0 +1,230 @@
+#include "Library/FMData.h"
+
+#include <json/value.h>
+
+#include "Document/FMColor.h"
+#include "Library/DateTimeStamp.h"
+#include "Library/FMDataNumberText.h"
+#include "Library/FMXmlEscape.h"
+
+namespace FMLibrary {
+
+namespace {
+
+// The pieces of a text between blanks; runs of blanks give no empty pieces.
+std::vector<std::string_view> SplitAtBlanks(std::string_view text)
+{
+    std::vector<std::string_view> pieces;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find(' ', start);
+        if (end == std::string_view::npos) {
+            end = text.size();
+        }
+        if (end > start) {
+            pieces.push_back(text.substr(start, end - start));
+        }
+        start = end + 1;
+    }
+    return pieces;
+}
+
+}
+
+FMData::FMData() = default;
+FMData::FMData(const std::string& text) { SetValue(text); }
+FMData::FMData(const char* text) { SetValue(text); }
+FMData::FMData(int value) { SetValue(value); }
+FMData::FMData(unsigned int value) { SetValue(value); }
+FMData::FMData(long value) { SetValue(value); }
+FMData::FMData(unsigned long value) { SetValue(value); }
+FMData::FMData(long long value) { SetValue(value); }
+FMData::FMData(unsigned long long value) { SetValue(value); }
+FMData::FMData(double value) { SetValue(value); }
+FMData::FMData(float value) { SetValue(value); }
+FMData::FMData(bool value) { SetValue(value); }
+FMData::FMData(const FMColor& color) { SetValue(color); }
+FMData::FMData(const FMRect& rect) { SetValue(rect); }
+FMData::FMData(const DateTimeStamp& stamp) { SetValue(stamp); }
+FMData::FMData(const List& list) { SetValue(list); }
+FMData::FMData(const Map& map) { SetValue(map); }
+
+FMData::FMData(const FMData& other) = default;
+FMData::FMData(FMData&& other) noexcept = default;
+FMData& FMData::operator=(const FMData& other) = default;
+FMData& FMData::operator=(FMData&& other) noexcept = default;
+FMData::~FMData() = default;
+
+void FMData::SetScalar(std::string text, const char* type)
+{
+    m_value = std::move(text);
+    m_type = type;
+    m_hasValue = true;
+}
+
+void FMData::SetValue(const std::string& text) { SetScalar(text, "string"); }
+void FMData::SetValue(const char* text) { SetScalar(text ? std::string(text) : std::string(), "string"); }
+void FMData::SetValue(int value) { SetScalar(NumberText::FromInt64(value), "number"); }
+void FMData::SetValue(unsigned int value) { SetScalar(NumberText::FromUInt64(value), "number"); }
+void FMData::SetValue(long value) { SetScalar(NumberText::FromInt64(value), "number"); }
+void FMData::SetValue(unsigned long value) { SetScalar(NumberText::FromUInt64(value), "number"); }
+void FMData::SetValue(long long value) { SetScalar(NumberText::FromInt64(value), "number"); }
+void FMData::SetValue(unsigned long long value) { SetScalar(NumberText::FromUInt64(value), "number"); }
+void FMData::SetValue(double value) { SetScalar(NumberText::FromDouble(value), "number"); }
+void FMData::SetValue(float value) { SetScalar(NumberText::FromDouble(value), "number"); }
+void FMData::SetValue(bool value) { SetScalar(value ? "1" : "0", "number"); }
+
+void FMData::SetValue(const FMColor& color)
+{
+    SetScalar(NumberText::FromDouble(color.red) + " " + NumberText::FromDouble(color.green) + " " +
+                  NumberText::FromDouble(color.blue) + " " + NumberText::FromDouble(color.alpha),
+              "color");
+}
+
+void FMData::SetValue(const FMRect& rect)
+{
+    SetScalar(NumberText::FromDouble(rect.x) + " " + NumberText::FromDouble(rect.y) + " " +
+                  NumberText::FromDouble(rect.width) + " " + NumberText::FromDouble(rect.height),
+              "rect");
+}
+
+void FMData::SetValue(const DateTimeStamp& stamp) { SetScalar(stamp.ToString(), "nsdate"); }
+
+void FMData::SetValue(const List& list)
+{
+    m_value.clear();
+    m_type = "array";
+    m_hasValue = true;
+    m_list = list;
+}
+
+void FMData::SetValue(const Map& map)
+{
+    m_value.clear();
+    m_type = "map";
+    m_hasValue = true;
+    m_map = map;
+}
+
+void FMData::SetType(const std::string& type) { m_type = type; }
+
+int FMData::GetInt() const { return NumberText::IntOr0(m_value); }
+unsigned int FMData::GetUInt() const { return NumberText::UInt32Or0(m_value); }
+long long FMData::GetInt64() const { return NumberText::Int64Or0(m_value); }
+unsigned long long FMData::GetUInt64() const { return NumberText::UInt64Or0(m_value); }
+float FMData::GetFloat() const { return NumberText::FloatOr0(m_value); }
+double FMData::GetDouble() const { return NumberText::DoubleOr0(m_value); }
+bool FMData::GetBool() const { return m_hasValue && GetInt() != 0; }
+
+FMColor FMData::GetColor() const
+{
+    FMColor color;
+    auto pieces = SplitAtBlanks(m_value);
+    if (pieces.size() != 4) {
+        return color;
+    }
+    // A piece that is no number stops the reading; the components before it stay.
+    float* components[4] = {&color.red, &color.green, &color.blue, &color.alpha};
+    for (size_t i = 0; i < 4; ++i) {
+        if (!NumberText::ToFloat(pieces[i], *components[i])) {
+            break;
+        }
+    }
+    return color;
+}
+
+FMRect FMData::GetRect() const
+{
+    FMRect rect;
+    auto pieces = SplitAtBlanks(m_value);
+    if (pieces.size() != 4) {
+        return rect;
+    }
+    double* components[4] = {&rect.x, &rect.y, &rect.width, &rect.height};
+    for (size_t i = 0; i < 4; ++i) {
+        // Stored rectangles are read in single precision, as they always were.
+        float component = 0.0f;
+        if (!NumberText::ToFloat(pieces[i], component)) {
+            break;
+        }
+        *components[i] = component;
+    }
+    return rect;
+}
+
+DateTimeStamp FMData::GetDate() const { return DateTimeStamp(m_value); }
+
+Json::Value FMData::ToJsonScalar() const
+{
+    if (m_type == "int" || m_type == "int64") {
+        return Json::Value(static_cast<Json::Int64>(GetInt64()));
+    }
+    if (m_type == "double" || m_type == "float") {
+        return Json::Value(GetDouble());
+    }
+    if (m_type == "bool") {
+        return Json::Value(m_hasValue && GetInt() != 0);
+    }
+    return Json::Value(m_value);
+}
+
+Json::Value FMData::ToJson() const
+{
+    if (m_type == "map") {
+        Json::Value object(Json::objectValue);
+        for (const auto& [key, value] : m_map) {
+            object[key] = value.ToJson();
+        }
+        return object;
+    }
+    if (m_type == "array") {
+        Json::Value array(Json::arrayValue);
+        for (const auto& item : m_list) {
+            array.append(item.ToJson());
+        }
+        return array;
+    }
+    return ToJsonScalar();
+}
+
+std::string FMData::ToXmlString() const
+{
+    std::string buffer;
+    AppendXml(buffer);
+    return buffer;
+}
+
+void FMData::AppendXml(std::string& buffer) const
+{
+    // Keys and type tags are escaped like values, so a key holding "<" or a quote
+    // cannot make the stored file unreadable; plain keys are written unchanged.
+    if (m_type == "array") {
+        buffer += "<Array>";
+        for (const auto& item : m_list) {
+            buffer += "<ArrayItem type=\"";
+            AppendXmlEscaped(buffer, item.m_type);
+            buffer += "\">";
+            item.AppendXml(buffer);
+            buffer += "</ArrayItem>";
+        }
+        buffer += "</Array>";
+        return;
+    }
+    if (m_type == "map") {
+        buffer += "<Map>";
+        for (const auto& [key, value] : m_map) {
+            buffer += "<MapItem><key>";
+            AppendXmlEscaped(buffer, key);
+            buffer += "</key><value type=\"";
+            AppendXmlEscaped(buffer, value.m_type);
+            buffer += "\">";
+            value.AppendXml(buffer);
+            buffer += "</value></MapItem>";
+        }
+        buffer += "</Map>";
+        return;
+    }
+    AppendXmlEscaped(buffer, m_value);
+}
+
+}

@@ -1,0 +1,223 @@
+#include "Library/FMXmlElement.h"
+
+#include <algorithm>
+
+#include <tinyxml2.h>
+
+namespace FMLibrary {
+
+FMXmlElement::FMXmlElement(std::string name, OwnedList children) : FMXmlNode(std::move(name))
+{
+    SetChildren(std::move(children));
+}
+
+FMXmlElement::FMXmlElement(const tinyxml2::XMLElement& element) : FMXmlNode(element.Name())
+{
+    const tinyxml2::XMLNode* first = element.FirstChild();
+    if (first && first->ToText()) {
+        SetValue(first->Value());
+    }
+    for (const tinyxml2::XMLElement* child = element.FirstChildElement(); child;
+         child = child->NextSiblingElement()) {
+        AddChild(std::make_unique<FMXmlElement>(*child));
+    }
+    for (const tinyxml2::XMLAttribute* attribute = element.FirstAttribute(); attribute;
+         attribute = attribute->Next()) {
+        AddAttribute(std::make_unique<FMXmlAttribute>(*attribute));
+    }
+}
+
+FMXmlElement::~FMXmlElement()
+{
+    for (auto& child : m_children) {
+        child->SetParent(nullptr);
+    }
+    for (auto& attribute : m_attributes) {
+        attribute->SetParent(nullptr);
+    }
+}
+
+FMXmlElement* FMXmlElement::AddChild(Owned child)
+{
+    if (!child) {
+        return nullptr;
+    }
+    child->SetParent(this);
+    m_children.push_back(std::move(child));
+    return m_children.back().get();
+}
+
+FMXmlElement* FMXmlElement::InsertChild(Owned child, int index)
+{
+    if (!child) {
+        return nullptr;
+    }
+    if (index < 0 || static_cast<size_t>(index) > m_children.size()) {
+        return AddChild(std::move(child));
+    }
+    child->SetParent(this);
+    auto inserted = m_children.insert(m_children.begin() + index, std::move(child));
+    return inserted->get();
+}
+
+FMXmlElement::Owned FMXmlElement::RemoveChild(FMXmlElement* child)
+{
+    auto found = std::find_if(m_children.begin(), m_children.end(),
+                              [child](const Owned& owned) { return owned.get() == child; });
+    if (found == m_children.end()) {
+        return nullptr;
+    }
+    Owned removed = std::move(*found);
+    m_children.erase(found);
+    removed->SetParent(nullptr);
+    return removed;
+}
+
+void FMXmlElement::RemoveAllChildren()
+{
+    for (auto& child : m_children) {
+        child->SetParent(nullptr);
+    }
+    m_children.clear();
+}
+
+void FMXmlElement::SetChildren(OwnedList children)
+{
+    RemoveAllChildren();
+    AddChildren(std::move(children));
+}
+
+void FMXmlElement::AddChildren(OwnedList children)
+{
+    m_children.reserve(m_children.size() + children.size());
+    for (auto& child : children) {
+        AddChild(std::move(child));
+    }
+}
+
+FMXmlElement* FMXmlElement::GetChild(const std::string& name) const
+{
+    for (const auto& child : m_children) {
+        if (child->GetName() == name) {
+            return child.get();
+        }
+    }
+    return nullptr;
+}
+
+std::vector<FMXmlElement*> FMXmlElement::GetChildren(const std::string& name) const
+{
+    std::vector<FMXmlElement*> found;
+    for (const auto& child : m_children) {
+        if (child->GetName() == name) {
+            found.push_back(child.get());
+        }
+    }
+    return found;
+}
+
+FMXmlElement* FMXmlElement::GetOrAddChild(const std::string& name)
+{
+    if (FMXmlElement* child = GetChild(name)) {
+        return child;
+    }
+    return AddChild(name);
+}
+
+FMXmlAttribute* FMXmlElement::AddAttribute(std::unique_ptr<FMXmlAttribute> attribute)
+{
+    if (!attribute) {
+        return nullptr;
+    }
+    attribute->SetParent(this);
+    m_attributes.push_back(std::move(attribute));
+    return m_attributes.back().get();
+}
+
+FMXmlAttribute* FMXmlElement::GetAttribute(const std::string& name) const
+{
+    for (const auto& attribute : m_attributes) {
+        if (attribute->GetName() == name) {
+            return attribute.get();
+        }
+    }
+    return nullptr;
+}
+
+FMXmlAttribute* FMXmlElement::GetOrAddAttribute(const std::string& name)
+{
+    if (FMXmlAttribute* attribute = GetAttribute(name)) {
+        return attribute;
+    }
+    return AddAttribute(name);
+}
+
+void FMXmlElement::RemoveAttribute(const FMXmlAttribute* attribute)
+{
+    auto found = std::find_if(m_attributes.begin(), m_attributes.end(),
+                              [attribute](const auto& owned) { return owned.get() == attribute; });
+    if (found == m_attributes.end()) {
+        return;
+    }
+    (*found)->SetParent(nullptr);
+    m_attributes.erase(found);
+}
+
+void FMXmlElement::RemoveAttribute(const std::string& name)
+{
+    RemoveAttribute(GetAttribute(name));
+}
+
+void FMXmlElement::RemoveAllAttributes()
+{
+    for (auto& attribute : m_attributes) {
+        attribute->SetParent(nullptr);
+    }
+    m_attributes.clear();
+}
+
+void FMXmlElement::SetAttributes(AttributeList attributes)
+{
+    RemoveAllAttributes();
+    AddAttributes(std::move(attributes));
+}
+
+void FMXmlElement::AddAttributes(AttributeList attributes)
+{
+    for (auto& attribute : attributes) {
+        AddAttribute(std::move(attribute));
+    }
+}
+
+std::string FMXmlElement::ToString(int indent) const
+{
+    std::string buffer;
+    AppendTo(buffer, indent);
+    return buffer;
+}
+
+void FMXmlElement::AppendTo(std::string& buffer, int indent) const
+{
+    const size_t tabs = indent > 0 ? static_cast<size_t>(indent) : 0;
+    buffer.append(tabs, '\t');
+    buffer += '<';
+    buffer += GetName();
+    for (const auto& attribute : m_attributes) {
+        buffer += ' ';
+        attribute->AppendTo(buffer);
+    }
+    buffer += '>';
+    AppendEscapedValue(buffer);
+    if (!m_children.empty()) {
+        buffer += '\n';
+        for (const auto& child : m_children) {
+            child->AppendTo(buffer, indent + 1);
+        }
+        buffer.append(tabs, '\t');
+    }
+    buffer += "</";
+    buffer += GetName();
+    buffer += ">\n";
+}
+
+}

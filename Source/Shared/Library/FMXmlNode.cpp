@@ -1,0 +1,111 @@
+#include "Library/FMXmlNode.h"
+
+#include <cstring>
+
+#include "Document/FMColor.h"
+#include "Library/FMData.h"
+#include "Library/FMDataNumberText.h"
+#include "Library/FMXmlEscape.h"
+#include "Library/Guid.h"
+
+namespace FMLibrary {
+
+void AppendXmlEscaped(std::string& buffer, std::string_view text)
+{
+    // Runs without special characters, the usual case, go in with one append each.
+    size_t start = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char* entity = nullptr;
+        switch (text[i]) {
+        case '&': entity = "&amp;"; break;
+        case '<': entity = "&lt;"; break;
+        case '>': entity = "&gt;"; break;
+        case '"': entity = "&quot;"; break;
+        default: continue;
+        }
+        buffer.append(text.data() + start, i - start);
+        buffer.append(entity);
+        start = i + 1;
+    }
+    buffer.append(text.data() + start, text.size() - start);
+}
+
+FMXmlNode::FMXmlNode(std::string name) : m_name(std::move(name)) {}
+
+FMXmlNode::~FMXmlNode() = default;
+
+void FMXmlNode::SetValue(const char* value) { m_value = value ? value : ""; }
+void FMXmlNode::SetValue(int value) { m_value = NumberText::FromInt64(value); }
+void FMXmlNode::SetValue(unsigned int value) { m_value = NumberText::FromUInt64(value); }
+void FMXmlNode::SetValue(long value) { m_value = NumberText::FromInt64(value); }
+void FMXmlNode::SetValue(unsigned long value) { m_value = NumberText::FromUInt64(value); }
+void FMXmlNode::SetValue(long long value) { m_value = NumberText::FromInt64(value); }
+void FMXmlNode::SetValue(unsigned long long value) { m_value = NumberText::FromUInt64(value); }
+void FMXmlNode::SetValue(float value) { m_value = NumberText::FromDouble(value); }
+void FMXmlNode::SetValue(double value) { m_value = NumberText::FromDouble(value); }
+void FMXmlNode::SetValue(bool value) { m_value = value ? "1" : "0"; }
+
+void FMXmlNode::SetValue(const FMColor& value)
+{
+    m_value = NumberText::FromDouble(value.red) + " " + NumberText::FromDouble(value.green) + " " +
+              NumberText::FromDouble(value.blue) + " " + NumberText::FromDouble(value.alpha);
+}
+
+void FMXmlNode::SetValue(const FMData& value) { m_value = value.GetString(); }
+void FMXmlNode::SetValue(const Guid& value) { m_value = value.ToString(); }
+
+int FMXmlNode::GetInt() const { return NumberText::IntOr0(m_value); }
+unsigned int FMXmlNode::GetUInt() const { return NumberText::UInt32Or0(m_value); }
+long long FMXmlNode::GetInt64() const { return NumberText::Int64Or0(m_value); }
+unsigned long long FMXmlNode::GetUInt64() const { return NumberText::UInt64Or0(m_value); }
+float FMXmlNode::GetFloat() const { return NumberText::FloatOr0(m_value); }
+double FMXmlNode::GetDouble() const { return NumberText::FloatOr0(m_value); }
+bool FMXmlNode::GetBool() const { return GetInt() != 0; }
+
+FMColor FMXmlNode::GetColor() const
+{
+    // Exactly four numbers, or opaque black: a colour is never read half.
+    float components[4] = {0, 0, 0, 0};
+    size_t count = 0;
+    size_t start = 0;
+    const std::string& text = m_value;
+    while (start < text.size()) {
+        size_t end = text.find(' ', start);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        if (end > start) {
+            if (count == 4 || !NumberText::ToFloat(std::string_view(text).substr(start, end - start), components[count])) {
+                return FMColor();
+            }
+            ++count;
+        }
+        start = end + 1;
+    }
+    if (count != 4) {
+        return FMColor();
+    }
+    return FMColor{components[0], components[1], components[2], components[3]};
+}
+
+FMData FMXmlNode::GetData() const { return FMData(m_value); }
+
+Guid FMXmlNode::GetGuid() const { return Guid(m_value); }
+
+std::string FMXmlNode::GetEscapedValue() const
+{
+    std::string buffer;
+    AppendEscapedValue(buffer);
+    return buffer;
+}
+
+void FMXmlNode::AppendEscapedValue(std::string& buffer) const
+{
+    if (m_raw) {
+        buffer += m_value;
+        return;
+    }
+    AppendXmlEscaped(buffer, m_value);
+}
+
+}
