@@ -1,8 +1,19 @@
 #include "Library/FMStringUtilities.h"
 
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <bitset>
 #include <charconv>
 #include <climits>
+#include <cstdio>
+#include <cstring>
+#include <locale>
+#include <new>
+#include <regex>
 #include <stdexcept>
+
+#include "Library/Guid.h"
 
 namespace FMLibrary {
 
@@ -13,9 +24,304 @@ bool IsCSpace(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
+bool IsWordByte(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
 
-// ---- Trimming and extracting ------------------------------------------------
+class ByteSet {
+public:
+    explicit ByteSet(std::string_view set)
+    {
+        for (char c : set)
+            m_bits.set(static_cast<unsigned char>(c));
+    }
+    bool Contains(char c) const { return m_bits.test(static_cast<unsigned char>(c)); }
+
+private:
+    std::bitset<256> m_bits;
+};
+
+// ---- The shared locale, kept as its byte-to-lower-case table -------------------------
+
+using LowerTable = std::array<char, 256>;
+
+LowerTable MakeLowerTable(const std::locale& locale)
+{
+    LowerTable table;
+    const auto& facet = std::use_facet<std::ctype<char>>(locale);
+    for (int i = 0; i < 256; ++i)
+        table[i] = facet.tolower(static_cast<char>(i));
+    return table;
+}
+
+const LowerTable& ClassicLowerTable()
+{
+    static const LowerTable table = MakeLowerTable(std::locale::classic());
+    return table;
+}
+
+std::atomic<const LowerTable*> g_lowerTable{nullptr};
+
+const LowerTable& CurrentLowerTable()
+{
+    const LowerTable* table = g_lowerTable.load(std::memory_order_acquire);
+    return table ? *table : ClassicLowerTable();
+}
+
+// Switches to the user's locale once. When the environment names a locale that is not
+// installed, std::locale("") throws; the classic locale then stays.
+void SetUpSharedLocale()
+{
+    static const LowerTable* const userTable = [] {
+        LowerTable* table = nullptr;
+        try {
+            table = new LowerTable(MakeLowerTable(std::locale("")));
+        } catch (const std::exception&) {
+            table = new LowerTable(ClassicLowerTable());
+        }
+        g_lowerTable.store(table, std::memory_order_release);
+        return table;
+    }();
+    (void)userTable;
+}
+
+std::string LowerWith(const LowerTable& table, std::string_view text)
+{
+    std::string result(text.size(), '\0');
+    for (size_t i = 0; i < text.size(); ++i)
+        result[i] = table[static_cast<unsigned char>(text[i])];
+    return result;
+}
+
+template <typename Int>
+std::string DecimalText(Int value)
+{
+    char buffer[24];
+    auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+    return std::string(buffer, end);
+}
+
+// printf's "%0*d": zero-padded to a minimum width counting the sign.
+template <typename Int>
+std::string ZeroPadded(Int value, size_t width)
+{
+    std::string digits = DecimalText(value);
+    bool negative = value < 0;
+    size_t length = digits.size();
+    if (length >= width)
+        return digits;
+    digits.insert(negative ? 1 : 0, width - length, '0');
+    return digits;
+}
+
+// atoi without its undefined overflow: leading digits, saturated to int.
+long long LeadingNumber(std::string_view text)
+{
+    size_t at = 0;
+    while (at < text.size() && IsCSpace(text[at]))
+        ++at;
+    bool negative = false;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-'))
+        negative = text[at++] == '-';
+    long long value = 0;
+    for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
+        value = value * 10 + (text[at] - '0');
+        if (value > static_cast<long long>(INT_MAX) + 1)
+            value = static_cast<long long>(INT_MAX) + 1;
+    }
+    value = negative ? -value : value;
+    return value > INT_MAX ? INT_MAX : value;
+}
+
+int ClampToInt(long long value)
+{
+    if (value > INT_MAX)
+        return INT_MAX;
+    if (value < INT_MIN)
+        return INT_MIN;
+    return static_cast<int>(value);
+}
+
+}
+
+// ---- Case and comparison ------------------------------------------------------------
+
+std::string ToLower(std::string_view text)
+{
+    return LowerWith(CurrentLowerTable(), text);
+}
+
+std::string ToUpper(std::string_view text)
+{
+    std::string result(text);
+    for (char& c : result)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return result;
+}
+
+bool EqualsIgnoreCase(std::string_view a, std::string_view b)
+{
+    SetUpSharedLocale();
+    if (a.size() != b.size())
+        return false;
+    const LowerTable& table = CurrentLowerTable();
+    for (size_t i = 0; i < a.size(); ++i)
+        if (table[static_cast<unsigned char>(a[i])] != table[static_cast<unsigned char>(b[i])])
+            return false;
+    return true;
+}
+
+int64_t FindIgnoreCase(std::string_view text, std::string_view needle)
+{
+    SetUpSharedLocale();
+    if (needle.empty())
+        return 0;
+    const LowerTable& table = CurrentLowerTable();
+    size_t at = LowerWith(table, text).find(LowerWith(table, needle));
+    return at == std::string::npos ? -1 : static_cast<int64_t>(at);
+}
+
+bool ContainsIgnoreCase(std::string_view text, std::string_view needle)
+{
+    return FindIgnoreCase(text, needle) >= 0;
+}
+
+bool StartsWithIgnoreCase(std::string_view text, std::string_view prefix)
+{
+    SetUpSharedLocale();
+    if (prefix.size() > text.size())
+        return false;
+    return EqualsIgnoreCase(text.substr(0, prefix.size()), prefix);
+}
+
+std::string CommonPrefix(std::string_view a, std::string_view b)
+{
+    size_t n = 0;
+    while (n < a.size() && n < b.size() && a[n] == b[n])
+        ++n;
+    return std::string(a.substr(0, n));
+}
+
+std::string CommonSuffix(std::string_view a, std::string_view b)
+{
+    size_t n = 0;
+    while (n < a.size() && n < b.size() && a[a.size() - 1 - n] == b[b.size() - 1 - n])
+        ++n;
+    return std::string(a.substr(a.size() - n));
+}
+
+int CompareVersions(std::string_view a, std::string_view b)
+{
+    std::vector<std::string> first = SplitString(a, ".");
+    std::vector<std::string> second = SplitString(b, ".");
+    size_t common = std::min(first.size(), second.size());
+    for (size_t i = 0; i < common; ++i) {
+        long long x = LeadingNumber(first[i]);
+        long long y = LeadingNumber(second[i]);
+        // Computed wide and clamped: the sign is what sorting relies on.
+        if (x != y)
+            return ClampToInt(x - y);
+    }
+    return ClampToInt(static_cast<long long>(first.size()) - static_cast<long long>(second.size()));
+}
+
+// ---- Character sets and searching ---------------------------------------------------
+
+bool ContainsAnyOf(std::string_view text, std::string_view set)
+{
+    return !set.empty() && text.find_first_of(set) != std::string_view::npos;
+}
+
+bool ContainsAnyNotOf(std::string_view text, std::string_view set)
+{
+    if (text.empty())
+        return false;
+    return set.empty() || text.find_first_not_of(set) != std::string_view::npos;
+}
+
+bool MatchesRegex(const std::string& text, const std::string& pattern)
+{
+    std::regex expression(pattern, std::regex::ECMAScript);
+    return std::regex_search(text, expression);
+}
+
+// ---- Splitting, joining, trimming, extracting ---------------------------------------
+
+std::vector<std::string> SplitString(std::string_view text, std::string_view set, bool)
+{
+    std::vector<std::string> pieces;
+    if (set.empty()) {
+        if (!text.empty())
+            pieces.emplace_back(text);
+        return pieces;
+    }
+    ByteSet delimiters(set);
+    size_t start = 0;
+    for (size_t i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && !delimiters.Contains(text[i]))
+            continue;
+        if (i > start)
+            pieces.emplace_back(text.substr(start, i - start));
+        start = i + 1;
+    }
+    return pieces;
+}
+
+std::pair<size_t, size_t> FindFirstSeparator(std::string_view text,
+                                             const std::vector<std::string>& separators)
+{
+    size_t bestAt = std::string_view::npos;
+    size_t bestLength = 0;
+    for (const std::string& separator : separators) {
+        if (separator.empty())
+            continue; // an empty separator would never move the walk on
+        size_t at = text.find(separator);
+        if (at < bestAt) {
+            bestAt = at;
+            bestLength = separator.size();
+        }
+    }
+    if (bestAt == std::string_view::npos)
+        return {text.size(), 0};
+    return {bestAt, bestLength};
+}
+
+std::vector<std::string> SplitAtSeparators(std::string_view text,
+                                           const std::vector<std::string>& separators, bool)
+{
+    std::vector<std::string> pieces;
+    std::string_view rest = text;
+    while (!rest.empty()) {
+        auto [at, length] = FindFirstSeparator(rest, separators);
+        if (length == 0)
+            break;
+        if (at > 0)
+            pieces.emplace_back(rest.substr(0, at));
+        rest.remove_prefix(at + length);
+    }
+    if (!rest.empty())
+        pieces.emplace_back(rest);
+    return pieces;
+}
+
+std::vector<std::string> SplitLines(std::string_view text)
+{
+    static const std::vector<std::string> kLineBreaks = {"\n", "\r", "\xE2\x80\xA8"};
+    return SplitAtSeparators(text, kLineBreaks, true);
+}
+
+std::string JoinStrings(const std::vector<std::string>& list, std::string_view separator)
+{
+    std::string result;
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (i > 0)
+            result.append(separator);
+        result.append(list[i]);
+    }
+    return result;
+}
 
 void TrimLeft(std::string& text, std::string_view set)
 {
@@ -33,12 +339,17 @@ void TrimRight(std::string& text, std::string_view set)
     text.erase(last == std::string::npos ? 0 : last + 1);
 }
 
-std::string TrimString(const std::string& text, std::string_view set)
+std::string TrimString(std::string_view text, std::string_view set)
 {
-    std::string result = text;
+    std::string result(text);
     TrimLeft(result, set);
     TrimRight(result, set);
     return result;
+}
+
+void RemovePrefix(std::string& text, std::string_view prefix)
+{
+    text.erase(0, std::min(prefix.size(), text.size()));
 }
 
 std::string ExtractToken(std::string& text, std::string_view set)
@@ -54,7 +365,336 @@ std::string ExtractToken(std::string& text, std::string_view set)
     return token;
 }
 
-// ---- Numbers -----------------------------------------------------------------
+std::string ExtractUntil(std::string& text, std::string_view separator)
+{
+    if (separator.empty())
+        return {};
+    size_t at = text.find(separator);
+    if (at == std::string::npos) {
+        std::string all = std::move(text);
+        text.clear();
+        return all;
+    }
+    std::string token = text.substr(0, at);
+    text.erase(0, at);
+    return token;
+}
+
+// ---- Replacing and escaping ---------------------------------------------------------
+
+void ReplaceAll(std::string& text, std::string_view search, std::string_view replacement)
+{
+    if (search.empty())
+        return;
+    size_t at = text.find(search);
+    if (at == std::string::npos)
+        return;
+    std::string result;
+    result.reserve(text.size());
+    size_t from = 0;
+    while (at != std::string::npos) {
+        result.append(text, from, at - from);
+        result.append(replacement);
+        from = at + search.size();
+        at = text.find(search, from);
+    }
+    result.append(text, from, std::string::npos);
+    text = std::move(result);
+}
+
+std::string ToForwardSlashes(std::string_view text)
+{
+    std::string result(text);
+    for (char& c : result)
+        if (c == '\\')
+            c = '/';
+    return result;
+}
+
+std::string XmlEscape(std::string_view text)
+{
+    // One pass; the same result as replacing "&" first and then the others.
+    std::string result;
+    result.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+        case '&': result += "&amp;"; break;
+        case '<': result += "&lt;"; break;
+        case '>': result += "&gt;"; break;
+        case '"': result += "&quot;"; break;
+        default: result += c; break;
+        }
+    }
+    return result;
+}
+
+std::string XmlUnescape(std::string_view text)
+{
+    std::string result(text);
+    if (result.find('&') == std::string::npos)
+        return result;
+    ReplaceAll(result, "&lt;", "<");
+    ReplaceAll(result, "&gt;", ">");
+    ReplaceAll(result, "&quot;", "\"");
+    ReplaceAll(result, "&amp;", "&");
+    return result;
+}
+
+std::string EscapeParentheses(std::string_view text)
+{
+    std::string result(text);
+    ReplaceAll(result, "(", "&#40;");
+    ReplaceAll(result, ")", "&#41;");
+    return result;
+}
+
+std::string UnescapeParentheses(std::string_view text)
+{
+    std::string result(text);
+    ReplaceAll(result, "&#40;", "(");
+    ReplaceAll(result, "&#41;", ")");
+    return result;
+}
+
+std::string EscapeCsvField(std::string_view text)
+{
+    std::string result(text);
+    ReplaceAll(result, "\"", "\"\"");
+    ReplaceAll(result, "\t", "\\t");
+    return result;
+}
+
+std::string UnescapeCsvField(std::string_view text)
+{
+    std::string result(text);
+    ReplaceAll(result, "\"\"", "\"");
+    ReplaceAll(result, "\\t", "\t");
+    return result;
+}
+
+void EscapeForScriptStringInPlace(std::string& text)
+{
+    if (!text.empty() && text.back() == '\n')
+        text.pop_back();
+    // One pass; the same result as the replacements one after another, backslash first.
+    std::string result;
+    result.reserve(text.size() + text.size() / 8);
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        switch (c) {
+        case '\\': result += "\\\\"; break;
+        case '\'': result += "\\'"; break;
+        case '"': result += "\\\""; break;
+        case '\n': result += "\\n"; break;
+        case '\r': result += "\\r"; break;
+        case '\xE2':
+            // U+2028 ends a script line; it is dropped.
+            if (i + 2 < text.size() && text[i + 1] == '\x80' && text[i + 2] == '\xA8') {
+                i += 2;
+                break;
+            }
+            result += c;
+            break;
+        default: result += c; break;
+        }
+    }
+    text = std::move(result);
+}
+
+std::string EscapeForScriptString(std::string_view text)
+{
+    std::string result(text);
+    EscapeForScriptStringInPlace(result);
+    return result;
+}
+
+std::string StripRegexSpecialCharacters(std::string_view text)
+{
+    static const ByteSet kSpecial("-[]{}()*+?.,\\^$|#");
+    std::string result;
+    result.reserve(text.size());
+    for (char c : text)
+        if (!kSpecial.Contains(c))
+            result += c;
+    return result;
+}
+
+// ---- Paths and URLs -----------------------------------------------------------------
+
+namespace {
+
+size_t LastSeparator(std::string_view path)
+{
+    return path.find_last_of("/\\");
+}
+
+// The word run that ends right before a "://" at or after `from`: start and end of the
+// scheme word, or npos. Written by hand rather than with std::regex, whose recursive
+// matcher can exhaust the stack on long runs of word characters.
+std::pair<size_t, size_t> FindSchemeWord(std::string_view text, size_t from)
+{
+    size_t i = from;
+    while (i < text.size()) {
+        if (!IsWordByte(text[i])) {
+            ++i;
+            continue;
+        }
+        size_t start = i;
+        while (i < text.size() && IsWordByte(text[i]))
+            ++i;
+        if (text.compare(i, 3, "://") == 0)
+            return {start, i};
+    }
+    return {std::string_view::npos, std::string_view::npos};
+}
+
+}
+
+std::string GetFileExtension(std::string_view path)
+{
+    size_t dot = path.rfind('.');
+    if (dot == std::string_view::npos)
+        return {};
+    return std::string(path.substr(dot + 1));
+}
+
+std::string GetLastPathComponent(std::string_view path)
+{
+    size_t separator = LastSeparator(path);
+    if (separator == std::string_view::npos)
+        return std::string(path);
+    return std::string(path.substr(separator + 1));
+}
+
+std::string GetParentPath(std::string_view path)
+{
+    size_t separator = LastSeparator(path);
+    if (separator == std::string_view::npos)
+        return std::string(path);
+    return std::string(path.substr(0, separator));
+}
+
+std::string FileNameWithoutExtension(std::string_view path)
+{
+    size_t separator = LastSeparator(path);
+    if (separator == std::string_view::npos)
+        return std::string(path);
+    size_t dot = path.rfind('.');
+    size_t end = (dot != std::string_view::npos && dot > separator) ? dot : path.size();
+    return std::string(path.substr(separator + 1, end - separator - 1));
+}
+
+std::string RemoveUrlScheme(std::string_view text)
+{
+    std::string result;
+    size_t from = 0;
+    for (;;) {
+        auto [start, end] = FindSchemeWord(text, from);
+        if (start == std::string_view::npos)
+            break;
+        result.append(text.substr(from, start - from));
+        from = end + 3;
+    }
+    result.append(text.substr(from));
+    return result;
+}
+
+std::string GetUrlScheme(std::string_view text)
+{
+    auto [start, end] = FindSchemeWord(text, 0);
+    if (start == std::string_view::npos)
+        return {};
+    return ToLower(text.substr(start, end - start));
+}
+
+bool HasUrlScheme(std::string_view text)
+{
+    size_t end = 0;
+    while (end < text.size() && IsWordByte(text[end]))
+        ++end;
+    return end > 0 && text.compare(end, 3, "://") == 0;
+}
+
+std::string GetUrlQuery(std::string_view url)
+{
+    size_t question = url.find('?');
+    if (question == std::string_view::npos)
+        return {};
+    return std::string(url.substr(question + 1));
+}
+
+std::map<std::string, std::string> ParseQueryString(std::string_view query)
+{
+    std::map<std::string, std::string> values;
+    for (const std::string& piece : SplitString(query, "&")) {
+        size_t equals = piece.find('=');
+        if (equals == std::string::npos) {
+            values[PercentDecode(piece)] = std::string();
+            continue;
+        }
+        values[PercentDecode(std::string_view(piece).substr(0, equals))] =
+            PercentDecode(std::string_view(piece).substr(equals + 1));
+    }
+    return values;
+}
+
+std::map<std::string, std::string> ParseUrlQuery(std::string_view url)
+{
+    return ParseQueryString(GetUrlQuery(url));
+}
+
+// ---- Numbers, versions and identifier lists -----------------------------------------
+
+std::string IntToString(int value) { return DecimalText(value); }
+std::string IntToString(long value) { return DecimalText(value); }
+std::string IntToString(long long value) { return DecimalText(value); }
+
+std::string FormatTwoDigits(int value) { return ZeroPadded(value, value < 0 ? 3 : 2); }
+std::string FormatTwoDigits(long value) { return ZeroPadded(value, value < 0 ? 3 : 2); }
+std::string FormatTwoDigits(long long value) { return ZeroPadded(value, value < 0 ? 3 : 2); }
+
+std::string FormatFourDigits(int value) { return ZeroPadded(value, 4); }
+std::string FormatFourDigits(long value) { return ZeroPadded(value, 4); }
+std::string FormatFourDigits(long long value) { return ZeroPadded(value, 4); }
+
+std::vector<int> IntsFromString(std::string_view text, std::string_view set)
+{
+    std::vector<int> values;
+    for (const std::string& piece : SplitString(text, set, false))
+        values.push_back(StringToInt(piece));
+    return values;
+}
+
+std::string IntsToString(const std::vector<int>& values, std::string_view separator)
+{
+    std::string result;
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (i > 0)
+            result.append(separator);
+        result.append(DecimalText(values[i]));
+    }
+    return result;
+}
+
+std::vector<Guid> GuidsFromString(std::string_view text, std::string_view set)
+{
+    std::vector<Guid> guids;
+    for (const std::string& piece : SplitString(text, set, true))
+        guids.emplace_back(piece);
+    return guids;
+}
+
+std::string GuidsToString(const std::vector<Guid>& guids)
+{
+    std::string result;
+    result.reserve(guids.size() * 37);
+    for (size_t i = 0; i < guids.size(); ++i) {
+        if (i > 0)
+            result += ',';
+        result += guids[i].ToString();
+    }
+    return result;
+}
 
 IntReadResult ReadLeadingInt(std::string_view text, int& value) noexcept
 {
@@ -71,7 +711,6 @@ IntReadResult ReadLeadingInt(std::string_view text, int& value) noexcept
         ++at;
     if (at == digitsStart)
         return IntReadResult::NotANumber;
-    // Accumulate as a negative magnitude so INT_MIN reads without overflow.
     long long magnitude = 0;
     for (size_t i = digitsStart; i < at; ++i) {
         magnitude = magnitude * 10 + (text[i] - '0');
@@ -80,7 +719,7 @@ IntReadResult ReadLeadingInt(std::string_view text, int& value) noexcept
     }
     if (!negative && magnitude > INT_MAX)
         return IntReadResult::OutOfRange;
-    value = negative ? static_cast<int>(-magnitude) : static_cast<int>(magnitude);
+    value = static_cast<int>(negative ? -magnitude : magnitude);
     return IntReadResult::Ok;
 }
 
@@ -96,6 +735,417 @@ int StringToInt(std::string_view text)
         break;
     }
     throw std::out_of_range("stoi");
+}
+
+// ---- Base64 -------------------------------------------------------------------------
+
+namespace {
+
+constexpr char kBase64Alphabet[] =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+// Every byte outside the alphabet, "=" included, reads as 0 (the value of "A").
+constexpr std::array<uint8_t, 256> MakeBase64Reverse()
+{
+    std::array<uint8_t, 256> table{};
+    for (int i = 0; i < 64; ++i)
+        table[static_cast<unsigned char>(kBase64Alphabet[i])] = static_cast<uint8_t>(i);
+    return table;
+}
+constexpr std::array<uint8_t, 256> kBase64Reverse = MakeBase64Reverse();
+
+size_t Base64EncodedLength(size_t n)
+{
+    return (n + 2) / 3 * 4;
+}
+
+void Base64EncodeInto(const uint8_t* in, size_t n, char* out)
+{
+    size_t i = 0;
+    for (; i + 3 <= n; i += 3) {
+        uint32_t group = (uint32_t(in[i]) << 16) | (uint32_t(in[i + 1]) << 8) | in[i + 2];
+        out[0] = kBase64Alphabet[group >> 18];
+        out[1] = kBase64Alphabet[(group >> 12) & 0x3F];
+        out[2] = kBase64Alphabet[(group >> 6) & 0x3F];
+        out[3] = kBase64Alphabet[group & 0x3F];
+        out += 4;
+    }
+    if (n - i == 1) {
+        out[0] = kBase64Alphabet[in[i] >> 2];
+        out[1] = kBase64Alphabet[(in[i] << 4) & 0x30];
+        out[2] = '=';
+        out[3] = '=';
+    } else if (n - i == 2) {
+        out[0] = kBase64Alphabet[in[i] >> 2];
+        out[1] = kBase64Alphabet[((in[i] << 4) & 0x3F) | (in[i + 1] >> 4)];
+        out[2] = kBase64Alphabet[(in[i + 1] << 2) & 0x3C];
+        out[3] = '=';
+    }
+}
+
+// The decoded shape of a text: how many characters carry data and how many bytes they
+// give. Fill is the count of "=" among the last two characters; an incomplete last group
+// decodes as far as it goes (two characters give one byte, three give two, one gives
+// nothing), so the length always matches the bytes written and is never negative.
+struct Base64Shape {
+    size_t dataCharacters = 0;
+    size_t bytes = 0;
+};
+
+Base64Shape Base64DecodedShape(const uint8_t* text, size_t length)
+{
+    size_t fill = (text[length - 1] == '=') + (text[length - 2] == '=');
+    Base64Shape shape;
+    shape.dataCharacters = length - fill;
+    size_t rest = shape.dataCharacters % 4;
+    shape.bytes = shape.dataCharacters / 4 * 3 + (rest > 1 ? rest - 1 : 0);
+    return shape;
+}
+
+void Base64DecodeInto(const uint8_t* text, const Base64Shape& shape, uint8_t* out)
+{
+    auto value = [&](size_t i) { return uint32_t(kBase64Reverse[text[i]]); };
+    size_t i = 0;
+    for (; i + 4 <= shape.dataCharacters; i += 4) {
+        uint32_t group = (value(i) << 18) | (value(i + 1) << 12) | (value(i + 2) << 6) | value(i + 3);
+        out[0] = static_cast<uint8_t>(group >> 16);
+        out[1] = static_cast<uint8_t>(group >> 8);
+        out[2] = static_cast<uint8_t>(group);
+        out += 3;
+    }
+    size_t rest = shape.dataCharacters - i;
+    if (rest >= 2)
+        out[0] = static_cast<uint8_t>((value(i) << 2) | (value(i + 1) >> 4));
+    if (rest == 3)
+        out[1] = static_cast<uint8_t>((value(i + 1) << 4) | (value(i + 2) >> 2));
+}
+
+bool Base64InputTooShort(size_t length)
+{
+    if (length >= 2)
+        return false;
+    std::printf("ERROR: You passed an invalid base64 string (too short). You get NULL back.\n");
+    return true;
+}
+
+void ReportOutOfMemory(const char* line)
+{
+    std::printf("%s\nI must stop because I could not get enough\n", line);
+}
+
+constexpr const char* kEncodeMemoryLine = "ERROR: base64 could not allocate enough memory.";
+constexpr const char* kDecodeMemoryLine = "ERROR: unbase64 could not allocate enough memory.";
+
+}
+
+std::string Base64Encode(std::string_view bytes)
+{
+    std::string result;
+    try {
+        result.resize(Base64EncodedLength(bytes.size()));
+    } catch (const std::bad_alloc&) {
+        ReportOutOfMemory(kEncodeMemoryLine);
+        return {};
+    }
+    Base64EncodeInto(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), result.data());
+    return result;
+}
+
+std::string Base64Decode(std::string_view text)
+{
+    if (Base64InputTooShort(text.size()))
+        return {};
+    const auto* input = reinterpret_cast<const uint8_t*>(text.data());
+    Base64Shape shape = Base64DecodedShape(input, text.size());
+    std::string result;
+    try {
+        result.resize(shape.bytes);
+    } catch (const std::bad_alloc&) {
+        ReportOutOfMemory(kDecodeMemoryLine);
+        return {};
+    }
+    Base64DecodeInto(input, shape, reinterpret_cast<uint8_t*>(result.data()));
+    return result;
+}
+
+std::unique_ptr<uint8_t[]> Base64EncodeBuffer(const uint8_t* bytes, uint32_t length,
+                                              uint32_t& resultLength)
+{
+    resultLength = 0;
+    size_t encoded = Base64EncodedLength(length);
+    if (encoded > UINT32_MAX) {
+        ReportOutOfMemory(kEncodeMemoryLine);
+        return nullptr;
+    }
+    std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[encoded + 1]);
+    if (!buffer) {
+        ReportOutOfMemory(kEncodeMemoryLine);
+        return nullptr;
+    }
+    Base64EncodeInto(bytes, length, reinterpret_cast<char*>(buffer.get()));
+    buffer[encoded] = 0;
+    resultLength = static_cast<uint32_t>(encoded);
+    return buffer;
+}
+
+std::unique_ptr<uint8_t[]> Base64DecodeBuffer(const uint8_t* text, uint32_t length,
+                                              uint32_t& resultLength)
+{
+    resultLength = 0;
+    if (Base64InputTooShort(length))
+        return nullptr;
+    Base64Shape shape = Base64DecodedShape(text, length);
+    std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[shape.bytes + 1]);
+    if (!buffer) {
+        ReportOutOfMemory(kDecodeMemoryLine);
+        return nullptr;
+    }
+    Base64DecodeInto(text, shape, buffer.get());
+    buffer[shape.bytes] = 0;
+    resultLength = static_cast<uint32_t>(shape.bytes);
+    return buffer;
+}
+
+// ---- Percent encoding -----------------------------------------------------------------
+
+namespace {
+
+int HexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+bool IsAsciiAlnum(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+}
+
+std::string PercentEncode(std::string_view text)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string result;
+    result.reserve(text.size());
+    for (char c : text) {
+        if (IsAsciiAlnum(c)) {
+            result += c;
+            continue;
+        }
+        auto byte = static_cast<unsigned char>(c);
+        result += '%';
+        result += kHex[byte >> 4];
+        result += kHex[byte & 0x0F];
+    }
+    return result;
+}
+
+std::string PercentDecode(std::string_view text)
+{
+    std::string result;
+    result.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 &&
+            HexValue(text[i + 2]) >= 0) {
+            result += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
+            i += 2;
+            continue;
+        }
+        result += text[i];
+    }
+    return result;
+}
+
+// ---- UTF-8 ----------------------------------------------------------------------------
+
+namespace {
+
+// Length of the valid sequence that starts at `at` (1 to 4), or 0 when the bytes there
+// are not one. Single bytes run from 0x01 to 0x7E; the caller handles the zero byte.
+size_t ValidSequenceLength(const unsigned char* s, size_t at, size_t size)
+{
+    unsigned char lead = s[at];
+    if (lead >= 0x01 && lead <= 0x7E)
+        return 1;
+    size_t length;
+    unsigned char secondLow = 0x80, secondHigh = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead == 0xE0) {
+        length = 3;
+        secondLow = 0xA0;
+    } else if ((lead >= 0xE1 && lead <= 0xEC) || lead == 0xEE || lead == 0xEF) {
+        length = 3;
+    } else if (lead == 0xED) {
+        length = 3;
+        secondHigh = 0x9F;
+    } else if (lead == 0xF0) {
+        length = 4;
+        secondLow = 0x90;
+    } else if (lead >= 0xF1 && lead <= 0xF3) {
+        length = 4;
+    } else if (lead == 0xF4) {
+        length = 4;
+        secondHigh = 0x8F;
+    } else {
+        return 0;
+    }
+    if (size - at < length)
+        return 0;
+    if (s[at + 1] < secondLow || s[at + 1] > secondHigh)
+        return 0;
+    for (size_t k = 2; k < length; ++k)
+        if (s[at + k] < 0x80 || s[at + k] > 0xBF)
+            return 0;
+    return length;
+}
+
+// True when none of the eight bytes is zero, 0x7F or above 0x7F.
+inline bool PlainAsciiWord(uint64_t word)
+{
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    constexpr uint64_t kHighs = 0x8080808080808080ull;
+    uint64_t zero = (word - kOnes) & ~word;
+    uint64_t del = word ^ 0x7F7F7F7F7F7F7F7Full;
+    uint64_t isDel = (del - kOnes) & ~del;
+    return ((word | zero | isDel) & kHighs) == 0;
+}
+
+}
+
+bool IsValidUtf8(std::string_view text)
+{
+    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+    size_t size = text.size();
+    size_t at = 0;
+    while (at < size) {
+        if (size - at >= 8) {
+            uint64_t word;
+            std::memcpy(&word, s + at, 8);
+            if (PlainAsciiWord(word)) {
+                at += 8;
+                continue;
+            }
+        }
+        if (s[at] == 0)
+            return true;
+        size_t length = ValidSequenceLength(s, at, size);
+        if (length == 0)
+            return false;
+        at += length;
+    }
+    return true;
+}
+
+std::string SanitizeUtf8(std::string_view text)
+{
+    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+    size_t size = text.size();
+    std::string result;
+    result.reserve(size);
+    for (size_t at = 0; at < size;) {
+        unsigned char byte = s[at];
+        if (byte == 0)
+            break;
+        if (byte == 0x09 || byte == 0x0A || byte == 0x0D || (byte >= 0x20 && byte <= 0x7E)) {
+            result += static_cast<char>(byte);
+            ++at;
+            continue;
+        }
+        size_t length = byte >= 0x80 ? ValidSequenceLength(s, at, size) : 0;
+        if (length > 1) {
+            result.append(text.substr(at, length));
+            at += length;
+            continue;
+        }
+        result += "\xEF\xBF\xBD";
+        ++at;
+    }
+    return result;
+}
+
+namespace {
+
+[[noreturn]] void ThrowConversionError()
+{
+    throw std::range_error("wstring_convert");
+}
+
+void AppendUtf8(std::string& out, uint32_t code)
+{
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | (code >> 6));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (code >> 18));
+        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+
+}
+
+std::wstring Utf8ToWide(std::string_view text)
+{
+    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+    std::wstring result;
+    result.reserve(text.size());
+    for (size_t at = 0; at < text.size();) {
+        if (s[at] < 0x80) {
+            // Every ASCII byte is a character here, the zero byte and DEL included.
+            result += static_cast<wchar_t>(s[at++]);
+            continue;
+        }
+        size_t length = ValidSequenceLength(s, at, text.size());
+        if (length < 2)
+            ThrowConversionError();
+        uint32_t code = s[at] & (0xFF >> (length + 1));
+        for (size_t k = 1; k < length; ++k)
+            code = (code << 6) | (s[at + k] & 0x3F);
+        at += length;
+        if (code < 0x10000) {
+            result += static_cast<wchar_t>(code);
+            continue;
+        }
+        code -= 0x10000;
+        result += static_cast<wchar_t>(0xD800 + (code >> 10));
+        result += static_cast<wchar_t>(0xDC00 + (code & 0x3FF));
+    }
+    return result;
+}
+
+std::string WideToUtf8(std::wstring_view text)
+{
+    std::string result;
+    result.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        auto code = static_cast<uint32_t>(text[i]);
+        if (code >= 0xD800 && code <= 0xDBFF && i + 1 < text.size()) {
+            auto low = static_cast<uint32_t>(text[i + 1]);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                // A pair, as Utf8ToWide writes above U+FFFF: one code point.
+                code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+                ++i;
+            }
+        }
+        if ((code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF)
+            ThrowConversionError();
+        AppendUtf8(result, code);
+    }
+    return result;
 }
 
 }
