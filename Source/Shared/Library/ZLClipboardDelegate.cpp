@@ -1,0 +1,3 @@
+#include "Library/ZLClipboardDelegate.h"
+
+ZLClipboardDelegate* gClipboardDelegate = nullptr;

@@ -1,0 +1,321 @@
+#include "Library/ZLStandardFileSystemDelegate.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "Library/Guid.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string WithoutTrailingSeparators(std::string path)
+{
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+// Position of the extension's dot in the last component, npos when it has none. A leading
+// dot marks a hidden file, not an extension.
+std::size_t ExtensionDot(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
+    const std::size_t dot = path.rfind('.');
+    if (dot == std::string::npos || dot <= start || dot + 1 == path.size())
+        return std::string::npos;
+    return dot;
+}
+
+std::string ExpandLeadingTilde(const std::string& path)
+{
+    if (path.empty() || path[0] != '~' || (path.size() > 1 && path[1] != '/'))
+        return path;
+    const char* home = std::getenv("HOME");
+    return home ? std::string(home) + path.substr(1) : path;
+}
+
+std::string LocalPathOfUrl(const std::string& url)
+{
+    const std::string scheme = "file://";
+    if (url.compare(0, scheme.size(), scheme) == 0)
+        return url.substr(scheme.size());
+    return url.find("://") == std::string::npos ? url : std::string();
+}
+
+}
+
+ZLStandardFileSystemDelegate::ZLStandardFileSystemDelegate(Folders folders)
+    : m_folders(std::move(folders))
+{
+}
+
+ZLStandardFileSystemDelegate::~ZLStandardFileSystemDelegate() = default;
+
+ZLFileSystemDelegate::StringList ZLStandardFileSystemDelegate::ListFilesWithExtensions(const std::string& folder,
+                                                                                       const StringList& extensions)
+{
+    StringList names;
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (std::find(extensions.begin(), extensions.end(), GetExtension(name)) != extensions.end())
+            names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+ZLFileSystemDelegate::StringList ZLStandardFileSystemDelegate::ListFilesMatching(const std::string& folder,
+                                                                                 const std::string& pattern)
+{
+    StringList names;
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (MatchesNamePattern(name, pattern))
+            names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool ZLStandardFileSystemDelegate::CopyFile(const std::string& source, const std::string& destination)
+{
+    std::error_code error;
+    if (!fs::exists(source, error) || fs::exists(fs::symlink_status(destination, error)))
+        return false;
+    fs::copy(source, destination, fs::copy_options::recursive, error);
+    return !error;
+}
+
+bool ZLStandardFileSystemDelegate::MoveFile(const std::string& source, const std::string& destination)
+{
+    std::error_code error;
+    if (!fs::exists(fs::symlink_status(source, error)) || fs::exists(fs::symlink_status(destination, error)))
+        return false;
+    fs::rename(source, destination, error);
+    if (!error)
+        return true;
+    if (error != std::errc::cross_device_link)
+        return false;
+    // Another device: copy, and give up the source only once the copy is whole.
+    fs::copy(source, destination, fs::copy_options::recursive, error);
+    if (error) {
+        fs::remove_all(destination, error);
+        return false;
+    }
+    fs::remove_all(source, error);
+    return true;
+}
+
+bool ZLStandardFileSystemDelegate::CopyDirectory(const std::string& source, const std::string& destination)
+{
+    return CopyFile(source, destination);
+}
+
+bool ZLStandardFileSystemDelegate::RemoveFile(const std::string& path)
+{
+    std::error_code error;
+    if (!fs::exists(fs::symlink_status(path, error)))
+        return false;
+    fs::remove_all(path, error);
+    return !error;
+}
+
+bool ZLStandardFileSystemDelegate::RemoveDirectory(const std::string& path)
+{
+    return RemoveFile(path);
+}
+
+bool ZLStandardFileSystemDelegate::FileExists(const std::string& path)
+{
+    std::error_code error;
+    return fs::exists(path, error);
+}
+
+bool ZLStandardFileSystemDelegate::DirectoryExists(const std::string& path)
+{
+    std::error_code error;
+    return fs::is_directory(path, error);
+}
+
+std::string ZLStandardFileSystemDelegate::GetBundlePath()
+{
+    return m_folders.bundle;
+}
+
+std::string ZLStandardFileSystemDelegate::GetAppSupportDirectory()
+{
+    return m_folders.appSupport;
+}
+
+std::string ZLStandardFileSystemDelegate::GetAppSupportSubdirectory(const std::string& name, bool)
+{
+    const std::string path = m_folders.appSupport + "/" + name;
+    CreateDirectories(path);
+    return path;
+}
+
+std::string ZLStandardFileSystemDelegate::GetCacheDirectory()
+{
+    return m_folders.cache;
+}
+
+std::string ZLStandardFileSystemDelegate::GetCacheSubdirectory(const std::string& name, bool)
+{
+    const std::string path = m_folders.cache + "/" + name;
+    CreateDirectories(path);
+    return path;
+}
+
+bool ZLStandardFileSystemDelegate::CreateDirectories(const std::string& path)
+{
+    std::error_code error;
+    fs::create_directories(path, error);
+    return fs::is_directory(path, error);
+}
+
+std::int64_t ZLStandardFileSystemDelegate::GetModifiedTime(const std::string& path)
+{
+    std::error_code error;
+    const fs::file_time_type modified = fs::last_write_time(path, error);
+    if (error)
+        return 0;
+    const auto system = std::chrono::file_clock::to_sys(modified);
+    return std::chrono::duration_cast<std::chrono::seconds>(system.time_since_epoch()).count();
+}
+
+std::string ZLStandardFileSystemDelegate::GetExtension(const std::string& path)
+{
+    const std::string trimmed = WithoutTrailingSeparators(path);
+    const std::size_t dot = ExtensionDot(trimmed);
+    return dot == std::string::npos ? std::string() : trimmed.substr(dot + 1);
+}
+
+std::string ZLStandardFileSystemDelegate::GetLastPathComponent(const std::string& path)
+{
+    const std::string trimmed = WithoutTrailingSeparators(path);
+    const std::size_t slash = trimmed.rfind('/');
+    if (slash == std::string::npos || trimmed == "/")
+        return trimmed;
+    return trimmed.substr(slash + 1);
+}
+
+std::string ZLStandardFileSystemDelegate::GetParentPath(const std::string& path)
+{
+    const std::string trimmed = WithoutTrailingSeparators(path);
+    const std::size_t slash = trimmed.rfind('/');
+    if (slash == std::string::npos)
+        return {};
+    if (slash == 0)
+        return "/";
+    return trimmed.substr(0, slash);
+}
+
+std::string ZLStandardFileSystemDelegate::GetParentPathWithoutExtension(const std::string& path)
+{
+    const std::string parent = GetParentPath(path);
+    const std::size_t dot = ExtensionDot(parent);
+    return dot == std::string::npos ? parent : parent.substr(0, dot);
+}
+
+std::string ZLStandardFileSystemDelegate::GetRelativePath(const std::string& baseFolder, const std::string& path)
+{
+    const fs::path relative = fs::path(path).lexically_normal().lexically_relative(fs::path(baseFolder).lexically_normal());
+    return relative.empty() ? path : WithoutTrailingSeparators(relative.string());
+}
+
+std::string ZLStandardFileSystemDelegate::GetAbsolutePath(const std::string& baseFolder, const std::string& relativePath)
+{
+    std::string base = baseFolder;
+    const std::string scheme = "file://";
+    for (std::size_t at = base.find(scheme); at != std::string::npos; at = base.find(scheme))
+        base.erase(at, scheme.size());
+    const std::string joined = ExpandLeadingTilde(base + "/" + relativePath);
+    return WithoutTrailingSeparators(fs::path(joined).lexically_normal().string());
+}
+
+std::ofstream ZLStandardFileSystemDelegate::OpenForWriting(const std::string& path)
+{
+    return std::ofstream(path, std::ios::out | std::ios::binary | std::ios::trunc);
+}
+
+std::ifstream ZLStandardFileSystemDelegate::OpenForReading(const std::string& path)
+{
+    // A folder opens as a stream here but has no size to read: refuse it up front.
+    std::error_code error;
+    if (fs::is_directory(path, error)) {
+        std::ifstream refused;
+        refused.setstate(std::ios::failbit);
+        return refused;
+    }
+    return std::ifstream(path, std::ios::in | std::ios::binary);
+}
+
+bool ZLStandardFileSystemDelegate::ZipDirectory(const std::string&, const std::string&)
+{
+    return false;
+}
+
+bool ZLStandardFileSystemDelegate::ZipFiles(const StringList&, const std::string&)
+{
+    return false;
+}
+
+bool ZLStandardFileSystemDelegate::UnzipFile(const std::string&, const std::string&)
+{
+    return false;
+}
+
+bool ZLStandardFileSystemDelegate::ConvertImage(const std::string&, const std::string&, int, int)
+{
+    return false;
+}
+
+std::string ZLStandardFileSystemDelegate::DownloadUrl(const DownloadList& downloads, std::function<void()> completion)
+{
+    std::string requestId = FMLibrary::Guid::NewGuidString();
+    m_downloads.emplace_back(requestId, Download{downloads, std::move(completion)});
+    return requestId;
+}
+
+void ZLStandardFileSystemDelegate::CancelDownload(const std::string& requestId)
+{
+    std::erase_if(m_downloads, [&](const auto& entry) { return entry.first == requestId; });
+}
+
+int ZLStandardFileSystemDelegate::RunPendingDownloads()
+{
+    // Requests made by a completion wait for the next turn; one cancelled by a completion
+    // does not run.
+    std::vector<std::string> waiting;
+    for (const auto& entry : m_downloads)
+        waiting.push_back(entry.first);
+    int finished = 0;
+    for (const std::string& requestId : waiting) {
+        const auto found = std::find_if(m_downloads.begin(), m_downloads.end(),
+                                        [&](const auto& entry) { return entry.first == requestId; });
+        if (found == m_downloads.end())
+            continue;
+        Download download = std::move(found->second);
+        m_downloads.erase(found);
+        for (const auto& [url, destination] : download.files) {
+            const std::string source = LocalPathOfUrl(url);
+            if (source.empty())
+                continue;
+            std::error_code error;
+            fs::remove(destination, error);
+            fs::copy_file(source, destination, error);
+        }
+        ++finished;
+        if (download.completion)
+            download.completion();
+    }
+    return finished;
+}

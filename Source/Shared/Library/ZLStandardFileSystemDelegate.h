@@ -1,0 +1,72 @@
+#pragma once
+
+#include <functional>
+#include <utility>
+#include <vector>
+#include <string>
+
+#include "Library/ZLFileSystemDelegate.h"
+
+// The file-system service over std::filesystem, for tests and for hosts without a platform
+// layer of their own. The application's folders are given, not looked up. Downloads are
+// taken from local paths or "file://" URLs and finish when RunPendingDownloads is called
+// (the host's main loop turn); it neither reaches the network nor makes archives or images.
+class ZLStandardFileSystemDelegate : public ZLFileSystemDelegate {
+public:
+    struct Folders {
+        std::string bundle;
+        std::string appSupport;
+        std::string cache;
+    };
+
+    explicit ZLStandardFileSystemDelegate(Folders folders);
+    ~ZLStandardFileSystemDelegate() override;
+
+    StringList ListFilesWithExtensions(const std::string& folder, const StringList& extensions) override;
+    StringList ListFilesMatching(const std::string& folder, const std::string& pattern) override;
+    // Copies and moves never replace an existing destination.
+    bool CopyFile(const std::string& source, const std::string& destination) override;
+    bool MoveFile(const std::string& source, const std::string& destination) override;
+    bool CopyDirectory(const std::string& source, const std::string& destination) override;
+    bool RemoveFile(const std::string& path) override;
+    bool RemoveDirectory(const std::string& path) override;
+    bool FileExists(const std::string& path) override;
+    bool DirectoryExists(const std::string& path) override;
+    std::string GetBundlePath() override;
+    std::string GetAppSupportDirectory() override;
+    std::string GetAppSupportSubdirectory(const std::string& name, bool create) override;
+    std::string GetCacheDirectory() override;
+    std::string GetCacheSubdirectory(const std::string& name, bool create) override;
+    bool CreateDirectories(const std::string& path) override;
+    std::int64_t GetModifiedTime(const std::string& path) override;
+    std::string GetExtension(const std::string& path) override;
+    std::string GetLastPathComponent(const std::string& path) override;
+    std::string GetParentPath(const std::string& path) override;
+    std::string GetParentPathWithoutExtension(const std::string& path) override;
+    std::string GetRelativePath(const std::string& baseFolder, const std::string& path) override;
+    std::string GetAbsolutePath(const std::string& baseFolder, const std::string& relativePath) override;
+    std::ofstream OpenForWriting(const std::string& path) override;
+    std::ifstream OpenForReading(const std::string& path) override;
+    // No archive library here: these answer false.
+    bool ZipDirectory(const std::string& folder, const std::string& archivePath) override;
+    bool ZipFiles(const StringList& paths, const std::string& archivePath) override;
+    bool UnzipFile(const std::string& archivePath, const std::string& destinationFolder) override;
+    // No image library here: answers false.
+    bool ConvertImage(const std::string& source, const std::string& target, int maxWidth, int maxHeight) override;
+    std::string DownloadUrl(const DownloadList& downloads, std::function<void()> completion) override;
+    void CancelDownload(const std::string& requestId) override;
+
+    // Performs the waiting downloads and runs their completions, oldest request first.
+    // Answers the number of requests finished.
+    int RunPendingDownloads();
+
+private:
+    struct Download {
+        DownloadList files;
+        std::function<void()> completion;
+    };
+
+    Folders m_folders;
+    // Waiting requests in the order in which they were made, with their ids.
+    std::vector<std::pair<std::string, Download>> m_downloads;
+};

@@ -1,0 +1,3 @@
+#include "Library/ZLUserPreferenceDelegate.h"
+
+ZLUserPreferenceDelegate* gUserPreferenceDelegate = nullptr;

@@ -1,0 +1,304 @@
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <csignal>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "Library/ZLFileSystemDelegate.h"
+#include "Library/ZLStandardFileSystemDelegate.h"
+#include "Support/TestServices.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void PutFile(const std::string& path, const std::string& contents)
+{
+    std::ofstream stream(path, std::ios::binary | std::ios::trunc);
+    stream << contents;
+}
+
+std::string Contents(const std::string& path)
+{
+    std::ifstream stream(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> EntriesOf(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A device that is always full: every write to a file ends like a write to a full disk.
+class FullDiskFileSystem : public ZLStandardFileSystemDelegate {
+public:
+    FullDiskFileSystem() : ZLStandardFileSystemDelegate({"", "", ""}) {}
+    std::ofstream OpenForWriting(const std::string&) override { return std::ofstream("/dev/full", std::ios::binary); }
+};
+
+}
+
+TEST(ZLFileSystemDelegate, ReadFileReportsMissingEmptyAndWholeFiles)
+{
+    const std::string folder = ZellTest::MakeTestFolder("read");
+    bool ok = true;
+    EXPECT_EQ(gFileSystemDelegate->ReadFile(folder + "/missing", ok), "");
+    EXPECT_FALSE(ok);
+
+    PutFile(folder + "/empty", "");
+    EXPECT_EQ(gFileSystemDelegate->ReadFile(folder + "/empty", ok), "");
+    EXPECT_TRUE(ok);
+
+    const std::string bytes("a\0b\xff\n", 5);
+    PutFile(folder + "/bytes", bytes);
+    EXPECT_EQ(gFileSystemDelegate->ReadFile(folder + "/bytes", ok), bytes);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(gFileSystemDelegate->GetFileSize(folder + "/bytes"), 5);
+    EXPECT_EQ(gFileSystemDelegate->GetFileSize(folder + "/missing"), 0);
+
+    // A folder is not a file that can be read.
+    EXPECT_EQ(gFileSystemDelegate->ReadFile(folder, ok), "");
+    EXPECT_FALSE(ok);
+}
+
+TEST(ZLFileSystemDelegate, ReadFileReportsAShortReadAsFailure)
+{
+    // Kernel attribute files claim a size of a whole page but hold a few bytes.
+    const std::string path = "/sys/devices/system/cpu/online";
+    std::error_code error;
+    if (!fs::exists(path, error))
+        GTEST_SKIP() << "no attribute file to read short";
+    bool ok = true;
+    EXPECT_EQ(gFileSystemDelegate->ReadFile(path, ok), "");
+    EXPECT_FALSE(ok);
+}
+
+TEST(ZLFileSystemDelegate, WriteFileReplacesTheFileAndLeavesNothingBehind)
+{
+    const std::string folder = ZellTest::MakeTestFolder("write");
+    const std::string path = folder + "/timeline.zell2";
+    EXPECT_TRUE(gFileSystemDelegate->WriteFile(path, "first"));
+    EXPECT_TRUE(gFileSystemDelegate->WriteFile(path, "second, longer"));
+    EXPECT_EQ(Contents(path), "second, longer");
+    EXPECT_EQ(EntriesOf(folder), std::vector<std::string>{"timeline.zell2"});
+
+    EXPECT_FALSE(gFileSystemDelegate->WriteFile(folder + "/no such folder/file", "x"));
+}
+
+TEST(ZLFileSystemDelegate, WriteFileOnAFullDiskAnswersFalseAndKeepsTheEarlierFile)
+{
+    std::error_code error;
+    if (!fs::exists("/dev/full", error))
+        GTEST_SKIP() << "no full device";
+    const std::string folder = ZellTest::MakeTestFolder("full");
+    const std::string path = folder + "/timeline.zell2";
+    PutFile(path, "the good version");
+
+    FullDiskFileSystem fullDisk;
+    EXPECT_FALSE(fullDisk.WriteFile(path, "the new version"));
+    EXPECT_FALSE(fullDisk.WriteFile(path, std::string(1 << 20, 'x')));
+    EXPECT_EQ(Contents(path), "the good version");
+    EXPECT_EQ(EntriesOf(folder), std::vector<std::string>{"timeline.zell2"});
+}
+
+TEST(ZLFileSystemDelegate, WriteFileCutShortKeepsTheEarlierFile)
+{
+    // A file-size limit makes the write fail part-way, as a disk that fills up mid-save.
+    const std::string folder = ZellTest::MakeTestFolder("limit");
+    const std::string path = folder + "/timeline.zell2";
+    const std::string good(3000, 'g');
+    PutFile(path, good);
+
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit limited = saved;
+    limited.rlim_cur = 4096;
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const bool written = gFileSystemDelegate->WriteFile(path, std::string(1 << 20, 'n'));
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_FALSE(written);
+    EXPECT_EQ(Contents(path), good);
+    EXPECT_EQ(EntriesOf(folder), std::vector<std::string>{"timeline.zell2"});
+}
+
+TEST(ZLFileSystemDelegate, WriteFileKeepsALinkAndThePermissions)
+{
+    const std::string folder = ZellTest::MakeTestFolder("link");
+    const std::string target = folder + "/real.zell2";
+    const std::string link = folder + "/link.zell2";
+    PutFile(target, "old");
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    fs::create_symlink(target, link);
+
+    ASSERT_TRUE(gFileSystemDelegate->WriteFile(link, "new"));
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(Contents(target), "new");
+    EXPECT_EQ(fs::status(target).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+TEST(ZLFileSystemDelegate, NamePatternsHaveOnlyTheStarAsWildcard)
+{
+    struct Case {
+        const char* name;
+        const char* pattern;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"abc", "a*c", true},       {"ac", "a*c", true},         {"ab", "a*c", false},
+        {"", "*", true},            {"", "", true},              {"a", "", false},
+        {"abcbd", "a*bd", true},    {"aXbXc", "a*b*c", true},    {"axb", "a.b", false},
+        {"a.b", "a.b", true},       {"Plan (v1)", "Plan (v1)", true}, {"Planv1", "Plan (v1)", false},
+        {"x[1", "x[*", true},       {"a+b", "a+*", true},        {"aab", "a+b", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ZLFileSystemDelegate::MatchesNamePattern(c.name, c.pattern), c.matches) << c.name << " ~ " << c.pattern;
+}
+
+TEST(ZLFileSystemDelegate, ListingsMatchNamesLiterallyAndExtensionsExactly)
+{
+    const std::string folder = ZellTest::MakeTestFolder("list");
+    for (const char* name : {"Plan (v1).zell2", "Plan (v1) Backup.zell2", "Planv1.zell2", "a.b", "axb", "notes.ZELL2"})
+        PutFile(folder + "/" + name, "x");
+    fs::create_directory(folder + "/Project.scriv");
+
+    using List = std::vector<std::string>;
+    EXPECT_EQ(gFileSystemDelegate->ListFilesMatching(folder, "Plan (v1)*"),
+              (List{"Plan (v1) Backup.zell2", "Plan (v1).zell2"}));
+    EXPECT_EQ(gFileSystemDelegate->ListFilesMatching(folder, "a.b"), List{"a.b"});
+    EXPECT_EQ(gFileSystemDelegate->ListFilesMatching(folder, "Plan [v1*"), List{});
+    EXPECT_EQ(gFileSystemDelegate->ListFilesMatching(folder + "/missing", "*"), List{});
+
+    EXPECT_EQ(gFileSystemDelegate->ListFilesWithExtensions(folder, {"zell2", "scriv"}),
+              (List{"Plan (v1) Backup.zell2", "Plan (v1).zell2", "Planv1.zell2", "Project.scriv"}));
+}
+
+TEST(ZLFileSystemDelegate, CopyItemsToDirectoryTriesEveryItem)
+{
+    const std::string folder = ZellTest::MakeTestFolder("copy");
+    PutFile(folder + "/one.txt", "1");
+    fs::create_directories(folder + "/pictures/inner");
+    PutFile(folder + "/pictures/inner/p.png", "p");
+
+    EXPECT_TRUE(gFileSystemDelegate->CopyItemsToDirectory({}, folder));
+
+    const std::string target = folder + "/target/made";
+    EXPECT_FALSE(gFileSystemDelegate->CopyItemsToDirectory(
+        {folder + "/one.txt", folder + "/missing.txt", folder + "/pictures"}, target));
+    EXPECT_EQ(Contents(target + "/one.txt"), "1");
+    EXPECT_EQ(Contents(target + "/pictures/inner/p.png"), "p");
+    EXPECT_FALSE(fs::exists(target + "/missing.txt"));
+
+    // An existing item is never overwritten by a copy.
+    PutFile(folder + "/one.txt", "changed");
+    EXPECT_FALSE(gFileSystemDelegate->CopyItemsToDirectory({folder + "/one.txt"}, target));
+    EXPECT_EQ(Contents(target + "/one.txt"), "1");
+}
+
+TEST(ZLFileSystemDelegate, UrlsAndUtf8Files)
+{
+    EXPECT_TRUE(ZLFileSystemDelegate::IsUrl("HTTPS://example.org"));
+    EXPECT_TRUE(ZLFileSystemDelegate::IsUrl("http://example.org"));
+    EXPECT_FALSE(ZLFileSystemDelegate::IsUrl("ftp://example.org"));
+    EXPECT_FALSE(ZLFileSystemDelegate::IsUrl("file:///tmp/x"));
+    EXPECT_FALSE(ZLFileSystemDelegate::IsUrl("see http://example.org"));
+
+    const std::string folder = ZellTest::MakeTestFolder("utf8");
+    PutFile(folder + "/good.csv", "caf\xc3\xa9");
+    PutFile(folder + "/bad.csv", "caf\xe9");
+    EXPECT_TRUE(gFileSystemDelegate->IsValidUtf8File(folder + "/good.csv"));
+    EXPECT_FALSE(gFileSystemDelegate->IsValidUtf8File(folder + "/bad.csv"));
+    EXPECT_FALSE(gFileSystemDelegate->IsValidUtf8File(folder + "/missing.csv"));
+}
+
+TEST(ZLStandardFileSystemDelegate, PathPieces)
+{
+    ZLFileSystemDelegate& files = *gFileSystemDelegate;
+    EXPECT_EQ(files.GetLastPathComponent("/a/b.c"), "b.c");
+    EXPECT_EQ(files.GetLastPathComponent("/a/b/"), "b");
+    EXPECT_EQ(files.GetLastPathComponent("name"), "name");
+    EXPECT_EQ(files.GetParentPath("/a/b"), "/a");
+    EXPECT_EQ(files.GetParentPath("/a"), "/");
+    EXPECT_EQ(files.GetParentPath("a"), "");
+    EXPECT_EQ(files.GetExtension("/a/b.tar.gz"), "gz");
+    EXPECT_EQ(files.GetExtension("/a/.hidden"), "");
+    EXPECT_EQ(files.GetExtension("/a.b/c"), "");
+    EXPECT_EQ(files.GetParentPathWithoutExtension("/x/Project.scriv/Files"), "/x/Project");
+    EXPECT_EQ(files.GetRelativePath("/a/b", "/a/b/c/d"), "c/d");
+    EXPECT_EQ(files.GetRelativePath("/a/b", "/a/x"), "../x");
+    EXPECT_EQ(files.GetAbsolutePath("file:///base/dir", "../x/./y"), "/base/x/y");
+    EXPECT_EQ(files.GetAbsolutePath("/base/", "y/"), "/base/y");
+    const char* home = std::getenv("HOME");
+    if (home && *home)
+        EXPECT_EQ(files.GetAbsolutePath("~/docs", "a"), fs::path(std::string(home) + "/docs/a").lexically_normal().string());
+    EXPECT_EQ(files.GetBundleParentPath(), files.GetParentPath(files.GetBundlePath()));
+}
+
+TEST(ZLStandardFileSystemDelegate, FoldersAndTimes)
+{
+    ZLFileSystemDelegate& files = *gFileSystemDelegate;
+    const std::string cache = files.GetCacheSubdirectory("OpenDocuments", false);
+    EXPECT_TRUE(files.DirectoryExists(cache));
+    EXPECT_EQ(files.GetParentPath(cache), files.GetCacheDirectory());
+    EXPECT_TRUE(files.DirectoryExists(files.GetAppSupportSubdirectory("Backup", false)));
+
+    const std::string folder = ZellTest::MakeTestFolder("times");
+    const std::string path = folder + "/f";
+    PutFile(path, "x");
+    const auto stamp = std::chrono::sys_seconds(std::chrono::seconds(1600000000));
+    fs::last_write_time(path, std::chrono::file_clock::from_sys(stamp));
+    EXPECT_EQ(files.GetModifiedTime(path), 1600000000);
+    EXPECT_EQ(files.GetModifiedTime(folder + "/missing"), 0);
+    EXPECT_TRUE(files.FileExists(path));
+    EXPECT_FALSE(files.DirectoryExists(path));
+
+    EXPECT_TRUE(files.MoveFile(path, folder + "/g"));
+    EXPECT_FALSE(files.FileExists(path));
+    EXPECT_TRUE(files.RemoveFile(folder + "/g"));
+    EXPECT_FALSE(files.RemoveFile(folder + "/g"));
+    std::string token;
+    EXPECT_TRUE(files.BeginFileAccess(path, token));
+    EXPECT_EQ(token, path);
+    EXPECT_TRUE(files.EndFileAccess(token));
+}
+
+TEST(ZLStandardFileSystemDelegate, DownloadsFinishOnTheMainLoopTurnAndCancelSilently)
+{
+    ZLStandardFileSystemDelegate& files = ZellTest::TestFileSystem();
+    const std::string folder = ZellTest::MakeTestFolder("downloads");
+    PutFile(folder + "/remote.png", "image");
+
+    int firstDone = 0;
+    int secondDone = 0;
+    const std::string first = files.DownloadUrl({{"file://" + folder + "/remote.png", folder + "/a.png"},
+                                                 {"file://" + folder + "/missing.png", folder + "/b.png"}},
+                                                [&] { ++firstDone; });
+    const std::string second = files.DownloadUrl({{"file://" + folder + "/remote.png", folder + "/c.png"}},
+                                                 [&] { ++secondDone; });
+    EXPECT_NE(first, second);
+    EXPECT_EQ(firstDone, 0);
+
+    files.CancelDownload(second);
+    EXPECT_EQ(files.RunPendingDownloads(), 1);
+    EXPECT_EQ(firstDone, 1);
+    EXPECT_EQ(secondDone, 0);
+    EXPECT_EQ(Contents(folder + "/a.png"), "image");
+    EXPECT_FALSE(fs::exists(folder + "/b.png"));
+    EXPECT_FALSE(fs::exists(folder + "/c.png"));
+    EXPECT_EQ(files.RunPendingDownloads(), 0);
+    EXPECT_EQ(firstDone, 1);
+}
