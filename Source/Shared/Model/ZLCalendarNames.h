@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+// Names of months, eras and weekdays go into the calendar's date patterns as they stand, so
+// every reader stores them cleaned of the characters that mean something in a pattern.
+namespace ZLCalendarNames {
+
+// The text without - [ ] { } ( ) * + ? . , \ ^ $ | # and without blanks at either end:
+// "A.D." becomes "AD", " (Common Era) " becomes "Common Era".
+std::string Clean(const std::string& name);
+
+// The first count characters of UTF-8 text (all of it when shorter), so that a default short
+// name cut from a Greek or Cyrillic name stays valid UTF-8.
+std::string FirstCharacters(const std::string& text, std::size_t count);
+
+}
