@@ -97,7 +97,11 @@ std::string ZLHttpManager::PostJson(const std::string& url, const Json::Value& v
 
 void ZLHttpManager::Cancel(const std::string& requestId)
 {
-    if (std::find(m_cancelled.begin(), m_cancelled.end(), requestId) == m_cancelled.end())
+    // Only a request that still waits will be answered; remembering any other id would keep
+    // it in the list for good.
+    m_progressCallbacks.erase(requestId);
+    if (IsWaiting(requestId)
+        && std::find(m_cancelled.begin(), m_cancelled.end(), requestId) == m_cancelled.end())
         m_cancelled.push_back(requestId);
     CancelRequest(requestId);
 }
