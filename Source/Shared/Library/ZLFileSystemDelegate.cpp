@@ -1,5 +1,8 @@
 #include "Library/ZLFileSystemDelegate.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -32,6 +35,16 @@ std::string TemporaryPathBeside(const std::string& path)
         }
     }
     return path + ".saving-" + suffix;
+}
+
+bool SyncToDisk(const std::string& path)
+{
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    const bool synced = ::fsync(descriptor) == 0;
+    ::close(descriptor);
+    return synced;
 }
 
 }
@@ -109,6 +122,9 @@ bool ZLFileSystemDelegate::WriteFile(const std::string& path, const std::string&
         stream.close();
         written = written && !stream.fail();
     }
+    // On the disk before it takes the target's name, so a crash right after the rename
+    // cannot leave an empty file where the document was.
+    written = written && SyncToDisk(temporary);
     if (written) {
         // The new version keeps the permissions the user gave the old one.
         const std::filesystem::file_status old = std::filesystem::status(target, error);
