@@ -1,9 +1,19 @@
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "Document/FMColor.h"
 #include "Library/FMData.h"
+#include "Library/FMXmlDocument.h"
 #include "Library/FMXmlElement.h"
 #include "Library/Guid.h"
+#include "Sync/ErrorReport.h"
 
 using FMLibrary::FMColor;
 using FMLibrary::FMData;
@@ -136,4 +146,206 @@ TEST(FMXmlElementTests, AttributesAreNeverReplacedByAdding)
     EXPECT_EQ(element.GetOrAddAttribute("new")->GetValue(), "");
     element.RemoveAllAttributes();
     EXPECT_TRUE(element.GetAttributes().empty());
+}
+
+namespace {
+
+using FMLibrary::FMXmlDocument;
+
+// A fresh folder per test, removed afterwards.
+class FMXmlDocumentTests : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder = std::filesystem::temp_directory_path() /
+                 ("zell-xml-" + std::to_string(::getpid()) + "-" +
+                  testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+    }
+    void TearDown() override { std::filesystem::remove_all(folder); }
+
+    static std::string ReadAll(const std::filesystem::path& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    static void WriteAll(const std::filesystem::path& path, const std::string& text)
+    {
+        std::ofstream(path, std::ios::binary) << text;
+    }
+
+    std::filesystem::path folder;
+};
+
+std::unique_ptr<FMXmlDocument> ParseText(const std::string& text, ErrorReport& error)
+{
+    return FMXmlDocument::Parse(text, error);
+}
+
+}
+
+TEST_F(FMXmlDocumentTests, TextStartsWithTheDeclarationLine)
+{
+    FMXmlDocument document;
+    document.GetRoot()->AddChild("name", "a<b & \"c\"");
+    const std::string text = document.ToString();
+    EXPECT_EQ(text.substr(0, 39), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+    EXPECT_EQ(text.substr(39), "<Document>\n\t<name>a&lt;b &amp; &quot;c&quot;</name>\n</Document>\n");
+}
+
+TEST_F(FMXmlDocumentTests, ParseRefusesTextWithoutLeadingDeclaration)
+{
+    const std::string body = "<?xml version=\"1.0\"?><a/>";
+    for (const std::string& text : {"\xEF\xBB\xBF" + body, "\n" + body, " " + body, std::string(), std::string("<?xm")}) {
+        ErrorReport error;
+        EXPECT_FALSE(ParseText(text, error));
+        EXPECT_EQ(error.code, 1);
+        EXPECT_EQ(error.message, "XML Document does not begin with xml declaration");
+    }
+    ErrorReport broken;
+    EXPECT_FALSE(ParseText("<?xml version=\"1.0\"?><a><b></a>", broken));
+    EXPECT_EQ(broken.code, 1);
+    EXPECT_EQ(broken.message, "XML Document could not be parsed correctly");
+    ErrorReport empty;
+    EXPECT_FALSE(ParseText("<?xml version=\"1.0\"?>", empty));
+    EXPECT_EQ(empty.code, 1);
+}
+
+TEST_F(FMXmlDocumentTests, ParseRepairsBrokenUtf8BeforeChecking)
+{
+    ErrorReport error;
+    auto document = ParseText(std::string("<?xml version=\"1.0\"?><a>x\x01y\xC3z</a>"), error);
+    ASSERT_TRUE(document) << error.message;
+    EXPECT_EQ(error.code, 0);
+    EXPECT_EQ(document->GetRoot()->GetValue(), "x\xEF\xBF\xBDy\xEF\xBF\xBDz");
+}
+
+TEST_F(FMXmlDocumentTests, ParsedTreeKeepsFirstTextValuesAndAttributes)
+{
+    ErrorReport error;
+    auto document = ParseText("<?xml version=\"1.0\"?>\r\n<r a=\"1 &amp; 2\" b='x'>lead<c>  in  </c>tail<!-- note -->"
+                              "<d>\r\n</d><e>   </e><f>&lt;&#65;&quot;</f></r>",
+                              error);
+    ASSERT_TRUE(document) << error.message;
+    const FMXmlElement* root = document->GetRoot();
+    EXPECT_EQ(root->GetName(), "r");
+    EXPECT_EQ(root->GetValue(), "lead");   // only the first text node is kept
+    ASSERT_EQ(root->GetAttributes().size(), 2u);
+    EXPECT_EQ(root->GetAttribute("a")->GetValue(), "1 & 2");
+    EXPECT_EQ(root->GetAttribute("b")->GetValue(), "x");
+    EXPECT_EQ(root->GetAttribute("a")->GetParent(), root);
+    EXPECT_EQ(root->GetChild("c")->GetValue(), "  in  ");
+    EXPECT_EQ(root->GetChild("d")->GetValue(), "");   // white space only is no text
+    EXPECT_EQ(root->GetChild("e")->GetValue(), "");
+    EXPECT_EQ(root->GetChild("f")->GetValue(), "<A\"");
+    EXPECT_EQ(root->GetChildCount(), 4u);
+}
+
+TEST_F(FMXmlDocumentTests, WrittenDocumentReadsBackToTheSameTree)
+{
+    FMXmlDocument document;
+    FMXmlElement* root = document.GetRoot();
+    root->AddAttribute("version", 2);
+    root->AddChild("text", " keeps 'edges' & <marks> ");
+    root->AddChild("empty");
+    FMXmlElement* list = root->AddChild("list");
+    list->AddChild("item", 1)->AddAttribute("k", "\"q\"");
+    list->AddChild("item", 2);
+
+    ErrorReport error;
+    auto read = ParseText(document.ToString(), error);
+    ASSERT_TRUE(read) << error.message;
+    EXPECT_EQ(read->ToString(), document.ToString());
+    const FMXmlElement* again = read->GetRoot();
+    EXPECT_EQ(again->GetChild("text")->GetValue(), " keeps 'edges' & <marks> ");
+    EXPECT_EQ(again->GetChild("list")->GetChildren("item")[0]->GetAttribute("k")->GetValue(), "\"q\"");
+
+    // A value followed by children reads back with the line feed and tabs after it.
+    root->AddChild("mixed", "v")->AddChild("inner");
+    auto mixed = ParseText(document.ToString(), error);
+    ASSERT_TRUE(mixed);
+    EXPECT_EQ(mixed->GetRoot()->GetChild("mixed")->GetValue(), "v\n\t\t");
+}
+
+TEST_F(FMXmlDocumentTests, FilesRoundTripAndReportOpenErrors)
+{
+    const auto path = folder / "doc.xml";
+    FMXmlDocument document;
+    document.GetRoot()->AddChild("a", "1");
+    ErrorReport error;
+    ASSERT_TRUE(document.SaveFile(path.string(), error));
+    EXPECT_EQ(ReadAll(path), document.ToString());
+    auto read = FMXmlDocument::LoadFile(path.string(), error);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->GetRoot()->GetChild("a")->GetInt(), 1);
+    EXPECT_EQ(error.code, 0);
+
+    const std::string missing = (folder / "no" / "such.xml").string();
+    ErrorReport writeError;
+    EXPECT_FALSE(document.SaveFile(missing, writeError));
+    EXPECT_EQ(writeError.code, 7);
+    EXPECT_EQ(writeError.message, "Could not open file for writing: " + missing);
+    ErrorReport readError;
+    EXPECT_FALSE(FMXmlDocument::LoadFile(missing, readError));
+    EXPECT_EQ(readError.code, 7);
+    EXPECT_EQ(readError.message, "Could not open file for reading: " + missing);
+    ErrorReport folderError;
+    EXPECT_FALSE(FMXmlDocument::LoadFile(folder.string(), folderError));
+    EXPECT_EQ(folderError.code, 7);
+    // Nothing but the document is left beside it.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
+}
+
+TEST_F(FMXmlDocumentTests, FailedWriteLeavesTheEarlierFileIntact)
+{
+    const auto path = folder / "doc.xml";
+    WriteAll(path, "earlier");
+    FMXmlDocument document;
+    document.GetRoot()->AddChild("big", std::string(100000, 'x'));
+
+    // A file-size limit makes writing fail part-way, as a full disk would.
+    struct rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limited = saved;
+    limited.rlim_cur = 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    ErrorReport error;
+    const bool saved_ok = document.SaveFile(path.string(), error);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_FALSE(saved_ok);
+    EXPECT_EQ(error.code, 7);
+    EXPECT_EQ(ReadAll(path), "earlier");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
+}
+
+TEST_F(FMXmlDocumentTests, WritingToAFullDeviceFails)
+{
+    if (!std::filesystem::exists("/dev/full")) {
+        GTEST_SKIP() << "no /dev/full";
+    }
+    FMXmlDocument document;
+    ErrorReport error;
+    EXPECT_FALSE(document.SaveFile("/dev/full", error));
+    EXPECT_EQ(error.code, 7);
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
+}
+
+TEST_F(FMXmlDocumentTests, SavingKeepsPermissionsAndLinks)
+{
+    const auto target = folder / "real.xml";
+    const auto link = folder / "link.xml";
+    WriteAll(target, "old");
+    std::filesystem::permissions(target, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    std::filesystem::create_symlink(target, link);
+    FMXmlDocument document;
+    ErrorReport error;
+    ASSERT_TRUE(document.SaveFile(link.string(), error)) << error.message;
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(ReadAll(target), document.ToString());
+    EXPECT_EQ(std::filesystem::status(target).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+struct ErrorReport;
+
+namespace FMLibrary {
+
+class FMXmlElement;
+
+// An XML document: one owned root element. Text is parsed by the XML library and
+// written by the tree itself, after the declaration line.
+class FMXmlDocument {
+public:
+    // A root named "Document".
+    FMXmlDocument();
+    explicit FMXmlDocument(std::unique_ptr<FMXmlElement> root);
+    FMXmlDocument(const FMXmlDocument&) = delete;
+    FMXmlDocument& operator=(const FMXmlDocument&) = delete;
+    virtual ~FMXmlDocument();
+
+    static std::unique_ptr<FMXmlDocument> Create(std::unique_ptr<FMXmlElement> root);
+
+    FMXmlElement* GetRoot() const { return m_root.get(); }
+    void SetRoot(std::unique_ptr<FMXmlElement> root);
+
+    // Null with the error filled: code 7 when the file cannot be read, otherwise as Parse.
+    static std::unique_ptr<FMXmlDocument> LoadFile(const std::string& path, ErrorReport& error);
+    // Repairs broken UTF-8 first, then needs "<?xml" at the very start. Null with the
+    // error filled: code 5 for invalid UTF-8, code 1 for a missing declaration or text
+    // that does not parse.
+    static std::unique_ptr<FMXmlDocument> Parse(std::string_view text, ErrorReport& error);
+
+    // The declaration line and the root's text.
+    std::string ToString() const;
+    // Writes a temporary file beside the target and renames it over the target only
+    // when every write succeeded, so a full disk never leaves a truncated document in
+    // place of a good one. False with code 7 when the file cannot be written.
+    bool SaveFile(const std::string& path, ErrorReport& error) const;
+
+private:
+    std::unique_ptr<FMXmlElement> m_root;
+};
+
+}
