@@ -30,6 +30,9 @@ void ObserverDying(const void* observer);
 // The receiving side of FMObservable. An observer class may derive from several of these,
 // one per observed class. Observers are never deleted through this interface, so the
 // destructor is protected and not virtual.
+// An observer removes itself (RemoveObserver) before it dies while the observed object lives
+// on. That includes a record observing itself: its observer part dies before its observable
+// part says farewell, so its destructor must remove it first.
 template <class T, class Keys>
 class FMObserver {
 public:

@@ -79,7 +79,8 @@ void FMUndoManager::RegisterUndo(FMUndoAction action, std::string name, int cont
 
 void FMUndoManager::Undo()
 {
-    if (undoStack.empty()) {
+    // A nested undo or redo would discard the inverse step being collected.
+    if (undoStack.empty() || undoing || redoing) {
         return;
     }
     undoing = true;
@@ -101,7 +102,7 @@ void FMUndoManager::Undo()
 
 void FMUndoManager::Redo()
 {
-    if (redoStack.empty()) {
+    if (redoStack.empty() || undoing || redoing) {
         return;
     }
     redoing = true;

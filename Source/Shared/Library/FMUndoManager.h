@@ -33,7 +33,7 @@ public:
     void RegisterItem(std::unique_ptr<FMUndoItem>& item);
     void RegisterUndo(FMUndoAction action, std::string name, int context);
 
-    // Both do nothing on an empty stack.
+    // Both do nothing on an empty stack, and while an undo or redo is already running.
     void Undo();
     void Redo();
 

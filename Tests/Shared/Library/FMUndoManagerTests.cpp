@@ -354,3 +354,22 @@ TEST_F(UndoManagerTest, UndoStepKeepsWhatItRestoresAliveUntilItRuns)
     EXPECT_EQ(cell.value, 42);
     EXPECT_TRUE(watch.expired());
 }
+
+TEST_F(UndoManagerTest, UndoRequestedWhileUndoingIsIgnored)
+{
+    Operation({1});
+    manager.BeginGroup("Group");
+    manager.RegisterUndo([&] {
+        manager.Undo();
+        manager.Redo();
+    }, "Reentrant", 0);
+    cell.SetValue(2);
+    manager.EndGroup();
+
+    manager.Undo();
+    EXPECT_EQ(cell.value, 1);
+    EXPECT_EQ(manager.GetUndoCount(), 1);
+    EXPECT_EQ(manager.GetRedoCount(), 1);
+    manager.Redo();
+    EXPECT_EQ(cell.value, 2);
+}
