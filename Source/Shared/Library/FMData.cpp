@@ -5,31 +5,10 @@
 #include "Document/FMColor.h"
 #include "Library/DateTimeStamp.h"
 #include "Library/FMDataNumberText.h"
+#include "Library/FMStringUtilities.h"
 #include "Library/FMXmlEscape.h"
 
 namespace FMLibrary {
-
-namespace {
-
-// The pieces of a text between blanks; runs of blanks give no empty pieces.
-std::vector<std::string_view> SplitAtBlanks(std::string_view text)
-{
-    std::vector<std::string_view> pieces;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find(' ', start);
-        if (end == std::string_view::npos) {
-            end = text.size();
-        }
-        if (end > start) {
-            pieces.push_back(text.substr(start, end - start));
-        }
-        start = end + 1;
-    }
-    return pieces;
-}
-
-}
 
 FMData::FMData() = default;
 FMData::FMData(const std::string& text) { SetValue(text); }
@@ -119,7 +98,7 @@ bool FMData::GetBool() const { return m_hasValue && GetInt() != 0; }
 FMColor FMData::GetColor() const
 {
     FMColor color;
-    auto pieces = SplitAtBlanks(m_value);
+    const auto pieces = SplitString(m_value, " ");
     if (pieces.size() != 4) {
         return color;
     }
@@ -136,7 +115,7 @@ FMColor FMData::GetColor() const
 FMRect FMData::GetRect() const
 {
     FMRect rect;
-    auto pieces = SplitAtBlanks(m_value);
+    const auto pieces = SplitString(m_value, " ");
     if (pieces.size() != 4) {
         return rect;
     }

@@ -1,10 +1,9 @@
 #include "Library/FMXmlNode.h"
 
-#include <cstring>
-
 #include "Document/FMColor.h"
 #include "Library/FMData.h"
 #include "Library/FMDataNumberText.h"
+#include "Library/FMStringUtilities.h"
 #include "Library/FMXmlEscape.h"
 #include "Library/Guid.h"
 
@@ -65,25 +64,15 @@ bool FMXmlNode::GetBool() const { return GetInt() != 0; }
 FMColor FMXmlNode::GetColor() const
 {
     // Exactly four numbers, or opaque black: a colour is never read half.
+    const auto pieces = SplitString(m_value, " ");
     float components[4] = {0, 0, 0, 0};
-    size_t count = 0;
-    size_t start = 0;
-    const std::string& text = m_value;
-    while (start < text.size()) {
-        size_t end = text.find(' ', start);
-        if (end == std::string::npos) {
-            end = text.size();
-        }
-        if (end > start) {
-            if (count == 4 || !NumberText::ToFloat(std::string_view(text).substr(start, end - start), components[count])) {
-                return FMColor();
-            }
-            ++count;
-        }
-        start = end + 1;
-    }
-    if (count != 4) {
+    if (pieces.size() != 4) {
         return FMColor();
+    }
+    for (size_t i = 0; i < 4; ++i) {
+        if (!NumberText::ToFloat(pieces[i], components[i])) {
+            return FMColor();
+        }
     }
     return FMColor{components[0], components[1], components[2], components[3]};
 }
