@@ -759,15 +759,26 @@ size_t Base64EncodedLength(size_t n)
     return (n + 2) / 3 * 4;
 }
 
+// Two alphabet characters per 12 bits, so a group of three bytes takes two look-ups.
+struct Base64PairTable {
+    char pairs[4096][2];
+    constexpr Base64PairTable() : pairs()
+    {
+        for (int i = 0; i < 4096; ++i) {
+            pairs[i][0] = kBase64Alphabet[i >> 6];
+            pairs[i][1] = kBase64Alphabet[i & 0x3F];
+        }
+    }
+};
+constexpr Base64PairTable kBase64Pairs;
+
 void Base64EncodeInto(const uint8_t* in, size_t n, char* out)
 {
     size_t i = 0;
     for (; i + 3 <= n; i += 3) {
         uint32_t group = (uint32_t(in[i]) << 16) | (uint32_t(in[i + 1]) << 8) | in[i + 2];
-        out[0] = kBase64Alphabet[group >> 18];
-        out[1] = kBase64Alphabet[(group >> 12) & 0x3F];
-        out[2] = kBase64Alphabet[(group >> 6) & 0x3F];
-        out[3] = kBase64Alphabet[group & 0x3F];
+        std::memcpy(out, kBase64Pairs.pairs[group >> 12], 2);
+        std::memcpy(out + 2, kBase64Pairs.pairs[group & 0xFFF], 2);
         out += 4;
     }
     if (n - i == 1) {

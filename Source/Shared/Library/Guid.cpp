@@ -59,13 +59,9 @@ Guid::Guid(const uint8_t* bytes) noexcept : m_size(kSize)
     std::memcpy(m_inline, bytes, kSize);
 }
 
-Guid::Guid(const Guid& other) : m_size(0)
+void Guid::CopyHeapFrom(const Guid& other)
 {
-    if (other.IsInline()) {
-        std::memcpy(m_inline, other.m_inline, kSize);
-        m_size = other.m_size;
-        return;
-    }
+    m_size = 0;
     std::memcpy(Allocate(other.m_size), other.m_heap, other.m_size);
 }
 
@@ -105,11 +101,6 @@ Guid& Guid::operator=(Guid&& other) noexcept
         std::memset(other.m_inline, 0, kSize);
     }
     return *this;
-}
-
-Guid::~Guid()
-{
-    Release();
 }
 
 uint8_t* Guid::Allocate(size_t size)

@@ -3,6 +3,7 @@
 #include <compare>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <iosfwd>
 #include <string>
@@ -26,11 +27,22 @@ public:
     // Copies exactly 16 bytes.
     explicit Guid(const uint8_t* bytes) noexcept;
 
-    Guid(const Guid& other);
+    // The 16-byte case is a plain copy, kept inline: Guids are copied everywhere.
+    Guid(const Guid& other) : m_size(other.m_size)
+    {
+        if (other.IsInline())
+            std::memcpy(m_inline, other.m_inline, kSize);
+        else
+            CopyHeapFrom(other);
+    }
     Guid& operator=(const Guid& other);
     Guid(Guid&& other) noexcept;
     Guid& operator=(Guid&& other) noexcept;
-    ~Guid();
+    ~Guid()
+    {
+        if (!IsInline())
+            Release();
+    }
 
     // A new random (version 4) UUID, different on every call.
     static Guid NewGuid();
@@ -54,6 +66,7 @@ public:
 private:
     bool IsInline() const noexcept { return m_size <= kSize; }
     uint8_t* Allocate(size_t size);
+    void CopyHeapFrom(const Guid& other);
     void Release() noexcept;
 
     union {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <map>
+#include <new>
 #include <set>
 #include <sstream>
 #include <unordered_set>
@@ -8,6 +11,42 @@
 #include "Library/Guid.h"
 
 using FMLibrary::Guid;
+
+// Counts every allocation of this test program, to show that ordinary Guids never allocate.
+static std::atomic<long> g_allocations{0};
+
+void* operator new(size_t size)
+{
+    ++g_allocations;
+    if (void* memory = std::malloc(size ? size : 1))
+        return memory;
+    throw std::bad_alloc();
+}
+
+void* operator new[](size_t size)
+{
+    return operator new(size);
+}
+
+void operator delete[](void* memory) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete[](void* memory, size_t) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete(void* memory) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete(void* memory, size_t) noexcept
+{
+    std::free(memory);
+}
 
 namespace {
 
@@ -88,6 +127,27 @@ TEST(GuidTests, CopiesAndMovesKeepBytesOfEveryLength)
     Guid& alias = target;
     target = alias; // self-assignment keeps the value
     EXPECT_EQ(target, longGuid);
+}
+
+TEST(GuidTests, SixteenByteGuidsCopyWithoutAllocating)
+{
+    Guid original = Guid::NewGuid();
+    Guid target;
+    long before = g_allocations;
+    Guid copy = original;
+    target = copy;
+    Guid moved = std::move(copy);
+    target = std::move(moved);
+    Guid fromBytes(original.Bytes());
+    EXPECT_EQ(g_allocations, before);
+    EXPECT_EQ(target, original);
+    EXPECT_EQ(fromBytes, original);
+
+    // The counter does see the rare long Guid.
+    Guid longGuid("000102030405060708090A0B0C0D0E0F10111213");
+    before = g_allocations;
+    Guid longCopy = longGuid;
+    EXPECT_EQ(g_allocations, before + 1);
 }
 
 TEST(GuidTests, OrdersByUnsignedBytesWithPrefixFirst)
