@@ -54,7 +54,9 @@ TEST(StringUtilitiesTests, UpperAndLowerTouchOnlyAsciiLettersHere)
 
 TEST(StringUtilitiesTests, UninstalledUserLocaleFallsBackToClassic)
 {
-    // The locale switch happens once per process, so it is checked in a child.
+    // The locale switch happens once per process, so it is checked in a freshly started
+    // child (not a fork, which would inherit a switch made by an earlier test).
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
             setenv("LC_ALL", "xx_NOWHERE.UTF-8", 1);
