@@ -7,6 +7,7 @@
 
 #include <json/value.h>
 
+#include <algorithm>
 #include <charconv>
 #include <regex>
 
@@ -53,6 +54,49 @@ Search SearchNumber(const std::string& text, const std::regex& pattern, std::int
     const char* last = first + match.length(1);
     const auto [end, status] = std::from_chars(first, last, value);
     return status == std::errc() && end == last ? Search::Number : Search::TooLarge;
+}
+
+bool IsRegexSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// The regex engine recurses once per character of a run that a repeated atom eats, so a long
+// run of digits or white space would exhaust the stack. Every pattern reads white space with
+// \s* and digits as whole runs, so collapsing a white-space run to one blank, dropping the
+// leading zeros of a long digit run and cutting what is left to 20 digits (still too large
+// for a part) changes no result.
+std::string CompactForSearch(const std::string& text)
+{
+    constexpr std::size_t kLongestDigitRun = 20;
+    std::string compact;
+    compact.reserve(text.size());
+    std::size_t index = 0;
+    while (index < text.size()) {
+        const char c = text[index];
+        if (IsRegexSpace(c)) {
+            compact += ' ';
+            while (index < text.size() && IsRegexSpace(text[index]))
+                ++index;
+            continue;
+        }
+        if (c < '0' || c > '9') {
+            compact += c;
+            ++index;
+            continue;
+        }
+        std::size_t end = index;
+        while (end < text.size() && text[end] >= '0' && text[end] <= '9')
+            ++end;
+        std::size_t first = index;
+        if (end - index > kLongestDigitRun) {
+            while (first + 1 < end && text[first] == '0')
+                ++first;
+        }
+        compact.append(text, first, std::min(end - first, kLongestDigitRun));
+        index = end;
+    }
+    return compact;
 }
 
 std::string DecimalText(std::int64_t value)
@@ -197,13 +241,14 @@ void ZLTimeSpan::BuildParseRegexes()
     gSpanPatternsBuilt = true;
 }
 
-ZLTimeSpan ZLTimeSpan::Parse(const std::string& text, bool& found)
+ZLTimeSpan ZLTimeSpan::Parse(const std::string& typed, bool& found)
 {
     found = false;
     ZLTimeSpan span;
     try {
         if (!gSpanPatternsBuilt)
             BuildParseRegexes();
+        const std::string text = CompactForSearch(typed);
         const bool negative = std::regex_search(text, gSpanPatterns[Negative]);
         // Only the first number of each unit counts; later ones are ignored, not added.
         // A number too large for a part leaves that part out as if it had not been typed.

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <string>
 
 using FMLibrary::FMXmlElement;
 
@@ -75,6 +76,22 @@ TEST(ZLTimeSpanTests, ParseTreatsNumbersTooLargeForAPartAsNotFound)
 
     // The other parts of the text still count.
     EXPECT_EQ(ZLTimeSpan::Parse("2 hours 99999999999999999999999 days", found), Span(0, 0, 0, 0, 2, 0, 0));
+    EXPECT_TRUE(found);
+}
+
+TEST(ZLTimeSpanTests, ParseSurvivesLongRunsOfDigitsAndBlanks)
+{
+    // Runs this long used to exhaust the regex engine's stack.
+    bool found = true;
+    EXPECT_EQ(ZLTimeSpan::Parse(std::string(200000, '7'), found), ZLTimeSpan());
+    EXPECT_FALSE(found);
+
+    EXPECT_EQ(ZLTimeSpan::Parse("-" + std::string(200000, ' ') + "3" + std::string(200000, '\t') + "days", found),
+              Span(0, 0, 0, -3, 0, 0, 0));
+    EXPECT_TRUE(found);
+
+    // Leading zeros do not make a number too large.
+    EXPECT_EQ(ZLTimeSpan::Parse(std::string(200000, '0') + "42 min", found), Span(0, 0, 0, 0, 0, 42, 0));
     EXPECT_TRUE(found);
 }
 
