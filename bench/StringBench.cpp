@@ -32,7 +32,7 @@ const std::string& RandomBytes()
 const std::string& Utf8Text()
 {
     static const std::string text = [] {
-        const char* pieces[] = {"The quick brown fox ", "caf\xC3\xA9 ", "\xE2\x82\xAC" "12 ",
+        const char* pieces[] = {"The quick brown fox ", "caf\xC3\xA9 ", "12 \xE2\x82\xAC ",
                                 "jumps over the lazy dog. ", "\xF0\x9F\x98\x80 ", "\n"};
         std::string result;
         std::mt19937 random(13);
