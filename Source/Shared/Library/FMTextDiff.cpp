@@ -421,6 +421,9 @@ bool EndsWith(const Text& text, const Text& suffix)
 template <class Text>
 void CleanupMergeOf(EditListOf<Text>& edits)
 {
+    // An empty edit would split a run of changes that belongs together.
+    edits.remove_if([](const auto& edit) { return edit.text.empty(); });
+
     // First pass: gather each run of changes between equalities into at most one deletion
     // and one insertion, moving their shared prefix and suffix into the equalities around.
     edits.push_back({DiffOperation::Equal, Text()}); // closes the last run

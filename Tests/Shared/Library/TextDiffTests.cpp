@@ -269,6 +269,7 @@ TEST(TextDiffCleanup, MergeJoinsNeighboursAndSlidesSingleEdits)
          {{Eq, "xca"}, {Del, "cba"}}},
         {"run that vanishes", {{Del, "b"}, {Ins, "ab"}, {Eq, "c"}}, {{Ins, "a"}, {Eq, "bc"}}},
         {"empty equality", {{Eq, ""}, {Ins, "a"}, {Eq, "b"}}, {{Ins, "a"}, {Eq, "b"}}},
+        {"empty edits between changes", {{Del, "a"}, {Eq, ""}, {Del, "b"}, {Ins, ""}}, {{Del, "ab"}}},
         {"run equal on both sides", {{Eq, "x"}, {Del, "ab"}, {Ins, "ab"}, {Eq, "y"}}, {{Eq, "xaby"}}},
     };
     for (Case c : cases) {
