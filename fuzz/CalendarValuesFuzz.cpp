@@ -1,0 +1,90 @@
+// Feeds arbitrary text to the readers of calendar values and records: the duration parser,
+// and the JSON and XML readers of spans, eras, weekdays and months. None may crash or let an
+// exception out, and whatever a reader accepts must write itself back.
+#include "Library/FMXmlDocument.h"
+#include "Library/FMXmlElement.h"
+#include "Model/ZLEra.h"
+#include "Model/ZLMonth.h"
+#include "Model/ZLTimeSpan.h"
+#include "Model/ZLWeekday.h"
+#include "Sync/ErrorReport.h"
+
+#include <json/reader.h>
+#include <json/value.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace {
+
+template <typename Record>
+void WriteBack(std::unique_ptr<Record> record)
+{
+    if (!record)
+        return;
+    record->ToJson();
+    record->ToXml();
+}
+
+void ReadJson(const std::string& text)
+{
+    Json::Value json;
+    Json::CharReaderBuilder builder;
+    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    std::string errors;
+    try {
+        if (!reader->parse(text.data(), text.data() + text.size(), &json, &errors))
+            return;
+    } catch (const std::exception&) {
+        return; // the JSON library's own parsing is not under test
+    }
+    ErrorReport error;
+    WriteBack(ZLEra::FromJson(json, nullptr, 2, error));
+    WriteBack(ZLWeekday::FromJson(json, nullptr, 2, error));
+    WriteBack(ZLMonth::FromJson(json, nullptr, 2, error));
+    ZLTimeSpan span = ZLTimeSpan::FromJson(json);
+    span.ToJson();
+    span.ToLongString();
+}
+
+void ReadXml(const std::string& text)
+{
+    ErrorReport error;
+    auto document = FMLibrary::FMXmlDocument::Parse(text, error);
+    if (!document || document->GetRoot() == nullptr)
+        return;
+    const FMLibrary::FMXmlElement& root = *document->GetRoot();
+    WriteBack(ZLEra::FromXml(root, nullptr, 2, error));
+    WriteBack(ZLEra::FromVersion1Xml(root, error));
+    WriteBack(ZLWeekday::FromXml(root, nullptr, 2, error));
+    WriteBack(ZLWeekday::FromVersion1Xml(root, error));
+    WriteBack(ZLMonth::FromXml(root, nullptr, 2, error));
+    WriteBack(ZLMonth::FromVersion1Xml(root, error));
+    ZLTimeSpan::FromXml(root, error).ToXml();
+}
+
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size == 0)
+        return 0;
+    const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
+    switch (data[0] % 3) {
+    case 0: {
+        bool found = false;
+        ZLTimeSpan span = ZLTimeSpan::Parse(text, found);
+        span.ToShortString();
+        break;
+    }
+    case 1:
+        ReadJson(text);
+        break;
+    default:
+        ReadXml(text);
+        break;
+    }
+    return 0;
+}
