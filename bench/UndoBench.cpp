@@ -9,6 +9,8 @@
 #include "Library/FMObservable.h"
 #include "Library/FMUndoAccess.h"
 #include "Library/FMUndoManager.h"
+#include "Library/Guid.h"
+#include "Model/ZLBookmark.h"
 
 namespace {
 
@@ -100,6 +102,52 @@ void BM_UndoableSetterVsFloor(benchmark::State& state)
     cell.RemoveObserver(&counter);
 }
 BENCHMARK(BM_UndoableSetterVsFloor)->Unit(benchmark::kMicrosecond);
+
+class BookmarkCounter final : public FMLibrary::FMObserver<ZLBookmark, ZLBookmarkKeys> {
+public:
+    void ObservableChanged(ZLBookmark*, ZLBookmarkKeys) override { ++changes; }
+    void ObservableDestroyed(ZLBookmark*) override {}
+    long changes = 0;
+};
+
+// The same step through a generated record's setter.
+void BM_RecordSetterVsFloor(benchmark::State& state)
+{
+    FMLibrary::FMUndoManager manager;
+    manager.Enable();
+    BookmarkCounter counter;
+    std::unique_ptr<ZLBookmark> bookmark = ZLBookmark::Create(0, 1.0, FMLibrary::Guid::NewGuid(), "Mark");
+    bookmark->SetUndoManager(&manager);
+    bookmark->AddObserver(&counter, ZLBookmarkKeys::Timestamp);
+
+    std::vector<std::function<void()>> actions;
+    long floorNotices = 0;
+    std::function<void(int)> notice = [&floorNotices](int) { ++floorNotices; };
+    int floorValue = 0;
+
+    Clock::duration floorTime{};
+    Clock::duration setterTime{};
+    for (auto _ : state) {
+        floorTime += FloorBatch(actions, notice, floorValue);
+        auto start = Clock::now();
+        manager.BeginGroup("Group");
+        for (int i = 0; i < kBatch; ++i) {
+            bookmark->SetTimestamp(i);
+        }
+        manager.EndGroup();
+        manager.RemoveItemsWithContext(0);
+        benchmark::ClobberMemory();
+        setterTime += Clock::now() - start;
+    }
+    double items = static_cast<double>(state.iterations()) * kBatch;
+    state.counters["setter_ns"] = Seconds(setterTime) * 1e9 / items;
+    state.counters["floor_ns"] = Seconds(floorTime) * 1e9 / items;
+    state.counters["ratio"] = Seconds(setterTime) / Seconds(floorTime);
+    benchmark::DoNotOptimize(counter.changes);
+    benchmark::DoNotOptimize(floorNotices);
+    bookmark->RemoveObserver(&counter);
+}
+BENCHMARK(BM_RecordSetterVsFloor)->Unit(benchmark::kMicrosecond);
 
 // Undo of one step of n setter calls; only the undo itself is timed.
 Clock::duration TimeUndoOfGroup(int n)

@@ -4,47 +4,29 @@
 
 namespace FMLibrary::ObserverLiveness {
 
-namespace {
+struct DeathRecord {
+    std::unordered_map<const void*, std::uint64_t> deathTimes;
+};
 
-// Per thread: how many notices are running, a clock that ticks at each observer death during
-// them, and when each such observer died. The record is dropped when the last notice ends.
-thread_local int activeNotices = 0;
-thread_local std::uint64_t deathClock = 0;
-thread_local std::unordered_map<const void*, std::uint64_t>* deaths = nullptr;
-
-}
-
-NoticeScope::NoticeScope() : clockAtStart(deathClock)
+bool DiedAfter(const DeathRecord& record, const void* observer, std::uint64_t clock)
 {
-    ++activeNotices;
+    auto found = record.deathTimes.find(observer);
+    return found != record.deathTimes.end() && found->second > clock;
 }
 
-NoticeScope::~NoticeScope()
-{
-    if (--activeNotices == 0 && deaths) {
-        delete deaths;
-        deaths = nullptr;
-    }
-}
-
-bool NoticeScope::DiedSince(const void* observer) const
+void ObserverDied(const void* observer)
 {
     if (!deaths) {
-        return false;
+        deaths = new DeathRecord();
     }
-    auto found = deaths->find(observer);
-    return found != deaths->end() && found->second > clockAtStart;
+    deaths->deathTimes[observer] = ++deathClock;
 }
 
-void ObserverDying(const void* observer)
+// Once no notice runs, no snapshot can hold a dead observer any more.
+void ForgetDeaths()
 {
-    if (activeNotices == 0) {
-        return;
-    }
-    if (!deaths) {
-        deaths = new std::unordered_map<const void*, std::uint64_t>();
-    }
-    (*deaths)[observer] = ++deathClock;
+    delete deaths;
+    deaths = nullptr;
 }
 
 }

@@ -10,20 +10,42 @@ namespace FMLibrary {
 // skipped. Everything is per thread because observation is single-threaded by design.
 namespace ObserverLiveness {
 
+// Per thread: how many notices are running, a clock that ticks at each observer death during
+// them, and when each such observer died (null while none did). Inline so that the common
+// path, where nobody dies, costs a few plain reads.
+struct DeathRecord;
+inline thread_local int activeNotices = 0;
+inline thread_local std::uint64_t deathClock = 0;
+inline thread_local DeathRecord* deaths = nullptr;
+
+bool DiedAfter(const DeathRecord& record, const void* observer, std::uint64_t clock);
+void ObserverDied(const void* observer);
+void ForgetDeaths();
+
 struct NoticeScope {
-    NoticeScope();
-    ~NoticeScope();
+    NoticeScope() : clockAtStart(deathClock) { ++activeNotices; }
+    ~NoticeScope()
+    {
+        if (--activeNotices == 0 && deaths) {
+            ForgetDeaths();
+        }
+    }
     NoticeScope(const NoticeScope&) = delete;
     NoticeScope& operator=(const NoticeScope&) = delete;
 
     // True when the observer at this address died after the scope began.
-    bool DiedSince(const void* observer) const;
+    bool DiedSince(const void* observer) const { return deaths && DiedAfter(*deaths, observer, clockAtStart); }
 
 private:
     std::uint64_t clockAtStart;
 };
 
-void ObserverDying(const void* observer);
+inline void ObserverDying(const void* observer)
+{
+    if (activeNotices != 0) {
+        ObserverDied(observer);
+    }
+}
 
 }
 
