@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,5 +52,14 @@ struct UndoProbe {
 
     FMLibrary::FMUndoManager manager;
 };
+
+// The action registers exactly the labelled item and notifies exactly the key, once.
+template <class T, class Keys, class Action>
+void ExpectRecorded(UndoProbe& probe, T& record, Keys key, const std::string& label, Action&& action)
+{
+    KeyRecorder<T, Keys> keys(record, {key});
+    EXPECT_EQ(probe.LabelOf(action), label);
+    EXPECT_EQ(keys.heard, std::vector<Keys>{key}) << label;
+}
 
 }

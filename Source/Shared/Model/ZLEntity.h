@@ -1,0 +1,44 @@
+#pragma once
+
+#include "Library/FMObserver.h"
+#include "Model/Template/ZLEntityType.h"
+#include "Model/ZLEntity_Auto.h"
+#include "Model/ZLEvent_Auto.h"
+#include "Model/ZLSaveableJsonModel.h"
+
+class ZLEvent;
+
+// An entity of the timeline: a person, a place, an arc ... of one entity type. It watches
+// its own start and end ties and its entity type's icon, so that what it shows follows them.
+class ZLEntity : public ZLEntity_Auto,
+                 public ZLSaveableJsonModel,
+                 public FMLibrary::FMObserver<ZLEvent, ZLEventKeys>,
+                 public FMLibrary::FMObserver<ZLEntity, ZLEntityKeys>,
+                 public FMLibrary::FMObserver<ZLEntityType, ZLEntityTypeKeys> {
+public:
+    ZLEntity();
+    ~ZLEntity() override;
+
+    std::unique_ptr<FMLibrary::FMXmlElement> ToXml(const std::string& documentPath = std::string()) override;
+    Json::Value ToJson(const std::string& documentPath = std::string()) override;
+
+    // The entity type this entity listens to; null before Init or after the type died.
+    ZLEntityType* GetObservedEntityType() const { return observedEntityType; }
+
+    void ObservableChanged(ZLEvent* object, ZLEventKeys key) override;
+    void ObservableDestroyed(ZLEvent* object) override;
+    void ObservableChanged(ZLEntity* object, ZLEntityKeys key) override;
+    void ObservableDestroyed(ZLEntity* object) override;
+    void ObservableChanged(ZLEntityType* object, ZLEntityTypeKeys key) override;
+    void ObservableDestroyed(ZLEntityType* object) override;
+
+protected:
+    // Needs the entity type to be set.
+    void FinishInit() override;
+
+private:
+    // The events whose changes move this entity's start and end; filled when the ties resolve.
+    ZLEvent* observedCreateEvent = nullptr;
+    ZLEvent* observedDestroyEvent = nullptr;
+    ZLEntityType* observedEntityType = nullptr;
+};

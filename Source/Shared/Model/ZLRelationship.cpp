@@ -1,0 +1,17 @@
+#include "Model/ZLRelationship.h"
+
+#include <json/value.h>
+
+#include "Library/FMXmlElement.h"
+
+// The file forms are written by the readers' and writers' code of this record; until then the
+// record writes its bare element and the object it was read from.
+std::unique_ptr<FMLibrary::FMXmlElement> ZLRelationship::ToXml(const std::string&)
+{
+    return FMLibrary::FMXmlElement::Create("Relationship");
+}
+
+Json::Value ZLRelationship::ToJson(const std::string&)
+{
+    return GetKeptJson();
+}
