@@ -373,3 +373,22 @@ TEST_F(UndoManagerTest, UndoRequestedWhileUndoingIsIgnored)
     manager.Redo();
     EXPECT_EQ(cell.value, 2);
 }
+
+TEST_F(UndoManagerTest, StepStaysOnTheStackWhileItRuns)
+{
+    int countDuring = -1;
+    std::string nameDuring;
+    bool undoingDuring = false;
+    manager.BeginGroup("Rename");
+    manager.RegisterUndo([&] {
+        countDuring = manager.GetUndoCount();
+        nameDuring = manager.GetUndoName();
+        undoingDuring = manager.IsUndoing();
+    }, "Probe", 0);
+    manager.EndGroup();
+    manager.Undo();
+    EXPECT_EQ(countDuring, 1);
+    EXPECT_EQ(nameDuring, "Rename");
+    EXPECT_TRUE(undoingDuring);
+    EXPECT_EQ(manager.GetUndoCount(), 0);
+}
