@@ -8,7 +8,9 @@
 // Typed look-ups of JSON object members for the readers. A member that is absent, or whose
 // value is of a type the reader cannot take without the JSON library throwing, is reported
 // as missing, so every reader refuses bad input through its own error message instead of
-// letting a library exception escape.
+// letting a library exception escape. Numbers are read as the JSON library always read
+// them (a fractional number in range is cut to its integer part); null, text, lists and
+// objects are not numbers.
 namespace ZLJsonMembers {
 
 inline const Json::Value* Find(const Json::Value& object, const char* key)
@@ -35,7 +37,12 @@ inline bool ReadString(const Json::Value& object, const char* key, std::string& 
 inline bool ReadInt(const Json::Value& object, const char* key, int& out)
 {
     const Json::Value* member = Find(object, key);
-    if (member == nullptr || !member->isInt())
+    if (member == nullptr)
+        return false;
+    const bool fits = member->isIntegral() ? member->isInt()
+                                           : member->isDouble() && member->asDouble() >= -2147483648.0 &&
+                                                 member->asDouble() <= 2147483647.0;
+    if (!fits)
         return false;
     out = member->asInt();
     return true;
@@ -44,7 +51,12 @@ inline bool ReadInt(const Json::Value& object, const char* key, int& out)
 inline bool ReadInt64(const Json::Value& object, const char* key, std::int64_t& out)
 {
     const Json::Value* member = Find(object, key);
-    if (member == nullptr || !member->isInt64())
+    if (member == nullptr)
+        return false;
+    const bool fits = member->isIntegral() ? member->isInt64()
+                                           : member->isDouble() && member->asDouble() >= -9223372036854775808.0 &&
+                                                 member->asDouble() < 9223372036854775808.0;
+    if (!fits)
         return false;
     out = member->asInt64();
     return true;

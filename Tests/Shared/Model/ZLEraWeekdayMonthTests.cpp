@@ -268,7 +268,7 @@ TEST(ZLWeekdayTests, ReadersReportMissingMembers)
     EXPECT_EQ(error.message, "Weekday missing name and shortName");
 
     error = ErrorReport();
-    EXPECT_EQ(ZLWeekday::FromJson(ParseJson(R"j({"name": "Monday", "index": 1.5})j"), nullptr, 2, error), nullptr);
+    EXPECT_EQ(ZLWeekday::FromJson(ParseJson(R"j({"name": "Monday", "index": "1"})j"), nullptr, 2, error), nullptr);
     EXPECT_EQ(error.code, 3);
     EXPECT_EQ(error.message, "Weekday missing index");
 
@@ -334,8 +334,9 @@ TEST(ZLMonthTests, JsonFillsShortNameAndLeapLength)
          28},
         {R"j({"name": " (Mid)summer. ", "index": 1, "normalDuration": 5})j", "Midsummer", "Mid", 5, 5},
         {R"j({"name": "Январь", "index": 0, "normalDuration": 31})j", "Январь", "Янв", 31, 31},
-        // A leap length of the wrong type counts as missing.
-        {R"j({"name": "May", "index": 4, "normalDuration": 31, "leapDuration": "31"})j", "May", "May", 31, 31},
+        // A leap length of the wrong type counts as missing; numbers read as they always did.
+        {R"j({"name": "May", "index": 4, "normalDuration": 31, "leapDuration": "30"})j", "May", "May", 31, 31},
+        {R"j({"name": "June", "index": 5.0, "normalDuration": 30.7, "leapDuration": 1e1})j", "June", "Jun", 30, 10},
     };
     for (const MonthCase& entry : cases) {
         ErrorReport error;
@@ -362,6 +363,8 @@ TEST(ZLMonthTests, JsonReportsTheFirstMissingMember)
         {R"j({"name": "January", "index": [0], "normalDuration": 31})j", "Month missing index"},
         {R"j({"name": "January", "index": 0})j", "Month missing normal uration"},
         {R"j({"name": "January", "index": 0, "normalDuration": null})j", "Month missing normal uration"},
+        {R"j({"name": "January", "index": 0, "normalDuration": true})j", "Month missing normal uration"},
+        {R"j({"name": "January", "index": 2147483647.5, "normalDuration": 31})j", "Month missing index"},
         {R"j("January")j", "Month missing name and shortName"},
     };
     for (const MissingCase& entry : cases) {
