@@ -195,6 +195,14 @@ class Record:
             return self.fields
         return [self.field(name) for name in self.declare]
 
+    def check(self):
+        names = [field.name for field in self.fields]
+        for name in names:
+            if names.count(name) > 1:
+                raise DefinitionError("record %s declares field %s twice" % (self.name, name))
+        if self.declare and sorted(self.declare) != sorted(names):
+            raise DefinitionError("record %s: 'declare' must list every field once" % self.name)
+
     def create_fields(self):
         return sorted(self.fields, key=lambda f: (f.create_group(), f.key))
 
@@ -768,6 +776,12 @@ def main(argv):
     try:
         for path in options.definitions:
             parse_file(model, path)
+        seen = set()
+        for record in model.records:
+            if record.name in seen:
+                raise DefinitionError("record %s is defined twice" % record.name)
+            seen.add(record.name)
+            record.check()
         files = outputs(model)
         if options.list:
             print(";".join(name for name, _, _ in files))
