@@ -14,6 +14,7 @@
 
 struct ErrorReport;
 struct ZLDateParseState;
+struct ZLDateTextFieldResult;
 struct ZLCalendarParsePatterns;
 class ZLTimeSpan;
 class ZLTimeline;
@@ -171,6 +172,81 @@ public:
     std::string FormatDateWithFormats(const ZLDate& date, const std::string& dateFormat,
                                       const std::string& timeFormat, const std::string& monthFormat,
                                       bool includeDayName) const;
+    // ---- Date, range and duration texts (ZLCalendarFormat, ZLCalendarRangeText,
+    // ZLCalendarDurationText). None of them changes the calendar or fails. ----
+
+    // The same with the calendar's own include-day-name setting.
+    std::string FormatDateWithFormats(const ZLDate& date, const std::string& dateFormat,
+                                      const std::string& timeFormat, const std::string& monthFormat) const;
+    // Replaces the percent conversions (%d, %B, %Y, %G ...) of a caller's pattern, in a fixed
+    // order; unknown percent sequences stay as they are.
+    std::string FormatWithPattern(const ZLDate& date, const std::string& pattern) const;
+    // The time of day at the given precision; the pattern only chooses the clock.
+    std::string FormatTimeOfDay(const ZLDate& date, const std::string& timePattern, int precision) const;
+    // A range end under the pattern; an exclusive end at midnight names the day before at
+    // hour HoursInDay.
+    std::string FormatEndDate(const ZLDate& end, const std::string& pattern, bool isEnd, const ZLDate& start) const;
+    std::string FormatStringForRange(const ZLDate& end, const ZLDate& start) const;
+    std::string FormatDateRangeWithPattern(const ZLDate& start, const ZLDate& end, const std::string& pattern) const;
+    // The year, with " million" or " billion" beyond a million.
+    std::string FormatBigYear(const ZLDate& date) const;
+    // Null outside 1 to the month count.
+    const ZLMonth* GetMonthByNumber(int number) const;
+    std::string GetEraName(const ZLDate& date) const;
+    std::string GetMonthName(const ZLDate& date) const;
+    std::string GetMonthShortName(const ZLDate& date) const;
+    std::string GetDayText(const ZLDate& date) const;
+    void FormatDatePair(const ZLDate& first, const ZLDate& second, std::string& firstText,
+                        std::string& secondText) const;
+    // One line for a range whose end is exclusive: shared parts written once, the end shown
+    // as the last unit inside the range.
+    std::string FormatDateRange(const ZLDate& start, const ZLDate& end) const;
+    std::string FormatDateRangeWithFormats(const ZLDate& start, const ZLDate& end, const std::string& dateFormat,
+                                           const std::string& timeFormat, const std::string& monthFormat) const;
+    // "1 year, 3 days"; the two reduced forms keep only the count coarsest non-zero units.
+    std::string FormatSpan(const ZLTimeSpan& span) const;
+    std::string FormatSpanParts(const ZLTimeSpan& span, int count) const;
+    std::string FormatSpanPartsShort(const ZLTimeSpan& span, int count) const;
+    // Seconds per pixel at which one unit of the word ("year", "decade" ...) spans 400 pixels.
+    double UnitScaleForUnit(const std::string& unit) const;
+
+    // ---- Typed dates (ZLCalendarParse*, ZLCalendarStepping). Never throw; a text that is
+    // no date gives flags and ranges, not errors. ----
+
+    // cursor is a byte position in text; completeMonthWords lets a partly typed month name
+    // before the cursor be completed.
+    ZLDateParseState Parse(const std::string& text, int cursor, bool completeMonthWords) const;
+    ZLDate ParseDate(const std::string& text, bool& ok) const;
+    // The first moment after the period the text names: "March 2020" ends at 1 April 2020.
+    ZLDate ParseEndDate(const std::string& text, bool& ok) const;
+    // The stages of Parse. Each takes the text the stage before it left and returns it with
+    // the characters it used blanked one for one, so ranges stay positions in the typed text.
+    std::string ParseEra(const std::string& leftover, ZLDateParseState& state) const;
+    std::string ParseMonthNameDate(const std::string& leftover, ZLDateParseState& state) const;
+    std::string ParseNumericDate(const std::string& leftover, ZLDateParseState& state) const;
+    std::string CompleteMonthWord(const std::string& leftover, ZLDateParseState& state, const std::string& text,
+                                  int cursor) const;
+    std::string ParseYear(const std::string& leftover, ZLDateParseState& state) const;
+    std::string ParseWeekday(const std::string& leftover, ZLDateParseState& state, int& weekdayIndex, bool& found,
+                             bool& shortName) const;
+    void RewriteWeekdayText(ZLDateParseState& state, bool shortName) const;
+    std::string ParseTimeOfDay(const std::string& leftover, ZLDateParseState& state, bool& timeFound) const;
+    // The leftover is empty when the whole text is not an offset.
+    std::string ParseZeroHourOffset(const std::string& text, ZLDateParseState& state, bool& matched,
+                                    bool& negative, std::int32_t& hours, std::int32_t& minutes,
+                                    std::int32_t& seconds, int& precision) const;
+    std::string ParseDayNumber(const std::string& leftover, ZLDateParseState& state,
+                               std::int32_t& dayNumber) const;
+    std::string ParseWeekNumber(const std::string& leftover, ZLDateParseState& state,
+                                std::int32_t& weekNumber) const;
+    // Keyboard help for a date text field: the next and previous component, stepping the
+    // component under the cursor, and writing a picked date back in the typed style.
+    ZLDateTextFieldResult NextComponentRange(const std::string& text, int cursor) const;
+    ZLDateTextFieldResult PreviousComponentRange(const std::string& text, int cursor) const;
+    ZLDateTextFieldResult StepComponentAtCursor(const std::string& text, int cursor, int delta) const;
+    // month and day may be -1 (a picked year, or a picked month of a year).
+    ZLDateTextFieldResult ApplyPickedDateToText(const std::string& text, int cursor, int year, int month,
+                                                int day) const;
 
     // ---- Reading and writing ----
 
@@ -196,12 +272,15 @@ private:
     // Sum of the lengths of months 1 to count (clamped to the month list).
     std::int64_t DaysBeforeMonth(int month, bool leap) const;
     void ForwardLookup(std::int64_t dayOffset, bool leap, int& month, int& day) const;
-    void SplitForwardEraOffset(int era, __int128 offset, std::int64_t& year, int& month, int& day, int& hour,
+    void SplitForwardEraOffset(int era, std::int64_t offset, std::int64_t& year, int& month, int& day, int& hour,
                                int& minute, int& second) const;
-    void SplitBackwardEraOffset(int era, __int128 secondsBeforeEnd, std::int64_t& year, int& month, int& day,
+    void SplitBackwardEraOffset(int era, std::uint64_t secondsBeforeEnd, std::int64_t& year, int& month, int& day,
                                 int& hour, int& minute, int& second) const;
     __int128 WideDaysFromEraStart(int era, std::int64_t year, int month, int day, int hour, int minute,
                                   int second) const;
+    // The usual case in 64-bit arithmetic; false when any step would overflow.
+    bool ComposeFast(int era, std::int64_t year, int month, int day, int hour, int minute, int second,
+                     std::int64_t& timestamp) const;
     bool ComposeWide(int era, std::int64_t year, int month, int day, int hour, int minute, int second,
                      __int128& timestamp) const;
     int InferPrecision(int month, int day, int hour, int minute, int second, int firstMonth) const;
@@ -226,6 +305,10 @@ private:
     std::vector<std::int64_t> mEraDuration;
     std::vector<std::int32_t> mMonthNormal;
     std::vector<std::int32_t> mMonthLeap;
+    // Month of each day offset of a normal and of a leap year (one past the end included),
+    // for years short enough to tabulate; empty otherwise.
+    std::vector<std::uint16_t> mMonthOfDayNormal;
+    std::vector<std::uint16_t> mMonthOfDayLeap;
     std::int64_t mAverageDaysPerYear = 0;
     std::int64_t mAverageDaysPerMonth = 0;
     std::int64_t mAverageSecondsPerYear = 0;

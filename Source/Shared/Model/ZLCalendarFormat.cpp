@@ -1,74 +1,188 @@
-// The single-date text of a calendar: what the parser shows as the text of the date it
-// read. Only the plain forms live here so far; the conversions of user patterns, range
-// ends and large years come with the rest of date formatting.
+// Dates as text: the percent-pattern engine behind tick labels and range ends, the single-date
+// text of each calendar type, times of day, range ends and the word forms of huge years.
+//
+// Every number is written with std::to_chars (through the string utilities), never printf, so
+// that a process locale with a decimal comma or digit grouping cannot change a stored or shown
+// date. Names are read from the calendar's lists only through the bounds-checked lookups
+// below: a date from another calendar prints empty names instead of reading past a list.
 
 #include "Model/ZLCalendar.h"
 
+#include "Library/FMStringUtilities.h"
 #include "Model/ZLCalendarMath.h"
+#include "Model/ZLCalendarTextParts.h"
 #include "Model/ZLEra.h"
 #include "Model/ZLMonth.h"
+#include "Model/ZLTimeSpan.h"
 #include "Model/ZLWeekday.h"
 
-#include <cstdio>
+#include <charconv>
+#include <cstdint>
 
+using FMLibrary::FormatFourDigits;
+using FMLibrary::FormatTwoDigits;
+using FMLibrary::ReplaceAll;
 using namespace ZLCalendarMath;
+using namespace ZLCalendarText;
 
-namespace {
-
-std::string TwoDigits(long long value)
-{
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, value < 0 ? "%03lld" : "%02lld", value);
-    return buffer;
-}
+namespace ZLCalendarText {
 
 std::string Decimal(long long value)
 {
-    return std::to_string(value);
+    return FMLibrary::IntToString(value);
 }
 
-std::string TimeOfDay(const ZLDate& date, const std::string& timeFormat, int hoursInDay)
-{
-    const int precision = date.precision;
-    if (timeFormat.find("%I") != std::string::npos) {
-        if (date.hour == 24) {
-            return "midnight";
-        }
-        const int half = hoursInDay / 2;
-        if (half <= 0) {
-            return std::string();
-        }
-        int hour = date.hour % half;
-        if (hour == 0) {
-            hour = half;
-        }
-        const char* suffix = date.hour < half ? "am" : "pm";
-        switch (precision) {
-        case ZLDatePrecisionSecond:
-            return Decimal(hour) + ":" + TwoDigits(date.minute) + ":" + TwoDigits(date.second) + suffix;
-        case ZLDatePrecisionMinute:
-            return Decimal(hour) + ":" + TwoDigits(date.minute) + suffix;
-        case ZLDatePrecisionHour:
-            return Decimal(hour) + suffix;
-        default:
-            return std::string();
-        }
-    }
-    switch (precision) {
-    case ZLDatePrecisionSecond:
-        return Decimal(date.hour) + ":" + TwoDigits(date.minute) + ":" + TwoDigits(date.second);
-    case ZLDatePrecisionMinute:
-        return Decimal(date.hour) + ":" + TwoDigits(date.minute);
-    case ZLDatePrecisionHour:
-        return Decimal(date.hour) + ":00";
-    default:
-        return std::string();
-    }
-}
-
-std::string BigYear(std::int64_t year)
+// to_chars rounds the exact binary value as printf does, without its locale.
+std::string TwoDecimals(double value)
 {
     char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 2);
+    if (result.ec != std::errc()) {
+        return std::string();
+    }
+    return std::string(buffer, result.ptr);
+}
+
+const ZLEra* EraOf(const ZLCalendar& calendar, const ZLDate& date)
+{
+    const auto& eras = calendar.GetEras();
+    return date.era >= 0 && date.era < static_cast<int>(eras.size()) ? eras[date.era] : nullptr;
+}
+
+const ZLWeekday* WeekdayOf(const ZLCalendar& calendar, const ZLDate& date)
+{
+    const auto& weekdays = calendar.GetWeekdays();
+    return date.weekday >= 0 && date.weekday < static_cast<int>(weekdays.size()) ? weekdays[date.weekday]
+                                                                                  : nullptr;
+}
+
+bool InLastEra(const ZLCalendar& calendar, const ZLDate& date)
+{
+    return date.era == static_cast<int>(calendar.GetEras().size()) - 1;
+}
+
+std::string EraShortName(const ZLCalendar& calendar, const ZLDate& date)
+{
+    const ZLEra* era = EraOf(calendar, date);
+    return era ? era->GetShortName() : std::string();
+}
+
+std::string WeekdayName(const ZLCalendar& calendar, const ZLDate& date, bool shortName)
+{
+    const ZLWeekday* weekday = WeekdayOf(calendar, date);
+    if (!weekday) {
+        return std::string();
+    }
+    return shortName ? weekday->GetShortName() : weekday->GetName();
+}
+
+std::string MonthName(const ZLCalendar& calendar, const ZLDate& date, bool shortName)
+{
+    const ZLMonth* month = calendar.GetMonthByNumber(date.month);
+    if (!month) {
+        return std::string();
+    }
+    return shortName ? month->GetShortName() : month->GetName();
+}
+
+std::string NumericDate(const ZLDate& date, const std::string& dateFormat)
+{
+    std::string text = dateFormat;
+    ReplaceAll(text, "%d", FormatTwoDigits(date.day));
+    ReplaceAll(text, "%m", FormatTwoDigits(date.month));
+    ReplaceAll(text, "%Y", FormatFourDigits(static_cast<long long>(date.year)));
+    return text;
+}
+
+std::int64_t ZeroOffset(const ZLCalendar& calendar, const ZLDate& date)
+{
+    return SatSub(date.timestamp, calendar.GetZeroDate().timestamp);
+}
+
+}
+
+namespace {
+
+// Division that a calendar without days or weeks cannot break: such a calendar counts 0.
+std::int64_t TruncDiv(std::int64_t value, std::int64_t divisor)
+{
+    return divisor > 0 ? value / divisor : 0;
+}
+
+std::int64_t FloorDivSafe(std::int64_t value, std::int64_t divisor)
+{
+    return divisor > 0 ? FloorDiv(value, divisor) : 0;
+}
+
+// The magnitude of an offset, which may be the one int64 without a positive counterpart.
+std::uint64_t Magnitude(std::int64_t value)
+{
+    return value < 0 ? std::uint64_t(0) - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+}
+
+// The year texts of the %G (long) and %g (short) conversions.
+std::string PatternYear(std::int64_t year, bool longForm)
+{
+    const char* million = longForm ? " million" : "m";
+    const char* billion = longForm ? " billion" : "b";
+    if (year < 1000000) {
+        return Decimal(year);
+    }
+    if (year < 1000000000) {
+        if (year % 1000000 <= 999) {
+            return Decimal(year / 1000000) + million;
+        }
+        return TwoDecimals(static_cast<double>(year) / 1e6) + million;
+    }
+    if (year % 1000000000 <= 999999) {
+        return Decimal(year / 1000000000) + billion;
+    }
+    return TwoDecimals(static_cast<double>(year) / 1e9) + billion;
+}
+
+bool IsNumericDateFormat(const std::string& format)
+{
+    return format == "%d/%m/%Y" || format == "%m/%d/%Y" || format == "%Y-%m-%d";
+}
+
+}
+
+// ---- Names ------------------------------------------------------------------------------
+
+const ZLMonth* ZLCalendar::GetMonthByNumber(int number) const
+{
+    if (number < 1 || number > static_cast<int>(GetMonths().size())) {
+        return nullptr;
+    }
+    return GetMonths()[number - 1];
+}
+
+std::string ZLCalendar::GetEraName(const ZLDate& date) const
+{
+    const ZLEra* era = EraOf(*this, date);
+    return era ? era->GetName() : std::string();
+}
+
+std::string ZLCalendar::GetMonthName(const ZLDate& date) const
+{
+    return MonthName(*this, date, false);
+}
+
+std::string ZLCalendar::GetMonthShortName(const ZLDate& date) const
+{
+    return MonthName(*this, date, true);
+}
+
+std::string ZLCalendar::GetDayText(const ZLDate& date) const
+{
+    return Decimal(date.day);
+}
+
+// ---- Years ------------------------------------------------------------------------------
+
+std::string ZLCalendar::FormatBigYear(const ZLDate& date) const
+{
+    const std::int64_t year = date.year;
     if (year <= 1000000) {
         return Decimal(year);
     }
@@ -76,17 +190,138 @@ std::string BigYear(std::int64_t year)
         if (year % 1000000 < 1000) {
             return Decimal(year / 1000000) + " million";
         }
-        std::snprintf(buffer, sizeof buffer, "%.2f million", static_cast<double>(year) / 1e6);
-        return buffer;
+        return TwoDecimals(static_cast<double>(year) / 1e6) + " million";
     }
     if (year % 1000000000 <= 999999) {
         return Decimal(year / 1000000000) + " billion";
     }
-    std::snprintf(buffer, sizeof buffer, "%.2f billion", static_cast<double>(year) / 1e9);
-    return buffer;
+    return TwoDecimals(static_cast<double>(year) / 1e9) + " billion";
 }
 
+// ---- Pattern engine ---------------------------------------------------------------------
+
+std::string ZLCalendar::FormatWithPattern(const ZLDate& date, const std::string& pattern) const
+{
+    std::string text = pattern;
+    if (text.find('%') == std::string::npos) {
+        return text;
+    }
+
+    const int hoursInDay = GetHoursInDay();
+    const bool evenDay = hoursInDay % 2 == 0;
+    const int half = hoursInDay / 2;
+    // An odd day, and a day too short to halve, shows the 24-hour values.
+    const bool twelveHour = evenDay && half > 0;
+    const std::int64_t offset = ZeroOffset(*this, date);
+    const std::uint64_t magnitude = Magnitude(offset);
+    const std::string negative = offset < 0 ? "-" : "";
+
+    auto dayOfYear = [&]() {
+        const bool leap = IsLeapYear(date.year, date.era);
+        std::int64_t days = date.day;
+        const auto& months = GetMonths();
+        for (int index = 0; index < date.month - 1 && index < static_cast<int>(months.size()); ++index) {
+            days += leap ? months[index]->GetDurationInLeapYear() : months[index]->GetDurationInNormalYear();
+        }
+        return Decimal(days);
+    };
+
+    // The order is part of the behaviour: text that one conversion inserts (a name holding
+    // "%d", say) is expanded by every later one.
+    auto replace = [&](const char* code, auto&& value) {
+        if (text.find(code) != std::string::npos) {
+            ReplaceAll(text, code, value());
+        }
+    };
+
+    replace("%G", [&] { return PatternYear(date.year, true); });
+    replace("%g", [&] { return PatternYear(date.year, false); });
+    replace("%W", [&] { return Decimal(TruncDiv(date.day, mWeekdayCount) + 1); });
+    replace("%i", [&] {
+        const std::string name = WeekdayName(*this, date, false);
+        return name.substr(0, name.empty() ? 0 : 1);
+    });
+    replace("%a", [&] { return WeekdayName(*this, date, true); });
+    replace("%A", [&] { return WeekdayName(*this, date, false); });
+    replace("%b", [&] { return MonthName(*this, date, true); });
+    replace("%B", [&] { return MonthName(*this, date, false); });
+    replace("%t", [&] { return EraShortName(*this, date); });
+    replace("%T", [&] { return GetEraName(date); });
+    replace("%E", [&] { return InLastEra(*this, date) ? std::string() : EraShortName(*this, date); });
+    replace("%d", [&] { return FormatTwoDigits(date.day); });
+    replace("%e", [&] { return Decimal(date.day); });
+    replace("%H", [&] { return FormatTwoDigits(date.hour); });
+    replace("%I", [&] {
+        if (!twelveHour) {
+            return FormatTwoDigits(date.hour);
+        }
+        const int hour = date.hour % half;
+        return FormatTwoDigits(hour == 0 ? half : hour);
+    });
+    replace("%m", [&] { return FormatTwoDigits(date.month); });
+    replace("%n", [&] { return Decimal(date.month); });
+    replace("%M", [&] { return FormatTwoDigits(date.minute); });
+    replace("%p", [&] {
+        if (!twelveHour) {
+            return std::string();
+        }
+        return std::string(date.hour < half ? "AM" : "PM");
+    });
+    replace("%S", [&] { return FormatTwoDigits(date.second); });
+    replace("%y", [&] { return FormatTwoDigits(static_cast<long long>(date.year % 100)); });
+    replace("%Y", [&] { return FormatFourDigits(static_cast<long long>(date.year)); });
+    replace("%j", dayOfYear);
+    replace("%w", [&] { return FormatTwoDigits(date.weekday); });
+    replace("%Z", [&] { return Decimal(TruncDiv(offset, mSecondsPerWeek)); });
+    replace("%z", [&] { return Decimal(TruncDiv(offset, mSecondsPerDay)); });
+    replace("%x", [&] { return negative + FormatTwoDigits(static_cast<long long>(magnitude / 3600)); });
+    replace("%v", [&] { return FormatTwoDigits(static_cast<int>(magnitude % 3600 / 60)); });
+    replace("%u", [&] { return FormatTwoDigits(static_cast<int>(magnitude % 60)); });
+    return text;
 }
+
+// ---- Times of day -----------------------------------------------------------------------
+
+std::string ZLCalendar::FormatTimeOfDay(const ZLDate& date, const std::string& timePattern, int precision) const
+{
+    if (timePattern.find("%I") != std::string::npos) {
+        if (date.hour == 24) {
+            return "midnight";
+        }
+        const int half = GetHoursInDay() / 2;
+        if (half <= 0) {
+            // A one-hour day has no halves to name.
+            return std::string();
+        }
+        const int hour = date.hour % half == 0 ? half : date.hour % half;
+        const char* suffix = date.hour < half ? "am" : "pm";
+        switch (precision) {
+        case ZLDatePrecisionSecond:
+            return Decimal(hour) + ":" + FormatTwoDigits(date.minute) + ":" + FormatTwoDigits(date.second) + suffix;
+        case ZLDatePrecisionMinute:
+            return Decimal(hour) + ":" + FormatTwoDigits(date.minute) + suffix;
+        case ZLDatePrecisionHour:
+            return Decimal(hour) + suffix;
+        default:
+            return std::string();
+        }
+    }
+    if (timePattern == "%H%M") {
+        return FormatTwoDigits(date.hour) + FormatTwoDigits(date.minute) + "h";
+    }
+    switch (precision) {
+    case ZLDatePrecisionSecond:
+        return Decimal(date.hour) + ":" + FormatTwoDigits(date.minute) + ":" + FormatTwoDigits(date.second);
+    case ZLDatePrecisionMinute:
+        return Decimal(date.hour) + ":" + FormatTwoDigits(date.minute);
+    case ZLDatePrecisionHour:
+        return Decimal(date.hour) + ":00";
+    default:
+        return std::string();
+    }
+}
+
+// ---- Single dates -----------------------------------------------------------------------
 
 std::string ZLCalendar::FormatDate(const ZLDate& date) const
 {
@@ -95,91 +330,186 @@ std::string ZLCalendar::FormatDate(const ZLDate& date) const
 }
 
 std::string ZLCalendar::FormatDateWithFormats(const ZLDate& date, const std::string& dateFormat,
+                                              const std::string& timeFormat, const std::string& monthFormat) const
+{
+    return FormatDateWithFormats(date, dateFormat, timeFormat, monthFormat, GetDateFormatIncludeDayName());
+}
+
+void ZLCalendar::FormatDatePair(const ZLDate& first, const ZLDate& second, std::string& firstText,
+                                std::string& secondText) const
+{
+    firstText.clear();
+    secondText.clear();
+    firstText = FormatDateWithFormats(first, std::string(), std::string(), std::string());
+    secondText = FormatDateWithFormats(second, std::string(), std::string(), std::string());
+}
+
+std::string ZLCalendar::FormatDateWithFormats(const ZLDate& date, const std::string& dateFormat,
                                               const std::string& timeFormat, const std::string& monthFormat,
                                               bool includeDayName) const
 {
-    // Dates from elsewhere may carry indexes this calendar does not have: such names print empty.
-    const ZLEra* era = date.era >= 0 && date.era < mEraCount ? GetEras()[date.era] : nullptr;
-    const ZLMonth* month = date.month >= 1 && date.month <= mMonthCount ? GetMonths()[date.month - 1] : nullptr;
-    const ZLWeekday* weekday =
-        date.weekday >= 0 && date.weekday < mWeekdayCount ? GetWeekdays()[date.weekday] : nullptr;
-    const bool lastEra = date.era == mEraCount - 1;
-    const std::string eraShort = era ? era->GetShortName() : std::string();
-    const std::string eraSuffix = lastEra ? std::string() : " " + eraShort;
-    const std::int64_t offset = SatSub(date.timestamp, mZeroDate.timestamp);
-    const std::int64_t secondsPerDay = mSecondsPerDay > 0 ? mSecondsPerDay : 1;
-    const std::int64_t secondsPerWeek = mSecondsPerWeek > 0 ? mSecondsPerWeek : 1;
+    const std::int64_t offset = ZeroOffset(*this, date);
+    const std::int64_t hoursInDay = GetHoursInDay();
+    const std::int64_t weekdayCount = mWeekdayCount;
     const int precision = date.precision;
+    const std::string eraSuffix = InLastEra(*this, date) ? std::string() : " " + EraShortName(*this, date);
 
     switch (static_cast<int>(GetCalendarType())) {
-    case 3: {
+    case static_cast<int>(ZLCalendarType::ZeroHour): {
         const std::int64_t hours = offset / 3600;
-        const std::int64_t minutesLeft = offset / 60 - hours * 60;
-        const std::int64_t minutes = minutesLeft < 0 ? -minutesLeft : minutesLeft;
-        const std::int64_t seconds = offset % 60 < 0 ? -(offset % 60) : offset % 60;
+        const std::int64_t minutes = static_cast<std::int64_t>(Magnitude(offset / 60 - hours * 60));
+        const std::int64_t seconds = static_cast<std::int64_t>(Magnitude(offset % 60));
+        const std::string hourText = FormatTwoDigits(static_cast<long long>(hours));
         if (precision == ZLDatePrecisionHour) {
-            return TwoDigits(hours) + ":00:00";
+            return hourText + ":00:00";
         }
+        // Within the hour before zero the hour reads 00, so the sign goes in front.
         if (precision == ZLDatePrecisionMinute) {
             const std::string sign = offset >= -3599 && offset <= -60 ? "-" : "";
-            return sign + TwoDigits(hours) + ":" + TwoDigits(minutes) + ":00";
+            return sign + hourText + ":" + FormatTwoDigits(static_cast<long long>(minutes)) + ":00";
         }
         const std::string sign = offset >= -3599 && offset <= -1 ? "-" : "";
-        return sign + TwoDigits(hours) + ":" + TwoDigits(minutes) + ":" + TwoDigits(seconds);
+        return sign + hourText + ":" + FormatTwoDigits(static_cast<long long>(minutes)) + ":" +
+               FormatTwoDigits(static_cast<long long>(seconds));
     }
-    case 2: {
+    case static_cast<int>(ZLCalendarType::FloatingDay): {
         if (precision == ZLDatePrecisionDay) {
-            return "Day " + Decimal(offset / secondsPerDay);
+            return "Day " + Decimal(TruncDiv(offset, mSecondsPerDay));
         }
-        return TimeOfDay(date, timeFormat, GetHoursInDay()) + " Day " + Decimal(FloorDiv(offset, secondsPerDay));
-    }
-    case 0: {
-        if (precision == ZLDatePrecisionYear) {
-            if (date.year <= 1000000) {
-                return Decimal(date.year) + eraSuffix;
-            }
-            return BigYear(date.year) + " " + eraShort;
-        }
-        const bool shortMonth = dateFormat == "%d %b %Y" || monthFormat == "%b %Y";
-        const std::string monthName = month ? (shortMonth ? month->GetShortName() : month->GetName()) : std::string();
-        if (precision == ZLDatePrecisionMonth) {
-            return monthName + " " + Decimal(date.year) + eraSuffix;
-        }
-        if (precision < ZLDatePrecisionYear || precision > ZLDatePrecisionSecond) {
-            return std::string();
-        }
-        std::string text;
-        if (includeDayName && weekday) {
-            text += static_cast<int>(GetDateFormat()) == 2 ? weekday->GetName() : weekday->GetShortName();
-            text += " ";
-        }
-        if (dateFormat == "%d/%m/%Y" || dateFormat == "%m/%d/%Y" || dateFormat == "%Y-%m-%d") {
-            std::string body = dateFormat;
-            char year[32];
-            std::snprintf(year, sizeof year, "%04lld", static_cast<long long>(date.year));
-            body.replace(body.find("%d"), 2, TwoDigits(date.day));
-            body.replace(body.find("%m"), 2, TwoDigits(date.month));
-            body.replace(body.find("%Y"), 2, year);
-            text += body;
+        std::int64_t day = 0;
+        if (precision == ZLDatePrecisionHour) {
+            day = FloorDivSafe(offset / 3600, hoursInDay);
+        } else if (precision == ZLDatePrecisionMinute) {
+            day = FloorDivSafe(offset / 60, hoursInDay * 60);
         } else {
-            text += Decimal(date.day) + " " + monthName + " " + Decimal(date.year);
+            day = FloorDivSafe(offset, mSecondsPerDay);
         }
-        if (precision >= ZLDatePrecisionHour) {
-            text += " " + TimeOfDay(date, timeFormat, GetHoursInDay());
-        }
-        return text + eraSuffix;
+        return FormatTimeOfDay(date, timeFormat, precision) + " Day " + Decimal(day);
     }
+    case static_cast<int>(ZLCalendarType::Absolute):
+        break;
     default: {
-        const std::string weekdayName = weekday ? weekday->GetName() : std::string();
+        // Floating Week, and any type value this version does not know.
         if (precision == ZLDatePrecisionWeek) {
-            return "Week " + Decimal(offset / secondsPerWeek);
+            return "Week " + Decimal(TruncDiv(offset, mSecondsPerWeek));
         }
-        const std::int64_t weekdayCount = mWeekdayCount > 0 ? mWeekdayCount : 1;
+        const std::string weekdayName = WeekdayName(*this, date, false);
+        std::int64_t week = 0;
         if (precision == ZLDatePrecisionDay) {
-            return weekdayName + " Week " + Decimal(FloorDiv(offset / secondsPerDay, weekdayCount));
+            week = FloorDivSafe(TruncDiv(offset, mSecondsPerDay), weekdayCount);
+            return weekdayName + " Week " + Decimal(week);
         }
-        return TimeOfDay(date, timeFormat, GetHoursInDay()) + " " + weekdayName + " Week " +
-               Decimal(FloorDiv(offset, secondsPerWeek));
+        if (precision == ZLDatePrecisionHour) {
+            week = FloorDivSafe(offset / 3600, weekdayCount * hoursInDay);
+        } else if (precision == ZLDatePrecisionMinute) {
+            week = FloorDivSafe(offset / 60, weekdayCount * hoursInDay * 60);
+        } else {
+            week = FloorDivSafe(offset, mSecondsPerWeek);
+        }
+        return FormatTimeOfDay(date, timeFormat, precision) + " " + weekdayName + " Week " + Decimal(week);
     }
     }
+
+    if (precision == ZLDatePrecisionYear) {
+        if (date.year <= 1000000) {
+            return Decimal(date.year) + eraSuffix;
+        }
+        // Huge years name their era even in the last one: "5 million AD".
+        return FormatBigYear(date) + " " + EraShortName(*this, date);
+    }
+    const bool shortMonth = dateFormat == "%d %b %Y" || monthFormat == "%b %Y";
+    const std::string monthName = MonthName(*this, date, shortMonth);
+    if (precision == ZLDatePrecisionMonth) {
+        return monthName + " " + Decimal(date.year) + eraSuffix;
+    }
+    if (precision < ZLDatePrecisionYear || precision > ZLDatePrecisionSecond) {
+        return std::string();
+    }
+
+    std::string text;
+    if (includeDayName) {
+        text += WeekdayName(*this, date, static_cast<int>(GetDateFormat()) != static_cast<int>(ZLDateFormat::Long));
+        text += " ";
+    }
+    if (IsNumericDateFormat(dateFormat)) {
+        text += NumericDate(date, dateFormat);
+    } else {
+        text += Decimal(date.day) + " " + monthName + " " + Decimal(date.year);
+    }
+    if (precision >= ZLDatePrecisionHour) {
+        text += " " + FormatTimeOfDay(date, timeFormat, precision);
+    }
+    return text + eraSuffix;
+}
+
+// ---- Range ends -------------------------------------------------------------------------
+
+std::string ZLCalendar::FormatEndDate(const ZLDate& end, const std::string& pattern, bool isEnd,
+                                      const ZLDate& start) const
+{
+    const bool midnight = end.hour == 0 && end.minute == 0 && end.second == 0;
+    if (!isEnd || end.timestamp == start.timestamp || pattern.find("%I") != std::string::npos || !midnight) {
+        return FormatWithPattern(end, pattern);
+    }
+    // An exclusive end at midnight names the day before, at its last hour: "1 Jan 24:00".
+    std::string endPattern = pattern;
+    ReplaceAll(endPattern, "%H", FormatTwoDigits(GetHoursInDay()));
+    const ZLDate dayBefore = AddSpan(end, ZLTimeSpan(0, 0, 0, -1, 0, 0, 0));
+    return FormatWithPattern(dayBefore, endPattern);
+}
+
+std::string ZLCalendar::FormatStringForRange(const ZLDate& end, const ZLDate& start) const
+{
+    const int precision = ZLFinerPrecision(end.precision, start.precision);
+    std::string pattern;
+    switch (static_cast<int>(GetCalendarType())) {
+    case static_cast<int>(ZLCalendarType::Absolute):
+        if (precision == ZLDatePrecisionMonth) {
+            pattern = mMonthFormatString;
+        } else if (precision == ZLDatePrecisionWeek || precision == ZLDatePrecisionDay) {
+            pattern = "%a " + mDateFormatString;
+        } else if (precision == ZLDatePrecisionHour || precision == ZLDatePrecisionMinute) {
+            pattern = "%a " + mDateFormatString + " %H:%M";
+        } else if (precision >= ZLDatePrecisionSecond) {
+            pattern = "%a " + mDateFormatString + " %H:%M:%S";
+        } else {
+            pattern = "%G";
+        }
+        if (!InLastEra(*this, end) || !InLastEra(*this, start)) {
+            pattern += " %t";
+        }
+        break;
+    case static_cast<int>(ZLCalendarType::FloatingWeek):
+        if (precision == ZLDatePrecisionDay) {
+            pattern = "%A Week %Z";
+        } else if (precision == ZLDatePrecisionHour || precision == ZLDatePrecisionMinute) {
+            pattern = "%H:%M %A Week %Z";
+        } else if (precision >= ZLDatePrecisionSecond) {
+            pattern = "%H:%M:%S %A Week %Z";
+        } else {
+            pattern = "Week %Z";
+        }
+        break;
+    case static_cast<int>(ZLCalendarType::FloatingDay):
+        if (precision == ZLDatePrecisionHour || precision == ZLDatePrecisionMinute) {
+            pattern = "%H:%M Day %z";
+        } else if (precision >= ZLDatePrecisionSecond) {
+            pattern = "%H:%M:%S Day %z";
+        } else {
+            pattern = "Day %z";
+        }
+        break;
+    case static_cast<int>(ZLCalendarType::ZeroHour):
+        pattern = "%x:%v:%u";
+        break;
+    default:
+        break;
+    }
+    return FormatEndDate(end, pattern, true, start);
+}
+
+std::string ZLCalendar::FormatDateRangeWithPattern(const ZLDate& start, const ZLDate& end,
+                                                   const std::string& pattern) const
+{
+    return FormatWithPattern(start, pattern) + " - " + FormatEndDate(end, pattern, true, start);
 }
