@@ -42,6 +42,26 @@ bool MonthTableIsGregorian(const std::vector<ZLMonth*>& months)
     return true;
 }
 
+// Tabulates the forward month lookup (the last month whose start lies at or before the
+// day), so that splitting a timestamp needs no search through the months.
+void BuildMonthOfDay(const std::vector<std::int32_t>& daysBefore, std::int32_t yearLength,
+                     std::vector<std::uint16_t>& monthOfDay)
+{
+    constexpr std::int32_t kLongestTabulatedYear = 4096;
+    monthOfDay.clear();
+    if (daysBefore.empty() || daysBefore.size() > 65535 || yearLength < 0 || yearLength > kLongestTabulatedYear) {
+        return;
+    }
+    monthOfDay.resize(static_cast<std::size_t>(yearLength) + 1);
+    for (std::int32_t offset = 0; offset <= yearLength; ++offset) {
+        std::size_t k = daysBefore.size();
+        while (k > 1 && daysBefore[k - 1] > offset) {
+            --k;
+        }
+        monthOfDay[static_cast<std::size_t>(offset)] = static_cast<std::uint16_t>(k);
+    }
+}
+
 template <class Item>
 int FindByName(const std::vector<Item*>& items, const std::string& text)
 {
@@ -188,6 +208,9 @@ void ZLCalendar::ComputeTables()
         mEraLeap.push_back(era->HasLeapYears());
         mEraDuration.push_back(duration);
     }
+    BuildMonthOfDay(mDaysBeforeMonthNormal, mDaysInNormalYear, mMonthOfDayNormal);
+    BuildMonthOfDay(mDaysBeforeMonthLeap, mDaysInLeapYear, mMonthOfDayLeap);
+
     mDaysAfterEra.assign(eras.size(), 0);
     std::int64_t after = 0;
     for (std::size_t i = eras.size(); i-- > 0;) {

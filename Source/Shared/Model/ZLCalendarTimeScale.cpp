@@ -16,6 +16,42 @@ constexpr std::int64_t kGregorianFastLimit = 900000000000000LL;
 // must stay inside 128 bits.
 const Wide kDayCountLimit = Wide(1) << 80;
 
+// The usual day and year lengths divide by constants, which the compiler turns into
+// multiplications; the branch is the same for every call on one calendar.
+inline std::int64_t Divide(std::int64_t x, std::int64_t divisor)
+{
+    if (divisor == 86400) {
+        return x / 86400;
+    }
+    if (divisor == 365) {
+        return x / 365;
+    }
+    return x / divisor;
+}
+
+inline std::uint64_t Divide(std::uint64_t x, std::int64_t divisor)
+{
+    if (divisor == 86400) {
+        return x / 86400u;
+    }
+    if (divisor == 365) {
+        return x / 365u;
+    }
+    return x / static_cast<std::uint64_t>(divisor);
+}
+
+template <std::int64_t Usual>
+inline std::int64_t DivideUsually(std::int64_t x, std::int64_t divisor)
+{
+    return divisor == Usual ? x / Usual : x / divisor;
+}
+
+inline std::int64_t FloorDivide(std::int64_t x, std::int64_t divisor)
+{
+    const std::int64_t q = Divide(x, divisor);
+    return (q * divisor != x && x < 0) ? q - 1 : q;
+}
+
 void SplitTimeOfDay(std::int64_t seconds, int& hour, int& minute, int& second)
 {
     hour = static_cast<int>(seconds / 3600);
@@ -60,9 +96,15 @@ void ZLCalendar::ForwardLookup(std::int64_t dayOffset, bool leap, int& month, in
         return;
     }
     const std::vector<std::int32_t>& table = leap ? mDaysBeforeMonthLeap : mDaysBeforeMonthNormal;
-    int k = mMonthCount;
-    while (k > 1 && table[k - 1] > dayOffset) {
-        --k;
+    const std::vector<std::uint16_t>& monthOfDay = leap ? mMonthOfDayLeap : mMonthOfDayNormal;
+    int k;
+    if (dayOffset >= 0 && static_cast<std::uint64_t>(dayOffset) < monthOfDay.size()) {
+        k = monthOfDay[static_cast<std::size_t>(dayOffset)];
+    } else {
+        k = mMonthCount;
+        while (k > 1 && table[k - 1] > dayOffset) {
+            --k;
+        }
     }
     month = k;
     day = ClampToInt(dayOffset - table[k - 1] + 1);
@@ -100,23 +142,26 @@ int ZLCalendar::FirstMonthOfYear(int era, std::int64_t year) const
 ZLCalendar::YearCycle ZLCalendar::CountYears(std::int64_t m) const
 {
     const std::int64_t n = mDaysInNormalYear;
-    const std::int64_t cycles = FloorDiv(m, mDaysIn400Years);
+    std::int64_t cycles = DivideUsually<146097>(m, mDaysIn400Years);
+    if (cycles * mDaysIn400Years > m) {
+        --cycles;
+    }
     std::int64_t rest = m - cycles * mDaysIn400Years;
-    const std::int64_t centuries = std::min<std::int64_t>(rest / mDaysIn100Years, 3);
+    const std::int64_t centuries = std::min<std::int64_t>(DivideUsually<36524>(rest, mDaysIn100Years), 3);
     rest -= centuries * mDaysIn100Years;
-    const std::int64_t quads = rest / mDaysIn4Years;
+    const std::int64_t quads = DivideUsually<1461>(rest, mDaysIn4Years);
     rest -= quads * mDaysIn4Years;
-    const std::int64_t single = rest >= 3 * n ? 3 : rest / n;
+    const std::int64_t single = rest >= 3 * n ? 3 : DivideUsually<365>(rest, n);
     rest -= single * n;
     const Wide years = Wide(cycles) * 400 + centuries * 100 + quads * 4 + single;
     return YearCycle{Saturate(years), m - rest};
 }
 
-void ZLCalendar::SplitForwardEraOffset(int era, Wide offset, std::int64_t& year, int& month, int& day, int& hour,
-                                       int& minute, int& second) const
+void ZLCalendar::SplitForwardEraOffset(int era, std::int64_t offset, std::int64_t& year, int& month, int& day,
+                                       int& hour, int& minute, int& second) const
 {
     const std::int64_t secondsPerDay = mSecondsPerDay;
-    const std::int64_t m = Saturate(FloorDivWide(offset, secondsPerDay));
+    const std::int64_t m = FloorDivide(offset, secondsPerDay);
     std::int64_t whole;
     std::int64_t wholeDays;
     if (mEraLeap[era]) {
@@ -124,26 +169,28 @@ void ZLCalendar::SplitForwardEraOffset(int era, Wide offset, std::int64_t& year,
         whole = cycle.years;
         wholeDays = cycle.days;
     } else {
-        whole = FloorDiv(m, mDaysInNormalYear);
+        whole = FloorDivide(m, mDaysInNormalYear);
         wholeDays = whole * mDaysInNormalYear;
     }
     year = SatAdd(whole, 1);
-    const Wide rest = offset - Wide(wholeDays) * secondsPerDay;
+    // Whole days times the day length never lie further from the offset than one year.
+    const std::int64_t rest = static_cast<std::int64_t>(Wide(offset) - Wide(wholeDays) * secondsPerDay);
     hour = minute = second = 0;
     day = 1;
     if (rest == 0) {
         month = FirstMonthOfYear(era, year);
         return;
     }
-    ForwardLookup(static_cast<std::int64_t>(rest / secondsPerDay), IsLeapYear(year, era), month, day);
-    SplitTimeOfDay(static_cast<std::int64_t>(rest % secondsPerDay), hour, minute, second);
+    const std::int64_t restDays = Divide(rest, secondsPerDay);
+    ForwardLookup(restDays, IsLeapYear(year, era), month, day);
+    SplitTimeOfDay(rest - restDays * secondsPerDay, hour, minute, second);
 }
 
-void ZLCalendar::SplitBackwardEraOffset(int era, Wide secondsBeforeEnd, std::int64_t& year, int& month, int& day,
-                                        int& hour, int& minute, int& second) const
+void ZLCalendar::SplitBackwardEraOffset(int era, std::uint64_t secondsBeforeEnd, std::int64_t& year, int& month,
+                                        int& day, int& hour, int& minute, int& second) const
 {
     const std::int64_t secondsPerDay = mSecondsPerDay;
-    const std::int64_t m = Saturate(secondsBeforeEnd / secondsPerDay);
+    const std::int64_t m = static_cast<std::int64_t>(Divide(secondsBeforeEnd, secondsPerDay));
     std::int64_t whole;
     std::int64_t wholeDays;
     if (mEraLeap[era]) {
@@ -151,10 +198,11 @@ void ZLCalendar::SplitBackwardEraOffset(int era, Wide secondsBeforeEnd, std::int
         whole = cycle.years;
         wholeDays = cycle.days;
     } else {
-        whole = m / mDaysInNormalYear;
+        whole = Divide(m, mDaysInNormalYear);
         wholeDays = whole * mDaysInNormalYear;
     }
-    const Wide rest = secondsBeforeEnd - Wide(wholeDays) * secondsPerDay;
+    const std::int64_t rest =
+        static_cast<std::int64_t>(secondsBeforeEnd - static_cast<std::uint64_t>(wholeDays) * secondsPerDay);
     hour = minute = second = 0;
     day = 1;
     if (rest == 0) {
@@ -163,17 +211,12 @@ void ZLCalendar::SplitBackwardEraOffset(int era, Wide secondsBeforeEnd, std::int
         return;
     }
     year = SatAdd(whole, 1);
-    const std::int64_t daysBefore = static_cast<std::int64_t>(rest / secondsPerDay);
-    const std::int64_t inDay = static_cast<std::int64_t>(rest - Wide(daysBefore) * secondsPerDay);
+    const std::int64_t daysBefore = Divide(rest, secondsPerDay);
+    const std::int64_t inDay = rest - daysBefore * secondsPerDay;
     const bool leap = IsLeapYear(year, era);
-    const std::int64_t yearLength = YearLength(leap);
-    const std::vector<std::int32_t>& table = leap ? mDaysBeforeMonthLeap : mDaysBeforeMonthNormal;
-    int k = mMonthCount;
-    while (k > 1 && yearLength - table[k - 1] < daysBefore) {
-        --k;
-    }
-    month = k;
-    day = ClampToInt(yearLength - daysBefore - table[k - 1] + 1);
+    // The day that starts daysBefore days before the year's end is the forward lookup of
+    // the same day counted from the year's start.
+    ForwardLookup(YearLength(leap) - daysBefore, leap, month, day);
     if (inDay == 0) {
         return;
     }
@@ -213,12 +256,13 @@ void ZLCalendar::SplitTimestamp(std::int64_t timestamp, int& era, std::int64_t& 
     }
 
     if (timestamp > 0) {
-        const std::int64_t days = timestamp / secondsPerDay;
-        SplitTimeOfDay(timestamp % secondsPerDay, hour, minute, second);
+        const std::int64_t days = Divide(timestamp, secondsPerDay);
+        SplitTimeOfDay(timestamp - days * secondsPerDay, hour, minute, second);
         const std::int64_t n = mDaysInNormalYear;
         if (!mEraLeap[last] || mDaysInNormalYear == mDaysInLeapYear) {
-            year = 1 + days / n;
-            const std::int64_t rest = days % n;
+            const std::int64_t whole = Divide(days, n);
+            year = 1 + whole;
+            const std::int64_t rest = days - whole * n;
             if (rest != 0) {
                 ForwardLookup(rest, false, month, day);
             }
@@ -246,22 +290,26 @@ void ZLCalendar::SplitTimestamp(std::int64_t timestamp, int& era, std::int64_t& 
     }
 
     // Before the last era. A calendar of one era simply extends it backwards.
-    Wide before = -Wide(timestamp);
     if (mEraCount == 1) {
-        SplitForwardEraOffset(0, Wide(timestamp), year, month, day, hour, minute, second);
+        SplitForwardEraOffset(0, timestamp, year, month, day, hour, minute, second);
         return;
     }
+    // An era's length as the walk reads it; a negative length counts as none.
+    const auto eraSeconds = [this](int e) {
+        return mSecondsInEra[e] < 0 ? std::uint64_t(0) : static_cast<std::uint64_t>(mSecondsInEra[e]);
+    };
+    std::uint64_t before = 0 - static_cast<std::uint64_t>(timestamp);
     int e = mEraCount - 2;
     // A saturated length is longer than anything the axis reaches: the point lies inside.
-    while (e >= 1 && before > mSecondsInEra[e] && mSecondsInEra[e] != kMax) {
-        before -= mSecondsInEra[e];
+    while (e >= 1 && mSecondsInEra[e] != kMax && before > eraSeconds(e)) {
+        before -= eraSeconds(e);
         --e;
     }
     era = e;
     if (mEraBackwards[e]) {
         SplitBackwardEraOffset(e, before, year, month, day, hour, minute, second);
     } else {
-        SplitForwardEraOffset(e, Wide(mSecondsInEra[e]) - before, year, month, day, hour, minute, second);
+        SplitForwardEraOffset(e, Saturate(Wide(eraSeconds(e)) - Wide(before)), year, month, day, hour, minute, second);
     }
 }
 
@@ -291,6 +339,66 @@ std::int64_t ZLCalendar::DaysFromEraStart(int era, std::int64_t year, int month,
     return Saturate(WideDaysFromEraStart(era, year, month, day, hour, minute, second));
 }
 
+bool ZLCalendar::ComposeFast(int era, std::int64_t year, int month, int day, int hour, int minute, int second,
+                             std::int64_t& timestamp) const
+{
+    // Years of ordinary size with the usual tables: every product below fits 64 bits, and the
+    // builtins catch the rest.
+    if (year < -(std::int64_t(1) << 40) || year > (std::int64_t(1) << 40)) {
+        return false;
+    }
+    const std::int64_t before = year - 1;
+    const std::int64_t n = mDaysInNormalYear;
+    const std::int64_t l = mDaysInLeapYear;
+    std::int64_t days;
+    if (__builtin_mul_overflow(before, n, &days)) {
+        return false;
+    }
+    if (mEraLeap[era]) {
+        const std::int64_t leapYears = before >= 0 ? before / 4 - before / 100 + before / 400
+                                                   : FloorDiv(before, 4) - FloorDiv(before, 100) + FloorDiv(before, 400);
+        std::int64_t extra;
+        if (__builtin_mul_overflow(leapYears, l - n, &extra) || __builtin_add_overflow(days, extra, &days)) {
+            return false;
+        }
+    }
+    const bool leap = IsLeapYear(year, era);
+    const int last = mEraCount - 1;
+    std::int64_t inYear;
+    if (!mEraBackwards[era]) {
+        inYear = DaysBeforeMonth(month - 1, leap) + std::int64_t(day) - 1;
+    } else {
+        const bool startOfDay = hour == 0 && minute == 0 && second == 0;
+        inYear = (YearLength(leap) - DaysBeforeMonth(month, leap)) + (std::int64_t(MonthLength(month, leap)) - day) +
+                 (startOfDay ? 1 : 0);
+    }
+    if (__builtin_add_overflow(days, inYear, &days)) {
+        return false;
+    }
+    const std::int64_t time = std::int64_t(hour) * 3600 + std::int64_t(minute) * 60 + second;
+    const std::int64_t secondsPerDay = mSecondsPerDay;
+    std::int64_t result;
+    if (era == last) {
+        return !__builtin_mul_overflow(days, secondsPerDay, &result) &&
+               !__builtin_add_overflow(result, time, &timestamp);
+    }
+    if (!mEraBackwards[era]) {
+        return !__builtin_sub_overflow(days, mDaysInEra[era], &days) &&
+               !__builtin_sub_overflow(days, mDaysAfterEra[era], &days) &&
+               !__builtin_mul_overflow(days, secondsPerDay, &result) &&
+               !__builtin_add_overflow(result, time, &timestamp);
+    }
+    if (__builtin_add_overflow(days, mDaysAfterEra[era], &days) ||
+        __builtin_mul_overflow(days, -secondsPerDay, &result)) {
+        return false;
+    }
+    if (time != 0 && __builtin_sub_overflow(result, secondsPerDay - time, &result)) {
+        return false;
+    }
+    timestamp = result;
+    return true;
+}
+
 bool ZLCalendar::ComposeWide(int era, std::int64_t year, int month, int day, int hour, int minute, int second,
                              Wide& timestamp) const
 {
@@ -303,6 +411,11 @@ bool ZLCalendar::ComposeWide(int era, std::int64_t year, int month, int day, int
         era = 0;
     } else if (era > last) {
         era = last;
+    }
+    std::int64_t fast;
+    if (ComposeFast(era, year, month, day, hour, minute, second, fast)) {
+        timestamp = fast;
+        return true;
     }
     const Wide secondsPerDay = mSecondsPerDay;
     const Wide time = Wide(hour) * 3600 + Wide(minute) * 60 + second;

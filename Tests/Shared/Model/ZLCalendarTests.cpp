@@ -13,6 +13,13 @@
 #include <limits>
 #include <random>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZELL_COUNTS_ALLOCATIONS 1
+#include <sanitizer/allocator_interface.h>
+#endif
+#endif
+
 namespace {
 
 struct Split {
@@ -377,4 +384,47 @@ TEST(ZLCalendarTimeScale, YearsBeyondTheAxisSaturateInsteadOfOverflowing)
     const Split split = SplitOf(*longEras, std::numeric_limits<std::int64_t>::min());
     EXPECT_EQ(split.era, 1);
     EXPECT_EQ(Compose(*longEras, split), std::numeric_limits<std::int64_t>::min());
+}
+
+#ifdef ZELL_COUNTS_ALLOCATIONS
+namespace {
+bool gCounting = false;
+long gAllocations = 0;
+void CountMalloc(const volatile void*, std::size_t)
+{
+    if (gCounting) {
+        ++gAllocations;
+    }
+}
+void IgnoreFree(const volatile void*) {}
+}
+#endif
+
+TEST(ZLCalendarTimeScale, ConversionsAllocateNothing)
+{
+#ifndef ZELL_COUNTS_ALLOCATIONS
+    GTEST_SKIP() << "allocations are counted through the address sanitizer's hooks";
+#else
+    auto calendars = {ZLCalendar::CreateDefault(), ThreeEraCalendar()};
+    __sanitizer_install_malloc_and_free_hooks(CountMalloc, IgnoreFree);
+    std::mt19937_64 random(5);
+    std::int64_t sink = 0;
+    gAllocations = 0;
+    gCounting = true;
+    for (const auto& calendar : calendars) {
+        for (int i = 0; i < 2000; ++i) {
+            const std::int64_t timestamp = static_cast<std::int64_t>(random() >> 20) - (std::int64_t(1) << 43);
+            int era, month, day, hour, minute, second;
+            std::int64_t year;
+            calendar->SplitTimestamp(timestamp, era, year, month, day, hour, minute, second);
+            sink += calendar->TimestampFromComponents(era, year, month, day, hour, minute, second);
+            sink += calendar->WeekdayOfTimestamp(timestamp);
+            sink += calendar->DateFromTimestamp(timestamp).year;
+            sink += calendar->IsValidDateComponents(era, year, month, day, hour, minute, second);
+        }
+    }
+    gCounting = false;
+    EXPECT_EQ(gAllocations, 0);
+    EXPECT_NE(sink, 0);
+#endif
 }
