@@ -1,3 +1,4 @@
+#include "Library/FMUndoManager.h"
 #include "Library/FMXmlElement.h"
 #include "Model/ZLEra.h"
 #include "Model/ZLMonth.h"
@@ -83,6 +84,23 @@ TEST(ZLEraTests, JsonReadsEveryMemberAndRecordsNoUndo)
     EXPECT_FALSE(era->IsBackwards());
     EXPECT_TRUE(era->HasLeapYears());
     EXPECT_TRUE(era->IsRecordingUndo());
+}
+
+TEST(ZLEraTests, ReadRecordsUndoOnlyAfterReading)
+{
+    FMLibrary::FMUndoManager manager;
+    manager.Enable();
+    ErrorReport error;
+    auto era = ZLEra::FromJson(ParseJson(kEraJson), nullptr, 2, error);
+    ASSERT_NE(era, nullptr);
+    era->SetUndoManager(&manager);
+    EXPECT_EQ(manager.GetUndoCount(), 0);
+
+    era->SetShortName("CE");
+    ASSERT_EQ(manager.GetUndoCount(), 1);
+    EXPECT_EQ(manager.GetUndoName(), "Era ShortName");
+    manager.Undo();
+    EXPECT_EQ(era->GetShortName(), "AD");
 }
 
 TEST(ZLEraTests, JsonReportsTheFirstMissingOrUnusableMember)
