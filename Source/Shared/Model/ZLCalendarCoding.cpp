@@ -441,8 +441,12 @@ std::unique_ptr<ZLCalendar> ZLCalendar::FromVersion1Xml(const FMLibrary::FMXmlEl
                 numeric = values[i] >= INT_MIN && values[i] <= INT_MAX;
             }
         }
-        // A zero date that is not seven numbers keeps the default one.
-        if (numeric) {
+        // A zero date that is not seven numbers, or lies beyond the axis, keeps the default one.
+        std::int64_t timestamp = 0;
+        if (numeric && calendar->TryTimestampFromComponents(static_cast<int>(values[0]), values[1],
+                                                            static_cast<int>(values[2]), static_cast<int>(values[3]),
+                                                            static_cast<int>(values[4]), static_cast<int>(values[5]),
+                                                            static_cast<int>(values[6]), timestamp)) {
             const ZLDate zeroDate = calendar->DateFromComponentsInferPrecision(
                 static_cast<int>(values[0]), values[1], static_cast<int>(values[2]), static_cast<int>(values[3]),
                 static_cast<int>(values[4]), static_cast<int>(values[5]), static_cast<int>(values[6]));

@@ -326,7 +326,7 @@ Wide ZLCalendar::WideDaysFromEraStart(int era, std::int64_t year, int month, int
     }
     const bool leap = IsLeapYear(year, era);
     if (!IsEraBackwards(era)) {
-        return base + DaysBeforeMonth(month - 1, leap) + Wide(day) - 1;
+        return base + DaysBeforeMonth(std::max(month, 1) - 1, leap) + Wide(day) - 1;
     }
     const bool startOfDay = hour == 0 && minute == 0 && second == 0;
     return base + (YearLength(leap) - DaysBeforeMonth(month, leap)) + (Wide(MonthLength(month, leap)) - day) +
@@ -366,7 +366,7 @@ bool ZLCalendar::ComposeFast(int era, std::int64_t year, int month, int day, int
     const int last = mEraCount - 1;
     std::int64_t inYear;
     if (!mEraBackwards[era]) {
-        inYear = DaysBeforeMonth(month - 1, leap) + std::int64_t(day) - 1;
+        inYear = DaysBeforeMonth(std::max(month, 1) - 1, leap) + std::int64_t(day) - 1;
     } else {
         const bool startOfDay = hour == 0 && minute == 0 && second == 0;
         inYear = (YearLength(leap) - DaysBeforeMonth(month, leap)) + (std::int64_t(MonthLength(month, leap)) - day) +

@@ -374,6 +374,15 @@ TEST(ZLCalendarTimeScale, YearsBeyondTheAxisSaturateInsteadOfOverflowing)
     EXPECT_FALSE(calendar->TryTimestampFromComponents(1, std::numeric_limits<std::int64_t>::min(), 1, 1, 0, 0, 0,
                                                       timestamp));
     EXPECT_FALSE(calendar->IsValidDateComponents(1, huge, 1, 1, 0, 0, 0));
+    const int low = std::numeric_limits<int>::min();
+    const int high = std::numeric_limits<int>::max();
+    for (int era : {0, 1}) {
+        EXPECT_FALSE(calendar->TryTimestampFromComponents(era, std::numeric_limits<std::int64_t>::min(), low, low,
+                                                          low, low, low, timestamp));
+        calendar->TimestampFromComponents(era, 2020, low, low, low, low, low);
+        calendar->TimestampFromComponents(era, 2020, high, high, high, high, high);
+        EXPECT_FALSE(calendar->IsValidDateComponents(era, 2020, low, high, low, high, low));
+    }
     EXPECT_TRUE(calendar->IsValidDateComponents(1, 290000000000LL, 1, 1, 0, 0, 0));
     EXPECT_FALSE(calendar->IsValidDateComponents(1, 300000000000LL, 1, 1, 0, 0, 0));
 
