@@ -90,6 +90,19 @@ int CreateTemporaryBeside(const std::string& target, std::string& temporaryPath,
     return -1;
 }
 
+// True when repairing would change the text: a control byte other than tab, line feed
+// and carriage return (a zero byte included), or a broken UTF-8 sequence. Text that
+// passes is exactly what the repair would give back.
+bool NeedsRepair(std::string_view text)
+{
+    // Branch-free, so the scan of a large document vectorises.
+    unsigned char control = 0;
+    for (unsigned char byte : text) {
+        control |= static_cast<unsigned char>(byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r');
+    }
+    return control != 0 || !IsValidUtf8(text);
+}
+
 // Devices and pipes are written in place: renaming over them would replace the node.
 bool WriteInPlace(const std::string& path, std::string_view text, ErrorReport& error)
 {
@@ -166,12 +179,18 @@ std::unique_ptr<FMXmlDocument> FMXmlDocument::LoadFile(const std::string& path, 
 
 std::unique_ptr<FMXmlDocument> FMXmlDocument::Parse(std::string_view text, ErrorReport& error)
 {
-    const std::string cleaned = SanitizeUtf8(text);
-    if (!IsValidUtf8(cleaned)) {
-        Fail(error, 5, "XML Document contains invalid UTF8 characters");
-        return nullptr;
+    // Repair only text that needs it; clean text, the usual case, is parsed in place.
+    std::string repaired;
+    std::string_view cleaned = text;
+    if (NeedsRepair(text)) {
+        repaired = SanitizeUtf8(text);
+        cleaned = repaired;
+        if (!IsValidUtf8(cleaned)) {
+            Fail(error, 5, "XML Document contains invalid UTF8 characters");
+            return nullptr;
+        }
     }
-    if (cleaned.compare(0, 5, "<?xml") != 0) {
+    if (cleaned.substr(0, 5) != "<?xml") {
         Fail(error, 1, "XML Document does not begin with xml declaration");
         return nullptr;
     }

@@ -17,9 +17,10 @@ FMXmlElement::FMXmlElement(const tinyxml2::XMLElement& element) : FMXmlNode(elem
     if (first && first->ToText()) {
         SetValue(first->Value());
     }
-    for (const tinyxml2::XMLElement* child = element.FirstChildElement(); child;
-         child = child->NextSiblingElement()) {
-        AddChild(std::make_unique<FMXmlElement>(*child));
+    for (const tinyxml2::XMLNode* node = first; node; node = node->NextSibling()) {
+        if (const tinyxml2::XMLElement* child = node->ToElement()) {
+            AddChild(std::make_unique<FMXmlElement>(*child));
+        }
     }
     for (const tinyxml2::XMLAttribute* attribute = element.FirstAttribute(); attribute;
          attribute = attribute->Next()) {

@@ -29,6 +29,88 @@ void AppendXmlEscaped(std::string& buffer, std::string_view text)
     buffer.append(text.data() + start, text.size() - start);
 }
 
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPooled = false;   // the sanitizer must see every freed node
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kPooled = false;
+#else
+constexpr bool kPooled = true;
+#endif
+#else
+constexpr bool kPooled = true;
+#endif
+
+constexpr size_t kGrain = 16;
+constexpr size_t kClasses = 16;   // node sizes up to 256 bytes are pooled
+constexpr size_t kChunkBytes = 64 * 1024;
+
+struct FreeNode {
+    FreeNode* next;
+};
+
+// Freed nodes of one size class, reused before new chunks are carved. Chunks are kept
+// for the life of the thread; their nodes circulate.
+struct NodePool {
+    FreeNode* free[kClasses] = {};
+
+    void* Allocate(size_t sizeClass)
+    {
+        FreeNode*& head = free[sizeClass];
+        if (!head) {
+            Refill(sizeClass);
+        }
+        FreeNode* node = head;
+        head = node->next;
+        return node;
+    }
+    void Release(void* pointer, size_t sizeClass)
+    {
+        auto* node = static_cast<FreeNode*>(pointer);
+        node->next = free[sizeClass];
+        free[sizeClass] = node;
+    }
+    void Refill(size_t sizeClass)
+    {
+        const size_t nodeBytes = (sizeClass + 1) * kGrain;
+        char* chunk = static_cast<char*>(::operator new(kChunkBytes));
+        for (size_t offset = 0; offset + nodeBytes <= kChunkBytes; offset += nodeBytes) {
+            Release(chunk + offset, sizeClass);
+        }
+    }
+};
+
+thread_local NodePool t_pool;
+
+size_t SizeClass(size_t size)
+{
+    return (size + kGrain - 1) / kGrain - 1;
+}
+
+}
+
+void* FMXmlNode::operator new(size_t size)
+{
+    if (!kPooled || size == 0 || SizeClass(size) >= kClasses) {
+        return ::operator new(size);
+    }
+    return t_pool.Allocate(SizeClass(size));
+}
+
+void FMXmlNode::operator delete(void* node, size_t size) noexcept
+{
+    if (!node) {
+        return;
+    }
+    if (!kPooled || size == 0 || SizeClass(size) >= kClasses) {
+        ::operator delete(node);
+        return;
+    }
+    t_pool.Release(node, SizeClass(size));
+}
+
 FMXmlNode::FMXmlNode(std::string name) : m_name(std::move(name)) {}
 
 FMXmlNode::~FMXmlNode() = default;

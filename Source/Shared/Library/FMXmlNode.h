@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace FMLibrary {
@@ -23,6 +24,11 @@ public:
     FMXmlNode(const FMXmlNode&) = delete;
     FMXmlNode& operator=(const FMXmlNode&) = delete;
     virtual ~FMXmlNode();
+
+    // Nodes come from per-thread free lists: a parsed document has hundreds of thousands
+    // of them, and the general allocator made building and freeing trees dominate parsing.
+    static void* operator new(size_t size);
+    static void operator delete(void* node, size_t size) noexcept;
 
     // The node and what it holds as text, at the given depth of tabs.
     virtual std::string ToString(int indent) const = 0;

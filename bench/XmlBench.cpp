@@ -1,0 +1,103 @@
+// Parsing and writing a 10 MB document of about 200,000 elements, against the bare XML
+// library on the same text: the tree's validation, repair, building and own writer
+// should cost at most twice the library's own parse and print.
+#include <chrono>
+#include <string>
+
+#include <benchmark/benchmark.h>
+#include <tinyxml2.h>
+
+#include "Library/FMXmlDocument.h"
+#include "Library/FMXmlElement.h"
+#include "Sync/ErrorReport.h"
+
+using FMLibrary::FMXmlDocument;
+using FMLibrary::FMXmlElement;
+
+namespace {
+
+// 40,000 events of five elements each (about 11 MB), with attributes, escaped text and UTF-8.
+const std::string& DocumentText()
+{
+    static const std::string text = [] {
+        FMXmlDocument document;
+        FMXmlElement* events = document.GetRoot()->AddChild("Events");
+        for (int i = 0; i < 40000; ++i) {
+            FMXmlElement* event = events->AddChild("Event");
+            event->AddAttribute("id", i);
+            event->AddAttribute("guid", "6F9619FF-8B86-D011-B42D-00C04FC964FF");
+            event->AddChild("Title", "Meeting at the caf\xC3\xA9 & the \"old\" bridge #" + std::to_string(i));
+            event->AddChild("Start", 1234567.0 + i);
+            event->AddChild("Color", "0.250000 0.500000 0.750000 1.000000");
+            event->AddChild("Notes", std::string(20, 'n'));
+        }
+        return document.ToString();
+    }();
+    return text;
+}
+
+double Seconds(std::chrono::steady_clock::duration duration)
+{
+    return std::chrono::duration<double>(duration).count();
+}
+
+void BM_XmlParse(benchmark::State& state)
+{
+    const std::string& text = DocumentText();
+    double ours = 0;
+    double floor = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        {
+            tinyxml2::XMLDocument bare(true, tinyxml2::PRESERVE_WHITESPACE);
+            bare.Parse(text.data(), text.size());
+            benchmark::DoNotOptimize(bare.RootElement());
+        }
+        auto middle = std::chrono::steady_clock::now();
+        {
+            ErrorReport error;
+            auto document = FMXmlDocument::Parse(text, error);
+            benchmark::DoNotOptimize(document.get());
+        }
+        auto end = std::chrono::steady_clock::now();
+        floor += Seconds(middle - start);
+        ours += Seconds(end - middle);
+        state.SetIterationTime(Seconds(end - middle));
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+    state.counters["bytes"] = static_cast<double>(text.size());
+    state.counters["ratio"] = floor > 0 ? ours / floor : 0;
+}
+BENCHMARK(BM_XmlParse)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_XmlWrite(benchmark::State& state)
+{
+    const std::string& text = DocumentText();
+    ErrorReport error;
+    auto document = FMXmlDocument::Parse(text, error);
+    tinyxml2::XMLDocument bare(true, tinyxml2::PRESERVE_WHITESPACE);
+    bare.Parse(text.data(), text.size());
+    double ours = 0;
+    double floor = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        {
+            tinyxml2::XMLPrinter printer;
+            bare.Print(&printer);
+            benchmark::DoNotOptimize(printer.CStr());
+        }
+        auto middle = std::chrono::steady_clock::now();
+        {
+            std::string written = document->ToString();
+            benchmark::DoNotOptimize(written.data());
+        }
+        auto end = std::chrono::steady_clock::now();
+        floor += Seconds(middle - start);
+        ours += Seconds(end - middle);
+        state.SetIterationTime(Seconds(end - middle));
+    }
+    state.counters["ratio"] = floor > 0 ? ours / floor : 0;
+}
+BENCHMARK(BM_XmlWrite)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+}
