@@ -320,6 +320,17 @@ TEST(ZLCalendarTimeScale, ErasBeforeTheLastCountTheirOwnWay)
     EXPECT_EQ(Compose(*calendar, {1, 1000, 12, 31, 23, 59, 59}), -1);
 }
 
+TEST(ZLCalendarTimeScale, TheLastEraRunsForwardWhateverItsFlagSays)
+{
+    auto calendar = MakeCalendar({{10, true, false}, {5, true, true}});
+    EXPECT_FALSE(calendar->IsEraBackwards(1));
+    EXPECT_TRUE(calendar->IsEraBackwards(0));
+    EXPECT_EQ(SplitOf(*calendar, 0), (Split{1, 1, 1, 1, 0, 0, 0}));
+    EXPECT_EQ(SplitOf(*calendar, 366 * 86400), (Split{1, 2, 1, 2, 0, 0, 0}));
+    EXPECT_TRUE(calendar->IsValidDateComponents(1, 1000, 1, 1, 0, 0, 0));
+    ExpectRoundTrips(*calendar, 5);
+}
+
 TEST(ZLCalendarTimeScale, EmptyMonthsAreSkipped)
 {
     auto leapMonths = [] {
