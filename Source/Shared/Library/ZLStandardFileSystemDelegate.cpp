@@ -40,6 +40,21 @@ std::string ExpandLeadingTilde(const std::string& path)
     return home ? std::string(home) + path.substr(1) : path;
 }
 
+// A download takes the destination's place only once it has arrived whole: a failed one
+// leaves a file already there (an earlier copy of the same picture, say) as it was.
+void ArriveAt(const std::string& source, const std::string& destination)
+{
+    if (source.empty())
+        return;
+    const std::string arriving = destination + ".download";
+    std::error_code error;
+    fs::copy_file(source, arriving, fs::copy_options::overwrite_existing, error);
+    if (!error)
+        fs::rename(arriving, destination, error);
+    if (error)
+        fs::remove(arriving, error);
+}
+
 std::string LocalPathOfUrl(const std::string& url)
 {
     const std::string scheme = "file://";
@@ -305,14 +320,8 @@ int ZLStandardFileSystemDelegate::RunPendingDownloads()
             continue;
         Download download = std::move(found->second);
         m_downloads.erase(found);
-        for (const auto& [url, destination] : download.files) {
-            const std::string source = LocalPathOfUrl(url);
-            if (source.empty())
-                continue;
-            std::error_code error;
-            fs::remove(destination, error);
-            fs::copy_file(source, destination, error);
-        }
+        for (const auto& [url, destination] : download.files)
+            ArriveAt(LocalPathOfUrl(url), destination);
         ++finished;
         if (download.completion)
             download.completion();

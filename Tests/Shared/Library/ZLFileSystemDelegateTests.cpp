@@ -302,3 +302,20 @@ TEST(ZLStandardFileSystemDelegate, DownloadsFinishOnTheMainLoopTurnAndCancelSile
     EXPECT_EQ(files.RunPendingDownloads(), 0);
     EXPECT_EQ(firstDone, 1);
 }
+
+TEST(ZLStandardFileSystemDelegate, AFailedDownloadLeavesTheFileAlreadyThere)
+{
+    ZLStandardFileSystemDelegate& files = ZellTest::TestFileSystem();
+    const std::string folder = ZellTest::MakeTestFolder("redownload");
+    PutFile(folder + "/remote.png", "new image");
+    PutFile(folder + "/a.png", "earlier image");
+    PutFile(folder + "/b.png", "kept image");
+
+    files.DownloadUrl({{"file://" + folder + "/remote.png", folder + "/a.png"},
+                       {"file://" + folder + "/gone.png", folder + "/b.png"}},
+                      nullptr);
+    EXPECT_EQ(files.RunPendingDownloads(), 1);
+    EXPECT_EQ(Contents(folder + "/a.png"), "new image");
+    EXPECT_EQ(Contents(folder + "/b.png"), "kept image");
+    EXPECT_EQ(EntriesOf(folder), (std::vector<std::string>{"a.png", "b.png", "remote.png"}));
+}
