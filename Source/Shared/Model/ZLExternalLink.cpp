@@ -2,14 +2,31 @@
 
 #include <json/value.h>
 
-#include <regex>
-
 #include "Library/FMXmlElement.h"
 
+namespace {
+
+bool IsSchemeCharacter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+}
+
+bool IsSlash(char c)
+{
+    return c == '/' || c == '\\';
+}
+
+}
+
+// Scanned by hand rather than with a regular expression: the library's matcher recurses once
+// per character of the scheme run, so a long path of letters would exhaust the stack.
 bool ZLExternalLink::HasScheme(const std::string& path)
 {
-    static const std::regex scheme(R"(^([\w-]+):[/\\]{2})");
-    return std::regex_search(path, scheme);
+    size_t length = 0;
+    while (length < path.size() && IsSchemeCharacter(path[length]))
+        ++length;
+    return length > 0 && path.size() >= length + 3 && path[length] == ':' && IsSlash(path[length + 1]) &&
+           IsSlash(path[length + 2]);
 }
 
 void ZLExternalLink::FinishInit()

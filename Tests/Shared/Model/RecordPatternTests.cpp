@@ -165,10 +165,19 @@ TEST(RecordPattern, ExternalLinkKeepsAddressesAndMakesPathsFileAddresses)
         {"https://example.org", "https://example.org"},
         {"x-app:\\\\item", "x-app:\\\\item"},
         {"", "file://"},
+        {"my_app-2:\\/item", "my_app-2:\\/item"},
+        {"a:/one-slash", "file://a:/one-slash"},
+        {"://no-scheme", "file://://no-scheme"},
+        {"two words://x", "file://two words://x"},
     };
     UndoProbe probe;
     for (const Case& c : cases) {
         auto link = ZLExternalLink_Auto::Create(kOtherId, c.given, "", "", "");
         EXPECT_EQ(link->GetAbsolutePath(), c.kept) << c.given;
     }
+
+    // A pasted run of letters as long as a whole file is checked without exhausting the stack.
+    const std::string letters(1 << 20, 'a');
+    EXPECT_EQ(ZLExternalLink_Auto::Create(kOtherId, letters, "", "", "")->GetAbsolutePath(), "file://" + letters);
+    EXPECT_TRUE(ZLExternalLink::HasScheme(letters + "://x"));
 }
