@@ -236,6 +236,12 @@ bool FMXmlDocument::SaveFile(const std::string& path, ErrorReport& error) const
         }
     }
 
+    // Replacing by rename needs only the folder's permission; a read-only document
+    // stays read-only, as writing into it would.
+    if (exists && ::access(target.c_str(), W_OK) != 0) {
+        Fail(error, 7, "Could not open file for writing: " + path);
+        return false;
+    }
     const mode_t mode = exists ? (existing.st_mode & 07777) : 0666;
     std::string temporaryPath;
     FileDescriptor file(CreateTemporaryBeside(target, temporaryPath, mode));
