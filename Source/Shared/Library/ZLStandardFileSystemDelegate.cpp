@@ -55,6 +55,22 @@ void ArriveAt(const std::string& source, const std::string& destination)
         fs::remove(arriving, error);
 }
 
+// Whether the path is the folder or lies inside it, links resolved: a folder copied into
+// itself would copy its own copy again until the path grew too long.
+bool LiesWithin(const std::string& path, const std::string& folder)
+{
+    std::error_code error;
+    const fs::path inner = fs::weakly_canonical(path, error);
+    if (error)
+        return false;
+    const fs::path outer = fs::weakly_canonical(folder, error);
+    if (error)
+        return false;
+    const auto mismatch = std::mismatch(outer.begin(), outer.end(), inner.begin(), inner.end());
+    // A trailing separator leaves an empty last element on the folder's side.
+    return mismatch.first == outer.end() || (mismatch.first->empty() && std::next(mismatch.first) == outer.end());
+}
+
 std::string LocalPathOfUrl(const std::string& url)
 {
     const std::string scheme = "file://";
@@ -103,10 +119,15 @@ ZLFileSystemDelegate::StringList ZLStandardFileSystemDelegate::ListFilesMatching
 bool ZLStandardFileSystemDelegate::CopyFile(const std::string& source, const std::string& destination)
 {
     std::error_code error;
-    if (!fs::exists(source, error) || fs::exists(fs::symlink_status(destination, error)))
+    if (!fs::exists(source, error) || fs::exists(fs::symlink_status(destination, error))
+        || LiesWithin(destination, source))
         return false;
     fs::copy(source, destination, fs::copy_options::recursive, error);
-    return !error;
+    if (!error)
+        return true;
+    // Nothing was at the destination before: a copy that failed part-way is taken back whole.
+    fs::remove_all(destination, error);
+    return false;
 }
 
 bool ZLStandardFileSystemDelegate::MoveFile(const std::string& source, const std::string& destination)

@@ -209,6 +209,26 @@ TEST(ZLFileSystemDelegate, CopyItemsToDirectoryTriesEveryItem)
     EXPECT_EQ(Contents(target + "/one.txt"), "1");
 }
 
+TEST(ZLStandardFileSystemDelegate, AFolderIsNeverCopiedIntoItself)
+{
+    const std::string folder = ZellTest::MakeTestFolder("into-itself");
+    PutFile(folder + "/notes.txt", "n");
+    fs::create_directories(folder + "/Attachments");
+    fs::create_directory_symlink(folder, ZellTest::MakeTestFolder("into-itself-link") + "/link");
+
+    ZLFileSystemDelegate& files = *gFileSystemDelegate;
+    EXPECT_FALSE(files.CopyDirectory(folder, folder + "/Attachments/copy"));
+    EXPECT_FALSE(files.CopyItemsToDirectory({folder}, folder + "/Attachments"));
+    EXPECT_FALSE(files.CopyDirectory(folder + "/../into-itself-link/link", folder + "/Attachments/copy"));
+    EXPECT_EQ(EntriesOf(folder), (std::vector<std::string>{"Attachments", "notes.txt"}));
+    EXPECT_TRUE(fs::is_empty(folder + "/Attachments"));
+
+    // A folder beside it whose name merely begins alike is no part of it.
+    fs::remove_all(folder + "-beside");
+    EXPECT_TRUE(files.CopyDirectory(folder, folder + "-beside"));
+    EXPECT_EQ(Contents(folder + "-beside/notes.txt"), "n");
+}
+
 TEST(ZLFileSystemDelegate, UrlsAndUtf8Files)
 {
     EXPECT_TRUE(ZLFileSystemDelegate::IsUrl("HTTPS://example.org"));
