@@ -47,8 +47,8 @@ std::string ZLCalendar::FormatSpanPartsShort(const ZLTimeSpan& span, int count) 
 
 double ZLCalendar::UnitScaleForUnit(const std::string& unit) const
 {
-    // One unit spans 400 pixels; a billion years only 20, so that the widest zoom still
-    // shows the age of the universe.
+    // One unit spans 400 pixels, except a billion years, which spans 20: the widest zoom
+    // then still fits billions of years on a screen.
     const double year = static_cast<double>(GetAverageSecondsPerYear());
     if (unit == "billion") {
         return year * 1e9 / 20.0;
