@@ -392,3 +392,37 @@ TEST_F(UndoManagerTest, StepStaysOnTheStackWhileItRuns)
     EXPECT_TRUE(undoingDuring);
     EXPECT_EQ(manager.GetUndoCount(), 0);
 }
+
+// Steps may own what earlier steps restore (a removed record kept alive by its undo action), so
+// the manager lets go of the newest first: the open group, then redo and undo from the top down.
+TEST(FMUndoManager, ReleasesStepsNewestFirst)
+{
+    std::vector<std::string> released;
+    struct Held {
+        std::vector<std::string>* log;
+        std::string name;
+        ~Held() { log->push_back(name); }
+    };
+    auto holding = [&](const std::string& name) {
+        return [held = std::shared_ptr<Held>(new Held{&released, name})] {};
+    };
+    auto manager = std::make_unique<FMUndoManager>();
+    manager->Enable();
+    manager->RegisterUndo(holding("undo 0"), "Undo 0", 0);
+    manager->RegisterUndo(holding("undo 1"), "Undo 1", 0);
+    // Each undone step leaves an inverse on the redo stack that holds its own object.
+    manager->RegisterUndo([&] { manager->RegisterUndo(holding("redo 1"), "Redo", 0); }, "Step 3", 0);
+    manager->RegisterUndo([&] { manager->RegisterUndo(holding("redo 0"), "Redo", 0); }, "Step 4", 0);
+    manager->Undo();
+    manager->Undo();
+    ASSERT_EQ(manager->GetRedoCount(), 2);
+    released.clear();
+
+    manager->BeginGroup("Group");
+    manager->RegisterUndo(holding("open"), "Open", 0);
+    EXPECT_EQ(released, (std::vector<std::string>{"redo 1", "redo 0"}));
+    released.clear();
+
+    manager.reset();
+    EXPECT_EQ(released, (std::vector<std::string>{"open", "undo 1", "undo 0"}));
+}
