@@ -118,12 +118,35 @@ std::string Decimal(ZLCalendarMath::Wide value)
     return std::to_string(ZLCalendarMath::Saturate(value));
 }
 
+// Parses without month completion and gives every range as a position in the text as typed:
+// the weekday rewrite is the one change of length such a parse makes, and the moving
+// operations hand the typed text back.
+ZLDateParseState ParseInTypedText(const ZLCalendar& calendar, const std::string& text, int cursor)
+{
+    ZLDateParseState state = calendar.Parse(text, cursor, false);
+    const std::int64_t delta = static_cast<std::int64_t>(state.text.size()) - static_cast<std::int64_t>(text.size());
+    if (delta != 0 && !state.weekdayRange.IsAbsent()) {
+        const std::int32_t weekday = state.weekdayRange.position;
+        for (ZLDateParseRange* range :
+             {&state.eraRange, &state.yearRange, &state.monthRange, &state.dayRange, &state.hourRange,
+              &state.minuteRange, &state.secondRange, &state.amPmRange, &state.midnightRange, &state.dayNumberRange,
+              &state.weekNumberRange, &state.signRange}) {
+            if (range->position > weekday) {
+                range->position = static_cast<std::int32_t>(range->position - delta);
+            }
+        }
+        state.weekdayRange.length = static_cast<std::int32_t>(state.weekdayRange.length - delta);
+    }
+    state.text = text;
+    return state;
+}
+
 }
 
 ZLDateTextFieldResult ZLCalendar::NextComponentRange(const std::string& text, int cursor) const
 {
     ZLDateTextFieldResult result{text, Size(text), 0};
-    const ZLDateParseState state = Parse(text, cursor, false);
+    const ZLDateParseState state = ParseInTypedText(*this, text, cursor);
     if (!state.found) {
         return result;
     }
@@ -153,7 +176,7 @@ ZLDateTextFieldResult ZLCalendar::NextComponentRange(const std::string& text, in
 ZLDateTextFieldResult ZLCalendar::PreviousComponentRange(const std::string& text, int cursor) const
 {
     ZLDateTextFieldResult result{text, 0, 0};
-    const ZLDateParseState state = Parse(text, cursor, false);
+    const ZLDateParseState state = ParseInTypedText(*this, text, cursor);
     if (!state.found) {
         return result;
     }

@@ -65,6 +65,9 @@ TEST_F(SteppingTest, NextAndPreviousComponent)
     ExpectResult(calendar->NextComponentRange("12 March 2020", 9), {"12 March 2020", 13, 0});
     ExpectResult(calendar->NextComponentRange("12 March 2020 10:30 pm", 17), {"12 March 2020 10:30 pm", 20, 2});
     ExpectResult(calendar->NextComponentRange("no date", 0), {"no date", 7, 0});
+    // The parse writes Thursday for Mon; the ranges handed back still fit the typed text.
+    ExpectResult(calendar->NextComponentRange("Mon 12 March 2020", 4), {"Mon 12 March 2020", 7, 5});
+    ExpectResult(calendar->PreviousComponentRange("Mon 12 March 2020", 13), {"Mon 12 March 2020", 7, 5});
 
     ExpectResult(calendar->PreviousComponentRange("12 March 2020", 9), {"12 March 2020", 3, 5});
     ExpectResult(calendar->PreviousComponentRange("12 March 2020", 3), {"12 March 2020", 0, 2});
