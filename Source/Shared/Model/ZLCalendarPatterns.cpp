@@ -49,8 +49,12 @@ std::string NameList(const std::vector<Item*>& items, NameKind kind)
     return list.empty() ? std::string(kNoName) : list;
 }
 
+// Counted for the date-parse benchmark, which checks that parsing compiles nothing.
+std::size_t gCompiledPatterns = 0;
+
 void Compile(std::regex& target, const std::string& text, bool ignoreCase)
 {
+    ++gCompiledPatterns;
     auto flags = std::regex::ECMAScript;
     if (ignoreCase) {
         flags |= std::regex::icase;
@@ -90,6 +94,11 @@ std::string EscapeName(const std::string& name)
         escaped += c;
     }
     return escaped;
+}
+
+std::size_t CompiledPatternCount()
+{
+    return gCompiledPatterns;
 }
 
 }

@@ -69,4 +69,8 @@ namespace ZLCalendarPatternText {
 // is taken literally, so a name such as "Sept. (9" neither throws nor widens a match.
 std::string EscapeName(const std::string& name);
 
+// Patterns compiled by calendars so far in this process: the date-parse benchmark checks
+// that parsing compiles none.
+std::size_t CompiledPatternCount();
+
 }
