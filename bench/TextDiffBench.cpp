@@ -89,4 +89,22 @@ void BM_DiffToMarkupUnrelated200KB(benchmark::State& state)
 }
 BENCHMARK(BM_DiffToMarkupUnrelated200KB)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// A note of 200,000 blank lines against the same with other first and last lines: the
+// half-match search finds its seed almost everywhere, and the deadline must bound it too.
+void BM_DiffToMarkupRepetitive200KB(benchmark::State& state)
+{
+    std::string blank(200 * 1024, '\n');
+    std::string first = "first" + blank + "last";
+    std::string second = "start" + blank + "end";
+    double processor = 0;
+    for (auto _ : state) {
+        double start = DiffEngine::ProcessorSeconds();
+        benchmark::DoNotOptimize(DiffToMarkup(first, second));
+        processor += DiffEngine::ProcessorSeconds() - start;
+    }
+    state.counters["deadline_ratio"] =
+        processor / static_cast<double>(state.iterations()) / DiffEngine::kSettings.timeoutSeconds;
+}
+BENCHMARK(BM_DiffToMarkupRepetitive200KB)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 }

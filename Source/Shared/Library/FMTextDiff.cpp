@@ -88,16 +88,27 @@ struct HalfMatch {
 };
 
 // Does a substring of shorter exist within longer such that it is at least half as long
-// as longer? The seed is the quarter of longer that starts at i.
+// as longer? The seed is the quarter of longer that starts at i. On repetitive text the
+// seed occurs almost everywhere and each occurrence is measured at length, so the search
+// watches the deadline too and gives up once it has passed.
 template <class Text>
-bool HalfMatchAt(View<Text> longer, View<Text> shorter, size_t i, HalfMatch<Text>& best)
+bool HalfMatchAt(View<Text> longer, View<Text> shorter, size_t i, HalfMatch<Text>& best, double deadline)
 {
+    constexpr size_t kWorkBetweenClockReads = size_t(1) << 20;
     View<Text> seed = longer.substr(i, longer.size() / 4);
     size_t bestCommon = 0;
     size_t bestLongA = 0, bestLongB = 0, bestShortA = 0, bestShortB = 0;
+    size_t work = 0;
     for (size_t j = shorter.find(seed); j != View<Text>::npos; j = shorter.find(seed, j + 1)) {
+        work += seed.size();
+        if (work >= kWorkBetweenClockReads) {
+            work = 0;
+            if (DiffEngine::ProcessorSeconds() > deadline)
+                return false;
+        }
         size_t prefix = CommonPrefixLength(longer.substr(i), shorter.substr(j));
         size_t suffix = CommonSuffixLength(longer.substr(0, i), shorter.substr(0, j));
+        work += prefix + suffix;
         if (bestCommon < prefix + suffix) {
             bestCommon = prefix + suffix;
             bestShortA = j - suffix;
@@ -120,7 +131,7 @@ bool HalfMatchAt(View<Text> longer, View<Text> shorter, size_t i, HalfMatch<Text
 // This can miss the best diff, which is why it is used only when a deadline is set (always,
 // here). On success firstA/firstB belong to `first`, secondA/secondB to `second`.
 template <class Text>
-bool FindHalfMatch(View<Text> first, View<Text> second, HalfMatch<Text>& result)
+bool FindHalfMatch(View<Text> first, View<Text> second, HalfMatch<Text>& result, double deadline)
 {
     View<Text> longer = first.size() > second.size() ? first : second;
     View<Text> shorter = first.size() > second.size() ? second : first;
@@ -128,8 +139,8 @@ bool FindHalfMatch(View<Text> first, View<Text> second, HalfMatch<Text>& result)
         return false;
 
     HalfMatch<Text> byQuarter, byHalf;
-    bool haveQuarter = HalfMatchAt<Text>(longer, shorter, (longer.size() + 3) / 4, byQuarter);
-    bool haveHalf = HalfMatchAt<Text>(longer, shorter, (longer.size() + 1) / 2, byHalf);
+    bool haveQuarter = HalfMatchAt<Text>(longer, shorter, (longer.size() + 3) / 4, byQuarter, deadline);
+    bool haveHalf = HalfMatchAt<Text>(longer, shorter, (longer.size() + 1) / 2, byHalf, deadline);
     if (!haveQuarter && !haveHalf)
         return false;
     HalfMatch<Text>& best = !haveHalf ? byQuarter
@@ -295,7 +306,7 @@ EditListOf<Text> Compute(View<Text> first, View<Text> second, bool checkLines, d
     }
 
     HalfMatch<Text> half;
-    if (FindHalfMatch<Text>(first, second, half)) {
+    if (FindHalfMatch<Text>(first, second, half, deadline)) {
         edits = DiffMain<Text>(half.firstA, half.secondA, checkLines, deadline);
         EditListOf<Text> tail = DiffMain<Text>(half.firstB, half.secondB, checkLines, deadline);
         edits.push_back({DiffOperation::Equal, std::move(half.common)});

@@ -155,6 +155,14 @@ TEST(TextDiffEngine, PastTheDeadlineAPartComesOutAsOneDeletionAndOneInsertion)
     // Shared prefix and suffix are still set aside.
     expected = {{Eq, "<<"}, {Del, "abc"}, {Ins, "xbz"}, {Eq, ">>"}};
     EXPECT_EQ(DiffEngine::DiffUntil("<<abc>>", "<<xbz>>", false, passed), expected);
+
+    // Repetitive text puts the seed of the half-match search almost everywhere, which
+    // costs time that grows with the square of the length; that search obeys the
+    // deadline too.
+    std::string first = "x" + std::string(4000, 'a') + "y";
+    std::string second = "z" + std::string(4000, 'a') + "w";
+    expected = {{Del, first}, {Ins, second}};
+    EXPECT_EQ(DiffEngine::DiffUntil(first, second, false, passed), expected);
 }
 
 TEST(TextDiffEngine, EditsRebuildBothTexts)
