@@ -7,6 +7,7 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "Library/FMStringUtilities.h"
 
@@ -94,6 +95,18 @@ void BM_IsValidUtf8(benchmark::State& state)
     });
 }
 BENCHMARK(BM_IsValidUtf8)->Unit(benchmark::kMillisecond);
+
+// Splitting a text of many lines must stay linear: the line breaks that do not occur (CR
+// and U+2028 in a text of LF lines) may not be searched for again at every line.
+void BM_SplitLines(benchmark::State& state)
+{
+    static const std::string text = Utf8Text().substr(0, 1024 * 1024);
+    RunAgainstMemcpy(state, text, [](const std::string& input) {
+        std::vector<std::string> lines = FMLibrary::SplitLines(input);
+        benchmark::DoNotOptimize(lines.data());
+    });
+}
+BENCHMARK(BM_SplitLines)->Unit(benchmark::kMillisecond);
 
 void BM_IsValidUtf8Ascii(benchmark::State& state)
 {

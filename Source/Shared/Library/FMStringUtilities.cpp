@@ -291,18 +291,35 @@ std::pair<size_t, size_t> FindFirstSeparator(std::string_view text,
 std::vector<std::string> SplitAtSeparators(std::string_view text,
                                            const std::vector<std::string>& separators, bool)
 {
+    // The next occurrence of each separator is remembered and searched for again only once
+    // the walk has passed it: searching the whole rest for every separator at every piece
+    // would make a long text of many lines cost the square of its length.
+    constexpr size_t npos = std::string_view::npos;
+    std::vector<size_t> next(separators.size());
+    for (size_t i = 0; i < separators.size(); ++i)
+        next[i] = separators[i].empty() ? npos : text.find(separators[i]);
+
     std::vector<std::string> pieces;
-    std::string_view rest = text;
-    while (!rest.empty()) {
-        auto [at, length] = FindFirstSeparator(rest, separators);
-        if (length == 0)
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t bestAt = npos;
+        size_t bestLength = 0;
+        for (size_t i = 0; i < separators.size(); ++i) {
+            if (next[i] != npos && next[i] < start)
+                next[i] = text.find(separators[i], start);
+            if (next[i] < bestAt) { // strictly earlier: on a tie the first listed wins
+                bestAt = next[i];
+                bestLength = separators[i].size();
+            }
+        }
+        if (bestAt == npos)
             break;
-        if (at > 0)
-            pieces.emplace_back(rest.substr(0, at));
-        rest.remove_prefix(at + length);
+        if (bestAt > start)
+            pieces.emplace_back(text.substr(start, bestAt - start));
+        start = bestAt + bestLength;
     }
-    if (!rest.empty())
-        pieces.emplace_back(rest);
+    if (start < text.size())
+        pieces.emplace_back(text.substr(start));
     return pieces;
 }
 
