@@ -285,7 +285,9 @@ std::string ZLCalendar::FormatWithPattern(const ZLDate& date, const std::string&
 std::string ZLCalendar::FormatTimeOfDay(const ZLDate& date, const std::string& timePattern, int precision) const
 {
     if (timePattern.find("%I") != std::string::npos) {
-        if (date.hour == 24) {
+        // The end of the calendar's own day, as the parser reads "midnight" back: in a day of
+        // other than 24 hours, hour 24 is an ordinary hour and hour HoursInDay the midnight.
+        if (date.hour == GetHoursInDay()) {
             return "midnight";
         }
         const int half = GetHoursInDay() / 2;

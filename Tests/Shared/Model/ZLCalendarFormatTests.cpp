@@ -265,6 +265,26 @@ TEST_F(CalendarFormatTest, TimeOfDay)
     EXPECT_EQ(calendar->FormatTimeOfDay(date, "%I:%M:%S%p", ZLDatePrecisionHour), "3pm");
 }
 
+TEST_F(CalendarFormatTest, TwelveHourMidnightIsTheEndOfTheCalendarsOwnDay)
+{
+    // In a ten-hour day hour 10 ends the day; read as a clock hour it would be "5pm", midday.
+    auto ten = WesternCalendar(ZLCalendarType::Absolute, 10);
+    ZLDate date = ten->DateFromComponents(kAD, 2023, 1, 5, 5, 0, 0, ZLDatePrecisionHour);
+    EXPECT_EQ(ten->FormatTimeOfDay(date, "%I:%M:%S%p", ZLDatePrecisionHour), "5pm");
+    date.hour = 10;
+    EXPECT_EQ(ten->FormatTimeOfDay(date, "%I:%M:%S%p", ZLDatePrecisionHour), "midnight");
+    ten->SetTimeFormat(ZLTimeFormat::TwelveHour);
+    ten->SetDateFormatIncludeDayName(false);
+    EXPECT_EQ(ten->FormatDateRange(ten->DateFromComponents(kAD, 2023, 1, 5, 8, 0, 0, ZLDatePrecisionHour),
+                                   ten->DateFromComponents(kAD, 2023, 1, 6, 0, 0, 0, ZLDatePrecisionHour)),
+              "5 Jan 2023 3pm - midnight");
+
+    // In a thirty-hour day hour 24 is an ordinary afternoon hour.
+    auto thirty = WesternCalendar(ZLCalendarType::Absolute, 30);
+    date = thirty->DateFromComponents(kAD, 2023, 1, 5, 24, 0, 0, ZLDatePrecisionHour);
+    EXPECT_EQ(thirty->FormatTimeOfDay(date, "%I:%M:%S%p", ZLDatePrecisionHour), "9pm");
+}
+
 TEST_F(CalendarFormatTest, RangeEndAtMidnightNamesTheDayBefore)
 {
     const ZLDate start = Date(kAD, 2023, 1, 1, 10, 0, 0, ZLDatePrecisionMinute);
