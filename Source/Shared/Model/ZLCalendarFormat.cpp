@@ -502,8 +502,10 @@ std::string ZLCalendar::FormatStringForRange(const ZLDate& end, const ZLDate& st
         }
         break;
     case static_cast<int>(ZLCalendarType::ZeroHour):
-        pattern = "%x:%v:%u";
-        break;
+        // Elapsed time has no day to step back into: moving an end that falls on the calendar's
+        // midnight back a day would show it 24 hours early, even before its start. The range
+        // line shows a zero-hour end unchanged as well.
+        return FormatWithPattern(end, "%x:%v:%u");
     default:
         break;
     }

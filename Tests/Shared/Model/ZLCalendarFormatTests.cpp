@@ -320,6 +320,11 @@ TEST_F(CalendarFormatTest, RangeEndPatternByTypeAndPrecision)
                   zeroHour->DateFromTimestampWithPrecision(zero + 3725, ZLDatePrecisionSecond),
                   zeroHour->DateFromTimestampWithPrecision(zero, ZLDatePrecisionSecond)),
               "01:02:05");
+    // An end on the calendar's midnight is elapsed time like any other, not the day before.
+    const ZLDate hourIn = zeroHour->DateFromTimestampWithPrecision(zero + 3600, ZLDatePrecisionSecond);
+    const ZLDate dayOut = zeroHour->DateFromTimestampWithPrecision(zero + 86400, ZLDatePrecisionSecond);
+    EXPECT_EQ(zeroHour->FormatStringForRange(dayOut, hourIn), "24:00:00");
+    EXPECT_EQ(zeroHour->FormatDateRange(hourIn, dayOut), "01:00:00 - 24:00:00");
 }
 
 TEST_F(CalendarFormatTest, NameLookupsStayInsideTheLists)
