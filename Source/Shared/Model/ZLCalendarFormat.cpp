@@ -140,6 +140,14 @@ std::string PatternYear(std::int64_t year, bool longForm)
     return TwoDecimals(static_cast<double>(year) / 1e9) + billion;
 }
 
+// Whether a range end is shown as the day before at hour HoursInDay: an exclusive end at
+// midnight, unless the pattern uses the twelve-hour clock or the range is empty.
+bool ShowsDayBefore(const ZLDate& end, const std::string& pattern, bool isEnd, const ZLDate& start)
+{
+    const bool midnight = end.hour == 0 && end.minute == 0 && end.second == 0;
+    return isEnd && midnight && end.timestamp != start.timestamp && pattern.find("%I") == std::string::npos;
+}
+
 bool IsNumericDateFormat(const std::string& format)
 {
     return format == "%d/%m/%Y" || format == "%m/%d/%Y" || format == "%Y-%m-%d";
@@ -449,8 +457,7 @@ std::string ZLCalendar::FormatDateWithFormats(const ZLDate& date, const std::str
 std::string ZLCalendar::FormatEndDate(const ZLDate& end, const std::string& pattern, bool isEnd,
                                       const ZLDate& start) const
 {
-    const bool midnight = end.hour == 0 && end.minute == 0 && end.second == 0;
-    if (!isEnd || end.timestamp == start.timestamp || pattern.find("%I") != std::string::npos || !midnight) {
+    if (!ShowsDayBefore(end, pattern, isEnd, start)) {
         return FormatWithPattern(end, pattern);
     }
     // An exclusive end at midnight names the day before, at its last hour: "1 Jan 24:00".
@@ -508,6 +515,16 @@ std::string ZLCalendar::FormatStringForRange(const ZLDate& end, const ZLDate& st
         return FormatWithPattern(end, "%x:%v:%u");
     default:
         break;
+    }
+    if (GetCalendarType() == ZLCalendarType::FloatingWeek || GetCalendarType() == ZLCalendarType::FloatingDay) {
+        // %Z and %z truncate toward zero, which would give the week and the day just before the
+        // zero date the number 0. These calendars count them -1 in single dates and range lines,
+        // so the end's own number goes into the pattern, taken from the date that is shown.
+        const ZLDate shown =
+            ShowsDayBefore(end, pattern, true, start) ? AddSpan(end, ZLTimeSpan(0, 0, 0, -1, 0, 0, 0)) : end;
+        const std::int64_t offset = ZeroOffset(*this, shown);
+        ReplaceAll(pattern, "%Z", Decimal(FloorDivSafe(offset, mSecondsPerWeek)));
+        ReplaceAll(pattern, "%z", Decimal(FloorDivSafe(offset, mSecondsPerDay)));
     }
     return FormatEndDate(end, pattern, true, start);
 }

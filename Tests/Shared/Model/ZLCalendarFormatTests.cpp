@@ -315,6 +315,34 @@ TEST_F(CalendarFormatTest, RangeEndPatternByTypeAndPrecision)
     EXPECT_EQ(days->FormatStringForRange(days->DateFromTimestampWithPrecision(zero + 3 * 86400, ZLDatePrecisionDay),
                                          days->DateFromTimestampWithPrecision(zero, ZLDatePrecisionDay)),
               "Day 2");
+    auto weeks = WesternCalendar(ZLCalendarType::FloatingWeek);
+    auto weekDate = [&](std::int64_t seconds, int precision) {
+        return weeks->DateFromTimestampWithPrecision(zero + seconds, precision);
+    };
+    auto dayDate = [&](std::int64_t seconds, int precision) {
+        return days->DateFromTimestampWithPrecision(zero + seconds, precision);
+    };
+    // Before the zero date the end names the week and day its range lines and single dates name
+    // (the zero date is a Sunday): weeks -3 to -2, Thursday to Friday of week -1, 21:00 to 23:00 of day -1.
+    const struct {
+        const ZLCalendar* calendar;
+        ZLDate start;
+        ZLDate end;
+        const char* text;
+    } beforeZero[] = {
+        {weeks.get(), weekDate(-21 * 86400, ZLDatePrecisionWeek), weekDate(-7 * 86400, ZLDatePrecisionWeek),
+         "Week -2"},
+        {weeks.get(), weekDate(-3 * 86400, ZLDatePrecisionDay), weekDate(-86400, ZLDatePrecisionDay),
+         "Friday Week -1"},
+        {weeks.get(), weekDate(-3 * 86400, ZLDatePrecisionHour), weekDate(-3600, ZLDatePrecisionHour),
+         "23:00 Saturday Week -1"},
+        {days.get(), dayDate(-3 * 3600, ZLDatePrecisionHour), dayDate(-3600, ZLDatePrecisionHour), "23:00 Day -1"},
+        {days.get(), dayDate(-3 * 86400, ZLDatePrecisionDay), dayDate(-86400, ZLDatePrecisionDay), "Day -2"},
+    };
+    for (const auto& c : beforeZero) {
+        EXPECT_EQ(c.calendar->FormatStringForRange(c.end, c.start), c.text) << c.text;
+    }
+
     auto zeroHour = WesternCalendar(ZLCalendarType::ZeroHour);
     EXPECT_EQ(zeroHour->FormatStringForRange(
                   zeroHour->DateFromTimestampWithPrecision(zero + 3725, ZLDatePrecisionSecond),
