@@ -52,6 +52,11 @@ LowerTable MakeLowerTable(const std::locale& locale)
     const auto& facet = std::use_facet<std::ctype<char>>(locale);
     for (int i = 0; i < 256; ++i)
         table[i] = facet.tolower(static_cast<char>(i));
+    // The ASCII letters always fold to each other. A Turkish locale lowers "I" to a dotless
+    // letter that a UTF-8 byte cannot hold, and so leaves it unchanged (or, in its 8-bit
+    // form, makes it a byte above 0x7F): "TITLE" would then never match "title".
+    for (int c = 'A'; c <= 'Z'; ++c)
+        table[c] = static_cast<char>(c - 'A' + 'a');
     return table;
 }
 

@@ -19,7 +19,8 @@ class Guid;
 // ---- Case and comparison ----------------------------------------------------------
 
 // Lower-cases byte by byte through the shared locale: the classic locale until the first
-// case-insensitive comparison, the user's locale after it.
+// case-insensitive comparison, the user's locale after it. The ASCII letters always fold
+// to their ASCII lower-case forms, whatever the user's locale does with them.
 std::string ToLower(std::string_view text);
 // Upper-cases the ASCII letters only; every other byte stays.
 std::string ToUpper(std::string_view text);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <locale>
 #include <regex>
 #include <stdexcept>
 
@@ -64,6 +65,53 @@ TEST(StringUtilitiesTests, UninstalledUserLocaleFallsBackToClassic)
             bool ok = EqualsIgnoreCase("Title", "TITLE") && FindIgnoreCase("aBc", "C") == 2 &&
                       ToLower("ABC") == "abc";
             std::exit(ok ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+namespace {
+
+// Whether a named locale can be made; LOCPATH, when set, is searched as the C library does.
+bool LocaleAvailable(const char* name)
+{
+    try {
+        std::locale locale(name);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+}
+
+TEST(StringUtilitiesTests, TurkishUserLocaleStillFoldsTheAsciiLetterI)
+{
+    // The Turkish locale lowers "I" to a dotless letter; the ASCII letters must fold anyway.
+    // When the locale is not installed it is compiled into a scratch folder if the system
+    // can; otherwise there is nothing to check here.
+    const char* name = "tr_TR.UTF-8";
+    std::string localePath;
+    if (!LocaleAvailable(name)) {
+        std::string folder = testing::TempDir() + "zell-locales";
+        std::string target = folder + "/tr_TR.UTF-8";
+        std::string command = "test -f '" + target + "/LC_CTYPE' || { mkdir -p '" + folder +
+                              "' && localedef -i tr_TR -f UTF-8 '" + target + "' >/dev/null 2>&1; }";
+        if (std::system(command.c_str()) != 0)
+            GTEST_SKIP() << "no Turkish locale on this system";
+        localePath = folder;
+    }
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            if (!localePath.empty())
+                setenv("LOCPATH", localePath.c_str(), 1);
+            setenv("LC_ALL", name, 1);
+            bool ok = EqualsIgnoreCase("TITLE", "title") && FindIgnoreCase("Kitap BILGI", "bilgi") == 6 &&
+                      ContainsIgnoreCase("LIST", "is") && StartsWithIgnoreCase("Istanbul", "ist") &&
+                      ToLower("ISO") == "iso";
+            // Without the exit handlers: the C library keeps the LOCPATH search list
+            // unreachable, which the leak checker would report.
+            std::_Exit(ok ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");
 }
