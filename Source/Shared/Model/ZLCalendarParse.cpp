@@ -73,7 +73,7 @@ void ListUnparsedRuns(const ZLCalendarParsePatterns& patterns, const std::string
 }
 
 void ParseAbsolute(const ZLCalendar& calendar, const std::string& text, int cursor, bool completeMonthWords,
-                   ZLDateParseState& state, ZLDate* stageComponents)
+                   ZLDateParseState& state, ParseDetails* details)
 {
     if (ParseKeyword(calendar, text, state)) {
         return;
@@ -98,8 +98,8 @@ void ParseAbsolute(const ZLCalendar& calendar, const std::string& text, int curs
     bool weekdayShort = false;
     leftover = calendar.ParseWeekday(leftover, state, weekdayIndex, weekdayFound, weekdayShort);
 
-    if (stageComponents) {
-        *stageComponents = state.date;
+    if (details) {
+        details->stageComponents = state.date;
     }
     const ZLDate& d = state.date;
     if (!state.valid) {
@@ -115,6 +115,10 @@ void ParseAbsolute(const ZLCalendar& calendar, const std::string& text, int curs
         // The typed weekday gives way to the real one; the leftover keeps its blanks in step.
         const ZLDateParseRange typed = state.weekdayRange;
         calendar.RewriteWeekdayText(state, weekdayShort);
+        if (details) {
+            details->rewriteEnd = typed.position + typed.length;
+            details->rewriteShift = state.weekdayRange.length - typed.length;
+        }
         if (typed.position >= 0 && static_cast<std::size_t>(typed.position) + typed.length <= leftover.size()) {
             leftover.replace(static_cast<std::size_t>(typed.position), static_cast<std::size_t>(typed.length),
                              static_cast<std::size_t>(state.weekdayRange.length), ' ');
@@ -201,15 +205,16 @@ void ParseFloatingWeek(const ZLCalendar& calendar, const std::string& text, ZLDa
 
 namespace ZLCalendarParsing {
 
-ZLDateParseState ParseKeepingComponents(const ZLCalendar& calendar, const std::string& text, int cursor,
-                                        bool completeMonthWords, ZLDate* stageComponents)
+ZLDateParseState ParseWithDetails(const ZLCalendar& calendar, const std::string& text, int cursor,
+                                  bool completeMonthWords, ParseDetails* details)
 {
     ZLDateParseState state;
     state.text = text;
     state.selection = ZLDateParseRange{cursor, 0};
     state.date = ZLDate(0, calendar.GetEraCount() - 1, 1, 1, 1, 0, 0, 0, 0, ZLDatePrecisionSecond);
-    if (stageComponents) {
-        *stageComponents = state.date;
+    if (details) {
+        *details = ParseDetails();
+        details->stageComponents = state.date;
     }
 
     const int type = static_cast<int>(calendar.GetCalendarType());
@@ -227,7 +232,7 @@ ZLDateParseState ParseKeepingComponents(const ZLCalendar& calendar, const std::s
 
     switch (type) {
     case static_cast<int>(ZLCalendarType::Absolute):
-        ParseAbsolute(calendar, text, cursor, completeMonthWords, state, stageComponents);
+        ParseAbsolute(calendar, text, cursor, completeMonthWords, state, details);
         break;
     case static_cast<int>(ZLCalendarType::FloatingDay):
         ParseFloatingDay(calendar, text, state);
@@ -239,8 +244,8 @@ ZLDateParseState ParseKeepingComponents(const ZLCalendar& calendar, const std::s
         ParseFloatingWeek(calendar, text, state);
         break;
     }
-    if (stageComponents && type != static_cast<int>(ZLCalendarType::Absolute)) {
-        *stageComponents = state.date;
+    if (details && type != static_cast<int>(ZLCalendarType::Absolute)) {
+        details->stageComponents = state.date;
     }
     return state;
 }
@@ -249,7 +254,7 @@ ZLDateParseState ParseKeepingComponents(const ZLCalendar& calendar, const std::s
 
 ZLDateParseState ZLCalendar::Parse(const std::string& text, int cursor, bool completeMonthWords) const
 {
-    return ParseKeepingComponents(*this, text, cursor, completeMonthWords, nullptr);
+    return ParseWithDetails(*this, text, cursor, completeMonthWords, nullptr);
 }
 
 ZLDate ZLCalendar::ParseDate(const std::string& text, bool& ok) const

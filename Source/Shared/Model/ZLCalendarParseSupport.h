@@ -69,9 +69,18 @@ std::string TextInRange(const std::string& text, const ZLDateParseRange& range);
 // The range contains the cursor, both ends included.
 bool RangeContains(const ZLDateParseRange& range, std::int64_t cursor);
 
-// ZLCalendar::Parse, also giving the components the date stages read before an invalid result
-// was replaced by the reset date: the text-field operations step from those.
-ZLDateParseState ParseKeepingComponents(const ZLCalendar& calendar, const std::string& text, int cursor,
-                                        bool completeMonthWords, ZLDate* stageComponents);
+// What ZLCalendar::Parse knew on the way and the text-field operations need besides its result.
+struct ParseDetails {
+    // The components the date stages read, before an invalid result was replaced by the
+    // reset date: stepping starts from them.
+    ZLDate stageComponents;
+    // Where the typed weekday ended before the rewrite, and how far the rewrite moved what
+    // follows it; (-1, 0) when nothing was rewritten.
+    std::int32_t rewriteEnd = -1;
+    std::int32_t rewriteShift = 0;
+};
+
+ZLDateParseState ParseWithDetails(const ZLCalendar& calendar, const std::string& text, int cursor,
+                                  bool completeMonthWords, ParseDetails* details);
 
 }

@@ -217,14 +217,21 @@ ZLDateTextFieldResult ZLCalendar::StepComponentAtCursor(const std::string& text,
 {
     using ZLCalendarMath::Wide;
     ZLDateTextFieldResult result{text, cursor, 0};
-    ZLDate recorded;
-    const ZLDateParseState state = ParseKeepingComponents(*this, text, cursor, true, &recorded);
+    ParseDetails details;
+    const ZLDateParseState state = ParseWithDetails(*this, text, cursor, true, &details);
+    const ZLDate& recorded = details.stageComponents;
     const int type = static_cast<int>(GetCalendarType());
     const bool absolute = type == static_cast<int>(ZLCalendarType::Absolute);
 
+    // The ranges are positions in the parse's text, where a rewritten weekday may have moved
+    // what follows it (a completed month only adds text after the cursor).
+    std::int64_t place = cursor;
+    if (details.rewriteEnd >= 0 && place >= details.rewriteEnd) {
+        place += details.rewriteShift;
+    }
     Component component = Component::None;
     for (Component candidate : ComponentsOf(type)) {
-        if (RangeContains(RangeOf(state, candidate), cursor)) {
+        if (RangeContains(RangeOf(state, candidate), place)) {
             component = candidate;
             break;
         }

@@ -117,6 +117,8 @@ TEST_F(SteppingTest, StepsTheComponentUnderTheCursor)
         {"12 March 2020 14:00:00", 21, -1, {"12 March 2020 14:00:59", 20, 2}},
         // The weekday steps the day, which the new parse writes the weekday for.
         {"Thursday 12 March 2020", 3, 1, {"Friday 13 March 2020", 7, 2}},
+        // The cursor on "March" after a weekday the parse rewrites to a longer name.
+        {"Sunday 12 March 2020", 11, 1, {"Sunday 12 April 2020", 10, 5}},
         // Nothing under the cursor, or no date at all.
         {"12 March 2020 xyz", 16, 1, {"12 March 2020 xyz", 16, 0}},
         {"hello", 2, 1, {"hello", 2, 0}},
