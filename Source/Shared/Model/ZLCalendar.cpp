@@ -202,7 +202,8 @@ void ZLCalendar::ComputeTables()
         }
         // Lengths beyond the 64-bit range saturate; the axis never reaches past them.
         mDaysInEra.push_back(Saturate(days));
-        mSecondsInEra.push_back(Saturate(days * mSecondsPerDay));
+        // From the saturated day count: days and day length together may pass 128 bits.
+        mSecondsInEra.push_back(Saturate(Wide(mDaysInEra.back()) * mSecondsPerDay));
         const bool last = i + 1 == eras.size();
         mEraBackwards.push_back(!last && era->IsBackwards());
         mEraLeap.push_back(era->HasLeapYears());

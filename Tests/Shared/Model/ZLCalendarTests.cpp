@@ -404,6 +404,16 @@ TEST(ZLCalendarTimeScale, YearsBeyondTheAxisSaturateInsteadOfOverflowing)
     const Split split = SplitOf(*longEras, std::numeric_limits<std::int64_t>::min());
     EXPECT_EQ(split.era, 1);
     EXPECT_EQ(Compose(*longEras, split), std::numeric_limits<std::int64_t>::min());
+
+    // Days of an endless era times a very long day pass even 128 bits; a file may hold both.
+    std::vector<std::unique_ptr<ZLMonth>> hugeMonths;
+    hugeMonths.push_back(ZLMonth_Auto::Create(0, 1 << 30, 1 << 30, "Age", "A"));
+    auto hugeDays = MakeCalendar({{huge, false, true}, {huge, true, true}, {1, false, true}}, std::move(hugeMonths),
+                                 std::numeric_limits<int>::max());
+    EXPECT_EQ(hugeDays->GetDaysInEra()[0], huge);
+    EXPECT_EQ(hugeDays->GetSecondsInEra()[0], huge);
+    EXPECT_EQ(hugeDays->GetSecondsInEra()[1], huge);
+    ExpectRoundTrips(*hugeDays, 6);
 }
 
 #ifdef ZELL_COUNTS_ALLOCATIONS
