@@ -1,8 +1,13 @@
 // Parsing and writing a 10 MB document of about 200,000 elements, against the bare XML
 // library on the same text: the tree's validation, repair, building and own writer
-// should cost at most twice the library's own parse and print.
+// should cost at most twice the library's own parse and print. A parsed document's memory
+// must go back to the allocator when the document goes, also when a thread that ended
+// parsed it.
 #include <chrono>
 #include <string>
+#include <thread>
+
+#include <malloc.h>
 
 #include <benchmark/benchmark.h>
 #include <tinyxml2.h>
@@ -41,6 +46,29 @@ double Seconds(std::chrono::steady_clock::duration duration)
     return std::chrono::duration<double>(duration).count();
 }
 
+size_t BytesInUse()
+{
+    const struct mallinfo2 info = ::mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+void ParseAndDrop(const std::string& text)
+{
+    ErrorReport error;
+    auto document = FMXmlDocument::Parse(text, error);
+    benchmark::DoNotOptimize(document.get());
+}
+
+// Megabytes still taken from the allocator after a thread parsed a document, freed it
+// and ended; a fresh thread starts with nothing cached, so whatever stays was kept.
+double RetainedMegabytes(const std::string& text)
+{
+    const size_t before = BytesInUse();
+    std::thread([&text] { ParseAndDrop(text); }).join();
+    const size_t after = BytesInUse();
+    return after > before ? static_cast<double>(after - before) / (1024.0 * 1024.0) : 0.0;
+}
+
 void BM_XmlParse(benchmark::State& state)
 {
     const std::string& text = DocumentText();
@@ -67,6 +95,7 @@ void BM_XmlParse(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
     state.counters["bytes"] = static_cast<double>(text.size());
     state.counters["ratio"] = floor > 0 ? ours / floor : 0;
+    state.counters["retained_MB"] = RetainedMegabytes(text);
 }
 BENCHMARK(BM_XmlParse)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

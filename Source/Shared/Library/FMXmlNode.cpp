@@ -1,5 +1,9 @@
 #include "Library/FMXmlNode.h"
 
+#include <atomic>
+#include <cstdint>
+#include <new>
+
 #include "Document/FMColor.h"
 #include "Library/FMData.h"
 #include "Library/FMDataNumberText.h"
@@ -43,60 +47,83 @@ constexpr bool kPooled = true;
 constexpr bool kPooled = true;
 #endif
 
+constexpr size_t kChunkBytes = 64 * 1024;   // a power of two: a node finds its chunk by masking
 constexpr size_t kGrain = 16;
-constexpr size_t kClasses = 16;   // node sizes up to 256 bytes are pooled
-constexpr size_t kChunkBytes = 64 * 1024;
+constexpr size_t kLargestPooled = 256;
 
-struct FreeNode {
-    FreeNode* next;
+// Nodes are carved one after another from aligned chunks and never reused one by one. A
+// chunk counts the nodes alive in it, plus one while it is its thread's current chunk,
+// and goes back to the allocator when the count reaches zero: a document's memory
+// returns when the document goes, whichever thread frees it, and a thread that ends
+// keeps nothing.
+struct Chunk {
+    std::atomic<size_t> holds{1};
 };
+constexpr size_t kHeaderBytes = (sizeof(Chunk) + kGrain - 1) / kGrain * kGrain;
 
-// Freed nodes of one size class, reused before new chunks are carved. Chunks are kept
-// for the life of the thread; their nodes circulate.
-struct NodePool {
-    FreeNode* free[kClasses] = {};
+void Drop(Chunk* chunk)
+{
+    if (chunk->holds.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        chunk->~Chunk();
+        ::operator delete(chunk, std::align_val_t{kChunkBytes});
+    }
+}
 
-    void* Allocate(size_t sizeClass)
+Chunk* ChunkOf(void* node)
+{
+    return reinterpret_cast<Chunk*>(reinterpret_cast<uintptr_t>(node) & ~static_cast<uintptr_t>(kChunkBytes - 1));
+}
+
+struct Carver {
+    Chunk* chunk = nullptr;
+    size_t used = kChunkBytes;
+
+    Carver() = default;
+    Carver(const Carver&) = delete;
+    Carver& operator=(const Carver&) = delete;
+    ~Carver() { Retire(); }
+
+    void Retire()
     {
-        FreeNode*& head = free[sizeClass];
-        if (!head) {
-            Refill(sizeClass);
+        if (chunk) {
+            Drop(chunk);
         }
-        FreeNode* node = head;
-        head = node->next;
+        chunk = nullptr;
+        used = kChunkBytes;
+    }
+
+    void* Carve(size_t size)
+    {
+        size = (size + kGrain - 1) / kGrain * kGrain;
+        if (kChunkBytes - used < size) {
+            Retire();
+            chunk = new (::operator new(kChunkBytes, std::align_val_t{kChunkBytes})) Chunk;
+            used = kHeaderBytes;
+        }
+        // The thread's own hold keeps the count above zero, so no other thread can
+        // free the chunk meanwhile.
+        chunk->holds.fetch_add(1, std::memory_order_relaxed);
+        void* node = reinterpret_cast<char*>(chunk) + used;
+        used += size;
         return node;
     }
-    void Release(void* pointer, size_t sizeClass)
-    {
-        auto* node = static_cast<FreeNode*>(pointer);
-        node->next = free[sizeClass];
-        free[sizeClass] = node;
-    }
-    void Refill(size_t sizeClass)
-    {
-        const size_t nodeBytes = (sizeClass + 1) * kGrain;
-        char* chunk = static_cast<char*>(::operator new(kChunkBytes));
-        for (size_t offset = 0; offset + nodeBytes <= kChunkBytes; offset += nodeBytes) {
-            Release(chunk + offset, sizeClass);
-        }
-    }
 };
 
-thread_local NodePool t_pool;
+thread_local Carver t_carver;
 
-size_t SizeClass(size_t size)
+bool IsPooled(size_t size)
 {
-    return (size + kGrain - 1) / kGrain - 1;
+    return kPooled && size != 0 && size <= kLargestPooled;
 }
 
 }
 
 void* FMXmlNode::operator new(size_t size)
 {
-    if (!kPooled || size == 0 || SizeClass(size) >= kClasses) {
+    if (!IsPooled(size)) {
         return ::operator new(size);
     }
-    return t_pool.Allocate(SizeClass(size));
+    return t_carver.Carve(size);
 }
 
 void FMXmlNode::operator delete(void* node, size_t size) noexcept
@@ -104,11 +131,11 @@ void FMXmlNode::operator delete(void* node, size_t size) noexcept
     if (!node) {
         return;
     }
-    if (!kPooled || size == 0 || SizeClass(size) >= kClasses) {
+    if (!IsPooled(size)) {
         ::operator delete(node);
         return;
     }
-    t_pool.Release(node, SizeClass(size));
+    Drop(ChunkOf(node));
 }
 
 FMXmlNode::FMXmlNode(std::string name) : m_name(std::move(name)) {}

@@ -25,8 +25,9 @@ public:
     FMXmlNode& operator=(const FMXmlNode&) = delete;
     virtual ~FMXmlNode();
 
-    // Nodes come from per-thread free lists: a parsed document has hundreds of thousands
-    // of them, and the general allocator made building and freeing trees dominate parsing.
+    // Nodes are carved from shared chunks: a parsed document has hundreds of thousands of
+    // them, and the general allocator made building and freeing trees dominate parsing.
+    // A chunk is released once every node carved from it is gone.
     static void* operator new(size_t size);
     static void operator delete(void* node, size_t size) noexcept;
 
