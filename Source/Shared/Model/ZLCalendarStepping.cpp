@@ -394,7 +394,9 @@ ZLDateTextFieldResult ZLCalendar::StepComponentAtCursor(const std::string& text,
         if (unit <= 0) {
             return result;
         }
-        replacement = Decimal(Wide(OffsetFromZero(date, mZeroDate) / unit) + delta);
+        // Floored, so that a day or week before the zero date counts from its start as the
+        // calendar names it: "day -2 10:30 pm" lies in day -2, not in day -1.
+        replacement = Decimal(Wide(ZLCalendarMath::FloorDiv(OffsetFromZero(date, mZeroDate), unit)) + delta);
         break;
     }
     case Component::None:

@@ -140,9 +140,12 @@ TEST_F(SteppingTest, StepsRelativeDates)
     const auto days = MakeCalendar(ZLCalendarType::FloatingDay);
     ExpectResult(days->StepComponentAtCursor("day 12", 5, 1), {"day 13", 4, 2});
     ExpectResult(days->StepComponentAtCursor("day 12 23:00", 8, 1), {"day 12 24:00", 7, 2});
+    // A day or week before the zero date with a time or weekday in it is still that day or week.
+    ExpectResult(days->StepComponentAtCursor("day -2 10:30 pm", 5, 1), {"day -1 10:30 pm", 4, 2});
 
     const auto weeks = MakeCalendar(ZLCalendarType::FloatingWeek);
     ExpectResult(weeks->StepComponentAtCursor("week 3 Tue", 5, -1), {"week 2 Tue", 5, 1});
+    ExpectResult(weeks->StepComponentAtCursor("week -1 Tue", 6, 1), {"week 0 Tue", 5, 1});
     ExpectResult(weeks->StepComponentAtCursor("week 3 Tue", 8, 1), {"week 3 Wed", 7, 3});
     ExpectResult(weeks->StepComponentAtCursor("week 3 Saturday", 8, 1), {"week 3 Saturday", 7, 8});
 }
