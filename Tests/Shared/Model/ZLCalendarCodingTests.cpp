@@ -307,9 +307,35 @@ TEST(ZLCalendarCoding, Version1CalendarsKeepTheirZeroDateWhenItReads)
     auto document = ParseXml(Version1Calendar("1 2012 1 1 0 0 0"));
     ErrorReport error;
     EXPECT_EQ(ZLCalendar::FromVersion1Xml(*document->GetRoot(), error)->GetZeroDate().precision, ZLDatePrecisionYear);
+}
 
-    document->GetRoot()->RemoveChild(document->GetRoot()->GetChild("CalendarName"));
-    EXPECT_FALSE(ZLCalendar::FromVersion1Xml(*document->GetRoot(), error));
-    EXPECT_EQ(error.code, 4);
-    EXPECT_EQ(error.message, "ZLCalendar missing CalendarName element");
+TEST(ZLCalendarCoding, Version1ReaderNamesTheMissingOrInvalidPart)
+{
+    // Each case removes a child of the calendar, or one inside its first list item.
+    const struct {
+        const char* list;
+        const char* child;
+        const char* message;
+    } broken[] = {
+        {nullptr, "CalendarName", "ZLCalendar missing CalendarName element"},
+        {nullptr, "HoursInDay", "ZLCalendar missing HoursInDay element"},
+        {nullptr, "Eras", "ZLCalendar missing eras element"},
+        {nullptr, "Months", "ZLCalendar missing months element"},
+        {nullptr, "Weekdays", "ZLCalendar missing weekdays element"},
+        {"Eras", "EraName", "ZLCalendar contains invalid Era element"},
+        {"Months", "MonthName", "ZLCalendar contains invalid Month element"},
+        {"Weekdays", "WeekdayName", "ZLCalendar contains invalid Weekday element"},
+    };
+    for (const auto& c : broken) {
+        auto document = ParseXml(Version1Calendar(""));
+        FMLibrary::FMXmlElement* parent = document->GetRoot();
+        if (c.list) {
+            parent = parent->GetChild(c.list)->GetChildren()[0].get();
+        }
+        parent->RemoveChild(parent->GetChild(c.child));
+        ErrorReport error;
+        EXPECT_FALSE(ZLCalendar::FromVersion1Xml(*document->GetRoot(), error)) << c.child;
+        EXPECT_EQ(error.code, 4);
+        EXPECT_EQ(error.message, c.message);
+    }
 }
