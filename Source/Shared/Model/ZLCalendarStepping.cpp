@@ -343,7 +343,10 @@ ZLDateTextFieldResult ZLCalendar::StepComponentAtCursor(const std::string& text,
         const std::int64_t oldHour = fromText ? recorded.hour : date.hour;
         std::int64_t hour = (marker || !fromText) ? oldHour : value(Component::Hour, date.hour, recorded.hour);
         hour += delta;
-        if (absolute) {
+        // On a 12-hour face the hour wraps within the day in every calendar type: hour
+        // HoursInDay would be written as the 12 it already shows, and a step down from
+        // "12:30 am" would leave the text as it was.
+        if (absolute || marker) {
             if (hour < 0) {
                 hour = hoursInDay - 1;
             } else if (hour >= hoursInDay) {
@@ -361,7 +364,7 @@ ZLDateTextFieldResult ZLCalendar::StepComponentAtCursor(const std::string& text,
             }
             if (hour > half) {
                 hour -= half;
-            } else if (absolute && hour == 0) {
+            } else if (hour == 0) {
                 hour = half;
             }
         }

@@ -142,6 +142,10 @@ TEST_F(SteppingTest, StepsRelativeDates)
     ExpectResult(days->StepComponentAtCursor("day 12 23:00", 8, 1), {"day 12 24:00", 7, 2});
     // A day or week before the zero date with a time or weekday in it is still that day or week.
     ExpectResult(days->StepComponentAtCursor("day -2 10:30 pm", 5, 1), {"day -1 10:30 pm", 4, 2});
+    // On a 12-hour face the hour turns over from 12 am to 11 pm, as in absolute dates.
+    ExpectResult(days->StepComponentAtCursor("day 1 12:30 am", 7, -1), {"day 1 11:30 pm", 6, 2});
+    ExpectResult(days->StepComponentAtCursor("day 1 1:30 am", 6, -1), {"day 1 12:30 am", 6, 2});
+    ExpectResult(days->StepComponentAtCursor("day 1 11:30 pm", 7, 1), {"day 1 12:30 am", 6, 2});
 
     const auto weeks = MakeCalendar(ZLCalendarType::FloatingWeek);
     ExpectResult(weeks->StepComponentAtCursor("week 3 Tue", 5, -1), {"week 2 Tue", 5, 1});
