@@ -103,7 +103,8 @@ bool NeedsRepair(std::string_view text)
     return control != 0 || !IsValidUtf8(text);
 }
 
-// Devices and pipes are written in place: renaming over them would replace the node.
+// Writes into the file itself: for devices and pipes, which a rename would replace, and
+// for documents in folders where no temporary file can be made.
 bool WriteInPlace(const std::string& path, std::string_view text, ErrorReport& error)
 {
     FileDescriptor file(::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
@@ -246,6 +247,11 @@ bool FMXmlDocument::SaveFile(const std::string& path, ErrorReport& error) const
     std::string temporaryPath;
     FileDescriptor file(CreateTemporaryBeside(target, temporaryPath, mode));
     if (file.Get() < 0) {
+        // A folder that takes no new files can still hold a writable document: save it
+        // in place then, rather than refuse a save that writing into the file allows.
+        if (exists && (errno == EACCES || errno == EPERM)) {
+            return WriteInPlace(path, text, error);
+        }
         Fail(error, 7, "Could not open file for writing: " + path);
         return false;
     }
