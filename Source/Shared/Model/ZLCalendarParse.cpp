@@ -190,7 +190,12 @@ void ParseFloatingWeek(const ZLCalendar& calendar, const std::string& text, ZLDa
         ZLTimeSpan span(0, 0, weekNumber, 0, 0, 0, 0);
         int precision = ZLDatePrecisionWeek;
         if (weekdayFound) {
-            span = ZLTimeSpan(0, 0, weekNumber, weekdayIndex, time.hour, time.minute, time.second);
+            // Week N runs from the zero date's own weekday: the typed weekday is the day of that
+            // week which bears its name, so that the shown "Sunday Week 0" reads back as itself.
+            const int count = calendar.GetWeekdayCount();
+            const int first = calendar.GetZeroDate().weekday;
+            const int days = count > 0 ? ((weekdayIndex - first) % count + count) % count : weekdayIndex;
+            span = ZLTimeSpan(0, 0, weekNumber, days, time.hour, time.minute, time.second);
             precision = timeFound ? time.precision : ZLDatePrecisionDay;
         }
         bool ok = true;

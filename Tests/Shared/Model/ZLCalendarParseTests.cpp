@@ -28,7 +28,7 @@ const Range kAbsent{-1, 0};
 
 // The default calendar's structure (BC/AD, Gregorian months, weekdays from Sunday) with
 // another calendar type or day length.
-std::unique_ptr<ZLCalendar> MakeCalendar(ZLCalendarType type, int hoursInDay = 24)
+std::unique_ptr<ZLCalendar> MakeCalendar(ZLCalendarType type, int hoursInDay = 24, std::int64_t zero = kZero)
 {
     std::vector<std::unique_ptr<ZLEra>> eras;
     eras.push_back(ZLEra_Auto::Create(0, 9007199254740992LL, true, false, "BC", "BC"));
@@ -49,7 +49,7 @@ std::unique_ptr<ZLCalendar> MakeCalendar(ZLCalendarType type, int hoursInDay = 2
     for (int i = 0; i < 7; ++i) {
         weekdays.push_back(ZLWeekday_Auto::Create(i, kWeekdays[i][0], kWeekdays[i][1]));
     }
-    return ZLCalendar_Auto::Create(type, kZero, 1, hoursInDay, ZLDateFormat::Medium, ZLTimeFormat::TwentyFourHour,
+    return ZLCalendar_Auto::Create(type, zero, 1, hoursInDay, ZLDateFormat::Medium, ZLTimeFormat::TwentyFourHour,
                                    false, "Test", "", std::move(eras), std::move(months), std::move(weekdays));
 }
 
@@ -455,6 +455,22 @@ TEST_F(ParseTest, FloatingWeekNumbersWithWeekdayAndTime)
     EXPECT_EQ(state.date.precision, 4);
     EXPECT_TRUE(weeks->Parse("week 3rd", 0, false).valid);
     EXPECT_FALSE(weeks->Parse("Tuesday", 0, false).found);
+}
+
+TEST_F(ParseTest, FloatingWeekdaysNameTheirOwnDayWhenWeeksStartMidweek)
+{
+    // Weeks counted from a Wednesday: week 0 runs Wednesday to Tuesday.
+    const auto weeks = MakeCalendar(ZLCalendarType::FloatingWeek, 24, kZero + 3 * 86400);
+    ZLDateParseState state = weeks->Parse("week 0 Sun", 0, false);
+    ASSERT_TRUE(state.valid);
+    EXPECT_EQ(state.date.timestamp, kZero + 3 * 86400 + 4 * 86400);
+    EXPECT_EQ(state.date.weekday, 0);
+    state = weeks->Parse("week 2 Wednesday", 0, false);
+    EXPECT_EQ(state.date.timestamp, kZero + 3 * 86400 + 14 * 86400);
+    // The shown text reads back as the same day.
+    const ZLDateParseState again = weeks->Parse(state.displayText, 0, false);
+    ASSERT_TRUE(again.valid) << state.displayText;
+    EXPECT_EQ(again.date.timestamp, state.date.timestamp) << state.displayText;
 }
 
 TEST_F(ParseTest, CustomCalendarReadsItsOwnNames)
