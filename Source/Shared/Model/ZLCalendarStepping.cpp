@@ -478,14 +478,12 @@ ZLDateTextFieldResult ZLCalendar::ApplyPickedDateToText(const std::string& text,
                 edited.length = static_cast<std::int32_t>(replacement.size());
             };
 
-            if (!state.weekdayRange.IsAbsent() && state.date.weekday >= 0 && state.date.weekday < mWeekdayCount) {
-                // Keep the weekday in the form it was typed: full name, else short name.
-                const ZLWeekday* parsed = GetWeekdays()[static_cast<std::size_t>(state.date.weekday)];
-                bool shortForm = false;
-                if (state.text.find(parsed->GetName()) == std::string::npos &&
-                    state.text.find(parsed->GetShortName()) != std::string::npos) {
-                    shortForm = true;
-                }
+            if (!state.weekdayRange.IsAbsent()) {
+                // Keep the weekday in the form it was typed, read from the word itself: a date
+                // that is not valid has no weekday of its own to compare the text with.
+                const std::string typed = TextInRange(state.text, state.weekdayRange);
+                const bool shortForm =
+                    Matches(typed, mPatterns->weekdayShortName) && !Matches(typed, mPatterns->weekdayName);
                 const ZLDate pickedDate = DateFromComponents(state.date.era, year, month, day, 0, 0, 0,
                                                              ZLDatePrecisionDay);
                 if (pickedDate.weekday >= 0 && pickedDate.weekday < mWeekdayCount) {

@@ -159,6 +159,10 @@ TEST_F(SteppingTest, PickedDateIsWrittenInTheTypedStyle)
     ExpectResult(calendar->ApplyPickedDateToText("Monday 12 March 2020", 0, 2021, 4, 15),
                  {"Thursday 15 April 2021", 22, 0});
     ExpectResult(calendar->ApplyPickedDateToText("Mon 12 Mar 2020", 0, 2021, 4, 16), {"Fri 16 Apr 2021", 15, 0});
+    // A date that is not valid keeps its typed weekday form too.
+    ExpectResult(calendar->ApplyPickedDateToText("Tue 30 Feb 2020", 0, 2021, 4, 15), {"Thu 15 Apr 2021", 15, 0});
+    ExpectResult(calendar->ApplyPickedDateToText("Tuesday 30 February 2020", 0, 2021, 4, 15),
+                 {"Thursday 15 April 2021", 22, 0});
     ExpectResult(calendar->ApplyPickedDateToText("12 Mar 2020", 0, 2021, 4, -1), {"Apr 2021", 8, 0});
     ExpectResult(calendar->ApplyPickedDateToText("12 March 2020", 0, 2021, 4, -1), {"April 2021", 10, 0});
     ExpectResult(calendar->ApplyPickedDateToText("500 BC", 0, 1999, -1, -1), {"1999 BC", 7, 0});
