@@ -432,10 +432,13 @@ ZLDateTextFieldResult ZLCalendar::ApplyPickedDateToText(const std::string& text,
     if (GetCalendarType() != ZLCalendarType::Absolute) {
         return result;
     }
-    const ZLDateParseState state = Parse(text, cursor, true);
+    ParseDetails details;
+    const ZLDateParseState state = ParseWithDetails(*this, text, cursor, true, &details);
     if (!state.found) {
         return ZLDateTextFieldResult{text, Size(text), 0};
     }
+    // The era the text names: a date that is not valid was reset to the last era.
+    const int typedEra = state.valid ? state.date.era : details.stageComponents.era;
     if (month != -1 && (month < 1 || month > mMonthCount)) {
         return result;
     }
@@ -484,7 +487,7 @@ ZLDateTextFieldResult ZLCalendar::ApplyPickedDateToText(const std::string& text,
                 const std::string typed = TextInRange(state.text, state.weekdayRange);
                 const bool shortForm =
                     Matches(typed, mPatterns->weekdayShortName) && !Matches(typed, mPatterns->weekdayName);
-                const ZLDate pickedDate = DateFromComponents(state.date.era, year, month, day, 0, 0, 0,
+                const ZLDate pickedDate = DateFromComponents(typedEra, year, month, day, 0, 0, 0,
                                                              ZLDatePrecisionDay);
                 if (pickedDate.weekday >= 0 && pickedDate.weekday < mWeekdayCount) {
                     const ZLWeekday* weekday = GetWeekdays()[static_cast<std::size_t>(pickedDate.weekday)];

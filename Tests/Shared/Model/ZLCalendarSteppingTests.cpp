@@ -163,6 +163,11 @@ TEST_F(SteppingTest, PickedDateIsWrittenInTheTypedStyle)
     ExpectResult(calendar->ApplyPickedDateToText("Tue 30 Feb 2020", 0, 2021, 4, 15), {"Thu 15 Apr 2021", 15, 0});
     ExpectResult(calendar->ApplyPickedDateToText("Tuesday 30 February 2020", 0, 2021, 4, 15),
                  {"Thursday 15 April 2021", 22, 0});
+    // ... and its era: 15 April 2021 BC is a Tuesday, as for a valid date typed in that era.
+    ExpectResult(calendar->ApplyPickedDateToText("Tue 30 Feb 500 BC", 0, 2021, 4, 15),
+                 {"Tue 15 Apr 2021 BC", 18, 0});
+    ExpectResult(calendar->ApplyPickedDateToText("Fri 12 Feb 500 BC", 0, 2021, 4, 15),
+                 {"Tue 15 Apr 2021 BC", 18, 0});
     ExpectResult(calendar->ApplyPickedDateToText("12 Mar 2020", 0, 2021, 4, -1), {"Apr 2021", 8, 0});
     ExpectResult(calendar->ApplyPickedDateToText("12 March 2020", 0, 2021, 4, -1), {"April 2021", 10, 0});
     ExpectResult(calendar->ApplyPickedDateToText("500 BC", 0, 1999, -1, -1), {"1999 BC", 7, 0});
