@@ -11,6 +11,7 @@
 #include <json/value.h>
 
 #include "Library/FMDataDictionary.h"
+#include "Library/FMStringUtilities.h"
 #include "Library/FMXmlDocument.h"
 #include "Library/FMXmlElement.h"
 #include "Sync/ErrorReport.h"
@@ -20,6 +21,15 @@ using FMLibrary::FMXmlDocument;
 using FMLibrary::FMXmlElement;
 
 namespace {
+
+// Text read back as written. A character reference can put a control byte or a broken
+// sequence into a parsed value, which the repair on reading turns into U+FFFD; white
+// space alone reads back empty and a carriage return as a line feed, as XML text does.
+bool SurvivesAsText(const std::string& text)
+{
+    return FMLibrary::SanitizeUtf8(text) == text && text.find('\r') == std::string::npos &&
+           text.find_first_not_of(" \t\n") != std::string::npos;
+}
 
 void CheckWrittenTextParses(const FMXmlDocument& document)
 {
@@ -53,8 +63,23 @@ void FuzzDocument(const std::string& text)
         __builtin_trap();
     }
     FMDataDictionary back(*reread->GetRoot());
-    if (back.GetValues().size() != dictionary.GetValues().size()) {
-        __builtin_trap();
+    // Every key that survives as text comes back. A key that does not may read back as
+    // another key and take its place, so tags are compared only when every key survives.
+    bool allKeysSurvive = true;
+    for (const auto& [key, value] : dictionary.GetValues()) {
+        if (!SurvivesAsText(key)) {
+            allKeysSurvive = false;
+        } else if (!back.HasValue(key)) {
+            __builtin_trap();
+        }
+    }
+    for (const auto& [key, value] : dictionary.GetValues()) {
+        if (!allKeysSurvive) {
+            break;
+        }
+        if (SurvivesAsText(value.GetType()) && back.GetValue(key).GetType() != value.GetType()) {
+            __builtin_trap();
+        }
     }
     (void)dictionary.ToJson();
 }
