@@ -272,8 +272,10 @@ private:
     // Sum of the lengths of months 1 to count (clamped to the month list).
     std::int64_t DaysBeforeMonth(int month, bool leap) const;
     void ForwardLookup(std::int64_t dayOffset, bool leap, int& month, int& day) const;
-    void SplitForwardEraOffset(int era, std::int64_t offset, std::int64_t& year, int& month, int& day, int& hour,
-                               int& minute, int& second) const;
+    // A point given as whole days from the era's start and the second of its day: an era
+    // whose day count fits 64 bits may still be too long to count in seconds.
+    void SplitForwardEraDays(int era, std::int64_t days, std::int64_t secondOfDay, std::int64_t& year, int& month,
+                             int& day, int& hour, int& minute, int& second) const;
     void SplitBackwardEraOffset(int era, std::uint64_t secondsBeforeEnd, std::int64_t& year, int& month, int& day,
                                 int& hour, int& minute, int& second) const;
     __int128 WideDaysFromEraStart(int era, std::int64_t year, int month, int day, int hour, int minute,

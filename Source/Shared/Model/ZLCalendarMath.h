@@ -67,7 +67,9 @@ inline Wide FloorDivWide(Wide a, Wide b)
 
 inline std::int64_t FloorMod(std::int64_t a, std::int64_t b)
 {
-    return a - FloorDiv(a, b) * b;
+    // From the remainder itself: the floored quotient times b may leave 64 bits.
+    const std::int64_t r = a % b;
+    return (r != 0 && ((r < 0) != (b < 0))) ? r + b : r;
 }
 
 inline int ClampToInt(std::int64_t value)

@@ -157,33 +157,29 @@ ZLCalendar::YearCycle ZLCalendar::CountYears(std::int64_t m) const
     return YearCycle{Saturate(years), m - rest};
 }
 
-void ZLCalendar::SplitForwardEraOffset(int era, std::int64_t offset, std::int64_t& year, int& month, int& day,
-                                       int& hour, int& minute, int& second) const
+void ZLCalendar::SplitForwardEraDays(int era, std::int64_t days, std::int64_t secondOfDay, std::int64_t& year,
+                                     int& month, int& day, int& hour, int& minute, int& second) const
 {
-    const std::int64_t secondsPerDay = mSecondsPerDay;
-    const std::int64_t m = FloorDivide(offset, secondsPerDay);
     std::int64_t whole;
     std::int64_t wholeDays;
     if (mEraLeap[era]) {
-        const YearCycle cycle = CountYears(m);
+        const YearCycle cycle = CountYears(days);
         whole = cycle.years;
         wholeDays = cycle.days;
     } else {
-        whole = FloorDivide(m, mDaysInNormalYear);
+        whole = FloorDivide(days, mDaysInNormalYear);
         wholeDays = whole * mDaysInNormalYear;
     }
     year = SatAdd(whole, 1);
-    // Whole days times the day length never lie further from the offset than one year.
-    const std::int64_t rest = static_cast<std::int64_t>(Wide(offset) - Wide(wholeDays) * secondsPerDay);
+    const std::int64_t restDays = days - wholeDays;
     hour = minute = second = 0;
     day = 1;
-    if (rest == 0) {
+    if (restDays == 0 && secondOfDay == 0) {
         month = FirstMonthOfYear(era, year);
         return;
     }
-    const std::int64_t restDays = Divide(rest, secondsPerDay);
     ForwardLookup(restDays, IsLeapYear(year, era), month, day);
-    SplitTimeOfDay(rest - restDays * secondsPerDay, hour, minute, second);
+    SplitTimeOfDay(secondOfDay, hour, minute, second);
 }
 
 void ZLCalendar::SplitBackwardEraOffset(int era, std::uint64_t secondsBeforeEnd, std::int64_t& year, int& month,
@@ -291,7 +287,8 @@ void ZLCalendar::SplitTimestamp(std::int64_t timestamp, int& era, std::int64_t& 
 
     // Before the last era. A calendar of one era simply extends it backwards.
     if (mEraCount == 1) {
-        SplitForwardEraOffset(0, timestamp, year, month, day, hour, minute, second);
+        SplitForwardEraDays(0, FloorDiv(timestamp, secondsPerDay), FloorMod(timestamp, secondsPerDay), year, month,
+                            day, hour, minute, second);
         return;
     }
     // An era's length as the walk reads it; a negative length counts as none.
@@ -309,7 +306,13 @@ void ZLCalendar::SplitTimestamp(std::int64_t timestamp, int& era, std::int64_t& 
     if (mEraBackwards[e]) {
         SplitBackwardEraOffset(e, before, year, month, day, hour, minute, second);
     } else {
-        SplitForwardEraOffset(e, Saturate(Wide(eraSeconds(e)) - Wide(before)), year, month, day, hour, minute, second);
+        // Counted from the era's start in days: a long era's day count fits where its seconds do not.
+        const std::uint64_t wholeDaysBefore = Divide(before, secondsPerDay);
+        const std::int64_t partOfDay =
+            static_cast<std::int64_t>(before - wholeDaysBefore * static_cast<std::uint64_t>(secondsPerDay));
+        const Wide days = Wide(mDaysInEra[e]) - Wide(wholeDaysBefore) - (partOfDay != 0 ? 1 : 0);
+        SplitForwardEraDays(e, Saturate(days), partOfDay != 0 ? secondsPerDay - partOfDay : 0, year, month, day, hour,
+                            minute, second);
     }
 }
 

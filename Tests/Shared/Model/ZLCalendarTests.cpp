@@ -318,6 +318,13 @@ TEST(ZLCalendarTimeScale, ErasBeforeTheLastCountTheirOwnWay)
     // The backwards era ends where the middle era starts.
     EXPECT_EQ(Compose(*calendar, {0, 1, 12, 31, 23, 59, 59}) + 1, Compose(*calendar, {1, 1, 1, 1, 0, 0, 0}));
     EXPECT_EQ(Compose(*calendar, {1, 1000, 12, 31, 23, 59, 59}), -1);
+
+    // A forward era as long as the default calendar's: its days fit 64 bits, its seconds do not.
+    const std::int64_t longest = std::int64_t(1) << 53;
+    auto longForward = MakeCalendar({{longest, false, true}, {longest, false, true}});
+    EXPECT_EQ(SplitOf(*longForward, -1), (Split{0, longest, 12, 31, 23, 59, 59}));
+    EXPECT_EQ(SplitOf(*longForward, -86400 * 366), (Split{0, longest, 1, 1, 0, 0, 0}));
+    ExpectRoundTrips(*longForward, 7);
 }
 
 TEST(ZLCalendarTimeScale, TheLastEraRunsForwardWhateverItsFlagSays)
