@@ -6,6 +6,8 @@
 
 #include "Model/ZLCalendarMath.h"
 
+#include <algorithm>
+
 using namespace ZLCalendarMath;
 
 namespace {
@@ -310,9 +312,12 @@ void ZLCalendar::SplitTimestamp(std::int64_t timestamp, int& era, std::int64_t& 
         const std::uint64_t wholeDaysBefore = Divide(before, secondsPerDay);
         const std::int64_t partOfDay =
             static_cast<std::int64_t>(before - wholeDaysBefore * static_cast<std::uint64_t>(secondsPerDay));
-        const Wide days = Wide(mDaysInEra[e]) - Wide(wholeDaysBefore) - (partOfDay != 0 ? 1 : 0);
-        SplitForwardEraDays(e, Saturate(days), partOfDay != 0 ? secondsPerDay - partOfDay : 0, year, month, day, hour,
-                            minute, second);
+        // Only an era of negative length puts a point further before its start than the axis
+        // reaches; the bound keeps the year arithmetic inside 64 bits.
+        const Wide days = std::max(Wide(mDaysInEra[e]) - Wide(wholeDaysBefore) - (partOfDay != 0 ? 1 : 0),
+                                   Wide(kMin / secondsPerDay));
+        SplitForwardEraDays(e, static_cast<std::int64_t>(days), partOfDay != 0 ? secondsPerDay - partOfDay : 0, year,
+                            month, day, hour, minute, second);
     }
 }
 

@@ -421,6 +421,14 @@ TEST(ZLCalendarTimeScale, YearsBeyondTheAxisSaturateInsteadOfOverflowing)
     EXPECT_EQ(hugeDays->GetSecondsInEra()[0], huge);
     EXPECT_EQ(hugeDays->GetSecondsInEra()[1], huge);
     ExpectRoundTrips(*hugeDays, 6);
+
+    // A file may give an era a negative length; splitting into such an era stays in 64 bits.
+    for (bool leap : {false, true}) {
+        auto negative = MakeCalendar({{std::numeric_limits<std::int64_t>::min(), false, leap}, {1, false, leap}});
+        for (std::int64_t t : {std::int64_t(-1), std::numeric_limits<std::int64_t>::min()}) {
+            EXPECT_EQ(SplitOf(*negative, t).era, 0);
+        }
+    }
 }
 
 #ifdef ZELL_COUNTS_ALLOCATIONS
