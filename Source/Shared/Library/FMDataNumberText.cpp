@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <climits>
+#include <cmath>
+#include <limits>
 #include <system_error>
 
 namespace FMLibrary::NumberText {
@@ -133,7 +135,9 @@ bool ToReal(std::string_view text, Real& value)
     std::from_chars_result result{};
     const bool hex = last - first > 2 && first[0] == '0' && (first[1] == 'x' || first[1] == 'X');
     if (hex) {
-        result = std::from_chars(first + 2, last, parsed, std::chars_format::hex);
+        // A sign after the prefix is no hex digit for the C conversions either.
+        result = first[2] == '-' ? std::from_chars_result{first, std::errc::invalid_argument}
+                                 : std::from_chars(first + 2, last, parsed, std::chars_format::hex);
         if (result.ec == std::errc::invalid_argument) {
             parsed = 0;   // "0x" without digits reads as the zero before it
             result = std::from_chars_result{first + 1, std::errc()};
@@ -146,6 +150,11 @@ bool ToReal(std::string_view text, Real& value)
         result = std::from_chars(first, last, parsed, std::chars_format::general);
     }
     if (result.ec != std::errc()) {
+        return false;
+    }
+    // The C conversions report a decimal number below the normal range as out of range
+    // (only a hex text can name such a value exactly).
+    if (!hex && parsed != 0 && std::fabs(parsed) < std::numeric_limits<Real>::min()) {
         return false;
     }
     value = negative ? -parsed : parsed;

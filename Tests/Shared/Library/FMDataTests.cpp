@@ -86,6 +86,10 @@ TEST(FMDataTests, NumericGettersNeverThrow)
     EXPECT_EQ(FMData("2.5e1x").GetFloat(), 25.0f);
     EXPECT_EQ(FMData("1e999").GetDouble(), 0.0);
     EXPECT_EQ(FMData("-x").GetDouble(), 0.0);
+    EXPECT_EQ(FMData("0x1A").GetDouble(), 26.0);
+    EXPECT_EQ(FMData("0x-1A").GetDouble(), 0.0);   // the "0" before the prefix
+    EXPECT_EQ(FMData("1e-320").GetDouble(), 0.0);   // below the normal range: out of range
+    EXPECT_EQ(FMData("1e-40").GetFloat(), 0.0f);
     EXPECT_TRUE(FMData("2").GetBool());
     EXPECT_FALSE(FMData("true").GetBool());
 }
