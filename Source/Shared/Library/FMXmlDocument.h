@@ -37,7 +37,8 @@ public:
     std::string ToString() const;
     // Writes a temporary file beside the target and renames it over the target only
     // when every write succeeded, so a full disk never leaves a truncated document in
-    // place of a good one. False with code 7 when the file cannot be written.
+    // place of a good one; where the folder takes no new file, writes into the document
+    // itself. False with code 7 when the file cannot be written.
     bool SaveFile(const std::string& path, ErrorReport& error) const;
 
 private:
