@@ -81,7 +81,10 @@ std::string ZLCalendar::ParseMonthNameDate(const std::string& leftover, ZLDatePa
     if (index < 0) {
         return leftover;
     }
-    state.date.month = GetMonths()[static_cast<std::size_t>(index)]->GetIndex() + 1;
+    // A month index read from a file can be any int; saturate so the month number stays
+    // representable (an out-of-range month then simply makes the date invalid).
+    const std::int64_t monthNumber = std::int64_t{GetMonths()[static_cast<std::size_t>(index)]->GetIndex()} + 1;
+    state.date.month = static_cast<std::int32_t>(std::min<std::int64_t>(monthNumber, std::numeric_limits<std::int32_t>::max()));
     state.monthRange = Range(match.GetPosition(), match.GetLength());
 
     std::string withoutMonth = leftover;

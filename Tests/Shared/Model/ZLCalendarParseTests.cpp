@@ -9,6 +9,7 @@
 #include "Support/TestServices.h"
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -580,4 +581,22 @@ TEST_F(ParseTest, OddTextsNeverThrow)
     EXPECT_FALSE(ParseAtEnd("March 0").found);
 }
 
+}
+
+TEST_F(ParseTest, MonthIndexAtTheIntLimitReadsWithoutOverflow)
+{
+    // A calendar read from a file may carry any month index; naming that month must not
+    // overflow when the index becomes a month number.
+    std::vector<std::unique_ptr<ZLEra>> eras;
+    eras.push_back(ZLEra_Auto::Create(0, 1000, false, true, "AD", "AD"));
+    std::vector<std::unique_ptr<ZLMonth>> months;
+    months.push_back(ZLMonth_Auto::Create(std::numeric_limits<int>::max(), 30, 30, "Edge", "Edg"));
+    std::vector<std::unique_ptr<ZLWeekday>> weekdays;
+    weekdays.push_back(ZLWeekday_Auto::Create(0, "Oneday", "One"));
+    const auto calendar = ZLCalendar_Auto::Create(ZLCalendarType::Absolute, 0, 0, 24, ZLDateFormat::Medium,
+                                                  ZLTimeFormat::TwentyFourHour, false, "Edge", "", std::move(eras),
+                                                  std::move(months), std::move(weekdays));
+    const ZLDateParseState state = calendar->Parse("5 Edge 12", 0, false);
+    EXPECT_TRUE(state.found);
+    EXPECT_FALSE(state.valid);
 }
