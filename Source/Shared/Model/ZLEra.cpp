@@ -2,8 +2,7 @@
 
 #include "Library/FMXmlElement.h"
 #include "Model/ZLCalendarNames.h"
-#include "Model/ZLJsonMembers.h"
-#include "Sync/ErrorReport.h"
+#include "Model/ZLCalendarPartCoding.h"
 
 #include <json/value.h>
 
@@ -17,20 +16,6 @@ namespace {
 
 // Era lengths in XML files are kept within the range a double counts exactly.
 constexpr long long kLargestXmlDuration = 9007199254740992LL; // 2^53
-
-std::unique_ptr<ZLEra> FailJson(ErrorReport& error, const char* message)
-{
-    error.code = 3;
-    error.message = message;
-    return nullptr;
-}
-
-std::unique_ptr<ZLEra> FailXml(ErrorReport& error, const std::string& message)
-{
-    error.code = 4;
-    error.message = message;
-    return nullptr;
-}
 
 struct XmlNames {
     const char* name;
@@ -46,34 +31,15 @@ const XmlNames kVersion1Names = {"EraName", "EraShortName", "EraDuration", "EraI
 
 std::unique_ptr<ZLEra> ReadXml(const FMXmlElement& element, const XmlNames& names, ErrorReport& error)
 {
-    const auto missingElement = [&](const char* child) {
-        return FailXml(error, std::string("ZLEra missing ") + child + " element");
-    };
-    const FMXmlElement* name = element.GetChild(names.name);
-    if (name == nullptr)
-        return missingElement(names.name);
-    const FMXmlElement* shortName = element.GetChild(names.shortName);
-    if (shortName == nullptr)
-        return missingElement(names.shortName);
-    const FMXmlNode* index = nullptr;
-    if (names.indexIsAttribute) {
-        index = element.GetAttribute("Index");
-        if (index == nullptr)
-            return FailXml(error, "ZLEra missing Index attribute");
-    } else {
-        index = element.GetChild("Index");
-        if (index == nullptr)
-            return missingElement("Index");
-    }
-    const FMXmlElement* duration = element.GetChild(names.duration);
-    if (duration == nullptr)
-        return missingElement(names.duration);
-    const FMXmlElement* isBackwards = element.GetChild(names.isBackwards);
-    if (isBackwards == nullptr)
-        return missingElement(names.isBackwards);
-    const FMXmlElement* hasLeapYears = element.GetChild(names.hasLeapYears);
-    if (hasLeapYears == nullptr)
-        return missingElement(names.hasLeapYears);
+    ZLCalendarPartCoding::XmlReader read(element, "ZLEra", error);
+    const FMXmlElement* name = read.Child(names.name);
+    const FMXmlElement* shortName = read.Child(names.shortName);
+    const FMXmlNode* index = read.Index(names.indexIsAttribute);
+    const FMXmlElement* duration = read.Child(names.duration);
+    const FMXmlElement* isBackwards = read.Child(names.isBackwards);
+    const FMXmlElement* hasLeapYears = read.Child(names.hasLeapYears);
+    if (read.Failed())
+        return nullptr;
 
     auto era = std::make_unique<ZLEra>();
     era->SetRecordUndo(false);
@@ -91,42 +57,30 @@ std::unique_ptr<ZLEra> ReadXml(const FMXmlElement& element, const XmlNames& name
 
 std::unique_ptr<ZLEra> ZLEra::FromJson(const Json::Value& json, ZLTimeline*, int, ErrorReport& error)
 {
+    ZLCalendarPartCoding::JsonReader read(json, error);
+    std::string name;
+    std::string shortName;
+    read.Names(name, shortName, false, "era missing name and shortName");
+    int index = 0;
+    read.Int("index", index, "era missing index");
+    std::int64_t duration = 0;
+    read.Int64("duration", duration, "era missing duration");
+    bool isBackwards = false;
+    read.Bool("isBackwards", isBackwards, "era missing isBackwards");
+    bool hasLeapYears = false;
+    read.Bool("hasLeapYears", hasLeapYears, "era missing hasLeapYears");
+    if (read.Failed())
+        return nullptr;
+
     auto era = std::make_unique<ZLEra>();
     era->SetRecordUndo(false);
     era->SetKeptJson(json);
-
-    std::string name;
-    std::string shortName;
-    if (ZLJsonMembers::ReadString(json, "name", name))
-        name = ZLCalendarNames::Clean(name);
-    if (ZLJsonMembers::ReadString(json, "shortName", shortName))
-        shortName = ZLCalendarNames::Clean(shortName);
-    if (name.empty() && shortName.empty())
-        return FailJson(error, "era missing name and shortName");
-    // An era named only once uses that name for both; the short name is the whole name.
-    era->SetName(name.empty() ? shortName : name);
-    era->SetShortName(shortName.empty() ? name : shortName);
-
-    int index = 0;
-    if (!ZLJsonMembers::ReadInt(json, "index", index))
-        return FailJson(error, "era missing index");
+    era->SetName(name);
+    era->SetShortName(shortName);
     era->SetIndex(index);
-
-    std::int64_t duration = 0;
-    if (!ZLJsonMembers::ReadInt64(json, "duration", duration))
-        return FailJson(error, "era missing duration");
     era->SetDuration(duration);
-
-    bool isBackwards = false;
-    if (!ZLJsonMembers::ReadBool(json, "isBackwards", isBackwards))
-        return FailJson(error, "era missing isBackwards");
     era->SetIsBackwards(isBackwards);
-
-    bool hasLeapYears = false;
-    if (!ZLJsonMembers::ReadBool(json, "hasLeapYears", hasLeapYears))
-        return FailJson(error, "era missing hasLeapYears");
     era->SetHasLeapYears(hasLeapYears);
-
     era->SetRecordUndo(true);
     return era;
 }
@@ -143,10 +97,7 @@ std::unique_ptr<ZLEra> ZLEra::FromVersion1Xml(const FMXmlElement& element, Error
 
 std::unique_ptr<FMXmlElement> ZLEra::ToXml(const std::string&)
 {
-    auto element = FMXmlElement::Create("Era");
-    element->AddChild(FMXmlElement::Create("Name", GetName()));
-    element->AddChild(FMXmlElement::Create("ShortName", GetShortName()));
-    element->AddChild(FMXmlElement::Create("Index", GetIndex()));
+    auto element = ZLCalendarPartCoding::NewXmlElement("Era", GetName(), GetShortName(), GetIndex());
     element->AddChild(FMXmlElement::Create("Duration", static_cast<long long>(GetDuration())));
     element->AddChild(FMXmlElement::Create("IsBackwards", IsBackwards()));
     element->AddChild(FMXmlElement::Create("HasLeapYears", HasLeapYears()));
@@ -155,12 +106,7 @@ std::unique_ptr<FMXmlElement> ZLEra::ToXml(const std::string&)
 
 Json::Value ZLEra::ToJson(const std::string&)
 {
-    Json::Value& json = GetKeptJson();
-    if (!json.isObject())
-        json = Json::Value(Json::objectValue);
-    json["name"] = GetName();
-    json["shortName"] = GetShortName();
-    json["index"] = GetIndex();
+    Json::Value& json = ZLCalendarPartCoding::KeptJsonWithNames(*this, GetName(), GetShortName(), GetIndex());
     json["duration"] = Json::Int64(GetDuration());
     json["isBackwards"] = IsBackwards();
     json["hasLeapYears"] = HasLeapYears();

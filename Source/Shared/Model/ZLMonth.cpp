@@ -2,8 +2,8 @@
 
 #include "Library/FMXmlElement.h"
 #include "Model/ZLCalendarNames.h"
+#include "Model/ZLCalendarPartCoding.h"
 #include "Model/ZLJsonMembers.h"
-#include "Sync/ErrorReport.h"
 
 #include <json/value.h>
 
@@ -11,13 +11,6 @@ using FMLibrary::FMXmlElement;
 using FMLibrary::FMXmlNode;
 
 namespace {
-
-std::unique_ptr<ZLMonth> Fail(ErrorReport& error, int code, const std::string& message)
-{
-    error.code = code;
-    error.message = message;
-    return nullptr;
-}
 
 struct XmlNames {
     const char* name;
@@ -32,31 +25,14 @@ const XmlNames kVersion1Names = {"MonthName", "MonthShortName", "MonthDuration",
 
 std::unique_ptr<ZLMonth> ReadXml(const FMXmlElement& element, const XmlNames& names, ErrorReport& error)
 {
-    const auto missingElement = [&](const char* child) {
-        return Fail(error, 4, std::string("ZLMonth missing ") + child + " element");
-    };
-    const FMXmlElement* name = element.GetChild(names.name);
-    if (name == nullptr)
-        return missingElement(names.name);
-    const FMXmlElement* shortName = element.GetChild(names.shortName);
-    if (shortName == nullptr)
-        return missingElement(names.shortName);
-    const FMXmlNode* index = nullptr;
-    if (names.indexIsAttribute) {
-        index = element.GetAttribute("Index");
-        if (index == nullptr)
-            return Fail(error, 4, "ZLMonth missing Index attribute");
-    } else {
-        index = element.GetChild("Index");
-        if (index == nullptr)
-            return missingElement("Index");
-    }
-    const FMXmlElement* normalDuration = element.GetChild(names.normalDuration);
-    if (normalDuration == nullptr)
-        return missingElement(names.normalDuration);
-    const FMXmlElement* leapDuration = element.GetChild(names.leapDuration);
-    if (leapDuration == nullptr)
-        return missingElement(names.leapDuration);
+    ZLCalendarPartCoding::XmlReader read(element, "ZLMonth", error);
+    const FMXmlElement* name = read.Child(names.name);
+    const FMXmlElement* shortName = read.Child(names.shortName);
+    const FMXmlNode* index = read.Index(names.indexIsAttribute);
+    const FMXmlElement* normalDuration = read.Child(names.normalDuration);
+    const FMXmlElement* leapDuration = read.Child(names.leapDuration);
+    if (read.Failed())
+        return nullptr;
 
     // In XML the names do not stand in for each other: an empty name stays empty.
     auto month = std::make_unique<ZLMonth>();
@@ -74,40 +50,29 @@ std::unique_ptr<ZLMonth> ReadXml(const FMXmlElement& element, const XmlNames& na
 
 std::unique_ptr<ZLMonth> ZLMonth::FromJson(const Json::Value& json, ZLTimeline*, int, ErrorReport& error)
 {
+    // A month named only in full gets the first three characters as its short name.
+    ZLCalendarPartCoding::JsonReader read(json, error);
+    std::string name;
+    std::string shortName;
+    read.Names(name, shortName, true, "Month missing name and shortName");
+    int index = 0;
+    read.Int("index", index, "Month missing index");
+    // The message's wording is the one files and callers have always seen.
+    int normalDuration = 0;
+    read.Int("normalDuration", normalDuration, "Month missing normal uration");
+    if (read.Failed())
+        return nullptr;
+    int leapDuration = normalDuration;
+    ZLJsonMembers::ReadInt(json, "leapDuration", leapDuration);
+
     auto month = std::make_unique<ZLMonth>();
     month->SetRecordUndo(false);
     month->SetKeptJson(json);
-
-    // A month named only in full gets the first three characters as its short name; an
-    // explicit short name replaces that, also when it cleans to nothing.
-    std::string name;
-    std::string shortName;
-    if (ZLJsonMembers::ReadString(json, "name", name)) {
-        name = ZLCalendarNames::Clean(name);
-        shortName = ZLCalendarNames::FirstCharacters(name, 3);
-    }
-    if (ZLJsonMembers::ReadString(json, "shortName", shortName))
-        shortName = ZLCalendarNames::Clean(shortName);
-    if (name.empty() && shortName.empty())
-        return Fail(error, 3, "Month missing name and shortName");
-    month->SetName(name.empty() ? shortName : name);
-    month->SetShortName(shortName.empty() ? name : shortName);
-
-    int index = 0;
-    if (!ZLJsonMembers::ReadInt(json, "index", index))
-        return Fail(error, 3, "Month missing index");
+    month->SetName(name);
+    month->SetShortName(shortName);
     month->SetIndex(index);
-
-    // The message's wording is the one files and callers have always seen.
-    int normalDuration = 0;
-    if (!ZLJsonMembers::ReadInt(json, "normalDuration", normalDuration))
-        return Fail(error, 3, "Month missing normal uration");
     month->SetDurationInNormalYear(normalDuration);
-
-    int leapDuration = normalDuration;
-    ZLJsonMembers::ReadInt(json, "leapDuration", leapDuration);
     month->SetDurationInLeapYear(leapDuration);
-
     month->SetRecordUndo(true);
     return month;
 }
@@ -124,10 +89,7 @@ std::unique_ptr<ZLMonth> ZLMonth::FromVersion1Xml(const FMXmlElement& element, E
 
 std::unique_ptr<FMXmlElement> ZLMonth::ToXml(const std::string&)
 {
-    auto element = FMXmlElement::Create("Month");
-    element->AddChild(FMXmlElement::Create("Name", GetName()));
-    element->AddChild(FMXmlElement::Create("ShortName", GetShortName()));
-    element->AddChild(FMXmlElement::Create("Index", GetIndex()));
+    auto element = ZLCalendarPartCoding::NewXmlElement("Month", GetName(), GetShortName(), GetIndex());
     element->AddChild(FMXmlElement::Create("DurationInNormalYear", GetDurationInNormalYear()));
     element->AddChild(FMXmlElement::Create("DurationInLeapYear", GetDurationInLeapYear()));
     return element;
@@ -135,12 +97,7 @@ std::unique_ptr<FMXmlElement> ZLMonth::ToXml(const std::string&)
 
 Json::Value ZLMonth::ToJson(const std::string&)
 {
-    Json::Value& json = GetKeptJson();
-    if (!json.isObject())
-        json = Json::Value(Json::objectValue);
-    json["name"] = GetName();
-    json["shortName"] = GetShortName();
-    json["index"] = GetIndex();
+    Json::Value& json = ZLCalendarPartCoding::KeptJsonWithNames(*this, GetName(), GetShortName(), GetIndex());
     json["normalDuration"] = GetDurationInNormalYear();
     json["leapDuration"] = GetDurationInLeapYear();
     return json;
