@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <locale>
 #include <new>
 #include <regex>
@@ -450,48 +451,46 @@ std::string XmlEscape(std::string_view text)
     return result;
 }
 
-std::string XmlUnescape(std::string_view text)
+namespace {
+
+using Replacement = std::pair<std::string_view, std::string_view>;
+
+// The text with each search replaced in turn, so a later pair sees what an earlier one wrote.
+std::string ReplacedInTurn(std::string_view text, std::initializer_list<Replacement> replacements)
 {
     std::string result(text);
-    if (result.find('&') == std::string::npos)
-        return result;
-    ReplaceAll(result, "&lt;", "<");
-    ReplaceAll(result, "&gt;", ">");
-    ReplaceAll(result, "&quot;", "\"");
-    ReplaceAll(result, "&amp;", "&");
+    for (const auto& [search, replacement] : replacements)
+        ReplaceAll(result, search, replacement);
     return result;
+}
+
+}
+
+std::string XmlUnescape(std::string_view text)
+{
+    if (text.find('&') == std::string_view::npos)
+        return std::string(text);
+    return ReplacedInTurn(text, {{"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&amp;", "&"}});
 }
 
 std::string EscapeParentheses(std::string_view text)
 {
-    std::string result(text);
-    ReplaceAll(result, "(", "&#40;");
-    ReplaceAll(result, ")", "&#41;");
-    return result;
+    return ReplacedInTurn(text, {{"(", "&#40;"}, {")", "&#41;"}});
 }
 
 std::string UnescapeParentheses(std::string_view text)
 {
-    std::string result(text);
-    ReplaceAll(result, "&#40;", "(");
-    ReplaceAll(result, "&#41;", ")");
-    return result;
+    return ReplacedInTurn(text, {{"&#40;", "("}, {"&#41;", ")"}});
 }
 
 std::string EscapeCsvField(std::string_view text)
 {
-    std::string result(text);
-    ReplaceAll(result, "\"", "\"\"");
-    ReplaceAll(result, "\t", "\\t");
-    return result;
+    return ReplacedInTurn(text, {{"\"", "\"\""}, {"\t", "\\t"}});
 }
 
 std::string UnescapeCsvField(std::string_view text)
 {
-    std::string result(text);
-    ReplaceAll(result, "\"\"", "\"");
-    ReplaceAll(result, "\\t", "\t");
-    return result;
+    return ReplacedInTurn(text, {{"\"\"", "\""}, {"\\t", "\t"}});
 }
 
 void EscapeForScriptStringInPlace(std::string& text)
