@@ -5,24 +5,15 @@
 #include <vector>
 
 #include "Library/FMDocument.h"
-#include "Library/FMUndoAccess.h"
 #include "Library/FMUndoManager.h"
+#include "Support/UndoFixtures.h"
 #include "Sync/ErrorReport.h"
 
 using namespace FMLibrary;
 
 namespace {
 
-// A model record with one undoable field, shaped like the generated setters.
-class Cell final : public FMUndoAccess {
-public:
-    void SetValue(int newValue)
-    {
-        RegisterUndo([this, old = value] { SetValue(old); }, "Cell Value");
-        value = newValue;
-    }
-    int value = 0;
-};
+using ZellTest::Cell;
 
 // The least concrete document: it hands its manager to its model after loading, as the timeline
 // document does, and records what the base asks of it.

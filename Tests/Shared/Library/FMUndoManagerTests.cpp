@@ -4,25 +4,16 @@
 #include <string>
 #include <vector>
 
-#include "Library/FMUndoAccess.h"
 #include "Library/FMUndoGroup.h"
 #include "Library/FMUndoManager.h"
 #include "Library/FMUndoSingleItem.h"
+#include "Support/UndoFixtures.h"
 
 using namespace FMLibrary;
 
 namespace {
 
-// A record with one undoable field, written the way the generated setters work.
-class Cell final : public FMUndoAccess {
-public:
-    void SetValue(int newValue)
-    {
-        RegisterUndo([this, old = value] { SetValue(old); }, "Cell Value");
-        value = newValue;
-    }
-    int value = 0;
-};
+using ZellTest::Cell;
 
 std::string Captured(const std::function<void()>& print)
 {
