@@ -4,6 +4,7 @@
 #include "Model/ZLEra.h"
 #include "Model/ZLMonth.h"
 #include "Model/ZLWeekday.h"
+#include "Support/CalendarFixtures.h"
 
 #include <clocale>
 #include <cstdint>
@@ -21,16 +22,8 @@ std::unique_ptr<ZLCalendar> WesternCalendar(ZLCalendarType type, int hoursInDay 
     std::vector<std::unique_ptr<ZLEra>> eras;
     eras.push_back(ZLEra_Auto::Create(0, 9007199254740992LL, true, false, "BC", "BC"));
     eras.push_back(ZLEra_Auto::Create(1, 9007199254740992LL, false, true, "AD", "AD"));
-    std::vector<std::unique_ptr<ZLMonth>> months;
-    for (const ZLMonth* month : source->GetMonths()) {
-        months.push_back(ZLMonth_Auto::Create(month->GetIndex(), month->GetDurationInNormalYear(),
-                                              month->GetDurationInLeapYear(), month->GetName(),
-                                              month->GetShortName()));
-    }
-    std::vector<std::unique_ptr<ZLWeekday>> weekdays;
-    for (const ZLWeekday* weekday : source->GetWeekdays()) {
-        weekdays.push_back(ZLWeekday_Auto::Create(weekday->GetIndex(), weekday->GetName(), weekday->GetShortName()));
-    }
+    std::vector<std::unique_ptr<ZLMonth>> months = ZellTest::CopyMonths(*source);
+    std::vector<std::unique_ptr<ZLWeekday>> weekdays = ZellTest::CopyWeekdays(*source);
     return ZLCalendar_Auto::Create(type, source->GetZeroDateTS(), source->GetWeekdayIndexAtZero(), hoursInDay,
                                    ZLDateFormat::Medium, ZLTimeFormat::TwentyFourHour, true, "Western", "",
                                    std::move(eras), std::move(months), std::move(weekdays));

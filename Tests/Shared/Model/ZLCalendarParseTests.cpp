@@ -6,6 +6,7 @@
 #include "Model/ZLEra.h"
 #include "Model/ZLMonth.h"
 #include "Model/ZLWeekday.h"
+#include "Support/CalendarFixtures.h"
 #include "Support/TestServices.h"
 
 #include <cstdint>
@@ -22,37 +23,10 @@ std::ostream& operator<<(std::ostream& out, const ZLDateParseRange& range)
 
 namespace {
 
-constexpr std::int64_t kZero = 63460972800LL; // 1 January 2012 on the default calendar
+constexpr std::int64_t kZero = ZellTest::kTestCalendarZero;
 
 using Range = ZLDateParseRange;
 const Range kAbsent{-1, 0};
-
-// The default calendar's structure (BC/AD, Gregorian months, weekdays from Sunday) with
-// another calendar type or day length.
-std::unique_ptr<ZLCalendar> MakeCalendar(ZLCalendarType type, int hoursInDay = 24, std::int64_t zero = kZero)
-{
-    std::vector<std::unique_ptr<ZLEra>> eras;
-    eras.push_back(ZLEra_Auto::Create(0, 9007199254740992LL, true, false, "BC", "BC"));
-    eras.push_back(ZLEra_Auto::Create(1, 9007199254740992LL, false, true, "AD", "AD"));
-    static const char* const kMonths[12][2] = {
-        {"January", "Jan"}, {"February", "Feb"}, {"March", "Mar"},     {"April", "Apr"},
-        {"May", "May"},     {"June", "Jun"},     {"July", "Jul"},      {"August", "Aug"},
-        {"September", "Sep"}, {"October", "Oct"}, {"November", "Nov"}, {"December", "Dec"}};
-    static const int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    std::vector<std::unique_ptr<ZLMonth>> months;
-    for (int i = 0; i < 12; ++i) {
-        months.push_back(ZLMonth_Auto::Create(i, kDays[i], i == 1 ? 29 : kDays[i], kMonths[i][0], kMonths[i][1]));
-    }
-    static const char* const kWeekdays[7][2] = {{"Sunday", "Sun"},    {"Monday", "Mon"},   {"Tuesday", "Tue"},
-                                                {"Wednesday", "Wed"}, {"Thursday", "Thu"}, {"Friday", "Fri"},
-                                                {"Saturday", "Sat"}};
-    std::vector<std::unique_ptr<ZLWeekday>> weekdays;
-    for (int i = 0; i < 7; ++i) {
-        weekdays.push_back(ZLWeekday_Auto::Create(i, kWeekdays[i][0], kWeekdays[i][1]));
-    }
-    return ZLCalendar_Auto::Create(type, zero, 1, hoursInDay, ZLDateFormat::Medium, ZLTimeFormat::TwentyFourHour,
-                                   false, "Test", "", std::move(eras), std::move(months), std::move(weekdays));
-}
 
 // Thirteen months of 28 days (the last one 29 in leap years), a five-day week and two eras
 // with names of their own.
@@ -374,7 +348,7 @@ TEST_F(ParseTest, TimeOfDayStage)
 
 TEST_F(ParseTest, OddDayLengthReadsNoAmPm)
 {
-    const auto odd = MakeCalendar(ZLCalendarType::Absolute, 25);
+    const auto odd = ZellTest::MakeTestCalendar(ZLCalendarType::Absolute, 25);
     ZLDateParseState state;
     bool found = true;
     odd->ParseTimeOfDay("10 pm", state, found);
@@ -387,7 +361,7 @@ TEST_F(ParseTest, OddDayLengthReadsNoAmPm)
 
 TEST_F(ParseTest, ZeroHourOffsets)
 {
-    const auto calendarZ = MakeCalendar(ZLCalendarType::ZeroHour);
+    const auto calendarZ = ZellTest::MakeTestCalendar(ZLCalendarType::ZeroHour);
     ZLDateParseState state = calendarZ->Parse("-2:30", 5, false);
     ASSERT_TRUE(state.valid);
     EXPECT_EQ(state.date.timestamp, kZero - 2 * 3600 - 30 * 60);
@@ -423,7 +397,7 @@ TEST_F(ParseTest, ZeroHourOffsets)
 
 TEST_F(ParseTest, FloatingDayNumbers)
 {
-    const auto days = MakeCalendar(ZLCalendarType::FloatingDay);
+    const auto days = ZellTest::MakeTestCalendar(ZLCalendarType::FloatingDay);
     for (const char* text : {"day 12", "D12", "d 12"}) {
         const ZLDateParseState state = days->Parse(text, 0, false);
         ASSERT_TRUE(state.valid) << text;
@@ -442,7 +416,7 @@ TEST_F(ParseTest, FloatingDayNumbers)
 
 TEST_F(ParseTest, FloatingWeekNumbersWithWeekdayAndTime)
 {
-    const auto weeks = MakeCalendar(ZLCalendarType::FloatingWeek);
+    const auto weeks = ZellTest::MakeTestCalendar(ZLCalendarType::FloatingWeek);
     ZLDateParseState state = weeks->Parse("week 3 Tuesday 10am", 0, false);
     ASSERT_TRUE(state.valid);
     EXPECT_EQ(state.date.timestamp, kZero + (3 * 7 + 2) * 86400 + 10 * 3600);
@@ -461,7 +435,7 @@ TEST_F(ParseTest, FloatingWeekNumbersWithWeekdayAndTime)
 TEST_F(ParseTest, FloatingWeekdaysNameTheirOwnDayWhenWeeksStartMidweek)
 {
     // Weeks counted from a Wednesday: week 0 runs Wednesday to Tuesday.
-    const auto weeks = MakeCalendar(ZLCalendarType::FloatingWeek, 24, kZero + 3 * 86400);
+    const auto weeks = ZellTest::MakeTestCalendar(ZLCalendarType::FloatingWeek, 24, kZero + 3 * 86400);
     ZLDateParseState state = weeks->Parse("week 0 Sun", 0, false);
     ASSERT_TRUE(state.valid);
     EXPECT_EQ(state.date.timestamp, kZero + 3 * 86400 + 4 * 86400);
@@ -548,7 +522,7 @@ TEST_F(ParseTest, LongTextsAreNoDate)
     for (const std::string* text : {&pasted, static_cast<const std::string*>(&words)}) {
         for (ZLCalendarType type : {ZLCalendarType::Absolute, ZLCalendarType::FloatingWeek,
                                     ZLCalendarType::FloatingDay, ZLCalendarType::ZeroHour}) {
-            const auto typed = MakeCalendar(type);
+            const auto typed = ZellTest::MakeTestCalendar(type);
             ZLDateParseState state;
             EXPECT_NO_THROW(state = typed->Parse(*text, static_cast<int>(text->size()), true));
             EXPECT_FALSE(state.valid);
@@ -570,7 +544,7 @@ TEST_F(ParseTest, OddTextsNeverThrow)
                                  "1..2..3", "0 BC", "March 0", "0/0/0", "12 Ma\n2020", "-0:00.5x"};
     for (ZLCalendarType type : {ZLCalendarType::Absolute, ZLCalendarType::FloatingWeek,
                                 ZLCalendarType::FloatingDay, ZLCalendarType::ZeroHour, ZLCalendarType(7)}) {
-        const auto typed = MakeCalendar(type);
+        const auto typed = ZellTest::MakeTestCalendar(type);
         for (const std::string& text : texts) {
             for (int cursor : {-5, 0, 3, static_cast<int>(text.size()), 1000}) {
                 EXPECT_NO_THROW(typed->Parse(text, cursor, true)) << text;

@@ -5,6 +5,7 @@
 #include "Model/ZLEra.h"
 #include "Model/ZLMonth.h"
 #include "Model/ZLWeekday.h"
+#include "Support/CalendarFixtures.h"
 #include "Support/TestServices.h"
 
 #include <climits>
@@ -13,32 +14,6 @@
 #include <vector>
 
 namespace {
-
-std::unique_ptr<ZLCalendar> MakeCalendar(ZLCalendarType type)
-{
-    std::vector<std::unique_ptr<ZLEra>> eras;
-    eras.push_back(ZLEra_Auto::Create(0, 9007199254740992LL, true, false, "BC", "BC"));
-    eras.push_back(ZLEra_Auto::Create(1, 9007199254740992LL, false, true, "AD", "AD"));
-    static const char* const kMonths[12][2] = {
-        {"January", "Jan"}, {"February", "Feb"}, {"March", "Mar"},     {"April", "Apr"},
-        {"May", "May"},     {"June", "Jun"},     {"July", "Jul"},      {"August", "Aug"},
-        {"September", "Sep"}, {"October", "Oct"}, {"November", "Nov"}, {"December", "Dec"}};
-    static const int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    std::vector<std::unique_ptr<ZLMonth>> months;
-    for (int i = 0; i < 12; ++i) {
-        months.push_back(ZLMonth_Auto::Create(i, kDays[i], i == 1 ? 29 : kDays[i], kMonths[i][0], kMonths[i][1]));
-    }
-    static const char* const kWeekdays[7][2] = {{"Sunday", "Sun"},    {"Monday", "Mon"},   {"Tuesday", "Tue"},
-                                                {"Wednesday", "Wed"}, {"Thursday", "Thu"}, {"Friday", "Fri"},
-                                                {"Saturday", "Sat"}};
-    std::vector<std::unique_ptr<ZLWeekday>> weekdays;
-    for (int i = 0; i < 7; ++i) {
-        weekdays.push_back(ZLWeekday_Auto::Create(i, kWeekdays[i][0], kWeekdays[i][1]));
-    }
-    // Weekday index 1 at timestamp 0 makes the zero date a Sunday, the first weekday.
-    return ZLCalendar_Auto::Create(type, 63460972800LL, 1, 24, ZLDateFormat::Medium, ZLTimeFormat::TwentyFourHour,
-                                   false, "Test", "", std::move(eras), std::move(months), std::move(weekdays));
-}
 
 struct Expected {
     std::string text;
@@ -76,9 +51,9 @@ TEST_F(SteppingTest, NextAndPreviousComponent)
     ExpectResult(calendar->PreviousComponentRange("12 March 2020 1430 hrs", 16),
                  {"12 March 2020 1430 hrs", 14, 2});
 
-    const auto zeroHour = MakeCalendar(ZLCalendarType::ZeroHour);
+    const auto zeroHour = ZellTest::MakeTestCalendar(ZLCalendarType::ZeroHour);
     ExpectResult(zeroHour->PreviousComponentRange("-5:30", 1), {"-5:30", 0, 1});
-    const auto weeks = MakeCalendar(ZLCalendarType::FloatingWeek);
+    const auto weeks = ZellTest::MakeTestCalendar(ZLCalendarType::FloatingWeek);
     ExpectResult(weeks->NextComponentRange("week 3 Tuesday", 5), {"week 3 Tuesday", 7, 7});
     ExpectResult(weeks->PreviousComponentRange("week 3 Tuesday 10:00", 16), {"week 3 Tuesday 10:00", 7, 7});
 }
@@ -131,13 +106,13 @@ TEST_F(SteppingTest, StepsTheComponentUnderTheCursor)
 
 TEST_F(SteppingTest, StepsRelativeDates)
 {
-    const auto zeroHour = MakeCalendar(ZLCalendarType::ZeroHour);
+    const auto zeroHour = ZellTest::MakeTestCalendar(ZLCalendarType::ZeroHour);
     ExpectResult(zeroHour->StepComponentAtCursor("-2:30", 2, 1), {"-3:30", 1, 1});
     ExpectResult(zeroHour->StepComponentAtCursor("-2:30", 4, 1), {"-2:31", 3, 2});
     ExpectResult(zeroHour->StepComponentAtCursor("0:30", 0, -1), {"0:30", 0, 0});
     ExpectResult(zeroHour->StepComponentAtCursor("-2:30", 0, 1), {"-2:30", 0, 1});
 
-    const auto days = MakeCalendar(ZLCalendarType::FloatingDay);
+    const auto days = ZellTest::MakeTestCalendar(ZLCalendarType::FloatingDay);
     ExpectResult(days->StepComponentAtCursor("day 12", 5, 1), {"day 13", 4, 2});
     ExpectResult(days->StepComponentAtCursor("day 12 23:00", 8, 1), {"day 12 24:00", 7, 2});
     // A day or week before the zero date with a time or weekday in it is still that day or week.
@@ -147,7 +122,7 @@ TEST_F(SteppingTest, StepsRelativeDates)
     ExpectResult(days->StepComponentAtCursor("day 1 1:30 am", 6, -1), {"day 1 12:30 am", 6, 2});
     ExpectResult(days->StepComponentAtCursor("day 1 11:30 pm", 7, 1), {"day 1 12:30 am", 6, 2});
 
-    const auto weeks = MakeCalendar(ZLCalendarType::FloatingWeek);
+    const auto weeks = ZellTest::MakeTestCalendar(ZLCalendarType::FloatingWeek);
     ExpectResult(weeks->StepComponentAtCursor("week 3 Tue", 5, -1), {"week 2 Tue", 5, 1});
     ExpectResult(weeks->StepComponentAtCursor("week -1 Tue", 6, 1), {"week 0 Tue", 5, 1});
     ExpectResult(weeks->StepComponentAtCursor("week 3 Tue", 8, 1), {"week 3 Wed", 7, 3});
@@ -176,7 +151,7 @@ TEST_F(SteppingTest, PickedDateIsWrittenInTheTypedStyle)
     ExpectResult(calendar->ApplyPickedDateToText("nothing", 2, 2021, 4, 5), {"nothing", 7, 0});
     ExpectResult(calendar->ApplyPickedDateToText("12 March 2020", 3, 2021, 13, 5), {"12 March 2020", 3, 0});
 
-    const auto days = MakeCalendar(ZLCalendarType::FloatingDay);
+    const auto days = ZellTest::MakeTestCalendar(ZLCalendarType::FloatingDay);
     ExpectResult(days->ApplyPickedDateToText("day 3", 1, 2021, 4, 5), {"day 3", 1, 0});
 }
 
@@ -187,7 +162,7 @@ TEST_F(SteppingTest, ExtremeStepsNeverThrow)
                            "Monday March 2020", std::string(300, '1')};
     for (ZLCalendarType type : {ZLCalendarType::Absolute, ZLCalendarType::FloatingWeek,
                                 ZLCalendarType::FloatingDay, ZLCalendarType::ZeroHour, ZLCalendarType(9)}) {
-        const auto typed = MakeCalendar(type);
+        const auto typed = ZellTest::MakeTestCalendar(type);
         for (const std::string& text : texts) {
             const int length = static_cast<int>(text.size());
             for (int cursor : {-1, 0, 1, 3, 5, 8, length, length + 10}) {

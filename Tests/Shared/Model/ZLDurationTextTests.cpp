@@ -5,6 +5,7 @@
 #include "Model/ZLMonth.h"
 #include "Model/ZLTimeSpan.h"
 #include "Model/ZLWeekday.h"
+#include "Support/CalendarFixtures.h"
 
 #include <string>
 
@@ -65,16 +66,8 @@ TEST(DurationText, DayScaleFollowsTheDayLengthButHourDoesNot)
     auto source = ZLCalendar::CreateDefault();
     std::vector<std::unique_ptr<ZLEra>> eras;
     eras.push_back(ZLEra_Auto::Create(0, 1000000, false, true, "AD", "AD"));
-    std::vector<std::unique_ptr<ZLMonth>> months;
-    for (const ZLMonth* month : source->GetMonths()) {
-        months.push_back(ZLMonth_Auto::Create(month->GetIndex(), month->GetDurationInNormalYear(),
-                                              month->GetDurationInLeapYear(), month->GetName(),
-                                              month->GetShortName()));
-    }
-    std::vector<std::unique_ptr<ZLWeekday>> weekdays;
-    for (const ZLWeekday* weekday : source->GetWeekdays()) {
-        weekdays.push_back(ZLWeekday_Auto::Create(weekday->GetIndex(), weekday->GetName(), weekday->GetShortName()));
-    }
+    std::vector<std::unique_ptr<ZLMonth>> months = ZellTest::CopyMonths(*source);
+    std::vector<std::unique_ptr<ZLWeekday>> weekdays = ZellTest::CopyWeekdays(*source);
     auto tenHours = ZLCalendar_Auto::Create(ZLCalendarType::Absolute, 0, 0, 10, ZLDateFormat::Medium,
                                             ZLTimeFormat::TwentyFourHour, false, "Ten", "", std::move(eras),
                                             std::move(months), std::move(weekdays));

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "Model/ZLCalendarTypes.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class ZLCalendar;
+class ZLMonth;
+class ZLWeekday;
+
+namespace ZellTest {
+
+// 1 January 2012 on the default calendar.
+constexpr std::int64_t kTestCalendarZero = 63460972800LL;
+
+// The default calendar's structure (BC/AD, Gregorian months, weekdays from Sunday) with
+// another calendar type, day length or zero date. Weekday index 1 at timestamp 0 makes the
+// default zero date a Sunday, the first weekday.
+std::unique_ptr<ZLCalendar> MakeTestCalendar(ZLCalendarType type, int hoursInDay = 24,
+                                             std::int64_t zero = kTestCalendarZero);
+
+// Copies of a calendar's months and weekdays, for building another calendar on them.
+std::vector<std::unique_ptr<ZLMonth>> CopyMonths(const ZLCalendar& source);
+std::vector<std::unique_ptr<ZLWeekday>> CopyWeekdays(const ZLCalendar& source);
+
+}
