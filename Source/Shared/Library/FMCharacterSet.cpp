@@ -63,29 +63,9 @@ size_t FMCharacterSet::DecodeAt(std::string_view text, size_t position, char32_t
         character = lead;
         return 1;
     }
-    // Second-byte bounds per lead byte exclude overlong forms, surrogates and values
-    // above U+10FFFF.
-    size_t length = 0;
-    unsigned secondLow = 0x80, secondHigh = 0xBF;
-    if (inRange(lead, 0xC2, 0xDF)) {
-        length = 2;
-    } else if (lead == 0xE0) {
-        length = 3;
-        secondLow = 0xA0;
-    } else if (inRange(lead, 0xE1, 0xEC) || lead == 0xEE || lead == 0xEF) {
-        length = 3;
-    } else if (lead == 0xED) {
-        length = 3;
-        secondHigh = 0x9F;
-    } else if (lead == 0xF0) {
-        length = 4;
-        secondLow = 0x90;
-    } else if (inRange(lead, 0xF1, 0xF3)) {
-        length = 4;
-    } else if (lead == 0xF4) {
-        length = 4;
-        secondHigh = 0x8F;
-    } else {
+    unsigned secondLow = 0, secondHigh = 0;
+    size_t length = LeadSequenceLength(lead, secondLow, secondHigh);
+    if (length == 0) {
         character = kInvalidByte;
         return 1;
     }

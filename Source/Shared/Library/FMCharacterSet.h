@@ -29,6 +29,38 @@ public:
     // that starts no valid sequence is one unit of value kInvalidByte.
     static size_t DecodeAt(std::string_view text, size_t position, char32_t& character);
 
+    // The byte count (2 to 4) of the UTF-8 sequence that a byte leads, with the bounds of its
+    // second byte, which rule out overlong forms, surrogates and values above U+10FFFF; 0 when
+    // the byte leads no multi-byte sequence. Inline, for the validating loops that call it per byte.
+    static constexpr size_t LeadSequenceLength(unsigned lead, unsigned& secondLow, unsigned& secondHigh)
+    {
+        secondLow = 0x80;
+        secondHigh = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF)
+            return 2;
+        if (lead == 0xE0) {
+            secondLow = 0xA0;
+            return 3;
+        }
+        if ((lead >= 0xE1 && lead <= 0xEC) || lead == 0xEE || lead == 0xEF)
+            return 3;
+        if (lead == 0xED) {
+            secondHigh = 0x9F;
+            return 3;
+        }
+        if (lead == 0xF0) {
+            secondLow = 0x90;
+            return 4;
+        }
+        if (lead >= 0xF1 && lead <= 0xF3)
+            return 4;
+        if (lead == 0xF4) {
+            secondHigh = 0x8F;
+            return 4;
+        }
+        return 0;
+    }
+
 private:
     // Sorted, disjoint and not touching.
     std::vector<std::pair<char32_t, char32_t>> ranges_;

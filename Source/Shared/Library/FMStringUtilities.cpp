@@ -14,6 +14,7 @@
 #include <regex>
 #include <stdexcept>
 
+#include "Library/FMCharacterSet.h"
 #include "Library/Guid.h"
 
 namespace FMLibrary {
@@ -1005,30 +1006,9 @@ size_t ValidSequenceLength(const unsigned char* s, size_t at, size_t size)
     unsigned char lead = s[at];
     if (lead >= 0x01 && lead <= 0x7E)
         return 1;
-    size_t length;
-    unsigned char secondLow = 0x80, secondHigh = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead == 0xE0) {
-        length = 3;
-        secondLow = 0xA0;
-    } else if ((lead >= 0xE1 && lead <= 0xEC) || lead == 0xEE || lead == 0xEF) {
-        length = 3;
-    } else if (lead == 0xED) {
-        length = 3;
-        secondHigh = 0x9F;
-    } else if (lead == 0xF0) {
-        length = 4;
-        secondLow = 0x90;
-    } else if (lead >= 0xF1 && lead <= 0xF3) {
-        length = 4;
-    } else if (lead == 0xF4) {
-        length = 4;
-        secondHigh = 0x8F;
-    } else {
-        return 0;
-    }
-    if (size - at < length)
+    unsigned secondLow = 0, secondHigh = 0;
+    size_t length = FMCharacterSet::LeadSequenceLength(lead, secondLow, secondHigh);
+    if (length == 0 || size - at < length)
         return 0;
     if (s[at + 1] < secondLow || s[at + 1] > secondHigh)
         return 0;
@@ -1141,13 +1121,10 @@ std::wstring Utf8ToWide(std::string_view text)
             result += static_cast<wchar_t>(s[at++]);
             continue;
         }
-        size_t length = ValidSequenceLength(s, at, text.size());
-        if (length < 2)
+        char32_t code = 0;
+        at += FMCharacterSet::DecodeAt(text, at, code);
+        if (code == FMCharacterSet::kInvalidByte)
             ThrowConversionError();
-        uint32_t code = s[at] & (0xFF >> (length + 1));
-        for (size_t k = 1; k < length; ++k)
-            code = (code << 6) | (s[at + k] & 0x3F);
-        at += length;
         if (code < 0x10000) {
             result += static_cast<wchar_t>(code);
             continue;
