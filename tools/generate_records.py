@@ -545,71 +545,81 @@ def scalar_setter(record, field):
     return out
 
 
-def map_operations(record, field):
-    r, m, item, cls, key = record, field.member, field.item, field.cls, field.key_type
-    out = []
-    out += ["%s* %s::Get%s(const %s& key) const" % (cls, r.base, item, key), "{",
-            "    auto found = %sView.find(key);" % m,
-            "    return found == %sView.end() ? nullptr : found->second;" % m, "}", ""]
-    out += ["void %s::Add%s(std::shared_ptr<%s> child)" % (r.base, item, cls), "{",
-            "    %s key = child->%s;" % (key, field.key_expr),
-            "    %s* raw = child.get();" % cls,
-            "    auto found = %s.find(key);" % m,
-            "    if (recordUndo) {",
-            "        if (found == %s.end())" % m]
-    out += register("[this, raw]() { Remove%s(raw); }" % item, "Remove " + item, "            ")
+def keyed_getter(record, field, container):
+    """Get<Item>(key): the child stored under the key, or null."""
+    return ["%s* %s::Get%s(const %s& key) const" % (field.cls, record.base, field.item, field.key_type), "{",
+            "    auto found = %s.find(key);" % container,
+            "    return found == %s.end() ? nullptr : found->second;" % container, "}", ""]
+
+
+def keyed_add_undo(field, added):
+    """The undo of a keyed Add: remove the child under a new key, or put back the one it replaced."""
+    out = ["    if (recordUndo) {",
+           "        if (found == %s.end())" % field.member]
+    out += register("[this, %s]() { Remove%s(%s); }" % (added, field.item, added), "Remove " + field.item,
+                    "            ")
     out.append("        else")
-    out += register("[this, previous = found->second]() { Add%s(previous); }" % item,
-                    "Change " + item, "            ")
-    out += ["    }",
-            "    %s[key] = std::move(child);" % m,
-            "    %sView[key] = raw;" % m,
-            "    raw->SetUndoManager(GetUndoManager());",
-            notify(r, field), "}", ""]
-    out += ["void %s::Remove%s(%s* child)" % (r.base, item, cls), "{",
-            "    auto found = %s.find(child->%s);" % (m, field.key_expr),
+    out += register("[this, previous = found->second]() { Add%s(previous); }" % field.item,
+                    "Change " + field.item, "            ")
+    out.append("    }")
+    return out
+
+
+def keyed_remove_start(record, field, removed):
+    """Remove<Item> up to its undo: a child that is not stored under its key is left alone."""
+    m = field.member
+    return ["void %s::Remove%s(%s* %s)" % (record.base, field.item, field.cls, removed), "{",
+            "    auto found = %s.find(%s->%s);" % (m, removed, field.key_expr),
             "    if (found == %s.end())" % m,
             "        return;",
             "    if (recordUndo)"]
+
+
+def owned_children_setter(record, field):
+    """Set<Field>(children): replaces the owned children, adding each as its Add<Item> does."""
+    m = field.member
+    return ["void %s::Set%s(std::vector<std::unique_ptr<%s>> children)" % (record.base, field.name, field.cls),
+            "{",
+            "    %sView.clear();" % m,
+            "    %s.clear();" % m,
+            "    for (auto& child : children)",
+            "        Add%s(std::shared_ptr<%s>(std::move(child)));" % (field.item, field.cls),
+            "}"]
+
+
+def map_operations(record, field):
+    r, m, item, cls, key = record, field.member, field.item, field.cls, field.key_type
+    out = keyed_getter(r, field, m + "View")
+    out += ["void %s::Add%s(std::shared_ptr<%s> child)" % (r.base, item, cls), "{",
+            "    %s key = child->%s;" % (key, field.key_expr),
+            "    %s* raw = child.get();" % cls,
+            "    auto found = %s.find(key);" % m]
+    out += keyed_add_undo(field, "raw")
+    out += ["    %s[key] = std::move(child);" % m,
+            "    %sView[key] = raw;" % m,
+            "    raw->SetUndoManager(GetUndoManager());",
+            notify(r, field), "}", ""]
+    out += keyed_remove_start(r, field, "child")
     out += register("[this, stored = found->second]() { Add%s(stored); }" % item,
                     "Remove " + item, "        ")
     out += ["    %sView.erase(found->first);" % m,
             "    %s.erase(found);" % m,
             notify(r, field), "}", ""]
-    out += ["void %s::Set%s(std::vector<std::unique_ptr<%s>> children)" % (r.base, field.name, cls),
-            "{",
-            "    %sView.clear();" % m,
-            "    %s.clear();" % m,
-            "    for (auto& child : children)",
-            "        Add%s(std::shared_ptr<%s>(std::move(child)));" % (item, cls),
-            "}"]
+    out += owned_children_setter(r, field)
     return out
 
 
 def index_operations(record, field):
     r, m, item, cls, key = record, field.member, field.item, field.cls, field.key_type
-    out = []
-    out += ["%s* %s::Get%s(const %s& key) const" % (cls, r.base, item, key), "{",
-            "    auto found = %s.find(key);" % m,
-            "    return found == %s.end() ? nullptr : found->second;" % m, "}", ""]
+    out = keyed_getter(r, field, m)
     out += ["void %s::Add%s(%s* item)" % (r.base, item, cls), "{",
             "    %s key = item->%s;" % (key, field.key_expr),
-            "    auto found = %s.find(key);" % m,
-            "    if (recordUndo) {",
-            "        if (found == %s.end())" % m]
-    out += register("[this, item]() { Remove%s(item); }" % item, "Remove " + item, "            ")
-    out.append("        else")
-    out += register("[this, previous = found->second]() { Add%s(previous); }" % item,
-                    "Change " + item, "            ")
-    out += ["    }",
-            "    %s[key] = item;" % m,
+            "    auto found = %s.find(key);" % m]
+    out += keyed_add_undo(field, "item")
+    out += ["    %s[key] = item;" % m,
             notify(r, field), "}", ""]
     restored = "item" if field.undo_argument else "found->second"
-    out += ["void %s::Remove%s(%s* item)" % (r.base, item, cls), "{",
-            "    auto found = %s.find(item->%s);" % (m, field.key_expr),
-            "    if (found == %s.end())" % m,
-            "        return;",
-            "    if (recordUndo)"]
+    out += keyed_remove_start(r, field, "item")
     out += register("[this, restored = %s]() { Add%s(restored); }" % (restored, item),
                     "Remove " + item, "        ")
     out += ["    %s.erase(found);" % m,
@@ -645,13 +655,7 @@ def list_operations(record, field):
     out += ["    %sView.erase(found);" % m,
             "    %s.erase(%s.begin() + position);" % (m, m),
             notify(r, field), "}", ""]
-    out += ["void %s::Set%s(std::vector<std::unique_ptr<%s>> children)" % (r.base, field.name, cls),
-            "{",
-            "    %sView.clear();" % m,
-            "    %s.clear();" % m,
-            "    for (auto& child : children)",
-            "        Add%s(std::shared_ptr<%s>(std::move(child)));" % (item, cls),
-            "}"]
+    out += owned_children_setter(r, field)
     return out
 
 
