@@ -376,9 +376,11 @@ void RemovePrefix(std::string& text, std::string_view prefix)
     text.erase(0, std::min(prefix.size(), text.size()));
 }
 
-std::string ExtractToken(std::string& text, std::string_view set)
+namespace {
+
+// Takes the part before `at` out of the text and returns it; all of it when `at` is npos.
+std::string TakeBefore(std::string& text, size_t at)
 {
-    size_t at = set.empty() ? std::string::npos : text.find_first_of(set);
     if (at == std::string::npos) {
         std::string all = std::move(text);
         text.clear();
@@ -389,19 +391,18 @@ std::string ExtractToken(std::string& text, std::string_view set)
     return token;
 }
 
+}
+
+std::string ExtractToken(std::string& text, std::string_view set)
+{
+    return TakeBefore(text, set.empty() ? std::string::npos : text.find_first_of(set));
+}
+
 std::string ExtractUntil(std::string& text, std::string_view separator)
 {
     if (separator.empty())
         return {};
-    size_t at = text.find(separator);
-    if (at == std::string::npos) {
-        std::string all = std::move(text);
-        text.clear();
-        return all;
-    }
-    std::string token = text.substr(0, at);
-    text.erase(0, at);
-    return token;
+    return TakeBefore(text, text.find(separator));
 }
 
 // ---- Replacing and escaping ---------------------------------------------------------
