@@ -60,17 +60,40 @@ Clock::duration FloorBatch(std::vector<std::function<void()>>& actions, std::fun
 }
 
 // One setter call per item inside an open group; the batch's group is released afterwards.
-Clock::duration SetterBatch(FMLibrary::FMUndoManager& manager, Cell& cell)
+template <class SetItem>
+Clock::duration SetterBatch(FMLibrary::FMUndoManager& manager, const SetItem& setItem)
 {
     auto start = Clock::now();
     manager.BeginGroup("Group");
     for (int i = 0; i < kBatch; ++i) {
-        cell.SetValue(i);
+        setItem(i);
     }
     manager.EndGroup();
     manager.RemoveItemsWithContext(0);
     benchmark::ClobberMemory();
     return Clock::now() - start;
+}
+
+// Setter batches and floor batches in turn; reports each per item and their ratio.
+template <class SetItem>
+void RunAgainstFloor(benchmark::State& state, FMLibrary::FMUndoManager& manager, const SetItem& setItem)
+{
+    std::vector<std::function<void()>> actions;
+    long floorNotices = 0;
+    std::function<void(int)> notice = [&floorNotices](int) { ++floorNotices; };
+    int floorValue = 0;
+
+    Clock::duration floorTime{};
+    Clock::duration setterTime{};
+    for (auto _ : state) {
+        floorTime += FloorBatch(actions, notice, floorValue);
+        setterTime += SetterBatch(manager, setItem);
+    }
+    double items = static_cast<double>(state.iterations()) * kBatch;
+    state.counters["setter_ns"] = Seconds(setterTime) * 1e9 / items;
+    state.counters["floor_ns"] = Seconds(floorTime) * 1e9 / items;
+    state.counters["ratio"] = Seconds(setterTime) / Seconds(floorTime);
+    benchmark::DoNotOptimize(floorNotices);
 }
 
 void BM_UndoableSetterVsFloor(benchmark::State& state)
@@ -81,24 +104,8 @@ void BM_UndoableSetterVsFloor(benchmark::State& state)
     Cell cell;
     cell.SetUndoManager(&manager);
     cell.AddObserver(&counter, CellKeys::Value);
-
-    std::vector<std::function<void()>> actions;
-    long floorNotices = 0;
-    std::function<void(int)> notice = [&floorNotices](int) { ++floorNotices; };
-    int floorValue = 0;
-
-    Clock::duration floorTime{};
-    Clock::duration setterTime{};
-    for (auto _ : state) {
-        floorTime += FloorBatch(actions, notice, floorValue);
-        setterTime += SetterBatch(manager, cell);
-    }
-    double items = static_cast<double>(state.iterations()) * kBatch;
-    state.counters["setter_ns"] = Seconds(setterTime) * 1e9 / items;
-    state.counters["floor_ns"] = Seconds(floorTime) * 1e9 / items;
-    state.counters["ratio"] = Seconds(setterTime) / Seconds(floorTime);
+    RunAgainstFloor(state, manager, [&cell](int i) { cell.SetValue(i); });
     benchmark::DoNotOptimize(counter.changes);
-    benchmark::DoNotOptimize(floorNotices);
     cell.RemoveObserver(&counter);
 }
 BENCHMARK(BM_UndoableSetterVsFloor)->Unit(benchmark::kMicrosecond);
@@ -119,32 +126,8 @@ void BM_RecordSetterVsFloor(benchmark::State& state)
     std::unique_ptr<ZLBookmark> bookmark = ZLBookmark::Create(0, 1.0, FMLibrary::Guid::NewGuid(), "Mark");
     bookmark->SetUndoManager(&manager);
     bookmark->AddObserver(&counter, ZLBookmarkKeys::Timestamp);
-
-    std::vector<std::function<void()>> actions;
-    long floorNotices = 0;
-    std::function<void(int)> notice = [&floorNotices](int) { ++floorNotices; };
-    int floorValue = 0;
-
-    Clock::duration floorTime{};
-    Clock::duration setterTime{};
-    for (auto _ : state) {
-        floorTime += FloorBatch(actions, notice, floorValue);
-        auto start = Clock::now();
-        manager.BeginGroup("Group");
-        for (int i = 0; i < kBatch; ++i) {
-            bookmark->SetTimestamp(i);
-        }
-        manager.EndGroup();
-        manager.RemoveItemsWithContext(0);
-        benchmark::ClobberMemory();
-        setterTime += Clock::now() - start;
-    }
-    double items = static_cast<double>(state.iterations()) * kBatch;
-    state.counters["setter_ns"] = Seconds(setterTime) * 1e9 / items;
-    state.counters["floor_ns"] = Seconds(floorTime) * 1e9 / items;
-    state.counters["ratio"] = Seconds(setterTime) / Seconds(floorTime);
+    RunAgainstFloor(state, manager, [&bookmark](int i) { bookmark->SetTimestamp(i); });
     benchmark::DoNotOptimize(counter.changes);
-    benchmark::DoNotOptimize(floorNotices);
     bookmark->RemoveObserver(&counter);
 }
 BENCHMARK(BM_RecordSetterVsFloor)->Unit(benchmark::kMicrosecond);
