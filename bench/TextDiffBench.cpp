@@ -71,13 +71,10 @@ void BM_DiffToMarkupFewChangedLines(benchmark::State& state)
 }
 BENCHMARK(BM_DiffToMarkupFewChangedLines)->Unit(benchmark::kMillisecond);
 
-// Unrelated texts cannot be diffed finely in time; the deadline must bound the work.
-// deadline_ratio is the processor time of one run over the timeout.
-void BM_DiffToMarkupUnrelated200KB(benchmark::State& state)
+// Diffs the texts once per iteration; deadline_ratio is the processor time of one run over
+// the timeout.
+void RunAgainstDeadline(benchmark::State& state, const std::string& first, const std::string& second)
 {
-    std::mt19937 random(42);
-    std::string first = RandomText(random, 200 * 1024);
-    std::string second = RandomText(random, 200 * 1024);
     double processor = 0;
     for (auto _ : state) {
         double start = DiffEngine::ProcessorSeconds();
@@ -86,6 +83,15 @@ void BM_DiffToMarkupUnrelated200KB(benchmark::State& state)
     }
     state.counters["deadline_ratio"] =
         processor / static_cast<double>(state.iterations()) / DiffEngine::kSettings.timeoutSeconds;
+}
+
+// Unrelated texts cannot be diffed finely in time; the deadline must bound the work.
+void BM_DiffToMarkupUnrelated200KB(benchmark::State& state)
+{
+    std::mt19937 random(42);
+    std::string first = RandomText(random, 200 * 1024);
+    std::string second = RandomText(random, 200 * 1024);
+    RunAgainstDeadline(state, first, second);
 }
 BENCHMARK(BM_DiffToMarkupUnrelated200KB)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -96,14 +102,7 @@ void BM_DiffToMarkupRepetitive200KB(benchmark::State& state)
     std::string blank(200 * 1024, '\n');
     std::string first = "first" + blank + "last";
     std::string second = "start" + blank + "end";
-    double processor = 0;
-    for (auto _ : state) {
-        double start = DiffEngine::ProcessorSeconds();
-        benchmark::DoNotOptimize(DiffToMarkup(first, second));
-        processor += DiffEngine::ProcessorSeconds() - start;
-    }
-    state.counters["deadline_ratio"] =
-        processor / static_cast<double>(state.iterations()) / DiffEngine::kSettings.timeoutSeconds;
+    RunAgainstDeadline(state, first, second);
 }
 BENCHMARK(BM_DiffToMarkupRepetitive200KB)->Unit(benchmark::kMillisecond)->Iterations(3);
 
