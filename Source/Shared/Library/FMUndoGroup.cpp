@@ -25,9 +25,15 @@ int FMUndoGroup::Count() const
 
 bool FMUndoGroup::RemoveContext(int context, int& removed)
 {
-    // One compacting pass, so withdrawing many items from a large group stays linear.
-    auto kept = items.begin();
-    for (auto& item : items) {
+    RemoveContextFromItems(items, context, removed);
+    return items.empty();
+}
+
+void FMUndoGroup::RemoveContextFromItems(std::vector<std::unique_ptr<FMUndoItem>>& list, int context, int& removed)
+{
+    // One compacting pass, so withdrawing many items from a large group or stack stays linear.
+    auto kept = list.begin();
+    for (auto& item : list) {
         if (item->RemoveContext(context, removed)) {
             item.reset();
             ++removed;
@@ -35,8 +41,7 @@ bool FMUndoGroup::RemoveContext(int context, int& removed)
             *kept++ = std::move(item);
         }
     }
-    items.erase(kept, items.end());
-    return items.empty();
+    list.erase(kept, list.end());
 }
 
 void FMUndoGroup::Print(int indent) const

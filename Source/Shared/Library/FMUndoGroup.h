@@ -25,6 +25,10 @@ public:
 
     const std::vector<std::unique_ptr<FMUndoItem>>& GetItems() const { return items; }
 
+    // Drops the items that the context voids from a list of items (a group's or a stack's),
+    // adding the dropped ones to removed.
+    static void RemoveContextFromItems(std::vector<std::unique_ptr<FMUndoItem>>& list, int context, int& removed);
+
 private:
     std::vector<std::unique_ptr<FMUndoItem>> items;
 };

@@ -124,16 +124,7 @@ void FMUndoManager::Redo()
 int FMUndoManager::RemoveFromStack(Stack& stack, int context)
 {
     int removed = 0;
-    auto kept = stack.begin();
-    for (auto& item : stack) {
-        if (item->RemoveContext(context, removed)) {
-            item.reset();
-            ++removed;
-        } else {
-            *kept++ = std::move(item);
-        }
-    }
-    stack.erase(kept, stack.end());
+    FMUndoGroup::RemoveContextFromItems(stack, context, removed);
     return removed;
 }
 
