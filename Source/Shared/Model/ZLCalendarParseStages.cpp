@@ -8,6 +8,7 @@
 
 #include "Library/FMStringUtilities.h"
 #include "Library/ZLDateFormatDelegate.h"
+#include "Model/ZLCalendarMath.h"
 #include "Model/ZLCalendarParseSupport.h"
 #include "Model/ZLCalendarPatterns.h"
 #include "Model/ZLDateParseState.h"
@@ -21,19 +22,9 @@
 #include <limits>
 
 using namespace ZLCalendarParsing;
+using ZLCalendarMath::ClampToInt;
 
 namespace {
-
-ZLDateParseRange Range(std::int64_t position, std::int64_t length)
-{
-    return ZLDateParseRange{static_cast<std::int32_t>(position), static_cast<std::int32_t>(length)};
-}
-
-int ClampToInt(std::int64_t value)
-{
-    return static_cast<int>(std::clamp<std::int64_t>(value, std::numeric_limits<int>::min(),
-                                                     std::numeric_limits<int>::max()));
-}
 
 int PreferredDateOrder()
 {

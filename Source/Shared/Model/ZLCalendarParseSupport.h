@@ -59,6 +59,12 @@ bool ReadLeadingInt64(std::string_view text, std::int64_t& value);
 // The leading decimal number, read independently of the process locale.
 bool ReadLeadingDouble(std::string_view text, double& value);
 
+// A range from the 64-bit position and length that the parse stages compute with.
+inline ZLDateParseRange Range(std::int64_t position, std::int64_t length)
+{
+    return ZLDateParseRange{static_cast<std::int32_t>(position), static_cast<std::int32_t>(length)};
+}
+
 // Replaces the bytes of the range by as many blanks; the part outside the text is ignored.
 void Blank(std::string& text, std::int64_t position, std::int64_t length);
 // Replaces the range by the new text; false (and the text untouched) when the range does not

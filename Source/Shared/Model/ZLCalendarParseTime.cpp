@@ -15,11 +15,6 @@ using namespace ZLCalendarParsing;
 
 namespace {
 
-ZLDateParseRange Range(std::int64_t position, std::int64_t length)
-{
-    return ZLDateParseRange{static_cast<std::int32_t>(position), static_cast<std::int32_t>(length)};
-}
-
 bool HasDigits(const std::ssub_match& group)
 {
     return group.matched && group.length() > 0;
