@@ -38,18 +38,17 @@ void ZLHttpManagerMemory::CancelRequest(const std::string& requestId)
 
 void ZLHttpManagerMemory::SendRequest(const std::string& requestId, const ZLHttpRequest& request)
 {
-    SentRequest sent{requestId, request, 0, false, false};
-    m_sent.push_back(sent);
-    if (m_answersAtOnce)
-        Reply(sent);
-    else
-        m_waiting.push_back(std::move(sent));
+    Send(SentRequest{requestId, request, 0, false, false});
 }
 
 void ZLHttpManagerMemory::SendRequestWithOption(const std::string& requestId, const ZLHttpRequest& request,
                                                 int option)
 {
-    SentRequest sent{requestId, request, option, true, false};
+    Send(SentRequest{requestId, request, option, true, false});
+}
+
+void ZLHttpManagerMemory::Send(SentRequest sent)
+{
     m_sent.push_back(sent);
     if (m_answersAtOnce)
         Reply(sent);

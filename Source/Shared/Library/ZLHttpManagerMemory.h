@@ -44,6 +44,8 @@ public:
     void SendRequestWithOption(const std::string& requestId, const ZLHttpRequest& request, int option) override;
 
 private:
+    // Records the request, then answers it or keeps it waiting.
+    void Send(SentRequest sent);
     void Reply(const SentRequest& sent);
 
     std::map<std::string, Answer> m_answers;
