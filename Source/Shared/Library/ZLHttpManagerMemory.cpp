@@ -38,16 +38,16 @@ void ZLHttpManagerMemory::CancelRequest(const std::string& requestId)
 
 void ZLHttpManagerMemory::SendRequest(const std::string& requestId, const ZLHttpRequest& request)
 {
-    Send(SentRequest{requestId, request, 0, false, false});
+    Take(SentRequest{requestId, request, 0, false, false});
 }
 
 void ZLHttpManagerMemory::SendRequestWithOption(const std::string& requestId, const ZLHttpRequest& request,
                                                 int option)
 {
-    Send(SentRequest{requestId, request, option, true, false});
+    Take(SentRequest{requestId, request, option, true, false});
 }
 
-void ZLHttpManagerMemory::Send(SentRequest sent)
+void ZLHttpManagerMemory::Take(SentRequest sent)
 {
     m_sent.push_back(sent);
     if (m_answersAtOnce)

@@ -45,7 +45,7 @@ public:
 
 private:
     // Records the request, then answers it or keeps it waiting.
-    void Send(SentRequest sent);
+    void Take(SentRequest sent);
     void Reply(const SentRequest& sent);
 
     std::map<std::string, Answer> m_answers;
