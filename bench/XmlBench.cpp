@@ -69,32 +69,40 @@ double RetainedMegabytes(const std::string& text)
     return after > before ? static_cast<double>(after - before) / (1024.0 * 1024.0) : 0.0;
 }
 
-void BM_XmlParse(benchmark::State& state)
+// Runs the bare library's step and ours once per iteration; the manual time is ours alone.
+// Answers our time over the library's.
+template <class Bare, class Ours>
+double RunAgainstBare(benchmark::State& state, const Bare& bareStep, const Ours& ourStep)
 {
-    const std::string& text = DocumentText();
     double ours = 0;
     double floor = 0;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
-        {
-            tinyxml2::XMLDocument bare(true, tinyxml2::PRESERVE_WHITESPACE);
-            bare.Parse(text.data(), text.size());
-            benchmark::DoNotOptimize(bare.RootElement());
-        }
+        bareStep();
         auto middle = std::chrono::steady_clock::now();
-        {
-            ErrorReport error;
-            auto document = FMXmlDocument::Parse(text, error);
-            benchmark::DoNotOptimize(document.get());
-        }
+        ourStep();
         auto end = std::chrono::steady_clock::now();
         floor += Seconds(middle - start);
         ours += Seconds(end - middle);
         state.SetIterationTime(Seconds(end - middle));
     }
+    return floor > 0 ? ours / floor : 0;
+}
+
+void BM_XmlParse(benchmark::State& state)
+{
+    const std::string& text = DocumentText();
+    const double ratio = RunAgainstBare(
+        state,
+        [&text] {
+            tinyxml2::XMLDocument bare(true, tinyxml2::PRESERVE_WHITESPACE);
+            bare.Parse(text.data(), text.size());
+            benchmark::DoNotOptimize(bare.RootElement());
+        },
+        [&text] { ParseAndDrop(text); });
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
     state.counters["bytes"] = static_cast<double>(text.size());
-    state.counters["ratio"] = floor > 0 ? ours / floor : 0;
+    state.counters["ratio"] = ratio;
     state.counters["retained_MB"] = RetainedMegabytes(text);
 }
 BENCHMARK(BM_XmlParse)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
@@ -106,26 +114,17 @@ void BM_XmlWrite(benchmark::State& state)
     auto document = FMXmlDocument::Parse(text, error);
     tinyxml2::XMLDocument bare(true, tinyxml2::PRESERVE_WHITESPACE);
     bare.Parse(text.data(), text.size());
-    double ours = 0;
-    double floor = 0;
-    for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
-        {
+    state.counters["ratio"] = RunAgainstBare(
+        state,
+        [&bare] {
             tinyxml2::XMLPrinter printer;
             bare.Print(&printer);
             benchmark::DoNotOptimize(printer.CStr());
-        }
-        auto middle = std::chrono::steady_clock::now();
-        {
+        },
+        [&document] {
             std::string written = document->ToString();
             benchmark::DoNotOptimize(written.data());
-        }
-        auto end = std::chrono::steady_clock::now();
-        floor += Seconds(middle - start);
-        ours += Seconds(end - middle);
-        state.SetIterationTime(Seconds(end - middle));
-    }
-    state.counters["ratio"] = floor > 0 ? ours / floor : 0;
+        });
 }
 BENCHMARK(BM_XmlWrite)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
