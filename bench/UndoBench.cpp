@@ -96,17 +96,27 @@ void RunAgainstFloor(benchmark::State& state, FMLibrary::FMUndoManager& manager,
     benchmark::DoNotOptimize(floorNotices);
 }
 
-void BM_UndoableSetterVsFloor(benchmark::State& state)
-{
+// A cell under an enabled undo manager, with one observer of its value.
+struct ObservedCell {
+    ObservedCell()
+    {
+        manager.Enable();
+        cell.SetUndoManager(&manager);
+        cell.AddObserver(&counter, CellKeys::Value);
+    }
+    ~ObservedCell() { cell.RemoveObserver(&counter); }
+
     FMLibrary::FMUndoManager manager;
-    manager.Enable();
     Counter counter;
     Cell cell;
-    cell.SetUndoManager(&manager);
-    cell.AddObserver(&counter, CellKeys::Value);
-    RunAgainstFloor(state, manager, [&cell](int i) { cell.SetValue(i); });
-    benchmark::DoNotOptimize(counter.changes);
-    cell.RemoveObserver(&counter);
+};
+
+void BM_UndoableSetterVsFloor(benchmark::State& state)
+{
+    ObservedCell observed;
+    Cell& cell = observed.cell;
+    RunAgainstFloor(state, observed.manager, [&cell](int i) { cell.SetValue(i); });
+    benchmark::DoNotOptimize(observed.counter.changes);
 }
 BENCHMARK(BM_UndoableSetterVsFloor)->Unit(benchmark::kMicrosecond);
 
@@ -135,23 +145,18 @@ BENCHMARK(BM_RecordSetterVsFloor)->Unit(benchmark::kMicrosecond);
 // Undo of one step of n setter calls; only the undo itself is timed.
 Clock::duration TimeUndoOfGroup(int n)
 {
-    FMLibrary::FMUndoManager manager;
-    manager.Enable();
-    Counter counter;
-    Cell cell;
-    cell.SetUndoManager(&manager);
-    cell.AddObserver(&counter, CellKeys::Value);
+    ObservedCell observed;
+    FMLibrary::FMUndoManager& manager = observed.manager;
     manager.BeginGroup("Group");
     for (int i = 0; i < n; ++i) {
-        cell.SetValue(i);
+        observed.cell.SetValue(i);
     }
     manager.EndGroup();
 
     auto start = Clock::now();
     manager.Undo();
     auto elapsed = Clock::now() - start;
-    benchmark::DoNotOptimize(cell.value);
-    cell.RemoveObserver(&counter);
+    benchmark::DoNotOptimize(observed.cell.value);
     return elapsed;
 }
 
