@@ -15,6 +15,11 @@ using FMLibrary::Guid;
 // Counts every allocation of this test program, to show that ordinary Guids never allocate.
 static std::atomic<long> g_allocations{0};
 
+// The replaced operators pair malloc with free; GCC cannot see that across the replacement.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
 void* operator new(size_t size)
 {
     ++g_allocations;
@@ -47,6 +52,10 @@ void operator delete(void* memory, size_t) noexcept
 {
     std::free(memory);
 }
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 namespace {
 

@@ -392,8 +392,9 @@ TEST(StringUtilitiesTests, ReadingIntegers)
     for (const Case& c : cases) {
         int value = 0;
         EXPECT_EQ(ReadLeadingInt(c.text, value), c.result) << c.text;
-        if (c.result == IntReadResult::Ok)
+        if (c.result == IntReadResult::Ok) {
             EXPECT_EQ(value, c.value) << c.text;
+        }
     }
 }
 
@@ -418,8 +419,9 @@ TEST(StringUtilitiesTests, Base64MatchesTheStandardVectors)
     };
     for (const auto& [plain, encoded] : vectors) {
         EXPECT_EQ(Base64Encode(plain), encoded);
-        if (*plain)
+        if (*plain) {
             EXPECT_EQ(Base64Decode(encoded), plain);
+        }
     }
     std::string binary = Bytes({0, 0xFF, 0, 0x80, 0, 0, 0x7F});
     EXPECT_EQ(Base64Decode(Base64Encode(binary)), binary);

@@ -47,8 +47,9 @@ void ExpectMerged(const DiffEditList& edits)
     const DiffEdit* previous = nullptr;
     for (const DiffEdit& edit : edits) {
         EXPECT_FALSE(edit.text.empty()) << Describe(edits);
-        if (previous)
+        if (previous) {
             EXPECT_NE(previous->operation, edit.operation) << Describe(edits);
+        }
         previous = &edit;
     }
 }

@@ -263,8 +263,9 @@ TEST(ZLStandardFileSystemDelegate, PathPieces)
     EXPECT_EQ(files.GetAbsolutePath("file:///base/dir", "../x/./y"), "/base/x/y");
     EXPECT_EQ(files.GetAbsolutePath("/base/", "y/"), "/base/y");
     const char* home = std::getenv("HOME");
-    if (home && *home)
+    if (home && *home) {
         EXPECT_EQ(files.GetAbsolutePath("~/docs", "a"), fs::path(std::string(home) + "/docs/a").lexically_normal().string());
+    }
     EXPECT_EQ(files.GetBundleParentPath(), files.GetParentPath(files.GetBundlePath()));
 }
 
