@@ -10,6 +10,7 @@
 #include "Model/ZLTimeSpan.h"
 
 #include <algorithm>
+#include <array>
 
 using namespace ZLCalendarMath;
 
@@ -401,17 +402,30 @@ ZLTimeSpan ZLCalendar::SpanBetween(const ZLDate& a, const ZLDate& b) const
     return span;
 }
 
+namespace {
+
+// The whole distance from a to b in years, months, weeks, days, hours and minutes, in the
+// order of a span's parts.
+std::array<std::int64_t, 6> UnitDistances(const ZLCalendar& calendar, const ZLDate& a, const ZLDate& b)
+{
+    std::int64_t years = 0;
+    std::int64_t remainingMonths = 0;
+    calendar.YearsAndMonthsBetween(a, b, years, remainingMonths);
+    return {years,
+            calendar.MonthsBetween(a, b),
+            calendar.WeeksBetween(a, b),
+            calendar.DaysBetween(a, b),
+            calendar.HoursBetween(a, b),
+            calendar.MinutesBetween(a, b)};
+}
+
+}
+
 ZLTimeSpan ZLCalendar::SpanInOneUnit(const ZLDate& a, const ZLDate& b) const
 {
-    const std::int64_t months = MonthsBetween(a, b);
-    const std::int64_t candidates[] = {months / std::max(mMonthCount, 1),
-                                       months,
-                                       Difference(a, b, mSecondsPerWeek),
-                                       Difference(a, b, mSecondsPerDay),
-                                       Difference(a, b, 3600),
-                                       Difference(a, b, 60)};
+    const std::array<std::int64_t, 6> candidates = UnitDistances(*this, a, b);
     for (int part = 0; part < 6; ++part) {
-        const ZLTimeSpan span = SinglePart(part, candidates[part]);
+        const ZLTimeSpan span = SinglePart(part, candidates[static_cast<std::size_t>(part)]);
         bool fitted = true;
         const ZLDate moved = AddSpan(a, span, &fitted);
         if (fitted && moved.timestamp == b.timestamp) {
@@ -423,16 +437,11 @@ ZLTimeSpan ZLCalendar::SpanInOneUnit(const ZLDate& a, const ZLDate& b) const
 
 ZLTimeSpan ZLCalendar::DifferenceAsSpan(const ZLDate& a, const ZLDate& b) const
 {
-    const std::int64_t months = MonthsBetween(a, b);
-    const std::int64_t candidates[] = {months / std::max(mMonthCount, 1),
-                                       months,
-                                       Difference(a, b, mSecondsPerWeek),
-                                       Difference(a, b, mSecondsPerDay),
-                                       Difference(a, b, 3600),
-                                       Difference(a, b, 60)};
+    const std::array<std::int64_t, 6> candidates = UnitDistances(*this, a, b);
     for (int part = 0; part < 6; ++part) {
-        if (candidates[part] < -2 || candidates[part] > 2) {
-            return SinglePart(part, candidates[part]);
+        const std::int64_t distance = candidates[static_cast<std::size_t>(part)];
+        if (distance < -2 || distance > 2) {
+            return SinglePart(part, distance);
         }
     }
     return SinglePart(6, Difference(a, b, 1));
