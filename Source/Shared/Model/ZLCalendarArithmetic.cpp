@@ -408,11 +408,10 @@ namespace {
 // order of a span's parts.
 std::array<std::int64_t, 6> UnitDistances(const ZLCalendar& calendar, const ZLDate& a, const ZLDate& b)
 {
-    std::int64_t years = 0;
-    std::int64_t remainingMonths = 0;
-    calendar.YearsAndMonthsBetween(a, b, years, remainingMonths);
-    return {years,
-            calendar.MonthsBetween(a, b),
+    // Months are counted once: the count steps through the month table.
+    const std::int64_t months = calendar.MonthsBetween(a, b);
+    return {months / std::max(calendar.GetMonthCount(), 1),
+            months,
             calendar.WeeksBetween(a, b),
             calendar.DaysBetween(a, b),
             calendar.HoursBetween(a, b),
