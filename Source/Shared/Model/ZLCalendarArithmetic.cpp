@@ -219,7 +219,9 @@ ZLDate ZLCalendar::SnapToSpanStep(const ZLDate& date, const ZLTimeSpan& span, do
 
     // A negative step rounds on the same grid as the positive one.
     const Wide step = parts[part] < 0 ? -Wide(parts[part]) : Wide(parts[part]);
-    const auto roundDown = [&](Wide value) { return value - (value - 1 - FloorDivWide(value - 1, step) * step); };
+    // Zero-based parts round down to a multiple of the step, one-based ones to one more.
+    const auto roundDown = [&](Wide value) { return FloorDivWide(value, step) * step; };
+    const auto roundDownFromOne = [&](Wide value) { return roundDown(value - 1) + 1; };
     Wide year = date.year;
     int month = date.month;
     int day = date.day;
@@ -229,26 +231,26 @@ ZLDate ZLCalendar::SnapToSpanStep(const ZLDate& date, const ZLTimeSpan& span, do
     int precision = ZLDatePrecisionSecond;
     switch (part) {
     case 6:
-        second = static_cast<int>(second - (second - FloorDivWide(second, step) * step));
+        second = static_cast<int>(roundDown(second));
         precision = ZLDatePrecisionSecond;
         break;
     case 5:
-        minute = static_cast<int>(minute - (minute - FloorDivWide(minute, step) * step));
+        minute = static_cast<int>(roundDown(minute));
         second = 0;
         precision = ZLDatePrecisionMinute;
         break;
     case 4:
-        hour = static_cast<int>(hour - (hour - FloorDivWide(hour, step) * step));
+        hour = static_cast<int>(roundDown(hour));
         minute = second = 0;
         precision = ZLDatePrecisionHour;
         break;
     case 3:
-        day = static_cast<int>(roundDown(day));
+        day = static_cast<int>(roundDownFromOne(day));
         hour = minute = second = 0;
         precision = ZLDatePrecisionDay;
         break;
     case 1:
-        month = static_cast<int>(roundDown(month));
+        month = static_cast<int>(roundDownFromOne(month));
         day = 1;
         hour = minute = second = 0;
         precision = ZLDatePrecisionMonth;
@@ -258,7 +260,7 @@ ZLDate ZLCalendar::SnapToSpanStep(const ZLDate& date, const ZLTimeSpan& span, do
             // Backwards years go up to the next multiple of the step, which is earlier in time.
             year = -FloorDivWide(-year, step) * step;
         } else {
-            year = roundDown(year);
+            year = roundDownFromOne(year);
         }
         month = FirstMonthOfYear(date.era, Saturate(year));
         day = 1;
