@@ -267,6 +267,8 @@ private:
     void ComputeTables();
     // Whole years and their days before day m of an era with leap years (floor for m < 0).
     YearCycle CountYears(std::int64_t m) const;
+    // The same for any era: one without leap years has years of equal length.
+    YearCycle CountEraYears(int era, std::int64_t m) const;
     std::int64_t YearLength(bool leap) const { return leap ? mDaysInLeapYear : mDaysInNormalYear; }
     int MonthLength(int month, bool leap) const;
     // Sum of the lengths of months 1 to count (clamped to the month list).

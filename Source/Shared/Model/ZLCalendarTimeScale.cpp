@@ -159,21 +159,21 @@ ZLCalendar::YearCycle ZLCalendar::CountYears(std::int64_t m) const
     return YearCycle{Saturate(years), m - rest};
 }
 
+ZLCalendar::YearCycle ZLCalendar::CountEraYears(int era, std::int64_t m) const
+{
+    if (mEraLeap[era]) {
+        return CountYears(m);
+    }
+    const std::int64_t years = FloorDivide(m, mDaysInNormalYear);
+    return YearCycle{years, years * mDaysInNormalYear};
+}
+
 void ZLCalendar::SplitForwardEraDays(int era, std::int64_t days, std::int64_t secondOfDay, std::int64_t& year,
                                      int& month, int& day, int& hour, int& minute, int& second) const
 {
-    std::int64_t whole;
-    std::int64_t wholeDays;
-    if (mEraLeap[era]) {
-        const YearCycle cycle = CountYears(days);
-        whole = cycle.years;
-        wholeDays = cycle.days;
-    } else {
-        whole = FloorDivide(days, mDaysInNormalYear);
-        wholeDays = whole * mDaysInNormalYear;
-    }
-    year = SatAdd(whole, 1);
-    const std::int64_t restDays = days - wholeDays;
+    const YearCycle cycle = CountEraYears(era, days);
+    year = SatAdd(cycle.years, 1);
+    const std::int64_t restDays = days - cycle.days;
     hour = minute = second = 0;
     day = 1;
     if (restDays == 0 && secondOfDay == 0) {
@@ -189,18 +189,10 @@ void ZLCalendar::SplitBackwardEraOffset(int era, std::uint64_t secondsBeforeEnd,
 {
     const std::int64_t secondsPerDay = mSecondsPerDay;
     const std::int64_t m = static_cast<std::int64_t>(Divide(secondsBeforeEnd, secondsPerDay));
-    std::int64_t whole;
-    std::int64_t wholeDays;
-    if (mEraLeap[era]) {
-        const YearCycle cycle = CountYears(m);
-        whole = cycle.years;
-        wholeDays = cycle.days;
-    } else {
-        whole = Divide(m, mDaysInNormalYear);
-        wholeDays = whole * mDaysInNormalYear;
-    }
+    const YearCycle cycle = CountEraYears(era, m);
+    const std::int64_t whole = cycle.years;
     const std::int64_t rest =
-        static_cast<std::int64_t>(secondsBeforeEnd - static_cast<std::uint64_t>(wholeDays) * secondsPerDay);
+        static_cast<std::int64_t>(secondsBeforeEnd - static_cast<std::uint64_t>(cycle.days) * secondsPerDay);
     hour = minute = second = 0;
     day = 1;
     if (rest == 0) {
