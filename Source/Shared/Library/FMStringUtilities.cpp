@@ -15,6 +15,7 @@
 #include <stdexcept>
 
 #include "Library/FMCharacterSet.h"
+#include "Library/FMXmlEscape.h"
 #include "Library/Guid.h"
 
 namespace FMLibrary {
@@ -438,18 +439,9 @@ std::string ToForwardSlashes(std::string_view text)
 
 std::string XmlEscape(std::string_view text)
 {
-    // One pass; the same result as replacing "&" first and then the others.
     std::string result;
     result.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-        case '&': result += "&amp;"; break;
-        case '<': result += "&lt;"; break;
-        case '>': result += "&gt;"; break;
-        case '"': result += "&quot;"; break;
-        default: result += c; break;
-        }
-    }
+    AppendXmlEscaped(result, text);
     return result;
 }
 
