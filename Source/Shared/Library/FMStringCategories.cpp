@@ -10,21 +10,13 @@ namespace FMLibrary {
 
 namespace {
 
-// The characters that XML 1.0 does not allow, one set per method that filters them, each
-// built on its first use and kept until exit. Only the main thread filters XML text.
-FMCharacterSet gValidXmlStringSet;
-bool gValidXmlStringSetBuilt = false;
-FMCharacterSet gValidXmlEscapesSet;
-bool gValidXmlEscapesSetBuilt = false;
-
-const FMCharacterSet& CharactersXmlDisallows(FMCharacterSet& set, bool& built)
+// The characters that XML 1.0 does not allow, built on first use and kept until exit.
+const FMCharacterSet& CharactersXmlDisallows()
 {
-    if (!built) {
-        set = FMCharacterSet::WithRanges({{0x9, 0xA}, {0xD, 0xD}, {0x20, 0xD7FF}, {0xE000, 0xFFFD},
-                                          {0x10000, 0x10FFFF}})
-                  .Inverted();
-        built = true;
-    }
+    static const FMCharacterSet set =
+        FMCharacterSet::WithRanges({{0x9, 0xA}, {0xD, 0xD}, {0x20, 0xD7FF}, {0xE000, 0xFFFD},
+                                    {0x10000, 0x10FFFF}})
+            .Inverted();
     return set;
 }
 
@@ -204,13 +196,12 @@ std::string ValidCsvString(std::string_view text)
 
 std::string ValidXmlString(std::string_view text)
 {
-    return RemoveCharacters(text, CharactersXmlDisallows(gValidXmlStringSet, gValidXmlStringSetBuilt));
+    return RemoveCharacters(text, CharactersXmlDisallows());
 }
 
 std::string ValidXmlStringWithEscapes(std::string_view text, bool includeQuotes)
 {
-    std::string valid = RemoveCharacters(text, CharactersXmlDisallows(gValidXmlEscapesSet, gValidXmlEscapesSetBuilt));
-    return StringByEncodingXmlCharacters(valid, includeQuotes);
+    return StringByEncodingXmlCharacters(ValidXmlString(text), includeQuotes);
 }
 
 std::string StringByRemovingMultipleSpaces(std::string_view text)

@@ -49,7 +49,7 @@ std::string ValidCsvString(std::string_view text);
 // Without the characters that XML 1.0 does not allow, and without bytes that are not
 // UTF-8. The set is built on first use and kept: the first calls must not race.
 std::string ValidXmlString(std::string_view text);
-// ValidXmlString's removal (with a set of its own, built the same way), then the encoding.
+// ValidXmlString's removal, then the encoding.
 std::string ValidXmlStringWithEscapes(std::string_view text, bool includeQuotes);
 // Each run of two or more spaces (U+0020 only) becomes one.
 std::string StringByRemovingMultipleSpaces(std::string_view text);
