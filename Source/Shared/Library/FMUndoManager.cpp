@@ -83,21 +83,7 @@ void FMUndoManager::Undo()
     if (undoStack.empty() || undoing || redoing) {
         return;
     }
-    undoing = true;
-    groupDepth = 0;
-    openGroup.reset();
-    FMUndoItem* step = undoStack.back().get();
-    BeginGroup(step->GetName());
-    step->Perform();
-    EndGroup();
-    // The step normally is still on top; look it up in case its actions changed the stack.
-    for (auto it = undoStack.rbegin(); it != undoStack.rend(); ++it) {
-        if (it->get() == step) {
-            undoStack.erase(std::next(it).base());
-            break;
-        }
-    }
-    undoing = false;
+    PerformTopStep(undoStack, undoing);
 }
 
 void FMUndoManager::Redo()
@@ -105,20 +91,26 @@ void FMUndoManager::Redo()
     if (redoStack.empty() || undoing || redoing) {
         return;
     }
-    redoing = true;
+    PerformTopStep(redoStack, redoing);
+}
+
+void FMUndoManager::PerformTopStep(Stack& stack, bool& running)
+{
+    running = true;
     groupDepth = 0;
     openGroup.reset();
-    FMUndoItem* step = redoStack.back().get();
+    FMUndoItem* step = stack.back().get();
     BeginGroup(step->GetName());
     step->Perform();
     EndGroup();
-    for (auto it = redoStack.rbegin(); it != redoStack.rend(); ++it) {
+    // The step normally is still on top; look it up in case its actions changed the stack.
+    for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
         if (it->get() == step) {
-            redoStack.erase(std::next(it).base());
+            stack.erase(std::next(it).base());
             break;
         }
     }
-    redoing = false;
+    running = false;
 }
 
 int FMUndoManager::RemoveFromStack(Stack& stack, int context)

@@ -68,6 +68,8 @@ private:
     using Stack = std::vector<std::unique_ptr<FMUndoItem>>;
 
     void ClearRedoStack();
+    // Runs the top step with its flag raised, so the inverse it registers goes to the other stack.
+    void PerformTopStep(Stack& stack, bool& running);
     void MoveCounters(int step);
     static int RemoveFromStack(Stack& stack, int context);
     static void PrintStack(const Stack& stack);
