@@ -14,13 +14,6 @@ ZLFileSystemDelegate* gFileSystemDelegate = nullptr;
 
 namespace {
 
-// Text after the last "/" or "\"; the whole path when it has none.
-std::string LastComponentOf(const std::string& path)
-{
-    const std::size_t separator = path.find_last_of("/\\");
-    return separator == std::string::npos ? path : path.substr(separator + 1);
-}
-
 // A name beside the target that no other writer picks, so a failed save leaves the target alone.
 std::string TemporaryPathBeside(const std::string& path)
 {
@@ -55,7 +48,7 @@ bool ZLFileSystemDelegate::CopyItemsToDirectory(const StringList& paths, const s
         return false;
     bool allCopied = true;
     for (const std::string& path : paths) {
-        const std::string target = folder + "/" + LastComponentOf(path);
+        const std::string target = folder + "/" + FMLibrary::GetLastPathComponent(path);
         const bool copied = DirectoryExists(path) ? CopyDirectory(path, target) : CopyFile(path, target);
         allCopied = allCopied && copied;
     }
