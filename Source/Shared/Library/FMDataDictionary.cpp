@@ -33,6 +33,26 @@ FMData ReadTypedElement(const FMXmlElement& element)
     return data;
 }
 
+// The "key"/"value" items of a dictionary or map element; an item missing either is skipped.
+void ReadKeyedItems(const FMXmlElement& parent, const std::string& itemName, FMData::Map& values)
+{
+    for (const FMXmlElement* item : parent.GetChildren(itemName)) {
+        const FMXmlElement* key = item->GetChild("key");
+        const FMXmlElement* value = item->GetChild("value");
+        if (!key || !value) {
+            continue;
+        }
+        values[key->GetValue()] = ReadTypedElement(*value);
+    }
+}
+
+void ReadJsonMembers(const Json::Value& object, FMData::Map& values)
+{
+    for (auto member = object.begin(); member != object.end(); ++member) {
+        values[member.name()] = FMDataDictionary::DataFromJson(*member);
+    }
+}
+
 }
 
 FMDataDictionary::FMDataDictionary() = default;
@@ -120,14 +140,7 @@ void FMDataDictionary::ResetAllToDefaults()
 
 void FMDataDictionary::FromXml(const FMXmlElement& element)
 {
-    for (const FMXmlElement* item : element.GetChildren("DictionaryItem")) {
-        const FMXmlElement* key = item->GetChild("key");
-        const FMXmlElement* value = item->GetChild("value");
-        if (!key || !value) {
-            continue;
-        }
-        m_values[key->GetValue()] = ReadTypedElement(*value);
-    }
+    ReadKeyedItems(element, "DictionaryItem", m_values);
 }
 
 void FMDataDictionary::ToXml(FMXmlElement& element) const
@@ -151,9 +164,7 @@ void FMDataDictionary::ToXml(FMXmlElement& element) const
 void FMDataDictionary::FromJson(const Json::Value& json)
 {
     if (json.isObject()) {
-        for (auto member = json.begin(); member != json.end(); ++member) {
-            m_values[member.name()] = DataFromJson(*member);
-        }
+        ReadJsonMembers(json, m_values);
         return;
     }
     if (json.isArray()) {
@@ -233,9 +244,7 @@ FMData FMDataDictionary::MapFromJson(const Json::Value& json)
 {
     FMData::Map members;
     if (json.isObject()) {
-        for (auto member = json.begin(); member != json.end(); ++member) {
-            members[member.name()] = DataFromJson(*member);
-        }
+        ReadJsonMembers(json, members);
     }
     return FMData(members);
 }
@@ -255,14 +264,7 @@ FMData FMDataDictionary::MapFromXml(const FMXmlElement& element)
 {
     FMData::Map members;
     if (const FMXmlElement* map = element.GetChild("Map")) {
-        for (const FMXmlElement* item : map->GetChildren("MapItem")) {
-            const FMXmlElement* key = item->GetChild("key");
-            const FMXmlElement* value = item->GetChild("value");
-            if (!key || !value) {
-                continue;
-            }
-            members[key->GetValue()] = ReadTypedElement(*value);
-        }
+        ReadKeyedItems(*map, "MapItem", members);
     }
     return FMData(members);
 }
