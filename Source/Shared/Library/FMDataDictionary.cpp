@@ -276,7 +276,6 @@ std::unique_ptr<FMDataDictionary> FMXmlElement::GetDataDictionary() const
 
 void FMXmlElement::SetDataDictionary(const FMDataDictionary& dictionary)
 {
-    RemoveAllChildren();
     dictionary.ToXml(*this);
 }
 
