@@ -280,6 +280,11 @@ private:
                              int& day, int& hour, int& minute, int& second) const;
     void SplitBackwardEraOffset(int era, std::uint64_t secondsBeforeEnd, std::int64_t& year, int& month, int& day,
                                 int& hour, int& minute, int& second) const;
+    // The days the point lies into its year: from the year's start in a forward era, and in a
+    // backward era those from it to the year's end, the point's own day counted when it
+    // starts at midnight.
+    std::int64_t DaysIntoYear(int era, std::int64_t year, int month, int day, int hour, int minute,
+                              int second) const;
     __int128 WideDaysFromEraStart(int era, std::int64_t year, int month, int day, int hour, int minute,
                                   int second) const;
     // The usual case in 64-bit arithmetic; false when any step would overflow.

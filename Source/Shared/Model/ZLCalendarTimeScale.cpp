@@ -313,6 +313,18 @@ void ZLCalendar::SplitTimestamp(std::int64_t timestamp, int& era, std::int64_t& 
     }
 }
 
+std::int64_t ZLCalendar::DaysIntoYear(int era, std::int64_t year, int month, int day, int hour, int minute,
+                                      int second) const
+{
+    const bool leap = IsLeapYear(year, era);
+    if (!IsEraBackwards(era)) {
+        return DaysBeforeMonth(std::max(month, 1) - 1, leap) + std::int64_t(day) - 1;
+    }
+    const bool startOfDay = hour == 0 && minute == 0 && second == 0;
+    return (YearLength(leap) - DaysBeforeMonth(month, leap)) + (std::int64_t(MonthLength(month, leap)) - day) +
+           (startOfDay ? 1 : 0);
+}
+
 Wide ZLCalendar::WideDaysFromEraStart(int era, std::int64_t year, int month, int day, int hour, int minute,
                                       int second) const
 {
@@ -324,13 +336,7 @@ Wide ZLCalendar::WideDaysFromEraStart(int era, std::int64_t year, int month, int
         const Wide leapYears = FloorDivWide(before, 4) - FloorDivWide(before, 100) + FloorDivWide(before, 400);
         base += leapYears * (l - n);
     }
-    const bool leap = IsLeapYear(year, era);
-    if (!IsEraBackwards(era)) {
-        return base + DaysBeforeMonth(std::max(month, 1) - 1, leap) + Wide(day) - 1;
-    }
-    const bool startOfDay = hour == 0 && minute == 0 && second == 0;
-    return base + (YearLength(leap) - DaysBeforeMonth(month, leap)) + (Wide(MonthLength(month, leap)) - day) +
-           (startOfDay ? 1 : 0);
+    return base + DaysIntoYear(era, year, month, day, hour, minute, second);
 }
 
 std::int64_t ZLCalendar::DaysFromEraStart(int era, std::int64_t year, int month, int day, int hour, int minute,
@@ -362,17 +368,8 @@ bool ZLCalendar::ComposeFast(int era, std::int64_t year, int month, int day, int
             return false;
         }
     }
-    const bool leap = IsLeapYear(year, era);
     const int last = mEraCount - 1;
-    std::int64_t inYear;
-    if (!mEraBackwards[era]) {
-        inYear = DaysBeforeMonth(std::max(month, 1) - 1, leap) + std::int64_t(day) - 1;
-    } else {
-        const bool startOfDay = hour == 0 && minute == 0 && second == 0;
-        inYear = (YearLength(leap) - DaysBeforeMonth(month, leap)) + (std::int64_t(MonthLength(month, leap)) - day) +
-                 (startOfDay ? 1 : 0);
-    }
-    if (__builtin_add_overflow(days, inYear, &days)) {
+    if (__builtin_add_overflow(days, DaysIntoYear(era, year, month, day, hour, minute, second), &days)) {
         return false;
     }
     const std::int64_t time = std::int64_t(hour) * 3600 + std::int64_t(minute) * 60 + second;
