@@ -12,13 +12,10 @@ public:
     std::unique_ptr<FMLibrary::FMXmlElement> ToXml(const std::string& documentPath = std::string()) override;
     Json::Value ToJson(const std::string& documentPath = std::string()) override;
 
-    // Overrides the record's and the span interface's alike, and keeps the manager in the
-    // record, so both report the same one.
+    // Overrides the record's and the span interface's alike: the manager lives in the record.
     void SetUndoManager(FMLibrary::FMUndoManager* manager) override
     {
         ZLDateRangeSpan_Auto::SetUndoManager(manager);
-        ZLRangeSpan* span = this;
-        span->FMLibrary::FMUndoAccess::SetUndoManager(manager);
     }
-    FMLibrary::FMUndoManager* GetUndoManager() const { return ZLDateRangeSpan_Auto::GetUndoManager(); }
+    FMLibrary::FMUndoManager* GetUndoManager() const override { return ZLDateRangeSpan_Auto::GetUndoManager(); }
 };

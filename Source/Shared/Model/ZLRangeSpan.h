@@ -1,13 +1,17 @@
 #pragma once
 
-#include "Library/FMUndoAccess.h"
+namespace FMLibrary {
+class FMUndoManager;
+}
 
-// One length on a range property, whatever its kind. Its own undo access is what owners
-// reach; the concrete spans pass the manager on to their record, so whichever way it is
-// set, it lands in one place.
-class ZLRangeSpan : public FMLibrary::FMUndoAccess {
+// One length on a range property, whatever its kind. Owners hand it their undo manager
+// through this interface and read it back; the concrete spans keep it in their record only.
+class ZLRangeSpan {
 public:
     virtual ~ZLRangeSpan() = default;
+
+    virtual void SetUndoManager(FMLibrary::FMUndoManager* manager) = 0;
+    virtual FMLibrary::FMUndoManager* GetUndoManager() const = 0;
 
 protected:
     ZLRangeSpan() = default;
