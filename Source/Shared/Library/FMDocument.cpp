@@ -83,13 +83,7 @@ int FMDocument::SaveToPath(const std::string& path, ErrorReport& report)
     if (filePath.empty()) {
         return kNoFilePath;
     }
-    int result = WriteToPath(path, report);
-    if (result != 0) {
-        return result;
-    }
-    undoManager->MarkSaved();
-    changedSinceSave = false;
-    return 0;
+    return MarkSavedIfWritten(WriteToPath(path, report));
 }
 
 int FMDocument::Save(ErrorReport& report)
@@ -97,7 +91,11 @@ int FMDocument::Save(ErrorReport& report)
     if (filePath.empty()) {
         return kNoFilePath;
     }
-    int result = WriteToFilePath(report);
+    return MarkSavedIfWritten(WriteToFilePath(report));
+}
+
+int FMDocument::MarkSavedIfWritten(int result)
+{
     if (result != 0) {
         return result;
     }

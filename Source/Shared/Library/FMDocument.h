@@ -88,6 +88,9 @@ public:
     int GetEventGroupDepth() const { return eventGroupDepth; }
 
 private:
+    // Passes on a writer's answer; on success the document counts as saved.
+    int MarkSavedIfWritten(int result);
+
     std::unique_ptr<FMUndoManager> undoManager;
     std::string filePath;
     std::string uniqueId;
