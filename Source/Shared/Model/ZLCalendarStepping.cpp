@@ -5,6 +5,7 @@
 
 #include "Model/ZLCalendar.h"
 
+#include "Library/FMStringUtilities.h"
 #include "Model/ZLCalendarMath.h"
 #include "Model/ZLCalendarParseSupport.h"
 #include "Model/ZLCalendarPatterns.h"
@@ -16,7 +17,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -30,13 +30,6 @@ enum class Component { None, Era, Year, Month, Day, Weekday, Hour, Minute, Secon
 std::int32_t Size(const std::string& text)
 {
     return static_cast<std::int32_t>(text.size());
-}
-
-std::string TwoDigits(std::int64_t value)
-{
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%02lld", static_cast<long long>(value));
-    return buffer;
 }
 
 // Wraps a minute or second: below 0 gives 59, 60 or more gives 0.
@@ -378,13 +371,13 @@ ZLDateTextFieldResult ZLCalendar::StepComponentAtCursor(const std::string& text,
             const std::int64_t part = component == Component::Minute
                                           ? std::llabs(offset / 60 - (offset / 3600) * 60)
                                           : std::llabs(offset % 60);
-            replacement = TwoDigits(WrapSixty(part + delta));
+            replacement = FMLibrary::FormatTwoDigits(WrapSixty(part + delta));
             break;
         }
         const std::int64_t current = component == Component::Minute
                                          ? value(Component::Minute, date.minute, recorded.minute)
                                          : value(Component::Second, date.second, recorded.second);
-        replacement = TwoDigits(WrapSixty(static_cast<std::int64_t>(Wide(current) + delta)));
+        replacement = FMLibrary::FormatTwoDigits(WrapSixty(static_cast<std::int64_t>(Wide(current) + delta)));
         break;
     }
     case Component::Sign:

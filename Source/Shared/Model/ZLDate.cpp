@@ -1,13 +1,12 @@
 #include "Model/ZLDate.h"
 
+#include "Library/FMStringUtilities.h"
 #include "Library/FMXmlElement.h"
 #include "Model/ZLCalendar.h"
 #include "Model/ZLJsonMembers.h"
 #include "Sync/ErrorReport.h"
 
 #include <json/value.h>
-
-#include <charconv>
 
 using FMLibrary::FMXmlElement;
 
@@ -28,9 +27,7 @@ Json::Value ZLDate::ToJson() const
 
 std::unique_ptr<FMXmlElement> ZLDate::ToXml(const std::string&)
 {
-    char buffer[24];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, timestamp);
-    auto element = FMXmlElement::Create("Date", std::string(buffer, result.ptr));
+    auto element = FMXmlElement::Create("Date", FMLibrary::IntToString(timestamp));
     element->AddAttribute("Precision", ZLDatePrecisionToWord(precision));
     return element;
 }

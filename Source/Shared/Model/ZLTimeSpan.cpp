@@ -1,5 +1,6 @@
 #include "Model/ZLTimeSpan.h"
 
+#include "Library/FMStringUtilities.h"
 #include "Library/FMXmlElement.h"
 #include "Model/ZLDatePrecision.h"
 #include "Model/ZLJsonMembers.h"
@@ -99,13 +100,6 @@ std::string CompactForSearch(const std::string& text)
     return compact;
 }
 
-std::string DecimalText(std::int64_t value)
-{
-    char buffer[24];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
-}
-
 // The magnitude as unsigned, so that the smallest 64-bit value has a text as well.
 std::string MagnitudeText(std::int64_t value)
 {
@@ -127,7 +121,7 @@ std::string JoinParts(const ZLTimeSpan& span, bool longForm)
             continue;
         if (written)
             text += longForm ? ", " : " ";
-        text += written ? MagnitudeText(part) : DecimalText(part);
+        text += written ? MagnitudeText(part) : FMLibrary::IntToString(part);
         if (longForm) {
             text += kParts[index].longUnit;
             if (part != 1 && part != -1)
@@ -222,7 +216,7 @@ std::unique_ptr<FMXmlElement> ZLTimeSpan::ToXml(const std::string&)
 {
     auto element = FMXmlElement::Create("TimeSpan");
     for (int index = 0; index < 7; ++index)
-        element->AddChild(kParts[index].xmlName, DecimalText((this->*kMembers[index])));
+        element->AddChild(kParts[index].xmlName, FMLibrary::IntToString(this->*kMembers[index]));
     return element;
 }
 
