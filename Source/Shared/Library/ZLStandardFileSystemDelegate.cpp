@@ -71,6 +71,21 @@ bool LiesWithin(const std::string& path, const std::string& folder)
     return mismatch.first == outer.end() || (mismatch.first->empty() && std::next(mismatch.first) == outer.end());
 }
 
+// The names in the folder that the test accepts, sorted; none when the folder cannot be read.
+template <typename Accepts>
+std::vector<std::string> SortedNamesIn(const std::string& folder, Accepts accepts)
+{
+    std::vector<std::string> names;
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        std::string name = it->path().filename().string();
+        if (accepts(name))
+            names.push_back(std::move(name));
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 std::string LocalPathOfUrl(const std::string& url)
 {
     const std::string scheme = "file://";
@@ -91,29 +106,15 @@ ZLStandardFileSystemDelegate::~ZLStandardFileSystemDelegate() = default;
 ZLFileSystemDelegate::StringList ZLStandardFileSystemDelegate::ListFilesWithExtensions(const std::string& folder,
                                                                                        const StringList& extensions)
 {
-    StringList names;
-    std::error_code error;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        const std::string name = it->path().filename().string();
-        if (std::find(extensions.begin(), extensions.end(), GetExtension(name)) != extensions.end())
-            names.push_back(name);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
+    return SortedNamesIn(folder, [&](const std::string& name) {
+        return std::find(extensions.begin(), extensions.end(), GetExtension(name)) != extensions.end();
+    });
 }
 
 ZLFileSystemDelegate::StringList ZLStandardFileSystemDelegate::ListFilesMatching(const std::string& folder,
                                                                                  const std::string& pattern)
 {
-    StringList names;
-    std::error_code error;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        const std::string name = it->path().filename().string();
-        if (MatchesNamePattern(name, pattern))
-            names.push_back(name);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
+    return SortedNamesIn(folder, [&](const std::string& name) { return MatchesNamePattern(name, pattern); });
 }
 
 bool ZLStandardFileSystemDelegate::CopyFile(const std::string& source, const std::string& destination)
