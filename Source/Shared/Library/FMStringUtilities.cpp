@@ -15,6 +15,7 @@
 #include <stdexcept>
 
 #include "Library/FMCharacterSet.h"
+#include "Library/FMDataNumberText.h"
 #include "Library/FMXmlEscape.h"
 #include "Library/Guid.h"
 
@@ -713,29 +714,17 @@ std::string GuidsToString(const std::vector<Guid>& guids)
 
 IntReadResult ReadLeadingInt(std::string_view text, int& value) noexcept
 {
+    if (NumberText::ToInt(text, value))
+        return IntReadResult::Ok;
+    // The number reader refuses both kinds alike; a digit after the blanks and the sign
+    // tells a number too large from no number at all.
     size_t at = 0;
     while (at < text.size() && IsCSpace(text[at]))
         ++at;
-    bool negative = false;
-    if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
-        negative = text[at] == '-';
+    if (at < text.size() && (text[at] == '+' || text[at] == '-'))
         ++at;
-    }
-    size_t digitsStart = at;
-    while (at < text.size() && text[at] >= '0' && text[at] <= '9')
-        ++at;
-    if (at == digitsStart)
-        return IntReadResult::NotANumber;
-    long long magnitude = 0;
-    for (size_t i = digitsStart; i < at; ++i) {
-        magnitude = magnitude * 10 + (text[i] - '0');
-        if (magnitude > static_cast<long long>(INT_MAX) + 1)
-            return IntReadResult::OutOfRange;
-    }
-    if (!negative && magnitude > INT_MAX)
-        return IntReadResult::OutOfRange;
-    value = static_cast<int>(negative ? -magnitude : magnitude);
-    return IntReadResult::Ok;
+    const bool digits = at < text.size() && text[at] >= '0' && text[at] <= '9';
+    return digits ? IntReadResult::OutOfRange : IntReadResult::NotANumber;
 }
 
 int StringToInt(std::string_view text)
