@@ -225,13 +225,7 @@ std::string ZLCalendar::FormatWithPattern(const ZLDate& date, const std::string&
     const std::string negative = offset < 0 ? "-" : "";
 
     auto dayOfYear = [&]() {
-        const bool leap = IsLeapYear(date.year, date.era);
-        std::int64_t days = date.day;
-        const auto& months = GetMonths();
-        for (int index = 0; index < date.month - 1 && index < static_cast<int>(months.size()); ++index) {
-            days += leap ? months[index]->GetDurationInLeapYear() : months[index]->GetDurationInNormalYear();
-        }
-        return Decimal(days);
+        return Decimal(DaysBeforeMonth(date.month - 1, IsLeapYear(date.year, date.era)) + date.day);
     };
 
     // The order is part of the behaviour: text that one conversion inserts (a name holding
