@@ -55,16 +55,12 @@ void FMData::SetValue(bool value) { SetScalar(value ? "1" : "0", "number"); }
 
 void FMData::SetValue(const FMColor& color)
 {
-    SetScalar(NumberText::FromDouble(color.red) + " " + NumberText::FromDouble(color.green) + " " +
-                  NumberText::FromDouble(color.blue) + " " + NumberText::FromDouble(color.alpha),
-              "color");
+    SetScalar(NumberText::FromDoubles({color.red, color.green, color.blue, color.alpha}), "color");
 }
 
 void FMData::SetValue(const FMRect& rect)
 {
-    SetScalar(NumberText::FromDouble(rect.x) + " " + NumberText::FromDouble(rect.y) + " " +
-                  NumberText::FromDouble(rect.width) + " " + NumberText::FromDouble(rect.height),
-              "rect");
+    SetScalar(NumberText::FromDoubles({rect.x, rect.y, rect.width, rect.height}), "rect");
 }
 
 void FMData::SetValue(const DateTimeStamp& stamp) { SetScalar(stamp.ToString(), "nsdate"); }

@@ -72,6 +72,18 @@ std::string FromDouble(double value)
     return std::string(buffer, result.ptr);
 }
 
+std::string FromDoubles(std::initializer_list<double> values)
+{
+    std::string text;
+    for (double value : values) {
+        if (!text.empty()) {
+            text += ' ';
+        }
+        text += FromDouble(value);
+    }
+    return text;
+}
+
 bool ToInt64(std::string_view text, long long& value)
 {
     bool negative = false;

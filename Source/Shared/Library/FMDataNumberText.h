@@ -1,5 +1,6 @@
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,8 @@ std::string FromInt64(long long value);
 std::string FromUInt64(unsigned long long value);
 // Fixed notation with six decimals, the form of "%f": 0.5 gives "0.500000".
 std::string FromDouble(double value);
+// Each in FromDouble's form, separated by one blank: the stored form of colours and rectangles.
+std::string FromDoubles(std::initializer_list<double> values);
 
 bool ToInt(std::string_view text, int& value);
 bool ToUInt32(std::string_view text, unsigned int& value);   // std::stoul, low 32 bits

@@ -155,8 +155,7 @@ void FMXmlNode::SetValue(bool value) { m_value = value ? "1" : "0"; }
 
 void FMXmlNode::SetValue(const FMColor& value)
 {
-    m_value = NumberText::FromDouble(value.red) + " " + NumberText::FromDouble(value.green) + " " +
-              NumberText::FromDouble(value.blue) + " " + NumberText::FromDouble(value.alpha);
+    m_value = NumberText::FromDoubles({value.red, value.green, value.blue, value.alpha});
 }
 
 void FMXmlNode::SetValue(const FMData& value) { m_value = value.GetString(); }
