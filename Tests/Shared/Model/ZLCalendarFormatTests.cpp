@@ -15,18 +15,13 @@ namespace {
 constexpr int kBC = 0;
 constexpr int kAD = 1;
 
-// The western calendar with another display type or day length.
+// The western calendar with another display type or day length, naming the weekday in dates
+// as the default calendar does.
 std::unique_ptr<ZLCalendar> WesternCalendar(ZLCalendarType type, int hoursInDay = 24)
 {
-    auto source = ZLCalendar::CreateDefault();
-    std::vector<std::unique_ptr<ZLEra>> eras;
-    eras.push_back(ZLEra_Auto::Create(0, 9007199254740992LL, true, false, "BC", "BC"));
-    eras.push_back(ZLEra_Auto::Create(1, 9007199254740992LL, false, true, "AD", "AD"));
-    std::vector<std::unique_ptr<ZLMonth>> months = ZellTest::CopyMonths(*source);
-    std::vector<std::unique_ptr<ZLWeekday>> weekdays = ZellTest::CopyWeekdays(*source);
-    return ZLCalendar_Auto::Create(type, source->GetZeroDateTS(), source->GetWeekdayIndexAtZero(), hoursInDay,
-                                   ZLDateFormat::Medium, ZLTimeFormat::TwentyFourHour, true, "Western", "",
-                                   std::move(eras), std::move(months), std::move(weekdays));
+    auto calendar = ZellTest::MakeTestCalendar(type, hoursInDay);
+    calendar->SetDateFormatIncludeDayName(true);
+    return calendar;
 }
 
 class CalendarFormatTest : public ::testing::Test {

@@ -1,10 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Model/ZLCalendar.h"
-#include "Model/ZLEra.h"
-#include "Model/ZLMonth.h"
 #include "Model/ZLTimeSpan.h"
-#include "Model/ZLWeekday.h"
 #include "Support/CalendarFixtures.h"
 
 #include <string>
@@ -63,14 +60,7 @@ TEST(DurationText, UnitScalesOfTheWesternCalendar)
 
 TEST(DurationText, DayScaleFollowsTheDayLengthButHourDoesNot)
 {
-    auto source = ZLCalendar::CreateDefault();
-    std::vector<std::unique_ptr<ZLEra>> eras;
-    eras.push_back(ZLEra_Auto::Create(0, 1000000, false, true, "AD", "AD"));
-    std::vector<std::unique_ptr<ZLMonth>> months = ZellTest::CopyMonths(*source);
-    std::vector<std::unique_ptr<ZLWeekday>> weekdays = ZellTest::CopyWeekdays(*source);
-    auto tenHours = ZLCalendar_Auto::Create(ZLCalendarType::Absolute, 0, 0, 10, ZLDateFormat::Medium,
-                                            ZLTimeFormat::TwentyFourHour, false, "Ten", "", std::move(eras),
-                                            std::move(months), std::move(weekdays));
+    const auto tenHours = ZellTest::MakeTestCalendar(ZLCalendarType::Absolute, 10);
     EXPECT_DOUBLE_EQ(tenHours->UnitScaleForUnit("day"), 90.0);
     EXPECT_DOUBLE_EQ(tenHours->UnitScaleForUnit("hour"), 9.0);
     EXPECT_DOUBLE_EQ(tenHours->UnitScaleForUnit("week"), 7 * 36000 / 400.0);
