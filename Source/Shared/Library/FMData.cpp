@@ -138,7 +138,7 @@ Json::Value FMData::ToJsonScalar() const
         return Json::Value(GetDouble());
     }
     if (m_type == "bool") {
-        return Json::Value(m_hasValue && GetInt() != 0);
+        return Json::Value(GetBool());
     }
     return Json::Value(m_value);
 }
