@@ -103,17 +103,6 @@ std::int64_t ZeroOffset(const ZLCalendar& calendar, const ZLDate& date)
 
 namespace {
 
-// Division that a calendar without days or weeks cannot break: such a calendar counts 0.
-std::int64_t TruncDiv(std::int64_t value, std::int64_t divisor)
-{
-    return divisor > 0 ? value / divisor : 0;
-}
-
-std::int64_t FloorDivSafe(std::int64_t value, std::int64_t divisor)
-{
-    return divisor > 0 ? FloorDiv(value, divisor) : 0;
-}
-
 // The magnitude of an offset, which may be the one int64 without a positive counterpart.
 std::uint64_t Magnitude(std::int64_t value)
 {
@@ -238,7 +227,7 @@ std::string ZLCalendar::FormatWithPattern(const ZLDate& date, const std::string&
 
     replace("%G", [&] { return PatternYear(date.year, true); });
     replace("%g", [&] { return PatternYear(date.year, false); });
-    replace("%W", [&] { return Decimal(TruncDiv(date.day, mWeekdayCount) + 1); });
+    replace("%W", [&] { return Decimal(TruncDivSafe(date.day, mWeekdayCount) + 1); });
     replace("%i", [&] {
         const std::string name = WeekdayName(*this, date, false);
         return name.substr(0, name.empty() ? 0 : 1);
@@ -274,8 +263,8 @@ std::string ZLCalendar::FormatWithPattern(const ZLDate& date, const std::string&
     replace("%Y", [&] { return FormatFourDigits(static_cast<long long>(date.year)); });
     replace("%j", dayOfYear);
     replace("%w", [&] { return FormatTwoDigits(date.weekday); });
-    replace("%Z", [&] { return Decimal(TruncDiv(offset, mSecondsPerWeek)); });
-    replace("%z", [&] { return Decimal(TruncDiv(offset, mSecondsPerDay)); });
+    replace("%Z", [&] { return Decimal(TruncDivSafe(offset, mSecondsPerWeek)); });
+    replace("%z", [&] { return Decimal(TruncDivSafe(offset, mSecondsPerDay)); });
     replace("%x", [&] { return negative + FormatTwoDigits(static_cast<long long>(magnitude / 3600)); });
     replace("%v", [&] { return FormatTwoDigits(static_cast<int>(magnitude % 3600 / 60)); });
     replace("%u", [&] { return FormatTwoDigits(static_cast<int>(magnitude % 60)); });
@@ -378,7 +367,7 @@ std::string ZLCalendar::FormatDateWithFormats(const ZLDate& date, const std::str
     }
     case static_cast<int>(ZLCalendarType::FloatingDay): {
         if (precision == ZLDatePrecisionDay) {
-            return "Day " + Decimal(TruncDiv(offset, mSecondsPerDay));
+            return "Day " + Decimal(TruncDivSafe(offset, mSecondsPerDay));
         }
         std::int64_t day = 0;
         if (precision == ZLDatePrecisionHour) {
@@ -395,12 +384,12 @@ std::string ZLCalendar::FormatDateWithFormats(const ZLDate& date, const std::str
     default: {
         // Floating Week, and any type value this version does not know.
         if (precision == ZLDatePrecisionWeek) {
-            return "Week " + Decimal(TruncDiv(offset, mSecondsPerWeek));
+            return "Week " + Decimal(TruncDivSafe(offset, mSecondsPerWeek));
         }
         const std::string weekdayName = WeekdayName(*this, date, false);
         std::int64_t week = 0;
         if (precision == ZLDatePrecisionDay) {
-            week = FloorDivSafe(TruncDiv(offset, mSecondsPerDay), weekdayCount);
+            week = FloorDivSafe(TruncDivSafe(offset, mSecondsPerDay), weekdayCount);
             return weekdayName + " Week " + Decimal(week);
         }
         if (precision == ZLDatePrecisionHour) {

@@ -72,6 +72,17 @@ inline std::int64_t FloorMod(std::int64_t a, std::int64_t b)
     return (r != 0 && ((r < 0) != (b < 0))) ? r + b : r;
 }
 
+// Division that a calendar without days or weeks cannot break: such a calendar counts 0.
+inline std::int64_t TruncDivSafe(std::int64_t value, std::int64_t divisor)
+{
+    return divisor > 0 ? value / divisor : 0;
+}
+
+inline std::int64_t FloorDivSafe(std::int64_t value, std::int64_t divisor)
+{
+    return divisor > 0 ? FloorDiv(value, divisor) : 0;
+}
+
 inline int ClampToInt(std::int64_t value)
 {
     if (value > std::numeric_limits<int>::max()) {

@@ -11,19 +11,10 @@
 
 #include <cstdint>
 
+using namespace ZLCalendarMath;
 using namespace ZLCalendarText;
 
 namespace {
-
-std::int64_t TruncDiv(std::int64_t value, std::int64_t divisor)
-{
-    return divisor > 0 ? value / divisor : 0;
-}
-
-std::int64_t FloorDivSafe(std::int64_t value, std::int64_t divisor)
-{
-    return divisor > 0 ? ZLCalendarMath::FloorDiv(value, divisor) : 0;
-}
 
 // Both times on one day with the same am or pm: the start drops its suffix ("1:30 - 3:45pm").
 void ShareSuffix(std::string& startTime, const std::string& endTime)
@@ -118,8 +109,8 @@ private:
     {
         const std::int64_t dayLength = calendar.GetSecondsPerDay();
         if (precision <= ZLDatePrecisionDay) {
-            const std::int64_t a = TruncDiv(Offset(start), dayLength);
-            const std::int64_t b = TruncDiv(Offset(end), dayLength) - 1;
+            const std::int64_t a = TruncDivSafe(Offset(start), dayLength);
+            const std::int64_t b = TruncDivSafe(Offset(end), dayLength) - 1;
             return a == b ? Single(start) : "Day " + Decimal(a) + " - " + Decimal(b);
         }
         const ZLDate last = EndWithMidnightRule();
@@ -140,8 +131,8 @@ private:
     {
         const std::int64_t weekLength = calendar.GetSecondsPerWeek();
         if (precision == ZLDatePrecisionWeek) {
-            const std::int64_t a = TruncDiv(Offset(start), weekLength);
-            const std::int64_t b = TruncDiv(Offset(end), weekLength) - 1;
+            const std::int64_t a = TruncDivSafe(Offset(start), weekLength);
+            const std::int64_t b = TruncDivSafe(Offset(end), weekLength) - 1;
             return a == b ? Single(start) : "Week " + Decimal(a) + " - " + Decimal(b);
         }
         const bool withTimes = precision >= ZLDatePrecisionHour;
