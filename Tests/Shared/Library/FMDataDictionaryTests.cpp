@@ -2,8 +2,6 @@
 #include <fstream>
 #include <iterator>
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 #include <json/reader.h>
 #include <json/value.h>
@@ -12,6 +10,7 @@
 #include "Library/FMXmlDocument.h"
 #include "Library/FMXmlElement.h"
 #include "Sync/ErrorReport.h"
+#include "Support/TestServices.h"
 
 using FMLibrary::FMData;
 using FMLibrary::FMDataDictionary;
@@ -264,8 +263,7 @@ TEST(FMDataDictionaryTests, JsonFormTurnsScalarsIntoStrings)
 
 TEST(FMDataDictionaryTests, FilesRoundTripAndFailuresLeaveValues)
 {
-    const auto folder = std::filesystem::temp_directory_path() / ("zell-dict-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
+    const std::filesystem::path folder = ZellTest::MakeTestFolder("dict");
     const std::string path = (folder / "d.xml").string();
 
     FMDataDictionary dictionary;

@@ -17,6 +17,7 @@
 #include "Library/FMXmlElement.h"
 #include "Library/Guid.h"
 #include "Sync/ErrorReport.h"
+#include "Support/TestServices.h"
 
 using FMLibrary::FMColor;
 using FMLibrary::FMData;
@@ -160,11 +161,8 @@ class FMXmlDocumentTests : public testing::Test {
 protected:
     void SetUp() override
     {
-        folder = std::filesystem::temp_directory_path() /
-                 ("zell-xml-" + std::to_string(::getpid()) + "-" +
-                  testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
+        folder = ZellTest::MakeTestFolder(std::string("xml-") +
+                                          testing::UnitTest::GetInstance()->current_test_info()->name());
     }
     void TearDown() override { std::filesystem::remove_all(folder); }
 
