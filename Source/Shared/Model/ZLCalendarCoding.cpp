@@ -5,6 +5,7 @@
 
 #include "Library/FMStringUtilities.h"
 #include "Library/FMXmlElement.h"
+#include "Model/ZLCalendarParseSupport.h"
 #include "Model/ZLEra.h"
 #include "Model/ZLJsonMembers.h"
 #include "Model/ZLMonth.h"
@@ -13,7 +14,6 @@
 
 #include <json/value.h>
 
-#include <charconv>
 #include <climits>
 
 namespace {
@@ -108,24 +108,6 @@ std::unique_ptr<ZLCalendar> Checked(std::unique_ptr<ZLCalendar> calendar, int co
     }
     Fail(error, code, calendar->StructureProblem());
     return nullptr;
-}
-
-// Reads a decimal number the way a plain string-to-integer conversion does (leading
-// blanks and a sign allowed, the rest of the text ignored), without throwing.
-bool ReadLeadingInt64(const std::string& text, std::int64_t& value)
-{
-    std::size_t start = 0;
-    while (start < text.size() && (text[start] == ' ' || text[start] == '\t' || text[start] == '\n' ||
-                                   text[start] == '\r' || text[start] == '\f' || text[start] == '\v')) {
-        ++start;
-    }
-    if (start < text.size() && text[start] == '+') {
-        ++start;
-    }
-    const char* first = text.data() + start;
-    const char* last = text.data() + text.size();
-    const auto result = std::from_chars(first, last, value);
-    return result.ec == std::errc() && result.ptr != first;
 }
 
 template <class Record, class Reader>
@@ -435,7 +417,7 @@ std::unique_ptr<ZLCalendar> ZLCalendar::FromVersion1Xml(const FMLibrary::FMXmlEl
         std::int64_t values[7];
         bool numeric = pieces.size() == 7;
         for (std::size_t i = 0; numeric && i < 7; ++i) {
-            numeric = ReadLeadingInt64(pieces[i], values[i]);
+            numeric = ZLCalendarParsing::ReadLeadingInt64(pieces[i], values[i]);
             // Everything but the year is a 32-bit component.
             if (numeric && i != 1) {
                 numeric = values[i] >= INT_MIN && values[i] <= INT_MAX;

@@ -1,7 +1,7 @@
 #pragma once
 
-// Pieces shared by the calendar's date parser and the date text-field operations only. Pulls in
-// <regex>, so it stays out of ZLCalendar.h.
+// Pieces shared by the calendar's date parser and the date text-field operations only (the
+// calendar reader borrows the number readers). Pulls in <regex>, so it stays out of ZLCalendar.h.
 
 #include "Model/ZLDate.h"
 #include "Model/ZLDateParseState.h"
