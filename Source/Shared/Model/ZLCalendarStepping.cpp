@@ -9,6 +9,7 @@
 #include "Model/ZLCalendarMath.h"
 #include "Model/ZLCalendarParseSupport.h"
 #include "Model/ZLCalendarPatterns.h"
+#include "Model/ZLCalendarTextParts.h"
 #include "Model/ZLDateParseState.h"
 #include "Model/ZLDateTextFieldResult.h"
 #include "Model/ZLEra.h"
@@ -98,12 +99,6 @@ std::vector<Component> ComponentsOf(int calendarType)
     default:
         return {};
     }
-}
-
-// Seconds from the zero date, saturated to the 64-bit range.
-std::int64_t OffsetFromZero(const ZLDate& date, const ZLDate& zero)
-{
-    return ZLCalendarMath::SatSub(date.timestamp, zero.timestamp);
 }
 
 std::string Decimal(ZLCalendarMath::Wide value)
@@ -323,7 +318,7 @@ ZLDateTextFieldResult ZLCalendar::StepComponentAtCursor(const std::string& text,
     }
     case Component::Hour: {
         if (type == static_cast<int>(ZLCalendarType::ZeroHour)) {
-            const std::int64_t offset = OffsetFromZero(date, mZeroDate);
+            const std::int64_t offset = ZLCalendarText::ZeroOffset(*this, date);
             const Wide hours = ZLCalendarMath::Wide(std::llabs(offset / 3600)) + delta;
             if (hours < 0) {
                 return result;
@@ -367,7 +362,7 @@ ZLDateTextFieldResult ZLCalendar::StepComponentAtCursor(const std::string& text,
     case Component::Minute:
     case Component::Second: {
         if (type == static_cast<int>(ZLCalendarType::ZeroHour)) {
-            const std::int64_t offset = OffsetFromZero(date, mZeroDate);
+            const std::int64_t offset = ZLCalendarText::ZeroOffset(*this, date);
             const std::int64_t part = component == Component::Minute
                                           ? std::llabs(offset / 60 - (offset / 3600) * 60)
                                           : std::llabs(offset % 60);
@@ -382,7 +377,7 @@ ZLDateTextFieldResult ZLCalendar::StepComponentAtCursor(const std::string& text,
     }
     case Component::Sign:
         // The sign follows the offset; stepping does not turn it over.
-        replacement = OffsetFromZero(date, mZeroDate) < 0 ? "-" : "+";
+        replacement = ZLCalendarText::ZeroOffset(*this, date) < 0 ? "-" : "+";
         break;
     case Component::WeekNumber:
     case Component::DayNumber: {
@@ -392,7 +387,7 @@ ZLDateTextFieldResult ZLCalendar::StepComponentAtCursor(const std::string& text,
         }
         // Floored, so that a day or week before the zero date counts from its start as the
         // calendar names it: "day -2 10:30 pm" lies in day -2, not in day -1.
-        replacement = Decimal(Wide(ZLCalendarMath::FloorDiv(OffsetFromZero(date, mZeroDate), unit)) + delta);
+        replacement = Decimal(Wide(ZLCalendarMath::FloorDiv(ZLCalendarText::ZeroOffset(*this, date), unit)) + delta);
         break;
     }
     case Component::None:
