@@ -2,11 +2,7 @@
 
 #include "Model/ZLCalendar.h"
 #include "Model/ZLDateTextFieldResult.h"
-#include "Model/ZLEra.h"
-#include "Model/ZLMonth.h"
-#include "Model/ZLWeekday.h"
 #include "Support/CalendarFixtures.h"
-#include "Support/TestServices.h"
 
 #include <climits>
 #include <memory>
