@@ -340,20 +340,16 @@ std::string ZLCalendar::ParseWeekday(const std::string& leftover, ZLDateParseSta
         return leftover;
     }
     const std::string word = match.GetFirstGroup();
-    for (const ZLWeekday* weekday : GetWeekdays()) {
-        if (FMLibrary::EqualsIgnoreCase(weekday->GetName(), word)) {
+    const auto& weekdays = GetWeekdays();
+    for (std::size_t i = 0; i < weekdays.size(); ++i) {
+        const bool fullName = FMLibrary::EqualsIgnoreCase(weekdays[i]->GetName(), word);
+        if (fullName || FMLibrary::EqualsIgnoreCase(weekdays[i]->GetShortName(), word)) {
             found = true;
+            shortName = !fullName;
+            weekdayIndex = static_cast<int>(i);
+            state.weekdayRange = Range(match.GetPosition(), match.GetLength());
             break;
         }
-        if (FMLibrary::EqualsIgnoreCase(weekday->GetShortName(), word)) {
-            found = true;
-            shortName = true;
-            break;
-        }
-    }
-    if (found) {
-        weekdayIndex = FindWeekdayIndex(word);
-        state.weekdayRange = Range(match.GetPosition(), match.GetLength());
     }
     std::string result = leftover;
     Blank(result, match.GetPosition(), match.GetLength());
