@@ -285,6 +285,20 @@ std::string ZLCalendar::ParseYear(const std::string& leftover, ZLDateParseState&
     state.date.day = 1;
 
     std::smatch match;
+    // The year alone, in the given first month of it.
+    auto take = [&](std::int64_t year, int month) {
+        state.date.year = year;
+        state.date.month = month;
+        state.yearRange = Range(match.position(0), match.length(0));
+        state.monthRange = ZLDateParseRange();
+        state.dayRange = ZLDateParseRange();
+        state.date.precision = ZLDatePrecisionYear;
+        state.valid = IsValidDateComponents(state.date.era, year, month, 1, 0, 0, 0);
+        state.found = true;
+        std::string result = leftover;
+        Blank(result, match.position(0), match.length(0));
+        return result;
+    };
     if (Search(leftover, mPatterns->bigYear, match)) {
         double x = 0;
         if (!ReadLeadingDouble(match.str(1), x)) {
@@ -296,16 +310,7 @@ std::string ZLCalendar::ParseYear(const std::string& leftover, ZLDateParseState&
         if (!(scaled >= 1) || year <= 0) {
             return leftover;
         }
-        state.date.year = year;
-        state.yearRange = Range(match.position(0), match.length(0));
-        state.monthRange = ZLDateParseRange();
-        state.dayRange = ZLDateParseRange();
-        state.date.precision = ZLDatePrecisionYear;
-        state.valid = IsValidDateComponents(state.date.era, year, 1, 1, 0, 0, 0);
-        state.found = true;
-        std::string result = leftover;
-        Blank(result, match.position(0), match.length(0));
-        return result;
+        return take(year, 1);
     }
 
     if (!Search(leftover, mPatterns->wholeNumber, match)) {
@@ -315,17 +320,7 @@ std::string ZLCalendar::ParseYear(const std::string& leftover, ZLDateParseState&
     if (!ReadInt64(match.str(static_cast<std::size_t>(mPatterns->wholeNumberGroup)), year) || year <= 0) {
         return leftover;
     }
-    state.date.year = year;
-    state.yearRange = Range(match.position(0), match.length(0));
-    state.monthRange = ZLDateParseRange();
-    state.dayRange = ZLDateParseRange();
-    state.date.precision = ZLDatePrecisionYear;
-    state.date.month = FirstMonthOfYear(state.date.era, year);
-    state.valid = IsValidDateComponents(state.date.era, year, state.date.month, 1, 0, 0, 0);
-    state.found = true;
-    std::string result = leftover;
-    Blank(result, match.position(0), match.length(0));
-    return result;
+    return take(year, FirstMonthOfYear(state.date.era, year));
 }
 
 std::string ZLCalendar::ParseWeekday(const std::string& leftover, ZLDateParseState& state, int& weekdayIndex,
