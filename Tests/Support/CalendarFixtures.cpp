@@ -5,17 +5,11 @@
 #include "Model/ZLMonth.h"
 #include "Model/ZLWeekday.h"
 
+#include <vector>
+
 namespace ZellTest {
 
-std::unique_ptr<ZLCalendar> MakeTestCalendar(ZLCalendarType type, int hoursInDay, std::int64_t zero)
-{
-    std::vector<std::unique_ptr<ZLEra>> eras;
-    eras.push_back(ZLEra_Auto::Create(0, 9007199254740992LL, true, false, "BC", "BC"));
-    eras.push_back(ZLEra_Auto::Create(1, 9007199254740992LL, false, true, "AD", "AD"));
-    const std::unique_ptr<ZLCalendar> standard = ZLCalendar::CreateDefault();
-    return ZLCalendar_Auto::Create(type, zero, 1, hoursInDay, ZLDateFormat::Medium, ZLTimeFormat::TwentyFourHour,
-                                   false, "Test", "", std::move(eras), CopyMonths(*standard), CopyWeekdays(*standard));
-}
+namespace {
 
 std::vector<std::unique_ptr<ZLMonth>> CopyMonths(const ZLCalendar& source)
 {
@@ -35,6 +29,18 @@ std::vector<std::unique_ptr<ZLWeekday>> CopyWeekdays(const ZLCalendar& source)
         weekdays.push_back(ZLWeekday_Auto::Create(weekday->GetIndex(), weekday->GetName(), weekday->GetShortName()));
     }
     return weekdays;
+}
+
+}
+
+std::unique_ptr<ZLCalendar> MakeTestCalendar(ZLCalendarType type, int hoursInDay, std::int64_t zero)
+{
+    std::vector<std::unique_ptr<ZLEra>> eras;
+    eras.push_back(ZLEra_Auto::Create(0, 9007199254740992LL, true, false, "BC", "BC"));
+    eras.push_back(ZLEra_Auto::Create(1, 9007199254740992LL, false, true, "AD", "AD"));
+    const std::unique_ptr<ZLCalendar> standard = ZLCalendar::CreateDefault();
+    return ZLCalendar_Auto::Create(type, zero, 1, hoursInDay, ZLDateFormat::Medium, ZLTimeFormat::TwentyFourHour,
+                                   false, "Test", "", std::move(eras), CopyMonths(*standard), CopyWeekdays(*standard));
 }
 
 }

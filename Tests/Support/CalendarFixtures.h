@@ -4,11 +4,8 @@
 
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 class ZLCalendar;
-class ZLMonth;
-class ZLWeekday;
 
 namespace ZellTest {
 
@@ -20,9 +17,5 @@ constexpr std::int64_t kTestCalendarZero = 63460972800LL;
 // default zero date a Sunday, the first weekday.
 std::unique_ptr<ZLCalendar> MakeTestCalendar(ZLCalendarType type, int hoursInDay = 24,
                                              std::int64_t zero = kTestCalendarZero);
-
-// Copies of a calendar's months and weekdays, for building another calendar on them.
-std::vector<std::unique_ptr<ZLMonth>> CopyMonths(const ZLCalendar& source);
-std::vector<std::unique_ptr<ZLWeekday>> CopyWeekdays(const ZLCalendar& source);
 
 }
