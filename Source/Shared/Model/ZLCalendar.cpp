@@ -19,7 +19,6 @@ constexpr int kKeyZeroDateTS = 3;
 constexpr int kKeyDateFormat = 6;
 constexpr int kKeyTimeFormat = 7;
 
-constexpr std::int64_t kDefaultZeroDateTS = 63460972800LL;
 constexpr std::int64_t kDefaultEraYears = 9007199254740992LL; // 2^53
 
 ZLCalendarKeys Key(int value)

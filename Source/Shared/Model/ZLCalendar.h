@@ -264,6 +264,10 @@ private:
         std::int64_t days;  // days those years cover
     };
 
+    // 1 January 2012 in the default calendar: the default calendar's zero date, and the one
+    // a file that names none gets.
+    static constexpr std::int64_t kDefaultZeroDateTS = 63460972800LL;
+
     void ComputeTables();
     // Whole years and their days before day m of an era with leap years (floor for m < 0).
     YearCycle CountYears(std::int64_t m) const;

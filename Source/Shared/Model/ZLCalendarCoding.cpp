@@ -20,7 +20,6 @@ namespace {
 
 constexpr int kJsonCode = 3;
 constexpr int kXmlCode = 4;
-constexpr std::int64_t kDefaultZeroDateTS = 63460972800LL;
 
 ZLCalendarType DisplayTypeFromWord(const std::string& word)
 {
