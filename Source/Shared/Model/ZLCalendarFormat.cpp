@@ -331,8 +331,6 @@ std::string ZLCalendar::FormatDateWithFormats(const ZLDate& date, const std::str
 void ZLCalendar::FormatDatePair(const ZLDate& first, const ZLDate& second, std::string& firstText,
                                 std::string& secondText) const
 {
-    firstText.clear();
-    secondText.clear();
     firstText = FormatDateWithFormats(first, std::string(), std::string(), std::string());
     secondText = FormatDateWithFormats(second, std::string(), std::string(), std::string());
 }
