@@ -39,12 +39,17 @@ for target in "$build"/fuzz/*Fuzz; do
   corpus=$(mktemp -d)
   [ -d "fuzz/corpus/$name" ] && cp -r "fuzz/corpus/$name/." "$corpus/"
   echo "Fuzzing $name for ${fuzz_seconds}s"
-  "$target" -max_total_time="$fuzz_seconds" -max_len=4096 -print_final_stats=1 "$corpus" 2>&1 | tail -n 15
-  rc=${PIPESTATUS[0]}
-  rm -rf "$corpus"
+  log=$(mktemp)
+  rc=0
+  "$target" -max_total_time="$fuzz_seconds" -max_len=4096 -print_final_stats=1 "$corpus" >"$log" 2>&1 || rc=$?
   if [ "$rc" -ne 0 ]; then
+    # Keep the whole crash report: the input and stack are what a later fix needs.
+    tail -n 120 "$log"
+    rm -rf "$corpus" "$log"
     echo "Fuzz target $name failed"
     exit "$rc"
   fi
+  tail -n 15 "$log"
+  rm -rf "$corpus" "$log"
 done
 echo "All tests and fuzz runs passed"
