@@ -10,10 +10,10 @@
 #include <random>
 #include <vector>
 
-#include "Model/ZLCalendar.h"
-#include "Model/ZLEra.h"
-#include "Model/ZLMonth.h"
-#include "Model/ZLWeekday.h"
+#include "Model/Calendar/ZLCalendar.h"
+#include "Model/Calendar/ZLEra.h"
+#include "Model/Calendar/ZLMonth.h"
+#include "Model/Calendar/ZLWeekday.h"
 
 namespace {
 

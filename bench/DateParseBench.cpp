@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "Model/ZLCalendar.h"
-#include "Model/ZLCalendarPatterns.h"
-#include "Model/ZLDateParseState.h"
+#include "Model/Calendar/ZLCalendar.h"
+#include "Model/Calendar/ZLCalendarPatterns.h"
+#include "Model/Calendar/ZLDateParseState.h"
 
 namespace {
 

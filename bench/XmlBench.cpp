@@ -14,7 +14,7 @@
 
 #include "Library/FMXmlDocument.h"
 #include "Library/FMXmlElement.h"
-#include "Sync/ErrorReport.h"
+#include "Library/ErrorReport.h"
 
 using FMLibrary::FMXmlDocument;
 using FMLibrary::FMXmlElement;

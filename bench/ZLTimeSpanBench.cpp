@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Model/ZLTimeSpan.h"
+#include "Model/Calendar/ZLTimeSpan.h"
 
 namespace {
 

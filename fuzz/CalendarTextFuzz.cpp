@@ -2,8 +2,8 @@
 // dates, range lines, range ends and a caller's pattern taken from the input. Timestamps span
 // the whole 64-bit axis and precisions any int, so no text form may overflow, divide by zero
 // or read a name outside the calendar's lists.
-#include "Model/ZLCalendar.h"
-#include "Model/ZLTimeSpan.h"
+#include "Model/Calendar/ZLCalendar.h"
+#include "Model/Calendar/ZLTimeSpan.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,11 +3,11 @@
 // exception out, and whatever a reader accepts must write itself back.
 #include "Library/FMXmlDocument.h"
 #include "Library/FMXmlElement.h"
-#include "Model/ZLEra.h"
-#include "Model/ZLMonth.h"
-#include "Model/ZLTimeSpan.h"
-#include "Model/ZLWeekday.h"
-#include "Sync/ErrorReport.h"
+#include "Model/Calendar/ZLEra.h"
+#include "Model/Calendar/ZLMonth.h"
+#include "Model/Calendar/ZLTimeSpan.h"
+#include "Model/Calendar/ZLWeekday.h"
+#include "Library/ErrorReport.h"
 
 #include <json/reader.h>
 #include <json/value.h>

@@ -8,13 +8,13 @@
 #include "Library/ZLSettableDateFormatDelegate.h"
 #include "Library/ZLStandardApplicationDelegate.h"
 #include "Library/ZLStandardFileSystemDelegate.h"
-#include "Model/ZLCalendar.h"
-#include "Model/ZLDateParseState.h"
-#include "Model/ZLDateTextFieldResult.h"
-#include "Model/ZLEra.h"
-#include "Model/ZLMonth.h"
-#include "Model/ZLTimeSpan.h"
-#include "Model/ZLWeekday.h"
+#include "Model/Calendar/ZLCalendar.h"
+#include "Model/Calendar/ZLDateParseState.h"
+#include "Model/Calendar/ZLDateTextFieldResult.h"
+#include "Model/Calendar/ZLEra.h"
+#include "Model/Calendar/ZLMonth.h"
+#include "Model/Calendar/ZLTimeSpan.h"
+#include "Model/Calendar/ZLWeekday.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -14,7 +14,7 @@
 #include "Library/FMStringUtilities.h"
 #include "Library/FMXmlDocument.h"
 #include "Library/FMXmlElement.h"
-#include "Sync/ErrorReport.h"
+#include "Library/ErrorReport.h"
 
 using FMLibrary::FMDataDictionary;
 using FMLibrary::FMXmlDocument;

@@ -1,9 +1,9 @@
 #include "Support/CalendarFixtures.h"
 
-#include "Model/ZLCalendar.h"
-#include "Model/ZLEra.h"
-#include "Model/ZLMonth.h"
-#include "Model/ZLWeekday.h"
+#include "Model/Calendar/ZLCalendar.h"
+#include "Model/Calendar/ZLEra.h"
+#include "Model/Calendar/ZLMonth.h"
+#include "Model/Calendar/ZLWeekday.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Model/ZLCalendarTypes.h"
+#include "Model/Calendar/ZLCalendarTypes.h"
 
 #include <cstdint>
 #include <memory>

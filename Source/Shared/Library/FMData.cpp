@@ -2,7 +2,7 @@
 
 #include <json/value.h>
 
-#include "Document/FMColor.h"
+#include "Library/FMColor.h"
 #include "Library/DateTimeStamp.h"
 #include "Library/FMDataNumberText.h"
 #include "Library/FMStringUtilities.h"

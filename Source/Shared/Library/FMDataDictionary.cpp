@@ -5,7 +5,7 @@
 #include "Library/FMDataNumberText.h"
 #include "Library/FMXmlDocument.h"
 #include "Library/FMXmlElement.h"
-#include "Sync/ErrorReport.h"
+#include "Library/ErrorReport.h"
 
 namespace FMLibrary {
 

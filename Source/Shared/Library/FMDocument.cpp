@@ -5,7 +5,7 @@
 #include "Library/FMStringUtilities.h"
 #include "Library/FMUndoManager.h"
 #include "Library/Guid.h"
-#include "Sync/ErrorReport.h"
+#include "Library/ErrorReport.h"
 
 namespace FMLibrary {
 

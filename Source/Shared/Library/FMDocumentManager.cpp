@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "Library/FMDocument.h"
-#include "Sync/ErrorReport.h"
+#include "Library/ErrorReport.h"
 
 namespace FMLibrary {
 

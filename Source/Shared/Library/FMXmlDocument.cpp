@@ -13,7 +13,7 @@
 
 #include "Library/FMStringUtilities.h"
 #include "Library/FMXmlElement.h"
-#include "Sync/ErrorReport.h"
+#include "Library/ErrorReport.h"
 
 namespace FMLibrary {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <new>
 
-#include "Document/FMColor.h"
+#include "Library/FMColor.h"
 #include "Library/FMData.h"
 #include "Library/FMDataNumberText.h"
 #include "Library/FMStringUtilities.h"

@@ -3,7 +3,7 @@
 #include <json/value.h>
 
 #include "Library/FMXmlElement.h"
-#include "Model/ZLRangePosition.h"
+#include "Model/Ranges/ZLRangePosition.h"
 
 ZLEntityEventDependency::ZLEntityEventDependency() = default;
 

@@ -9,7 +9,7 @@
 #include "Library/FMDataDictionary.h"
 #include "Library/FMXmlDocument.h"
 #include "Library/FMXmlElement.h"
-#include "Sync/ErrorReport.h"
+#include "Library/ErrorReport.h"
 #include "Support/TestServices.h"
 
 using FMLibrary::FMData;

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <json/value.h>
 
-#include "Document/FMColor.h"
+#include "Library/FMColor.h"
 #include "Library/DateTimeStamp.h"
 #include "Library/FMData.h"
 

@@ -7,7 +7,7 @@
 #include "Library/FMDocument.h"
 #include "Library/FMDocumentManager.h"
 #include "Library/FMUndoManager.h"
-#include "Sync/ErrorReport.h"
+#include "Library/ErrorReport.h"
 
 using namespace FMLibrary;
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Library/FMXmlElement.h"
-#include "Sync/ErrorReport.h"
+#include "Library/ErrorReport.h"
 
 using FMLibrary::FMXmlElement;
 

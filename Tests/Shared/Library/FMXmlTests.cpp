@@ -11,12 +11,12 @@
 
 #include <gtest/gtest.h>
 
-#include "Document/FMColor.h"
+#include "Library/FMColor.h"
 #include "Library/FMData.h"
 #include "Library/FMXmlDocument.h"
 #include "Library/FMXmlElement.h"
 #include "Library/Guid.h"
-#include "Sync/ErrorReport.h"
+#include "Library/ErrorReport.h"
 #include "Support/TestServices.h"
 
 using FMLibrary::FMColor;

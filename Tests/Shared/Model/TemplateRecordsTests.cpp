@@ -3,12 +3,12 @@
 #include "Model/Template/ZLEntityType.h"
 #include "Model/Template/ZLRole.h"
 #include "Model/Template/ZLTemplate.h"
-#include "Model/ZLDateRangeProperty.h"
-#include "Model/ZLIntegerRangeProperty.h"
+#include "Model/Ranges/ZLDateRangeProperty.h"
+#include "Model/Ranges/ZLIntegerRangeProperty.h"
 #include "Model/ZLNamedColor.h"
 #include "Model/ZLProperty.h"
-#include "Model/ZLCalendar.h"
-#include "Model/ZLEra.h"
+#include "Model/Calendar/ZLCalendar.h"
+#include "Model/Calendar/ZLEra.h"
 #include "Shared/Model/RecordProbe.h"
 
 using FMLibrary::Guid;

@@ -1,0 +1,290 @@
+// The date parser's pipeline: which stages run for each calendar type, and how their findings
+// become a date. The stages themselves live in ZLCalendarParseStages.cpp (absolute dates) and
+// ZLCalendarParseTime.cpp (time of day and the relative types).
+
+#include "Model/Calendar/ZLCalendar.h"
+
+#include "Library/FMStringUtilities.h"
+#include "Model/Calendar/ZLCalendarParseSupport.h"
+#include "Model/Calendar/ZLCalendarPatterns.h"
+#include "Model/Calendar/ZLDateParseState.h"
+#include "Model/Calendar/ZLTimeSpan.h"
+
+#include <cstdint>
+
+using namespace ZLCalendarParsing;
+
+namespace {
+
+ZLDateParseRange Absent()
+{
+    return ZLDateParseRange();
+}
+
+void ClearDateRanges(ZLDateParseState& state)
+{
+    state.eraRange = Absent();
+    state.yearRange = Absent();
+    state.monthRange = Absent();
+    state.dayRange = Absent();
+}
+
+ZLDateParseRange WholeText(const std::string& text)
+{
+    return ZLDateParseRange{0, static_cast<std::int32_t>(text.size())};
+}
+
+// "now", "today", "tomorrow" and "yesterday" as the whole text, in Gregorian calendars only.
+bool ParseKeyword(const ZLCalendar& calendar, const std::string& text, ZLDateParseState& state)
+{
+    if (!calendar.IsGregorian()) {
+        return false;
+    }
+    if (FMLibrary::EqualsIgnoreCase(text, "now") || FMLibrary::EqualsIgnoreCase(text, "today")) {
+        state.date = calendar.Now(ZLDatePrecisionSecond);
+    } else if (FMLibrary::EqualsIgnoreCase(text, "tomorrow")) {
+        state.date = calendar.AddSpan(calendar.Now(ZLDatePrecisionDay), ZLTimeSpan(0, 0, 0, 1, 0, 0, 0));
+    } else if (FMLibrary::EqualsIgnoreCase(text, "yesterday")) {
+        state.date = calendar.AddSpan(calendar.Now(ZLDatePrecisionDay), ZLTimeSpan(0, 0, 0, -1, 0, 0, 0));
+    } else {
+        return false;
+    }
+    state.valid = true;
+    state.found = true;
+    state.displayText = calendar.FormatDate(state.date);
+    return true;
+}
+
+void ListUnparsedRuns(const ZLCalendarParsePatterns& patterns, const std::string& leftover,
+                      ZLDateParseState& state)
+{
+    std::size_t from = 0;
+    std::smatch match;
+    while (from < leftover.size() && Search(leftover, patterns.nonBlankRun, match, from)) {
+        const std::size_t position = from + static_cast<std::size_t>(match.position(0));
+        const std::size_t length = static_cast<std::size_t>(match.length(0));
+        if (length == 0) {
+            break;
+        }
+        state.unparsedRanges.push_back(
+            ZLDateParseRange{static_cast<std::int32_t>(position), static_cast<std::int32_t>(length)});
+        from = position + length;
+    }
+}
+
+void ParseAbsolute(const ZLCalendar& calendar, const std::string& text, int cursor, bool completeMonthWords,
+                   ZLDateParseState& state, ParseDetails* details)
+{
+    if (ParseKeyword(calendar, text, state)) {
+        return;
+    }
+
+    std::string leftover = calendar.ParseEra(text, state);
+    bool timeFound = false;
+    leftover = calendar.ParseTimeOfDay(leftover, state, timeFound);
+    const int timePrecision = state.date.precision;
+    leftover = calendar.ParseMonthNameDate(leftover, state);
+    if (!state.found) {
+        leftover = calendar.ParseNumericDate(leftover, state);
+    }
+    if (!state.found && completeMonthWords) {
+        leftover = calendar.CompleteMonthWord(leftover, state, text, cursor);
+    }
+    if (!state.found) {
+        leftover = calendar.ParseYear(leftover, state);
+    }
+    int weekdayIndex = 0;
+    bool weekdayFound = false;
+    bool weekdayShort = false;
+    leftover = calendar.ParseWeekday(leftover, state, weekdayIndex, weekdayFound, weekdayShort);
+
+    if (details) {
+        details->stageComponents = state.date;
+    }
+    const ZLDate& d = state.date;
+    if (!state.valid) {
+        state.date = calendar.DateFromComponents(calendar.GetEraCount() - 1, 1, 1, 1, 0, 0, 0, ZLDatePrecisionYear);
+        state.unparsedRanges.push_back(WholeText(state.text));
+        return;
+    }
+
+    state.date = calendar.DateFromComponents(d.era, d.year, d.month, d.day, d.hour, d.minute, d.second,
+                                             timeFound ? timePrecision : d.precision);
+    state.displayText = calendar.FormatDate(state.date);
+    if (weekdayFound && state.weekdayRange.length > 0) {
+        // The typed weekday gives way to the real one; the leftover keeps its blanks in step.
+        const ZLDateParseRange typed = state.weekdayRange;
+        calendar.RewriteWeekdayText(state, weekdayShort);
+        if (details) {
+            details->rewriteEnd = typed.position + typed.length;
+            details->rewriteShift = state.weekdayRange.length - typed.length;
+        }
+        if (typed.position >= 0 && static_cast<std::size_t>(typed.position) + typed.length <= leftover.size()) {
+            leftover.replace(static_cast<std::size_t>(typed.position), static_cast<std::size_t>(typed.length),
+                             static_cast<std::size_t>(state.weekdayRange.length), ' ');
+        }
+    }
+    ListUnparsedRuns(*calendar.GetParsePatterns(), leftover, state);
+}
+
+void ParseZeroHour(const ZLCalendar& calendar, const std::string& text, ZLDateParseState& state)
+{
+    bool matched = false;
+    bool negative = false;
+    std::int32_t hours = 0;
+    std::int32_t minutes = 0;
+    std::int32_t seconds = 0;
+    int precision = ZLDatePrecisionHour;
+    calendar.ParseZeroHourOffset(text, state, matched, negative, hours, minutes, seconds, precision);
+    if (negative) {
+        hours = -hours;
+        minutes = -minutes;
+        seconds = -seconds;
+    }
+    if (matched) {
+        bool ok = true;
+        state.found = true;
+        state.date = calendar.AddSpanWithPrecision(calendar.GetZeroDate(),
+                                                   ZLTimeSpan(0, 0, 0, 0, hours, minutes, seconds), precision, &ok);
+        state.valid = ok;
+        state.displayText = calendar.FormatDate(state.date);
+    }
+    ClearDateRanges(state);
+    state.weekdayRange = Absent();
+    state.dayNumberRange = Absent();
+    state.weekNumberRange = Absent();
+}
+
+void ParseFloatingDay(const ZLCalendar& calendar, const std::string& text, ZLDateParseState& state)
+{
+    bool timeFound = false;
+    std::string leftover = calendar.ParseTimeOfDay(text, state, timeFound);
+    const ZLDate time = state.date;
+    std::int32_t dayNumber = 0;
+    leftover = calendar.ParseDayNumber(leftover, state, dayNumber);
+    if (state.found) {
+        bool ok = true;
+        const int precision = timeFound ? time.precision : ZLDatePrecisionDay;
+        state.date = calendar.AddSpanWithPrecision(
+            calendar.GetZeroDate(), ZLTimeSpan(0, 0, 0, dayNumber, time.hour, time.minute, time.second), precision,
+            &ok);
+        state.valid = ok;
+        state.displayText = calendar.FormatDate(state.date);
+    }
+    ClearDateRanges(state);
+}
+
+void ParseFloatingWeek(const ZLCalendar& calendar, const std::string& text, ZLDateParseState& state)
+{
+    bool timeFound = false;
+    std::string leftover = calendar.ParseTimeOfDay(text, state, timeFound);
+    const ZLDate time = state.date;
+    std::int32_t weekNumber = 0;
+    leftover = calendar.ParseWeekNumber(leftover, state, weekNumber);
+    const bool weekFound = state.found;
+    int weekdayIndex = 0;
+    bool weekdayFound = false;
+    bool weekdayShort = false;
+    leftover = calendar.ParseWeekday(leftover, state, weekdayIndex, weekdayFound, weekdayShort);
+    if (weekFound) {
+        ZLTimeSpan span(0, 0, weekNumber, 0, 0, 0, 0);
+        int precision = ZLDatePrecisionWeek;
+        if (weekdayFound) {
+            // Week N runs from the zero date's own weekday: the typed weekday is the day of that
+            // week which bears its name, so that the shown "Sunday Week 0" reads back as itself.
+            const int count = calendar.GetWeekdayCount();
+            const int first = calendar.GetZeroDate().weekday;
+            const int days = count > 0 ? ((weekdayIndex - first) % count + count) % count : weekdayIndex;
+            span = ZLTimeSpan(0, 0, weekNumber, days, time.hour, time.minute, time.second);
+            precision = timeFound ? time.precision : ZLDatePrecisionDay;
+        }
+        bool ok = true;
+        state.date = calendar.AddSpanWithPrecision(calendar.GetZeroDate(), span, precision, &ok);
+        state.valid = ok;
+        state.displayText = calendar.FormatDate(state.date);
+    }
+    ClearDateRanges(state);
+}
+
+}
+
+namespace ZLCalendarParsing {
+
+ZLDateParseState ParseWithDetails(const ZLCalendar& calendar, const std::string& text, int cursor,
+                                  bool completeMonthWords, ParseDetails* details)
+{
+    ZLDateParseState state;
+    state.text = text;
+    state.selection = ZLDateParseRange{cursor, 0};
+    state.date = ZLDate(0, calendar.GetEraCount() - 1, 1, 1, 1, 0, 0, 0, 0, ZLDatePrecisionSecond);
+    if (details) {
+        *details = ParseDetails();
+        details->stageComponents = state.date;
+    }
+
+    const int type = static_cast<int>(calendar.GetCalendarType());
+    const bool usable = calendar.HasUsableStructure() && calendar.GetParsePatterns() != nullptr;
+    if (!usable || text.size() > kMaxDateTextLength) {
+        if (type == static_cast<int>(ZLCalendarType::Absolute)) {
+            if (usable) {
+                state.date =
+                    calendar.DateFromComponents(calendar.GetEraCount() - 1, 1, 1, 1, 0, 0, 0, ZLDatePrecisionYear);
+            }
+            state.unparsedRanges.push_back(WholeText(text));
+        }
+        return state;
+    }
+
+    switch (type) {
+    case static_cast<int>(ZLCalendarType::Absolute):
+        ParseAbsolute(calendar, text, cursor, completeMonthWords, state, details);
+        break;
+    case static_cast<int>(ZLCalendarType::FloatingDay):
+        ParseFloatingDay(calendar, text, state);
+        break;
+    case static_cast<int>(ZLCalendarType::ZeroHour):
+        ParseZeroHour(calendar, text, state);
+        break;
+    default:
+        ParseFloatingWeek(calendar, text, state);
+        break;
+    }
+    if (details && type != static_cast<int>(ZLCalendarType::Absolute)) {
+        details->stageComponents = state.date;
+    }
+    return state;
+}
+
+}
+
+ZLDateParseState ZLCalendar::Parse(const std::string& text, int cursor, bool completeMonthWords) const
+{
+    return ParseWithDetails(*this, text, cursor, completeMonthWords, nullptr);
+}
+
+ZLDate ZLCalendar::ParseDate(const std::string& text, bool& ok) const
+{
+    const ZLDateParseState state = Parse(text, static_cast<int>(text.size()), true);
+    ok = state.valid;
+    return ok ? state.date : ZLDate();
+}
+
+ZLDate ZLCalendar::ParseEndDate(const std::string& text, bool& ok) const
+{
+    const ZLDate date = ParseDate(text, ok);
+    if (!ok) {
+        return date;
+    }
+    switch (date.precision) {
+    case ZLDatePrecisionYear:
+        return AddSpan(date, ZLTimeSpan(1, 0, 0, 0, 0, 0, 0));
+    case ZLDatePrecisionMonth:
+        return AddSpan(date, ZLTimeSpan(0, 1, 0, 0, 0, 0, 0));
+    case ZLDatePrecisionWeek:
+        return AddSpan(date, ZLTimeSpan(0, 0, 1, 0, 0, 0, 0));
+    case ZLDatePrecisionDay:
+        return AddSpan(date, ZLTimeSpan(0, 0, 0, 1, 0, 0, 0));
+    default:
+        return date;
+    }
+}

@@ -1,0 +1,372 @@
+// The stages that read absolute dates: era, month name with its numbers, three numbers in the
+// user's date order, a completed month word, a year alone, and the weekday. Each returns the
+// text it was given with the characters it used blanked one for one, so that every range it
+// records is a position in the text as typed. A number too long for its type is simply not a
+// number to a stage: the stage hands the text on and the component stays not found.
+
+#include "Model/Calendar/ZLCalendar.h"
+
+#include "Library/FMStringUtilities.h"
+#include "Library/ZLDateFormatDelegate.h"
+#include "Model/Calendar/ZLCalendarMath.h"
+#include "Model/Calendar/ZLCalendarParseSupport.h"
+#include "Model/Calendar/ZLCalendarPatterns.h"
+#include "Model/Calendar/ZLDateParseState.h"
+#include "Model/Calendar/ZLEra.h"
+#include "Model/Calendar/ZLMonth.h"
+#include "Model/Calendar/ZLWeekday.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+using namespace ZLCalendarParsing;
+using ZLCalendarMath::ClampToInt;
+
+namespace {
+
+int PreferredDateOrder()
+{
+    const int order = gDateFormatDelegate ? gDateFormatDelegate->GetPreferredDateOrder() : 0;
+    if (order == ZLDateFormatDelegate::YearMonthDay || order == ZLDateFormatDelegate::DayMonthYear) {
+        return order;
+    }
+    return ZLDateFormatDelegate::MonthDayYear;
+}
+
+void ShiftAfter(ZLDateParseRange& range, std::int64_t after, std::int64_t delta)
+{
+    if (range.position > after) {
+        range.position = static_cast<std::int32_t>(range.position + delta);
+    }
+}
+
+}
+
+std::string ZLCalendar::ParseEra(const std::string& leftover, ZLDateParseState& state) const
+{
+    const RegexMatch match(leftover, mPatterns->eraAfterDigits);
+    state.eraRange = ZLDateParseRange();
+    if (!match.IsMatched()) {
+        return leftover;
+    }
+    const int index = FindEraIndex(match.GetFirstGroup());
+    if (index < 0) {
+        return leftover;
+    }
+    state.date.era = GetEras()[static_cast<std::size_t>(index)]->GetIndex();
+    state.eraRange = Range(match.GetFirstGroupPosition(), match.GetLength());
+    std::string result = leftover;
+    Blank(result, state.eraRange.position, state.eraRange.length);
+    return result;
+}
+
+std::string ZLCalendar::ParseMonthNameDate(const std::string& leftover, ZLDateParseState& state) const
+{
+    const RegexMatch match(leftover, mPatterns->monthAnyName);
+    if (!match.IsMatched()) {
+        return leftover;
+    }
+    const int index = FindMonthIndex(match.GetFirstGroup());
+    if (index < 0) {
+        return leftover;
+    }
+    // A month index read from a file can be any int; saturate so the month number stays
+    // representable (an out-of-range month then simply makes the date invalid).
+    const std::int64_t monthNumber = std::int64_t{GetMonths()[static_cast<std::size_t>(index)]->GetIndex()} + 1;
+    state.date.month = static_cast<std::int32_t>(std::min<std::int64_t>(monthNumber, std::numeric_limits<std::int32_t>::max()));
+    state.monthRange = Range(match.GetPosition(), match.GetLength());
+
+    std::string withoutMonth = leftover;
+    Blank(withoutMonth, match.GetPosition(), match.GetLength());
+    std::smatch numbers;
+    if (!Search(withoutMonth, mPatterns->numberPair, numbers)) {
+        return leftover;
+    }
+    const auto& first = numbers[static_cast<std::size_t>(mPatterns->pairFirstGroup)];
+    const auto& second = numbers[static_cast<std::size_t>(mPatterns->pairSecondGroup)];
+    const std::int64_t start = numbers.position(0);
+    const bool two = second.matched && second.length() > 0;
+    std::int32_t day = 1;
+    std::int64_t year = 0;
+    bool dayRead = true;
+    bool yearRead = true;
+    if (two) {
+        dayRead = ReadInt32(first.str(), day);
+        yearRead = ReadInt64(second.str(), year);
+        state.date.day = day;
+        state.date.year = year;
+        state.dayRange = dayRead ? Range(start, first.length()) : ZLDateParseRange();
+        state.yearRange =
+            yearRead ? Range(start + numbers.length(0) - second.length(), second.length()) : ZLDateParseRange();
+    } else {
+        yearRead = ReadInt64(first.str(), year);
+        state.date.day = 1;
+        state.date.year = year;
+        state.yearRange = yearRead ? Range(start, numbers.length(0)) : ZLDateParseRange();
+        state.dayRange = ZLDateParseRange();
+    }
+    if (yearRead && year <= 0) {
+        return leftover;
+    }
+    state.date.precision = two ? std::max<int>(state.date.precision, ZLDatePrecisionDay)
+                               : std::max<int>(state.date.precision, ZLDatePrecisionMonth);
+    state.found = true;
+    // A number too long for its type is a component not found, and the date is not valid;
+    // the numbers are still taken, so that no later stage reads them another way.
+    state.valid = dayRead && yearRead && IsValidDateComponents(state.date.era, year, state.date.month, day, 0, 0, 0);
+    Blank(withoutMonth, start, numbers.length(0));
+    return withoutMonth;
+}
+
+std::string ZLCalendar::ParseNumericDate(const std::string& leftover, ZLDateParseState& state) const
+{
+    std::smatch match;
+    if (!Search(leftover, mPatterns->threeNumbers, match)) {
+        return leftover;
+    }
+    const int groups[3] = {mPatterns->threeFirstGroup, mPatterns->threeSecondGroup, mPatterns->threeThirdGroup};
+    std::int64_t values[3] = {0, 0, 0};
+    ZLDateParseRange ranges[3];
+    std::int64_t position = match.position(0);
+    bool allRead = true;
+    for (int i = 0; i < 3; ++i) {
+        const std::string digits = match[static_cast<std::size_t>(groups[i])].str();
+        const bool read = ReadInt64(digits, values[i]);
+        allRead = allRead && read;
+        ranges[i] = read ? Range(position, static_cast<std::int64_t>(digits.size())) : ZLDateParseRange();
+        // One separator character between the numbers.
+        position += static_cast<std::int64_t>(digits.size()) + 1;
+    }
+    state.date.precision = ZLDatePrecisionDay;
+
+    // The position of year, month and day among the three numbers, per order.
+    auto apply = [&](int order, bool withRanges) {
+        int y = 0;
+        int m = 1;
+        int d = 2;
+        if (order == ZLDateFormatDelegate::DayMonthYear) {
+            d = 0;
+            m = 1;
+            y = 2;
+        } else if (order == ZLDateFormatDelegate::MonthDayYear) {
+            m = 0;
+            d = 1;
+            y = 2;
+        }
+        state.date.year = values[y];
+        state.date.month = ClampToInt(values[m]);
+        state.date.day = ClampToInt(values[d]);
+        if (withRanges) {
+            state.yearRange = ranges[y];
+            state.monthRange = ranges[m];
+            state.dayRange = ranges[d];
+        }
+        // A month or day beyond the int range is no month or day at all.
+        return values[m] == state.date.month && values[d] == state.date.day &&
+               IsValidDateComponents(state.date.era, state.date.year, state.date.month, state.date.day, 0, 0, 0);
+    };
+
+    const int preferred = PreferredDateOrder();
+    // A number too long for its type is a component not found: the three numbers are taken
+    // and the date is not valid.
+    bool valid = apply(preferred, true) && allRead;
+    if (!valid && allRead) {
+        const int fallbacks[3] = {ZLDateFormatDelegate::YearMonthDay, ZLDateFormatDelegate::DayMonthYear,
+                                  ZLDateFormatDelegate::MonthDayYear};
+        for (int order : fallbacks) {
+            if (order == preferred) {
+                continue;
+            }
+            if (apply(order, false)) {
+                apply(order, true);
+                valid = true;
+                break;
+            }
+        }
+    }
+    state.found = true;
+    state.valid = valid;
+    std::string result = leftover;
+    Blank(result, match.position(0), match.length(0));
+    return result;
+}
+
+std::string ZLCalendar::CompleteMonthWord(const std::string& leftover, ZLDateParseState& state,
+                                          const std::string& text, int cursor) const
+{
+    const std::size_t end = static_cast<std::size_t>(std::clamp<std::int64_t>(cursor, 0, text.size()));
+    const std::string beforeCursor = text.substr(0, end);
+    std::smatch trailing;
+    if (!Search(beforeCursor, mPatterns->trailingWord, trailing)) {
+        return leftover;
+    }
+    const std::size_t q = static_cast<std::size_t>(trailing.position(0));
+    const std::string fromWord = text.substr(q);
+    std::smatch leading;
+    if (!Search(fromWord, mPatterns->leadingWord, leading)) {
+        return leftover;
+    }
+    const std::string word = leading.str(1);
+    const std::size_t wordEnd = q + word.size();
+    // A word that an earlier stage already took (a time marker, an era) is not completed.
+    if (leftover.size() != text.size() || leftover.compare(q, word.size(), word) != 0) {
+        return leftover;
+    }
+    const bool blankAfter = wordEnd < text.size() && text[wordEnd] != ' ';
+
+    auto complete = [&](const std::string& source, const std::string& name) {
+        return source.substr(0, q) + name + (blankAfter ? " " : "") + source.substr(wordEnd);
+    };
+
+    bool haveCandidate = false;
+    std::string chosenText;
+    std::string chosenLeftover;
+    std::string chosenName;
+    ZLDateParseState chosenState;
+    bool dated = false;
+    for (const ZLMonth* month : GetMonths()) {
+        if (!FMLibrary::StartsWithIgnoreCase(month->GetName(), word) &&
+            !FMLibrary::StartsWithIgnoreCase(month->GetShortName(), word)) {
+            continue;
+        }
+        const std::string name = month->GetName();
+        const std::string newLeftover = complete(leftover, name);
+        // Try the month on a copy: a candidate that gives no date leaves no trace.
+        ZLDateParseState trial = state;
+        const std::string parsed = ParseMonthNameDate(newLeftover, trial);
+        if (trial.found) {
+            chosenText = complete(text, name);
+            chosenLeftover = parsed;
+            chosenName = name;
+            chosenState = trial;
+            dated = true;
+            break;
+        }
+        if (!haveCandidate) {
+            haveCandidate = true;
+            chosenText = complete(text, name);
+            chosenLeftover = newLeftover;
+            chosenName = name;
+        }
+    }
+    if (!dated && !haveCandidate) {
+        return leftover;
+    }
+    if (dated) {
+        state = chosenState;
+    }
+
+    // Ranges recorded before the completion move with the text after the word.
+    const std::int64_t delta =
+        static_cast<std::int64_t>(chosenName.size() + (blankAfter ? 1 : 0)) - static_cast<std::int64_t>(word.size());
+    const std::int64_t after = static_cast<std::int64_t>(q);
+    // The month stage wrote its own ranges in the new text already.
+    for (ZLDateParseRange* range : {&state.eraRange, &state.hourRange, &state.minuteRange, &state.secondRange,
+                                    &state.amPmRange, &state.midnightRange}) {
+        ShiftAfter(*range, after, delta);
+    }
+    state.text = chosenText;
+    // From the cursor to one past the name, taking in the blank after it, but never past the
+    // end of the text.
+    const std::int64_t selectionEnd =
+        std::min<std::int64_t>(static_cast<std::int64_t>(q + chosenName.size() + 1), chosenText.size());
+    const std::int64_t selectionStart = std::min<std::int64_t>(static_cast<std::int64_t>(end), selectionEnd);
+    state.selection = Range(selectionStart, selectionEnd - selectionStart);
+    // When no month gave a date, the leftover of the first candidate goes on, so that what the
+    // later stages record is a position in the completed text.
+    return chosenLeftover;
+}
+
+std::string ZLCalendar::ParseYear(const std::string& leftover, ZLDateParseState& state) const
+{
+    state.date.month = 1;
+    state.date.day = 1;
+
+    std::smatch match;
+    // The year alone, in the given first month of it.
+    auto take = [&](std::int64_t year, int month) {
+        state.date.year = year;
+        state.date.month = month;
+        state.yearRange = Range(match.position(0), match.length(0));
+        state.monthRange = ZLDateParseRange();
+        state.dayRange = ZLDateParseRange();
+        state.date.precision = ZLDatePrecisionYear;
+        state.valid = IsValidDateComponents(state.date.era, year, month, 1, 0, 0, 0);
+        state.found = true;
+        std::string result = leftover;
+        Blank(result, match.position(0), match.length(0));
+        return result;
+    };
+    if (Search(leftover, mPatterns->bigYear, match)) {
+        double x = 0;
+        if (!ReadLeadingDouble(match.str(1), x)) {
+            return leftover;
+        }
+        const bool billion = FMLibrary::EqualsIgnoreCase(match.str(4), "billion");
+        const double scaled = billion ? std::min(x, 4500000.0) * 1e9 : std::min(x, 4.5e9) * 1e6;
+        const std::int64_t year = static_cast<std::int64_t>(scaled);
+        if (!(scaled >= 1) || year <= 0) {
+            return leftover;
+        }
+        return take(year, 1);
+    }
+
+    if (!Search(leftover, mPatterns->wholeNumber, match)) {
+        return leftover;
+    }
+    std::int64_t year = 0;
+    if (!ReadInt64(match.str(static_cast<std::size_t>(mPatterns->wholeNumberGroup)), year) || year <= 0) {
+        return leftover;
+    }
+    return take(year, FirstMonthOfYear(state.date.era, year));
+}
+
+std::string ZLCalendar::ParseWeekday(const std::string& leftover, ZLDateParseState& state, int& weekdayIndex,
+                                     bool& found, bool& shortName) const
+{
+    weekdayIndex = 0;
+    found = false;
+    shortName = false;
+    state.weekdayRange = ZLDateParseRange();
+    const RegexMatch match(leftover, mPatterns->weekdayAnyName);
+    if (!match.IsMatched()) {
+        return leftover;
+    }
+    const std::string word = match.GetFirstGroup();
+    const auto& weekdays = GetWeekdays();
+    for (std::size_t i = 0; i < weekdays.size(); ++i) {
+        const bool fullName = FMLibrary::EqualsIgnoreCase(weekdays[i]->GetName(), word);
+        if (fullName || FMLibrary::EqualsIgnoreCase(weekdays[i]->GetShortName(), word)) {
+            found = true;
+            shortName = !fullName;
+            weekdayIndex = static_cast<int>(i);
+            state.weekdayRange = Range(match.GetPosition(), match.GetLength());
+            break;
+        }
+    }
+    std::string result = leftover;
+    Blank(result, match.GetPosition(), match.GetLength());
+    return result;
+}
+
+void ZLCalendar::RewriteWeekdayText(ZLDateParseState& state, bool shortName) const
+{
+    const ZLDateParseRange typed = state.weekdayRange;
+    if (typed.length <= 0 || state.date.weekday < 0 || state.date.weekday >= mWeekdayCount) {
+        return;
+    }
+    const ZLWeekday* weekday = GetWeekdays()[static_cast<std::size_t>(state.date.weekday)];
+    const std::string word = shortName ? weekday->GetShortName() : weekday->GetName();
+    if (!ReplaceRange(state.text, typed, word)) {
+        return;
+    }
+    state.weekdayRange.length = static_cast<std::int32_t>(word.size());
+    const std::int64_t delta = static_cast<std::int64_t>(word.size()) - typed.length;
+    for (ZLDateParseRange* range : {&state.eraRange, &state.yearRange, &state.monthRange, &state.dayRange,
+                                    &state.hourRange, &state.minuteRange, &state.secondRange, &state.amPmRange,
+                                    &state.midnightRange, &state.selection}) {
+        ShiftAfter(*range, typed.position, delta);
+    }
+}

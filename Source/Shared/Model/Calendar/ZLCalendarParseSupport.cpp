@@ -1,0 +1,174 @@
+// Regex matching, number reading and range editing for the date parser. Everything here
+// swallows the standard library's exceptions: typed text never makes a date operation throw.
+
+#include "Model/Calendar/ZLCalendarParseSupport.h"
+
+#include <algorithm>
+#include <charconv>
+#include <exception>
+#include <limits>
+#include <system_error>
+
+namespace ZLCalendarParsing {
+
+bool Search(const std::string& text, const std::regex& pattern, std::smatch& match, std::size_t from)
+{
+    if (from > text.size()) {
+        return false;
+    }
+    auto flags = std::regex_constants::match_default;
+    if (from > 0) {
+        flags |= std::regex_constants::match_prev_avail;
+    }
+    try {
+        return std::regex_search(text.begin() + static_cast<std::ptrdiff_t>(from), text.end(), match, pattern,
+                                 flags);
+    } catch (const std::exception&) {
+        match = std::smatch();
+        return false;
+    }
+}
+
+RegexMatch::RegexMatch(const std::string& text, const std::regex& pattern)
+{
+    std::smatch match;
+    mMatched = Search(text, pattern, match);
+    if (!mMatched) {
+        return;
+    }
+    // Group 1 is the lead and the last group the tail (in the era patterns, which have no
+    // tail, the last name): neither belongs to the name.
+    if (match.size() > 3) {
+        for (std::size_t group = 2; group + 1 < match.size(); ++group) {
+            mGroups.push_back(match[group].matched ? match[group].str() : std::string());
+        }
+        if (match[2].matched) {
+            mFirstGroupPosition = static_cast<std::int32_t>(match.position(2));
+        }
+    }
+    mPosition = match[1].matched ? static_cast<std::int32_t>(match.length(1)) : 0;
+    mLength = mGroups.empty() ? 0 : static_cast<std::int32_t>(mGroups.front().size());
+    if (mGroups.empty() || !match[2].matched) {
+        mFirstGroupPosition = mPosition;
+    }
+}
+
+std::string RegexMatch::GetGroup(std::size_t index) const
+{
+    return index < mGroups.size() ? mGroups[index] : std::string();
+}
+
+std::string RegexMatch::GetFirstGroup() const
+{
+    return mGroups.empty() ? std::string() : mGroups.front();
+}
+
+namespace {
+
+template <class Integer>
+bool ReadWhole(std::string_view text, Integer& value)
+{
+    if (text.empty()) {
+        return false;
+    }
+    Integer result = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, result);
+    if (error != std::errc() || stop != end) {
+        return false;
+    }
+    value = result;
+    return true;
+}
+
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+}
+
+bool ReadInt64(std::string_view text, std::int64_t& value)
+{
+    return ReadWhole(text, value);
+}
+
+bool ReadInt32(std::string_view text, std::int32_t& value)
+{
+    return ReadWhole(text, value);
+}
+
+bool ReadLeadingInt64(std::string_view text, std::int64_t& value)
+{
+    std::size_t start = 0;
+    while (start < text.size() && IsBlank(text[start])) {
+        ++start;
+    }
+    bool negative = false;
+    if (start < text.size() && (text[start] == '+' || text[start] == '-')) {
+        negative = text[start] == '-';
+        ++start;
+    }
+    std::size_t end = start;
+    while (end < text.size() && text[end] >= '0' && text[end] <= '9') {
+        ++end;
+    }
+    if (end == start) {
+        return false;
+    }
+    std::string digits = negative ? "-" : "";
+    digits.append(text.substr(start, end - start));
+    return ReadWhole(std::string_view(digits), value);
+}
+
+bool ReadLeadingDouble(std::string_view text, double& value)
+{
+    if (text.empty()) {
+        return false;
+    }
+    double result = 0;
+    const auto [stop, error] =
+        std::from_chars(text.data(), text.data() + text.size(), result, std::chars_format::general);
+    if (error != std::errc() || stop == text.data()) {
+        return false;
+    }
+    value = result;
+    return true;
+}
+
+void Blank(std::string& text, std::int64_t position, std::int64_t length)
+{
+    if (position < 0 || length <= 0 || static_cast<std::uint64_t>(position) >= text.size()) {
+        return;
+    }
+    const std::size_t start = static_cast<std::size_t>(position);
+    const std::size_t count = std::min<std::size_t>(static_cast<std::size_t>(length), text.size() - start);
+    text.replace(start, count, count, ' ');
+}
+
+bool ReplaceRange(std::string& text, const ZLDateParseRange& range, const std::string& replacement)
+{
+    if (range.position < 0 || range.length < 0 ||
+        static_cast<std::size_t>(range.position) + static_cast<std::size_t>(range.length) > text.size()) {
+        return false;
+    }
+    text.replace(static_cast<std::size_t>(range.position), static_cast<std::size_t>(range.length), replacement);
+    return true;
+}
+
+std::string TextInRange(const std::string& text, const ZLDateParseRange& range)
+{
+    if (range.position < 0 || range.length < 0 ||
+        static_cast<std::size_t>(range.position) + static_cast<std::size_t>(range.length) > text.size()) {
+        return std::string();
+    }
+    return text.substr(static_cast<std::size_t>(range.position), static_cast<std::size_t>(range.length));
+}
+
+bool RangeContains(const ZLDateParseRange& range, std::int64_t cursor)
+{
+    return range.position >= 0 && range.position <= cursor &&
+           cursor <= static_cast<std::int64_t>(range.position) + range.length;
+}
+
+}

@@ -1,0 +1,140 @@
+// The calendar's date patterns. Compiling a std::regex is costly, so the whole set is built
+// once per calendar at the end of FinishInit and only searched afterwards.
+
+#include "Model/Calendar/ZLCalendarPatterns.h"
+
+#include "Model/Calendar/ZLCalendar.h"
+#include "Model/Calendar/ZLEra.h"
+#include "Model/Calendar/ZLMonth.h"
+#include "Model/Calendar/ZLWeekday.h"
+
+#include <cstring>
+#include <exception>
+
+namespace {
+
+// Optional text that ends in a run of blanks, commas, hyphens or slashes, and the same run
+// followed by anything: a name matches only where it stands alone.
+const char* const kLead = R"(^(.*[\s\,\-\/]+)?)";
+const char* const kTail = R"(([\s\,\-\/]+.*)?$)";
+const char* const kEraTail = R"()\s*$)";
+// A group that can never match: the list of a calendar without such names.
+const char* const kNoName = R"(([^\s\S]))";
+
+enum class NameKind { Both, NameOnly, ShortOnly };
+
+template <class Item>
+std::string NameList(const std::vector<Item*>& items, NameKind kind)
+{
+    std::string list;
+    auto append = [&list](const std::string& text) {
+        if (text.empty()) {
+            return;
+        }
+        if (!list.empty()) {
+            list += '|';
+        }
+        list += '(';
+        list += ZLCalendarPatternText::EscapeName(text);
+        list += ')';
+    };
+    for (const Item* item : items) {
+        if (kind != NameKind::ShortOnly) {
+            append(item->GetName());
+        }
+        if (kind != NameKind::NameOnly) {
+            append(item->GetShortName());
+        }
+    }
+    return list.empty() ? std::string(kNoName) : list;
+}
+
+// Counted for the date-parse benchmark, which checks that parsing compiles nothing.
+std::size_t gCompiledPatterns = 0;
+
+void Compile(std::regex& target, const std::string& text, bool ignoreCase)
+{
+    ++gCompiledPatterns;
+    auto flags = std::regex::ECMAScript;
+    if (ignoreCase) {
+        flags |= std::regex::icase;
+    }
+    try {
+        target.assign(text, flags);
+    } catch (const std::exception&) {
+        // Escaped names cannot break a pattern; should one fail anyway it stays empty and
+        // never matches, which leaves only that stage of the parser without a result.
+        target = std::regex();
+    }
+}
+
+std::string NamePattern(const std::string& list)
+{
+    return std::string(kLead) + "(" + list + ")" + kTail;
+}
+
+std::string EraPattern(const std::string& prefix, const std::string& list)
+{
+    return std::string(kLead) + prefix + "(" + list + kEraTail;
+}
+
+}
+
+namespace ZLCalendarPatternText {
+
+std::string EscapeName(const std::string& name)
+{
+    static const char* const kSpecial = R"(\^$.|?*+()[]{})";
+    std::string escaped;
+    escaped.reserve(name.size());
+    for (char c : name) {
+        if (c != '\0' && std::strchr(kSpecial, c) != nullptr) {
+            escaped += '\\';
+        }
+        escaped += c;
+    }
+    return escaped;
+}
+
+std::size_t CompiledPatternCount()
+{
+    return gCompiledPatterns;
+}
+
+}
+
+void ZLCalendar::BuildParseRegexes()
+{
+    auto patterns = std::make_unique<ZLCalendarParsePatterns>();
+    ZLCalendarParsePatterns& p = *patterns;
+
+    Compile(p.monthAnyName, NamePattern(NameList(GetMonths(), NameKind::Both)), true);
+    Compile(p.monthName, NamePattern(NameList(GetMonths(), NameKind::NameOnly)), true);
+    Compile(p.monthShortName, NamePattern(NameList(GetMonths(), NameKind::ShortOnly)), true);
+
+    const std::string eraBoth = NameList(GetEras(), NameKind::Both);
+    Compile(p.eraAtEnd, EraPattern("", eraBoth), true);
+    Compile(p.eraAfterDigits, EraPattern(R"(\d*)", eraBoth), true);
+    Compile(p.eraName, EraPattern("", NameList(GetEras(), NameKind::NameOnly)), true);
+    Compile(p.eraShortName, EraPattern("", NameList(GetEras(), NameKind::ShortOnly)), true);
+
+    Compile(p.trailingWord, R"(\b([a-zA-Z]+)$)", false);
+    Compile(p.leadingWord, R"(^([a-zA-Z]+))", false);
+    Compile(p.wholeNumber, R"(\b(\d+)\b)", false);
+    Compile(p.bigYear, R"(\b((\d+)(.\d+)?)\s?(billion|million)\b)", true);
+    Compile(p.timeAmPm, R"(\b(\d{1,2})(:(\d{1,2})(:(\d{1,2}))?)?\s?([ap][m])\b)", true);
+    Compile(p.timeColon, R"(\b(\d{1,2}):(\d{2})(:(\d{2}))?)", false);
+    Compile(p.timeHours, R"(\b(\d{1,2})(\d{2})\s?hr?s?\b)", false);
+    Compile(p.threeNumbers, R"(\b(\d+)[/.-](\d+)[/.-](\d+)\b)", false);
+    Compile(p.numberPair, R"(\b(\d+)([\s,/-]+(\d+))?\b)", false);
+    Compile(p.zeroHourOffset, R"(^\s*([-+])?\s*(\d+)((:(\d{2}))(:(\d{2}))?)?(.\d+)?\s*$)", false);
+    Compile(p.dayNumber, R"((\b(d(ay)?)\s*)(-?\d+)\b)", true);
+    Compile(p.weekNumber, R"((\b(w(eek|k)?)\s*)(-?\d+))", true);
+
+    Compile(p.weekdayAnyName, NamePattern(NameList(GetWeekdays(), NameKind::Both)), true);
+    Compile(p.weekdayShortName, NamePattern(NameList(GetWeekdays(), NameKind::ShortOnly)), true);
+    Compile(p.weekdayName, NamePattern(NameList(GetWeekdays(), NameKind::NameOnly)), true);
+    Compile(p.nonBlankRun, R"((\S)+)", false);
+
+    mPatterns = std::move(patterns);
+}

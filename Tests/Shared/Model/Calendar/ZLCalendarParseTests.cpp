@@ -1,0 +1,576 @@
+#include <gtest/gtest.h>
+
+#include "Library/ZLSettableDateFormatDelegate.h"
+#include "Model/Calendar/ZLCalendar.h"
+#include "Model/Calendar/ZLDateParseState.h"
+#include "Model/Calendar/ZLEra.h"
+#include "Model/Calendar/ZLMonth.h"
+#include "Model/Calendar/ZLWeekday.h"
+#include "Support/CalendarFixtures.h"
+#include "Support/TestServices.h"
+
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Found by the test macros through the range's own namespace.
+std::ostream& operator<<(std::ostream& out, const ZLDateParseRange& range)
+{
+    return out << "(" << range.position << ", " << range.length << ")";
+}
+
+namespace {
+
+constexpr std::int64_t kZero = ZellTest::kTestCalendarZero;
+
+using Range = ZLDateParseRange;
+const Range kAbsent{-1, 0};
+
+// Thirteen months of 28 days (the last one 29 in leap years), a five-day week and two eras
+// with names of their own.
+std::unique_ptr<ZLCalendar> MakeCustomCalendar()
+{
+    static const char* const kNames[13] = {"Primus",  "Secundus", "Tertius", "Quartus", "Quintus",
+                                           "Sextus",  "Septimus", "Octavus", "Nonus",   "Decimus",
+                                           "Undecim", "Duodecim", "Tredecim"};
+    std::vector<std::unique_ptr<ZLMonth>> months;
+    for (int i = 0; i < 13; ++i) {
+        const std::string name = kNames[i];
+        months.push_back(ZLMonth_Auto::Create(i, 28, i == 12 ? 29 : 28, name, name.substr(0, 3) + "x"));
+    }
+    std::vector<std::unique_ptr<ZLWeekday>> weekdays;
+    static const char* const kDays[5][2] = {
+        {"Oneday", "One"}, {"Twoday", "Two"}, {"Threeday", "Thr"}, {"Fourday", "Fou"}, {"Fiveday", "Fiv"}};
+    for (int i = 0; i < 5; ++i) {
+        weekdays.push_back(ZLWeekday_Auto::Create(i, kDays[i][0], kDays[i][1]));
+    }
+    std::vector<std::unique_ptr<ZLEra>> eras;
+    eras.push_back(ZLEra_Auto::Create(0, 100000, true, false, "Before Founding", "BF"));
+    eras.push_back(ZLEra_Auto::Create(1, 100000, false, true, "After Founding", "AF"));
+    return ZLCalendar_Auto::Create(ZLCalendarType::Absolute, 0, 0, 20, ZLDateFormat::Medium,
+                                   ZLTimeFormat::TwentyFourHour, false, "Custom", "", std::move(eras),
+                                   std::move(months), std::move(weekdays));
+}
+
+class ParseTest : public ::testing::Test {
+protected:
+    void TearDown() override { ZellTest::ResetTestServices(); }
+
+    ZLDateParseState ParseAtEnd(const std::string& text, bool complete = true) const
+    {
+        return calendar->Parse(text, static_cast<int>(text.size()), complete);
+    }
+
+    std::unique_ptr<ZLCalendar> calendar = ZLCalendar::CreateDefault();
+};
+
+struct AbsoluteCase {
+    const char* text;
+    int era;
+    std::int64_t year;
+    int month, day, hour, minute;
+    int precision;
+    Range dayRange, monthRange, yearRange;
+};
+
+TEST_F(ParseTest, AbsoluteDatesInTheDefaultCalendar)
+{
+    const AbsoluteCase cases[] = {
+        {"12 March 2020", 1, 2020, 3, 12, 0, 0, 5, {0, 2}, {3, 5}, {9, 4}},
+        {"March 12, 2020", 1, 2020, 3, 12, 0, 0, 5, {6, 2}, {0, 5}, {10, 4}},
+        {"12-Mar-2020", 1, 2020, 3, 12, 0, 0, 5, {0, 2}, {3, 3}, {7, 4}},
+        {"March 2020", 1, 2020, 3, 1, 0, 0, 3, kAbsent, {0, 5}, {6, 4}},
+        {"2020", 1, 2020, 1, 1, 0, 0, 2, kAbsent, kAbsent, {0, 4}},
+        {"12 Mar 2020 14:30", 1, 2020, 3, 12, 14, 30, 7, {0, 2}, {3, 3}, {7, 4}},
+        {"1/2/2020", 1, 2020, 2, 1, 0, 0, 5, {0, 1}, {2, 1}, {4, 4}},
+        {"1/2/20", 1, 20, 2, 1, 0, 0, 5, {0, 1}, {2, 1}, {4, 2}},
+        {"12 Mar 20", 1, 20, 3, 12, 0, 0, 5, {0, 2}, {3, 3}, {7, 2}},
+        {"500 BC", 0, 500, 1, 1, 0, 0, 2, kAbsent, kAbsent, {0, 3}},
+        {"500BC", 0, 500, 1, 1, 0, 0, 2, kAbsent, kAbsent, {0, 3}},
+        {"2.5 billion", 1, 2500000000LL, 1, 1, 0, 0, 2, kAbsent, kAbsent, {0, 11}},
+        {"3.5 billion BC", 0, 3500000000LL, 1, 1, 0, 0, 2, kAbsent, kAbsent, {0, 11}},
+        {"12 March 2020 10:30 pm", 1, 2020, 3, 12, 22, 30, 7, {0, 2}, {3, 5}, {9, 4}},
+        {"12 March 2020 12 am", 1, 2020, 3, 12, 0, 0, 6, {0, 2}, {3, 5}, {9, 4}},
+        {"12 March 2020 midnight", 1, 2020, 3, 12, 24, 0, 6, {0, 2}, {3, 5}, {9, 4}},
+    };
+    for (const AbsoluteCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        const ZLDateParseState state = ParseAtEnd(c.text);
+        ASSERT_TRUE(state.valid);
+        EXPECT_TRUE(state.found);
+        EXPECT_EQ(state.date.era, c.era);
+        EXPECT_EQ(state.date.year, c.year);
+        EXPECT_EQ(state.date.month, c.month);
+        EXPECT_EQ(state.date.day, c.day);
+        EXPECT_EQ(state.date.hour, c.hour);
+        EXPECT_EQ(state.date.minute, c.minute);
+        EXPECT_EQ(state.date.precision, c.precision);
+        EXPECT_EQ(state.dayRange, c.dayRange);
+        EXPECT_EQ(state.monthRange, c.monthRange);
+        EXPECT_EQ(state.yearRange, c.yearRange);
+        EXPECT_EQ(state.text, c.text);
+        EXPECT_TRUE(state.unparsedRanges.empty());
+        EXPECT_FALSE(state.displayText.empty());
+        EXPECT_EQ(state.date.timestamp,
+                  calendar->TimestampFromComponents(c.era, c.year, c.month, c.day, c.hour, c.minute, 0));
+    }
+}
+
+TEST_F(ParseTest, BigYearsAreCapped)
+{
+    // 4.5 x 10^15 years lie beyond the 64-bit axis: found, read and capped, but no valid date.
+    ZLDateParseState state;
+    const std::string leftover = calendar->ParseYear("9999999 billion", state);
+    EXPECT_TRUE(state.found);
+    EXPECT_EQ(state.date.year, 4500000000000000LL);
+    EXPECT_EQ(state.yearRange, (Range{0, 15}));
+    EXPECT_EQ(leftover, std::string(15, ' '));
+    // The point is any character: "2x5" reads as 2.
+    ZLDateParseState wildcard;
+    calendar->ParseYear("2x5 million", wildcard);
+    EXPECT_EQ(wildcard.date.year, 2000000);
+}
+
+TEST_F(ParseTest, ComponentRangesOfTimesAndEras)
+{
+    ZLDateParseState state = ParseAtEnd("12 March 2020 10:30 pm");
+    EXPECT_EQ(state.hourRange, (Range{14, 2}));
+    EXPECT_EQ(state.minuteRange, (Range{17, 2}));
+    EXPECT_EQ(state.amPmRange, (Range{20, 2}));
+    EXPECT_EQ(state.secondRange, kAbsent);
+
+    state = ParseAtEnd("500BC");
+    EXPECT_EQ(state.eraRange, (Range{3, 2})); // the era word only, not the digits before it
+    state = ParseAtEnd("500 BC");
+    EXPECT_EQ(state.eraRange, (Range{4, 2}));
+
+    state = ParseAtEnd("12 March 2020 midnight");
+    EXPECT_EQ(state.midnightRange, (Range{14, 8}));
+    EXPECT_EQ(state.hourRange, kAbsent);
+}
+
+TEST_F(ParseTest, TextsThatAreNoValidDate)
+{
+    ZLDateParseState state = ParseAtEnd("2020/13/45");
+    EXPECT_TRUE(state.found);
+    EXPECT_FALSE(state.valid);
+    EXPECT_TRUE(state.displayText.empty());
+    ASSERT_EQ(state.unparsedRanges.size(), 1u);
+    EXPECT_EQ(state.unparsedRanges[0], (Range{0, 10}));
+    // The reset date: year 1 of the last era at year precision.
+    EXPECT_EQ(state.date.era, 1);
+    EXPECT_EQ(state.date.year, 1);
+    EXPECT_EQ(state.date.precision, 2);
+
+    state = ParseAtEnd("31/02/2020");
+    EXPECT_TRUE(state.found);
+    EXPECT_FALSE(state.valid);
+
+    state = ParseAtEnd("March");
+    EXPECT_FALSE(state.valid);
+    ASSERT_EQ(state.unparsedRanges.size(), 1u);
+    EXPECT_EQ(state.unparsedRanges[0], (Range{0, 5}));
+
+    bool ok = true;
+    const ZLDate date = calendar->ParseDate("31/02/2020", ok);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(date.timestamp, ZLDate().timestamp);
+}
+
+TEST_F(ParseTest, UnusedTextIsListedAsUnparsedRuns)
+{
+    const ZLDateParseState state = ParseAtEnd("12 March 2020 xyz  ab");
+    ASSERT_TRUE(state.valid);
+    ASSERT_EQ(state.unparsedRanges.size(), 2u);
+    EXPECT_EQ(state.unparsedRanges[0], (Range{14, 3}));
+    EXPECT_EQ(state.unparsedRanges[1], (Range{19, 2}));
+}
+
+TEST_F(ParseTest, KeywordsOnlyAsTheWholeText)
+{
+    const ZLDate now = calendar->Now(8);
+    for (const char* text : {"today", "TODAY", "now"}) {
+        const ZLDateParseState state = ParseAtEnd(text);
+        ASSERT_TRUE(state.valid) << text;
+        EXPECT_EQ(state.date.precision, 8);
+        EXPECT_LE(std::abs(state.date.timestamp - now.timestamp), 5);
+        EXPECT_TRUE(state.unparsedRanges.empty());
+    }
+    const ZLDateParseState tomorrow = ParseAtEnd("Tomorrow");
+    ASSERT_TRUE(tomorrow.valid);
+    EXPECT_EQ(tomorrow.date.precision, 5);
+    EXPECT_EQ(tomorrow.date.hour, 0);
+    EXPECT_EQ(tomorrow.date.timestamp, calendar->Now(5).timestamp + 86400);
+    EXPECT_EQ(ParseAtEnd("yesterday").date.timestamp, calendar->Now(5).timestamp - 86400);
+    EXPECT_FALSE(ParseAtEnd(" today").valid);
+}
+
+TEST_F(ParseTest, TypedWeekdayIsRewrittenAndLaterRangesMove)
+{
+    ZLDateParseState state = ParseAtEnd("Monday 12 March 2020");
+    ASSERT_TRUE(state.valid);
+    EXPECT_EQ(state.text, "Thursday 12 March 2020");
+    EXPECT_EQ(state.weekdayRange, (Range{0, 8}));
+    EXPECT_EQ(state.dayRange, (Range{9, 2}));
+    EXPECT_EQ(state.monthRange, (Range{12, 5}));
+    EXPECT_EQ(state.yearRange, (Range{18, 4}));
+    EXPECT_EQ(state.selection, (Range{22, 0}));
+    EXPECT_TRUE(state.unparsedRanges.empty());
+
+    state = ParseAtEnd("12 Mar 2020 mon xyz");
+    ASSERT_TRUE(state.valid);
+    EXPECT_EQ(state.text, "12 Mar 2020 Thu xyz"); // the short form stays short
+    ASSERT_EQ(state.unparsedRanges.size(), 1u);
+    EXPECT_EQ(state.unparsedRanges[0], (Range{16, 3}));
+}
+
+TEST_F(ParseTest, NumericDatesFollowThePreferredOrder)
+{
+    EXPECT_EQ(ParseAtEnd("1/2/2020").date.month, 2);
+
+    ZellTest::TestDateFormat().SetShortDateFormat("%m/%d/%Y");
+    ZLDateParseState state = ParseAtEnd("1/2/2020");
+    ASSERT_TRUE(state.valid);
+    EXPECT_EQ(state.date.month, 1);
+    EXPECT_EQ(state.date.day, 2);
+    EXPECT_EQ(state.monthRange, (Range{0, 1}));
+    EXPECT_EQ(state.dayRange, (Range{2, 1}));
+
+    // Not a date in month-day-year order: day-month-year is taken, with its ranges.
+    state = ParseAtEnd("31/12/2020");
+    ASSERT_TRUE(state.valid);
+    EXPECT_EQ(state.date.month, 12);
+    EXPECT_EQ(state.date.day, 31);
+    EXPECT_EQ(state.dayRange, (Range{0, 2}));
+
+    ZellTest::TestDateFormat().SetShortDateFormat("%Y-%m-%d");
+    state = ParseAtEnd("2020-03-12");
+    ASSERT_TRUE(state.valid);
+    EXPECT_EQ(state.date.year, 2020);
+    EXPECT_EQ(state.date.day, 12);
+}
+
+TEST_F(ParseTest, PartlyTypedMonthIsCompleted)
+{
+    ZLDateParseState state = calendar->Parse("12 Ma 2020", 5, true);
+    ASSERT_TRUE(state.valid);
+    EXPECT_EQ(state.text, "12 March 2020");
+    EXPECT_EQ(state.selection, (Range{5, 4}));
+    EXPECT_EQ(state.date.month, 3);
+    EXPECT_EQ(state.date.day, 12);
+    EXPECT_EQ(state.date.precision, 5);
+    EXPECT_EQ(state.monthRange, (Range{3, 5}));
+    EXPECT_EQ(state.yearRange, (Range{9, 4}));
+
+    // At the end of the text the selection stops at the end instead of one past it.
+    state = ParseAtEnd("12 Ma");
+    ASSERT_TRUE(state.valid);
+    EXPECT_EQ(state.text, "12 March");
+    EXPECT_EQ(state.date.year, 12);
+    EXPECT_EQ(state.date.month, 3);
+    EXPECT_EQ(state.selection, (Range{5, 3}));
+
+    // No date: the first candidate's completion stays, inside the text.
+    state = calendar->Parse("Ju", 2, true);
+    EXPECT_FALSE(state.valid);
+    EXPECT_EQ(state.text, "June");
+    EXPECT_LE(state.selection.position + state.selection.length, static_cast<int>(state.text.size()));
+
+    // Without completion nothing is completed, and the first number is read as the year.
+    state = calendar->Parse("12 Ma 2020", 5, false);
+    EXPECT_EQ(state.text, "12 Ma 2020");
+    EXPECT_EQ(state.date.year, 12);
+
+    // Ranges found before the completion move with the text behind the word.
+    state = calendar->Parse("Ma 2020 10:30", 2, true);
+    ASSERT_TRUE(state.valid);
+    EXPECT_EQ(state.text, "March 2020 10:30");
+    EXPECT_EQ(state.hourRange, (Range{11, 2}));
+}
+
+TEST_F(ParseTest, EndDateIsOneUnitOfThePrecisionLater)
+{
+    bool ok = false;
+    const ZLDate march = calendar->ParseEndDate("March 2020", ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(march.timestamp, calendar->TimestampFromComponents(1, 2020, 4, 1, 0, 0, 0));
+    const ZLDate year = calendar->ParseEndDate("2020", ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(year.timestamp, calendar->TimestampFromComponents(1, 2021, 1, 1, 0, 0, 0));
+    const ZLDate day = calendar->ParseEndDate("12 March 2020", ok);
+    EXPECT_EQ(day.timestamp, calendar->TimestampFromComponents(1, 2020, 3, 13, 0, 0, 0));
+    EXPECT_EQ(calendar->ParseEndDate("12 March 2020 14:30", ok).timestamp,
+              calendar->ParseDate("12 March 2020 14:30", ok).timestamp);
+    calendar->ParseEndDate("no date", ok);
+    EXPECT_FALSE(ok);
+}
+
+struct TimeCase {
+    const char* text;
+    bool found;
+    int hour, minute, second, precision;
+};
+
+TEST_F(ParseTest, TimeOfDayStage)
+{
+    const TimeCase cases[] = {
+        {"10:30 pm", true, 22, 30, 0, 7}, {"10:30PM", true, 22, 30, 0, 7},  {"12 am", true, 0, 0, 0, 6},
+        {"12 pm", true, 12, 0, 0, 6},     {"13 pm", true, 13, 0, 0, 6},     {"9am", true, 9, 0, 0, 6},
+        {"14:30:15", true, 14, 30, 15, 8}, {"14:61", false, 0, 0, 0, 2},    {"14:60", true, 14, 60, 0, 7},
+        {"24:00", true, 24, 0, 0, 7},     {"25:00", false, 0, 0, 0, 2},     {"1430 hrs", true, 14, 30, 0, 7},
+        {"1430h", true, 14, 30, 0, 7},    {"1430", false, 0, 0, 0, 2},      {"MIDNIGHT", true, 24, 0, 0, 6},
+    };
+    for (const TimeCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        ZLDateParseState state;
+        bool found = false;
+        const std::string leftover = calendar->ParseTimeOfDay(c.text, state, found);
+        EXPECT_EQ(found, c.found);
+        EXPECT_EQ(state.date.hour, c.hour);
+        EXPECT_EQ(state.date.minute, c.minute);
+        EXPECT_EQ(state.date.second, c.second);
+        EXPECT_EQ(state.date.precision, c.precision);
+        EXPECT_EQ(leftover.size(), std::string(c.text).size());
+        EXPECT_EQ(leftover.find_first_not_of(' ') == std::string::npos, c.found);
+    }
+
+    ZLDateParseState state;
+    bool found = false;
+    calendar->ParseTimeOfDay("14:30:15", state, found);
+    EXPECT_EQ(state.hourRange, (Range{0, 2}));
+    EXPECT_EQ(state.minuteRange, (Range{3, 2}));
+    EXPECT_EQ(state.secondRange, (Range{6, 2}));
+    calendar->ParseTimeOfDay("at midnight", state, found);
+    EXPECT_EQ(state.midnightRange, (Range{3, 8}));
+}
+
+TEST_F(ParseTest, OddDayLengthReadsNoAmPm)
+{
+    const auto odd = ZellTest::MakeTestCalendar(ZLCalendarType::Absolute, 25);
+    ZLDateParseState state;
+    bool found = true;
+    odd->ParseTimeOfDay("10 pm", state, found);
+    EXPECT_FALSE(found);
+    const std::string leftover = odd->ParseTimeOfDay("10:00 pm", state, found);
+    EXPECT_TRUE(found);
+    EXPECT_EQ(state.date.hour, 10);
+    EXPECT_EQ(leftover, "      pm");
+}
+
+TEST_F(ParseTest, ZeroHourOffsets)
+{
+    const auto calendarZ = ZellTest::MakeTestCalendar(ZLCalendarType::ZeroHour);
+    ZLDateParseState state = calendarZ->Parse("-2:30", 5, false);
+    ASSERT_TRUE(state.valid);
+    EXPECT_EQ(state.date.timestamp, kZero - 2 * 3600 - 30 * 60);
+    EXPECT_EQ(state.date.precision, 7);
+    EXPECT_EQ(state.signRange, (Range{0, 1}));
+    EXPECT_EQ(state.hourRange, (Range{1, 1}));
+    EXPECT_EQ(state.minuteRange, (Range{3, 2}));
+    EXPECT_TRUE(state.unparsedRanges.empty());
+
+    state = calendarZ->Parse(" + 5:30:15", 0, false);
+    ASSERT_TRUE(state.valid);
+    EXPECT_EQ(state.date.timestamp, kZero + 5 * 3600 + 30 * 60 + 15);
+    EXPECT_EQ(state.hourRange, (Range{3, 1}));
+    EXPECT_EQ(state.date.precision, 8);
+
+    state = calendarZ->Parse("5.5", 0, false);
+    ASSERT_TRUE(state.valid);
+    EXPECT_EQ(state.date.timestamp, kZero + 5 * 3600);
+    EXPECT_EQ(state.date.precision, 6);
+
+    bool matched = true;
+    bool negative = false;
+    std::int32_t hours = 0, minutes = 0, seconds = 0;
+    int precision = 0;
+    ZLDateParseState stage;
+    EXPECT_EQ(calendarZ->ParseZeroHourOffset("5 days", stage, matched, negative, hours, minutes, seconds, precision),
+              "");
+    EXPECT_FALSE(matched);
+    EXPECT_FALSE(calendarZ->Parse("5 days", 0, false).found);
+    // More hours than an int holds is no offset.
+    EXPECT_FALSE(calendarZ->Parse("99999999999", 0, false).found);
+}
+
+TEST_F(ParseTest, FloatingDayNumbers)
+{
+    const auto days = ZellTest::MakeTestCalendar(ZLCalendarType::FloatingDay);
+    for (const char* text : {"day 12", "D12", "d 12"}) {
+        const ZLDateParseState state = days->Parse(text, 0, false);
+        ASSERT_TRUE(state.valid) << text;
+        EXPECT_EQ(state.date.timestamp, kZero + 12 * 86400) << text;
+        EXPECT_EQ(state.date.precision, 5);
+        EXPECT_EQ(state.dayNumberRange.length, 2);
+    }
+    const ZLDateParseState timed = days->Parse("Day -2 10:30 pm", 0, false);
+    ASSERT_TRUE(timed.valid);
+    EXPECT_EQ(timed.date.timestamp, kZero - 2 * 86400 + 22 * 3600 + 30 * 60);
+    EXPECT_EQ(timed.date.precision, 7);
+    EXPECT_EQ(timed.dayNumberRange, (Range{4, 2}));
+    EXPECT_FALSE(days->Parse("day", 0, false).found);
+    EXPECT_FALSE(days->Parse("day 99999999999", 0, false).found);
+}
+
+TEST_F(ParseTest, FloatingWeekNumbersWithWeekdayAndTime)
+{
+    const auto weeks = ZellTest::MakeTestCalendar(ZLCalendarType::FloatingWeek);
+    ZLDateParseState state = weeks->Parse("week 3 Tuesday 10am", 0, false);
+    ASSERT_TRUE(state.valid);
+    EXPECT_EQ(state.date.timestamp, kZero + (3 * 7 + 2) * 86400 + 10 * 3600);
+    EXPECT_EQ(state.date.precision, 6);
+    EXPECT_EQ(state.weekNumberRange, (Range{5, 1}));
+    EXPECT_EQ(state.weekdayRange, (Range{7, 7}));
+
+    state = weeks->Parse("wk 3", 0, false);
+    ASSERT_TRUE(state.valid);
+    EXPECT_EQ(state.date.timestamp, kZero + 3 * 7 * 86400);
+    EXPECT_EQ(state.date.precision, 4);
+    EXPECT_TRUE(weeks->Parse("week 3rd", 0, false).valid);
+    EXPECT_FALSE(weeks->Parse("Tuesday", 0, false).found);
+}
+
+TEST_F(ParseTest, FloatingWeekdaysNameTheirOwnDayWhenWeeksStartMidweek)
+{
+    // Weeks counted from a Wednesday: week 0 runs Wednesday to Tuesday.
+    const auto weeks = ZellTest::MakeTestCalendar(ZLCalendarType::FloatingWeek, 24, kZero + 3 * 86400);
+    ZLDateParseState state = weeks->Parse("week 0 Sun", 0, false);
+    ASSERT_TRUE(state.valid);
+    EXPECT_EQ(state.date.timestamp, kZero + 3 * 86400 + 4 * 86400);
+    EXPECT_EQ(state.date.weekday, 0);
+    state = weeks->Parse("week 2 Wednesday", 0, false);
+    EXPECT_EQ(state.date.timestamp, kZero + 3 * 86400 + 14 * 86400);
+    // The shown text reads back as the same day.
+    const ZLDateParseState again = weeks->Parse(state.displayText, 0, false);
+    ASSERT_TRUE(again.valid) << state.displayText;
+    EXPECT_EQ(again.date.timestamp, state.date.timestamp) << state.displayText;
+}
+
+TEST_F(ParseTest, CustomCalendarReadsItsOwnNames)
+{
+    const auto custom = MakeCustomCalendar();
+    ZLDateParseState state = custom->Parse("Threeday 5 Tredecim 300 BF", 0, false);
+    ASSERT_TRUE(state.found);
+    ASSERT_TRUE(state.valid);
+    EXPECT_EQ(state.date.era, 0);
+    EXPECT_EQ(state.date.year, 300);
+    EXPECT_EQ(state.date.month, 13);
+    EXPECT_EQ(state.date.day, 5);
+    auto at = [&state](const Range& range) {
+        return state.text.substr(static_cast<std::size_t>(range.position), static_cast<std::size_t>(range.length));
+    };
+    EXPECT_EQ(at(state.eraRange), "BF");
+    EXPECT_EQ(at(state.monthRange), "Tredecim");
+    EXPECT_EQ(at(state.dayRange), "5");
+    // The weekday is rewritten with one of the calendar's five.
+    const std::string weekday = state.text.substr(0, static_cast<std::size_t>(state.weekdayRange.length));
+    EXPECT_EQ(weekday, custom->GetWeekdays()[static_cast<std::size_t>(state.date.weekday)]->GetName());
+
+    state = custom->Parse("2 Quax 12 after founding", 0, false);
+    ASSERT_TRUE(state.valid);
+    EXPECT_EQ(state.date.month, 4);
+    EXPECT_EQ(state.date.era, 1);
+    EXPECT_EQ(state.eraRange, (Range{10, 14}));
+    EXPECT_EQ(state.monthRange, (Range{2, 4}));
+
+    state = custom->Parse("29 Tredecim 4", 0, false); // year 4 of the last era is a leap year
+    EXPECT_TRUE(state.valid);
+    state = custom->Parse("29 Primus 4", 0, false);
+    EXPECT_TRUE(state.found);
+    EXPECT_FALSE(state.valid);
+    // The default calendar's names mean nothing here.
+    EXPECT_FALSE(custom->Parse("March", 0, false).found);
+    state = custom->Parse("12 Tred", 7, true);
+    EXPECT_EQ(state.text, "12 Tredecim");
+}
+
+TEST_F(ParseTest, OverlongNumbersLeaveTheComponentNotFound)
+{
+    const std::string big400(400, '7');
+    const std::string texts[] = {
+        "99999999999999999999 March 2020", // a 20-digit day
+        "12 March " + big400,              // a 400-digit year
+        big400,
+        big400 + " billion",
+        "1/99999999999999999999/2020",
+        "12/" + big400 + "/2020",
+        "99999999999 March 2020",
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text.substr(0, 40));
+        ZLDateParseState state;
+        EXPECT_NO_THROW(state = ParseAtEnd(text));
+        EXPECT_FALSE(state.valid);
+        bool ok = true;
+        EXPECT_NO_THROW(calendar->ParseDate(text, ok));
+        EXPECT_FALSE(ok);
+    }
+    ZLDateParseState state = ParseAtEnd("99999999999999999999 March 2020");
+    EXPECT_EQ(state.dayRange, kAbsent);
+    EXPECT_EQ(state.yearRange, (Range{27, 4}));
+}
+
+TEST_F(ParseTest, LongTextsAreNoDate)
+{
+    const std::string pasted = std::string(100 * 1024, '1');
+    std::string words;
+    while (words.size() < 100 * 1024) {
+        words += "12 March 2020, ";
+    }
+    for (const std::string* text : {&pasted, static_cast<const std::string*>(&words)}) {
+        for (ZLCalendarType type : {ZLCalendarType::Absolute, ZLCalendarType::FloatingWeek,
+                                    ZLCalendarType::FloatingDay, ZLCalendarType::ZeroHour}) {
+            const auto typed = ZellTest::MakeTestCalendar(type);
+            ZLDateParseState state;
+            EXPECT_NO_THROW(state = typed->Parse(*text, static_cast<int>(text->size()), true));
+            EXPECT_FALSE(state.valid);
+            EXPECT_FALSE(state.found);
+        }
+    }
+    const ZLDateParseState state = ParseAtEnd(words);
+    ASSERT_EQ(state.unparsedRanges.size(), 1u);
+    EXPECT_EQ(state.unparsedRanges[0].length, static_cast<int>(words.size()));
+    // A date with a few hundred blanks around it is still too long.
+    EXPECT_FALSE(ParseAtEnd(std::string(300, ' ') + "12 March 2020").valid);
+    EXPECT_TRUE(ParseAtEnd(std::string(100, ' ') + "12 March 2020").valid);
+}
+
+TEST_F(ParseTest, OddTextsNeverThrow)
+{
+    const std::string texts[] = {"",       std::string(1, '\0'), "////", "-", "+", ":", "pm", "12:", "BC",
+                                 "day -",  "w-99999999999",      "\xff\xfe March 2020", "99:99:99",
+                                 "1..2..3", "0 BC", "March 0", "0/0/0", "12 Ma\n2020", "-0:00.5x"};
+    for (ZLCalendarType type : {ZLCalendarType::Absolute, ZLCalendarType::FloatingWeek,
+                                ZLCalendarType::FloatingDay, ZLCalendarType::ZeroHour, ZLCalendarType(7)}) {
+        const auto typed = ZellTest::MakeTestCalendar(type);
+        for (const std::string& text : texts) {
+            for (int cursor : {-5, 0, 3, static_cast<int>(text.size()), 1000}) {
+                EXPECT_NO_THROW(typed->Parse(text, cursor, true)) << text;
+            }
+        }
+    }
+    EXPECT_FALSE(ParseAtEnd("0 BC").valid);
+    EXPECT_FALSE(ParseAtEnd("March 0").found);
+}
+
+}
+
+TEST_F(ParseTest, MonthIndexAtTheIntLimitReadsWithoutOverflow)
+{
+    // A calendar read from a file may carry any month index; naming that month must not
+    // overflow when the index becomes a month number.
+    std::vector<std::unique_ptr<ZLEra>> eras;
+    eras.push_back(ZLEra_Auto::Create(0, 1000, false, true, "AD", "AD"));
+    std::vector<std::unique_ptr<ZLMonth>> months;
+    months.push_back(ZLMonth_Auto::Create(std::numeric_limits<int>::max(), 30, 30, "Edge", "Edg"));
+    std::vector<std::unique_ptr<ZLWeekday>> weekdays;
+    weekdays.push_back(ZLWeekday_Auto::Create(0, "Oneday", "One"));
+    const auto calendar = ZLCalendar_Auto::Create(ZLCalendarType::Absolute, 0, 0, 24, ZLDateFormat::Medium,
+                                                  ZLTimeFormat::TwentyFourHour, false, "Edge", "", std::move(eras),
+                                                  std::move(months), std::move(weekdays));
+    const ZLDateParseState state = calendar->Parse("5 Edge 12", 0, false);
+    EXPECT_TRUE(state.found);
+    EXPECT_FALSE(state.valid);
+}

@@ -1,0 +1,196 @@
+#include "Library/FMXmlElement.h"
+#include "Model/Calendar/ZLTimeSpan.h"
+#include "Library/ErrorReport.h"
+
+#include <gtest/gtest.h>
+#include <json/value.h>
+
+#include <cstdint>
+#include <limits>
+#include <string>
+
+using FMLibrary::FMXmlElement;
+
+namespace {
+
+struct ParseCase {
+    const char* text;
+    bool found;
+    ZLTimeSpan span;
+};
+
+ZLTimeSpan Span(std::int64_t y, std::int64_t mo, std::int64_t w, std::int64_t d, std::int64_t h, std::int64_t mi,
+                std::int64_t s)
+{
+    return ZLTimeSpan(y, mo, w, d, h, mi, s);
+}
+
+}
+
+TEST(ZLTimeSpanTests, ParseReadsTypedDurations)
+{
+    const ParseCase cases[] = {
+        {"", false, Span(0, 0, 0, 0, 0, 0, 0)},
+        {"soon", false, Span(0, 0, 0, 0, 0, 0, 0)},
+        {"90", true, Span(0, 0, 0, 0, 0, 0, 90)},
+        // A unit was found, so the bare 30 is not taken as seconds.
+        {"1h30", true, Span(0, 0, 0, 0, 1, 0, 0)},
+        {"5m", true, Span(0, 5, 0, 0, 0, 0, 0)},
+        {"5 mo", true, Span(0, 5, 0, 0, 0, 0, 0)},
+        {"5 min", true, Span(0, 0, 0, 0, 0, 5, 0)},
+        {"5 mins", true, Span(0, 0, 0, 0, 0, 5, 0)},
+        {"2 hrs 5 m", true, Span(0, 5, 0, 0, 2, 0, 0)},
+        {"3 DAYS", true, Span(0, 0, 0, 3, 0, 0, 0)},
+        {"3d", true, Span(0, 0, 0, 3, 0, 0, 0)},
+        {"3 Days ago", true, Span(0, 0, 0, 3, 0, 0, 0)},
+        // Only the first number of a unit counts.
+        {"1 day 2 days", true, Span(0, 0, 0, 1, 0, 0, 0)},
+        // The word boundary before "5" starts a new number.
+        {"1.5 days", true, Span(0, 0, 0, 5, 0, 0, 0)},
+        {"1y 2mo 3w 4d 5h 6min 7s", true, Span(1, 2, 3, 4, 5, 6, 7)},
+        // A leading minus negates every part; a later one is ignored.
+        {"-1 day 2 hours", true, Span(0, 0, 0, -1, -2, 0, 0)},
+        {" - 3h", true, Span(0, 0, 0, 0, -3, 0, 0)},
+        {"1 day -2 hours", true, Span(0, 0, 0, 1, 2, 0, 0)},
+        {"-45", true, Span(0, 0, 0, 0, 0, 0, -45)},
+        {"9223372036854775807s", true, Span(0, 0, 0, 0, 0, 0, std::numeric_limits<std::int64_t>::max())},
+    };
+    for (const ParseCase& entry : cases) {
+        bool found = !entry.found;
+        const ZLTimeSpan span = ZLTimeSpan::Parse(entry.text, found);
+        EXPECT_EQ(found, entry.found) << entry.text;
+        EXPECT_EQ(span, entry.span) << entry.text << " gave " << span.ToLongString();
+        EXPECT_EQ(ZLTimeSpan::FromString(entry.text), entry.span) << entry.text;
+    }
+}
+
+TEST(ZLTimeSpanTests, ParseTreatsNumbersTooLargeForAPartAsNotFound)
+{
+    bool found = true;
+    EXPECT_EQ(ZLTimeSpan::Parse("1234567890123456789012345", found), ZLTimeSpan());
+    EXPECT_FALSE(found);
+
+    found = true;
+    EXPECT_EQ(ZLTimeSpan::Parse("-9223372036854775808 days", found), ZLTimeSpan());
+    EXPECT_FALSE(found);
+
+    // The other parts of the text still count.
+    EXPECT_EQ(ZLTimeSpan::Parse("2 hours 99999999999999999999999 days", found), Span(0, 0, 0, 0, 2, 0, 0));
+    EXPECT_TRUE(found);
+}
+
+TEST(ZLTimeSpanTests, ParseSurvivesLongRunsOfDigitsAndBlanks)
+{
+    // Runs this long used to exhaust the regex engine's stack.
+    bool found = true;
+    EXPECT_EQ(ZLTimeSpan::Parse(std::string(200000, '7'), found), ZLTimeSpan());
+    EXPECT_FALSE(found);
+
+    EXPECT_EQ(ZLTimeSpan::Parse("-" + std::string(200000, ' ') + "3" + std::string(200000, '\t') + "days", found),
+              Span(0, 0, 0, -3, 0, 0, 0));
+    EXPECT_TRUE(found);
+
+    // Leading zeros do not make a number too large.
+    EXPECT_EQ(ZLTimeSpan::Parse(std::string(200000, '0') + "42 min", found), Span(0, 0, 0, 0, 0, 42, 0));
+    EXPECT_TRUE(found);
+}
+
+TEST(ZLTimeSpanTests, PrecisionIsTheFinestNonZeroPart)
+{
+    EXPECT_EQ(Span(1, 0, 0, 0, 0, 0, 3).GetPrecision(), 8);
+    EXPECT_EQ(Span(0, 0, 0, 0, 0, 4, 0).GetPrecision(), 7);
+    EXPECT_EQ(Span(0, 0, 0, 1, 5, 0, 0).GetPrecision(), 6);
+    EXPECT_EQ(Span(0, 0, 2, 0, 0, 0, 0).GetPrecision(), 4);
+    EXPECT_EQ(Span(0, 1, 0, 0, 0, 0, 0).GetPrecision(), 3);
+    EXPECT_EQ(ZLTimeSpan().GetPrecision(), 2);
+}
+
+TEST(ZLTimeSpanTests, LongAndShortTextsSignOnlyTheFirstPart)
+{
+    struct TextCase {
+        ZLTimeSpan span;
+        const char* longText;
+        const char* shortText;
+    };
+    const TextCase cases[] = {
+        {Span(0, 0, 0, 1, 0, 0, 0), "1 day", "1d"},
+        {Span(0, 0, 0, 2, 0, 0, 0), "2 days", "2d"},
+        {Span(-1, 0, 0, 1, 0, 0, 0), "-1 year, 1 day", "-1y 1d"},
+        {Span(-1, -2, 0, 0, 0, 0, 0), "-1 year, 2 months", "-1y 2m"},
+        {Span(1, 2, 0, 0, 0, 3, 0), "1 year, 2 months, 3 minutes", "1y 2m 3m"},
+        {Span(0, 0, 2, 0, 5, 0, 0), "2 weeks, 5 hours", "2w 5h"},
+        {Span(0, 0, 0, 0, 0, 0, -1), "-1 second", "-1s"},
+        {Span(0, 0, 0, 0, 1, 1, 1), "1 hour, 1 minute, 1 second", "1h 1m 1s"},
+        {ZLTimeSpan(), "0 seconds", "0s"},
+        {Span(0, 0, 0, 0, 0, 1, std::numeric_limits<std::int64_t>::min()), "1 minute, 9223372036854775808 seconds",
+         "1m 9223372036854775808s"},
+    };
+    for (const TextCase& entry : cases) {
+        EXPECT_EQ(entry.span.ToLongString(), entry.longText);
+        EXPECT_EQ(entry.span.ToShortString(), entry.shortText);
+    }
+}
+
+TEST(ZLTimeSpanTests, JsonHoldsOnlyNonZeroParts)
+{
+    EXPECT_EQ(ZLTimeSpan().ToJson(), Json::Value(Json::objectValue));
+    EXPECT_EQ(ZLTimeSpan::FromJson(Json::Value(Json::objectValue)), ZLTimeSpan());
+
+    const ZLTimeSpan span = Span(0, -2, 0, 3, 0, 0, 4000000000000LL);
+    const Json::Value json = span.ToJson();
+    EXPECT_EQ(json.getMemberNames(), (std::vector<std::string>{"days", "months", "seconds"}));
+    EXPECT_EQ(json["seconds"].asInt64(), 4000000000000LL);
+    EXPECT_EQ(ZLTimeSpan::FromJson(json), span);
+}
+
+TEST(ZLTimeSpanTests, JsonMembersOfAnotherTypeReadAsZero)
+{
+    Json::Value json(Json::objectValue);
+    json["days"] = "three";
+    json["hours"] = Json::Value(Json::arrayValue);
+    json["minutes"] = 7;
+    EXPECT_EQ(ZLTimeSpan::FromJson(json), Span(0, 0, 0, 0, 0, 7, 0));
+    EXPECT_EQ(ZLTimeSpan::FromJson(Json::Value("not an object")), ZLTimeSpan());
+    EXPECT_EQ(ZLTimeSpan::FromJson(Json::Value(Json::arrayValue)), ZLTimeSpan());
+}
+
+TEST(ZLTimeSpanTests, XmlWritesAllSevenPartsAndReadsThemBack)
+{
+    ZLTimeSpan zero;
+    EXPECT_EQ(zero.ToXml()->ToString(0), "<TimeSpan>\n"
+                                         "\t<Years>0</Years>\n"
+                                         "\t<Months>0</Months>\n"
+                                         "\t<Weeks>0</Weeks>\n"
+                                         "\t<Days>0</Days>\n"
+                                         "\t<Hours>0</Hours>\n"
+                                         "\t<Minutes>0</Minutes>\n"
+                                         "\t<Seconds>0</Seconds>\n"
+                                         "</TimeSpan>\n");
+
+    ZLTimeSpan span = Span(1, -2, 3, -4, 5, -6, std::numeric_limits<std::int64_t>::min());
+    ErrorReport error;
+    EXPECT_EQ(ZLTimeSpan::FromXml(*span.ToXml(), error), span);
+    EXPECT_EQ(error.code, 0);
+}
+
+TEST(ZLTimeSpanTests, XmlWithoutAPartGivesCodeFourAndTheZeroSpan)
+{
+    auto element = FMXmlElement::Create("Offset");
+    element->AddChild("Years", "1");
+    element->AddChild("Months", "2");
+    element->AddChild("Days", "3");
+    element->AddChild("Hours", "4");
+    element->AddChild("Minutes", "5");
+    element->AddChild("Seconds", "6");
+
+    ErrorReport error;
+    EXPECT_EQ(ZLTimeSpan::FromXml(*element, error), ZLTimeSpan());
+    EXPECT_EQ(error.code, 4);
+    EXPECT_EQ(error.message, "ZLTimeSpan missing Weeks element");
+
+    // Text that is no number reads as 0 without a report.
+    element->AddChild("Weeks", "many");
+    ErrorReport none;
+    EXPECT_EQ(ZLTimeSpan::FromXml(*element, nullptr, 2, none), Span(1, 2, 0, 3, 4, 5, 6));
+    EXPECT_EQ(none.code, 0);
+}
