@@ -1,8 +1,11 @@
 #include "Model/ZLTimeline.h"
 
+#include <algorithm>
+
 #include <json/value.h>
 
 #include "Library/FMXmlElement.h"
+#include "Model/ZLEntity.h"
 
 ZLTimeline::ZLTimeline() = default;
 
@@ -18,4 +21,70 @@ std::unique_ptr<FMLibrary::FMXmlElement> ZLTimeline::ToXml(const std::string&)
 Json::Value ZLTimeline::ToJson(const std::string&)
 {
     return GetKeptJson();
+}
+
+namespace {
+
+FMLibrary::Guid GuidUnder(const std::map<int, FMLibrary::Guid>& ids, int id)
+{
+    auto found = ids.find(id);
+    return found == ids.end() ? FMLibrary::Guid() : found->second;
+}
+
+}  // namespace
+
+FMLibrary::Guid ZLTimeline::GetEventGuidForVersion1Id(int id) const
+{
+    return GuidUnder(version1EventIds, id);
+}
+
+FMLibrary::Guid ZLTimeline::GetEventGuidForLegacyId(int id) const
+{
+    return GuidUnder(legacyEventIds, id);
+}
+
+FMLibrary::Guid ZLTimeline::GetTemplateGuidForLegacyId(int id) const
+{
+    return GuidUnder(legacyTemplateIds, id);
+}
+
+void ZLTimeline::SetEventGuidForLegacyId(int id, const FMLibrary::Guid& guid)
+{
+    legacyEventIds[id] = guid;
+}
+
+void ZLTimeline::SetTemplateGuidForLegacyId(int id, const FMLibrary::Guid& guid)
+{
+    legacyTemplateIds[id] = guid;
+}
+
+ZLEntity* ZLTimeline::FindEntityByName(const std::string& name) const
+{
+    for (const auto& [id, entity] : GetEntities()) {
+        if (entity->GetName() == name)
+            return entity;
+    }
+    return nullptr;
+}
+
+std::map<FMLibrary::Guid, ZLEntity*> ZLTimeline::GetEntitiesOfType(
+    const ZLEntityType* entityType) const
+{
+    std::map<FMLibrary::Guid, ZLEntity*> found;
+    for (const auto& [id, entity] : GetEntities()) {
+        if (entity->GetEntityType() == entityType)
+            found.emplace(id, entity);
+    }
+    return found;
+}
+
+std::map<FMLibrary::Guid, ZLEntity*> ZLTimeline::GetEntitiesOfTypes(
+    const std::vector<ZLEntityType*>& entityTypes) const
+{
+    std::map<FMLibrary::Guid, ZLEntity*> found;
+    for (const auto& [id, entity] : GetEntities()) {
+        if (std::find(entityTypes.begin(), entityTypes.end(), entity->GetEntityType()) != entityTypes.end())
+            found.emplace(id, entity);
+    }
+    return found;
 }

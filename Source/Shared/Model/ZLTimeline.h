@@ -10,6 +10,8 @@
 #include "Model/ZLSaveableJsonModel.h"
 #include "Model/ZLTimeline_Auto.h"
 
+class ZLEntity;
+class ZLEntityType;
 class ZLSyncData;
 class ZLTodoItem;
 
@@ -29,20 +31,34 @@ public:
 
     std::map<FMLibrary::Guid, int>& GetEntityCountByType() { return entityCountByType; }
     std::map<std::string, std::shared_ptr<ZLSyncData>>& GetSyncDataByProject() { return syncDataByProject; }
-    // Ids of older files mapped to the Guids given to their records while reading.
-    std::map<std::string, FMLibrary::Guid>& GetVersion1EventIds() { return version1EventIds; }
-    std::map<long long, FMLibrary::Guid>& GetLegacyEventIds() { return legacyEventIds; }
-    std::map<long long, FMLibrary::Guid>& GetLegacyTemplateIds() { return legacyTemplateIds; }
     std::vector<std::shared_ptr<ZLTodoItem>>& GetTodoItems() { return todoItems; }
     std::vector<std::string>& GetSuggestions() { return suggestions; }
+
+    // Older files name events and template items by small integers. While such a file is
+    // read, each reader gives the item a new Guid and records it here, so that later
+    // elements of the same file can refer to the item by its old number. The all-zero Guid
+    // answers a number nothing recorded.
+    FMLibrary::Guid GetEventGuidForVersion1Id(int id) const;
+    FMLibrary::Guid GetEventGuidForLegacyId(int id) const;
+    FMLibrary::Guid GetTemplateGuidForLegacyId(int id) const;
+    void SetEventGuidForLegacyId(int id, const FMLibrary::Guid& guid);
+    void SetTemplateGuidForLegacyId(int id, const FMLibrary::Guid& guid);
+
+    // The first entity in Guid order whose name equals the text byte for byte, or null.
+    ZLEntity* FindEntityByName(const std::string& name) const;
+    // Every entity whose entity type is the given one (pointer comparison), by Guid.
+    std::map<FMLibrary::Guid, ZLEntity*> GetEntitiesOfType(const ZLEntityType* entityType) const;
+    std::map<FMLibrary::Guid, ZLEntity*> GetEntitiesOfTypes(
+        const std::vector<ZLEntityType*>& entityTypes) const;
 
 private:
     FMLibrary::FMDataDictionary uiState;
     std::map<FMLibrary::Guid, int> entityCountByType;
     std::map<std::string, std::shared_ptr<ZLSyncData>> syncDataByProject;
-    std::map<std::string, FMLibrary::Guid> version1EventIds;
-    std::map<long long, FMLibrary::Guid> legacyEventIds;
-    std::map<long long, FMLibrary::Guid> legacyTemplateIds;
+    // Filled by the version-1 reader itself; never cleared, never saved.
+    std::map<int, FMLibrary::Guid> version1EventIds;
+    std::map<int, FMLibrary::Guid> legacyEventIds;
+    std::map<int, FMLibrary::Guid> legacyTemplateIds;
     std::vector<std::shared_ptr<ZLTodoItem>> todoItems;
     std::vector<std::string> suggestions;
 };
