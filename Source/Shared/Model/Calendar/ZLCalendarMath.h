@@ -1,6 +1,6 @@
 #pragma once
 
-// Integer helpers shared by the calendar's source files only. Dates reach billions of years
+// Integer helpers of the calendar's and the range kinds' source files. Dates reach billions of years
 // and spans come from user text, so every product and sum on timestamps, years and era
 // lengths goes through these: they saturate (or report) instead of overflowing.
 

@@ -1,10 +1,17 @@
 #pragma once
 
 #include "Model/Ranges/ZLDateRangePosition_Auto.h"
+#include "Model/Ranges/ZLDateRangeProperty.h"
 #include "Model/Ranges/ZLRangePosition.h"
 #include "Model/ZLSaveableJsonModel.h"
 
-// One point on a date axis.
+#include "Model/Calendar/ZLDate.h"
+
+struct ErrorReport;
+class ZLTimeline;
+
+// One point on a date axis: a date of the axis's calendar. Through the position interface
+// its value is the date's timestamp; GetDate gives the date itself.
 class ZLDateRangePosition : public ZLDateRangePosition_Auto, public ZLSaveableJsonModel, public ZLRangePosition {
 public:
     ZLDateRangePosition() = default;
@@ -12,9 +19,16 @@ public:
     std::unique_ptr<FMLibrary::FMXmlElement> ToXml(const std::string& documentPath = std::string()) override;
     Json::Value ToJson(const std::string& documentPath = std::string()) override;
 
-    // Both ways of setting the manager land in the record.
+    const ZLDate& GetDate() const { return ZLDateRangePosition_Auto::GetValue(); }
+
+    // ---- ZLRangePosition ----
+    std::int64_t GetValue() const override { return GetDate().timestamp; }
+    int GetPrecision() const override { return GetDate().precision; }
+    ZLDateRangeProperty* GetRangeProperty() const override { return ZLDateRangePosition_Auto::GetRangeProperty(); }
     void SetUndoManager(FMLibrary::FMUndoManager* manager) override
     {
         ZLDateRangePosition_Auto::SetUndoManager(manager);
     }
+    // "precision", "value", "string", "mainString", and "timeString" from the hour on.
+    void ToUiJson(Json::Value& object) override;
 };

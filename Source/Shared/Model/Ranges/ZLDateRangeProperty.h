@@ -4,7 +4,17 @@
 #include "Model/Ranges/ZLRangeProperty.h"
 #include "Model/ZLSaveableJsonModel.h"
 
-// The date axis.
+class ZLCalendar;
+class ZLDate;
+class ZLTimeSpan;
+
+// The date axis: positions are dates of its own calendar, spans calendar durations, and the
+// zoom limits unit words ("hour", "year", "billion") that the calendar turns into seconds per
+// pixel. Every operation is a thin layer over one calendar service.
+//
+// The generated getters of the three unit words are reached as
+// ZLDateRangeProperty_Auto::GetMinUnitScale() and so on; through this class and the interface
+// the same names give the scales.
 class ZLDateRangeProperty : public ZLDateRangeProperty_Auto, public ZLSaveableJsonModel, public ZLRangeProperty {
 public:
     ZLDateRangeProperty() = default;
@@ -12,9 +22,91 @@ public:
     std::unique_ptr<FMLibrary::FMXmlElement> ToXml(const std::string& documentPath = std::string()) override;
     Json::Value ToJson(const std::string& documentPath = std::string()) override;
 
+    // The current local date and time as a position in the calendar's last era (a month or
+    // day the calendar lacks becomes the first).
+    std::unique_ptr<ZLRangePosition> CreatePositionForNow();
+
+    // ---- ZLRangeProperty ----
+    const std::string& GetName() const override { return ZLDateRangeProperty_Auto::GetName(); }
     FMLibrary::Guid GetId() const override { return ZLDateRangeProperty_Auto::GetId(); }
+    std::string GetTypeName() const override;
+    bool IsGregorian() const override;
+    bool IsAbsolute() const override;
+    int GetSortOrder() const override { return ZLDateRangeProperty_Auto::GetSortOrder(); }
+    double GetDefaultUnitScale() const override;
+    double GetMinUnitScale() const override;
+    double GetMaxUnitScale() const override;
+    void ComputeTickMarks(int pixels, ZLTickMarks& marks, double scale) override;
+
+    std::unique_ptr<ZLRangeValue> CreateValue(std::unique_ptr<ZLRangePosition> position,
+                                              std::unique_ptr<ZLRangeSpan> span, double minimumZoom) override;
+    std::unique_ptr<ZLRangeValue> CreateValueFromStartEnd(std::unique_ptr<ZLRangePosition> start,
+                                                          std::unique_ptr<ZLRangePosition> end,
+                                                          double minimumZoom) override;
+    std::unique_ptr<ZLRangePosition> CreatePositionFromTimestamp(std::int64_t value, int precision) override;
+    std::unique_ptr<ZLRangeSpan> CreateSpanFromSeconds(std::int64_t count) override;
+    std::unique_ptr<ZLRangeValue> CreateValueFromTimestamp(std::int64_t start, std::int64_t length) override;
+    std::unique_ptr<ZLRangePosition> CreatePositionFromUnits(std::int64_t pixels) override;
+    std::int64_t PositionToUnits(const ZLRangePosition* position) override;
+    std::unique_ptr<ZLRangeValue> CreateValueFromUnits(std::int64_t pixels) override;
+
+    std::string FormatPosition(const ZLRangePosition* position) override;
+    std::string FormatEndPosition(const ZLRangeValue* value) override;
+    std::string FormatEndPositionWithPattern(const ZLRangeValue* value, const std::string& pattern) override;
+    std::string FormatSpan(const ZLRangeSpan* span) override;
+    std::string FormatSpanShort(const ZLRangeSpan* span) override;
+    std::string FormatSpanCompact(const ZLRangeSpan* span) override;
+    std::string FormatValue(const ZLRangeValue* value) override;
+    std::string FormatPositionWithPattern(const ZLRangePosition* position, const std::string& pattern) override;
+    std::string FormatValueWithPattern(const ZLRangeValue* value, const std::string& pattern) override;
+    std::unique_ptr<ZLRangePosition> ParsePosition(const std::string& text) override;
+    std::unique_ptr<ZLRangePosition> ParsePositionEnd(const std::string& text) override;
+    std::unique_ptr<ZLRangeSpan> ParseSpan(const std::string& text) override;
+    std::unique_ptr<ZLRangeSpan> ParseSpanChecked(const std::string& text, bool& recognised) override;
+    // The calendar's parser with the cursor, completing month words when completion is not 0.
+    ZLRangeParseReport ParsePositionReport(const std::string& text, int cursor, int completion) override;
+    std::vector<ZLRangeParseReport> SuggestSpans(const std::string& text, int caret,
+                                                  ZLTextFieldState& state) override;
+    std::unique_ptr<ZLRangeSpan> CreateSpanFromJson(const Json::Value& list) override;
+
+    ZLTextFieldState ApplyPickedDate(const std::string& text, int cursor, int year, int month, int day) override;
+    ZLTextFieldState StepPositionComponent(const std::string& text, int caret, int delta) override;
+    ZLTextFieldState StepSpanComponent(const std::string& text, int caret, int delta) override;
+    ZLTextFieldState NextComponentRange(const std::string& text, int caret) override;
+    ZLTextFieldState PreviousComponentRange(const std::string& text, int caret) override;
+
+    std::unique_ptr<ZLRangePosition> AddSpan(const ZLRangePosition* position, const ZLRangeSpan* span) override;
+    std::unique_ptr<ZLRangePosition> CopyPosition(const ZLRangePosition* position) override;
+    std::unique_ptr<ZLRangePosition> SnapPosition(const ZLRangePosition* position, const ZLRangeSpan* span) override;
+    std::unique_ptr<ZLRangeSpan> SpanBetween(const ZLRangePosition* start, const ZLRangePosition* end) override;
+    std::unique_ptr<ZLRangeSpan> SpanBetweenAtCoarserPrecision(const ZLRangePosition* start,
+                                                               const ZLRangePosition* end) override;
+    std::unique_ptr<ZLRangeSpan> CreateUnitSpan(int precision) override;
+    std::unique_ptr<ZLRangeSpan> CreateSpanFromCount(std::int64_t count, int precision) override;
+    std::unique_ptr<ZLRangeSpan> CreateSpanFromParts(const std::vector<std::pair<std::int64_t, int>>& parts) override;
+    // Counted in the span's smallest non-zero unit from the calendar's zero.
+    std::int64_t DivideOffset(const ZLRangePosition* position, const ZLRangeSpan* span) override;
+
+    // Also hands the manager to the calendar.
     void SetUndoManager(FMLibrary::FMUndoManager* manager) override
     {
         ZLDateRangeProperty_Auto::SetUndoManager(manager);
     }
+    void RefreshFormats() override;
+    void SetId(const FMLibrary::Guid& id) override { ZLDateRangeProperty_Auto::SetId(id); }
+    void SetName(const std::string& name) override { ZLDateRangeProperty_Auto::SetName(name); }
+    void SetSortOrder(int sortOrder) override { ZLDateRangeProperty_Auto::SetSortOrder(sortOrder); }
+
+    // The date and the duration that a position and a span of either kind stand for here.
+    ZLDate DateOf(const ZLRangePosition* position) const;
+    static ZLTimeSpan TimeSpanOf(const ZLRangeSpan* span);
+
+    // The property's calendar; the stand-in while it has none, so that no operation reaches
+    // through a missing calendar.
+    const ZLCalendar& Calendar() const;
+    // A default calendar built on first need, for dates that have no axis.
+    static const ZLCalendar& StandInCalendar();
+
+private:
+    std::unique_ptr<ZLRangePosition> NewPosition(const ZLDate& date);
 };

@@ -4,7 +4,10 @@
 #include "Model/Ranges/ZLRangeSpan.h"
 #include "Model/ZLSaveableJsonModel.h"
 
-// One length on a date axis.
+#include "Model/Calendar/ZLTimeSpan.h"
+
+// One length on a date axis: a calendar duration of years, months, weeks, days, hours,
+// minutes and seconds, each part counted on its own.
 class ZLDateRangeSpan : public ZLDateRangeSpan_Auto, public ZLSaveableJsonModel, public ZLRangeSpan {
 public:
     ZLDateRangeSpan() = default;
@@ -12,10 +15,22 @@ public:
     std::unique_ptr<FMLibrary::FMXmlElement> ToXml(const std::string& documentPath = std::string()) override;
     Json::Value ToJson(const std::string& documentPath = std::string()) override;
 
+    // A new span from the page's list of {"precision", "value"} entries: precisions 2 (years)
+    // to 8 (seconds) set their part, a later entry replacing an earlier; others are ignored.
+    static std::unique_ptr<ZLDateRangeSpan> FromUiJson(const Json::Value& list);
+
+    // The part that a precision names (2 years ... 8 seconds); null for any other number.
+    static std::int64_t* PartOf(ZLTimeSpan& span, int precision);
+
+    // ---- ZLRangeSpan ----
     // Overrides the record's and the span interface's alike: the manager lives in the record.
     void SetUndoManager(FMLibrary::FMUndoManager* manager) override
     {
         ZLDateRangeSpan_Auto::SetUndoManager(manager);
     }
     FMLibrary::FMUndoManager* GetUndoManager() const override { return ZLDateRangeSpan_Auto::GetUndoManager(); }
+    // One {"precision", "value"} entry per non-zero part, coarsest first; a zero span gives
+    // the single entry of zero years.
+    void ToUiJson(Json::Value& list) override;
+    bool IsZero() const override { return GetValue().IsZero(); }
 };

@@ -3,39 +3,78 @@
 #include <json/value.h>
 
 #include "Library/FMXmlElement.h"
-#include "Model/Calendar/ZLCalendar.h"
-#include "Model/Ranges/ZLDateRangePosition.h"
-#include "Model/Ranges/ZLDateRangeSpan.h"
+#include "Model/Ranges/ZLRangeKinds.h"
 
 ZLDateRangeValue::ZLDateRangeValue() = default;
 
 ZLDateRangeValue::~ZLDateRangeValue()
 {
-    RemoveObserver(this);
+    if (observedValue) {
+        observedValue->RemoveObserver(this);
+    }
 }
 
 void ZLDateRangeValue::FinishInit()
 {
     AddObserver(this, ZLDateRangeValueKeys::Position);
     AddObserver(this, ZLDateRangeValueKeys::Span);
+    observedValue = this;
     UpdateEndPosition();
 }
 
-void ZLDateRangeValue::ObservableChanged(ZLDateRangeValue*, ZLDateRangeValueKeys key)
+void ZLDateRangeValue::ObservableChanged(ZLDateRangeValue*, ZLDateRangeValueKeys)
 {
-    if (key == ZLDateRangeValueKeys::Position || key == ZLDateRangeValueKeys::Span)
-        UpdateEndPosition();
+    UpdateEndPosition();
+}
+
+void ZLDateRangeValue::ObservableDestroyed(ZLDateRangeValue*)
+{
+    observedValue = nullptr;
 }
 
 void ZLDateRangeValue::UpdateEndPosition()
 {
     ZLDateRangeProperty* property = GetRangeProperty();
-    if (!property || !property->GetCalendar() || !GetPosition() || !GetSpan()) {
+    if (!property || !GetPosition() || !GetSpan()) {
         endPosition.reset();
         return;
     }
-    ZLDate end = property->GetCalendar()->AddSpan(GetPosition()->GetValue(), GetSpan()->GetValue());
-    endPosition = ZLDateRangePosition_Auto::Create(property, end);
+    std::unique_ptr<ZLRangePosition> end = property->AddSpan(GetPosition(), GetSpan());
+    endPosition = ZLRangeKinds::Take<ZLDateRangePosition>(end);
+}
+
+void ZLDateRangeValue::SetPosition(std::unique_ptr<ZLRangePosition> position)
+{
+    auto start = ZLRangeKinds::Take<ZLDateRangePosition>(position);
+    if (!start) {
+        return;
+    }
+    ZLDateRangeValue_Auto::SetPosition(std::move(start));
+    // The end is current when the call returns, also while nothing observes the value.
+    if (IsRecordingUndo()) {
+        UpdateEndPosition();
+    }
+}
+
+void ZLDateRangeValue::SetSpan(std::unique_ptr<ZLRangeSpan> span)
+{
+    auto length = ZLRangeKinds::Take<ZLDateRangeSpan>(span);
+    if (!length) {
+        return;
+    }
+    ZLDateRangeValue_Auto::SetSpan(std::move(length));
+    if (IsRecordingUndo()) {
+        UpdateEndPosition();
+    }
+}
+
+void ZLDateRangeValue::SetEndPosition(std::unique_ptr<ZLRangePosition> position)
+{
+    ZLDateRangeProperty* property = GetRangeProperty();
+    if (!property || !position) {
+        return;
+    }
+    SetSpan(property->SpanBetween(GetPosition(), position.get()));
 }
 
 // The file forms are written by this axis kind's reader and writer code; until then the record

@@ -1,19 +1,22 @@
 #pragma once
 
 #include "Library/FMObserver.h"
+#include "Model/Ranges/ZLDateRangePosition.h"
 #include "Model/Ranges/ZLDateRangeProperty.h"
+#include "Model/Ranges/ZLDateRangeSpan.h"
 #include "Model/Ranges/ZLDateRangeValue_Auto.h"
 #include "Model/Ranges/ZLRangeValue.h"
 #include "Model/ZLSaveableJsonModel.h"
 
-class ZLDateRangePosition;
+struct ErrorReport;
+class ZLTimeline;
 
-// An event's extent on a date axis: a start position plus a span. The end is kept ready,
-// recomputed whenever the position or the span is replaced.
+// An event's extent on a date axis: a start position plus a span. The value watches its own
+// position and span keys, so the end follows every change, undo and redo included.
 class ZLDateRangeValue : public ZLDateRangeValue_Auto,
-                        public ZLSaveableJsonModel,
-                        public ZLRangeValue,
-                        public FMLibrary::FMObserver<ZLDateRangeValue, ZLDateRangeValueKeys> {
+                         public ZLSaveableJsonModel,
+                         public ZLRangeValue,
+                         public FMLibrary::FMObserver<ZLDateRangeValue, ZLDateRangeValueKeys> {
 public:
     ZLDateRangeValue();
     ~ZLDateRangeValue() override;
@@ -21,19 +24,23 @@ public:
     std::unique_ptr<FMLibrary::FMXmlElement> ToXml(const std::string& documentPath = std::string()) override;
     Json::Value ToJson(const std::string& documentPath = std::string()) override;
 
-    ZLDateRangeProperty* GetRangeProperty() const override { return ZLDateRangeValue_Auto::GetRangeProperty(); }
+    // ---- ZLRangeValue ----
     void SetUndoManager(FMLibrary::FMUndoManager* manager) override
     {
         ZLDateRangeValue_Auto::SetUndoManager(manager);
     }
-
-    // The position where the extent ends; null until property, position and span are all set.
-    ZLDateRangePosition* GetEndPosition() const { return endPosition.get(); }
-    // The value's minimum zoom.
-    double GetMinimumZoom() const { return GetMaxUnitScale(); }
+    ZLDateRangeProperty* GetRangeProperty() const override { return ZLDateRangeValue_Auto::GetRangeProperty(); }
+    ZLDateRangePosition* GetPosition() const override { return ZLDateRangeValue_Auto::GetPosition(); }
+    // Null before FinishInit.
+    ZLDateRangePosition* GetEndPosition() const override { return endPosition.get(); }
+    ZLDateRangeSpan* GetSpan() const override { return ZLDateRangeValue_Auto::GetSpan(); }
+    void SetPosition(std::unique_ptr<ZLRangePosition> position) override;
+    void SetEndPosition(std::unique_ptr<ZLRangePosition> position) override;
+    void SetSpan(std::unique_ptr<ZLRangeSpan> span) override;
+    double GetMinimumZoom() const override { return GetMaxUnitScale(); }
 
     void ObservableChanged(ZLDateRangeValue* object, ZLDateRangeValueKeys key) override;
-    void ObservableDestroyed(ZLDateRangeValue*) override {}
+    void ObservableDestroyed(ZLDateRangeValue* object) override;
 
 protected:
     void FinishInit() override;
@@ -42,4 +49,6 @@ private:
     void UpdateEndPosition();
 
     std::unique_ptr<ZLDateRangePosition> endPosition;
+    // Itself once initialised; null when told that the watched value is dying.
+    ZLDateRangeValue* observedValue = nullptr;
 };

@@ -4,7 +4,7 @@
 #include "Model/Ranges/ZLRangeSpan.h"
 #include "Model/ZLSaveableJsonModel.h"
 
-// One length on a integer axis.
+// One length on an integer axis: a signed 64-bit count.
 class ZLIntegerRangeSpan : public ZLIntegerRangeSpan_Auto, public ZLSaveableJsonModel, public ZLRangeSpan {
 public:
     ZLIntegerRangeSpan() = default;
@@ -12,10 +12,17 @@ public:
     std::unique_ptr<FMLibrary::FMXmlElement> ToXml(const std::string& documentPath = std::string()) override;
     Json::Value ToJson(const std::string& documentPath = std::string()) override;
 
+    // A new span of the first entry's "value" in the page's list; 0 for an empty list.
+    static std::unique_ptr<ZLIntegerRangeSpan> FromUiJson(const Json::Value& list);
+
+    // ---- ZLRangeSpan ----
     // Overrides the record's and the span interface's alike: the manager lives in the record.
     void SetUndoManager(FMLibrary::FMUndoManager* manager) override
     {
         ZLIntegerRangeSpan_Auto::SetUndoManager(manager);
     }
     FMLibrary::FMUndoManager* GetUndoManager() const override { return ZLIntegerRangeSpan_Auto::GetUndoManager(); }
+    // The single entry {"precision": 0, "value": count}, also for 0.
+    void ToUiJson(Json::Value& list) override;
+    bool IsZero() const override { return GetValue() == 0; }
 };

@@ -3,39 +3,72 @@
 #include <json/value.h>
 
 #include "Library/FMXmlElement.h"
-#include "Model/Ranges/ZLIntegerRangePosition.h"
-#include "Model/Ranges/ZLIntegerRangeSpan.h"
+#include "Model/Ranges/ZLRangeKinds.h"
 
 ZLIntegerRangeValue::ZLIntegerRangeValue() = default;
 
 ZLIntegerRangeValue::~ZLIntegerRangeValue()
 {
-    RemoveObserver(this);
+    if (observedValue) {
+        observedValue->RemoveObserver(this);
+    }
 }
 
 void ZLIntegerRangeValue::FinishInit()
 {
     AddObserver(this, ZLIntegerRangeValueKeys::Position);
     AddObserver(this, ZLIntegerRangeValueKeys::Span);
+    observedValue = this;
     UpdateEndPosition();
 }
 
-void ZLIntegerRangeValue::ObservableChanged(ZLIntegerRangeValue*, ZLIntegerRangeValueKeys key)
+void ZLIntegerRangeValue::ObservableChanged(ZLIntegerRangeValue*, ZLIntegerRangeValueKeys)
 {
-    if (key == ZLIntegerRangeValueKeys::Position || key == ZLIntegerRangeValueKeys::Span)
-        UpdateEndPosition();
+    UpdateEndPosition();
+}
+
+void ZLIntegerRangeValue::ObservableDestroyed(ZLIntegerRangeValue*)
+{
+    observedValue = nullptr;
 }
 
 void ZLIntegerRangeValue::UpdateEndPosition()
 {
-    if (!GetRangeProperty() || !GetPosition() || !GetSpan()) {
+    ZLIntegerRangeProperty* property = GetRangeProperty();
+    if (!property || !GetPosition() || !GetSpan()) {
         endPosition.reset();
         return;
     }
-    // Wraps instead of overflowing: an axis of integers keeps whatever the user typed.
-    const auto start = static_cast<uint64_t>(GetPosition()->GetValue());
-    const auto length = static_cast<uint64_t>(GetSpan()->GetValue());
-    endPosition = ZLIntegerRangePosition_Auto::Create(GetRangeProperty(), static_cast<int64_t>(start + length));
+    std::unique_ptr<ZLRangePosition> end = property->AddSpan(GetPosition(), GetSpan());
+    endPosition = ZLRangeKinds::Take<ZLIntegerRangePosition>(end);
+}
+
+void ZLIntegerRangeValue::SetPosition(std::unique_ptr<ZLRangePosition> position)
+{
+    auto start = ZLRangeKinds::Take<ZLIntegerRangePosition>(position);
+    if (!start) {
+        return;
+    }
+    // The value's own observer moves the end.
+    ZLIntegerRangeValue_Auto::SetPosition(std::move(start));
+}
+
+void ZLIntegerRangeValue::SetSpan(std::unique_ptr<ZLRangeSpan> span)
+{
+    auto length = ZLRangeKinds::Take<ZLIntegerRangeSpan>(span);
+    if (!length) {
+        return;
+    }
+    ZLIntegerRangeValue_Auto::SetSpan(std::move(length));
+}
+
+void ZLIntegerRangeValue::SetEndPosition(std::unique_ptr<ZLRangePosition> position)
+{
+    ZLIntegerRangeProperty* property = GetRangeProperty();
+    if (!property || !position) {
+        return;
+    }
+    SetSpan(property->SpanBetween(GetPosition(), position.get()));
 }
 
 // The file forms are written by this axis kind's reader and writer code; until then the record

@@ -1,19 +1,42 @@
 #pragma once
 
+#include <json/forwards.h>
+
+#include <memory>
+#include <string>
+
+class ZLRangePosition;
 class ZLRangeProperty;
+class ZLRangeSpan;
 
 namespace FMLibrary {
 class FMUndoManager;
+class FMXmlElement;
 }
 
-// An event's extent on one range property, whatever its kind. An event files its range
-// values under their property's Id.
+// An event's extent on one range property, whatever its kind: a start, a span and a minimum
+// zoom, with the end kept equal to start plus span through every change, undo and redo. An
+// event files its range values under their property's Id.
 class ZLRangeValue {
 public:
     virtual ~ZLRangeValue() = default;
 
-    virtual ZLRangeProperty* GetRangeProperty() const = 0;
+    virtual std::unique_ptr<FMLibrary::FMXmlElement> ToXml(const std::string& documentPath = std::string()) = 0;
+    virtual Json::Value ToJson(const std::string& documentPath = std::string()) = 0;
     virtual void SetUndoManager(FMLibrary::FMUndoManager* manager) = 0;
+    virtual ZLRangeProperty* GetRangeProperty() const = 0;
+    // The value keeps owning what these return; null when it has none.
+    virtual ZLRangePosition* GetPosition() const = 0;
+    virtual ZLRangePosition* GetEndPosition() const = 0;
+    virtual ZLRangeSpan* GetSpan() const = 0;
+    // Undoable; a position or span of the other kind is refused and nothing changes.
+    virtual void SetPosition(std::unique_ptr<ZLRangePosition> position) = 0;
+    // Changes only the span, to reach the given end from the current start.
+    virtual void SetEndPosition(std::unique_ptr<ZLRangePosition> position) = 0;
+    virtual void SetSpan(std::unique_ptr<ZLRangeSpan> span) = 0;
+    virtual double GetMinimumZoom() const = 0;
+    // Sets "position", "span" and "endPosition" on the object; members already there stay.
+    virtual void ToUiJson(Json::Value& object);
 
 protected:
     ZLRangeValue() = default;

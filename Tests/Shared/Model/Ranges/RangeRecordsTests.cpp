@@ -49,8 +49,8 @@ TEST(RangeRecords, CreateOrdersAndDefaults)
 
     auto dates = ZLDateRangeProperty_Auto::Create(false, 1, kAxisId, "Dates", "day", "year", "month",
                                                   ZLCalendar::CreateDefault());
-    EXPECT_EQ(dates->GetMinUnitScale(), "day");
-    EXPECT_EQ(dates->GetDefaultUnitScale(), "month");
+    EXPECT_EQ(dates->ZLDateRangeProperty_Auto::GetMinUnitScale(), "day");
+    EXPECT_EQ(dates->ZLDateRangeProperty_Auto::GetDefaultUnitScale(), "month");
     ASSERT_NE(dates->GetCalendar(), nullptr);
 
     ZLDateRangePosition position;
@@ -80,7 +80,7 @@ TEST(RangeRecords, DateValueCachesItsEndThroughTheCalendar)
     auto extent = ZLDateRangeValue_Auto::Create(axis.get(), 1.0, ZLDateRangePosition_Auto::Create(axis.get(), start),
                                                 ZLDateRangeSpan_Auto::Create(ZLTimeSpan(0, 0, 0, 2, 0, 0, 0)));
     ASSERT_NE(extent->GetEndPosition(), nullptr);
-    EXPECT_EQ(extent->GetEndPosition()->GetValue().timestamp, 2 * 86400);
+    EXPECT_EQ(extent->GetEndPosition()->GetValue(), 2 * 86400);
 }
 
 TEST(RangeRecords, SettersRecordTheirLabelsAlsoForUnchangedValues)
@@ -139,7 +139,7 @@ TEST(RangeRecords, OwnedChildrenComeBackAsTheSameObjectAndGetTheCurrentManager)
     stray->SetUndoManager(&probe.manager);
     extent->SetPosition(std::move(stray));
     EXPECT_EQ(extent->GetPosition()->GetUndoManager(), nullptr);
-    extent->SetPosition(nullptr);
+    extent->ZLIntegerRangeValue_Auto::SetPosition(nullptr);
     EXPECT_EQ(extent->GetEndPosition(), nullptr);
 
     extent->SetPosition(ZLIntegerRangePosition_Auto::Create(axis.get(), 1));
