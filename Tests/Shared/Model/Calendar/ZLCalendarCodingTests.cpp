@@ -7,23 +7,16 @@
 #include "Model/Calendar/ZLMonth.h"
 #include "Model/Calendar/ZLWeekday.h"
 #include "Library/ErrorReport.h"
+#include "Support/JsonFixtures.h"
 
 #include <json/json.h>
 
 #include <memory>
 #include <string>
 
-namespace {
+using ZellTest::ParseJson;
 
-Json::Value ParseJson(const std::string& text)
-{
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    Json::Value value;
-    std::string errors;
-    EXPECT_TRUE(reader->parse(text.data(), text.data() + text.size(), &value, &errors)) << errors;
-    return value;
-}
+namespace {
 
 std::unique_ptr<FMLibrary::FMXmlDocument> ParseXml(const std::string& body)
 {

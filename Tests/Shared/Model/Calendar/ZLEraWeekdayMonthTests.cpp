@@ -4,9 +4,9 @@
 #include "Model/Calendar/ZLMonth.h"
 #include "Model/Calendar/ZLWeekday.h"
 #include "Library/ErrorReport.h"
+#include "Support/JsonFixtures.h"
 
 #include <gtest/gtest.h>
-#include <json/reader.h>
 #include <json/value.h>
 
 #include <memory>
@@ -15,18 +15,9 @@
 #include <vector>
 
 using FMLibrary::FMXmlElement;
+using ZellTest::ParseJson;
 
 namespace {
-
-Json::Value ParseJson(const std::string& text)
-{
-    Json::Value value;
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    std::string errors;
-    EXPECT_TRUE(reader->parse(text.data(), text.data() + text.size(), &value, &errors)) << text;
-    return value;
-}
 
 // An element with the given children, each holding a text; attributes as (name, value).
 std::unique_ptr<FMXmlElement> Element(const std::string& name,
