@@ -2,14 +2,94 @@
 
 #include <json/value.h>
 
+#include "Library/ErrorReport.h"
 #include "Library/FMXmlElement.h"
+#include "Model/ZLJsonMembers.h"
 
-std::unique_ptr<FMLibrary::FMXmlElement> ZLBookmark::ToXml(const std::string&)
+using FMLibrary::FMXmlElement;
+using FMLibrary::Guid;
+
+std::unique_ptr<ZLBookmark> ZLBookmark::FromJson(const Json::Value& json, ZLTimeline*, int, ErrorReport& error)
 {
-    return FMLibrary::FMXmlElement::Create("Bookmark");
+    auto bookmark = std::make_unique<ZLBookmark>();
+    bookmark->SetKeptJson(json);
+
+    // Checked in this order, and only the first gap is reported.
+    std::string name;
+    if (!ZLJsonMembers::ReadString(json, "name", name)) {
+        error.details.push_back("Bookmark without name has been deleted");
+        return nullptr;
+    }
+    bookmark->SetName(name);
+
+    std::string guid;
+    if (!ZLJsonMembers::ReadString(json, "guid", guid)) {
+        error.details.push_back("Bookmark without guid has been deleted");
+        return nullptr;
+    }
+    bookmark->SetId(Guid(guid));
+
+    std::int64_t timestamp = 0;
+    if (!ZLJsonMembers::ReadInt64(json, "timestamp", timestamp)) {
+        error.details.push_back("Bookmark without timestamp has been deleted");
+        return nullptr;
+    }
+    bookmark->SetTimestamp(timestamp);
+
+    double unitScale = 0.0;
+    if (!ZLJsonMembers::ReadDouble(json, "unitScale", unitScale)) {
+        error.details.push_back("Bookmark without unitScale has been deleted");
+        return nullptr;
+    }
+    bookmark->SetUnitScale(unitScale);
+
+    bookmark->SetRecordUndo(true);
+    return bookmark;
+}
+
+std::unique_ptr<ZLBookmark> ZLBookmark::FromXml(const FMXmlElement& element, ZLTimeline*, int, ErrorReport& error)
+{
+    auto fail = [&error](const char* message) {
+        error.code = 1;
+        error.message = message;
+        return nullptr;
+    };
+    const FMXmlElement* name = element.GetChild("Name");
+    if (name == nullptr)
+        return fail("ZLBookmark missing Name element");
+    const FMXmlElement* guid = element.GetChild("GUID");
+    const FMXmlElement* timestamp = element.GetChild("Timestamp");
+    if (timestamp == nullptr)
+        return fail("ZLBookmark missing Timestamp element");
+    const FMXmlElement* unitScale = element.GetChild("UnitScale");
+    if (unitScale == nullptr)
+        return fail("ZLBookmark missing UnitScale element");
+
+    auto bookmark = std::make_unique<ZLBookmark>();
+    bookmark->SetName(name->GetValue());
+    bookmark->SetId(guid != nullptr ? guid->GetGuid() : Guid::NewGuid());
+    bookmark->SetTimestamp(timestamp->GetInt64());
+    bookmark->SetUnitScale(unitScale->GetDouble());
+    bookmark->SetRecordUndo(true);
+    return bookmark;
+}
+
+std::unique_ptr<FMXmlElement> ZLBookmark::ToXml(const std::string&)
+{
+    auto element = FMXmlElement::Create("Bookmark");
+    element->AddChild("Name", GetName());
+    element->AddChild("GUID", GetId());
+    element->AddChild("Timestamp", static_cast<long long>(GetTimestamp()));
+    element->AddChild("UnitScale", GetUnitScale());
+    return element;
 }
 
 Json::Value ZLBookmark::ToJson(const std::string&)
 {
-    return GetKeptJson();
+    Json::Value& json = GetKeptJsonObject();
+    json["name"] = GetName();
+    json["guid"] = GetId().ToString();
+    json["timestamp"] = Json::Int64(GetTimestamp());
+    json["unitScale"] = GetUnitScale();
+    return json;
 }

@@ -62,6 +62,16 @@ inline bool ReadInt64(const Json::Value& object, const char* key, std::int64_t& 
     return true;
 }
 
+// Any JSON number; an integer is widened.
+inline bool ReadDouble(const Json::Value& object, const char* key, double& out)
+{
+    const Json::Value* member = Find(object, key);
+    if (member == nullptr || !member->isNumeric())
+        return false;
+    out = member->asDouble();
+    return true;
+}
+
 // Numbers are taken as flags too (non-zero is true), as the JSON library converts them.
 inline bool ReadBool(const Json::Value& object, const char* key, bool& out)
 {

@@ -19,6 +19,14 @@ Json::Value& ZLSaveableJsonModel::GetKeptJson()
     return *keptJson;
 }
 
+Json::Value& ZLSaveableJsonModel::GetKeptJsonObject()
+{
+    Json::Value& json = GetKeptJson();
+    if (!json.isObject())
+        json = Json::Value(Json::objectValue);
+    return json;
+}
+
 void ZLSaveableJsonModel::SetKeptJson(const Json::Value& value)
 {
     if (keptJson)

@@ -23,6 +23,8 @@ public:
     const Json::Value& GetKeptJson() const;
     Json::Value& GetKeptJson();
     void SetKeptJson(const Json::Value& value);
+    // The kept value made an object when it is not one, for a writer to set its members on.
+    Json::Value& GetKeptJsonObject();
     bool HasKeptJson() const;
 
 private:
