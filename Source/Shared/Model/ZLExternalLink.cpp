@@ -2,9 +2,22 @@
 
 #include <json/value.h>
 
+#include <optional>
+#include <string_view>
+
+#include "Library/ErrorReport.h"
+#include "Library/FMStringUtilities.h"
 #include "Library/FMXmlElement.h"
+#include "Library/ZLFileSystemDelegate.h"
+#include "Model/ZLAttachment.h"
+#include "Model/ZLJsonMembers.h"
+
+using FMLibrary::FMXmlElement;
+using FMLibrary::Guid;
 
 namespace {
+
+const char* const kFileScheme = "file://";
 
 bool IsSchemeCharacter(char c)
 {
@@ -16,31 +29,212 @@ bool IsSlash(char c)
     return c == '/' || c == '\\';
 }
 
-}
-
-// Scanned by hand rather than with a regular expression: the library's matcher recurses once
-// per character of the scheme run, so a long path of letters would exhaust the stack.
-bool ZLExternalLink::HasScheme(const std::string& path)
+// The scheme word of a text that begins with a scheme, a colon and two slashes or
+// backslashes. Scanned by hand rather than with a regular expression: the library's matcher
+// recurses once per character of the scheme run, so a long path of letters would exhaust
+// the stack.
+std::optional<std::string_view> LeadingScheme(std::string_view path)
 {
     size_t length = 0;
     while (length < path.size() && IsSchemeCharacter(path[length]))
         ++length;
-    return length > 0 && path.size() >= length + 3 && path[length] == ':' && IsSlash(path[length + 1]) &&
-           IsSlash(path[length + 2]);
+    if (length > 0 && path.size() >= length + 3 && path[length] == ':' && IsSlash(path[length + 1]) &&
+        IsSlash(path[length + 2]))
+        return path.substr(0, length);
+    return std::nullopt;
+}
+
+// The query of a target: its last "?" with at least one character after it, and those
+// characters; empty when there is none.
+std::string QueryOf(const std::string& path)
+{
+    const size_t mark = path.rfind('?');
+    if (mark == std::string::npos || mark + 1 == path.size())
+        return {};
+    return path.substr(mark);
+}
+
+std::string WithoutText(std::string text, std::string_view removed)
+{
+    FMLibrary::ReplaceAll(text, removed, "");
+    return text;
+}
+
+// The file path that an absolute target names: every "file://" and its query removed. The
+// removal is case-sensitive, so a "FILE://" prefix stays.
+std::string PlainPath(const std::string& absolutePath)
+{
+    return WithoutText(WithoutText(absolutePath, kFileScheme), QueryOf(absolutePath));
+}
+
+void Fail(ErrorReport& error, int code, const char* message)
+{
+    error.code = code;
+    error.message = message;
+}
+
+// A title that repeats the whole local target is shortened to the target's last component.
+std::string ShortenedTitle(const std::string& title, const std::string& absolutePath)
+{
+    if (!ZLFileSystemDelegate::IsUrl(absolutePath) && title == absolutePath)
+        return FMLibrary::GetLastPathComponent(absolutePath);
+    return title;
+}
+
+}
+
+bool ZLExternalLink::HasScheme(const std::string& path)
+{
+    return LeadingScheme(path).has_value();
 }
 
 void ZLExternalLink::FinishInit()
 {
     if (!HasScheme(absolutePath))
-        absolutePath = "file://" + absolutePath;
+        absolutePath = kFileScheme + absolutePath;
 }
 
-std::unique_ptr<FMLibrary::FMXmlElement> ZLExternalLink::ToXml(const std::string&)
+void ZLExternalLink::SetPath(const std::string& documentPath, bool preferAbsolute)
 {
-    return FMLibrary::FMXmlElement::Create("ExternalLink");
+    ZLFileSystemDelegate& files = *gFileSystemDelegate;
+    const std::string baseFolder = files.GetParentPath(WithoutText(FMLibrary::ToForwardSlashes(documentPath), kFileScheme));
+
+    if (ZLFileSystemDelegate::IsUrl(absolutePath))
+        return;
+    if (const auto scheme = LeadingScheme(absolutePath)) {
+        if (!FMLibrary::EqualsIgnoreCase(*scheme, "file")) {
+            relativePath = absolutePath;
+            return;
+        }
+    } else {
+        absolutePath = kFileScheme + absolutePath;
+    }
+
+    const std::string query = QueryOf(absolutePath);
+    const std::string plainPath = PlainPath(absolutePath);
+    if (preferAbsolute && files.FileExists(plainPath)) {
+        relativePath = files.GetRelativePath(baseFolder, plainPath) + query;
+        return;
+    }
+    if (!relativePath.empty()) {
+        const std::string relativeQuery = QueryOf(relativePath);
+        const std::string resolved =
+            WithoutText(files.GetAbsolutePath(baseFolder, WithoutText(relativePath, relativeQuery)), kFileScheme);
+        if (!resolved.empty() && files.FileExists(resolved)) {
+            absolutePath = kFileScheme + resolved + relativeQuery;
+            return;
+        }
+    }
+    if (files.FileExists(plainPath))
+        relativePath = files.GetRelativePath(baseFolder, plainPath) + query;
 }
 
-Json::Value ZLExternalLink::ToJson(const std::string&)
+std::unique_ptr<ZLExternalLink> ZLExternalLink::FromJson(const Json::Value& json, ZLTimeline*,
+                                                         const std::string& documentPath, const std::string&, int,
+                                                         ErrorReport& error)
 {
-    return GetKeptJson();
+    auto link = std::make_unique<ZLExternalLink>();
+    link->SetKeptJson(json);
+
+    std::string text;
+    link->SetId(ZLJsonMembers::ReadString(json, "guid", text) ? Guid(text) : Guid::NewGuid());
+    if (ZLJsonMembers::ReadString(json, "caption", text))
+        link->SetCaption(text);
+    if (!ZLJsonMembers::ReadString(json, "relativePath", text)) {
+        Fail(error, 3, "External link missing relative path");
+        return nullptr;
+    }
+    link->SetRelativePath(text);
+    if (!ZLJsonMembers::ReadString(json, "absolutePath", text)) {
+        Fail(error, 3, "External link missing absolute path");
+        return nullptr;
+    }
+    link->SetAbsolutePath(text);
+
+    std::string title;
+    if (!ZLJsonMembers::ReadString(json, "title", title))
+        title = FMLibrary::GetLastPathComponent(link->GetRelativePath());
+    link->SetTitle(ShortenedTitle(title, link->GetAbsolutePath()));
+
+    link->SetPath(documentPath, false);
+    link->SetRecordUndo(true);
+    return link;
+}
+
+std::unique_ptr<ZLExternalLink> ZLExternalLink::FromXml(const FMXmlElement& element, ZLTimeline*,
+                                                        const std::string& documentPath, const std::string&, int,
+                                                        ErrorReport& error)
+{
+    const FMXmlElement* guid = element.GetChild("GUID");
+    const FMXmlElement* relativePath = element.GetChild("RelativePath");
+    if (relativePath == nullptr) {
+        Fail(error, 1, "ZLExternalLink missing RelativePath element");
+        return nullptr;
+    }
+    const FMXmlElement* absolutePath = element.GetChild("AbsolutePath");
+    if (absolutePath == nullptr) {
+        Fail(error, 1, "ZLExternalLink missing AbsolutePath element");
+        return nullptr;
+    }
+    const FMXmlElement* description = element.GetChild("Description");
+    const std::string title = description != nullptr ? description->GetValue()
+                                                     : FMLibrary::GetLastPathComponent(absolutePath->GetValue());
+
+    auto link = std::make_unique<ZLExternalLink>();
+    link->SetId(guid != nullptr ? guid->GetGuid() : Guid::NewGuid());
+    link->SetAbsolutePath(absolutePath->GetValue());
+    link->SetRelativePath(relativePath->GetValue());
+    link->SetTitle(ShortenedTitle(title, link->GetAbsolutePath()));
+    link->SetPath(documentPath, false);
+    link->SetRecordUndo(true);
+    return link;
+}
+
+std::unique_ptr<FMXmlElement> ZLExternalLink::ToXml(const std::string& documentPath)
+{
+    SetPath(documentPath, true);
+    auto element = FMXmlElement::Create("ExternalLink");
+    element->AddChild("GUID", GetId());
+    element->AddChild("AbsolutePath", GetAbsolutePath());
+    element->AddChild("RelativePath", GetRelativePath());
+    element->AddChild("Description", GetTitle());
+    return element;
+}
+
+Json::Value ZLExternalLink::ToJson(const std::string& documentPath)
+{
+    SetPath(documentPath, true);
+    Json::Value& json = GetKeptJsonObject();
+    json["guid"] = GetId().ToString();
+    json["absolutePath"] = GetAbsolutePath();
+    json["relativePath"] = GetRelativePath();
+    json["title"] = GetTitle();
+    json["caption"] = GetCaption();
+    return json;
+}
+
+bool ZLExternalLink::IsWebLink() const
+{
+    return ZLFileSystemDelegate::IsUrl(GetAbsolutePath());
+}
+
+bool ZLExternalLink::IsBroken() const
+{
+    return !IsWebLink() && !gFileSystemDelegate->FileExists(PlainPath(GetAbsolutePath()));
+}
+
+bool ZLExternalLink::IsImage() const
+{
+    return ZLAttachment::IsImageFileName(GetAbsolutePath());
+}
+
+void ZLExternalLink::ToUiJson(Json::Value& object) const
+{
+    object["linkId"] = GetId().ToString();
+    object["filename"] = gFileSystemDelegate->GetLastPathComponent(GetAbsolutePath());
+    object["filepath"] = GetAbsolutePath();
+    object["description"] = GetTitle();
+    object["caption"] = GetCaption();
+    object["isWebLink"] = IsWebLink();
+    object["isBrokenLink"] = IsBroken();
 }
