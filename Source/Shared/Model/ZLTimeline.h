@@ -14,6 +14,8 @@ class ZLEntity;
 class ZLEntityType;
 class ZLSyncData;
 class ZLTodoItem;
+struct ErrorReport;
+struct ZLTimelineSuggestion;
 
 // The root record of a document's model. Besides its stored fields it keeps the page's
 // user-interface state, bookkeeping for reading older files and the outside-project sync
@@ -31,8 +33,6 @@ public:
 
     std::map<FMLibrary::Guid, int>& GetEntityCountByType() { return entityCountByType; }
     std::map<std::string, std::shared_ptr<ZLSyncData>>& GetSyncDataByProject() { return syncDataByProject; }
-    std::vector<std::shared_ptr<ZLTodoItem>>& GetTodoItems() { return todoItems; }
-    std::vector<std::string>& GetSuggestions() { return suggestions; }
 
     // Older files name events and template items by small integers. While such a file is
     // read, each reader gives the item a new Guid and records it here, so that later
@@ -51,6 +51,33 @@ public:
     std::map<FMLibrary::Guid, ZLEntity*> GetEntitiesOfTypes(
         const std::vector<ZLEntityType*>& entityTypes) const;
 
+    // To-do items and onboarding suggestions: ordered lists kept beside the model. None of
+    // these operations registers undo or notifies; ids compare byte for byte, and only a
+    // file can hold one id twice.
+    ZLTodoItem* AddTodoItem(const std::string& text);
+    // The first item with the id, or null.
+    ZLTodoItem* FindTodoItem(const std::string& id) const;
+    void SetTodoItemText(const std::string& id, const std::string& text);
+    void SetTodoItemComplete(const std::string& id, bool complete);
+    // Every item with the id.
+    void RemoveTodoItem(const std::string& id);
+    // The index counts places in the list without the moved item; one outside it is clamped.
+    void MoveTodoItem(const std::string& id, int index);
+    Json::Value TodoItemsToJson() const;
+    // Appends the id, not complete, unless it is there already.
+    void AddSuggestion(const std::string& id);
+    // The first entry with the id.
+    void RemoveSuggestion(const std::string& id);
+    // Every entry with the id.
+    void SetSuggestionComplete(const std::string& id, bool complete);
+    bool HasSuggestion(const std::string& id) const;
+    bool IsSuggestionComplete(const std::string& id) const;
+    int GetSuggestionCount() const;
+    Json::Value SuggestionsToJson() const;
+    // Appends the package's "todos" and "suggestions" in file order. A to-do item without id
+    // leaves code 3 in the error and is skipped; a suggestion without id is skipped silently.
+    void ReadTodoItemsAndSuggestions(const Json::Value& timelineJson, int fileVersion, ErrorReport& error);
+
 private:
     FMLibrary::FMDataDictionary uiState;
     std::map<FMLibrary::Guid, int> entityCountByType;
@@ -59,6 +86,6 @@ private:
     std::map<int, FMLibrary::Guid> version1EventIds;
     std::map<int, FMLibrary::Guid> legacyEventIds;
     std::map<int, FMLibrary::Guid> legacyTemplateIds;
-    std::vector<std::shared_ptr<ZLTodoItem>> todoItems;
-    std::vector<std::string> suggestions;
+    std::vector<std::unique_ptr<ZLTodoItem>> todoItems;
+    std::vector<ZLTimelineSuggestion> suggestions;
 };

@@ -1,0 +1,39 @@
+#include "Model/ZLTodoItem.h"
+
+#include <json/value.h>
+
+#include "Library/ErrorReport.h"
+#include "Model/ZLJsonMembers.h"
+
+ZLTodoItem::ZLTodoItem(std::string id, std::string text, bool complete)
+    : id(std::move(id)), text(std::move(text)), complete(complete)
+{
+}
+
+std::unique_ptr<ZLTodoItem> ZLTodoItem::Create(const std::string& id, const std::string& text, bool complete)
+{
+    return std::make_unique<ZLTodoItem>(id, text, complete);
+}
+
+std::unique_ptr<ZLTodoItem> ZLTodoItem::FromJson(const Json::Value& json, ZLTimeline*, int, ErrorReport& error)
+{
+    auto item = std::make_unique<ZLTodoItem>();
+    item->SetKeptJson(json);
+    if (!ZLJsonMembers::ReadString(json, "id", item->id)) {
+        error.code = 3;
+        error.message = "TodoItem missing ID";
+        return nullptr;
+    }
+    ZLJsonMembers::ReadString(json, "text", item->text);
+    ZLJsonMembers::ReadBool(json, "complete", item->complete);
+    return item;
+}
+
+Json::Value ZLTodoItem::ToJson(const std::string&)
+{
+    Json::Value& json = GetKeptJsonObject();
+    json["id"] = id;
+    json["text"] = text;
+    json["complete"] = complete;
+    return json;
+}
