@@ -1,0 +1,129 @@
+// Arbitrary JSON and XML into the readers of the small records that hang off events and the
+// timeline: bookmarks, external links, attachments, to-do items and the timeline's to-do and
+// suggestion lists. Nothing may throw or crash, whatever a reader accepts must write itself
+// back, and an accepted attachment's file never lies outside its folder.
+#include "Library/ErrorReport.h"
+#include "Library/FMXmlDocument.h"
+#include "Library/FMXmlElement.h"
+#include "Library/ZLHostServices.h"
+#include "Library/ZLMemoryClipboardDelegate.h"
+#include "Library/ZLMemoryUserPreferenceDelegate.h"
+#include "Library/ZLSettableDateFormatDelegate.h"
+#include "Library/ZLStandardApplicationDelegate.h"
+#include "Library/ZLStandardFileSystemDelegate.h"
+#include "Model/ZLAttachment.h"
+#include "Model/ZLBookmark.h"
+#include "Model/ZLExternalLink.h"
+#include "Model/ZLTimeline.h"
+#include "Model/ZLTodoItem.h"
+
+#include <json/reader.h>
+#include <json/value.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace {
+
+const char* const kFolder = "/tmp/zell-records-fuzz/Attachments";
+const char* const kDocument = "/tmp/zell-records-fuzz/Story.zellzip";
+
+void Check(bool condition)
+{
+    if (!condition)
+        __builtin_trap();
+}
+
+template <typename Record>
+void WriteBack(std::unique_ptr<Record> record)
+{
+    if (!record)
+        return;
+    record->ToJson(kDocument);
+    record->ToXml(kDocument);
+}
+
+void CheckAttachment(std::unique_ptr<ZLAttachment> attachment)
+{
+    if (!attachment)
+        return;
+    const std::string prefix = std::string(kFolder) + "/";
+    const std::string& path = attachment->GetFilePath();
+    Check(path.compare(0, prefix.size(), prefix) == 0);
+    Check(ZLAttachment::IsBareFileName(path.substr(prefix.size())));
+    Json::Value page(Json::objectValue);
+    attachment->ToUiJson(page);
+    WriteBack(std::move(attachment));
+}
+
+void ReadJson(const std::string& text)
+{
+    Json::Value json;
+    Json::CharReaderBuilder builder;
+    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    std::string errors;
+    try {
+        if (!reader->parse(text.data(), text.data() + text.size(), &json, &errors))
+            return;
+    } catch (const std::exception&) {
+        return;  // the JSON library's own parsing is not under test
+    }
+    ErrorReport error;
+    WriteBack(ZLBookmark::FromJson(json, nullptr, 2, error));
+    if (auto link = ZLExternalLink::FromJson(json, nullptr, kDocument, kFolder, 2, error)) {
+        Json::Value page(Json::objectValue);
+        link->ToUiJson(page);
+        link->IsImage();
+        WriteBack(std::move(link));
+    }
+    CheckAttachment(ZLAttachment::FromJson(json, nullptr, kDocument, kFolder, 2, error, true));
+    if (auto item = ZLTodoItem::FromJson(json, nullptr, 2, error))
+        item->ToJson();
+
+    ZLTimeline timeline;
+    timeline.ReadTodoItemsAndSuggestions(json, 2, error);
+    timeline.MoveTodoItem("a", static_cast<int>(text.size()) - 64);
+    timeline.RemoveSuggestion("a");
+    timeline.TodoItemsToJson();
+    timeline.SuggestionsToJson();
+}
+
+void ReadXml(const std::string& text)
+{
+    ErrorReport error;
+    auto document = FMLibrary::FMXmlDocument::Parse(text, error);
+    if (!document || document->GetRoot() == nullptr)
+        return;
+    const FMLibrary::FMXmlElement& root = *document->GetRoot();
+    WriteBack(ZLBookmark::FromXml(root, nullptr, 2, error));
+    WriteBack(ZLExternalLink::FromXml(root, nullptr, kDocument, kFolder, 2, error));
+}
+
+}
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    ZLStandardFileSystemDelegate::Folders folders;
+    folders.bundle = "/tmp/zell-records-fuzz/Bundle";
+    folders.appSupport = "/tmp/zell-records-fuzz/Application Support";
+    folders.cache = "/tmp/zell-records-fuzz/Caches";
+    ZLInstallHostServices({new ZLStandardFileSystemDelegate(folders),
+                           new ZLStandardApplicationDelegate("ZellRecordsFuzz", "0", false),
+                           new ZLMemoryClipboardDelegate(), new ZLSettableDateFormatDelegate("%d/%m/%Y", "%d %B %Y"),
+                           new ZLMemoryUserPreferenceDelegate()});
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size == 0)
+        return 0;
+    const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
+    if (data[0] % 2 == 0)
+        ReadJson(text);
+    else
+        ReadXml(text);
+    return 0;
+}
