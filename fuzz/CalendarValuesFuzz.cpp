@@ -9,7 +9,8 @@
 #include "Model/Calendar/ZLWeekday.h"
 #include "Library/ErrorReport.h"
 
-#include <json/reader.h>
+#include "FuzzJson.h"
+
 #include <json/value.h>
 
 #include <cstddef>
@@ -31,15 +32,8 @@ void WriteBack(std::unique_ptr<Record> record)
 void ReadJson(const std::string& text)
 {
     Json::Value json;
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    std::string errors;
-    try {
-        if (!reader->parse(text.data(), text.data() + text.size(), &json, &errors))
-            return;
-    } catch (const std::exception&) {
-        return; // the JSON library's own parsing is not under test
-    }
+    if (!ParseFuzzJson(text, json))
+        return;
     ErrorReport error;
     WriteBack(ZLEra::FromJson(json, nullptr, 2, error));
     WriteBack(ZLWeekday::FromJson(json, nullptr, 2, error));

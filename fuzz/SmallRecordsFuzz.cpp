@@ -17,7 +17,8 @@
 #include "Model/ZLTimeline.h"
 #include "Model/ZLTodoItem.h"
 
-#include <json/reader.h>
+#include "FuzzJson.h"
+
 #include <json/value.h>
 
 #include <cstddef>
@@ -61,15 +62,8 @@ void CheckAttachment(std::unique_ptr<ZLAttachment> attachment)
 void ReadJson(const std::string& text)
 {
     Json::Value json;
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    std::string errors;
-    try {
-        if (!reader->parse(text.data(), text.data() + text.size(), &json, &errors))
-            return;
-    } catch (const std::exception&) {
-        return;  // the JSON library's own parsing is not under test
-    }
+    if (!ParseFuzzJson(text, json))
+        return;
     ErrorReport error;
     WriteBack(ZLBookmark::FromJson(json, nullptr, 2, error));
     if (auto link = ZLExternalLink::FromJson(json, nullptr, kDocument, kFolder, 2, error)) {

@@ -11,9 +11,11 @@
 #include "Library/ZLStandardFileSystemDelegate.h"
 #include "Model/ZLAttachment.h"
 #include "Support/JsonFixtures.h"
+#include "Support/XmlFixtures.h"
 #include "Support/TestServices.h"
 
 using FMLibrary::Guid;
+using ZellTest::ChildNames;
 using ZellTest::ParseJson;
 
 namespace {
@@ -201,10 +203,7 @@ TEST(ZLAttachment, WrittenFormsAndThePageForm)
 
     const auto element = attachment->ToXml();
     EXPECT_EQ(element->GetName(), "Attachment");
-    const char* const order[] = {"GUID", "Filename", "Title", "Caption"};
-    ASSERT_EQ(element->GetChildCount(), 4u);
-    for (size_t i = 0; i < 4; ++i)
-        EXPECT_EQ(element->GetChildren()[i]->GetName(), order[i]);
+    EXPECT_EQ(ChildNames(*element), (std::vector<std::string>{"GUID", "Filename", "Title", "Caption"}));
     EXPECT_EQ(element->GetChild("Filename")->GetValue(), "a.pdf");
 
     Json::Value page(Json::objectValue);

@@ -3,14 +3,17 @@
 #include <json/value.h>
 
 #include <string>
+#include <vector>
 
 #include "Library/ErrorReport.h"
 #include "Library/FMXmlElement.h"
 #include "Model/ZLBookmark.h"
 #include "Support/JsonFixtures.h"
+#include "Support/XmlFixtures.h"
 
 using FMLibrary::FMXmlElement;
 using FMLibrary::Guid;
+using ZellTest::ChildNames;
 using ZellTest::ParseJson;
 
 namespace {
@@ -94,10 +97,7 @@ TEST(ZLBookmark, XmlRoundTripKeepsSixDecimalsOfTheScale)
     auto bookmark = ZLBookmark_Auto::Create(-42, 0.0000001, Guid("0A1B2C3D-0000-4000-8000-00000000002A"), "A & B");
     const auto element = bookmark->ToXml();
     ASSERT_EQ(element->GetName(), "Bookmark");
-    const char* const order[] = {"Name", "GUID", "Timestamp", "UnitScale"};
-    ASSERT_EQ(element->GetChildCount(), 4u);
-    for (size_t i = 0; i < 4; ++i)
-        EXPECT_EQ(element->GetChildren()[i]->GetName(), order[i]);
+    EXPECT_EQ(ChildNames(*element), (std::vector<std::string>{"Name", "GUID", "Timestamp", "UnitScale"}));
     EXPECT_EQ(element->GetChild("UnitScale")->GetValue(), "0.000000");
     EXPECT_EQ(element->GetChild("Timestamp")->GetValue(), "-42");
 

@@ -3,16 +3,19 @@
 #include <json/value.h>
 
 #include <string>
+#include <vector>
 
 #include "Library/ErrorReport.h"
 #include "Library/FMXmlElement.h"
 #include "Library/ZLFileSystemDelegate.h"
 #include "Model/ZLExternalLink.h"
 #include "Support/JsonFixtures.h"
+#include "Support/XmlFixtures.h"
 #include "Support/TestServices.h"
 
 using FMLibrary::FMXmlElement;
 using FMLibrary::Guid;
+using ZellTest::ChildNames;
 using ZellTest::ParseJson;
 
 namespace {
@@ -215,10 +218,7 @@ TEST(ZLExternalLink, XmlRoundTripLeavesTheCaptionOut)
 {
     auto link = ZLExternalLink_Auto::Create(kId, "https://example.org/a", "", "Site", "Caption");
     const auto element = link->ToXml("/nowhere/t.zell2");
-    const char* const order[] = {"GUID", "AbsolutePath", "RelativePath", "Description"};
-    ASSERT_EQ(element->GetChildCount(), 4u);
-    for (size_t i = 0; i < 4; ++i)
-        EXPECT_EQ(element->GetChildren()[i]->GetName(), order[i]);
+    EXPECT_EQ(ChildNames(*element), (std::vector<std::string>{"GUID", "AbsolutePath", "RelativePath", "Description"}));
 
     ErrorReport error;
     auto read = ZLExternalLink::FromXml(*element, nullptr, "/nowhere/t.zell2", "", 2, error);

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <json/reader.h>
+#include <json/value.h>
+
+#include <exception>
+#include <memory>
+#include <string>
+
+// Parses a fuzz input as JSON for the readers under test; false when it is no JSON. The JSON
+// library's own parsing is not under test, so its exceptions end the input quietly.
+inline bool ParseFuzzJson(const std::string& text, Json::Value& json)
+{
+    Json::CharReaderBuilder builder;
+    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    std::string errors;
+    try {
+        return reader->parse(text.data(), text.data() + text.size(), &json, &errors);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
