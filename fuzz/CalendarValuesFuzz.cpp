@@ -9,7 +9,7 @@
 #include "Model/Calendar/ZLWeekday.h"
 #include "Library/ErrorReport.h"
 
-#include "FuzzJson.h"
+#include "FuzzInput.h"
 
 #include <json/value.h>
 
@@ -45,11 +45,11 @@ void ReadJson(const std::string& text)
 
 void ReadXml(const std::string& text)
 {
-    ErrorReport error;
-    auto document = FMLibrary::FMXmlDocument::Parse(text, error);
-    if (!document || document->GetRoot() == nullptr)
+    auto document = ParseFuzzXml(text);
+    if (!document)
         return;
     const FMLibrary::FMXmlElement& root = *document->GetRoot();
+    ErrorReport error;
     WriteBack(ZLEra::FromXml(root, nullptr, 2, error));
     WriteBack(ZLEra::FromVersion1Xml(root, error));
     WriteBack(ZLWeekday::FromXml(root, nullptr, 2, error));

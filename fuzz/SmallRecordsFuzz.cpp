@@ -17,7 +17,7 @@
 #include "Model/ZLTimeline.h"
 #include "Model/ZLTodoItem.h"
 
-#include "FuzzJson.h"
+#include "FuzzInput.h"
 
 #include <json/value.h>
 
@@ -86,11 +86,11 @@ void ReadJson(const std::string& text)
 
 void ReadXml(const std::string& text)
 {
-    ErrorReport error;
-    auto document = FMLibrary::FMXmlDocument::Parse(text, error);
-    if (!document || document->GetRoot() == nullptr)
+    auto document = ParseFuzzXml(text);
+    if (!document)
         return;
     const FMLibrary::FMXmlElement& root = *document->GetRoot();
+    ErrorReport error;
     WriteBack(ZLBookmark::FromXml(root, nullptr, 2, error));
     WriteBack(ZLExternalLink::FromXml(root, nullptr, kDocument, kFolder, 2, error));
 }

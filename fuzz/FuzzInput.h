@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Library/ErrorReport.h"
+#include "Library/FMXmlDocument.h"
+
 #include <json/reader.h>
 #include <json/value.h>
 
@@ -19,4 +22,14 @@ inline bool ParseFuzzJson(const std::string& text, Json::Value& json)
     } catch (const std::exception&) {
         return false;
     }
+}
+
+// Parses a fuzz input as an XML document with a root element; null when it is none.
+inline std::unique_ptr<FMLibrary::FMXmlDocument> ParseFuzzXml(const std::string& text)
+{
+    ErrorReport error;
+    auto document = FMLibrary::FMXmlDocument::Parse(text, error);
+    if (!document || document->GetRoot() == nullptr)
+        return nullptr;
+    return document;
 }
