@@ -376,6 +376,7 @@ def field_declarations(field):
         lines.append("    void Add%s(std::shared_ptr<%s> child);" % (item, cls))
         lines += unique_overload("Add" + item, cls)
         lines.append("    void Remove%s(%s* child);" % (item, cls))
+        lines.append("    // One undo step that brings back the earlier children themselves.")
         lines.append("    void Set%s(std::vector<std::unique_ptr<%s>> children);" % (field.name, cls))
     elif field.kind == "index":
         item, cls, key = field.item, field.cls, field.key_type
@@ -394,7 +395,10 @@ def field_declarations(field):
                      % (cls, item, field.member))
         lines.append("    void Add%s(std::shared_ptr<%s> child);" % (item, cls))
         lines += unique_overload("Add" + item, cls)
+        lines.append("    // Puts the child before the one at the index; an index past the end appends.")
+        lines.append("    void Insert%s(size_t index, std::shared_ptr<%s> child);" % (item, cls))
         lines.append("    void Remove%s(%s* child);" % (item, cls))
+        lines.append("    // One undo step that brings back the earlier children themselves.")
         lines.append("    void Set%s(std::vector<std::unique_ptr<%s>> children);" % (field.name, cls))
     elif field.kind == "strings":
         item = field.item
@@ -404,9 +408,24 @@ def field_declarations(field):
         lines.append("    std::string Get%s(size_t index) const { return %s[index]; }"
                      % (item, field.member))
         lines.append("    void Add%s(std::string text);" % item)
+        lines.append("    // Puts the text before the one at the index; an index past the end appends.")
+        lines.append("    void Insert%s(size_t index, std::string text);" % item)
         lines.append("    void Remove%s(std::string text);" % item)
         lines.append("    void Set%s(const std::vector<std::string>& texts);" % field.name)
     return lines
+
+
+def private_declarations(field):
+    """Helpers that undo and the collection setters share."""
+    if field.kind == "map":
+        return ["    void Replace%s(std::map<%s, std::shared_ptr<%s>> children);"
+                % (field.name, field.key_type, field.cls)]
+    if field.kind == "list":
+        return ["    void Replace%s(std::vector<std::shared_ptr<%s>> children);" % (field.name, field.cls),
+                "    void Remove%sAt(size_t position);" % field.item]
+    if field.kind == "strings":
+        return ["    void Remove%sAt(size_t position);" % field.item]
+    return []
 
 
 def member_declarations(field):
@@ -498,6 +517,11 @@ def generate_header(model, record):
     for field in r.declared_fields():
         out += member_declarations(field)
     out.append("    bool recordUndo = false;")
+    helpers = [line for field in r.fields for line in private_declarations(field)]
+    if helpers:
+        out.append("")
+        out.append("private:")
+        out += helpers
     out.append("};")
     out.append("")
     return "\n".join(out)
@@ -575,16 +599,47 @@ def keyed_remove_start(record, field, removed):
             "    if (recordUndo)"]
 
 
-def owned_children_setter(record, field):
-    """Set<Field>(children): replaces the owned children, adding each as its Add<Item> does."""
+def replace_children(record, field, container):
+    """Replace<Field>: swaps in the whole collection as one undo step whose inverse puts the
+    earlier children themselves back, so their own recorded edits still apply to them."""
     m = field.member
-    return ["void %s::Set%s(std::vector<std::unique_ptr<%s>> children)" % (record.base, field.name, field.cls),
-            "{",
-            "    %sView.clear();" % m,
-            "    %s.clear();" % m,
-            "    for (auto& child : children)",
-            "        Add%s(std::shared_ptr<%s>(std::move(child)));" % (field.item, field.cls),
-            "}"]
+    out = ["void %s::Replace%s(%s children)" % (record.base, field.name, container), "{",
+           "    if (recordUndo)"]
+    out += register("[this, previous = %s]() { Replace%s(previous); }" % (m, field.name),
+                    field.undo_label(), "        ")
+    out += ["    %s = std::move(children);" % m,
+            "    %sView.clear();" % m]
+    if field.kind == "map":
+        out += ["    for (auto& [key, child] : %s) {" % m,
+                "        %sView[key] = child.get();" % m]
+    else:
+        out += ["    for (auto& child : %s) {" % m,
+                "        %sView.push_back(child.get());" % m]
+    out += ["        child->SetUndoManager(GetUndoManager());",
+            "    }",
+            notify(record, field), "}", ""]
+    return out
+
+
+def owned_children_setter(record, field):
+    """Set<Field>(children): replaces the owned children through Replace<Field>."""
+    m, cls = field.member, field.cls
+    out = ["void %s::Set%s(std::vector<std::unique_ptr<%s>> children)" % (record.base, field.name, cls), "{"]
+    if field.kind == "map":
+        container = "std::map<%s, std::shared_ptr<%s>>" % (field.key_type, cls)
+        out += ["    %s replacement;" % container,
+                "    for (auto& child : children) {",
+                "        %s key = child->%s;" % (field.key_type, field.key_expr),
+                "        replacement[key] = std::shared_ptr<%s>(std::move(child));" % cls,
+                "    }"]
+    else:
+        container = "std::vector<std::shared_ptr<%s>>" % cls
+        out += ["    %s replacement;" % container,
+                "    replacement.reserve(children.size());",
+                "    for (auto& child : children)",
+                "        replacement.emplace_back(std::move(child));"]
+    out += ["    Replace%s(std::move(replacement));" % field.name, "}", ""]
+    return out + replace_children(record, field, container)
 
 
 def map_operations(record, field):
@@ -634,25 +689,31 @@ def index_operations(record, field):
 
 def list_operations(record, field):
     r, m, item, cls = record, field.member, field.item, field.cls
+    # Undo works by position, so a removal comes back where it was and a list that holds
+    # one child twice is restored exactly.
     out = []
     out += ["void %s::Add%s(std::shared_ptr<%s> child)" % (r.base, item, cls), "{",
+            "    Insert%s(%sView.size(), std::move(child));" % (item, m), "}", ""]
+    out += ["void %s::Insert%s(size_t index, std::shared_ptr<%s> child)" % (r.base, item, cls), "{",
+            "    index = std::min(index, %sView.size());" % m,
             "    %s* raw = child.get();" % cls,
             "    if (recordUndo)"]
-    out += register("[this, raw]() { Remove%s(raw); }" % item, "Remove " + item, "        ")
-    out += ["    %s.push_back(std::move(child));" % m,
-            "    %sView.push_back(raw);" % m,
+    out += register("[this, index]() { Remove%sAt(index); }" % item, "Remove " + item, "        ")
+    out += ["    %s.insert(%s.begin() + index, std::move(child));" % (m, m),
+            "    %sView.insert(%sView.begin() + index, raw);" % (m, m),
             "    raw->SetUndoManager(GetUndoManager());",
             notify(r, field), "}", ""]
     out += ["void %s::Remove%s(%s* child)" % (r.base, item, cls), "{",
             "    auto found = std::find(%sView.begin(), %sView.end(), child);" % (m, m),
-            "    if (found == %sView.end())" % m,
+            "    if (found != %sView.end())" % m,
+            "        Remove%sAt(static_cast<size_t>(found - %sView.begin()));" % (item, m), "}", ""]
+    out += ["void %s::Remove%sAt(size_t position)" % (r.base, item), "{",
+            "    if (position >= %sView.size())" % m,
             "        return;",
-            "    auto position = found - %sView.begin();" % m,
             "    if (recordUndo)"]
-    # Undoing a removal appends: the old position is not restored.
-    out += register("[this, stored = %s[position]]() { Add%s(stored); }" % (m, item),
+    out += register("[this, position, stored = %s[position]]() { Insert%s(position, stored); }" % (m, item),
                     "Remove " + item, "        ")
-    out += ["    %sView.erase(found);" % m,
+    out += ["    %sView.erase(%sView.begin() + position);" % (m, m),
             "    %s.erase(%s.begin() + position);" % (m, m),
             notify(r, field), "}", ""]
     out += owned_children_setter(r, field)
@@ -663,17 +724,24 @@ def strings_operations(record, field):
     r, m, item = record, field.member, field.item
     out = []
     out += ["void %s::Add%s(std::string text)" % (r.base, item), "{",
+            "    Insert%s(%s.size(), std::move(text));" % (item, m), "}", ""]
+    out += ["void %s::Insert%s(size_t index, std::string text)" % (r.base, item), "{",
+            "    index = std::min(index, %s.size());" % m,
             "    if (recordUndo)"]
-    out += register("[this, text]() { Remove%s(text); }" % item, "Remove " + item, "        ")
-    out += ["    %s.push_back(std::move(text));" % m,
+    out += register("[this, index]() { Remove%sAt(index); }" % item, "Remove " + item, "        ")
+    out += ["    %s.insert(%s.begin() + index, std::move(text));" % (m, m),
             notify(r, field), "}", ""]
     out += ["void %s::Remove%s(std::string text)" % (r.base, item), "{",
             "    auto found = std::find(%s.begin(), %s.end(), text);" % (m, m),
-            "    if (found == %s.end())" % m,
+            "    if (found != %s.end())" % m,
+            "        Remove%sAt(static_cast<size_t>(found - %s.begin()));" % (item, m), "}", ""]
+    out += ["void %s::Remove%sAt(size_t position)" % (r.base, item), "{",
+            "    if (position >= %s.size())" % m,
             "        return;",
             "    if (recordUndo)"]
-    out += register("[this, text]() { Add%s(text); }" % item, "Remove " + item, "        ")
-    out += ["    %s.erase(found);" % m,
+    out += register("[this, position, text = %s[position]]() { Insert%s(position, text); }" % (m, item),
+                    "Remove " + item, "        ")
+    out += ["    %s.erase(%s.begin() + position);" % (m, m),
             notify(r, field), "}", ""]
     out += ["void %s::Set%s(const std::vector<std::string>& texts)" % (r.base, field.name), "{",
             "    %s = texts;" % m, "}"]

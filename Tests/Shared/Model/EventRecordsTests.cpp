@@ -199,10 +199,15 @@ TEST(EventRecords, TagsKeepDuplicatesAndSetTagsIsSilent)
     ExpectRecorded(probe, e, ZLEventKeys::Tags, "Remove Tag", [&] { e.RemoveTag("war"); });
     EXPECT_EQ(e.GetTags(), (std::vector<std::string>{"war", "peace"}));
     probe.manager.Undo();
-    EXPECT_EQ(e.GetTags(), (std::vector<std::string>{"war", "peace", "war"}));
+    // The removed tag is back in its place.
+    EXPECT_EQ(e.GetTags(), (std::vector<std::string>{"war", "war", "peace"}));
     EXPECT_EQ(probe.LabelOf([&] { e.RemoveTag("WAR"); }), "");
     ExpectRecorded(probe, e, ZLEventKeys::Tags, "Remove Tag", [&] { e.AddTag("peace"); });
     EXPECT_EQ(e.GetTag(3), "peace");
+    e.InsertTag(1, "truce");
+    EXPECT_EQ(e.GetTags(), (std::vector<std::string>{"war", "truce", "war", "peace", "peace"}));
+    probe.manager.Undo();
+    EXPECT_EQ(e.GetTags(), (std::vector<std::string>{"war", "war", "peace", "peace"}));
 
     KeyRecorder<ZLEvent, ZLEventKeys> keys(e, {ZLEventKeys::Tags});
     EXPECT_EQ(probe.LabelOf([&] { e.SetTags({"only"}); }), "");
@@ -210,7 +215,7 @@ TEST(EventRecords, TagsKeepDuplicatesAndSetTagsIsSilent)
     EXPECT_EQ(e.GetTags(), (std::vector<std::string>{"only"}));
 }
 
-TEST(EventRecords, RemovedAttachmentComesBackAtTheEnd)
+TEST(EventRecords, RemovedAttachmentComesBackInItsPlace)
 {
     UndoProbe probe;
     Fixture f;
@@ -221,7 +226,7 @@ TEST(EventRecords, RemovedAttachmentComesBackAtTheEnd)
     EXPECT_EQ(e.GetAttachments().size(), 1u);
     probe.manager.Undo();
     ASSERT_EQ(e.GetAttachments().size(), 2u);
-    EXPECT_EQ(e.GetAttachment(1), first);
+    EXPECT_EQ(e.GetAttachment(0), first);
     ExpectRecorded(probe, e, ZLEventKeys::ExternalLinks, "Remove ExternalLink",
                    [&] { e.AddExternalLink(ZLExternalLink_Auto::Create(Guid::NewGuid(), "/a", "", "", "")); });
 }
@@ -241,4 +246,26 @@ TEST(EventRecords, UndoManagerReachesEverythingTheEventOwns)
     EXPECT_EQ(e.GetExternalLink(0)->GetUndoManager(), &probe.manager);
     for (ZLAttachment* attachment : e.GetAttachments())
         EXPECT_EQ(attachment->GetUndoManager(), &probe.manager);
+}
+
+TEST(EventRecords, ReplacingTheValuesIsOneStepThatBringsBackTheEarlierValues)
+{
+    UndoProbe probe;
+    Fixture f;
+    ZLEvent& e = *f.event;
+    e.SetUndoManager(&probe.manager);
+    ZLValue* earlier = e.GetValue(f.property->GetId());
+    earlier->SetValue(FMLibrary::FMData("4"));
+
+    std::vector<std::unique_ptr<ZLValue>> values;
+    values.push_back(ZLValue_Auto::Create(f.property.get(), FMLibrary::FMData("9")));
+    ExpectRecorded(probe, e, ZLEventKeys::Values, "Event Values", [&] { e.SetValues(std::move(values)); });
+    EXPECT_EQ(e.GetValue(f.property->GetId())->GetValue().GetString(), "9");
+    probe.manager.Undo();
+    EXPECT_EQ(e.GetValue(f.property->GetId()), earlier);
+    probe.manager.Undo();
+    EXPECT_EQ(earlier->GetValue().GetString(), "3");
+    probe.manager.Redo();
+    probe.manager.Redo();
+    EXPECT_EQ(e.GetValue(f.property->GetId())->GetValue().GetString(), "9");
 }

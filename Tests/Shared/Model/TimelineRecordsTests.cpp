@@ -182,7 +182,7 @@ TEST(TimelineRecords, CurrentFilterTagsAndDependencies)
                    [&] { t.RemoveEventDependency(first); });
     probe.manager.Undo();
     ASSERT_EQ(t.GetEventDependencies().size(), 2u);
-    EXPECT_EQ(t.GetEventDependency(1), first);
+    EXPECT_EQ(t.GetEventDependency(0), first);
 }
 
 TEST(TimelineRecords, WithoutManagerAReplacedRecordIsReleasedAtOnce)

@@ -66,7 +66,7 @@ TEST(CalendarRecords, CreateTakesScalarsFirstAndOwnsTheChildrenInOrder)
     EXPECT_TRUE(calendar->IsRecordingUndo());
 }
 
-TEST(CalendarRecords, InitNotifiesEachAddedChildWithoutRecording)
+TEST(CalendarRecords, InitNotifiesEachFilledListOnceWithoutRecording)
 {
     UndoProbe probe;
     ZLCalendar calendar;
@@ -75,8 +75,8 @@ TEST(CalendarRecords, InitNotifiesEachAddedChildWithoutRecording)
     calendar.Init(ZLCalendarType::Absolute, 0, 0, 24, ZLDateFormat::Short, ZLTimeFormat::TwentyFourHour, false, "C",
                   "", TwoEras(), ThreeMonths(), OneWeekday());
     EXPECT_EQ(probe.manager.GetUndoCount(), 0);
-    EXPECT_EQ(keys.heard, (std::vector<ZLCalendarKeys>{ZLCalendarKeys::HoursInDay, ZLCalendarKeys::Eras,
-                                                       ZLCalendarKeys::Eras}));
+    // The era list is replaced as a whole: one notice, however many eras it holds.
+    EXPECT_EQ(keys.heard, (std::vector<ZLCalendarKeys>{ZLCalendarKeys::HoursInDay, ZLCalendarKeys::Eras}));
     // Init handed each child the manager the calendar already had.
     EXPECT_EQ(calendar.GetMonth(1)->GetUndoManager(), &probe.manager);
 }
@@ -106,7 +106,7 @@ TEST(CalendarRecords, UndoManagerReachesEveryEraMonthAndWeekday)
     EXPECT_EQ(calendar->GetEras().size(), 2u);
 }
 
-TEST(CalendarRecords, ListsKeepDuplicatesAndRemovalUndoAppends)
+TEST(CalendarRecords, ListsKeepDuplicatesAndRemovalUndoRestoresThePosition)
 {
     UndoProbe probe;
     auto calendar = MakeCalendar();
@@ -117,9 +117,9 @@ TEST(CalendarRecords, ListsKeepDuplicatesAndRemovalUndoAppends)
     EXPECT_EQ(probe.LabelOf([&] { calendar->RemoveMonth(first); }), "Remove Month");
     EXPECT_EQ(calendar->GetMonth(0)->GetName(), "Second");
     probe.manager.Undo();
-    // The very same month is back, at the end.
+    // The very same month is back, where it was.
     ASSERT_EQ(calendar->GetMonths().size(), 3u);
-    EXPECT_EQ(calendar->GetMonth(2), first);
+    EXPECT_EQ(calendar->GetMonth(0), first);
     EXPECT_EQ(keys.heard.size(), 2u);
 
     // The same object twice gives two entries; one removal erases the first only.
@@ -136,4 +136,58 @@ TEST(CalendarRecords, ListsKeepDuplicatesAndRemovalUndoAppends)
     KeyRecorder<ZLCalendar, ZLCalendarKeys> weekdayKeys(*calendar, {ZLCalendarKeys::Weekdays});
     EXPECT_EQ(probe.LabelOf([&] { calendar->RemoveWeekday(stranger.get()); }), "");
     EXPECT_TRUE(weekdayKeys.heard.empty());
+}
+
+TEST(CalendarRecords, ReplacingTheMonthsIsOneStepThatBringsBackTheEarlierMonths)
+{
+    UndoProbe probe;
+    auto calendar = MakeCalendar();
+    calendar->SetUndoManager(&probe.manager);
+    const std::vector<ZLMonth*> earlier = calendar->GetMonths();
+    // An edit of an earlier month before the replacement, which must still undo afterwards.
+    earlier[1]->SetName("Renamed");
+
+    EXPECT_EQ(probe.LabelOf([&] { calendar->SetMonths(ThreeMonths()); }), "Calendar Months");
+    const std::vector<ZLMonth*> replacement = calendar->GetMonths();
+    ASSERT_EQ(replacement.size(), 3u);
+    EXPECT_EQ(replacement[1]->GetUndoManager(), &probe.manager);
+
+    probe.manager.Undo();
+    EXPECT_EQ(calendar->GetMonths(), earlier);
+    probe.manager.Undo();
+    EXPECT_EQ(earlier[1]->GetName(), "Second");
+    probe.manager.Redo();
+    probe.manager.Redo();
+    EXPECT_EQ(calendar->GetMonths(), replacement);
+    probe.manager.Undo();
+    probe.manager.Undo();
+    EXPECT_EQ(calendar->GetMonths(), earlier);
+    EXPECT_EQ(calendar->GetMonth(1)->GetName(), "Second");
+
+    // Emptying a list is a change too: recorded and heard.
+    KeyRecorder<ZLCalendar, ZLCalendarKeys> keys(*calendar, {ZLCalendarKeys::Eras});
+    EXPECT_EQ(probe.LabelOf([&] { calendar->SetEras({}); }), "Calendar Eras");
+    EXPECT_EQ(keys.heard.size(), 1u);
+    probe.manager.Undo();
+    EXPECT_EQ(calendar->GetEras().size(), 2u);
+}
+
+TEST(CalendarRecords, UndoOfRemovalsRestoresTheOrderExactly)
+{
+    UndoProbe probe;
+    auto calendar = MakeCalendar();
+    calendar->SetUndoManager(&probe.manager);
+    const std::vector<ZLMonth*> earlier = calendar->GetMonths();
+    probe.manager.BeginGroup("Group");
+    calendar->RemoveMonth(earlier[1]);
+    calendar->RemoveMonth(earlier[0]);
+    calendar->InsertMonth(1, ZLMonth_Auto::Create(9, 10, 10, "Inserted", "Ins"));
+    probe.manager.EndGroup();
+    ASSERT_EQ(calendar->GetMonths().size(), 2u);
+    EXPECT_EQ(calendar->GetMonth(1)->GetName(), "Inserted");
+    probe.manager.Undo();
+    EXPECT_EQ(calendar->GetMonths(), earlier);
+    probe.manager.Redo();
+    EXPECT_EQ(calendar->GetMonth(0), earlier[2]);
+    EXPECT_EQ(calendar->GetMonth(1)->GetName(), "Inserted");
 }
