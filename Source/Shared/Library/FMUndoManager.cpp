@@ -80,7 +80,11 @@ void FMUndoManager::RegisterUndo(FMUndoAction action, std::string name, int cont
 void FMUndoManager::Undo()
 {
     // A nested undo or redo would discard the inverse step being collected.
-    if (undoStack.empty() || undoing || redoing) {
+    if (undoing || redoing) {
+        return;
+    }
+    CloseOpenGroup();
+    if (undoStack.empty()) {
         return;
     }
     PerformTopStep(undoStack, undoing);
@@ -88,10 +92,26 @@ void FMUndoManager::Undo()
 
 void FMUndoManager::Redo()
 {
-    if (redoStack.empty() || undoing || redoing) {
+    if (undoing || redoing) {
+        return;
+    }
+    CloseOpenGroup();
+    if (redoStack.empty()) {
         return;
     }
     PerformTopStep(redoStack, redoing);
+}
+
+void FMUndoManager::CloseOpenGroup()
+{
+    // Changes already collected in an open group become a step of their own, so an undo
+    // or redo asked for inside the group never drops them from the history. (A new step
+    // empties the redo stack, as any change does.)
+    if (groupDepth > 0 && openGroup && openGroup->Count() != 0) {
+        groupDepth = 0;
+        std::unique_ptr<FMUndoItem> group = std::move(openGroup);
+        RegisterItem(group);
+    }
 }
 
 void FMUndoManager::PerformTopStep(Stack& stack, bool& running)

@@ -70,6 +70,7 @@ private:
     void ClearRedoStack();
     // Runs the top step with its flag raised, so the inverse it registers goes to the other stack.
     void PerformTopStep(Stack& stack, bool& running);
+    void CloseOpenGroup();
     void MoveCounters(int step);
     static int RemoveFromStack(Stack& stack, int context);
     static void PrintStack(const Stack& stack);

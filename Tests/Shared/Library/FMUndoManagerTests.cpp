@@ -216,18 +216,33 @@ TEST_F(UndoManagerTest, NestedGroupsMakeOneStepNamedAfterTheOutermost)
     EXPECT_EQ(cell.value, 0);
 }
 
-TEST_F(UndoManagerTest, UndoInsideACallersGroupDiscardsThatGroup)
+TEST_F(UndoManagerTest, UndoInsideACallersGroupClosesTheGroupFirst)
 {
     Operation({1});
     manager.BeginGroup("Group");
     cell.SetValue(9);
     manager.Undo();
-    EXPECT_EQ(cell.value, 0);
+    // The group's change became a step of its own and was undone; the earlier step is kept.
+    EXPECT_EQ(cell.value, 1);
     EXPECT_EQ(manager.GetGroupDepth(), 0);
     manager.EndGroup();
-    EXPECT_EQ(manager.GetGroupDepth(), 0);
-    EXPECT_EQ(manager.GetUndoCount(), 0);
+    EXPECT_EQ(manager.GetUndoCount(), 1);
     EXPECT_EQ(manager.GetRedoCount(), 1);
+    manager.Redo();
+    EXPECT_EQ(cell.value, 9);
+    manager.Undo();
+    manager.Undo();
+    EXPECT_EQ(cell.value, 0);
+
+    // Redo inside a group that holds a change: the change is kept and, being new, ends redo.
+    manager.BeginGroup("Group");
+    cell.SetValue(5);
+    manager.Redo();
+    manager.EndGroup();
+    EXPECT_EQ(cell.value, 5);
+    EXPECT_EQ(manager.GetRedoCount(), 0);
+    manager.Undo();
+    EXPECT_EQ(cell.value, 0);
 }
 
 TEST_F(UndoManagerTest, UndoOfAStepThatRegistersNothingLeavesNoRedo)
