@@ -25,7 +25,15 @@ void ZLEntity::FinishInit()
     observedDestroyEvent = nullptr;
     AddObserver(this, ZLEntityKeys::CreateEvent);
     AddObserver(this, ZLEntityKeys::DestroyEvent);
-    if (observedEntityType && observedEntityType != GetEntityType())
+    AddObserver(this, ZLEntityKeys::EntityType);
+    ObserveEntityType();
+}
+
+void ZLEntity::ObserveEntityType()
+{
+    if (observedEntityType == GetEntityType())
+        return;
+    if (observedEntityType)
         observedEntityType->RemoveObserver(this);
     observedEntityType = GetEntityType();
     if (observedEntityType)
@@ -44,8 +52,11 @@ void ZLEntity::ObservableDestroyed(ZLEvent* object)
         observedDestroyEvent = nullptr;
 }
 
-void ZLEntity::ObservableChanged(ZLEntity*, ZLEntityKeys)
+void ZLEntity::ObservableChanged(ZLEntity*, ZLEntityKeys key)
 {
+    // A new type (set by the user or by undo) is the one whose icon the entity follows.
+    if (key == ZLEntityKeys::EntityType)
+        ObserveEntityType();
 }
 
 void ZLEntity::ObservableDestroyed(ZLEntity*)

@@ -37,6 +37,9 @@ protected:
     void FinishInit() override;
 
 private:
+    // Moves the icon observation to the entity type now set.
+    void ObserveEntityType();
+
     // The events whose changes move this entity's start and end; filled when the ties resolve.
     ZLEvent* observedCreateEvent = nullptr;
     ZLEvent* observedDestroyEvent = nullptr;

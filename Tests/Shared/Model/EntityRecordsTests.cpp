@@ -60,6 +60,25 @@ TEST(EntityRecords, EntityCreateFillsFieldsAndWatchesItsType)
     EXPECT_EQ(entity->GetObservedEntityType(), nullptr);
 }
 
+TEST(EntityRecords, ChangingTheTypeMovesTheWatchToTheNewType)
+{
+    UndoProbe probe;
+    auto first = MakeType();
+    auto second = MakeType();
+    auto entity = MakeEntity(first.get());
+    entity->SetUndoManager(&probe.manager);
+    entity->SetEntityType(second.get());
+    EXPECT_EQ(entity->GetObservedEntityType(), second.get());
+    probe.manager.Undo();
+    EXPECT_EQ(entity->GetObservedEntityType(), first.get());
+    probe.manager.Redo();
+    // The earlier type no longer holds the entity: it may die first without calling it.
+    first.reset();
+    EXPECT_EQ(entity->GetObservedEntityType(), second.get());
+    entity.reset();
+    second.reset();
+}
+
 TEST(EntityRecords, EveryEntitySetterRecordsItsLabel)
 {
     UndoProbe probe;
