@@ -1,16 +1,10 @@
 #include "Library/FMXmlDocument.h"
 
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
-#include <random>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <algorithm>
 
 #include <tinyxml2.h>
 
+#include "Library/FMSafeFile.h"
 #include "Library/FMStringUtilities.h"
 #include "Library/FMXmlElement.h"
 #include "Library/ErrorReport.h"
@@ -21,73 +15,32 @@ namespace {
 
 constexpr std::string_view kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
 
+// The XML library refuses documents whose elements nest this deep (it counts the document
+// itself as one level).
+constexpr int kMaxReadableDepth = TINYXML2_MAX_ELEMENT_DEPTH - 1;
+
+// The deepest nesting of elements in markup our writers make (no self-closing tags; "<"
+// in text and attributes is always escaped). Comments, declarations and processing
+// instructions open nothing.
+int MaxElementDepth(std::string_view text)
+{
+    int depth = 0;
+    int deepest = 0;
+    for (size_t at = text.find('<'); at != std::string_view::npos; at = text.find('<', at + 1)) {
+        const char next = at + 1 < text.size() ? text[at + 1] : '\0';
+        if (next == '/') {
+            --depth;
+        } else if (next != '?' && next != '!') {
+            deepest = std::max(deepest, ++depth);
+        }
+    }
+    return deepest;
+}
+
 void Fail(ErrorReport& error, int code, std::string message)
 {
     error.code = code;
     error.message = std::move(message);
-}
-
-// Closes the descriptor it holds when it goes out of scope, unless released.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int descriptor) : m_descriptor(descriptor) {}
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor()
-    {
-        if (m_descriptor >= 0) {
-            ::close(m_descriptor);
-        }
-    }
-    int Get() const { return m_descriptor; }
-    // Closes now and tells whether closing succeeded (a deferred write error shows here).
-    bool Close()
-    {
-        int descriptor = m_descriptor;
-        m_descriptor = -1;
-        return descriptor < 0 || ::close(descriptor) == 0;
-    }
-
-private:
-    int m_descriptor;
-};
-
-bool WriteAll(int descriptor, std::string_view text)
-{
-    while (!text.empty()) {
-        ssize_t written = ::write(descriptor, text.data(), text.size());
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        if (written == 0) {
-            return false;
-        }
-        text.remove_prefix(static_cast<size_t>(written));
-    }
-    return true;
-}
-
-// A name beside the target that no other writer uses; created exclusively.
-int CreateTemporaryBeside(const std::string& target, std::string& temporaryPath, mode_t mode)
-{
-    static std::mt19937_64 generator{std::random_device{}()};
-    const std::filesystem::path targetPath(target);
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        std::filesystem::path candidate = targetPath;
-        candidate += ".saving-" + std::to_string(::getpid()) + "-" + std::to_string(generator() % 1000000000ULL);
-        int descriptor = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (descriptor >= 0) {
-            temporaryPath = candidate.string();
-            return descriptor;
-        }
-        if (errno != EEXIST) {
-            return -1;
-        }
-    }
-    return -1;
 }
 
 // True when repairing would change the text: a control byte other than tab, line feed
@@ -101,22 +54,6 @@ bool NeedsRepair(std::string_view text)
         control |= static_cast<unsigned char>(byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r');
     }
     return control != 0 || !IsValidUtf8(text);
-}
-
-// Writes into the file itself: for devices and pipes, which a rename would replace, and
-// for documents in folders where no temporary file can be made.
-bool WriteInPlace(const std::string& path, std::string_view text, ErrorReport& error)
-{
-    FileDescriptor file(::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
-    if (file.Get() < 0) {
-        Fail(error, 7, "Could not open file for writing: " + path);
-        return false;
-    }
-    if (!WriteAll(file.Get(), text) || !file.Close()) {
-        Fail(error, 7, "Could not write file: " + path);
-        return false;
-    }
-    return true;
 }
 
 }
@@ -147,34 +84,12 @@ void FMXmlDocument::SetRoot(std::unique_ptr<FMXmlElement> root)
 
 std::unique_ptr<FMXmlDocument> FMXmlDocument::LoadFile(const std::string& path, ErrorReport& error)
 {
-    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    struct stat status {};
-    if (file.Get() < 0 || ::fstat(file.Get(), &status) != 0 || S_ISDIR(status.st_mode)) {
-        Fail(error, 7, "Could not open file for reading: " + path);
+    std::string text;
+    bool opened = false;
+    if (!ReadRegularFile(path, text, opened)) {
+        Fail(error, 7, (opened ? "Could not read file: " : "Could not open file for reading: ") + path);
         return nullptr;
     }
-    // Read to the end rather than trusting the size, which a growing file or a pipe
-    // does not give; a read error is an error, not a shorter document.
-    std::string text;
-    if (S_ISREG(status.st_mode) && status.st_size > 0) {
-        text.reserve(static_cast<size_t>(status.st_size));
-    }
-    char chunk[65536];
-    for (;;) {
-        ssize_t count = ::read(file.Get(), chunk, sizeof chunk);
-        if (count < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            Fail(error, 7, "Could not read file: " + path);
-            return nullptr;
-        }
-        if (count == 0) {
-            break;
-        }
-        text.append(chunk, static_cast<size_t>(count));
-    }
-    file.Close();
     return Parse(text, error);
 }
 
@@ -221,52 +136,22 @@ std::string FMXmlDocument::ToString() const
 bool FMXmlDocument::SaveFile(const std::string& path, ErrorReport& error) const
 {
     const std::string text = ToString();
-
-    struct stat existing {};
-    const bool exists = ::stat(path.c_str(), &existing) == 0;
-    if (exists && !S_ISREG(existing.st_mode)) {
-        return WriteInPlace(path, text, error);
+    // What the reader would refuse is not written over a readable file.
+    if (MaxElementDepth(text) >= kMaxReadableDepth) {
+        Fail(error, 7, "XML Document is nested too deeply to be read back: " + path);
+        return false;
     }
-    // A link is followed, so the file it names is replaced and the link stays.
-    std::string target = path;
-    std::error_code ignored;
-    if (exists && std::filesystem::is_symlink(path, ignored)) {
-        target = std::filesystem::canonical(path, ignored).string();
-        if (ignored) {
-            target = path;
-        }
-    }
-
-    // Replacing by rename needs only the folder's permission; a read-only document
-    // stays read-only, as writing into it would.
-    if (exists && ::access(target.c_str(), W_OK) != 0) {
+    switch (WriteFileSafely(path, text)) {
+    case FMSafeWriteResult::Written:
+        return true;
+    case FMSafeWriteResult::CouldNotOpen:
         Fail(error, 7, "Could not open file for writing: " + path);
         return false;
+    case FMSafeWriteResult::CouldNotWrite:
+        break;
     }
-    const mode_t mode = exists ? (existing.st_mode & 07777) : 0666;
-    std::string temporaryPath;
-    FileDescriptor file(CreateTemporaryBeside(target, temporaryPath, mode));
-    if (file.Get() < 0) {
-        // A folder that takes no new files can still hold a writable document: save it
-        // in place then, rather than refuse a save that writing into the file allows.
-        if (exists && (errno == EACCES || errno == EPERM)) {
-            return WriteInPlace(path, text, error);
-        }
-        Fail(error, 7, "Could not open file for writing: " + path);
-        return false;
-    }
-    if (exists) {
-        // The umask applied at creation; keep the permissions the document had.
-        ::fchmod(file.Get(), mode);
-    }
-    const bool written = WriteAll(file.Get(), text) && ::fsync(file.Get()) == 0;
-    const bool closed = file.Close();
-    if (!written || !closed || ::rename(temporaryPath.c_str(), target.c_str()) != 0) {
-        ::unlink(temporaryPath.c_str());
-        Fail(error, 7, "Could not write file: " + path);
-        return false;
-    }
-    return true;
+    Fail(error, 7, "Could not write file: " + path);
+    return false;
 }
 
 }

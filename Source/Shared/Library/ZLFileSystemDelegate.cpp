@@ -1,43 +1,23 @@
 #include "Library/ZLFileSystemDelegate.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <system_error>
 
+#include "Library/FMSafeFile.h"
 #include "Library/FMStringUtilities.h"
 
 ZLFileSystemDelegate* gFileSystemDelegate = nullptr;
 
 namespace {
 
-// A name beside the target that no other writer picks, so a failed save leaves the target alone.
-std::string TemporaryPathBeside(const std::string& path)
+// A pipe, a device or a folder: opening a pipe would block and a device may never end, so
+// only regular files (or links to them) are opened for reading.
+bool IsNoRegularFile(const std::string& path)
 {
-    static const char digits[] = "0123456789abcdef";
-    std::random_device source;
-    std::string suffix;
-    for (int i = 0; i < 4; ++i) {
-        unsigned int bits = source();
-        for (int j = 0; j < 4; ++j) {
-            suffix += digits[bits & 0xF];
-            bits >>= 4;
-        }
-    }
-    return path + ".saving-" + suffix;
-}
-
-bool SyncToDisk(const std::string& path)
-{
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0)
-        return false;
-    const bool synced = ::fsync(descriptor) == 0;
-    ::close(descriptor);
-    return synced;
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    return std::filesystem::exists(status) && !std::filesystem::is_regular_file(status);
 }
 
 }
@@ -62,6 +42,8 @@ std::string ZLFileSystemDelegate::GetBundleParentPath()
 
 std::int64_t ZLFileSystemDelegate::GetFileSize(const std::string& path)
 {
+    if (IsNoRegularFile(path))
+        return 0;
     std::ifstream stream = OpenForReading(path);
     if (!stream)
         return 0;
@@ -73,6 +55,8 @@ std::int64_t ZLFileSystemDelegate::GetFileSize(const std::string& path)
 std::string ZLFileSystemDelegate::ReadFile(const std::string& path, bool& ok)
 {
     ok = false;
+    if (IsNoRegularFile(path))
+        return {};
     std::ifstream stream = OpenForReading(path);
     if (!stream)
         return {};
@@ -93,42 +77,7 @@ std::string ZLFileSystemDelegate::ReadFile(const std::string& path, bool& ok)
 
 bool ZLFileSystemDelegate::WriteFile(const std::string& path, const std::string& text)
 {
-    // Write beside the target and rename over it only when every byte reached the file:
-    // a full disk or an I/O error then leaves the earlier version intact.
-    // A link is kept a link: the file it points at is the one replaced.
-    std::error_code error;
-    std::string target = path;
-    if (std::filesystem::is_symlink(path, error)) {
-        const std::filesystem::path resolved = std::filesystem::canonical(path, error);
-        if (!error)
-            target = resolved.string();
-    }
-    const std::string temporary = TemporaryPathBeside(target);
-    bool written = false;
-    {
-        std::ofstream stream = OpenForWriting(temporary);
-        if (!stream)
-            return false;
-        stream.write(text.data(), static_cast<std::streamsize>(text.size()));
-        stream.flush();
-        written = stream.good();
-        stream.close();
-        written = written && !stream.fail();
-    }
-    // On the disk before it takes the target's name, so a crash right after the rename
-    // cannot leave an empty file where the document was.
-    written = written && SyncToDisk(temporary);
-    if (written) {
-        // The new version keeps the permissions the user gave the old one.
-        const std::filesystem::file_status old = std::filesystem::status(target, error);
-        if (!error && std::filesystem::exists(old))
-            std::filesystem::permissions(temporary, old.permissions(), error);
-        std::filesystem::rename(temporary, target, error);
-        if (!error)
-            return true;
-    }
-    std::filesystem::remove(temporary, error);
-    return false;
+    return FMLibrary::WriteFileSafely(path, text) == FMLibrary::FMSafeWriteResult::Written;
 }
 
 bool ZLFileSystemDelegate::BeginFileAccess(const std::string& path, std::string& token)

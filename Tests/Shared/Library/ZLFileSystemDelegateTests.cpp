@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 
 #include <chrono>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "Library/FMSafeFile.h"
 #include "Library/ZLFileSystemDelegate.h"
 #include "Library/ZLStandardFileSystemDelegate.h"
 #include "Support/TestServices.h"
@@ -40,13 +42,6 @@ std::vector<std::string> EntriesOf(const std::string& folder)
     std::sort(names.begin(), names.end());
     return names;
 }
-
-// A device that is always full: every write to a file ends like a write to a full disk.
-class FullDiskFileSystem : public ZLStandardFileSystemDelegate {
-public:
-    FullDiskFileSystem() : ZLStandardFileSystemDelegate({"", "", ""}) {}
-    std::ofstream OpenForWriting(const std::string&) override { return std::ofstream("/dev/full", std::ios::binary); }
-};
 
 }
 
@@ -99,16 +94,16 @@ TEST(ZLFileSystemDelegate, WriteFileReplacesTheFileAndLeavesNothingBehind)
 
 TEST(ZLFileSystemDelegate, WriteFileOnAFullDiskAnswersFalseAndKeepsTheEarlierFile)
 {
-    std::error_code error;
-    if (!fs::exists("/dev/full", error))
-        GTEST_SKIP() << "no full device";
     const std::string folder = ZellTest::MakeTestFolder("full");
     const std::string path = folder + "/timeline.zell2";
     PutFile(path, "the good version");
 
-    FullDiskFileSystem fullDisk;
-    EXPECT_FALSE(fullDisk.WriteFile(path, "the new version"));
-    EXPECT_FALSE(fullDisk.WriteFile(path, std::string(1 << 20, 'x')));
+    // Every write ends as a write to a full disk does.
+    FMLibrary::SetSafeWriteFaultHook(
+        [](FMLibrary::FMSafeWriteStep step) { return step == FMLibrary::FMSafeWriteStep::Write ? ENOSPC : 0; });
+    EXPECT_FALSE(gFileSystemDelegate->WriteFile(path, "the new version"));
+    EXPECT_FALSE(gFileSystemDelegate->WriteFile(path, std::string(1 << 20, 'x')));
+    FMLibrary::SetSafeWriteFaultHook(nullptr);
     EXPECT_EQ(Contents(path), "the good version");
     EXPECT_EQ(EntriesOf(folder), std::vector<std::string>{"timeline.zell2"});
 }

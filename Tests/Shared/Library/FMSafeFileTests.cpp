@@ -1,0 +1,256 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Library/ErrorReport.h"
+#include "Library/FMDataDictionary.h"
+#include "Library/FMSafeFile.h"
+#include "Library/FMXmlDocument.h"
+#include "Library/FMXmlElement.h"
+#include "Library/ZLFileSystemDelegate.h"
+#include "Support/TestServices.h"
+
+using namespace FMLibrary;
+namespace fs = std::filesystem;
+
+namespace {
+
+void Put(const std::string& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string Contents(const std::string& path)
+{
+    std::ifstream stream(path, std::ios::binary);
+    std::ostringstream text;
+    text << stream.rdbuf();
+    return text.str();
+}
+
+size_t EntryCount(const std::string& folder)
+{
+    return static_cast<size_t>(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+}
+
+// The two writers that share the safe path, each answering success and the XML code.
+struct Writer {
+    const char* name;
+    std::function<bool(const std::string&, const std::string&, int&)> write;
+};
+
+std::string XmlText(const std::string& value)
+{
+    FMXmlDocument document;
+    document.GetRoot()->AddChild("text", value);
+    return document.ToString();
+}
+
+const std::vector<Writer>& Writers()
+{
+    static const std::vector<Writer> writers = {
+        {"FMXmlDocument::SaveFile",
+         [](const std::string& path, const std::string& value, int& code) {
+             FMXmlDocument document;
+             document.GetRoot()->AddChild("text", value);
+             ErrorReport error;
+             const bool saved = document.SaveFile(path, error);
+             code = error.code;
+             return saved;
+         }},
+        {"ZLFileSystemDelegate::WriteFile",
+         [](const std::string& path, const std::string& value, int& code) {
+             code = 0;
+             const bool written = gFileSystemDelegate->WriteFile(path, XmlText(value));
+             code = written ? 0 : 7;
+             return written;
+         }},
+    };
+    return writers;
+}
+
+// Fails the given step from its nth call on (counting from 1) with the error.
+void FailStep(FMSafeWriteStep failing, int from, int error)
+{
+    auto calls = std::make_shared<int>(0);
+    SetSafeWriteFaultHook([=](FMSafeWriteStep step) {
+        if (step != failing) {
+            return 0;
+        }
+        return ++*calls >= from ? error : 0;
+    });
+}
+
+struct HookReset {
+    ~HookReset() { SetSafeWriteFaultHook(nullptr); }
+};
+
+}
+
+TEST(FMSafeFile, AFailureAtAnyStepKeepsTheEarlierFileAndLeavesNothingBeside)
+{
+    const std::string large(300000, 'n');
+    const std::string earlier = XmlText("earlier");
+    struct Case {
+        FMSafeWriteStep step;
+        int from;
+        int error;
+    };
+    // The second write fails part-way through the text, as a disk that fills up.
+    const Case cases[] = {{FMSafeWriteStep::Write, 2, ENOSPC},
+                          {FMSafeWriteStep::Write, 1, EIO},
+                          {FMSafeWriteStep::Sync, 1, EIO},
+                          {FMSafeWriteStep::Rename, 1, EXDEV},
+                          {FMSafeWriteStep::CreateTemporary, 1, ENOSPC}};
+    for (const Writer& writer : Writers()) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(writer.name) + " step " + std::to_string(static_cast<int>(c.step)));
+            const std::string folder = ZellTest::MakeTestFolder("safe-fail");
+            const std::string path = folder + "/doc.xml";
+            Put(path, earlier);
+            HookReset reset;
+            FailStep(c.step, c.from, c.error);
+            int code = 0;
+            EXPECT_FALSE(writer.write(path, large, code));
+            EXPECT_EQ(code, 7);
+            EXPECT_EQ(Contents(path), earlier);
+            EXPECT_EQ(EntryCount(folder), 1u);
+        }
+    }
+}
+
+TEST(FMSafeFile, InAFolderThatTakesNoNewFilesTheFileIsWrittenInPlaceOrKeptWhole)
+{
+    const std::string earlier = XmlText(std::string(100000, 'e'));
+    for (const Writer& writer : Writers()) {
+        SCOPED_TRACE(writer.name);
+        const std::string folder = ZellTest::MakeTestFolder("safe-locked");
+        const std::string path = folder + "/doc.xml";
+        HookReset reset;
+
+        // The folder refuses the temporary file: the document is written into itself.
+        Put(path, earlier);
+        FailStep(FMSafeWriteStep::CreateTemporary, 1, EACCES);
+        int code = 0;
+        EXPECT_TRUE(writer.write(path, "short", code));
+        EXPECT_EQ(Contents(path), XmlText("short"));
+
+        // The disk fills part-way through a longer text: the earlier bytes come back.
+        Put(path, earlier);
+        SetSafeWriteFaultHook([calls = 0](FMSafeWriteStep step) mutable {
+            if (step == FMSafeWriteStep::CreateTemporary) {
+                return EACCES;
+            }
+            return step == FMSafeWriteStep::Write && ++calls >= 3 ? ENOSPC : 0;
+        });
+        EXPECT_FALSE(writer.write(path, std::string(400000, 'n'), code));
+        EXPECT_EQ(code, 7);
+        EXPECT_EQ(Contents(path), earlier);
+
+        // No room for the longer text at all: nothing is touched.
+        SetSafeWriteFaultHook([](FMSafeWriteStep step) {
+            return step == FMSafeWriteStep::CreateTemporary ? EACCES
+                                                            : (step == FMSafeWriteStep::Reserve ? ENOSPC : 0);
+        });
+        EXPECT_FALSE(writer.write(path, std::string(400000, 'n'), code));
+        EXPECT_EQ(Contents(path), earlier);
+        EXPECT_EQ(EntryCount(folder), 1u);
+    }
+}
+
+TEST(FMSafeFile, ReadOnlyTargetsAreRefusedAndModeOwnerAndGroupAreKept)
+{
+    for (const Writer& writer : Writers()) {
+        SCOPED_TRACE(writer.name);
+        const std::string folder = ZellTest::MakeTestFolder("safe-modes");
+        const std::string locked = folder + "/locked.xml";
+        Put(locked, "earlier");
+        fs::permissions(locked, fs::perms::owner_read | fs::perms::group_read);
+        int code = 0;
+        EXPECT_FALSE(writer.write(locked, "new", code));
+        EXPECT_EQ(code, 7);
+        EXPECT_EQ(Contents(locked), "earlier");
+
+        const std::string shared = folder + "/shared.xml";
+        Put(shared, "earlier");
+        ::chmod(shared.c_str(), 0640);
+        // Giving the file away needs a superuser; without one only the mode is checked.
+        const bool chowned = ::chown(shared.c_str(), 4321, 4322) == 0;
+        ASSERT_TRUE(writer.write(shared, "new", code));
+        struct stat status {};
+        ASSERT_EQ(::stat(shared.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, 0640u);
+        if (chowned) {
+            EXPECT_EQ(status.st_uid, 4321u);
+            EXPECT_EQ(status.st_gid, 4322u);
+        }
+        EXPECT_EQ(Contents(shared), XmlText("new"));
+    }
+}
+
+TEST(FMSafeFile, PipesAndDevicesAreRefusedWithoutBlocking)
+{
+    const std::string folder = ZellTest::MakeTestFolder("safe-pipe");
+    const std::string pipe = folder + "/pipe.xml";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const std::string link = folder + "/link.xml";
+    fs::create_symlink(pipe, link);
+
+    for (const std::string& path : {pipe, link, std::string("/dev/zero"), std::string("/dev/null")}) {
+        SCOPED_TRACE(path);
+        ErrorReport loadError;
+        EXPECT_EQ(FMXmlDocument::LoadFile(path, loadError), nullptr);
+        EXPECT_EQ(loadError.code, 7);
+        EXPECT_EQ(loadError.message, "Could not open file for reading: " + path);
+        bool ok = true;
+        EXPECT_EQ(gFileSystemDelegate->ReadFile(path, ok), "");
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(gFileSystemDelegate->GetFileSize(path), 0);
+        FMDataDictionary dictionary;
+        EXPECT_FALSE(dictionary.ReadFile(path));
+        for (const Writer& writer : Writers()) {
+            int code = 0;
+            EXPECT_FALSE(writer.write(path, "x", code)) << writer.name;
+        }
+        ErrorReport saveError;
+        EXPECT_FALSE(FMXmlDocument().SaveFile(path, saveError));
+        EXPECT_EQ(saveError.message, "Could not open file for writing: " + path);
+    }
+    EXPECT_TRUE(fs::is_fifo(pipe));
+    EXPECT_TRUE(fs::is_symlink(link));
+}
+
+TEST(FMSafeFile, WhatTheReaderWouldRefuseIsNotWrittenOverTheEarlierFile)
+{
+    const std::string folder = ZellTest::MakeTestFolder("safe-depth");
+    const std::string path = folder + "/doc.xml";
+    for (int depth : {60, 98, 99, 150}) {
+        SCOPED_TRACE(depth);
+        Put(path, "earlier");
+        FMXmlDocument document;
+        FMXmlElement* element = document.GetRoot();
+        for (int level = 1; level < depth; ++level) {
+            element = element->AddChild("n");
+        }
+        ErrorReport error;
+        const bool saved = document.SaveFile(path, error);
+        ErrorReport loadError;
+        const bool loaded = FMXmlDocument::LoadFile(path, loadError) != nullptr;
+        // Whatever is written reads back; what would not read back is refused.
+        EXPECT_EQ(saved, loaded);
+        EXPECT_EQ(saved, depth < 99);
+        if (!saved) {
+            EXPECT_EQ(error.code, 7);
+            EXPECT_EQ(Contents(path), "earlier");
+        }
+    }
+}
