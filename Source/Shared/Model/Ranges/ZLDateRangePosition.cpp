@@ -2,6 +2,7 @@
 
 #include <json/value.h>
 
+#include "Library/ErrorReport.h"
 #include "Library/FMXmlElement.h"
 #include "Model/Calendar/ZLCalendar.h"
 #include "Model/Ranges/ZLRangeKinds.h"
@@ -31,14 +32,66 @@ void ZLDateRangePosition::ToUiJson(Json::Value& object)
     }
 }
 
-// The file forms are written by this axis kind's reader and writer code; until then the record
-// writes its bare element and the object it was read from.
-std::unique_ptr<FMLibrary::FMXmlElement> ZLDateRangePosition::ToXml(const std::string&)
+std::unique_ptr<ZLDateRangePosition> ZLDateRangePosition::FromJson(const Json::Value& json,
+                                                                   ZLDateRangeProperty* rangeProperty,
+                                                                   int fileVersion, ErrorReport& error)
 {
-    return FMLibrary::FMXmlElement::Create("DateRangePosition");
+    const ZLCalendar& calendar = rangeProperty ? rangeProperty->Calendar() : ZLDateRangeProperty::StandInCalendar();
+    ErrorReport dateError;
+    const ZLDate date = ZLDate::FromJson(json, calendar, fileVersion, dateError);
+    if (dateError.code != 0) {
+        error.code = dateError.code;
+        error.message = dateError.message;
+        return nullptr;
+    }
+    auto position = std::make_unique<ZLDateRangePosition>();
+    position->SetKeptJson(json);
+    position->SetValue(date);
+    position->SetRangeProperty(rangeProperty);
+    position->SetRecordUndo(true);
+    return position;
 }
 
+std::unique_ptr<ZLDateRangePosition> ZLDateRangePosition::FromXml(const FMLibrary::FMXmlElement& element,
+                                                                  ZLDateRangeProperty* rangeProperty,
+                                                                  int fileVersion, ErrorReport& error)
+{
+    const FMLibrary::FMXmlElement* child = element.GetChild("Value");
+    if (child == nullptr) {
+        error.code = 4;
+        error.message = "ZLDateRangePosition missing Value element";
+        return nullptr;
+    }
+    const ZLCalendar& calendar = rangeProperty ? rangeProperty->Calendar() : ZLDateRangeProperty::StandInCalendar();
+    ErrorReport dateError;
+    const ZLDate date = ZLDate::FromXml(*child, calendar, fileVersion, dateError);
+    if (dateError.code != 0) {
+        error.code = 4;
+        error.message = "ZLDateRangePosition contains invalid Value element";
+        return nullptr;
+    }
+    auto position = std::make_unique<ZLDateRangePosition>();
+    position->SetValue(date);
+    position->SetRangeProperty(rangeProperty);
+    position->SetRecordUndo(true);
+    return position;
+}
+
+std::unique_ptr<FMLibrary::FMXmlElement> ZLDateRangePosition::ToXml(const std::string& documentPath)
+{
+    auto element = FMLibrary::FMXmlElement::Create("DateRangePosition");
+    ZLDate date = GetDate();
+    auto value = date.ToXml(documentPath);
+    value->SetName("Value");
+    element->AddChild(std::move(value));
+    if (GetRangeProperty() != nullptr) {
+        element->AddChild("RangeProperty", GetRangeProperty()->GetName());
+    }
+    return element;
+}
+
+// Written fresh each time: a position has no members of its own beyond the date.
 Json::Value ZLDateRangePosition::ToJson(const std::string&)
 {
-    return GetKeptJson();
+    return GetDate().ToJson();
 }

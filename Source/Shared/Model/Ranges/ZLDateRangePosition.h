@@ -8,7 +8,6 @@
 #include "Model/Calendar/ZLDate.h"
 
 struct ErrorReport;
-class ZLTimeline;
 
 // One point on a date axis: a date of the axis's calendar. Through the position interface
 // its value is the date's timestamp; GetDate gives the date itself.
@@ -18,6 +17,15 @@ public:
 
     std::unique_ptr<FMLibrary::FMXmlElement> ToXml(const std::string& documentPath = std::string()) override;
     Json::Value ToJson(const std::string& documentPath = std::string()) override;
+
+    // The date JSON ({"timestamp", "precision"}) in the axis's calendar; the date reader's
+    // error (3 "Date without timestamp") passes on. The axis is the one given, not read.
+    static std::unique_ptr<ZLDateRangePosition> FromJson(const Json::Value& json, ZLDateRangeProperty* rangeProperty,
+                                                         int fileVersion, ErrorReport& error);
+    // The child "Value" as a date element; code 4 when it is missing or unreadable.
+    static std::unique_ptr<ZLDateRangePosition> FromXml(const FMLibrary::FMXmlElement& element,
+                                                        ZLDateRangeProperty* rangeProperty, int fileVersion,
+                                                        ErrorReport& error);
 
     const ZLDate& GetDate() const { return ZLDateRangePosition_Auto::GetValue(); }
 

@@ -4,9 +4,11 @@
 #include "Model/Ranges/ZLRangeProperty.h"
 #include "Model/ZLSaveableJsonModel.h"
 
+struct ErrorReport;
 class ZLCalendar;
 class ZLDate;
 class ZLTimeSpan;
+class ZLTimeline;
 
 // The date axis: positions are dates of its own calendar, spans calendar durations, and the
 // zoom limits unit words ("hour", "year", "billion") that the calendar turns into seconds per
@@ -19,7 +21,18 @@ class ZLDateRangeProperty : public ZLDateRangeProperty_Auto, public ZLSaveableJs
 public:
     ZLDateRangeProperty() = default;
 
+    // One entry of a template's "rangeProperties": "guid" and "calendar" are required, every
+    // other member has its default (name "Date", unit words "second", "billion", "year",
+    // mandatory, sort order 0). Null with code 3 otherwise.
+    static std::unique_ptr<ZLDateRangeProperty> FromJson(const Json::Value& json, ZLTimeline* timeline,
+                                                         int fileVersion, ErrorReport& error);
+    // The element "DateRangeProperty": "GUID" (or an older file's integer "ID", given a new
+    // Guid that the timeline maps it to), "Name", "Calendar" and "IsMandatory" are required;
+    // a missing "SortOrder" reads -1. Null with code 4 otherwise.
+    static std::unique_ptr<ZLDateRangeProperty> FromXml(const FMLibrary::FMXmlElement& element, ZLTimeline* timeline,
+                                                        int fileVersion, ErrorReport& error);
     std::unique_ptr<FMLibrary::FMXmlElement> ToXml(const std::string& documentPath = std::string()) override;
+    // Writes its members into the object it was read from, keeping members it does not know.
     Json::Value ToJson(const std::string& documentPath = std::string()) override;
 
     // The current local date and time as a position in the calendar's last era (a month or

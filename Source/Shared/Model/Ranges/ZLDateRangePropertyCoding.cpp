@@ -1,17 +1,162 @@
+// The file forms of a date axis: one entry of a template's "rangeProperties" (JSON) or its
+// "DateRangeProperty" element (XML).
+
 #include "Model/Ranges/ZLDateRangeProperty.h"
 
 #include <json/value.h>
 
+#include "Library/ErrorReport.h"
 #include "Library/FMXmlElement.h"
+#include "Model/Calendar/ZLCalendar.h"
+#include "Model/Ranges/ZLRangeKinds.h"
+#include "Model/ZLJsonMembers.h"
+#include "Model/ZLTimeline.h"
 
-// The file forms are written by this axis kind's reader and writer code; until then the record
-// writes its bare element and the object it was read from.
-std::unique_ptr<FMLibrary::FMXmlElement> ZLDateRangeProperty::ToXml(const std::string&)
+namespace {
+
+std::unique_ptr<ZLDateRangeProperty> Fail(ErrorReport& error, int code, const char* message)
 {
-    return FMLibrary::FMXmlElement::Create("DateRangeProperty");
+    error.code = code;
+    error.message = message;
+    return nullptr;
 }
 
-Json::Value ZLDateRangeProperty::ToJson(const std::string&)
+// The unit word of a child element, or the default when the element is missing.
+std::string WordOf(const FMLibrary::FMXmlElement& element, const char* name, const char* fallback)
 {
-    return GetKeptJson();
+    const FMLibrary::FMXmlElement* child = element.GetChild(name);
+    return child ? child->GetString() : std::string(fallback);
+}
+
+}
+
+std::unique_ptr<ZLDateRangeProperty> ZLDateRangeProperty::FromJson(const Json::Value& json, ZLTimeline* timeline,
+                                                                   int fileVersion, ErrorReport& error)
+{
+    std::string guid;
+    if (!ZLJsonMembers::ReadString(json, "guid", guid)) {
+        return Fail(error, 3, "Date Range Property does not have valid guid");
+    }
+    std::string name = "Date";
+    std::string minimum = "second";
+    std::string maximum = "billion";
+    std::string standard = "year";
+    ZLJsonMembers::ReadString(json, "name", name);
+    ZLJsonMembers::ReadString(json, "minUnitScale", minimum);
+    ZLJsonMembers::ReadString(json, "maxUnitScale", maximum);
+    ZLJsonMembers::ReadString(json, "defaultUnitScale", standard);
+
+    const Json::Value* calendarJson = ZLJsonMembers::Find(json, "calendar");
+    ErrorReport calendarError;
+    std::unique_ptr<ZLCalendar> calendar =
+        calendarJson ? ZLCalendar::FromJson(*calendarJson, timeline, fileVersion, calendarError) : nullptr;
+    if (!calendar) {
+        return Fail(error, 3, "Date range property without calendar");
+    }
+    bool mandatory = true;
+    int sortOrder = 0;
+    ZLJsonMembers::ReadBool(json, "isMandatory", mandatory);
+    ZLJsonMembers::ReadInt(json, "sortOrder", sortOrder);
+
+    auto property = std::make_unique<ZLDateRangeProperty>();
+    property->SetKeptJson(json);
+    property->ZLDateRangeProperty_Auto::SetId(FMLibrary::Guid(guid));
+    property->ZLDateRangeProperty_Auto::SetName(name);
+    property->SetMinUnitScale(minimum);
+    property->SetMaxUnitScale(maximum);
+    property->SetDefaultUnitScale(standard);
+    property->SetCalendar(std::move(calendar));
+    property->SetIsMandatory(mandatory);
+    property->ZLDateRangeProperty_Auto::SetSortOrder(sortOrder);
+    property->SetRecordUndo(true);
+    return property;
+}
+
+std::unique_ptr<ZLDateRangeProperty> ZLDateRangeProperty::FromXml(const FMLibrary::FMXmlElement& element,
+                                                                  ZLTimeline* timeline, int fileVersion,
+                                                                  ErrorReport& error)
+{
+    FMLibrary::Guid id;
+    const FMLibrary::FMXmlElement* guidChild = element.GetChild("GUID");
+    const FMLibrary::FMXmlElement* legacyChild = guidChild ? nullptr : element.GetChild("ID");
+    if (guidChild) {
+        id = guidChild->GetGuid();
+    } else if (legacyChild) {
+        id = FMLibrary::Guid::NewGuid();
+    } else {
+        return Fail(error, 4, "ZLDateRangeProperty missing ID element");
+    }
+    const FMLibrary::FMXmlElement* nameChild = element.GetChild("Name");
+    if (!nameChild) {
+        return Fail(error, 4, "ZLDateRangeProperty missing Name element");
+    }
+    const FMLibrary::FMXmlElement* calendarChild = element.GetChild("Calendar");
+    if (!calendarChild) {
+        return Fail(error, 4, "ZLDateRangeProperty missing Calendar element");
+    }
+    ErrorReport calendarError;
+    std::unique_ptr<ZLCalendar> calendar = ZLCalendar::FromXml(*calendarChild, timeline, fileVersion, calendarError);
+    if (!calendar) {
+        return Fail(error, 4, "ZLDateRangeProperty contains invalid Calendar element");
+    }
+    const FMLibrary::FMXmlElement* mandatoryChild = element.GetChild("IsMandatory");
+    if (!mandatoryChild) {
+        return Fail(error, 4, "ZLDateRangeProperty missing IsMandatory element");
+    }
+    const FMLibrary::FMXmlElement* sortChild = element.GetChild("SortOrder");
+
+    auto property = std::make_unique<ZLDateRangeProperty>();
+    property->ZLDateRangeProperty_Auto::SetId(id);
+    property->ZLDateRangeProperty_Auto::SetName(nameChild->GetString());
+    property->SetMinUnitScale(WordOf(element, "MinUnitScale", "second"));
+    property->SetMaxUnitScale(WordOf(element, "MaxUnitScale", "billion"));
+    property->SetDefaultUnitScale(WordOf(element, "DefaultUnitScale", "year"));
+    property->SetCalendar(std::move(calendar));
+    property->SetIsMandatory(mandatoryChild->GetBool());
+    // -1: the template numbers it after reading.
+    property->ZLDateRangeProperty_Auto::SetSortOrder(sortChild ? sortChild->GetInt() : -1);
+    property->SetRecordUndo(true);
+    // Only a property that was read is mapped, so no old id leads to a discarded Guid.
+    if (legacyChild && timeline) {
+        timeline->SetTemplateGuidForLegacyId(legacyChild->GetInt(), id);
+    }
+    return property;
+}
+
+std::unique_ptr<FMLibrary::FMXmlElement> ZLDateRangeProperty::ToXml(const std::string& documentPath)
+{
+    auto element = FMLibrary::FMXmlElement::Create("DateRangeProperty");
+    element->AddChild("GUID", ZLDateRangeProperty_Auto::GetId());
+    element->AddChild("Name", ZLDateRangeProperty_Auto::GetName());
+    element->AddChild("Type", GetTypeName());
+    element->AddChild("MinUnitScale", ZLDateRangeProperty_Auto::GetMinUnitScale());
+    element->AddChild("MaxUnitScale", ZLDateRangeProperty_Auto::GetMaxUnitScale());
+    element->AddChild("DefaultUnitScale", ZLDateRangeProperty_Auto::GetDefaultUnitScale());
+    if (ZLCalendar* calendar = GetCalendar()) {
+        auto calendarElement = calendar->ToXml(documentPath);
+        calendarElement->SetName("Calendar");
+        element->AddChild(std::move(calendarElement));
+    }
+    element->AddChild("IsMandatory", IsMandatory());
+    element->AddChild("SortOrder", ZLDateRangeProperty_Auto::GetSortOrder());
+    return element;
+}
+
+Json::Value ZLDateRangeProperty::ToJson(const std::string& documentPath)
+{
+    Json::Value& json = GetKeptJsonObject();
+    json["guid"] = ZLDateRangeProperty_Auto::GetId().ToString();
+    json["name"] = ZLDateRangeProperty_Auto::GetName();
+    json["type"] = GetTypeName();
+    json["minUnitScale"] = ZLDateRangeProperty_Auto::GetMinUnitScale();
+    json["maxUnitScale"] = ZLDateRangeProperty_Auto::GetMaxUnitScale();
+    json["defaultUnitScale"] = ZLDateRangeProperty_Auto::GetDefaultUnitScale();
+    if (ZLCalendar* calendar = GetCalendar()) {
+        json["calendar"] = calendar->ToJson(documentPath);
+    } else {
+        json.removeMember("calendar");
+    }
+    json["isMandatory"] = IsMandatory();
+    json["sortOrder"] = ZLDateRangeProperty_Auto::GetSortOrder();
+    return json;
 }

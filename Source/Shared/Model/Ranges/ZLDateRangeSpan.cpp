@@ -2,6 +2,7 @@
 
 #include <json/value.h>
 
+#include "Library/ErrorReport.h"
 #include "Library/FMXmlElement.h"
 #include "Model/Calendar/ZLDatePrecision.h"
 #include "Model/Ranges/ZLRangeKinds.h"
@@ -74,14 +75,50 @@ void ZLDateRangeSpan::ToUiJson(Json::Value& list)
     }
 }
 
-// The file forms are written by this axis kind's reader and writer code; until then the record
-// writes its bare element and the object it was read from.
-std::unique_ptr<FMLibrary::FMXmlElement> ZLDateRangeSpan::ToXml(const std::string&)
+std::unique_ptr<ZLDateRangeSpan> ZLDateRangeSpan::FromJson(const Json::Value& json, ZLTimeline*, int,
+                                                           ErrorReport&)
 {
-    return FMLibrary::FMXmlElement::Create("DateRangeSpan");
+    auto span = std::make_unique<ZLDateRangeSpan>();
+    span->SetKeptJson(json);
+    span->SetValue(ZLTimeSpan::FromJson(json));
+    span->SetRecordUndo(true);
+    return span;
 }
 
+std::unique_ptr<ZLDateRangeSpan> ZLDateRangeSpan::FromXml(const FMLibrary::FMXmlElement& element,
+                                                          ZLTimeline* timeline, int fileVersion, ErrorReport& error)
+{
+    const FMLibrary::FMXmlElement* child = element.GetChild("Value");
+    if (child == nullptr) {
+        error.code = 4;
+        error.message = "ZLDateRangeSpan missing Value element";
+        return nullptr;
+    }
+    ErrorReport spanError;
+    const ZLTimeSpan value = ZLTimeSpan::FromXml(*child, timeline, fileVersion, spanError);
+    if (spanError.code != 0) {
+        error.code = 4;
+        error.message = "ZLDateRangeSpan contains invalid Value element";
+        return nullptr;
+    }
+    auto span = std::make_unique<ZLDateRangeSpan>();
+    span->SetValue(value);
+    span->SetRecordUndo(true);
+    return span;
+}
+
+std::unique_ptr<FMLibrary::FMXmlElement> ZLDateRangeSpan::ToXml(const std::string& documentPath)
+{
+    auto element = FMLibrary::FMXmlElement::Create("DateRangeSpan");
+    ZLTimeSpan span = GetValue();
+    auto value = span.ToXml(documentPath);
+    value->SetName("Value");
+    element->AddChild(std::move(value));
+    return element;
+}
+
+// Written fresh each time: only the parts that are not zero, so a zero span is {}.
 Json::Value ZLDateRangeSpan::ToJson(const std::string&)
 {
-    return GetKeptJson();
+    return GetValue().ToJson();
 }

@@ -6,6 +6,9 @@
 
 #include "Model/Calendar/ZLTimeSpan.h"
 
+struct ErrorReport;
+class ZLTimeline;
+
 // One length on a date axis: a calendar duration of years, months, weeks, days, hours,
 // minutes and seconds, each part counted on its own.
 class ZLDateRangeSpan : public ZLDateRangeSpan_Auto, public ZLSaveableJsonModel, public ZLRangeSpan {
@@ -14,6 +17,13 @@ public:
 
     std::unique_ptr<FMLibrary::FMXmlElement> ToXml(const std::string& documentPath = std::string()) override;
     Json::Value ToJson(const std::string& documentPath = std::string()) override;
+
+    // The duration JSON; a missing part counts 0 and the reader never fails.
+    static std::unique_ptr<ZLDateRangeSpan> FromJson(const Json::Value& json, ZLTimeline* timeline, int fileVersion,
+                                                     ErrorReport& error);
+    // The child "Value" as a duration element; code 4 when it is missing or unreadable.
+    static std::unique_ptr<ZLDateRangeSpan> FromXml(const FMLibrary::FMXmlElement& element, ZLTimeline* timeline,
+                                                    int fileVersion, ErrorReport& error);
 
     // A new span from the page's list of {"precision", "value"} entries: precisions 2 (years)
     // to 8 (seconds) set their part, a later entry replacing an earlier; others are ignored.

@@ -1,54 +1,28 @@
 #pragma once
 
-#include "Library/FMObserver.h"
 #include "Model/Ranges/ZLDateRangePosition.h"
 #include "Model/Ranges/ZLDateRangeProperty.h"
 #include "Model/Ranges/ZLDateRangeSpan.h"
 #include "Model/Ranges/ZLDateRangeValue_Auto.h"
-#include "Model/Ranges/ZLRangeValue.h"
-#include "Model/ZLSaveableJsonModel.h"
+#include "Model/Ranges/ZLRangeValueKind.h"
 
-struct ErrorReport;
-class ZLTimeline;
-
-// An event's extent on a date axis: a start position plus a span. The value watches its own
-// position and span keys, so the end follows every change, undo and redo included.
-class ZLDateRangeValue : public ZLDateRangeValue_Auto,
-                         public ZLSaveableJsonModel,
-                         public ZLRangeValue,
-                         public FMLibrary::FMObserver<ZLDateRangeValue, ZLDateRangeValueKeys> {
+// An event's extent on a date axis: a start date plus a calendar duration, the end kept equal
+// to the calendar's sum of the two.
+class ZLDateRangeValue : public ZLRangeValueKind<ZLDateRangeValue, ZLDateRangeValue_Auto, ZLDateRangeValueKeys,
+                                                 ZLDateRangeProperty, ZLDateRangePosition, ZLDateRangeSpan> {
 public:
+    static constexpr const char* kTypeName = "date";
+    static constexpr const char* kElementName = "DateRangeValue";
+
     ZLDateRangeValue();
     ~ZLDateRangeValue() override;
 
-    std::unique_ptr<FMLibrary::FMXmlElement> ToXml(const std::string& documentPath = std::string()) override;
-    Json::Value ToJson(const std::string& documentPath = std::string()) override;
-
-    // ---- ZLRangeValue ----
-    void SetUndoManager(FMLibrary::FMUndoManager* manager) override
-    {
-        ZLDateRangeValue_Auto::SetUndoManager(manager);
-    }
-    ZLDateRangeProperty* GetRangeProperty() const override { return ZLDateRangeValue_Auto::GetRangeProperty(); }
-    ZLDateRangePosition* GetPosition() const override { return ZLDateRangeValue_Auto::GetPosition(); }
-    // Null before FinishInit.
-    ZLDateRangePosition* GetEndPosition() const override { return endPosition.get(); }
-    ZLDateRangeSpan* GetSpan() const override { return ZLDateRangeValue_Auto::GetSpan(); }
-    void SetPosition(std::unique_ptr<ZLRangePosition> position) override;
-    void SetEndPosition(std::unique_ptr<ZLRangePosition> position) override;
-    void SetSpan(std::unique_ptr<ZLRangeSpan> span) override;
-    double GetMinimumZoom() const override { return GetMaxUnitScale(); }
-
-    void ObservableChanged(ZLDateRangeValue* object, ZLDateRangeValueKeys key) override;
-    void ObservableDestroyed(ZLDateRangeValue* object) override;
-
-protected:
-    void FinishInit() override;
-
-private:
-    void UpdateEndPosition();
-
-    std::unique_ptr<ZLDateRangePosition> endPosition;
-    // Itself once initialised; null when told that the watched value is dying.
-    ZLDateRangeValue* observedValue = nullptr;
+    // The axis is the template's range property whose Guid "rangeProperty" names, or else its
+    // first; it must be a date axis (code 11). "position" and "span" are required (code 3).
+    static std::unique_ptr<ZLDateRangeValue> FromJson(const Json::Value& json, ZLTimeline* timeline,
+                                                      int fileVersion, ErrorReport& error);
+    // The axis is the template's range property named by the child "RangeProperty"; code 4 for
+    // a missing or unreadable child, 11 for an axis of integers.
+    static std::unique_ptr<ZLDateRangeValue> FromXml(const FMLibrary::FMXmlElement& element, ZLTimeline* timeline,
+                                                     int fileVersion, ErrorReport& error);
 };

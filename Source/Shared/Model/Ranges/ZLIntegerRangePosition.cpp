@@ -2,8 +2,13 @@
 
 #include <json/value.h>
 
+#include "Library/ErrorReport.h"
 #include "Library/FMXmlElement.h"
 #include "Model/Ranges/ZLRangeKinds.h"
+#include "Model/Ranges/ZLRangeNumbers.h"
+#include "Model/ZLJsonMembers.h"
+
+#include <limits>
 
 void ZLIntegerRangePosition::ToUiJson(Json::Value& object)
 {
@@ -17,14 +22,83 @@ void ZLIntegerRangePosition::ToUiJson(Json::Value& object)
     object["mainString"] = text;
 }
 
-// The file forms are written by this axis kind's reader and writer code; until then the record
-// writes its bare element and the object it was read from.
-std::unique_ptr<FMLibrary::FMXmlElement> ZLIntegerRangePosition::ToXml(const std::string&)
+namespace {
+
+// The JSON library's conversion of an object's "value" member, kept inside 64 bits: a number
+// beyond them takes the nearest end instead of tripping the library's range check.
+bool ConvertValueMember(const Json::Value& member, std::int64_t& out)
 {
-    return FMLibrary::FMXmlElement::Create("IntegerRangePosition");
+    if (member.isNull() || member.isBool()) {
+        out = member.asBool() ? 1 : 0;
+        return true;
+    }
+    if (member.isInt64()) {
+        out = member.asInt64();
+        return true;
+    }
+    if (member.isUInt64()) {
+        out = std::numeric_limits<std::int64_t>::max();
+        return true;
+    }
+    if (member.isDouble()) {
+        out = ZLRangeNumbers::ClampToInt64(member.asDouble());
+        return true;
+    }
+    return false;
 }
 
+}
+
+std::unique_ptr<ZLIntegerRangePosition> ZLIntegerRangePosition::FromJson(const Json::Value& json,
+                                                                         ZLIntegerRangeProperty* rangeProperty, int,
+                                                                         ErrorReport& error)
+{
+    std::int64_t value = 0;
+    const Json::Value* member = ZLJsonMembers::Find(json, "value");
+    if (!ZLRangeKinds::ReadWholeNumber(json, value) && !(member && ConvertValueMember(*member, value))) {
+        error.code = 2;
+        error.message = "integer range position has invalid value";
+        return nullptr;
+    }
+    auto position = std::make_unique<ZLIntegerRangePosition>();
+    position->SetKeptJson(json);
+    position->SetValue(value);
+    position->SetRangeProperty(rangeProperty);
+    position->SetRecordUndo(true);
+    return position;
+}
+
+std::unique_ptr<ZLIntegerRangePosition> ZLIntegerRangePosition::FromXml(const FMLibrary::FMXmlElement& element,
+                                                                        ZLIntegerRangeProperty* rangeProperty, int,
+                                                                        ErrorReport& error)
+{
+    const FMLibrary::FMXmlElement* child = element.GetChild("Value");
+    if (child == nullptr) {
+        error.code = 4;
+        error.message = "ZLIntegerRangePosition missing Value element";
+        return nullptr;
+    }
+    auto position = std::make_unique<ZLIntegerRangePosition>();
+    position->SetValue(child->GetInt64());
+    position->SetRangeProperty(rangeProperty);
+    position->SetRecordUndo(true);
+    return position;
+}
+
+std::unique_ptr<FMLibrary::FMXmlElement> ZLIntegerRangePosition::ToXml(const std::string&)
+{
+    auto element = FMLibrary::FMXmlElement::Create("IntegerRangePosition");
+    element->AddChild("Value", std::to_string(GetValue()));
+    if (GetRangeProperty() != nullptr) {
+        element->AddChild("RangeProperty", GetRangeProperty()->GetName());
+    }
+    return element;
+}
+
+// Written fresh each time.
 Json::Value ZLIntegerRangePosition::ToJson(const std::string&)
 {
-    return GetKeptJson();
+    Json::Value json(Json::objectValue);
+    json["value"] = Json::Int64(GetValue());
+    return json;
 }

@@ -5,12 +5,25 @@
 #include "Model/Ranges/ZLRangePosition.h"
 #include "Model/ZLSaveableJsonModel.h"
 
+struct ErrorReport;
+
 // One point on an integer axis: a signed 64-bit number.
 class ZLIntegerRangePosition : public ZLIntegerRangePosition_Auto, public ZLSaveableJsonModel, public ZLRangePosition {
 public:
     ZLIntegerRangePosition() = default;
 
+    // A whole number within the 64-bit range, or an object whose "value" converts to one (a
+    // fraction cut toward zero, null 0, a flag 1 or 0); code 2 otherwise.
+    static std::unique_ptr<ZLIntegerRangePosition> FromJson(const Json::Value& json,
+                                                            ZLIntegerRangeProperty* rangeProperty, int fileVersion,
+                                                            ErrorReport& error);
+    // The child "Value" read as a leading decimal number (0 when it holds none); code 4 when
+    // the child is missing.
+    static std::unique_ptr<ZLIntegerRangePosition> FromXml(const FMLibrary::FMXmlElement& element,
+                                                           ZLIntegerRangeProperty* rangeProperty, int fileVersion,
+                                                           ErrorReport& error);
     std::unique_ptr<FMLibrary::FMXmlElement> ToXml(const std::string& documentPath = std::string()) override;
+    // {"value": n}.
     Json::Value ToJson(const std::string& documentPath = std::string()) override;
 
     // ---- ZLRangePosition ----

@@ -4,6 +4,9 @@
 #include "Model/Ranges/ZLRangeProperty.h"
 #include "Model/ZLSaveableJsonModel.h"
 
+struct ErrorReport;
+class ZLTimeline;
+
 // The integer axis: positions and spans are signed 64-bit numbers written in decimal, and the
 // zoom limits are stored as unit scales (units per pixel). It has no calendar, units,
 // precisions or label patterns. Sums and differences saturate at the 64-bit limits.
@@ -13,7 +16,18 @@ class ZLIntegerRangeProperty : public ZLIntegerRangeProperty_Auto,
 public:
     ZLIntegerRangeProperty() = default;
 
+    // One entry of a template's "rangeProperties": "guid" is required, every other member has
+    // its default (name "Range", unit scales 0.025, 2500000 and 2.5, mandatory, sort order 0).
+    // Null with code 3 otherwise.
+    static std::unique_ptr<ZLIntegerRangeProperty> FromJson(const Json::Value& json, ZLTimeline* timeline,
+                                                            int fileVersion, ErrorReport& error);
+    // The element "IntegerRangeProperty": "GUID" (or an older file's integer "ID"), "Name" and
+    // "IsMandatory" are required; scales are read in single precision; a missing "SortOrder"
+    // reads -1. Null with code 4 otherwise.
+    static std::unique_ptr<ZLIntegerRangeProperty> FromXml(const FMLibrary::FMXmlElement& element,
+                                                           ZLTimeline* timeline, int fileVersion, ErrorReport& error);
     std::unique_ptr<FMLibrary::FMXmlElement> ToXml(const std::string& documentPath = std::string()) override;
+    // Writes its members into the object it was read from, keeping members it does not know.
     Json::Value ToJson(const std::string& documentPath = std::string()) override;
 
     // ---- ZLRangeProperty ----

@@ -1,17 +1,135 @@
+// The file forms of an integer axis: one entry of a template's "rangeProperties" (JSON) or its
+// "IntegerRangeProperty" element (XML).
+
 #include "Model/Ranges/ZLIntegerRangeProperty.h"
 
 #include <json/value.h>
 
+#include "Library/ErrorReport.h"
 #include "Library/FMXmlElement.h"
+#include "Model/Ranges/ZLRangeKinds.h"
+#include "Model/ZLJsonMembers.h"
+#include "Model/ZLTimeline.h"
 
-// The file forms are written by this axis kind's reader and writer code; until then the record
-// writes its bare element and the object it was read from.
+namespace {
+
+// 400 pixels then cover 10, 1,000,000,000 and 1,000 units.
+constexpr double kMinUnitScale = 0.025;
+constexpr double kMaxUnitScale = 2500000.0;
+constexpr double kDefaultUnitScale = 2.5;
+
+std::unique_ptr<ZLIntegerRangeProperty> Fail(ErrorReport& error, int code, const char* message)
+{
+    error.code = code;
+    error.message = message;
+    return nullptr;
+}
+
+double ScaleOf(const FMLibrary::FMXmlElement& element, const char* name, double fallback)
+{
+    const FMLibrary::FMXmlElement* child = element.GetChild(name);
+    return child ? child->GetDouble() : fallback;
+}
+
+}
+
+std::unique_ptr<ZLIntegerRangeProperty> ZLIntegerRangeProperty::FromJson(const Json::Value& json, ZLTimeline*, int,
+                                                                         ErrorReport& error)
+{
+    std::string guid;
+    if (!ZLJsonMembers::ReadString(json, "guid", guid)) {
+        return Fail(error, 3, "Integer Range Property does not have valid guid");
+    }
+    std::string name = "Range";
+    double minimum = kMinUnitScale;
+    double maximum = kMaxUnitScale;
+    double standard = kDefaultUnitScale;
+    bool mandatory = true;
+    int sortOrder = 0;
+    ZLJsonMembers::ReadString(json, "name", name);
+    ZLJsonMembers::ReadDouble(json, "minUnitScale", minimum);
+    ZLJsonMembers::ReadDouble(json, "maxUnitScale", maximum);
+    ZLJsonMembers::ReadDouble(json, "defaultUnitScale", standard);
+    ZLJsonMembers::ReadBool(json, "isMandatory", mandatory);
+    ZLJsonMembers::ReadInt(json, "sortOrder", sortOrder);
+
+    auto property = std::make_unique<ZLIntegerRangeProperty>();
+    property->SetKeptJson(json);
+    property->ZLIntegerRangeProperty_Auto::SetId(FMLibrary::Guid(guid));
+    property->ZLIntegerRangeProperty_Auto::SetName(name);
+    property->SetMinUnitScale(minimum);
+    property->SetMaxUnitScale(maximum);
+    property->SetDefaultUnitScale(standard);
+    property->SetIsMandatory(mandatory);
+    property->ZLIntegerRangeProperty_Auto::SetSortOrder(sortOrder);
+    property->SetRecordUndo(true);
+    return property;
+}
+
+std::unique_ptr<ZLIntegerRangeProperty> ZLIntegerRangeProperty::FromXml(const FMLibrary::FMXmlElement& element,
+                                                                        ZLTimeline* timeline, int,
+                                                                        ErrorReport& error)
+{
+    FMLibrary::Guid id;
+    const FMLibrary::FMXmlElement* guidChild = element.GetChild("GUID");
+    const FMLibrary::FMXmlElement* legacyChild = guidChild ? nullptr : element.GetChild("ID");
+    if (guidChild) {
+        id = guidChild->GetGuid();
+    } else if (legacyChild) {
+        id = FMLibrary::Guid::NewGuid();
+    } else {
+        return Fail(error, 4, "ZLIntegerRangeProperty missing ID element");
+    }
+    const FMLibrary::FMXmlElement* nameChild = element.GetChild("Name");
+    if (!nameChild) {
+        return Fail(error, 4, "ZLIntegerRangeProperty missing Name element");
+    }
+    const FMLibrary::FMXmlElement* mandatoryChild = element.GetChild("IsMandatory");
+    if (!mandatoryChild) {
+        return Fail(error, 4, "ZLIntegerRangeProperty missing IsMandatory element");
+    }
+    const FMLibrary::FMXmlElement* sortChild = element.GetChild("SortOrder");
+
+    auto property = std::make_unique<ZLIntegerRangeProperty>();
+    property->ZLIntegerRangeProperty_Auto::SetId(id);
+    property->ZLIntegerRangeProperty_Auto::SetName(nameChild->GetString());
+    property->SetMinUnitScale(ScaleOf(element, "MinUnitScale", kMinUnitScale));
+    property->SetMaxUnitScale(ScaleOf(element, "MaxUnitScale", kMaxUnitScale));
+    property->SetDefaultUnitScale(ScaleOf(element, "DefaultUnitScale", kDefaultUnitScale));
+    property->SetIsMandatory(mandatoryChild->GetBool());
+    property->ZLIntegerRangeProperty_Auto::SetSortOrder(sortChild ? sortChild->GetInt() : -1);
+    property->SetRecordUndo(true);
+    // Only a property that was read is mapped, so no old id leads to a discarded Guid.
+    if (legacyChild && timeline) {
+        timeline->SetTemplateGuidForLegacyId(legacyChild->GetInt(), id);
+    }
+    return property;
+}
+
 std::unique_ptr<FMLibrary::FMXmlElement> ZLIntegerRangeProperty::ToXml(const std::string&)
 {
-    return FMLibrary::FMXmlElement::Create("IntegerRangeProperty");
+    auto element = FMLibrary::FMXmlElement::Create("IntegerRangeProperty");
+    element->AddChild("GUID", ZLIntegerRangeProperty_Auto::GetId());
+    element->AddChild("Name", ZLIntegerRangeProperty_Auto::GetName());
+    element->AddChild("Type", GetTypeName());
+    element->AddChild("MinUnitScale", GetMinUnitScale());
+    element->AddChild("MaxUnitScale", GetMaxUnitScale());
+    element->AddChild("DefaultUnitScale", GetDefaultUnitScale());
+    element->AddChild("IsMandatory", IsMandatory());
+    element->AddChild("SortOrder", ZLIntegerRangeProperty_Auto::GetSortOrder());
+    return element;
 }
 
 Json::Value ZLIntegerRangeProperty::ToJson(const std::string&)
 {
-    return GetKeptJson();
+    Json::Value& json = GetKeptJsonObject();
+    json["guid"] = ZLIntegerRangeProperty_Auto::GetId().ToString();
+    json["name"] = ZLIntegerRangeProperty_Auto::GetName();
+    json["type"] = GetTypeName();
+    json["minUnitScale"] = GetMinUnitScale();
+    json["maxUnitScale"] = GetMaxUnitScale();
+    json["defaultUnitScale"] = GetDefaultUnitScale();
+    json["isMandatory"] = IsMandatory();
+    json["sortOrder"] = ZLIntegerRangeProperty_Auto::GetSortOrder();
+    return json;
 }

@@ -2,6 +2,7 @@
 
 #include <json/value.h>
 
+#include "Library/ErrorReport.h"
 #include "Library/FMXmlElement.h"
 #include "Model/Ranges/ZLRangeKinds.h"
 #include "Model/ZLJsonMembers.h"
@@ -26,14 +27,47 @@ void ZLIntegerRangeSpan::ToUiJson(Json::Value& list)
     list.append(entry);
 }
 
-// The file forms are written by this axis kind's reader and writer code; until then the record
-// writes its bare element and the object it was read from.
-std::unique_ptr<FMLibrary::FMXmlElement> ZLIntegerRangeSpan::ToXml(const std::string&)
+std::unique_ptr<ZLIntegerRangeSpan> ZLIntegerRangeSpan::FromJson(const Json::Value& json, ZLTimeline*, int,
+                                                                 ErrorReport& error)
 {
-    return FMLibrary::FMXmlElement::Create("IntegerRangeSpan");
+    std::int64_t count = 0;
+    if (!ZLRangeKinds::ReadWholeNumber(json, count)) {
+        // The position's message, as files have always reported it.
+        error.code = 4;
+        error.message = "integer range position has invalid value";
+        return nullptr;
+    }
+    auto span = std::make_unique<ZLIntegerRangeSpan>();
+    span->SetKeptJson(json);
+    span->SetValue(count);
+    span->SetRecordUndo(true);
+    return span;
 }
 
+std::unique_ptr<ZLIntegerRangeSpan> ZLIntegerRangeSpan::FromXml(const FMLibrary::FMXmlElement& element, ZLTimeline*,
+                                                                int, ErrorReport& error)
+{
+    const FMLibrary::FMXmlElement* child = element.GetChild("Value");
+    if (child == nullptr) {
+        error.code = 4;
+        error.message = "ZLIntegerRangeSpan missing Value element";
+        return nullptr;
+    }
+    auto span = std::make_unique<ZLIntegerRangeSpan>();
+    span->SetValue(child->GetInt64());
+    span->SetRecordUndo(true);
+    return span;
+}
+
+std::unique_ptr<FMLibrary::FMXmlElement> ZLIntegerRangeSpan::ToXml(const std::string&)
+{
+    auto element = FMLibrary::FMXmlElement::Create("IntegerRangeSpan");
+    element->AddChild("Value", std::to_string(GetValue()));
+    return element;
+}
+
+// Written fresh each time.
 Json::Value ZLIntegerRangeSpan::ToJson(const std::string&)
 {
-    return GetKeptJson();
+    return Json::Value(Json::Int64(GetValue()));
 }

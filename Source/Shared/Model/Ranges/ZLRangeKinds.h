@@ -2,9 +2,22 @@
 
 #include <json/value.h>
 
+#include <cmath>
+#include <cstdint>
 #include <memory>
+#include <string>
 
+class ZLRangeProperty;
+class ZLTimeline;
+
+// Helpers of the range kinds' source files.
 namespace ZLRangeKinds {
+
+// The axis a JSON range value stands on: the template's range property whose Guid the member
+// "rangeProperty" names, or else the template's first; null when the template has none.
+ZLRangeProperty* RangePropertyForJson(const Json::Value& json, ZLTimeline* timeline);
+// The template's first range property with exactly this name, or null.
+ZLRangeProperty* RangePropertyNamed(const std::string& name, ZLTimeline* timeline);
 
 // Takes sole ownership of what the interface pointer holds when it is the concrete kind;
 // otherwise leaves it where it is and returns null, so the caller can still read it.
@@ -30,5 +43,26 @@ inline bool CanAppendTo(const Json::Value& list)
 {
     return list.isArray() || list.isNull();
 }
+
+// A JSON number that is a whole number within the signed 64-bit range: an integer, or a
+// floating-point number without a fraction. Anything else (text, 42.5, 2^63) is refused.
+inline bool ReadWholeNumber(const Json::Value& json, std::int64_t& out)
+{
+    if (json.isInt64()) {
+        out = json.asInt64();
+        return true;
+    }
+    if (!json.isDouble()) {
+        return false;
+    }
+    const double number = json.asDouble();
+    constexpr double kLimit = 9223372036854775808.0; // 2^63
+    if (!std::isfinite(number) || std::trunc(number) != number || number >= kLimit || number < -kLimit) {
+        return false;
+    }
+    out = static_cast<std::int64_t>(number);
+    return true;
+}
+
 
 }

@@ -8,6 +8,9 @@
 
 class ZLRangeProperty;
 
+struct ErrorReport;
+class ZLTimeline;
+
 namespace FMLibrary {
 class FMUndoManager;
 class FMXmlElement;
@@ -29,6 +32,11 @@ public:
     virtual void SetUndoManager(FMLibrary::FMUndoManager* manager) = 0;
     // Sets the page form on the object; members already there stay.
     virtual void ToUiJson(Json::Value& object) = 0;
+
+    // Reads a position element with the reader of the kind of the axis named by its child
+    // "RangeProperty"; code 4 when the child is missing or names no axis of either kind.
+    static std::unique_ptr<ZLRangePosition> FromXml(const FMLibrary::FMXmlElement& element, ZLTimeline* timeline,
+                                                    int fileVersion, ErrorReport& error);
 
 protected:
     ZLRangePosition() = default;

@@ -17,6 +17,9 @@ class ZLRangePosition;
 class ZLRangeSpan;
 class ZLRangeValue;
 
+struct ErrorReport;
+class ZLTimeline;
+
 namespace FMLibrary {
 class FMUndoManager;
 class FMXmlElement;
@@ -138,6 +141,15 @@ public:
     void DivideUnitScale(double factor);
     // The ticks of the current scale, for drawing the axis; empty before the first scale.
     const ZLTickMarks& GetTickMarks() const { return tickMarks; }
+
+    // ---- Readers by kind ----
+    // Hands the entry to the reader of the kind its "type" names ("date" or "integer",
+    // exactly); code 4 without a type or for another one.
+    static std::unique_ptr<ZLRangeProperty> FromJson(const Json::Value& json, ZLTimeline* timeline,
+                                                     int fileVersion, ErrorReport& error);
+    // The same by the child "Type".
+    static std::unique_ptr<ZLRangeProperty> FromXml(const FMLibrary::FMXmlElement& element, ZLTimeline* timeline,
+                                                    int fileVersion, ErrorReport& error);
 
 protected:
     ZLRangeProperty();

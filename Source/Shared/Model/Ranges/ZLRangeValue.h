@@ -9,6 +9,9 @@ class ZLRangePosition;
 class ZLRangeProperty;
 class ZLRangeSpan;
 
+struct ErrorReport;
+class ZLTimeline;
+
 namespace FMLibrary {
 class FMUndoManager;
 class FMXmlElement;
@@ -37,6 +40,15 @@ public:
     virtual double GetMinimumZoom() const = 0;
     // Sets "position", "span" and "endPosition" on the object; members already there stay.
     virtual void ToUiJson(Json::Value& object);
+
+    // ---- Readers by kind ----
+    // Reads the value with the reader of its axis's kind, the axis found by "rangeProperty"
+    // (else the template's first); code 3 when there is no axis of either kind.
+    static std::unique_ptr<ZLRangeValue> FromJson(const Json::Value& json, ZLTimeline* timeline, int fileVersion,
+                                                  ErrorReport& error);
+    // The axis named by the child "RangeProperty"; code 4 when it is missing or names none.
+    static std::unique_ptr<ZLRangeValue> FromXml(const FMLibrary::FMXmlElement& element, ZLTimeline* timeline,
+                                                 int fileVersion, ErrorReport& error);
 
 protected:
     ZLRangeValue() = default;

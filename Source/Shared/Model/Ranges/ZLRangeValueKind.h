@@ -1,0 +1,70 @@
+#pragma once
+
+#include "Library/FMObserver.h"
+#include "Model/Ranges/ZLRangeValue.h"
+#include "Model/ZLSaveableJsonModel.h"
+
+struct ErrorReport;
+class ZLTimeline;
+
+// What the two kinds of range value share, written once: the kept end, the observer that keeps
+// it, the setters of the interface, the file forms and the steps of the readers. Value is the
+// concrete class (ZLDateRangeValue, ZLIntegerRangeValue), Auto its generated base; the bases
+// come in the order generated base, JSON coding, range value interface, observer.
+//
+// Value names its kind with two constants: kTypeName (the range property's type name, "date")
+// and kElementName (its XML element, "DateRangeValue").
+template <class Value, class Auto, class Keys, class Property, class Position, class Span>
+class ZLRangeValueKind : public Auto,
+                         public ZLSaveableJsonModel,
+                         public ZLRangeValue,
+                         public FMLibrary::FMObserver<Value, Keys> {
+public:
+    ~ZLRangeValueKind() override;
+
+    // "Position", "Span", "RangeProperty" (the axis's name) and "MinimumZoom" (six decimals).
+    std::unique_ptr<FMLibrary::FMXmlElement> ToXml(const std::string& documentPath = std::string()) override;
+    // "rangeProperty" (the axis's Guid), "position", "span" and "minimumZoom", written into
+    // the object the value was read from; members it does not know stay.
+    Json::Value ToJson(const std::string& documentPath = std::string()) override;
+
+    // ---- ZLRangeValue ----
+    void SetUndoManager(FMLibrary::FMUndoManager* manager) override { Auto::SetUndoManager(manager); }
+    Property* GetRangeProperty() const override { return Auto::GetRangeProperty(); }
+    Position* GetPosition() const override { return Auto::GetPosition(); }
+    // Null before FinishInit.
+    Position* GetEndPosition() const override { return endPosition.get(); }
+    Span* GetSpan() const override { return Auto::GetSpan(); }
+    void SetPosition(std::unique_ptr<ZLRangePosition> position) override;
+    void SetEndPosition(std::unique_ptr<ZLRangePosition> position) override;
+    void SetSpan(std::unique_ptr<ZLRangeSpan> span) override;
+    double GetMinimumZoom() const override { return Auto::GetMaxUnitScale(); }
+
+    // Position or span changed, by a setter, undo or redo: the end follows.
+    void ObservableChanged(Value* object, Keys key) override;
+    void ObservableDestroyed(Value* object) override;
+
+protected:
+    ZLRangeValueKind() = default;
+
+    // Watches its own position and span and computes the end.
+    void FinishInit() override;
+    void UpdateEndPosition();
+
+    // The readers' shared steps: find the axis, check its kind, read position, span and
+    // minimum zoom, fill the value with recording off, finish it, then record.
+    static std::unique_ptr<Value> ReadJson(const Json::Value& json, ZLTimeline* timeline, int fileVersion,
+                                           ErrorReport& error);
+    static std::unique_ptr<Value> ReadXml(const FMLibrary::FMXmlElement& element, ZLTimeline* timeline,
+                                          int fileVersion, ErrorReport& error);
+
+private:
+    // Fills a read value and runs the steps every reader ends with.
+    static std::unique_ptr<Value> Assemble(Property* property, std::unique_ptr<Position> position,
+                                           std::unique_ptr<Span> span, double minimumZoom,
+                                           const Json::Value* keptJson);
+
+    std::unique_ptr<Position> endPosition;
+    // Itself once initialised; null when told that the watched value is dying.
+    Value* observedValue = nullptr;
+};

@@ -1,0 +1,231 @@
+#pragma once
+
+// The bodies of ZLRangeValueKind, included by the two value kinds' source files only, each of
+// which instantiates the template for its own kind.
+
+#include "Model/Ranges/ZLRangeValueKind.h"
+
+#include <json/value.h>
+
+#include "Library/ErrorReport.h"
+#include "Library/FMXmlElement.h"
+#include "Model/Ranges/ZLRangeKinds.h"
+#include "Model/ZLJsonMembers.h"
+
+#include <string>
+
+template <class Value, class Auto, class Keys, class Property, class Position, class Span>
+ZLRangeValueKind<Value, Auto, Keys, Property, Position, Span>::~ZLRangeValueKind()
+{
+    if (observedValue) {
+        observedValue->RemoveObserver(this);
+    }
+}
+
+template <class Value, class Auto, class Keys, class Property, class Position, class Span>
+void ZLRangeValueKind<Value, Auto, Keys, Property, Position, Span>::FinishInit()
+{
+    Value* self = static_cast<Value*>(this);
+    self->AddObserver(this, Keys::Position);
+    self->AddObserver(this, Keys::Span);
+    observedValue = self;
+    UpdateEndPosition();
+}
+
+template <class Value, class Auto, class Keys, class Property, class Position, class Span>
+void ZLRangeValueKind<Value, Auto, Keys, Property, Position, Span>::ObservableChanged(Value*, Keys)
+{
+    UpdateEndPosition();
+}
+
+template <class Value, class Auto, class Keys, class Property, class Position, class Span>
+void ZLRangeValueKind<Value, Auto, Keys, Property, Position, Span>::ObservableDestroyed(Value*)
+{
+    observedValue = nullptr;
+}
+
+template <class Value, class Auto, class Keys, class Property, class Position, class Span>
+void ZLRangeValueKind<Value, Auto, Keys, Property, Position, Span>::UpdateEndPosition()
+{
+    Property* property = GetRangeProperty();
+    if (!property || !GetPosition() || !GetSpan()) {
+        endPosition.reset();
+        return;
+    }
+    std::unique_ptr<ZLRangePosition> end = property->AddSpan(GetPosition(), GetSpan());
+    endPosition = ZLRangeKinds::Take<Position>(end);
+}
+
+template <class Value, class Auto, class Keys, class Property, class Position, class Span>
+void ZLRangeValueKind<Value, Auto, Keys, Property, Position, Span>::SetPosition(
+    std::unique_ptr<ZLRangePosition> position)
+{
+    // The value's own observer moves the end.
+    if (auto start = ZLRangeKinds::Take<Position>(position)) {
+        Auto::SetPosition(std::move(start));
+    }
+}
+
+template <class Value, class Auto, class Keys, class Property, class Position, class Span>
+void ZLRangeValueKind<Value, Auto, Keys, Property, Position, Span>::SetSpan(std::unique_ptr<ZLRangeSpan> span)
+{
+    if (auto length = ZLRangeKinds::Take<Span>(span)) {
+        Auto::SetSpan(std::move(length));
+    }
+}
+
+template <class Value, class Auto, class Keys, class Property, class Position, class Span>
+void ZLRangeValueKind<Value, Auto, Keys, Property, Position, Span>::SetEndPosition(
+    std::unique_ptr<ZLRangePosition> position)
+{
+    // Recorded as a change of the span; the given end is not kept.
+    Property* property = GetRangeProperty();
+    if (!property || !position) {
+        return;
+    }
+    SetSpan(property->SpanBetween(GetPosition(), position.get()));
+}
+
+// ---- Writers ----
+
+template <class Value, class Auto, class Keys, class Property, class Position, class Span>
+std::unique_ptr<FMLibrary::FMXmlElement> ZLRangeValueKind<Value, Auto, Keys, Property, Position, Span>::ToXml(
+    const std::string& documentPath)
+{
+    auto element = FMLibrary::FMXmlElement::Create(Value::kElementName);
+    if (Position* position = GetPosition()) {
+        auto child = position->ToXml(documentPath);
+        child->SetName("Position");
+        element->AddChild(std::move(child));
+    }
+    if (Span* span = GetSpan()) {
+        auto child = span->ToXml(documentPath);
+        child->SetName("Span");
+        element->AddChild(std::move(child));
+    }
+    if (Property* property = GetRangeProperty()) {
+        element->AddChild("RangeProperty", property->GetName());
+    }
+    element->AddChild("MinimumZoom", GetMinimumZoom());
+    return element;
+}
+
+template <class Value, class Auto, class Keys, class Property, class Position, class Span>
+Json::Value ZLRangeValueKind<Value, Auto, Keys, Property, Position, Span>::ToJson(const std::string& documentPath)
+{
+    Json::Value& json = GetKeptJsonObject();
+    if (Property* property = GetRangeProperty()) {
+        json["rangeProperty"] = property->GetId().ToString();
+    }
+    if (Position* position = GetPosition()) {
+        json["position"] = position->ToJson(documentPath);
+    }
+    if (Span* span = GetSpan()) {
+        json["span"] = span->ToJson(documentPath);
+    }
+    json["minimumZoom"] = GetMinimumZoom();
+    return json;
+}
+
+// ---- Readers ----
+
+namespace ZLRangeValueKindDetail {
+
+template <class Value>
+std::unique_ptr<Value> Fail(ErrorReport& error, int code, const std::string& message)
+{
+    error.code = code;
+    error.message = message;
+    return nullptr;
+}
+
+template <class Value>
+std::string KindMessage()
+{
+    return std::string("ZLRangeProperty type not '") + Value::kTypeName + "' as expected";
+}
+
+}
+
+template <class Value, class Auto, class Keys, class Property, class Position, class Span>
+std::unique_ptr<Value> ZLRangeValueKind<Value, Auto, Keys, Property, Position, Span>::Assemble(
+    Property* property, std::unique_ptr<Position> position, std::unique_ptr<Span> span, double minimumZoom,
+    const Json::Value* keptJson)
+{
+    // The generated constructor leaves recording off, so filling records nothing.
+    auto value = std::make_unique<Value>();
+    if (keptJson) {
+        value->SetKeptJson(*keptJson);
+    }
+    value->SetPosition(std::unique_ptr<ZLRangePosition>(std::move(position)));
+    value->SetSpan(std::unique_ptr<ZLRangeSpan>(std::move(span)));
+    value->Auto::SetRangeProperty(property);
+    value->Auto::SetMaxUnitScale(minimumZoom);
+    value->FinishInit();
+    value->SetRecordUndo(true);
+    return value;
+}
+
+template <class Value, class Auto, class Keys, class Property, class Position, class Span>
+std::unique_ptr<Value> ZLRangeValueKind<Value, Auto, Keys, Property, Position, Span>::ReadJson(
+    const Json::Value& json, ZLTimeline* timeline, int fileVersion, ErrorReport& error)
+{
+    using ZLRangeValueKindDetail::Fail;
+    auto* property = dynamic_cast<Property*>(ZLRangeKinds::RangePropertyForJson(json, timeline));
+    if (!property) {
+        return Fail<Value>(error, 11, ZLRangeValueKindDetail::KindMessage<Value>());
+    }
+    const std::string kind = Value::kTypeName;
+    ErrorReport partError;
+    const Json::Value* positionJson = ZLJsonMembers::Find(json, "position");
+    std::unique_ptr<Position> position =
+        positionJson ? Position::FromJson(*positionJson, property, fileVersion, partError) : nullptr;
+    if (!position) {
+        return Fail<Value>(error, 3, kind + " range value has missing or invalid position");
+    }
+    const Json::Value* spanJson = ZLJsonMembers::Find(json, "span");
+    std::unique_ptr<Span> span = spanJson ? Span::FromJson(*spanJson, timeline, fileVersion, partError) : nullptr;
+    if (!span) {
+        return Fail<Value>(error, 3, kind + " range value has missing or invalid span");
+    }
+    double minimumZoom = -1.0;
+    ZLJsonMembers::ReadDouble(json, "minimumZoom", minimumZoom);
+    return Assemble(property, std::move(position), std::move(span), minimumZoom, &json);
+}
+
+template <class Value, class Auto, class Keys, class Property, class Position, class Span>
+std::unique_ptr<Value> ZLRangeValueKind<Value, Auto, Keys, Property, Position, Span>::ReadXml(
+    const FMLibrary::FMXmlElement& element, ZLTimeline* timeline, int fileVersion, ErrorReport& error)
+{
+    using ZLRangeValueKindDetail::Fail;
+    const std::string prefix = std::string("ZL") + Value::kElementName;
+    const FMLibrary::FMXmlElement* nameChild = element.GetChild("RangeProperty");
+    if (!nameChild) {
+        return Fail<Value>(error, 4, prefix + " missing RangeProperty element");
+    }
+    auto* property = dynamic_cast<Property*>(ZLRangeKinds::RangePropertyNamed(nameChild->GetString(), timeline));
+    if (!property) {
+        return Fail<Value>(error, 11, ZLRangeValueKindDetail::KindMessage<Value>());
+    }
+    ErrorReport partError;
+    const FMLibrary::FMXmlElement* positionChild = element.GetChild("Position");
+    if (!positionChild) {
+        return Fail<Value>(error, 4, prefix + " missing Position element");
+    }
+    std::unique_ptr<Position> position = Position::FromXml(*positionChild, property, fileVersion, partError);
+    if (!position) {
+        return Fail<Value>(error, 4, prefix + " contains invalid Position element");
+    }
+    const FMLibrary::FMXmlElement* spanChild = element.GetChild("Span");
+    if (!spanChild) {
+        return Fail<Value>(error, 4, prefix + " missing Span element");
+    }
+    std::unique_ptr<Span> span = Span::FromXml(*spanChild, timeline, fileVersion, partError);
+    if (!span) {
+        return Fail<Value>(error, 4, prefix + " contains invalid Span element");
+    }
+    // Read in single precision, as stored files always were.
+    const FMLibrary::FMXmlElement* zoomChild = element.GetChild("MinimumZoom");
+    const double minimumZoom = zoomChild ? zoomChild->GetDouble() : -1.0;
+    return Assemble(property, std::move(position), std::move(span), minimumZoom, nullptr);
+}
