@@ -127,9 +127,18 @@ std::unique_ptr<ZLProperty> ZLProperty::FromXml(const FMXmlElement& element, ZLT
                                                 ErrorReport& error)
 {
     const FMXmlElement* guid = element.GetChild("GUID");
-    const FMXmlElement* legacyId = guid == nullptr ? element.GetChild("ID") : nullptr;
-    if (guid == nullptr && legacyId == nullptr)
-        return Fail(error, 4, "ZLProperty missing ID element");
+    Guid id;
+    if (guid != nullptr) {
+        id = guid->GetGuid();
+    } else {
+        // Later elements of an older file name the property by this number.
+        const FMXmlElement* legacyId = element.GetChild("ID");
+        if (legacyId == nullptr)
+            return Fail(error, 4, "ZLProperty missing ID element");
+        id = Guid::NewGuid();
+        if (timeline != nullptr)
+            timeline->SetTemplateGuidForLegacyId(legacyId->GetInt(), id);
+    }
     const FMXmlElement* name = element.GetChild("Name");
     if (name == nullptr)
         return Fail(error, 4, "ZLProperty missing Name element");
@@ -141,7 +150,6 @@ std::unique_ptr<ZLProperty> ZLProperty::FromXml(const FMXmlElement& element, ZLT
         return Fail(error, 4, "ZLProperty missing IsMandatory element");
 
     const ZLPropertyType& kind = ZLPropertyType::ForKey(type->GetValue());
-    const Guid id = guid != nullptr ? guid->GetGuid() : Guid::NewGuid();
 
     auto property = std::make_unique<ZLProperty>();
     property->SetRecordUndo(false);
@@ -159,10 +167,6 @@ std::unique_ptr<ZLProperty> ZLProperty::FromXml(const FMXmlElement& element, ZLT
     property->SetUseForFadingEvents(ChildFlag(element, "UseForFadingEvents"));
     property->FinishInit();
     property->SetRecordUndo(true);
-
-    // Recorded once the property is whole, so a failed read leaves no number behind.
-    if (legacyId != nullptr && timeline != nullptr)
-        timeline->SetTemplateGuidForLegacyId(legacyId->GetInt(), id);
     return property;
 }
 

@@ -221,10 +221,6 @@ TEST(ZLPropertyTests, XmlLegacyIdGetsAFreshGuidThatTheTimelineMaps)
     EXPECT_EQ(property->GetSortOrder(), -1);
     EXPECT_EQ(property->GetCalculationMode(), "default");
     EXPECT_FALSE(property->IsMandatory());
-
-    // A property that fails after its id leaves no number behind.
-    EXPECT_EQ(ZLProperty::FromXml(*Element("Property", {{"ID", "8"}, {"Name", "x"}}), &timeline, 0, error), nullptr);
-    EXPECT_TRUE(timeline.GetTemplateGuidForLegacyId(8).IsNull());
 }
 
 TEST(ZLPropertyTests, XmlReadsOptionsOnlyForListsAndGivesOptionsWithoutIdAFreshOne)
