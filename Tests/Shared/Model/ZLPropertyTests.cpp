@@ -4,9 +4,9 @@
 #include "Library/FMXmlElement.h"
 #include "Model/ZLProperty.h"
 #include "Model/ZLTimeline.h"
+#include "Support/JsonFixtures.h"
 
 #include <gtest/gtest.h>
-#include <json/reader.h>
 #include <json/value.h>
 
 #include <memory>
@@ -17,20 +17,11 @@
 using FMLibrary::FMData;
 using FMLibrary::FMXmlElement;
 using FMLibrary::Guid;
+using ZellTest::ParseJson;
 
 namespace {
 
 const char* const kGuidText = "47672450-D415-4E2A-B6B2-769C7F216A90";
-
-Json::Value ParseJson(const std::string& text)
-{
-    Json::Value value;
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    std::string errors;
-    EXPECT_TRUE(reader->parse(text.data(), text.data() + text.size(), &value, &errors)) << text;
-    return value;
-}
 
 std::unique_ptr<FMXmlElement> Element(const std::string& name,
                                       const std::vector<std::pair<std::string, std::string>>& children)
