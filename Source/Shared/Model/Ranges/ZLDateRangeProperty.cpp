@@ -71,6 +71,13 @@ ZLTimeSpan ZLDateRangeProperty::TimeSpanOf(const ZLRangeSpan* span)
     return date ? date->GetValue() : ZLTimeSpan();
 }
 
+std::pair<ZLDate, ZLDate> ZLDateRangeProperty::ExtentOf(const ZLRangeValue* value) const
+{
+    const ZLDate start = DateOf(value ? value->GetPosition() : nullptr);
+    const ZLDate end = value && value->GetEndPosition() ? DateOf(value->GetEndPosition()) : start;
+    return {start, end};
+}
+
 std::unique_ptr<ZLRangePosition> ZLDateRangeProperty::NewPosition(const ZLDate& date)
 {
     return ZLDateRangePosition_Auto::Create(this, date);
@@ -204,15 +211,13 @@ std::string ZLDateRangeProperty::FormatPosition(const ZLRangePosition* position)
 
 std::string ZLDateRangeProperty::FormatEndPosition(const ZLRangeValue* value)
 {
-    const ZLDate start = DateOf(value ? value->GetPosition() : nullptr);
-    const ZLDate end = value && value->GetEndPosition() ? DateOf(value->GetEndPosition()) : start;
+    const auto [start, end] = ExtentOf(value);
     return Calendar().FormatStringForRange(end, start);
 }
 
 std::string ZLDateRangeProperty::FormatEndPositionWithPattern(const ZLRangeValue* value, const std::string& pattern)
 {
-    const ZLDate start = DateOf(value ? value->GetPosition() : nullptr);
-    const ZLDate end = value && value->GetEndPosition() ? DateOf(value->GetEndPosition()) : start;
+    const auto [start, end] = ExtentOf(value);
     return Calendar().FormatEndDate(end, pattern, true, start);
 }
 
@@ -233,8 +238,7 @@ std::string ZLDateRangeProperty::FormatSpanCompact(const ZLRangeSpan* span)
 
 std::string ZLDateRangeProperty::FormatValue(const ZLRangeValue* value)
 {
-    const ZLDate start = DateOf(value ? value->GetPosition() : nullptr);
-    const ZLDate end = value && value->GetEndPosition() ? DateOf(value->GetEndPosition()) : start;
+    const auto [start, end] = ExtentOf(value);
     return Calendar().FormatDateRange(start, end);
 }
 
@@ -246,8 +250,7 @@ std::string ZLDateRangeProperty::FormatPositionWithPattern(const ZLRangePosition
 
 std::string ZLDateRangeProperty::FormatValueWithPattern(const ZLRangeValue* value, const std::string& pattern)
 {
-    const ZLDate start = DateOf(value ? value->GetPosition() : nullptr);
-    const ZLDate end = value && value->GetEndPosition() ? DateOf(value->GetEndPosition()) : start;
+    const auto [start, end] = ExtentOf(value);
     return Calendar().FormatDateRangeWithPattern(start, end, pattern);
 }
 

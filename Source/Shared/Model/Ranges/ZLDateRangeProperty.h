@@ -122,4 +122,6 @@ public:
 
 private:
     std::unique_ptr<ZLRangePosition> NewPosition(const ZLDate& date);
+    // A value's start and kept end; the end is the start while the value has none.
+    std::pair<ZLDate, ZLDate> ExtentOf(const ZLRangeValue* value) const;
 };

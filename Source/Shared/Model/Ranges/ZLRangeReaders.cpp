@@ -21,11 +21,28 @@
 namespace {
 
 template <class Result>
-std::unique_ptr<Result> Fail(ErrorReport& error, int code, const char* message)
+std::unique_ptr<Result> Fail(ErrorReport& error, int code, const std::string& message)
 {
     error.code = code;
     error.message = message;
     return nullptr;
+}
+
+// The axis that the element's child "RangeProperty" names; null with code 4 and the reader's
+// message when the child is missing or names no axis.
+ZLRangeProperty* NamedAxis(const FMLibrary::FMXmlElement& element, ZLTimeline* timeline, const std::string& reader,
+                           ErrorReport& error)
+{
+    const FMLibrary::FMXmlElement* name = element.GetChild("RangeProperty");
+    if (!name) {
+        Fail<ZLRangeProperty>(error, 4, reader + " missing RangeProperty element");
+        return nullptr;
+    }
+    ZLRangeProperty* property = ZLRangeKinds::RangePropertyNamed(name->GetString(), timeline);
+    if (!property) {
+        Fail<ZLRangeProperty>(error, 4, reader + " contains invalid RangeProperty element");
+    }
+    return property;
 }
 
 // The concrete kinds behind a range property, null for the other kind (or none).
@@ -91,13 +108,9 @@ std::unique_ptr<ZLRangeValue> ZLRangeValue::FromJson(const Json::Value& json, ZL
 std::unique_ptr<ZLRangeValue> ZLRangeValue::FromXml(const FMLibrary::FMXmlElement& element, ZLTimeline* timeline,
                                                     int fileVersion, ErrorReport& error)
 {
-    const FMLibrary::FMXmlElement* name = element.GetChild("RangeProperty");
-    if (!name) {
-        return Fail<ZLRangeValue>(error, 4, "ZLRangeValue missing RangeProperty element");
-    }
-    ZLRangeProperty* property = ZLRangeKinds::RangePropertyNamed(name->GetString(), timeline);
+    ZLRangeProperty* property = NamedAxis(element, timeline, "ZLRangeValue", error);
     if (!property) {
-        return Fail<ZLRangeValue>(error, 4, "ZLRangeValue contains invalid RangeProperty element");
+        return nullptr;
     }
     if (AsDates(property)) {
         return ZLDateRangeValue::FromXml(element, timeline, fileVersion, error);
@@ -111,13 +124,9 @@ std::unique_ptr<ZLRangeValue> ZLRangeValue::FromXml(const FMLibrary::FMXmlElemen
 std::unique_ptr<ZLRangePosition> ZLRangePosition::FromXml(const FMLibrary::FMXmlElement& element,
                                                           ZLTimeline* timeline, int fileVersion, ErrorReport& error)
 {
-    const FMLibrary::FMXmlElement* name = element.GetChild("RangeProperty");
-    if (!name) {
-        return Fail<ZLRangePosition>(error, 4, "ZLRangePosition missing RangeProperty element");
-    }
-    ZLRangeProperty* property = ZLRangeKinds::RangePropertyNamed(name->GetString(), timeline);
+    ZLRangeProperty* property = NamedAxis(element, timeline, "ZLRangePosition", error);
     if (!property) {
-        return Fail<ZLRangePosition>(error, 4, "ZLRangePosition contains invalid RangeProperty element");
+        return nullptr;
     }
     if (ZLDateRangeProperty* dates = AsDates(property)) {
         return ZLDateRangePosition::FromXml(element, dates, fileVersion, error);
