@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Library/FMObservable.h"
 #include "Library/FMObserver.h"
 #include "Model/Ranges/ZLRangeValue.h"
 #include "Model/ZLSaveableJsonModel.h"
@@ -65,6 +66,7 @@ private:
                                            const Json::Value* keptJson);
 
     std::unique_ptr<Position> endPosition;
-    // Itself once initialised; null when told that the watched value is dying.
-    Value* observedValue = nullptr;
+    // Its own observable part once initialised (still alive while this part is destroyed);
+    // null when told that the watched value is dying.
+    FMLibrary::FMObservable<Value, Keys>* observedValue = nullptr;
 };
