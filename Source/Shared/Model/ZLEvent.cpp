@@ -1,25 +1,367 @@
 #include "Model/ZLEvent.h"
 
+#include <algorithm>
+
 #include <json/value.h>
 
+#include "Library/FMStringUtilities.h"
 #include "Library/FMXmlElement.h"
+#include "Model/Ranges/ZLDateRangeValue.h"
+#include "Model/Ranges/ZLIntegerRangeValue.h"
+#include "Model/Ranges/ZLRangePosition.h"
+#include "Model/Ranges/ZLRangeProperty.h"
+#include "Model/Template/ZLEntityType.h"
+#include "Model/Template/ZLRole.h"
+#include "Model/ZLAttachment.h"
+#include "Model/ZLEntity.h"
+#include "Model/ZLExternalLink.h"
+#include "Model/ZLProperty.h"
+#include "Model/ZLRelationship.h"
+#include "Model/ZLTimeline.h"
+#include "Model/ZLValue.h"
 
 ZLEvent::ZLEvent() = default;
 
 ZLEvent::~ZLEvent()
 {
-    RemoveObserver(this);
+    // The observed range values are still alive here (the event owns them); the event must
+    // leave them before its observer parts go.
+    StopObservingRangeValues();
+    if (observedEvent)
+        observedEvent->RemoveObserver(this);
 }
 
 void ZLEvent::FinishInit()
 {
     AddObserver(this, ZLEventKeys::Children);
     AddObserver(this, ZLEventKeys::Values);
+    // Every change of the held range values (added, replaced, removed, undone) passes here.
+    AddObserver(this, ZLEventKeys::RangeValues);
+    observedEvent = this;
+    ObserveHeldRangeValues();
+
+    std::vector<ZLProperty*> fading;
+    for (const auto& [id, value] : GetValues()) {
+        if (value->GetProperty() && value->GetProperty()->GetUseForFadingEvents())
+            fading.push_back(value->GetProperty());
+    }
+    for (ZLProperty* property : fading)
+        UpdateFading(property);
 }
 
-void ZLEvent::ObservableChanged(ZLEvent*, ZLEventKeys)
+// ---- Observation ----
+
+namespace {
+
+// Leaves the values no longer held and starts listening to the newly held ones.
+template <class Value, class Keys, class Observer>
+void SyncObserved(std::vector<Value*>& observed, const std::vector<Value*>& held, Observer* observer)
 {
+    for (Value* value : observed) {
+        if (std::find(held.begin(), held.end(), value) == held.end())
+            value->RemoveObserver(observer);
+    }
+    for (Value* value : held) {
+        if (std::find(observed.begin(), observed.end(), value) != observed.end())
+            continue;
+        value->AddObserver(observer, Keys::Position);
+        value->AddObserver(observer, Keys::Span);
+    }
+    observed = held;
 }
+
+}  // namespace
+
+void ZLEvent::ObserveHeldRangeValues()
+{
+    std::vector<ZLDateRangeValue*> dates;
+    std::vector<ZLIntegerRangeValue*> integers;
+    for (const auto& [id, value] : GetRangeValues()) {
+        if (auto* date = dynamic_cast<ZLDateRangeValue*>(value))
+            dates.push_back(date);
+        else if (auto* integer = dynamic_cast<ZLIntegerRangeValue*>(value))
+            integers.push_back(integer);
+    }
+    SyncObserved<ZLDateRangeValue, ZLDateRangeValueKeys>(observedDateRangeValues, dates, this);
+    SyncObserved<ZLIntegerRangeValue, ZLIntegerRangeValueKeys>(observedIntegerRangeValues, integers, this);
+}
+
+void ZLEvent::StopObservingRangeValues()
+{
+    for (ZLDateRangeValue* value : observedDateRangeValues)
+        value->RemoveObserver(this);
+    for (ZLIntegerRangeValue* value : observedIntegerRangeValues)
+        value->RemoveObserver(this);
+    observedDateRangeValues.clear();
+    observedIntegerRangeValues.clear();
+}
+
+void ZLEvent::ObservableChanged(ZLEvent*, ZLEventKeys key)
+{
+    switch (key) {
+    case ZLEventKeys::Values:
+        OnValuesChanged();
+        break;
+    case ZLEventKeys::Children:
+        OnChildrenChanged();
+        break;
+    case ZLEventKeys::RangeValues:
+        ObserveHeldRangeValues();
+        break;
+    default:
+        break;
+    }
+}
+
+void ZLEvent::ObservableChanged(ZLDateRangeValue*, ZLDateRangeValueKeys)
+{
+    NotifyObservers(ZLEventKeys::RangeValues);
+}
+
+void ZLEvent::ObservableChanged(ZLIntegerRangeValue*, ZLIntegerRangeValueKeys)
+{
+    NotifyObservers(ZLEventKeys::RangeValues);
+}
+
+void ZLEvent::ObservableDestroyed(ZLEvent*)
+{
+    observedEvent = nullptr;
+}
+
+void ZLEvent::ObservableDestroyed(ZLDateRangeValue* object)
+{
+    auto found = std::find(observedDateRangeValues.begin(), observedDateRangeValues.end(), object);
+    if (found != observedDateRangeValues.end())
+        observedDateRangeValues.erase(found);
+}
+
+void ZLEvent::ObservableDestroyed(ZLIntegerRangeValue* object)
+{
+    auto found = std::find(observedIntegerRangeValues.begin(), observedIntegerRangeValues.end(), object);
+    if (found != observedIntegerRangeValues.end())
+        observedIntegerRangeValues.erase(found);
+}
+
+namespace {
+
+// The properties of the event's values in property-Guid order, taken before anything
+// recalculated can replace (and free) a value.
+std::vector<ZLProperty*> PropertiesOf(const ZLEvent& event)
+{
+    std::vector<ZLProperty*> properties;
+    for (const auto& [id, value] : event.GetValues()) {
+        if (value->GetProperty())
+            properties.push_back(value->GetProperty());
+    }
+    return properties;
+}
+
+}  // namespace
+
+void ZLEvent::OnValuesChanged()
+{
+    for (ZLProperty* property : PropertiesOf(*this)) {
+        if (property->GetCalculateFromChildren() && GetParent())
+            GetParent()->RecalculateValue(property);
+        if (property->GetUseForFadingEvents())
+            UpdateFading(property);
+    }
+}
+
+void ZLEvent::OnChildrenChanged()
+{
+    std::vector<ZLRangeProperty*> rangeProperties;
+    for (const auto& [id, value] : GetRangeValues()) {
+        if (value->GetRangeProperty())
+            rangeProperties.push_back(value->GetRangeProperty());
+    }
+    for (ZLRangeProperty* rangeProperty : rangeProperties)
+        ApplyDependencies(rangeProperty);
+
+    for (ZLProperty* property : PropertiesOf(*this))
+        RecalculateValue(property);
+
+    std::vector<ZLEvent*> children;
+    for (const auto& [id, child] : GetChildren())
+        children.push_back(child);
+    for (ZLEvent* child : children) {
+        for (ZLProperty* property : PropertiesOf(*child))
+            RecalculateValue(property);
+    }
+}
+
+// ---- Reading ----
+
+void ZLEvent::ResolveParent(ZLTimeline* timeline)
+{
+    if (pendingParentId.IsNull() && legacyParentId > 0 && timeline)
+        pendingParentId = timeline->GetEventGuidForLegacyId(legacyParentId);
+    if (pendingParentId.IsNull()) {
+        SetParent(nullptr);
+        return;
+    }
+    ZLEvent* parent = timeline ? timeline->GetEvent(pendingParentId) : nullptr;
+    // An event never becomes its own ancestor, whatever a file says.
+    if (parent && parent->IsSameOrDescendantOf(GetId()))
+        parent = nullptr;
+    SetParent(parent);
+    if (parent)
+        parent->AddChild(this);
+}
+
+// ---- Lookups ----
+
+ZLValue* ZLEvent::FindValueByPropertyName(const std::string& name) const
+{
+    for (const auto& [id, value] : GetValues()) {
+        if (value->GetProperty() && value->GetProperty()->GetName() == name)
+            return value;
+    }
+    return nullptr;
+}
+
+ZLRangeValue* ZLEvent::FindRangeValueByPropertyName(const std::string& name) const
+{
+    for (const auto& [id, value] : GetRangeValues()) {
+        if (value->GetRangeProperty() && value->GetRangeProperty()->GetName() == name)
+            return value;
+    }
+    return nullptr;
+}
+
+ZLExternalLink* ZLEvent::FindExternalLink(const FMLibrary::Guid& id) const
+{
+    for (ZLExternalLink* link : GetExternalLinks()) {
+        if (link->GetId() == id)
+            return link;
+    }
+    return nullptr;
+}
+
+ZLAttachment* ZLEvent::FindAttachment(const FMLibrary::Guid& id) const
+{
+    for (ZLAttachment* attachment : GetAttachments()) {
+        if (attachment->GetId() == id)
+            return attachment;
+    }
+    return nullptr;
+}
+
+std::vector<ZLRelationship*> ZLEvent::GetRelationshipsForRole(const ZLRole* role) const
+{
+    std::vector<ZLRelationship*> found;
+    for (const auto& [id, relationship] : GetRelationships()) {
+        if (relationship->GetRole() == role)
+            found.push_back(relationship);
+    }
+    return found;
+}
+
+std::vector<ZLRelationship*> ZLEvent::GetRelationshipsForEntityType(const ZLEntityType* entityType) const
+{
+    std::vector<ZLRelationship*> found;
+    for (const auto& [id, relationship] : GetRelationships()) {
+        if (relationship->GetEntity() && relationship->GetEntity()->GetEntityType() == entityType)
+            found.push_back(relationship);
+    }
+    return found;
+}
+
+bool ZLEvent::IsSameOrDescendantOf(const FMLibrary::Guid& id) const
+{
+    for (const ZLEvent* event = this; event; event = event->GetParent()) {
+        if (event->GetId() == id)
+            return true;
+    }
+    return false;
+}
+
+// ---- Tags ----
+
+bool ZLEvent::HasTag(const std::string& text) const
+{
+    return std::any_of(GetTags().begin(), GetTags().end(),
+                       [&](const std::string& tag) { return FMLibrary::EqualsIgnoreCase(tag, text); });
+}
+
+void ZLEvent::AddTag(const std::string& text)
+{
+    if (!HasTag(text))
+        ZLEvent_Auto::AddTag(text);
+}
+
+void ZLEvent::RemoveTag(const std::string& text)
+{
+    for (const std::string& tag : GetTags()) {
+        if (FMLibrary::EqualsIgnoreCase(tag, text)) {
+            ZLEvent_Auto::RemoveTag(tag);
+            return;
+        }
+    }
+}
+
+// ---- Title search ----
+
+double ZLEvent::TitleMatchScore(const std::string& query, const std::vector<std::string>& words) const
+{
+    if (FMLibrary::StartsWithIgnoreCase(GetTitle(), query))
+        return 0.95;
+    if (words.empty())
+        return 0.0;
+    int found = 0;
+    for (const std::string& word : words) {
+        if (FMLibrary::FindIgnoreCase(GetTitle(), word) != -1)
+            ++found;
+    }
+    return std::min(0.9, static_cast<double>(found) / static_cast<double>(words.size()));
+}
+
+// ---- Start order and display ids ----
+
+bool ZLEvent::CompareByStart(const ZLEvent* a, const ZLEvent* b, const FMLibrary::Guid& rangePropertyId)
+{
+    const ZLRangeValue* first = a->GetRangeValue(rangePropertyId);
+    const ZLRangeValue* second = b->GetRangeValue(rangePropertyId);
+    // An event without a place on the range property sorts after those with one.
+    if (!first || !second || !first->GetPosition() || !second->GetPosition()) {
+        bool firstPlaced = first && first->GetPosition();
+        bool secondPlaced = second && second->GetPosition();
+        if (firstPlaced != secondPlaced)
+            return firstPlaced;
+        return a->GetTitle() < b->GetTitle();
+    }
+    std::int64_t firstStart = first->GetPosition()->GetValue();
+    std::int64_t secondStart = second->GetPosition()->GetValue();
+    if (firstStart != secondStart)
+        return firstStart < secondStart;
+    std::int64_t firstEnd = first->GetEndPosition() ? first->GetEndPosition()->GetValue() : firstStart;
+    std::int64_t secondEnd = second->GetEndPosition() ? second->GetEndPosition()->GetValue() : secondStart;
+    if (firstEnd != secondEnd)
+        return firstEnd < secondEnd;
+    return a->GetTitle() < b->GetTitle();
+}
+
+void ZLEvent::SetDisplayId(const std::string& text, const FMLibrary::Guid& rangePropertyId)
+{
+    if (text != GetDisplayId())
+        ZLEvent_Auto::SetDisplayId(text);
+    NumberChildren(rangePropertyId);
+}
+
+void ZLEvent::NumberChildren(const FMLibrary::Guid& rangePropertyId)
+{
+    std::vector<ZLEvent*> children;
+    for (const auto& [id, child] : GetChildren())
+        children.push_back(child);
+    std::sort(children.begin(), children.end(), [&](const ZLEvent* a, const ZLEvent* b) {
+        return CompareByStart(a, b, rangePropertyId);
+    });
+    int number = 1;
+    for (ZLEvent* child : children)
+        child->SetDisplayId(GetDisplayId() + "." + std::to_string(number++), rangePropertyId);
+}
+
+// ---- File forms ----
 
 // The file forms are written by the event's reader and writer code; until then the record
 // writes its bare element and the object it was read from.

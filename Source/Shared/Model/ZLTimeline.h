@@ -51,6 +51,14 @@ public:
     std::map<FMLibrary::Guid, ZLEntity*> GetEntitiesOfTypes(
         const std::vector<ZLEntityType*>& entityTypes) const;
 
+    // Whether a dependency from the predecessor to the successor on the range property keeps
+    // placement free of loops. Refused: an Id that names no event, the same event on both
+    // sides, one event an ancestor of the other, and any successor whose placement would come
+    // back to the predecessor: through successor dependencies, through the parents it re-spans
+    // (and their successors), and through the children a placed event carries along.
+    bool CanAddDependency(const FMLibrary::Guid& predecessorId, const FMLibrary::Guid& successorId,
+                          const FMLibrary::Guid& rangePropertyId) const;
+
     // To-do items and onboarding suggestions: ordered lists kept beside the model. None of
     // these operations registers undo or notifies; ids compare byte for byte, and only a
     // file can hold one id twice.

@@ -192,17 +192,18 @@ TEST(EventRecords, ChildrenAreIndexedNotOwned)
 
 TEST(EventRecords, TagsKeepDuplicatesAndSetTagsIsSilent)
 {
+    // The generated list itself; the event's own tag operations compare ignoring case.
     UndoProbe probe;
     Fixture f;
     ZLEvent& e = *f.event;
     e.SetUndoManager(&probe.manager);
-    ExpectRecorded(probe, e, ZLEventKeys::Tags, "Remove Tag", [&] { e.RemoveTag("war"); });
+    ExpectRecorded(probe, e, ZLEventKeys::Tags, "Remove Tag", [&] { e.ZLEvent_Auto::RemoveTag("war"); });
     EXPECT_EQ(e.GetTags(), (std::vector<std::string>{"war", "peace"}));
     probe.manager.Undo();
     // The removed tag is back in its place.
     EXPECT_EQ(e.GetTags(), (std::vector<std::string>{"war", "war", "peace"}));
-    EXPECT_EQ(probe.LabelOf([&] { e.RemoveTag("WAR"); }), "");
-    ExpectRecorded(probe, e, ZLEventKeys::Tags, "Remove Tag", [&] { e.AddTag("peace"); });
+    EXPECT_EQ(probe.LabelOf([&] { e.ZLEvent_Auto::RemoveTag("WAR"); }), "");
+    ExpectRecorded(probe, e, ZLEventKeys::Tags, "Remove Tag", [&] { e.ZLEvent_Auto::AddTag("peace"); });
     EXPECT_EQ(e.GetTag(3), "peace");
     e.InsertTag(1, "truce");
     EXPECT_EQ(e.GetTags(), (std::vector<std::string>{"war", "truce", "war", "peace", "peace"}));

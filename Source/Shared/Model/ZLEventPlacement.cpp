@@ -1,0 +1,320 @@
+// Where an event lies on each range property: its predecessor and successor lists, the
+// placement after its predecessors and around its children, and the moves that carry a
+// change on to successors, parent and children. Every step goes through the undoable setters,
+// so one undo puts every moved event back.
+
+#include "Model/ZLEvent.h"
+
+#include <algorithm>
+#include <set>
+
+#include "Model/Ranges/ZLRangePosition.h"
+#include "Model/Ranges/ZLRangeProperty.h"
+#include "Model/Ranges/ZLRangeSpan.h"
+#include "Model/Ranges/ZLRangeValue.h"
+#include "Model/ZLEventDependency.h"
+#include "Model/ZLProperty.h"
+#include "Model/ZLValue.h"
+
+namespace {
+
+const ZLEvent::DependencyList& ListFor(const std::map<FMLibrary::Guid, ZLEvent::DependencyList>& lists,
+                                       const FMLibrary::Guid& rangePropertyId)
+{
+    static const ZLEvent::DependencyList empty;
+    auto found = lists.find(rangePropertyId);
+    return found == lists.end() ? empty : found->second;
+}
+
+FMLibrary::Guid IdOf(const ZLRangeProperty* rangeProperty)
+{
+    return rangeProperty ? rangeProperty->GetId() : FMLibrary::Guid();
+}
+
+FMLibrary::Guid RangePropertyIdOf(const ZLEventDependency* dependency)
+{
+    return IdOf(dependency->GetRangeProperty());
+}
+
+bool SamePoint(const ZLRangePosition* a, const ZLRangePosition* b)
+{
+    return a->GetValue() == b->GetValue() && a->GetPrecision() == b->GetPrecision();
+}
+
+}  // namespace
+
+// ---- Lists ----
+
+ZLEvent::DependencyList ZLEvent::GetPredecessorDependencies(const ZLRangeProperty* rangeProperty) const
+{
+    return GetPredecessorDependencies(IdOf(rangeProperty));
+}
+
+ZLEvent::DependencyList ZLEvent::GetPredecessorDependencies(const FMLibrary::Guid& rangePropertyId) const
+{
+    return ListFor(predecessorDependencies, rangePropertyId);
+}
+
+ZLEvent::DependencyList ZLEvent::GetSuccessorDependencies(const ZLRangeProperty* rangeProperty) const
+{
+    return GetSuccessorDependencies(IdOf(rangeProperty));
+}
+
+ZLEvent::DependencyList ZLEvent::GetSuccessorDependencies(const FMLibrary::Guid& rangePropertyId) const
+{
+    return ListFor(successorDependencies, rangePropertyId);
+}
+
+ZLEventDependency* ZLEvent::FindPredecessorDependency(const ZLRangeProperty* rangeProperty,
+                                                      const ZLEvent* predecessor) const
+{
+    for (ZLEventDependency* dependency : ListFor(predecessorDependencies, IdOf(rangeProperty))) {
+        if (dependency->GetPredecessor() == predecessor)
+            return dependency;
+    }
+    return nullptr;
+}
+
+ZLEventDependency* ZLEvent::FindSuccessorDependency(const ZLRangeProperty* rangeProperty,
+                                                    const ZLEvent* successor) const
+{
+    for (ZLEventDependency* dependency : ListFor(successorDependencies, IdOf(rangeProperty))) {
+        if (dependency->GetSuccessor() == successor)
+            return dependency;
+    }
+    return nullptr;
+}
+
+void ZLEvent::AddDependencyTo(std::map<FMLibrary::Guid, DependencyList>& lists, ZLEventDependency* dependency)
+{
+    lists[RangePropertyIdOf(dependency)].push_back(dependency);
+}
+
+bool ZLEvent::RemoveDependencyFrom(std::map<FMLibrary::Guid, DependencyList>& lists, ZLEventDependency* dependency)
+{
+    auto list = lists.find(RangePropertyIdOf(dependency));
+    if (list == lists.end())
+        return false;
+    auto found = std::find(list->second.begin(), list->second.end(), dependency);
+    if (found != list->second.end())
+        list->second.erase(found);
+    return true;
+}
+
+// The undo items hold the dependency's pointer only: the timeline's own undo items keep the
+// dependency alive for as long as these can run.
+void ZLEvent::AddPredecessorDependency(ZLEventDependency* dependency)
+{
+    if (!dependency)
+        return;
+    if (IsRecordingUndo())
+        RegisterUndo([this, dependency] { RemovePredecessorDependency(dependency); }, "Event Dependency");
+    AddDependencyTo(predecessorDependencies, dependency);
+    ApplyDependencies(dependency->GetRangeProperty());
+    NotifyObservers(ZLEventKeys::RangeValues);
+}
+
+void ZLEvent::RemovePredecessorDependency(ZLEventDependency* dependency)
+{
+    if (!dependency || predecessorDependencies.count(RangePropertyIdOf(dependency)) == 0)
+        return;
+    if (IsRecordingUndo())
+        RegisterUndo([this, dependency] { AddPredecessorDependency(dependency); }, "Event Dependency");
+    RemoveDependencyFrom(predecessorDependencies, dependency);
+    ApplyDependencies(dependency->GetRangeProperty());
+    NotifyObservers(ZLEventKeys::RangeValues);
+}
+
+void ZLEvent::AddSuccessorDependency(ZLEventDependency* dependency)
+{
+    if (!dependency)
+        return;
+    if (IsRecordingUndo())
+        RegisterUndo([this, dependency] { RemoveSuccessorDependency(dependency); }, "Event Dependency");
+    AddDependencyTo(successorDependencies, dependency);
+}
+
+void ZLEvent::RemoveSuccessorDependency(ZLEventDependency* dependency)
+{
+    if (!dependency || successorDependencies.count(RangePropertyIdOf(dependency)) == 0)
+        return;
+    if (IsRecordingUndo())
+        RegisterUndo([this, dependency] { AddSuccessorDependency(dependency); }, "Event Dependency");
+    RemoveDependencyFrom(successorDependencies, dependency);
+}
+
+// ---- Placement ----
+
+void ZLEvent::ApplyDependencies(ZLRangeProperty* rangeProperty)
+{
+    if (!rangeProperty)
+        return;
+    const FMLibrary::Guid rangePropertyId = rangeProperty->GetId();
+
+    // The latest of the predecessors' points plus offsets; the earlier dependency wins a tie.
+    const DependencyList predecessors = GetPredecessorDependencies(rangePropertyId);
+    if (!predecessors.empty()) {
+        std::unique_ptr<ZLRangePosition> kept;
+        for (ZLEventDependency* dependency : predecessors) {
+            const ZLEvent* predecessor = dependency->GetPredecessor();
+            const ZLRangeValue* value = predecessor ? predecessor->GetRangeValue(rangePropertyId) : nullptr;
+            const ZLRangePosition* base =
+                value ? (dependency->GetAddToEnd() ? value->GetEndPosition() : value->GetPosition()) : nullptr;
+            if (!base || !dependency->GetOffset())
+                continue;
+            std::unique_ptr<ZLRangePosition> candidate = rangeProperty->AddSpan(base, dependency->GetOffset());
+            if (candidate && (!kept || candidate->GetValue() > kept->GetValue()))
+                kept = std::move(candidate);
+        }
+        if (kept)
+            SetStart(std::move(kept), rangeProperty, true);
+    }
+
+    if (GetChildren().empty())
+        return;
+    // The earliest child start and the latest child end; the first child in Guid order wins
+    // a tie. Copied, as placing this event may move the children.
+    std::unique_ptr<ZLRangePosition> earliest;
+    std::unique_ptr<ZLRangePosition> latest;
+    for (const auto& [id, child] : GetChildren()) {
+        const ZLRangeValue* value = child->GetRangeValue(rangePropertyId);
+        if (!value || !value->GetPosition() || !value->GetEndPosition())
+            continue;
+        if (!earliest || value->GetPosition()->GetValue() < earliest->GetValue())
+            earliest = rangeProperty->CopyPosition(value->GetPosition());
+        if (!latest || value->GetEndPosition()->GetValue() > latest->GetValue())
+            latest = rangeProperty->CopyPosition(value->GetEndPosition());
+    }
+    if (!earliest || !latest)
+        return;
+    if (GetPredecessorDependencies(rangePropertyId).empty())
+        SetStart(std::move(earliest), rangeProperty, false);
+    const ZLRangeValue* own = GetRangeValue(rangePropertyId);
+    if (!own || !own->GetPosition())
+        return;
+    SetSpan(rangeProperty->SpanBetween(own->GetPosition(), latest.get()), rangeProperty);
+}
+
+void ZLEvent::SetStart(std::unique_ptr<ZLRangePosition> position, ZLRangeProperty* rangeProperty, bool moveChildren)
+{
+    if (!position || !rangeProperty)
+        return;
+    const FMLibrary::Guid rangePropertyId = rangeProperty->GetId();
+    ZLRangeValue* value = GetRangeValue(rangePropertyId);
+    if (!value || !value->GetPosition())
+        return;
+
+    // A child never starts before a parent that its predecessors place.
+    if (ZLEvent* parent = GetParent(); parent && !parent->GetPredecessorDependencies(rangePropertyId).empty()) {
+        const ZLRangeValue* parentValue = parent->GetRangeValue(rangePropertyId);
+        if (parentValue && parentValue->GetPosition() &&
+            position->GetValue() < parentValue->GetPosition()->GetValue())
+            position = rangeProperty->CopyPosition(parentValue->GetPosition());
+    }
+    if (SamePoint(position.get(), value->GetPosition()))
+        return;
+
+    std::unique_ptr<ZLRangeSpan> offset = rangeProperty->SpanBetween(value->GetPosition(), position.get());
+    value->SetPosition(std::move(position));
+    if (moveChildren && !GetChildren().empty() && offset)
+        ShiftChildren(offset.get(), rangeProperty);
+    PropagateRangeChange(rangeProperty);
+    NotifyObservers(ZLEventKeys::RangeValues);
+}
+
+void ZLEvent::SetEnd(std::unique_ptr<ZLRangePosition> position, ZLRangeProperty* rangeProperty)
+{
+    if (!position || !rangeProperty)
+        return;
+    ZLRangeValue* value = GetRangeValue(rangeProperty->GetId());
+    if (!value || !value->GetPosition())
+        return;
+    if (position->GetValue() < value->GetPosition()->GetValue())
+        position = rangeProperty->CopyPosition(value->GetPosition());
+    value->SetEndPosition(std::move(position));
+    PropagateRangeChange(rangeProperty);
+    NotifyObservers(ZLEventKeys::RangeValues);
+}
+
+void ZLEvent::SetSpan(std::unique_ptr<ZLRangeSpan> span, ZLRangeProperty* rangeProperty)
+{
+    if (!span || !rangeProperty)
+        return;
+    ZLRangeValue* value = GetRangeValue(rangeProperty->GetId());
+    if (!value || !value->GetPosition())
+        return;
+    std::unique_ptr<ZLRangePosition> end = rangeProperty->AddSpan(value->GetPosition(), span.get());
+    if (!end || end->GetValue() < value->GetPosition()->GetValue())
+        return;
+    value->SetSpan(std::move(span));
+    PropagateRangeChange(rangeProperty);
+    NotifyObservers(ZLEventKeys::RangeValues);
+}
+
+void ZLEvent::PropagateRangeChange(ZLRangeProperty* rangeProperty)
+{
+    for (ZLEventDependency* dependency : GetSuccessorDependencies(rangeProperty->GetId())) {
+        if (ZLEvent* successor = dependency->GetSuccessor())
+            successor->ApplyDependencies(rangeProperty);
+    }
+    ZLEvent* parent = GetParent();
+    if (!parent)
+        return;
+    parent->ApplyDependencies(rangeProperty);
+    // A weighted percentage depends on the children's lengths.
+    std::vector<ZLProperty*> percentages;
+    for (const auto& [id, value] : GetValues()) {
+        ZLProperty* property = value->GetProperty();
+        if (property && property->GetType().kind == 2 && property->GetCalculateFromChildren())
+            percentages.push_back(property);
+    }
+    for (ZLProperty* property : percentages)
+        parent->RecalculateValue(property);
+}
+
+void ZLEvent::ShiftChildren(const ZLRangeSpan* offset, ZLRangeProperty* rangeProperty)
+{
+    if (!offset || !rangeProperty)
+        return;
+    const FMLibrary::Guid rangePropertyId = rangeProperty->GetId();
+    std::vector<ZLEvent*> children;
+    for (const auto& [id, child] : GetChildren())
+        children.push_back(child);
+    for (ZLEvent* child : children) {
+        if (!child->GetPredecessorDependencies(rangePropertyId).empty())
+            continue;
+        const ZLRangeValue* value = child->GetRangeValue(rangePropertyId);
+        if (!value || !value->GetPosition())
+            continue;
+        child->SetStart(rangeProperty->AddSpan(value->GetPosition(), offset), rangeProperty, true);
+    }
+}
+
+bool ZLEvent::IsPositionDerived(const FMLibrary::Guid& rangePropertyId) const
+{
+    return !ListFor(predecessorDependencies, rangePropertyId).empty() || !GetChildren().empty();
+}
+
+bool ZLEvent::HasSuccessorChainTo(const ZLEvent* event, const FMLibrary::Guid& rangePropertyId) const
+{
+    if (!event)
+        return false;
+    // Depth first; each event is searched once, so a shared downstream part costs no more.
+    std::set<const ZLEvent*> searched;
+    std::vector<const ZLEvent*> pending{this};
+    while (!pending.empty()) {
+        const ZLEvent* current = pending.back();
+        pending.pop_back();
+        if (!searched.insert(current).second)
+            continue;
+        const DependencyList& successors = ListFor(current->successorDependencies, rangePropertyId);
+        for (auto it = successors.rbegin(); it != successors.rend(); ++it) {
+            const ZLEvent* successor = (*it)->GetSuccessor();
+            if (successor == event)
+                return true;
+            if (successor)
+                pending.push_back(successor);
+        }
+    }
+    return false;
+}
