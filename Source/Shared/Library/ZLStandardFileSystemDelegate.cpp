@@ -7,6 +7,10 @@
 #include <fstream>
 #include <system_error>
 
+#include <pwd.h>
+#include <unistd.h>
+
+#include "Library/FMZipArchive.h"
 #include "Library/Guid.h"
 
 namespace fs = std::filesystem;
@@ -86,6 +90,55 @@ std::vector<std::string> SortedNamesIn(const std::string& folder, Accepts accept
     return names;
 }
 
+// An XDG folder variable counts only when it holds an absolute path.
+std::string AbsoluteFromEnvironment(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value != nullptr && value[0] == '/' ? WithoutTrailingSeparators(value) : std::string();
+}
+
+std::string HomeFolder()
+{
+    std::string home = AbsoluteFromEnvironment("HOME");
+    if (!home.empty())
+        return home;
+    // No usable $HOME (a service started without one): the account's own entry.
+    std::vector<char> buffer(16384);
+    passwd entry {};
+    passwd* found = nullptr;
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
+        found->pw_dir != nullptr && found->pw_dir[0] == '/')
+        return WithoutTrailingSeparators(found->pw_dir);
+    return {};
+}
+
+std::string UserFolder(const char* variable, const char* fallbackBelowHome, const std::string& appName)
+{
+    std::string base = AbsoluteFromEnvironment(variable);
+    if (base.empty()) {
+        const std::string home = HomeFolder();
+        if (home.empty())
+            return {};
+        base = (home == "/" ? std::string() : home) + fallbackBelowHome;
+    }
+    return base + "/" + appName;
+}
+
+// The folder's path once it exists, made when missing; empty when it cannot be made.
+std::string MadeFolder(const std::string& path)
+{
+    std::error_code error;
+    fs::create_directories(path, error);
+    return fs::is_directory(path, error) ? path : std::string();
+}
+
+// A named sub-folder (possibly several levels deep) of one of the application's folders;
+// none when the application has no such folder.
+std::string MadeSubfolder(const std::string& root, const std::string& name)
+{
+    return root.empty() ? std::string() : MadeFolder(root + "/" + name);
+}
+
 std::string LocalPathOfUrl(const std::string& url)
 {
     const std::string scheme = "file://";
@@ -102,6 +155,14 @@ ZLStandardFileSystemDelegate::ZLStandardFileSystemDelegate(Folders folders)
 }
 
 ZLStandardFileSystemDelegate::~ZLStandardFileSystemDelegate() = default;
+
+ZLStandardFileSystemDelegate::Folders ZLStandardFileSystemDelegate::UserFolders(const std::string& appName)
+{
+    Folders folders;
+    folders.appSupport = UserFolder("XDG_DATA_HOME", "/.local/share", appName);
+    folders.cache = UserFolder("XDG_CACHE_HOME", "/.cache", appName);
+    return folders;
+}
 
 ZLFileSystemDelegate::StringList ZLStandardFileSystemDelegate::ListFilesWithExtensions(const std::string& folder,
                                                                                        const StringList& extensions)
@@ -189,26 +250,22 @@ std::string ZLStandardFileSystemDelegate::GetBundlePath()
 
 std::string ZLStandardFileSystemDelegate::GetAppSupportDirectory()
 {
-    return m_folders.appSupport;
+    return m_folders.appSupport.empty() ? std::string() : MadeFolder(m_folders.appSupport);
 }
 
 std::string ZLStandardFileSystemDelegate::GetAppSupportSubdirectory(const std::string& name, bool)
 {
-    const std::string path = m_folders.appSupport + "/" + name;
-    CreateDirectories(path);
-    return path;
+    return MadeSubfolder(m_folders.appSupport, name);
 }
 
 std::string ZLStandardFileSystemDelegate::GetCacheDirectory()
 {
-    return m_folders.cache;
+    return m_folders.cache.empty() ? std::string() : MadeFolder(m_folders.cache);
 }
 
 std::string ZLStandardFileSystemDelegate::GetCacheSubdirectory(const std::string& name, bool)
 {
-    const std::string path = m_folders.cache + "/" + name;
-    CreateDirectories(path);
-    return path;
+    return MadeSubfolder(m_folders.cache, name);
 }
 
 bool ZLStandardFileSystemDelegate::CreateDirectories(const std::string& path)
@@ -295,19 +352,24 @@ std::ifstream ZLStandardFileSystemDelegate::OpenForReading(const std::string& pa
     return std::ifstream(path, std::ios::in | std::ios::binary);
 }
 
-bool ZLStandardFileSystemDelegate::ZipDirectory(const std::string&, const std::string&)
+bool ZLStandardFileSystemDelegate::ZipDirectory(const std::string& folder, const std::string& archivePath)
 {
-    return false;
+    if (!DirectoryExists(folder))
+        return false;
+    return FMLibrary::WriteZipArchive({{folder, std::string()}}, archivePath);
 }
 
-bool ZLStandardFileSystemDelegate::ZipFiles(const StringList&, const std::string&)
+bool ZLStandardFileSystemDelegate::ZipFiles(const StringList& paths, const std::string& archivePath)
 {
-    return false;
+    std::vector<FMLibrary::FMZipSource> sources;
+    for (const std::string& path : paths)
+        sources.push_back({path, GetLastPathComponent(path)});
+    return FMLibrary::WriteZipArchive(sources, archivePath);
 }
 
-bool ZLStandardFileSystemDelegate::UnzipFile(const std::string&, const std::string&)
+bool ZLStandardFileSystemDelegate::UnzipFile(const std::string& archivePath, const std::string& destinationFolder)
 {
-    return false;
+    return FMLibrary::ExtractZipFile(archivePath, destinationFolder) == FMLibrary::FMUnzipResult::Unpacked;
 }
 
 bool ZLStandardFileSystemDelegate::ConvertImage(const std::string&, const std::string&, int, int)

@@ -8,9 +8,10 @@
 #include "Library/ZLFileSystemDelegate.h"
 
 // The file-system service over std::filesystem, for tests and for hosts without a platform
-// layer of their own. The application's folders are given, not looked up. Downloads are
-// taken from local paths or "file://" URLs and finish when RunPendingDownloads is called
-// (the host's main loop turn); it neither reaches the network nor makes archives or images.
+// layer of their own. The application's folders are given (UserFolders finds the user's own).
+// Downloads are taken from local paths or "file://" URLs and finish when RunPendingDownloads
+// is called (the host's main loop turn); it neither reaches the network nor makes images.
+// Archives are zip files, written through the one safe-save path.
 class ZLStandardFileSystemDelegate : public ZLFileSystemDelegate {
 public:
     struct Folders {
@@ -18,6 +19,11 @@ public:
         std::string appSupport;
         std::string cache;
     };
+
+    // The user's application-support and cache folders of the application: appName below
+    // $XDG_DATA_HOME and $XDG_CACHE_HOME, or below ~/.local/share and ~/.cache when those are
+    // unset, empty or relative. The bundle is left for the caller to give.
+    static Folders UserFolders(const std::string& appName);
 
     explicit ZLStandardFileSystemDelegate(Folders folders);
     ~ZLStandardFileSystemDelegate() override;
@@ -47,9 +53,14 @@ public:
     std::string GetAbsolutePath(const std::string& baseFolder, const std::string& relativePath) override;
     std::ofstream OpenForWriting(const std::string& path) override;
     std::ifstream OpenForReading(const std::string& path) override;
-    // No archive library here: these answer false.
+    // Both write the archive whole or not at all: a missing item, two items of one name or a
+    // failed write keep the earlier archive and answer false.
     bool ZipDirectory(const std::string& folder, const std::string& archivePath) override;
+    // Each file at the top level under its own name; a folder as its name and its contents.
     bool ZipFiles(const StringList& paths, const std::string& archivePath) override;
+    // Refuses, writing nothing, an archive with an entry that would leave the folder or is a
+    // link; false also for damaged archives and ones that would unpack to more than a
+    // generous limit (FMZipArchive.h).
     bool UnzipFile(const std::string& archivePath, const std::string& destinationFolder) override;
     // No image library here: answers false.
     bool ConvertImage(const std::string& source, const std::string& target, int maxWidth, int maxHeight) override;

@@ -1,0 +1,97 @@
+// Arbitrary bytes opened as a package: unpacked into a fresh working folder two levels below
+// a scratch folder. Nothing may crash, nothing may appear outside the working folder, the
+// folder may hold only files and folders (no links), and what unpacked must pack and unpack
+// again to the same files.
+#include "Library/ZLStandardFileSystemDelegate.h"
+
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path gScratch;
+
+void Check(bool condition)
+{
+    if (!condition)
+        __builtin_trap();
+}
+
+std::set<std::string> NamesIn(const fs::path& folder)
+{
+    std::set<std::string> names;
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+        names.insert(it->path().filename().string());
+    return names;
+}
+
+std::string Contents(const fs::path& path)
+{
+    std::ifstream stream(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
+}
+
+// The folder's tree by relative path; a link anywhere in it fails the check.
+std::map<std::string, std::string> TreeOf(const fs::path& folder)
+{
+    std::map<std::string, std::string> tree;
+    std::error_code error;
+    for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        Check(!it->is_symlink());
+        const std::string name = it->path().lexically_relative(folder).string();
+        tree[name] = it->is_directory() ? std::string("<folder>") : Contents(it->path());
+        Check(it->is_directory() || it->is_regular_file());
+    }
+    return tree;
+}
+
+}
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    gScratch = fs::temp_directory_path() / ("zell-unzip-fuzz-" + std::to_string(::getpid()));
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    std::error_code error;
+    fs::remove_all(gScratch, error);
+    const fs::path outer = gScratch / "outer";
+    const fs::path working = outer / "Working";
+    fs::create_directories(working, error);
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    const fs::path package = gScratch / "Plan.zellzip";
+    std::ofstream(package, std::ios::binary) << bytes;
+
+    ZLStandardFileSystemDelegate files(ZLStandardFileSystemDelegate::Folders{});
+    const bool unpacked = files.UnzipFile(package.string(), working.string());
+
+    Check(NamesIn(gScratch) == std::set<std::string>{"outer", "Plan.zellzip"});
+    Check(NamesIn(outer) == std::set<std::string>{"Working"});
+    Check(Contents(package) == bytes);
+    const auto tree = TreeOf(working);
+    if (!unpacked) {
+        // A refused or damaged archive takes back what it wrote.
+        Check(tree.empty());
+    } else {
+        const fs::path again = gScratch / "Again.zip";
+        Check(files.ZipDirectory(working.string(), again.string()));
+        const fs::path copy = gScratch / "Copy";
+        Check(files.UnzipFile(again.string(), copy.string()));
+        Check(TreeOf(copy) == tree);
+    }
+    fs::remove_all(gScratch, error);
+    return 0;
+}
