@@ -9,15 +9,16 @@ namespace FMLibrary {
 
 namespace {
 
-uint8_t HexDigitValue(char c)
+// The digit's value, or -1 for a character that is no hexadecimal digit.
+int HexDigitValue(char c)
 {
     if (c >= '0' && c <= '9')
-        return uint8_t(c - '0');
+        return c - '0';
     if (c >= 'a' && c <= 'f')
-        return uint8_t(c - 'a' + 10);
+        return c - 'a' + 10;
     if (c >= 'A' && c <= 'F')
-        return uint8_t(c - 'A' + 10);
-    return 0;
+        return c - 'A' + 10;
+    return -1;
 }
 
 }
@@ -27,31 +28,24 @@ Guid::Guid() noexcept : m_size(kSize)
     std::memset(m_inline, 0, kSize);
 }
 
-Guid::Guid(std::string_view text) : m_size(0)
+Guid::Guid(std::string_view text) : m_size(kSize)
 {
-    if (text.empty()) {
-        m_size = kSize;
-        std::memset(m_inline, 0, kSize);
-        return;
-    }
+    // Exactly 32 hexadecimal digits, dashes anywhere; anything else is the null Guid, so
+    // two different malformed ids never read as one record.
+    std::memset(m_inline, 0, kSize);
+    uint8_t bytes[kSize];
     size_t digits = 0;
-    for (char c : text)
-        digits += c != '-';
-    uint8_t* out = Allocate(digits / 2);
-    size_t written = 0;
-    bool haveHigh = false;
-    uint8_t high = 0;
     for (char c : text) {
         if (c == '-')
             continue;
-        if (!haveHigh) {
-            high = HexDigitValue(c);
-            haveHigh = true;
-            continue;
-        }
-        out[written++] = uint8_t(high * 16 + HexDigitValue(c));
-        haveHigh = false;
+        const int value = HexDigitValue(c);
+        if (value < 0 || digits == 2 * kSize)
+            return;
+        bytes[digits / 2] = digits % 2 == 0 ? uint8_t(value << 4) : uint8_t(bytes[digits / 2] | value);
+        ++digits;
     }
+    if (digits == 2 * kSize)
+        std::memcpy(m_inline, bytes, kSize);
 }
 
 Guid::Guid(const uint8_t* bytes) noexcept : m_size(kSize)

@@ -12,17 +12,18 @@
 namespace FMLibrary {
 
 // The identifier of every record, document, request and generated file name.
-// Normally 16 bytes; text read leniently can give another length, and equality and
-// order then compare whatever bytes are held. Up to 16 bytes live inline, so copying
-// an ordinary Guid never allocates.
+// Always 16 bytes when made here (the storage could hold other lengths; equality and order
+// compare whatever bytes are held). Up to 16 bytes live inline, so copying a Guid never
+// allocates.
 class Guid {
 public:
     static constexpr size_t kSize = 16;
 
     // The null Guid: 16 zero bytes.
     Guid() noexcept;
-    // Reads hex digit pairs; "-" anywhere is skipped, any other non-hex character
-    // counts as the digit 0, and a last unpaired digit is dropped. Empty text is null.
+    // Reads 32 hex digits; "-" anywhere is skipped. Any other text (another number of
+    // digits, a character that is no digit, braces) gives the null Guid: readers that need
+    // an id treat IsNull as missing.
     explicit Guid(std::string_view text);
     // Copies exactly 16 bytes.
     explicit Guid(const uint8_t* bytes) noexcept;

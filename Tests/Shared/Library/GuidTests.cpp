@@ -84,58 +84,44 @@ TEST(GuidTests, TextFormsReadToTheSameBytesAndWriteBackUpperCase)
     EXPECT_FALSE(canonical.IsNull());
 }
 
-TEST(GuidTests, LenientReadingGivesOtherLengths)
+TEST(GuidTests, TextThatIsNot32HexDigitsIsTheNullGuid)
 {
-    // Only dashes: no bytes at all, null yet not equal to the 16-zero Guid.
-    Guid dashes("----");
-    EXPECT_EQ(dashes.Size(), 0u);
-    EXPECT_TRUE(dashes.IsNull());
-    EXPECT_NE(dashes, Guid());
-
-    // Braces are digits of value 0, so the braced text has 17 bytes.
-    Guid braced(std::string("{") + kCanonical + "}");
-    EXPECT_EQ(braced.Size(), 17u);
-    EXPECT_NE(braced, Guid(kCanonical));
-    EXPECT_EQ(braced.Bytes()[0], 0x00);
-    EXPECT_EQ(braced.Bytes()[1], 0x12);
-
-    // 31 digits: the last unpaired digit is dropped; G reads as 0.
-    Guid short15("G123456789ABCDEF0123456789ABCDE");
-    EXPECT_EQ(short15.Size(), 15u);
-    EXPECT_EQ(short15.Bytes()[0], 0x01);
-    // A short Guid writes padded, never reading past its bytes.
-    EXPECT_EQ(short15.ToString(), "01234567-89AB-CDEF-0123-456789ABCD00");
-
-    // A long Guid writes its first 16 bytes.
-    Guid long20("000102030405060708090A0B0C0D0E0F10111213");
-    EXPECT_EQ(long20.Size(), 20u);
-    EXPECT_EQ(long20.ToString(), "00010203-0405-0607-0809-0A0B0C0D0E0F");
+    const std::string malformed[] = {"----",
+                                     std::string("{") + kCanonical + "}",
+                                     "G123456789ABCDEF0123456789ABCDEF",
+                                     "0123456789ABCDEF0123456789ABCDE",
+                                     "000102030405060708090A0B0C0D0E0F10111213",
+                                     "ABCD",
+                                     std::string(kCanonical) + " ",
+                                     "zzzzzzzz-zzzz-zzzz-zzzz-zzzzzzzzzzzz"};
+    for (const std::string& text : malformed) {
+        const Guid guid(text);
+        EXPECT_EQ(guid, Guid()) << text;
+        EXPECT_EQ(guid.Size(), 16u) << text;
+        EXPECT_TRUE(guid.IsNull()) << text;
+    }
+    // Two different malformed ids never become one real id.
+    EXPECT_TRUE(Guid("G0000000000000000000000000000001").IsNull());
+    EXPECT_EQ(Guid("01234567-89ab-cdef0123-456789ABCDEF").ToString(), "01234567-89AB-CDEF-0123-456789ABCDEF");
 }
 
-TEST(GuidTests, CopiesAndMovesKeepBytesOfEveryLength)
+TEST(GuidTests, CopiesAndMovesKeepTheBytes)
 {
-    Guid longGuid("000102030405060708090A0B0C0D0E0F10111213");
-    Guid shortGuid("ABCD");
     Guid normal(kCanonical);
+    Guid other = Guid::NewGuid();
 
-    Guid copy = longGuid;
-    EXPECT_EQ(copy, longGuid);
+    Guid copy = other;
+    EXPECT_EQ(copy, other);
     copy = normal;
     EXPECT_EQ(copy, normal);
-    copy = longGuid;
-    EXPECT_EQ(copy, longGuid);
-    copy = shortGuid;
-    EXPECT_EQ(copy, shortGuid);
 
     Guid moved = std::move(copy);
-    EXPECT_EQ(moved, shortGuid);
-    Guid movedLong = Guid(longGuid);
+    EXPECT_EQ(moved, normal);
     Guid target(kCanonical);
-    target = std::move(movedLong);
-    EXPECT_EQ(target, longGuid);
+    target = std::move(other);
     Guid& alias = target;
     target = alias; // self-assignment keeps the value
-    EXPECT_EQ(target, longGuid);
+    EXPECT_EQ(target.Size(), 16u);
 }
 
 TEST(GuidTests, SixteenByteGuidsCopyWithoutAllocating)
@@ -151,15 +137,9 @@ TEST(GuidTests, SixteenByteGuidsCopyWithoutAllocating)
     EXPECT_EQ(g_allocations, before);
     EXPECT_EQ(target, original);
     EXPECT_EQ(fromBytes, original);
-
-    // The counter does see the rare long Guid.
-    Guid longGuid("000102030405060708090A0B0C0D0E0F10111213");
-    before = g_allocations;
-    Guid longCopy = longGuid;
-    EXPECT_EQ(g_allocations, before + 1);
 }
 
-TEST(GuidTests, OrdersByUnsignedBytesWithPrefixFirst)
+TEST(GuidTests, OrdersByUnsignedBytes)
 {
     Guid low("7F000000-0000-0000-0000-000000000000");
     Guid high("80000000-0000-0000-0000-000000000000");
@@ -168,10 +148,9 @@ TEST(GuidTests, OrdersByUnsignedBytesWithPrefixFirst)
     EXPECT_LE(low, low);
     EXPECT_GE(high, low);
 
-    Guid prefix("7F00");
-    EXPECT_LT(Guid("----"), prefix);
+    Guid prefix("7E000000-0000-0000-0000-000000000000");
+    EXPECT_LT(Guid(), prefix);
     EXPECT_LT(prefix, low);
-    EXPECT_LT(Guid("00"), Guid("0000"));
 
     std::map<Guid, int> map{{high, 3}, {low, 2}, {prefix, 1}};
     std::vector<int> order;
@@ -200,7 +179,7 @@ TEST(GuidTests, StreamAndHash)
     stream << Guid(kCanonical);
     EXPECT_EQ(stream.str(), kCanonical);
 
-    std::unordered_set<Guid> set{Guid(kCanonical), Guid(), Guid("----")};
-    EXPECT_EQ(set.size(), 3u);
+    std::unordered_set<Guid> set{Guid(kCanonical), Guid(), Guid("----"), Guid::NewGuid()};
+    EXPECT_EQ(set.size(), 3u);   // the malformed text is the null Guid
     EXPECT_TRUE(set.count(Guid("0123abcd456789ef00112233445566ff")));
 }
