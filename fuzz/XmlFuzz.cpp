@@ -1,6 +1,9 @@
 // Arbitrary bytes into the XML document parser, the element text reader and the data
 // dictionary's XML and JSON readers. Whatever parses must also write text that parses
-// again: the tree's own writer never produces markup its reader refuses.
+// again: the tree's own writer never produces markup its reader refuses. A dictionary read
+// from either form is written in both forms and must read back exactly: keys, tags and
+// every byte of every text.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -22,13 +25,81 @@ using FMLibrary::FMXmlElement;
 
 namespace {
 
-// Text read back as written. A character reference can put a control byte or a broken
-// sequence into a parsed value, which the repair on reading turns into U+FFFD; white
-// space alone reads back empty and a carriage return as a line feed, as XML text does.
-bool SurvivesAsText(const std::string& text)
+// Equal in every key, tag, text and item; through XML a value without content reads back
+// as an empty one, so the content flag is compared for JSON only.
+bool Same(const FMLibrary::FMData& a, const FMLibrary::FMData& b, bool compareContent)
 {
-    return FMLibrary::SanitizeUtf8(text) == text && text.find('\r') == std::string::npos &&
-           text.find_first_not_of(" \t\n") != std::string::npos;
+    if (a.GetType() != b.GetType() || a.GetString() != b.GetString() ||
+        (compareContent && a.HasValue() != b.HasValue()) || a.GetArray().size() != b.GetArray().size() ||
+        a.GetMap().size() != b.GetMap().size()) {
+        return false;
+    }
+    for (size_t i = 0; i < a.GetArray().size(); ++i) {
+        if (!Same(a.GetArray()[i], b.GetArray()[i], compareContent)) {
+            return false;
+        }
+    }
+    auto other = b.GetMap().begin();
+    for (const auto& [key, value] : a.GetMap()) {
+        if (key != other->first || !Same(value, other->second, compareContent)) {
+            return false;
+        }
+        ++other;
+    }
+    return true;
+}
+
+bool Same(const FMDataDictionary& a, const FMDataDictionary& b, bool compareContent)
+{
+    return Same(FMLibrary::FMData(a.GetValues()), FMLibrary::FMData(b.GetValues()), compareContent);
+}
+
+// How deep the value's element nests its markup: an array adds "Array" and "ArrayItem", a
+// map "Map", "MapItem" and "value".
+int MarkupDepth(const FMLibrary::FMData& data, int depth)
+{
+    int deepest = depth;
+    for (const auto& item : data.GetArray()) {
+        deepest = std::max(deepest, MarkupDepth(item, depth + 2));
+    }
+    for (const auto& [key, value] : data.GetMap()) {
+        deepest = std::max(deepest, MarkupDepth(value, depth + 3));
+    }
+    return deepest;
+}
+
+// Writes the dictionary as a file would hold it and reads it back; it must come back equal,
+// unless it nests deeper than a file may (a save refuses that).
+void CheckXmlRoundTrip(const FMDataDictionary& dictionary)
+{
+    auto root = FMXmlElement::Create("Dictionary");
+    dictionary.ToXml(*root);
+    FMXmlDocument written(std::move(root));
+    ErrorReport error;
+    auto reread = FMXmlDocument::Parse(written.ToString(), error);
+    if (!reread) {
+        // "Dictionary", "DictionaryItem" and "value" come first.
+        int depth = 0;
+        for (const auto& [key, value] : dictionary.GetValues()) {
+            depth = std::max(depth, MarkupDepth(value, 3));
+        }
+        if (error.code == 1 && depth >= 98) {
+            return;
+        }
+        __builtin_trap();
+    }
+    if (!Same(dictionary, FMDataDictionary(*reread->GetRoot()), false)) {
+        __builtin_trap();
+    }
+}
+
+void CheckJsonRoundTrip(const FMDataDictionary& dictionary)
+{
+    FMDataDictionary back;
+    back.FromJson(dictionary.ToJson());
+    if (!Same(dictionary, back, true)) {
+        __builtin_trap();
+    }
 }
 
 void CheckWrittenTextParses(const FMXmlDocument& document)
@@ -52,36 +123,10 @@ void FuzzDocument(const std::string& text)
     }
     CheckWrittenTextParses(*document);
 
-    // The same tree read as a dictionary, written back and read again.
+    // The same tree read as a dictionary, written back in both forms and read again.
     FMDataDictionary dictionary(*document->GetRoot());
-    auto root = FMXmlElement::Create("Dictionary");
-    dictionary.ToXml(*root);
-    FMXmlDocument written(std::move(root));
-    ErrorReport writtenError;
-    auto reread = FMXmlDocument::Parse(written.ToString(), writtenError);
-    if (!reread) {
-        __builtin_trap();
-    }
-    FMDataDictionary back(*reread->GetRoot());
-    // Every key that survives as text comes back. A key that does not may read back as
-    // another key and take its place, so tags are compared only when every key survives.
-    bool allKeysSurvive = true;
-    for (const auto& [key, value] : dictionary.GetValues()) {
-        if (!SurvivesAsText(key)) {
-            allKeysSurvive = false;
-        } else if (!back.HasValue(key)) {
-            __builtin_trap();
-        }
-    }
-    for (const auto& [key, value] : dictionary.GetValues()) {
-        if (!allKeysSurvive) {
-            break;
-        }
-        if (SurvivesAsText(value.GetType()) && back.GetValue(key).GetType() != value.GetType()) {
-            __builtin_trap();
-        }
-    }
-    (void)dictionary.ToJson();
+    CheckXmlRoundTrip(dictionary);
+    CheckJsonRoundTrip(dictionary);
 }
 
 void FuzzElementReader(std::string text)
@@ -113,7 +158,8 @@ void FuzzJson(const std::string& text)
     }
     FMDataDictionary dictionary;
     dictionary.FromJson(json);
-    (void)dictionary.ToJson();
+    CheckJsonRoundTrip(dictionary);
+    CheckXmlRoundTrip(dictionary);
     (void)FMDataDictionary::DataFromJson(json).ToXmlString();
 }
 

@@ -2,8 +2,12 @@
 
 #include <json/value.h>
 
+#include <charconv>
+#include <cmath>
+
 #include "Library/FMColor.h"
 #include "Library/DateTimeStamp.h"
+#include "Library/FMDataDictionary.h"
 #include "Library/FMDataNumberText.h"
 #include "Library/FMStringUtilities.h"
 #include "Library/FMXmlEscape.h"
@@ -129,8 +133,40 @@ FMRect FMData::GetRect() const
 
 DateTimeStamp FMData::GetDate() const { return DateTimeStamp(m_value); }
 
+namespace {
+
+constexpr const char* kJsonTypeMember = "$type";
+constexpr const char* kJsonValueMember = "$value";
+
+// A "number" goes out as a JSON number when the reader turns that number back into the same
+// text ("42", "0.500000"); any other text keeps its tag in the tagged form.
+bool NumberAsJson(const std::string& text, Json::Value& json)
+{
+    const char* end = text.data() + text.size();
+    long long integer = 0;
+    double real = 0;
+    if (auto [rest, error] = std::from_chars(text.data(), end, integer); error == std::errc() && rest == end) {
+        json = Json::Value(static_cast<Json::Int64>(integer));
+    } else if (auto [rest2, error2] = std::from_chars(text.data(), end, real);
+               error2 == std::errc() && rest2 == end && std::isfinite(real)) {
+        json = Json::Value(real);
+    } else {
+        return false;
+    }
+    return FMDataDictionary::DataFromJson(json).GetString() == text;
+}
+
+}
+
 Json::Value FMData::ToJsonScalar() const
 {
+    // A value without content stays without content.
+    if (!m_hasValue) {
+        return Json::Value(Json::nullValue);
+    }
+    if (m_type == "string" || m_type == "array" || m_type == "map") {
+        return Json::Value(m_value);
+    }
     if (m_type == "int" || m_type == "int64") {
         return Json::Value(static_cast<Json::Int64>(GetInt64()));
     }
@@ -140,7 +176,15 @@ Json::Value FMData::ToJsonScalar() const
     if (m_type == "bool") {
         return Json::Value(GetBool());
     }
-    return Json::Value(m_value);
+    Json::Value number;
+    if (m_type == "number" && NumberAsJson(m_value, number)) {
+        return number;
+    }
+    // Colours, rectangles, dates and every other tag keep it: {"$type": tag, "$value": text}.
+    Json::Value tagged(Json::objectValue);
+    tagged[kJsonTypeMember] = m_type;
+    tagged[kJsonValueMember] = m_value;
+    return tagged;
 }
 
 Json::Value FMData::ToJson() const
@@ -148,7 +192,8 @@ Json::Value FMData::ToJson() const
     if (m_type == "map") {
         Json::Value object(Json::objectValue);
         for (const auto& [key, value] : m_map) {
-            object[key] = value.ToJson();
+            // A key that begins with "$" gets one more, so no map reads as a tagged value.
+            object[key.empty() || key[0] != '$' ? key : "$" + key] = value.ToJson();
         }
         return object;
     }
@@ -162,6 +207,19 @@ Json::Value FMData::ToJson() const
     return ToJsonScalar();
 }
 
+bool FMData::IsTaggedJson(const Json::Value& json)
+{
+    return json.isObject() && json.size() == 2 && json.isMember(kJsonTypeMember) &&
+           json[kJsonTypeMember].isString() && json.isMember(kJsonValueMember) && json[kJsonValueMember].isString();
+}
+
+FMData FMData::FromTaggedJson(const Json::Value& json)
+{
+    FMData data(json[kJsonValueMember].asString());
+    data.SetType(json[kJsonTypeMember].asString());
+    return data;
+}
+
 std::string FMData::ToXmlString() const
 {
     std::string buffer;
@@ -169,17 +227,56 @@ std::string FMData::ToXmlString() const
     return buffer;
 }
 
+namespace {
+
+// A scalar whose tag or text XML cannot carry as it is goes in Base64, tag and text alike.
+bool WrittenInBase64(const FMData& data)
+{
+    const bool collection = data.GetType() == "array" || data.GetType() == "map";
+    return NeedsXmlBase64(data.GetType()) || (!collection && NeedsXmlBase64(data.GetString()));
+}
+
+void AppendTypeAttributes(std::string& buffer, const FMData& data, bool base64)
+{
+    buffer += " type=\"";
+    AppendXmlTextEscaped(buffer, base64 ? Base64Encode(data.GetType()) : data.GetType());
+    buffer += '"';
+    if (base64) {
+        buffer += " encoding=\"base64\"";
+    }
+}
+
+void AppendKey(std::string& buffer, const std::string& key)
+{
+    if (NeedsXmlBase64(key)) {
+        buffer += "<key encoding=\"base64\">";
+        buffer += Base64Encode(key);
+    } else {
+        buffer += "<key>";
+        AppendXmlTextEscaped(buffer, key);
+    }
+    buffer += "</key>";
+}
+
+}
+
 void FMData::AppendXml(std::string& buffer) const
+{
+    AppendXml(buffer, false);
+}
+
+void FMData::AppendXml(std::string& buffer, bool base64) const
 {
     // Keys and type tags are escaped like values, so a key holding "<" or a quote
     // cannot make the stored file unreadable; plain keys are written unchanged.
     if (m_type == "array") {
         buffer += "<Array>";
         for (const auto& item : m_list) {
-            buffer += "<ArrayItem type=\"";
-            AppendXmlEscaped(buffer, item.m_type);
-            buffer += "\">";
-            item.AppendXml(buffer);
+            const bool itemBase64 = WrittenInBase64(item);
+            buffer += "<ArrayItem";
+            AppendTypeAttributes(buffer, item, itemBase64);
+            buffer += '>';
+            item.AppendXml(buffer, itemBase64);
             buffer += "</ArrayItem>";
         }
         buffer += "</Array>";
@@ -188,18 +285,28 @@ void FMData::AppendXml(std::string& buffer) const
     if (m_type == "map") {
         buffer += "<Map>";
         for (const auto& [key, value] : m_map) {
-            buffer += "<MapItem><key>";
-            AppendXmlEscaped(buffer, key);
-            buffer += "</key><value type=\"";
-            AppendXmlEscaped(buffer, value.m_type);
-            buffer += "\">";
-            value.AppendXml(buffer);
+            buffer += "<MapItem>";
+            AppendKey(buffer, key);
+            const bool valueBase64 = WrittenInBase64(value);
+            buffer += "<value";
+            AppendTypeAttributes(buffer, value, valueBase64);
+            buffer += '>';
+            value.AppendXml(buffer, valueBase64);
             buffer += "</value></MapItem>";
         }
         buffer += "</Map>";
         return;
     }
-    AppendXmlEscaped(buffer, m_value);
+    if (base64) {
+        buffer += Base64Encode(m_value);
+        return;
+    }
+    AppendXmlTextEscaped(buffer, m_value);
+}
+
+bool FMData::NeedsBase64InXml() const
+{
+    return WrittenInBase64(*this);
 }
 
 }

@@ -102,13 +102,25 @@ public:
     bool operator==(const FMData& other) const { return m_value == other.m_value; }
     bool operator!=(const FMData& other) const { return !(*this == other); }
 
+    // Keeps every tag: "string" as a JSON string, "number" as a JSON number where that reads
+    // back to the same text, a value without content as null, lists and maps as arrays and
+    // objects (a key that begins with "$" gets one more), anything else as
+    // {"$type": tag, "$value": text}.
     Json::Value ToJson() const;
     // The scalar form only: a list or map gives the JSON string of its empty text.
     Json::Value ToJsonScalar() const;
+    // The {"$type", "$value"} form that ToJson gives a tagged scalar, and its reading.
+    static bool IsTaggedJson(const Json::Value& json);
+    static FMData FromTaggedJson(const Json::Value& json);
     // The markup used inside data dictionaries: <Array>, <Map> or the escaped text.
     std::string ToXmlString() const;
     // Appends the markup to the buffer, so nested values are not copied per level.
     void AppendXml(std::string& buffer) const;
+    // With base64, a scalar's text is written in Base64 (its element says so).
+    void AppendXml(std::string& buffer, bool base64) const;
+    // True when XML cannot carry the tag or the scalar text as they are: the writers then
+    // put both in Base64 and mark the element with encoding="base64".
+    bool NeedsBase64InXml() const;
 
 private:
     void SetScalar(std::string text, const char* type);

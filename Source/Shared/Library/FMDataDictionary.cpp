@@ -4,31 +4,47 @@
 
 #include "Library/FMDataNumberText.h"
 #include "Library/FMXmlDocument.h"
+#include "Library/FMStringUtilities.h"
+#include "Library/FMXmlAttribute.h"
 #include "Library/FMXmlElement.h"
+#include "Library/FMXmlEscape.h"
 #include "Library/ErrorReport.h"
 
 namespace FMLibrary {
 
 namespace {
 
+bool IsBase64(const FMXmlElement& element)
+{
+    const FMXmlAttribute* encoding = element.GetAttribute(kXmlBase64Attribute);
+    return encoding && encoding->GetValue() == kXmlBase64;
+}
+
+// The text of a "key" element, or of a scalar's element; Base64 where the writer used it.
+std::string TextOf(const FMXmlNode& element, bool base64)
+{
+    return base64 ? Base64Decode(element.GetValue()) : element.GetValue();
+}
+
 // The type tag of a "value" or "ArrayItem" element; an element without one is read
 // as text rather than dropped, so no stored text is lost.
-std::string TypeOf(const FMXmlElement& element)
+std::string TypeOf(const FMXmlElement& element, bool base64)
 {
     const FMXmlAttribute* type = element.GetAttribute("type");
-    return type ? type->GetValue() : std::string("string");
+    return type ? TextOf(*type, base64) : std::string("string");
 }
 
 FMData ReadTypedElement(const FMXmlElement& element)
 {
-    const std::string type = TypeOf(element);
+    const bool base64 = IsBase64(element);
+    const std::string type = TypeOf(element, base64);
     if (type == "array") {
         return FMDataDictionary::ArrayFromXml(element);
     }
     if (type == "map") {
         return FMDataDictionary::MapFromXml(element);
     }
-    FMData data(element.GetValue());
+    FMData data(TextOf(element, base64));
     data.SetType(type);
     return data;
 }
@@ -42,7 +58,7 @@ void ReadKeyedItems(const FMXmlElement& parent, const std::string& itemName, FMD
         if (!key || !value) {
             continue;
         }
-        values[key->GetValue()] = ReadTypedElement(*value);
+        values[TextOf(*key, IsBase64(*key))] = ReadTypedElement(*value);
     }
 }
 
@@ -50,6 +66,15 @@ void ReadJsonMembers(const Json::Value& object, FMData::Map& values)
 {
     for (auto member = object.begin(); member != object.end(); ++member) {
         values[member.name()] = FMDataDictionary::DataFromJson(*member);
+    }
+}
+
+// A map's member names as the writer had them: one "$" less on a name that begins with two.
+void ReadMapMembers(const Json::Value& object, FMData::Map& values)
+{
+    for (auto member = object.begin(); member != object.end(); ++member) {
+        const std::string name = member.name();
+        values[name.rfind("$$", 0) == 0 ? name.substr(1) : name] = FMDataDictionary::DataFromJson(*member);
     }
 }
 
@@ -149,14 +174,24 @@ void FMDataDictionary::ToXml(FMXmlElement& element) const
     element.RemoveAllAttributes();
     for (const auto& [key, data] : m_values) {
         FMXmlElement* item = element.AddChild("DictionaryItem");
-        item->AddChild("key", key);
+        // What XML cannot carry as it is (control characters, broken UTF-8, only blanks)
+        // goes in Base64, so every stored byte reads back.
+        if (NeedsXmlBase64(key)) {
+            item->AddChild("key", Base64Encode(key))->AddAttribute(kXmlBase64Attribute, kXmlBase64);
+        } else {
+            item->AddChild("key", key);
+        }
         FMXmlElement* value = item->AddChild("value");
-        value->AddAttribute("type", data.GetType());
+        const bool base64 = data.NeedsBase64InXml();
+        value->AddAttribute("type", base64 ? Base64Encode(data.GetType()) : data.GetType());
+        if (base64) {
+            value->AddAttribute(kXmlBase64Attribute, kXmlBase64);
+        }
         if (data.GetType() == "array" || data.GetType() == "map") {
             value->SetValue(data.ToXmlString());
             value->SetRaw(true);
         } else {
-            value->SetValue(data.GetString());
+            value->SetValue(base64 ? Base64Encode(data.GetString()) : data.GetString());
         }
     }
 }
@@ -210,6 +245,9 @@ FMData FMDataDictionary::DataFromJson(const Json::Value& json)
     if (json.isArray()) {
         return ArrayFromJson(json);
     }
+    if (FMData::IsTaggedJson(json)) {
+        return FMData::FromTaggedJson(json);
+    }
     if (json.isObject()) {
         return MapFromJson(json);
     }
@@ -225,7 +263,8 @@ FMData FMDataDictionary::DataFromJson(const Json::Value& json)
     if (json.isString()) {
         return FMData(json.asString());
     }
-    return FMData(std::string());
+    // Null is the form of a value without content.
+    return FMData();
 }
 
 FMData FMDataDictionary::ArrayFromJson(const Json::Value& json)
@@ -244,7 +283,7 @@ FMData FMDataDictionary::MapFromJson(const Json::Value& json)
 {
     FMData::Map members;
     if (json.isObject()) {
-        ReadJsonMembers(json, members);
+        ReadMapMembers(json, members);
     }
     return FMData(members);
 }

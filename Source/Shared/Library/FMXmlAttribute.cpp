@@ -2,10 +2,12 @@
 
 #include <tinyxml2.h>
 
+#include "Library/FMXmlEscape.h"
+
 namespace FMLibrary {
 
 FMXmlAttribute::FMXmlAttribute(const tinyxml2::XMLAttribute& attribute)
-    : FMXmlNode(attribute.Name(), attribute.Value())
+    : FMXmlNode(CleanParsedXmlText(attribute.Name()), CleanParsedXmlText(attribute.Value()))
 {
 }
 

@@ -7,6 +7,7 @@
 #include "Library/FMSafeFile.h"
 #include "Library/FMStringUtilities.h"
 #include "Library/FMXmlElement.h"
+#include "Library/FMXmlEscape.h"
 #include "Library/ErrorReport.h"
 
 namespace FMLibrary {
@@ -41,19 +42,6 @@ void Fail(ErrorReport& error, int code, std::string message)
 {
     error.code = code;
     error.message = std::move(message);
-}
-
-// True when repairing would change the text: a control byte other than tab, line feed
-// and carriage return (a zero byte included), or a broken UTF-8 sequence. Text that
-// passes is exactly what the repair would give back.
-bool NeedsRepair(std::string_view text)
-{
-    // Branch-free, so the scan of a large document vectorises.
-    unsigned char control = 0;
-    for (unsigned char byte : text) {
-        control |= static_cast<unsigned char>(byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r');
-    }
-    return control != 0 || !IsValidUtf8(text);
 }
 
 }
@@ -98,7 +86,7 @@ std::unique_ptr<FMXmlDocument> FMXmlDocument::Parse(std::string_view text, Error
     // Repair only text that needs it; clean text, the usual case, is parsed in place.
     std::string repaired;
     std::string_view cleaned = text;
-    if (NeedsRepair(text)) {
+    if (XmlTextNeedsRepair(text)) {
         repaired = SanitizeUtf8(text);
         cleaned = repaired;
         if (!IsValidUtf8(cleaned)) {

@@ -4,6 +4,8 @@
 
 #include <tinyxml2.h>
 
+#include "Library/FMXmlEscape.h"
+
 namespace FMLibrary {
 
 FMXmlElement::FMXmlElement(std::string name, OwnedList children) : FMXmlNode(std::move(name))
@@ -11,11 +13,11 @@ FMXmlElement::FMXmlElement(std::string name, OwnedList children) : FMXmlNode(std
     SetChildren(std::move(children));
 }
 
-FMXmlElement::FMXmlElement(const tinyxml2::XMLElement& element) : FMXmlNode(element.Name())
+FMXmlElement::FMXmlElement(const tinyxml2::XMLElement& element) : FMXmlNode(CleanParsedXmlText(element.Name()))
 {
     const tinyxml2::XMLNode* first = element.FirstChild();
     if (first && first->ToText()) {
-        SetValue(first->Value());
+        SetValue(CleanParsedXmlText(first->Value()));
     }
     for (const tinyxml2::XMLNode* node = first; node; node = node->NextSibling()) {
         if (const tinyxml2::XMLElement* child = node->ToElement()) {

@@ -9,4 +9,25 @@ namespace FMLibrary {
 // apostrophe stays), straight into the writer's buffer without a temporary copy.
 void AppendXmlEscaped(std::string& buffer, std::string_view text);
 
+// The tree writer's form: as AppendXmlEscaped, and a carriage return as "&#13;", which the
+// reader would otherwise turn into a line feed.
+void AppendXmlTextEscaped(std::string& buffer, std::string_view text);
+
+// True when the text holds a control byte other than tab, line feed and carriage return
+// (a zero byte included) or a broken UTF-8 sequence: what the reader repairs.
+bool XmlTextNeedsRepair(std::string_view text);
+
+// Text the XML library resolved, repaired as the document's own bytes are: a character
+// reference to a control character, a lone surrogate or a number beyond U+10FFFF never
+// puts such bytes into the tree.
+std::string CleanParsedXmlText(const char* text);
+
+// True when XML 1.0 cannot carry the text so that the reader gives back the same bytes:
+// a control character other than tab, line feed and carriage return, DEL, broken UTF-8,
+// or a text of blanks only (read back as no text). Stored values like these are written
+// in Base64, their element marked with kXmlBase64Attribute="kXmlBase64".
+bool NeedsXmlBase64(std::string_view text);
+inline constexpr const char* kXmlBase64Attribute = "encoding";
+inline constexpr const char* kXmlBase64 = "base64";
+
 }

@@ -13,7 +13,10 @@
 
 namespace FMLibrary {
 
-void AppendXmlEscaped(std::string& buffer, std::string_view text)
+namespace {
+
+template <bool KeepCarriageReturns>
+void AppendEscaped(std::string& buffer, std::string_view text)
 {
     // Runs without special characters, the usual case, go in with one append each.
     size_t start = 0;
@@ -24,6 +27,12 @@ void AppendXmlEscaped(std::string& buffer, std::string_view text)
         case '<': entity = "&lt;"; break;
         case '>': entity = "&gt;"; break;
         case '"': entity = "&quot;"; break;
+        case '\r':
+            if (!KeepCarriageReturns) {
+                continue;
+            }
+            entity = "&#13;";
+            break;
         default: continue;
         }
         buffer.append(text.data() + start, i - start);
@@ -31,6 +40,46 @@ void AppendXmlEscaped(std::string& buffer, std::string_view text)
         start = i + 1;
     }
     buffer.append(text.data() + start, text.size() - start);
+}
+
+}
+
+void AppendXmlEscaped(std::string& buffer, std::string_view text)
+{
+    AppendEscaped<false>(buffer, text);
+}
+
+void AppendXmlTextEscaped(std::string& buffer, std::string_view text)
+{
+    AppendEscaped<true>(buffer, text);
+}
+
+bool XmlTextNeedsRepair(std::string_view text)
+{
+    // Branch-free, so the scan of a large document vectorises.
+    unsigned char control = 0;
+    for (unsigned char byte : text) {
+        control |= static_cast<unsigned char>(byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r');
+    }
+    return control != 0 || !IsValidUtf8(text);
+}
+
+std::string CleanParsedXmlText(const char* text)
+{
+    const std::string_view parsed = text ? std::string_view(text) : std::string_view();
+    return XmlTextNeedsRepair(parsed) ? SanitizeUtf8(parsed) : std::string(parsed);
+}
+
+bool NeedsXmlBase64(std::string_view text)
+{
+    bool blanksOnly = !text.empty();
+    for (unsigned char byte : text) {
+        if (byte == 0x7F) {
+            return true;
+        }
+        blanksOnly = blanksOnly && (byte == ' ' || byte == '\t' || byte == '\n' || byte == '\r');
+    }
+    return blanksOnly || XmlTextNeedsRepair(text);
 }
 
 namespace {
@@ -166,7 +215,7 @@ unsigned int FMXmlNode::GetUInt() const { return NumberText::UInt32Or0(m_value);
 long long FMXmlNode::GetInt64() const { return NumberText::Int64Or0(m_value); }
 unsigned long long FMXmlNode::GetUInt64() const { return NumberText::UInt64Or0(m_value); }
 float FMXmlNode::GetFloat() const { return NumberText::FloatOr0(m_value); }
-double FMXmlNode::GetDouble() const { return NumberText::FloatOr0(m_value); }
+double FMXmlNode::GetDouble() const { return NumberText::DoubleOr0(m_value); }
 bool FMXmlNode::GetBool() const { return GetInt() != 0; }
 
 FMColor FMXmlNode::GetColor() const
@@ -202,7 +251,7 @@ void FMXmlNode::AppendEscapedValue(std::string& buffer) const
         buffer += m_value;
         return;
     }
-    AppendXmlEscaped(buffer, m_value);
+    AppendXmlTextEscaped(buffer, m_value);
 }
 
 }

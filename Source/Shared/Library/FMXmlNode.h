@@ -63,7 +63,7 @@ public:
     long long GetInt64() const;
     unsigned long long GetUInt64() const;
     float GetFloat() const;
-    // Read in single precision, as stored files always were.
+    // Read in double precision: a stored timestamp such as 63460972800 comes back exactly.
     double GetDouble() const;
     bool GetBool() const;
     FMColor GetColor() const;

@@ -221,7 +221,7 @@ TEST(FMDataDictionaryTests, XmlReadingIsLenient)
     dictionary.RemoveObserver(&observer);
 }
 
-TEST(FMDataDictionaryTests, JsonFormTurnsScalarsIntoStrings)
+TEST(FMDataDictionaryTests, JsonFormKeepsNumbersAsNumbers)
 {
     FMDataDictionary dictionary;
     dictionary.FromJson(ParseJson(R"({"a":1,"b":2.5,"c":true,"d":null,"e":2.0,"f":"s",
@@ -232,7 +232,7 @@ TEST(FMDataDictionaryTests, JsonFormTurnsScalarsIntoStrings)
         const char* type;
     };
     for (const Case& c : {Case{"a", "1", "number"}, Case{"b", "2.500000", "number"}, Case{"c", "1", "number"},
-                          Case{"d", "", "string"}, Case{"e", "2", "number"}, Case{"f", "s", "string"},
+                          Case{"d", "", ""}, Case{"e", "2", "number"}, Case{"f", "s", "string"},
                           Case{"g", "", "array"}, Case{"i", "18446744073709551616.000000", "number"},
                           Case{"j", "-3", "number"}}) {
         EXPECT_EQ(dictionary.GetValue(c.key).GetString(), c.text) << c.key;
@@ -240,18 +240,22 @@ TEST(FMDataDictionaryTests, JsonFormTurnsScalarsIntoStrings)
     }
     EXPECT_EQ(dictionary.GetValue("g").GetArray()[1].GetMap().at("h").GetString(), "0");
 
+    EXPECT_FALSE(dictionary.GetValue("d").HasValue());
+
+    // Written again, numbers stay numbers and the null stays null: the form is stable.
     Json::Value written = dictionary.ToJson();
-    EXPECT_EQ(written["a"], Json::Value("1"));
-    EXPECT_EQ(written["b"], Json::Value("2.500000"));
-    EXPECT_EQ(written["c"], Json::Value("1"));
-    EXPECT_EQ(written["d"], Json::Value(""));
-    EXPECT_EQ(written["g"][1]["h"], Json::Value("0"));
+    EXPECT_EQ(written["a"], Json::Value(Json::Int64(1)));
+    EXPECT_EQ(written["b"], Json::Value(2.5));
+    EXPECT_EQ(written["c"], Json::Value(Json::Int64(1)));
+    EXPECT_TRUE(written["d"].isNull());
+    EXPECT_EQ(written["g"][1]["h"], Json::Value(Json::Int64(0)));
     EXPECT_TRUE(FMDataDictionary().ToJson().isObject());
 
     FMDataDictionary again;
     again.FromJson(written);
-    EXPECT_EQ(again.GetValue("a").GetType(), "string");
+    EXPECT_EQ(again.GetValue("a").GetType(), "number");
     EXPECT_EQ(again.GetValue("a").GetString(), "1");
+    EXPECT_EQ(again.ToJson(), written);
 
     FMDataDictionary fromArray;
     fromArray.FromJson(ParseJson(R"(["x", 5])"));
@@ -287,4 +291,109 @@ TEST(FMDataDictionaryTests, FilesRoundTripAndFailuresLeaveValues)
     EXPECT_EQ(element->GetChildCount(), 2u);
     EXPECT_EQ(element->GetDataDictionary()->GetValue("n").GetString(), "7");
     std::filesystem::remove_all(folder);
+}
+
+namespace {
+
+// Equal in everything a value stores: tag, text, content flag, items and members.
+void ExpectSame(const FMData& expected, const FMData& actual, const std::string& where)
+{
+    EXPECT_EQ(expected.GetType(), actual.GetType()) << where;
+    EXPECT_EQ(expected.GetString(), actual.GetString()) << where;
+    EXPECT_EQ(expected.HasValue(), actual.HasValue()) << where;
+    ASSERT_EQ(expected.GetArray().size(), actual.GetArray().size()) << where;
+    for (size_t i = 0; i < expected.GetArray().size(); ++i) {
+        ExpectSame(expected.GetArray()[i], actual.GetArray()[i], where + "[" + std::to_string(i) + "]");
+    }
+    ASSERT_EQ(expected.GetMap().size(), actual.GetMap().size()) << where;
+    for (const auto& [key, value] : expected.GetMap()) {
+        ASSERT_EQ(actual.GetMap().count(key), 1u) << where << " key " << key;
+        ExpectSame(value, actual.GetMap().at(key), where + "." + key);
+    }
+}
+
+FMDataDictionary ThroughFile(const FMDataDictionary& dictionary, const std::string& path)
+{
+    EXPECT_TRUE(dictionary.WriteFile(path));
+    FMDataDictionary read;
+    EXPECT_TRUE(read.ReadFile(path));
+    return read;
+}
+
+}
+
+TEST(FMDataDictionaryTests, EveryByteInKeysValuesAndTagsReadsBackExactly)
+{
+    const std::filesystem::path folder = ZellTest::MakeTestFolder("dict-bytes");
+    FMDataDictionary dictionary;
+    FMData::List items;
+    FMData::Map members;
+    for (int byte = 0; byte < 256; ++byte) {
+        const std::string one(1, static_cast<char>(byte));
+        const std::string text = "a" + one + "b" + one;
+        dictionary.SetValue(FMData(text), "k" + one);
+        items.push_back(FMData(one));
+        members[one + "key"] = FMData(text);
+    }
+    const char* const awkward[] = {"", " ", "  \t\n", "\r", "line\r\nnext\rlast\n", " lead", "trail ",
+                                   "\x7f", "\xff\xfe", "\xed\xa0\x80"};
+    for (const char* text : awkward) {
+        items.push_back(FMData(std::string(text)));
+    }
+    items.push_back(FMData(std::string("nul\0inside", 10)));
+    dictionary.SetValue(FMData(items), "list");
+    dictionary.SetValue(FMData(members), "members");
+    dictionary.SetValue(FMData(FMData::List{FMData(members), FMData(FMData::List{FMData("\r\n")})}), "nested");
+    FMData tagged("1 0 0 1");
+    tagged.SetType("color\x01\r");
+    dictionary.SetValue(tagged, "\r\n");
+    dictionary.SetValue(FMData(std::string("\0", 1)), std::string("\0", 1));
+    dictionary.SetValue(FMData(std::string("   ")), "   ");
+
+    const FMDataDictionary read = ThroughFile(dictionary, (folder / "d.xml").string());
+    ASSERT_EQ(read.GetValues().size(), dictionary.GetValues().size());
+    for (const auto& [key, value] : dictionary.GetValues()) {
+        ASSERT_EQ(read.GetValues().count(key), 1u) << "key " << key;
+        ExpectSame(value, read.GetValues().at(key), "key " + key);
+    }
+
+    // Ordinary text is written as before: no Base64 for it.
+    FMDataDictionary plain;
+    plain.SetValue(FMData("a&b <c> \"d\" é\ttab\nline"), "plain key");
+    auto element = FMXmlElement::Create("Dictionary");
+    plain.ToXml(*element);
+    const std::string written = element->ToString(0);
+    EXPECT_EQ(written.find("base64"), std::string::npos) << written;
+    EXPECT_NE(written.find("a&amp;b &lt;c&gt; &quot;d&quot; é\ttab\nline"), std::string::npos) << written;
+}
+
+TEST(FMDataDictionaryTests, AnUnreadableOrTooDeepFileIsReportedAndTheEarlierFileKept)
+{
+    const std::filesystem::path folder = ZellTest::MakeTestFolder("dict-deep");
+    const std::string path = (folder / "d.xml").string();
+    FMData nested("leaf");
+    for (int level = 0; level < 20; ++level) {
+        nested = FMData(FMData::List{nested});
+    }
+    FMDataDictionary shallow;
+    shallow.SetValue(nested, "nested");
+    const FMDataDictionary read = ThroughFile(shallow, path);
+    ExpectSame(nested, read.GetValue("nested"), "nested");
+
+    // Deeper than the reader takes: the write fails and the file still holds the earlier one.
+    for (int level = 0; level < 60; ++level) {
+        nested = FMData(FMData::Map{{"m", nested}});
+    }
+    FMDataDictionary deep;
+    deep.SetValue(nested, "nested");
+    EXPECT_FALSE(deep.WriteFile(path));
+    FMDataDictionary again;
+    EXPECT_TRUE(again.ReadFile(path));
+    ExpectSame(read.GetValue("nested"), again.GetValue("nested"), "kept");
+
+    // A file that is not XML, or no file at all, is an error, never an empty dictionary.
+    std::ofstream(path, std::ios::binary) << "<?xml version=\"1.0\"?><Dictionary><DictionaryItem>";
+    FMDataDictionary broken;
+    EXPECT_FALSE(broken.ReadFile(path));
+    EXPECT_FALSE(broken.ReadFile((folder / "missing.xml").string()));
 }

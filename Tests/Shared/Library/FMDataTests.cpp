@@ -7,6 +7,7 @@
 #include "Library/FMColor.h"
 #include "Library/DateTimeStamp.h"
 #include "Library/FMData.h"
+#include "Library/FMDataDictionary.h"
 
 using FMLibrary::DateTimeStamp;
 using FMLibrary::FMColor;
@@ -20,7 +21,8 @@ TEST(FMDataTests, DefaultValueHasNothing)
     EXPECT_EQ(data.GetType(), "");
     EXPECT_EQ(data.GetString(), "");
     EXPECT_FALSE(data.GetBool());
-    EXPECT_EQ(data.ToJson(), Json::Value(""));
+    // Without content in JSON too: null, not an empty text.
+    EXPECT_EQ(data.ToJson(), Json::Value(Json::nullValue));
 }
 
 TEST(FMDataTests, ConstructorsStoreFixedTextForms)
@@ -143,6 +145,48 @@ TEST(FMDataTests, CopiesAreDeep)
     EXPECT_EQ(copy.GetArray()[0].GetMap().at("a").GetString(), "x");
 }
 
+TEST(FMDataTests, JsonFormKeepsEveryTagAndAbsentContent)
+{
+    FMData odd("12px");
+    odd.SetType("number");
+    FMData untagged("x");
+    untagged.SetType("");
+    const FMData values[] = {FMData("text"),
+                             FMData(42),
+                             FMData(-7LL),
+                             FMData(0.5),
+                             FMData(2.0),
+                             FMData(true),
+                             odd,
+                             FMData(FMLibrary::FMColor{1.0f, 0.5f, 0.0f, 1.0f}),
+                             FMData(FMLibrary::FMRect{1, 2, 3, 4}),
+                             FMData(FMLibrary::DateTimeStamp(2019, 3, 7, 9, 5, 2)),
+                             untagged,
+                             FMData(),
+                             FMData(FMData::Map{{"$type", FMData("a")}, {"$value", FMData("b")}, {"$$x", FMData()}}),
+                             FMData(FMData::List{FMData(), FMData(FMData::Map{})})};
+    for (const FMData& value : values) {
+        const FMData back = FMLibrary::FMDataDictionary::DataFromJson(value.ToJson());
+        EXPECT_EQ(back.GetType(), value.GetType()) << value.GetString();
+        EXPECT_EQ(back.GetString(), value.GetString()) << value.GetType();
+        EXPECT_EQ(back.HasValue(), value.HasValue()) << value.GetType();
+        EXPECT_EQ(back.GetMap().size(), value.GetMap().size());
+        for (const auto& [key, member] : value.GetMap()) {
+            ASSERT_EQ(back.GetMap().count(key), 1u) << key;
+            EXPECT_EQ(back.GetMap().at(key).GetType(), member.GetType());
+            EXPECT_EQ(back.GetMap().at(key).HasValue(), member.HasValue());
+        }
+        ASSERT_EQ(back.GetArray().size(), value.GetArray().size());
+        for (size_t i = 0; i < value.GetArray().size(); ++i) {
+            EXPECT_EQ(back.GetArray()[i].GetType(), value.GetArray()[i].GetType());
+            EXPECT_EQ(back.GetArray()[i].HasValue(), value.GetArray()[i].HasValue());
+        }
+    }
+    // Plain numbers stay plain JSON numbers; text that would not come back so keeps its tag.
+    EXPECT_EQ(FMData(0.5).ToJson(), Json::Value(0.5));
+    EXPECT_TRUE(FMData(2.0).ToJson().isObject());
+}
+
 TEST(FMDataTests, JsonFormFollowsTheTag)
 {
     FMData integer("42");
@@ -160,7 +204,7 @@ TEST(FMDataTests, JsonFormFollowsTheTag)
     EXPECT_EQ(json[0]["i"], Json::Value(Json::Int64(42)));
     EXPECT_EQ(json[0]["r"], Json::Value(2.5));
     EXPECT_EQ(json[0]["b"], Json::Value(true));
-    EXPECT_EQ(json[0]["n"], Json::Value("7"));   // "number" values travel as strings
+    EXPECT_EQ(json[0]["n"], Json::Value(Json::Int64(7)));
     EXPECT_EQ(json[1], Json::Value("s"));
     EXPECT_TRUE(FMData(FMData::Map{}).ToJson().isObject());
     EXPECT_EQ(map.ToJsonScalar(), Json::Value(""));

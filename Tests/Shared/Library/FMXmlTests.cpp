@@ -13,6 +13,7 @@
 
 #include "Library/FMColor.h"
 #include "Library/FMData.h"
+#include "Library/FMStringUtilities.h"
 #include "Library/FMXmlDocument.h"
 #include "Library/FMXmlElement.h"
 #include "Library/Guid.h"
@@ -74,7 +75,9 @@ TEST(FMXmlElementTests, TypedValuesUseFixedTextForms)
 
 TEST(FMXmlElementTests, TypedGettersNeverThrow)
 {
-    EXPECT_EQ(FMXmlElement("e", "16777217").GetDouble(), 16777216.0);   // single precision
+    EXPECT_EQ(FMXmlElement("e", "16777217").GetDouble(), 16777217.0);
+    EXPECT_EQ(FMXmlElement("e", "63460972800").GetDouble(), 63460972800.0);
+    EXPECT_EQ(FMXmlElement("e", "16777217").GetFloat(), 16777216.0f);   // single precision
     EXPECT_FALSE(FMXmlElement("e", "true").GetBool());
     EXPECT_TRUE(FMXmlElement("e", "2").GetBool());
     EXPECT_EQ(FMXmlElement("e", "12px").GetInt(), 12);
@@ -241,6 +244,32 @@ TEST_F(FMXmlDocumentTests, ParsedTreeKeepsFirstTextValuesAndAttributes)
     EXPECT_EQ(root->GetChild("e")->GetValue(), "");
     EXPECT_EQ(root->GetChild("f")->GetValue(), "<A\"");
     EXPECT_EQ(root->GetChildCount(), 4u);
+}
+
+TEST_F(FMXmlDocumentTests, CharacterReferencesNeverPutBrokenTextIntoTheTree)
+{
+    // Lone surrogates, numbers past U+10FFFF and control characters become U+FFFD.
+    ErrorReport error;
+    auto document = FMXmlDocument::Parse("<?xml version=\"1.0\"?><r a=\"&#xD800;x\">&#xDFFF;&#x110000;&#1;&#13;"
+                                         "&#x10FFFF;</r>",
+                                         error);
+    ASSERT_NE(document, nullptr) << error.message;
+    const std::string value = document->GetRoot()->GetValue();
+    EXPECT_TRUE(FMLibrary::IsValidUtf8(value)) << value;
+    EXPECT_EQ(value.substr(value.size() - 5), "\r\xf4\x8f\xbf\xbf");
+    EXPECT_EQ(value.find('\x01'), std::string::npos);
+    EXPECT_TRUE(FMLibrary::IsValidUtf8(document->GetRoot()->GetAttribute("a")->GetValue()));
+}
+
+TEST_F(FMXmlDocumentTests, CarriageReturnsReadBackAsWritten)
+{
+    FMXmlDocument document;
+    document.GetRoot()->AddChild("text", "a\r\nb\rc\n")->AddAttribute("note", "x\r\ny");
+    ErrorReport error;
+    auto read = FMXmlDocument::Parse(document.ToString(), error);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->GetRoot()->GetChild("text")->GetValue(), "a\r\nb\rc\n");
+    EXPECT_EQ(read->GetRoot()->GetChild("text")->GetAttribute("note")->GetValue(), "x\r\ny");
 }
 
 TEST_F(FMXmlDocumentTests, WrittenDocumentReadsBackToTheSameTree)

@@ -111,10 +111,10 @@ TEST(ZLBookmark, XmlRoundTripKeepsSixDecimalsOfTheScale)
     EXPECT_TRUE(read->IsRecordingUndo());
     EXPECT_FALSE(read->HasKeptJson());
 
-    // The scale is read in single precision, as stored files always were.
+    // The scale is read in double precision: the stored text comes back as written.
     auto scaled = ZLBookmark::FromXml(*BookmarkElement("S", nullptr, "12abc", "0.1"), nullptr, 2, error);
     ASSERT_NE(scaled, nullptr);
-    EXPECT_EQ(scaled->GetUnitScale(), static_cast<double>(0.1f));
+    EXPECT_EQ(scaled->GetUnitScale(), 0.1);
     EXPECT_EQ(scaled->GetTimestamp(), 12);
     EXPECT_FALSE(scaled->GetId().IsNull());
     EXPECT_EQ(error.code, 0);
