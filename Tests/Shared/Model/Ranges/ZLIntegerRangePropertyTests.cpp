@@ -73,7 +73,7 @@ TEST(IntegerRangeProperty, JsonRoundTripKeepsUnknownMembers)
     EXPECT_EQ(axis->ToJson(), json);
 }
 
-TEST(IntegerRangeProperty, XmlReadsScalesInSinglePrecision)
+TEST(IntegerRangeProperty, XmlReadsScalesInDoublePrecision)
 {
     auto element = Axis()->ToXml();
     EXPECT_EQ(element->GetName(), "IntegerRangeProperty");
@@ -88,8 +88,8 @@ TEST(IntegerRangeProperty, XmlReadsScalesInSinglePrecision)
     ErrorReport error;
     auto axis = ZLIntegerRangeProperty::FromXml(*element, nullptr, 0, error);
     ASSERT_NE(axis, nullptr);
-    EXPECT_EQ(axis->GetMinUnitScale(), static_cast<double>(0.025f));
-    EXPECT_GT(axis->GetMinUnitScale(), 0.025);
+    // Read in double precision: the stored text comes back as written.
+    EXPECT_EQ(axis->GetMinUnitScale(), 0.025);
     EXPECT_FALSE(axis->IsMandatory());
 
     // Missing scales take the defaults, a missing sort order -1, a legacy id a mapped Guid.

@@ -264,8 +264,8 @@ TEST_F(Values, ReadingRecordsNoUndoAndTheReadValueRecordsAfterwards)
     auto value = ZLRangeValue::FromXml(*document, fixture.timeline.get(), 0, error);
     ASSERT_NE(value, nullptr) << error.message;
     EXPECT_EQ(manager.GetUndoCount(), 0);
-    // Single precision, as stored files always were read.
-    EXPECT_EQ(value->GetMinimumZoom(), static_cast<double>(0.1f));
+    // Double precision: the stored text comes back as written.
+    EXPECT_EQ(value->GetMinimumZoom(), 0.1);
     value->SetUndoManager(&manager);
     value->SetSpan(fixture.pages->CreateSpanFromSeconds(9));
     EXPECT_EQ(manager.GetUndoCount(), 1);
