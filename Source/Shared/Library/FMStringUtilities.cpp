@@ -250,11 +250,28 @@ bool ContainsAnyNotOf(std::string_view text, std::string_view set)
     return set.empty() || text.find_first_not_of(set) != std::string_view::npos;
 }
 
+// Back-references need the recursive matcher, which takes stack per character.
+constexpr size_t kLongestBacktrackedText = 4096;
+
 bool MatchesRegex(const std::string& text, const std::string& pattern)
 {
-    std::regex expression(pattern, std::regex::ECMAScript);
-    return std::regex_search(text, expression);
+    // The pattern must be valid on its own: wrapping it below must not make it so.
+    const std::regex alone(pattern, std::regex::ECMAScript);
+    // libstdc++'s default matcher recurses once per character and overflows the stack on
+    // long text. The breadth-first matcher needs stack for the pattern only; run once from
+    // the start with a lazy prefix, it searches the whole text in one linear pass.
+    std::regex linear;
+    try {
+        linear.assign("[\\s\\S]*?(?:" + pattern + ")", std::regex::ECMAScript | std::regex_constants::__polynomial);
+    } catch (const std::regex_error&) {
+        // Back-references need the recursive matcher: only text it can take safely.
+        if (text.size() > kLongestBacktrackedText)
+            throw std::regex_error(std::regex_constants::error_complexity);
+        return std::regex_search(text, alone);
+    }
+    return std::regex_search(text, linear, std::regex_constants::match_continuous);
 }
+
 
 // ---- Splitting, joining, trimming, extracting ---------------------------------------
 

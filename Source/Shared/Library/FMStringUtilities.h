@@ -42,8 +42,9 @@ int CompareVersions(std::string_view a, std::string_view b);
 
 bool ContainsAnyOf(std::string_view text, std::string_view set);
 bool ContainsAnyNotOf(std::string_view text, std::string_view set);
-// Compiles the ECMAScript pattern on every call and searches the whole text for it.
-// Throws std::regex_error for an invalid pattern.
+// Compiles the ECMAScript pattern on every call and searches the whole text for it, in
+// stack that does not grow with the text. Throws std::regex_error for an invalid pattern,
+// and for a pattern with back-references on a text longer than a few thousand bytes.
 bool MatchesRegex(const std::string& text, const std::string& pattern);
 
 // ---- Splitting, joining, trimming, extracting -------------------------------------

@@ -158,6 +158,21 @@ TEST(StringUtilitiesTests, CharacterSets)
     EXPECT_TRUE(ContainsAnyNotOf("a", ""));
 }
 
+TEST(StringUtilitiesTests, MatchesRegexRunsInBoundedStackOnLongText)
+{
+    const std::string long_(1 << 20, 'a');
+    EXPECT_FALSE(MatchesRegex(long_, "a*b"));
+    EXPECT_TRUE(MatchesRegex(long_ + "b", "a*b"));
+    EXPECT_TRUE(MatchesRegex(long_ + "xyz", "(x|y)+z$"));
+    EXPECT_FALSE(MatchesRegex(long_ + "x", "^x"));
+    EXPECT_TRUE(MatchesRegex(long_, "^a{3}"));
+    // Wrapping never makes a broken pattern valid.
+    EXPECT_THROW(MatchesRegex("ab", "a)(b"), std::regex_error);
+    // Back-references still answer on short text, and refuse long text with an error.
+    EXPECT_TRUE(MatchesRegex("say xyxy", "(xy)\\1"));
+    EXPECT_THROW(MatchesRegex(long_, "(a)\\1b"), std::regex_error);
+}
+
 TEST(StringUtilitiesTests, MatchesRegexSearchesAnywhereAndThrowsOnBadPattern)
 {
     EXPECT_TRUE(MatchesRegex("see x12 here", "x\\d+"));
