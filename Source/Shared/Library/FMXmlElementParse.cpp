@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "Library/FMStringUtilities.h"
 #include "Library/FMXmlElement.h"
@@ -22,50 +24,67 @@ FMXmlElement::Owned Fail(ErrorReport& error, std::string message)
     return nullptr;
 }
 
-void RemoveFirst(std::string& text)
+// The reader walks a view of the text and never copies or erases what it has read, so a
+// long text is read in one pass.
+
+// The part before the first byte of the set; the view then starts at that byte.
+std::string_view TakeToken(std::string_view& text, std::string_view set)
+{
+    const size_t at = std::min(text.find_first_of(set), text.size());
+    const std::string_view token = text.substr(0, at);
+    text.remove_prefix(at);
+    return token;
+}
+
+void SkipAll(std::string_view& text, std::string_view set)
+{
+    text.remove_prefix(std::min(text.find_first_not_of(set), text.size()));
+}
+
+void SkipFirst(std::string_view& text)
 {
     if (!text.empty()) {
-        text.erase(0, 1);
+        text.remove_prefix(1);
     }
 }
 
 // Removes a "/" that closes the tag, and tells whether it was there.
-bool TakeEmptyMark(std::string& tag)
+bool TakeEmptyMark(std::string_view& tag)
 {
-    TrimLeft(tag, kSpace);
+    SkipAll(tag, kSpace);
     if (tag.empty() || tag.front() != '/') {
         return false;
     }
-    TrimLeft(tag, kSpaceOrSlash);
+    SkipAll(tag, kSpaceOrSlash);
     return true;
 }
 
-FMXmlElement::Owned ParseElement(std::string& text, ErrorReport& error, int depth)
+FMXmlElement::Owned ParseElement(std::string_view& text, ErrorReport& error, int depth)
 {
-    TrimLeft(text, kSpace);
+    SkipAll(text, kSpace);
     if (text.empty() || text.front() != '<') {
         return Fail(error, "XML Element does not begin with '<'");
     }
-    text.erase(0, 1);
-    std::string tag = ExtractToken(text, ">");
-    RemoveFirst(text);
+    text.remove_prefix(1);
+    std::string_view tag = TakeToken(text, ">");
+    SkipFirst(text);
 
-    const std::string name = ExtractToken(tag, kSpaceOrSlash);
+    const std::string name(TakeToken(tag, kSpaceOrSlash));
     auto element = FMXmlElement::Create(name);
     bool empty = TakeEmptyMark(tag);
     while (!tag.empty()) {
-        const std::string attributeName = ExtractToken(tag, kSpaceOrEquals);
-        TrimLeft(tag, kSpace);
+        const std::string attributeName(TakeToken(tag, kSpaceOrEquals));
+        SkipAll(tag, kSpace);
         if (tag.empty() || tag.front() != '=') {
             return Fail(error, name + " element missing '=' after " + attributeName + " attribute");
         }
-        TrimLeft(tag, kSpaceOrEquals);
+        SkipAll(tag, kSpaceOrEquals);
         if (tag.empty() || tag.front() != '"') {
             return Fail(error, name + " element missing '\"' after attribute " + attributeName + "=");
         }
-        tag.erase(0, 1);
-        const std::string rawValue = ExtractToken(tag, "\"");
-        RemoveFirst(tag);
+        tag.remove_prefix(1);
+        const std::string_view rawValue = TakeToken(tag, "\"");
+        SkipFirst(tag);
         empty = TakeEmptyMark(tag) || empty;
         element->AddAttribute(attributeName, XmlUnescape(rawValue));
     }
@@ -77,18 +96,18 @@ FMXmlElement::Owned ParseElement(std::string& text, ErrorReport& error, int dept
     // of each run is dropped, at its end kept.
     std::string buffer;
     for (;;) {
-        TrimLeft(text, kSpace);
-        buffer += ExtractToken(text, "<");
+        SkipAll(text, kSpace);
+        buffer += TakeToken(text, "<");
         if (text.empty()) {
             return Fail(error, name + " element unexpected end of string reached.");
         }
-        if (text.compare(0, 2, "</") == 0) {
-            text.erase(0, 2);
-            const std::string closingName = ExtractToken(text, ">");
+        if (text.substr(0, 2) == "</") {
+            text.remove_prefix(2);
+            const std::string_view closingName = TakeToken(text, ">");
             if (closingName != name) {
-                return Fail(error, name + " element has mismatched closing tag (" + closingName + ").");
+                return Fail(error, name + " element has mismatched closing tag (" + std::string(closingName) + ").");
             }
-            RemoveFirst(text);
+            SkipFirst(text);
             element->SetValue(XmlUnescape(buffer));
             return element;
         }
@@ -107,7 +126,11 @@ FMXmlElement::Owned ParseElement(std::string& text, ErrorReport& error, int dept
 
 FMXmlElement::Owned FMXmlElement::Parse(std::string& text, ErrorReport& error)
 {
-    return ParseElement(text, error, 0);
+    // What follows the element stays in the text; it is cut once, at the end.
+    std::string_view rest = text;
+    auto element = ParseElement(rest, error, 0);
+    text.erase(0, text.size() - rest.size());
+    return element;
 }
 
 }

@@ -85,3 +85,19 @@ TEST(FMXmlElementParseTests, DeepNestingIsRefusedNotACrash)
     EXPECT_EQ(error.code, 1);
     EXPECT_EQ(error.message, "a element nests too deeply.");
 }
+
+TEST(FMXmlElementParse, LongTextIsReadInOnePass)
+{
+    // Many children and a long value: each step used to copy the rest of the text.
+    std::string text = "<a x=\"" + std::string(200000, 'v') + "\">";
+    for (int i = 0; i < 100000; ++i) {
+        text += "<b/> t";
+    }
+    text += "</a>rest";
+    ErrorReport error;
+    auto element = FMLibrary::FMXmlElement::Parse(text, error);
+    ASSERT_NE(element, nullptr) << error.message;
+    EXPECT_EQ(element->GetChildren("b").size(), 100000u);
+    EXPECT_EQ(element->GetAttribute("x")->GetValue().size(), 200000u);
+    EXPECT_EQ(text, "rest");
+}
