@@ -99,14 +99,40 @@ void Fail(ErrorReport& error, int code, const std::string& message)
     error.message = message;
 }
 
-// A calendar that its own arithmetic cannot divide by is refused by every reader.
+// Lengths the split and compose of dates cannot take back: a month of no days, a negative
+// leap-year length, an era of no years. Empty when every month and era is usable.
+std::string LengthProblem(const ZLCalendar& calendar)
+{
+    for (const ZLMonth* month : calendar.GetMonths()) {
+        if (month->GetDurationInNormalYear() <= 0) {
+            return "Calendar month " + month->GetName() + " must last at least one day";
+        }
+        if (month->GetDurationInLeapYear() < 0) {
+            return "Calendar month " + month->GetName() + " cannot last a negative number of days in a leap year";
+        }
+    }
+    for (const ZLEra* era : calendar.GetEras()) {
+        if (era->GetDuration() <= 0) {
+            return "Calendar era " + era->GetName() + " must last at least one year";
+        }
+    }
+    return std::string();
+}
+
+// A calendar that its own arithmetic cannot divide by, or whose months or eras have
+// lengths it cannot count with, is refused by every reader.
 std::unique_ptr<ZLCalendar> Checked(std::unique_ptr<ZLCalendar> calendar, int code, ErrorReport& error)
 {
-    if (calendar->HasUsableStructure()) {
-        return calendar;
+    if (!calendar->HasUsableStructure()) {
+        Fail(error, code, calendar->StructureProblem());
+        return nullptr;
     }
-    Fail(error, code, calendar->StructureProblem());
-    return nullptr;
+    const std::string problem = LengthProblem(*calendar);
+    if (!problem.empty()) {
+        Fail(error, code, problem);
+        return nullptr;
+    }
+    return calendar;
 }
 
 template <class Record, class Reader>

@@ -164,6 +164,25 @@ TEST(ZLCalendarCoding, JsonReaderRefusesMissingOrUnusableParts)
         {nullptr, "months", R"([{"name": "Nothing", "index": 0, "normalDuration": 0, "leapDuration": 0}])",
          "Calendar months must add up to at least one day"},
         {nullptr, "eras", R"([{"name": "Nameless"}])", "era missing index"},
+        // Lengths that the split and compose of dates cannot take back.
+        {nullptr, "months",
+         R"([{"name": "Long", "index": 0, "normalDuration": 365, "leapDuration": 366},
+             {"name": "Void", "index": 1, "normalDuration": 0, "leapDuration": 1}])",
+         "Calendar month Void must last at least one day"},
+        {nullptr, "months",
+         R"([{"name": "Long", "index": 0, "normalDuration": 400, "leapDuration": 401},
+             {"name": "Minus", "index": 1, "normalDuration": -5, "leapDuration": -5}])",
+         "Calendar month Minus must last at least one day"},
+        {nullptr, "months", R"([{"name": "Odd", "index": 0, "normalDuration": 365, "leapDuration": -1}])",
+         "Calendar month Odd cannot last a negative number of days in a leap year"},
+        {nullptr, "eras",
+         R"([{"name": "Old", "index": 0, "duration": 0, "isBackwards": true, "hasLeapYears": false},
+             {"name": "New", "index": 1, "duration": 100, "isBackwards": false, "hasLeapYears": true}])",
+         "Calendar era Old must last at least one year"},
+        {nullptr, "eras",
+         R"([{"name": "Old", "index": 0, "duration": 100, "isBackwards": true, "hasLeapYears": false},
+             {"name": "New", "index": 1, "duration": -3, "isBackwards": false, "hasLeapYears": true}])",
+         "Calendar era New must last at least one year"},
     };
     for (const auto& c : cases) {
         Json::Value json = ParseJson(kMinimalJson);
