@@ -177,8 +177,21 @@ EditListOf<Text> BisectSplit(View<Text> first, View<Text> second, size_t x, size
 // Myers' O(ND) diff: finds the middle snake from both ends and recurses on either side.
 // Past the deadline the part comes out as one deletion and one insertion.
 template <class Text>
+EditListOf<Text> Coarse(View<Text> first, View<Text> second)
+{
+    EditListOf<Text> edits;
+    edits.push_back({DiffOperation::Delete, Text(first)});
+    edits.push_back({DiffOperation::Insert, Text(second)});
+    return edits;
+}
+
+template <class Text>
 EditListOf<Text> Bisect(View<Text> first, View<Text> second, double deadline)
 {
+    // Past the deadline already (a later part of a split, or after a long half-match
+    // search): no tables the size of the texts are set up only to be given up at once.
+    if (DiffEngine::ProcessorSeconds() > deadline)
+        return Coarse<Text>(first, second);
     const ptrdiff_t firstLength = static_cast<ptrdiff_t>(first.size());
     const ptrdiff_t secondLength = static_cast<ptrdiff_t>(second.size());
     const ptrdiff_t maxD = (firstLength + secondLength + 1) / 2;
@@ -265,10 +278,7 @@ EditListOf<Text> Bisect(View<Text> first, View<Text> second, double deadline)
     }
 
     // Out of time, or no commonality at all.
-    EditListOf<Text> edits;
-    edits.push_back({DiffOperation::Delete, Text(first)});
-    edits.push_back({DiffOperation::Insert, Text(second)});
-    return edits;
+    return Coarse<Text>(first, second);
 }
 
 DiffEditList LineMode(std::string_view first, std::string_view second, double deadline);
@@ -298,12 +308,10 @@ EditListOf<Text> Compute(View<Text> first, View<Text> second, bool checkLines, d
         edits.push_back({op, Text(longer.substr(inside + shorter.size()))});
         return edits;
     }
-    if (shorter.size() == 1) {
-        // A single unit that is not in the other text: no equality is possible.
-        edits.push_back({DiffOperation::Delete, Text(first)});
-        edits.push_back({DiffOperation::Insert, Text(second)});
-        return edits;
-    }
+    // A single unit that is not in the other text: no equality is possible. Past the
+    // deadline every further search is given up as well.
+    if (shorter.size() == 1 || DiffEngine::ProcessorSeconds() > deadline)
+        return Coarse<Text>(first, second);
 
     HalfMatch<Text> half;
     if (FindHalfMatch<Text>(first, second, half, deadline)) {
