@@ -64,7 +64,7 @@ std::string ZLCalendar::ParseEra(const std::string& leftover, ZLDateParseState& 
 
 std::string ZLCalendar::ParseMonthNameDate(const std::string& leftover, ZLDateParseState& state) const
 {
-    const RegexMatch match(leftover, mPatterns->monthAnyName);
+    const RegexMatch match = RegexMatch::BetweenBlanks(leftover, mPatterns->monthAnyName);
     if (!match.IsMatched()) {
         return leftover;
     }
@@ -330,7 +330,7 @@ std::string ZLCalendar::ParseWeekday(const std::string& leftover, ZLDateParseSta
     found = false;
     shortName = false;
     state.weekdayRange = ZLDateParseRange();
-    const RegexMatch match(leftover, mPatterns->weekdayAnyName);
+    const RegexMatch match = RegexMatch::BetweenBlanks(leftover, mPatterns->weekdayAnyName);
     if (!match.IsMatched()) {
         return leftover;
     }

@@ -31,6 +31,22 @@ bool Search(const std::string& text, const std::regex& pattern, std::smatch& mat
 
 RegexMatch::RegexMatch(const std::string& text, const std::regex& pattern)
 {
+    Find(text, pattern, 0);
+}
+
+RegexMatch RegexMatch::BetweenBlanks(const std::string& text, const std::regex& pattern)
+{
+    RegexMatch result;
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first != std::string::npos) {
+        const std::size_t last = text.find_last_not_of(' ');
+        result.Find(text.substr(first, last - first + 1), pattern, static_cast<std::int32_t>(first));
+    }
+    return result;
+}
+
+void RegexMatch::Find(const std::string& text, const std::regex& pattern, std::int32_t offset)
+{
     std::smatch match;
     mMatched = Search(text, pattern, match);
     if (!mMatched) {
@@ -51,6 +67,8 @@ RegexMatch::RegexMatch(const std::string& text, const std::regex& pattern)
     if (mGroups.empty() || !match[2].matched) {
         mFirstGroupPosition = mPosition;
     }
+    mPosition += offset;
+    mFirstGroupPosition += offset;
 }
 
 std::string RegexMatch::GetGroup(std::size_t index) const

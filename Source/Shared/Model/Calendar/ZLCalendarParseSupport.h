@@ -32,6 +32,11 @@ bool Search(const std::string& text, const std::regex& pattern, std::smatch& mat
 class RegexMatch {
 public:
     RegexMatch(const std::string& text, const std::regex& pattern);
+    // For the name patterns (a name between an optional lead and tail of separators) on a
+    // stage's leftover: the blanks that earlier stages left at either end hold no name, yet
+    // the pattern would retry every split of them, so only the text between them is
+    // searched. Positions still count in the whole text.
+    static RegexMatch BetweenBlanks(const std::string& text, const std::regex& pattern);
 
     bool IsMatched() const { return mMatched; }
     std::string GetGroup(std::size_t index) const;
@@ -43,6 +48,9 @@ public:
     std::int32_t GetFirstGroupPosition() const { return mFirstGroupPosition; }
 
 private:
+    RegexMatch() = default;
+    void Find(const std::string& text, const std::regex& pattern, std::int32_t offset);
+
     std::vector<std::string> mGroups;
     std::int32_t mPosition = 0;
     std::int32_t mLength = 0;
