@@ -465,10 +465,7 @@ std::unique_ptr<ZLCalendar> ZLCalendar::FromVersion1Xml(const FMLibrary::FMXmlEl
 
 Json::Value ZLCalendar::ToJson(const std::string& /*documentPath*/)
 {
-    if (!HasKeptJson() || !GetKeptJson().isObject()) {
-        SetKeptJson(Json::Value(Json::objectValue));
-    }
-    Json::Value& json = GetKeptJson();
+    Json::Value& json = GetKeptJsonObject();
     json["name"] = GetName();
     json["notes"] = GetNotes();
     json["weekdayIndexAtZero"] = GetWeekdayIndexAtZero();

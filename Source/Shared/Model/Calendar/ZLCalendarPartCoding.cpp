@@ -106,9 +106,7 @@ std::unique_ptr<FMXmlElement> NewXmlElement(const char* tag, const std::string& 
 Json::Value& KeptJsonWithNames(ZLSaveableJsonModel& part, const std::string& name, const std::string& shortName,
                                int index)
 {
-    Json::Value& json = part.GetKeptJson();
-    if (!json.isObject())
-        json = Json::Value(Json::objectValue);
+    Json::Value& json = part.GetKeptJsonObject();
     json["name"] = name;
     json["shortName"] = shortName;
     json["index"] = index;

@@ -8,6 +8,7 @@
 #include "Model/Calendar/ZLWeekday.h"
 #include "Library/ErrorReport.h"
 #include "Support/JsonFixtures.h"
+#include "Support/XmlFixtures.h"
 
 #include <json/json.h>
 
@@ -15,16 +16,9 @@
 #include <string>
 
 using ZellTest::ParseJson;
+using ZellTest::ParseXml;
 
 namespace {
-
-std::unique_ptr<FMLibrary::FMXmlDocument> ParseXml(const std::string& body)
-{
-    ErrorReport error;
-    auto document = FMLibrary::FMXmlDocument::Parse("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + body, error);
-    EXPECT_EQ(error.code, 0) << error.message;
-    return document;
-}
 
 const char* const kMinimalJson = R"({
     "weekdayIndexAtZero": 2,

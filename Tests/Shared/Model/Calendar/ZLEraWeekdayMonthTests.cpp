@@ -5,6 +5,7 @@
 #include "Model/Calendar/ZLWeekday.h"
 #include "Library/ErrorReport.h"
 #include "Support/JsonFixtures.h"
+#include "Support/XmlFixtures.h"
 
 #include <gtest/gtest.h>
 #include <json/value.h>
@@ -15,22 +16,10 @@
 #include <vector>
 
 using FMLibrary::FMXmlElement;
+using ZellTest::Element;
 using ZellTest::ParseJson;
 
 namespace {
-
-// An element with the given children, each holding a text; attributes as (name, value).
-std::unique_ptr<FMXmlElement> Element(const std::string& name,
-                                      const std::vector<std::pair<std::string, std::string>>& children,
-                                      const std::vector<std::pair<std::string, std::string>>& attributes = {})
-{
-    auto element = FMXmlElement::Create(name);
-    for (const auto& [childName, text] : children)
-        element->AddChild(childName, text);
-    for (const auto& [attributeName, value] : attributes)
-        element->AddAttribute(attributeName, value);
-    return element;
-}
 
 const char* const kEraJson =
     R"j({"name": "Anno Domini", "shortName": "AD", "index": 1, "duration": 9007199254740992,
