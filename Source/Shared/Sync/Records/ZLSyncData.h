@@ -1,0 +1,51 @@
+#pragma once
+
+#include <json/forwards.h>
+
+#include <memory>
+#include <string>
+
+#include "Model/ZLSaveableJsonModel.h"
+
+struct ErrorReport;
+class ZLTimeline;
+namespace FMLibrary {
+class FMXmlElement;
+}
+
+// What a timeline remembers about one outside project it was synced with, kept by the
+// timeline under the project's unique id. So far the record knows the unique id alone and
+// keeps the rest of what it was read from, writing it back unchanged in the same form, so
+// links and settings survive opening and saving a timeline.
+class ZLSyncData : public ZLSaveableJsonModel {
+public:
+    ~ZLSyncData() override;
+
+    // A new, empty record of the project with this unique id.
+    static std::unique_ptr<ZLSyncData> Create(const std::string& uniqueId);
+
+    // Null without "uniqueId" (code 3, "Sync Data missing uniqueId").
+    static std::unique_ptr<ZLSyncData> FromJson(const Json::Value& json, ZLTimeline* timeline, ErrorReport& error);
+    // Accepts the element by any name; null without a "Name" child (code 1, "ZLSyncData
+    // missing Name element"). An empty name is the Ulysses project's, "ulysses".
+    static std::unique_ptr<ZLSyncData> FromXml(const FMLibrary::FMXmlElement& element, ZLTimeline* timeline,
+                                               ErrorReport& error);
+    // A version-1 "Narrative" element holds little but sync links, which this record does
+    // not read yet: none is read, and nothing is reported.
+    static std::unique_ptr<ZLSyncData> FromVersion1Xml(const FMLibrary::FMXmlElement& element, ZLTimeline* timeline);
+
+    // The element "SyncData" (the timeline places it as "Project"): "Name" with the unique id,
+    // then the other children read from XML, in their order.
+    std::unique_ptr<FMLibrary::FMXmlElement> ToXml(const std::string& documentPath = std::string());
+    // The object read from JSON with "uniqueId" set.
+    Json::Value ToJson(const std::string& documentPath = std::string()) override;
+
+    const std::string& GetUniqueId() const { return uniqueId; }
+
+private:
+    explicit ZLSyncData(std::string uniqueId);
+
+    std::string uniqueId;
+    // The element read from XML, "Name" left out; null for a record made or read otherwise.
+    std::unique_ptr<FMLibrary::FMXmlElement> keptXml;
+};
