@@ -1,0 +1,88 @@
+// Feeds arbitrary text to the readers of template items and of the sync record a timeline
+// keeps: named colours, entity types with their roles, roles alone, and sync data, in JSON and
+// XML. None may crash or let an exception out, and whatever a reader accepts must write itself
+// back.
+#include "Library/ErrorReport.h"
+#include "Library/FMColor.h"
+#include "Library/FMXmlDocument.h"
+#include "Library/FMXmlElement.h"
+#include "Model/Template/ZLEntityType.h"
+#include "Model/Template/ZLRole.h"
+#include "Model/ZLNamedColor.h"
+#include "Model/ZLTimeline.h"
+#include "Sync/Records/ZLSyncData.h"
+
+#include <json/reader.h>
+#include <json/value.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace {
+
+template <typename Record>
+void WriteBack(std::unique_ptr<Record> record)
+{
+    if (!record)
+        return;
+    record->ToJson();
+    record->ToXml();
+}
+
+void ReadJson(const std::string& text)
+{
+    Json::Value json;
+    Json::CharReaderBuilder builder;
+    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    std::string errors;
+    try {
+        if (!reader->parse(text.data(), text.data() + text.size(), &json, &errors))
+            return;
+    } catch (const std::exception&) {
+        return; // the JSON library's own parsing is not under test
+    }
+    ZLTimeline timeline;
+    ErrorReport error;
+    WriteBack(ZLNamedColor::FromJson(json, &timeline, 2, error));
+    WriteBack(ZLEntityType::FromJson(json, &timeline, 2, error));
+    WriteBack(ZLRole::FromJson(json, &timeline, nullptr, 2, error));
+    WriteBack(ZLSyncData::FromJson(json, &timeline, error));
+}
+
+void ReadXml(const std::string& text)
+{
+    ErrorReport error;
+    auto document = FMLibrary::FMXmlDocument::Parse(text, error);
+    if (!document || document->GetRoot() == nullptr)
+        return;
+    const FMLibrary::FMXmlElement& root = *document->GetRoot();
+    ZLTimeline timeline;
+    WriteBack(ZLNamedColor::FromXml(root, &timeline, 2, error));
+    WriteBack(ZLEntityType::FromXml(root, &timeline, 2, error));
+    WriteBack(ZLRole::FromXml(root, &timeline, nullptr, 2, error));
+    WriteBack(ZLSyncData::FromXml(root, &timeline, error));
+}
+
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size == 0)
+        return 0;
+    const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
+    switch (data[0] % 3) {
+    case 0:
+        if (auto color = FMLibrary::FMColor::TryParse(text))
+            FMLibrary::NearestColorName(*color);
+        break;
+    case 1:
+        ReadJson(text);
+        break;
+    default:
+        ReadXml(text);
+        break;
+    }
+    return 0;
+}
