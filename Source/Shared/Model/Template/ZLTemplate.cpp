@@ -79,6 +79,7 @@ void ZLTemplate::RenumberSortOrders()
     }
     NumberUnnumbered(GetColors());
     NumberUnnumbered(GetProperties());
+    NumberUnnumbered(GetRangeProperties());
 }
 
 ZLEntityType* ZLTemplate::FindEntityTypeByName(const std::string& name) const
@@ -94,6 +95,11 @@ ZLNamedColor* ZLTemplate::FindColorByName(const std::string& name) const
 ZLProperty* ZLTemplate::FindPropertyByName(const std::string& name) const
 {
     return FirstNamed(GetProperties(), name);
+}
+
+ZLRangeProperty* ZLTemplate::FindRangePropertyByName(const std::string& name) const
+{
+    return FirstNamed(GetRangeProperties(), name);
 }
 
 ZLRole* ZLTemplate::FindRoleById(const FMLibrary::Guid& id) const

@@ -26,6 +26,7 @@ public:
     ZLEntityType* FindEntityTypeByName(const std::string& name) const;
     ZLNamedColor* FindColorByName(const std::string& name) const;
     ZLProperty* FindPropertyByName(const std::string& name) const;
+    ZLRangeProperty* FindRangePropertyByName(const std::string& name) const;
     // The role of whichever entity type holds it, asking the entity types in Guid order.
     ZLRole* FindRoleById(const FMLibrary::Guid& id) const;
     ZLRole* FindRoleByName(const std::string& name) const;

@@ -175,16 +175,24 @@ TEST(ZLTemplate, DefaultColourIsTheLowestSortOrderAndTheFirstOfEquals)
     EXPECT_EQ(MakeTemplate({}, std::move(unordered))->GetDefaultColor(), nullptr);
 }
 
-TEST(ZLTemplate, FirstRangePropertyHasTheLowestGuid)
+TEST(ZLTemplate, RangePropertiesAreNumberedFoundByNameAndTheLowestGuidIsTheFirst)
 {
     EXPECT_EQ(MakeTemplate({})->GetFirstRangeProperty(), nullptr);
     std::vector<std::unique_ptr<ZLRangeProperty>> ranges;
-    ranges.push_back(ZLIntegerRangeProperty_Auto::Create(false, 0, G(9), "Pages", 1, 1, 1));
-    ranges.push_back(ZLDateRangeProperty_Auto::Create(true, 1, G(3), "Dates", "day", "year", "month",
+    ranges.push_back(ZLIntegerRangeProperty_Auto::Create(false, -1, G(9), "Pages", 1, 1, 1));
+    ranges.push_back(ZLDateRangeProperty_Auto::Create(true, 4, G(3), "Date", "day", "year", "month",
                                                       ZLCalendar::CreateDefault()));
+    ranges.push_back(ZLIntegerRangeProperty_Auto::Create(false, -1, G(5), "Date", 1, 1, 1));
     auto model = MakeTemplate({}, {}, {}, std::move(ranges));
     ASSERT_NE(model->GetFirstRangeProperty(), nullptr);
     EXPECT_EQ(model->GetFirstRangeProperty()->GetId(), G(3));
+
+    EXPECT_EQ(model->FindRangePropertyByName("Date"), model->GetRangeProperty(G(3)));
+    EXPECT_EQ(model->FindRangePropertyByName("Pages"), model->GetRangeProperty(G(9)));
+    EXPECT_EQ(model->FindRangePropertyByName("pages"), nullptr);
+
+    model->RenumberSortOrders();
+    EXPECT_EQ(SortOrders(model->GetRangeProperties()), (std::vector<int>{4, 5, 6}));
 }
 
 TEST(ZLTemplate, OnboardingStepsAreHandedOutAsACopy)
