@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "Library/FMStringUtilities.h"
+
 namespace FMLibrary {
 
 namespace {
@@ -55,24 +57,13 @@ constexpr PaletteEntry kShades[] = {
     {"lightGreen500", "#8BC34A"}, {"lime500", "#CDDC39"},       {"brown500", "#795548"},
 };
 
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // The pair at the position, read as far as its leading hexadecimal digits go, over 255.
 float HexPair(const std::string& text, size_t position)
 {
     const std::string pair = text.substr(position, 2);  // past the end: std::out_of_range
     int number = 0;
     for (char c : pair) {
-        const int digit = HexDigit(c);
+        const int digit = HexDigitValue(c);
         if (digit < 0)
             break;
         number = number * 16 + digit;
@@ -122,7 +113,7 @@ std::optional<FMColor> FMColor::TryParse(const std::string& text)
     if (named != PaletteColors().end())
         return named->second;
     const bool isHex = text.size() == 7 && text[0] == '#' &&
-                       std::all_of(text.begin() + 1, text.end(), [](char c) { return HexDigit(c) >= 0; });
+                       std::all_of(text.begin() + 1, text.end(), [](char c) { return HexDigitValue(c) >= 0; });
     if (!isHex)
         return std::nullopt;
     return FMColor(text);

@@ -139,6 +139,18 @@ std::vector<Guid> GuidsFromString(std::string_view text, std::string_view set);
 // Guid texts joined with ",".
 std::string GuidsToString(const std::vector<Guid>& guids);
 
+// The value of one hexadecimal digit in either case, -1 for any other character.
+constexpr int HexDigitValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
 // Reads an int the way std::stoi does in base 10 (leading white space skipped, optional
 // sign, the longest run of digits, the rest ignored), independent of the process locale
 // and without throwing.

@@ -5,23 +5,9 @@
 
 #include <uuid/uuid.h>
 
+#include "Library/FMStringUtilities.h"
+
 namespace FMLibrary {
-
-namespace {
-
-// The digit's value, or -1 for a character that is no hexadecimal digit.
-int HexDigitValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-}
 
 Guid::Guid() noexcept : m_size(kSize)
 {
