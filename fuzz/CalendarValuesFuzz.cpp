@@ -20,14 +20,7 @@
 
 namespace {
 
-template <typename Record>
-void WriteBack(std::unique_ptr<Record> record)
-{
-    if (!record)
-        return;
-    record->ToJson();
-    record->ToXml();
-}
+using ZellFuzz::WriteBack;
 
 void ReadJson(const std::string& text)
 {

@@ -33,3 +33,17 @@ inline std::unique_ptr<FMLibrary::FMXmlDocument> ParseFuzzXml(const std::string&
         return nullptr;
     return document;
 }
+
+namespace ZellFuzz {
+
+// A record that a reader accepted must write itself in both forms.
+template <typename Record>
+void WriteBack(std::unique_ptr<Record> record, const std::string& documentPath = std::string())
+{
+    if (!record)
+        return;
+    record->ToJson(documentPath);
+    record->ToXml(documentPath);
+}
+
+}

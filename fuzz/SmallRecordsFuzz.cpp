@@ -40,10 +40,7 @@ void Check(bool condition)
 template <typename Record>
 void WriteBack(std::unique_ptr<Record> record)
 {
-    if (!record)
-        return;
-    record->ToJson(kDocument);
-    record->ToXml(kDocument);
+    ZellFuzz::WriteBack(std::move(record), kDocument);
 }
 
 void CheckAttachment(std::unique_ptr<ZLAttachment> attachment)

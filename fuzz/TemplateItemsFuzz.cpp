@@ -12,7 +12,8 @@
 #include "Model/ZLTimeline.h"
 #include "Sync/Records/ZLSyncData.h"
 
-#include <json/reader.h>
+#include "FuzzInput.h"
+
 #include <json/value.h>
 
 #include <cstddef>
@@ -22,27 +23,13 @@
 
 namespace {
 
-template <typename Record>
-void WriteBack(std::unique_ptr<Record> record)
-{
-    if (!record)
-        return;
-    record->ToJson();
-    record->ToXml();
-}
+using ZellFuzz::WriteBack;
 
 void ReadJson(const std::string& text)
 {
     Json::Value json;
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    std::string errors;
-    try {
-        if (!reader->parse(text.data(), text.data() + text.size(), &json, &errors))
-            return;
-    } catch (const std::exception&) {
-        return; // the JSON library's own parsing is not under test
-    }
+    if (!ParseFuzzJson(text, json))
+        return;
     ZLTimeline timeline;
     ErrorReport error;
     WriteBack(ZLNamedColor::FromJson(json, &timeline, 2, error));
@@ -53,12 +40,12 @@ void ReadJson(const std::string& text)
 
 void ReadXml(const std::string& text)
 {
-    ErrorReport error;
-    auto document = FMLibrary::FMXmlDocument::Parse(text, error);
-    if (!document || document->GetRoot() == nullptr)
+    auto document = ParseFuzzXml(text);
+    if (!document)
         return;
     const FMLibrary::FMXmlElement& root = *document->GetRoot();
     ZLTimeline timeline;
+    ErrorReport error;
     WriteBack(ZLNamedColor::FromXml(root, &timeline, 2, error));
     WriteBack(ZLEntityType::FromXml(root, &timeline, 2, error));
     WriteBack(ZLRole::FromXml(root, &timeline, nullptr, 2, error));

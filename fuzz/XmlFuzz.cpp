@@ -6,11 +6,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <exception>
 #include <memory>
 #include <string>
 
-#include <json/reader.h>
 #include <json/value.h>
 
 #include "Library/FMDataDictionary.h"
@@ -18,6 +16,8 @@
 #include "Library/FMXmlDocument.h"
 #include "Library/FMXmlElement.h"
 #include "Library/ErrorReport.h"
+
+#include "FuzzInput.h"
 
 using FMLibrary::FMDataDictionary;
 using FMLibrary::FMXmlDocument;
@@ -143,17 +143,7 @@ void FuzzElementReader(std::string text)
 void FuzzJson(const std::string& text)
 {
     Json::Value json;
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    std::string errors;
-    bool parsed = false;
-    try {
-        // jsoncpp throws on nesting beyond its stack limit.
-        parsed = reader->parse(text.data(), text.data() + text.size(), &json, &errors);
-    } catch (const std::exception&) {
-        return;
-    }
-    if (!parsed) {
+    if (!ParseFuzzJson(text, json)) {
         return;
     }
     FMDataDictionary dictionary;
