@@ -4,6 +4,7 @@
 #include "Library/FMData.h"
 #include "Library/FMStringUtilities.h"
 #include "Library/FMXmlElement.h"
+#include "Model/Template/ZLTemplateItemCoding.h"
 #include "Model/ZLJsonMembers.h"
 #include "Model/ZLTimeline.h"
 
@@ -79,15 +80,10 @@ bool ChildFlag(const FMXmlElement& element, const char* name)
 
 std::unique_ptr<ZLProperty> ZLProperty::FromJson(const Json::Value& json, ZLTimeline*, int, ErrorReport& error)
 {
-    std::string guidText;
-    if (!ZLJsonMembers::ReadString(json, "guid", guidText))
-        return Fail(error, 3, "Property does not have guid");
-    const Guid id(guidText);
-    if (id.IsNull())
-        return Fail(error, 3, "Property does not have valid guid");
+    Guid id;
     std::string name;
-    if (!ZLJsonMembers::ReadString(json, "name", name))
-        return Fail(error, 3, "Property does not have name");
+    if (!ZLTemplateItemCoding::ReadJsonGuidAndName(json, "Property", id, name, error))
+        return nullptr;
 
     std::string icon = kDefaultIcon;
     ZLJsonMembers::ReadString(json, "icon", icon);
@@ -192,9 +188,7 @@ std::unique_ptr<FMXmlElement> ZLProperty::ToXml(const std::string&)
 
 Json::Value ZLProperty::ToJson(const std::string&)
 {
-    Json::Value& json = GetKeptJson();
-    if (!json.isObject())
-        json = Json::Value(Json::objectValue);
+    Json::Value& json = GetKeptJsonObject();
     json["guid"] = GetId().ToString();
     json["name"] = GetName();
     json["icon"] = GetIcon();
