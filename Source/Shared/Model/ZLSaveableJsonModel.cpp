@@ -35,14 +35,6 @@ void ZLSaveableJsonModel::SetKeptJson(const Json::Value& value)
         keptJson = std::make_unique<Json::Value>(value);
 }
 
-Json::Value& ZLSaveableJsonModel::GetKeptJsonObject()
-{
-    Json::Value& json = GetKeptJson();
-    if (!json.isObject())
-        json = Json::Value(Json::objectValue);
-    return json;
-}
-
 bool ZLSaveableJsonModel::HasKeptJson() const
 {
     return keptJson && !keptJson->isNull();

@@ -26,9 +26,6 @@ public:
     // The kept value made an object when it is not one, for a writer to set its members on.
     Json::Value& GetKeptJsonObject();
     bool HasKeptJson() const;
-    // The kept value for a writer to set its members on: made an empty object first when it
-    // is not an object (a record built in code or read from XML).
-    Json::Value& GetKeptJsonObject();
 
 private:
     // Allocated only when used, so records built in code carry no JSON storage.

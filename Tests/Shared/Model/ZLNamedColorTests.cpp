@@ -6,7 +6,8 @@
 #include "Library/FMXmlElement.h"
 #include "Model/ZLNamedColor.h"
 #include "Model/ZLTimeline.h"
-#include "Support/CodingFixtures.h"
+#include "Support/JsonFixtures.h"
+#include "Support/XmlFixtures.h"
 
 using FMLibrary::Guid;
 using ZellTest::Element;
@@ -170,10 +171,7 @@ TEST(ZLNamedColor, XmlWriterRoundTripsThroughTheReader)
     auto color = ZLNamedColor_Auto::Create(7, Guid(kGuid), "A & B", "lightTeal");
     auto element = color->ToXml();
     EXPECT_EQ(element->GetName(), "NamedColor");
-    std::vector<std::string> names;
-    for (const auto& child : element->GetChildren())
-        names.push_back(child->GetName());
-    EXPECT_EQ(names, (std::vector<std::string>{"GUID", "Name", "SwatchColor", "SortOrder"}));
+    EXPECT_EQ(ZellTest::ChildNames(*element), (std::vector<std::string>{"GUID", "Name", "SwatchColor", "SortOrder"}));
 
     auto document = ZellTest::ParseXml(element->ToString(0));
     ASSERT_NE(document, nullptr);

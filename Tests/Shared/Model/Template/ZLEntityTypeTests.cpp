@@ -6,11 +6,13 @@
 #include "Model/Template/ZLEntityType.h"
 #include "Model/Template/ZLRole.h"
 #include "Model/ZLTimeline.h"
-#include "Support/CodingFixtures.h"
+#include "Support/JsonFixtures.h"
+#include "Support/XmlFixtures.h"
 
 #include <json/value.h>
 
 using FMLibrary::Guid;
+using ZellTest::ChildNames;
 using ZellTest::ParseJson;
 using ZellTest::ParseXml;
 
@@ -60,14 +62,6 @@ std::unique_ptr<ZLRole> ReadRoleXml(const std::string& xml, ZLTimeline* timeline
     if (!document)
         return nullptr;
     return ZLRole::FromXml(*document->GetRoot(), timeline, nullptr, 0, error);
-}
-
-std::vector<std::string> ChildNames(const FMLibrary::FMXmlElement& element)
-{
-    std::vector<std::string> names;
-    for (const auto& child : element.GetChildren())
-        names.push_back(child->GetName());
-    return names;
 }
 
 }

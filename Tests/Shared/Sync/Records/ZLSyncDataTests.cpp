@@ -4,7 +4,8 @@
 #include "Library/FMXmlDocument.h"
 #include "Library/FMXmlElement.h"
 #include "Sync/Records/ZLSyncData.h"
-#include "Support/CodingFixtures.h"
+#include "Support/JsonFixtures.h"
+#include "Support/XmlFixtures.h"
 
 #include <json/value.h>
 
