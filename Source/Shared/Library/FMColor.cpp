@@ -195,6 +195,10 @@ std::string NearestColorName(const FMColor& color)
             name = entryName;
         }
     }
+    // A colour at no finite distance from any entry (a component not a number, or beyond the
+    // float range) is read as the fallback of every stored colour, opaque black.
+    if (name.empty() && !PaletteColors().empty())
+        return NearestColorName(FMColor());
     return name;
 }
 

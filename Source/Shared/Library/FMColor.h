@@ -44,7 +44,8 @@ float RgbToHsv(const FMColor& color, float& hue, float& saturation, float& value
 float ColorHue(const FMColor& color);
 // Distance in hue (degrees, not around the circle), saturation and value, so hue decides.
 float ColorDistance(const FMColor& a, const FMColor& b);
-// The palette name nearest to the colour; on equal distance the first in name order.
+// The palette name nearest to the colour; on equal distance the first in name order. A colour
+// with a component that is not a finite number counts as opaque black.
 std::string NearestColorName(const FMColor& color);
 
 }

@@ -24,15 +24,6 @@ std::unique_ptr<ZLNamedColor> MakeColor(const FMLibrary::Guid& id, const std::st
     return color;
 }
 
-// The palette name of an older file's colour value. A value with no finite distance to any
-// swatch (a component not a number, or beyond float range) counts as opaque black, the
-// fallback of every colour reader.
-std::string SwatchForLegacyColor(const FMLibrary::FMColor& color)
-{
-    std::string swatch = FMLibrary::NearestColorName(color);
-    return swatch.empty() ? FMLibrary::NearestColorName(FMLibrary::FMColor()) : swatch;
-}
-
 }
 
 std::unique_ptr<ZLNamedColor> ZLNamedColor::FromJson(const Json::Value& json, ZLTimeline*, int, ErrorReport& error)
@@ -50,7 +41,7 @@ std::unique_ptr<ZLNamedColor> ZLNamedColor::FromJson(const Json::Value& json, ZL
             return nullptr;
         }
         // Older files kept "#rrggbb"; a text of no known form counts as opaque black.
-        swatch = SwatchForLegacyColor(FMLibrary::FMColor::TryParse(legacy).value_or(FMLibrary::FMColor()));
+        swatch = FMLibrary::NearestColorName(FMLibrary::FMColor::TryParse(legacy).value_or(FMLibrary::FMColor()));
     }
     int sortOrder = -1;
     ZLJsonMembers::ReadInt(json, "sortOrder", sortOrder);
@@ -78,7 +69,7 @@ std::unique_ptr<ZLNamedColor> ZLNamedColor::FromXml(const FMXmlElement& element,
         swatch = swatchColor->GetValue();
     } else if (const FMXmlElement* legacy = element.GetChild("Color")) {
         // Older files kept four numbers; anything else reads as opaque black.
-        swatch = SwatchForLegacyColor(legacy->GetColor());
+        swatch = FMLibrary::NearestColorName(legacy->GetColor());
     } else {
         ZLTemplateItemCoding::FailMissingXmlChild("ZLNamedColor", "Color", error);
         return nullptr;

@@ -3,6 +3,7 @@
 #include "Library/FMColor.h"
 
 #include <cmath>
+#include <limits>
 #include <set>
 #include <stdexcept>
 
@@ -121,4 +122,11 @@ TEST(FMColorPalette, NearestNameFindsEveryEntryItselfAndComparesHuesLinearly)
     EXPECT_EQ(FMLibrary::NearestColorName(FMColor{1, 0, 0.02f, 1}), "red");
     // Black has neither hue nor saturation: the darkest grey lies nearest.
     EXPECT_EQ(FMLibrary::NearestColorName(FMColor()), "grey900");
+    // Components that are no finite numbers have no distance: such a colour reads as black.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float huge = std::numeric_limits<float>::max();
+    const float infinity = std::numeric_limits<float>::infinity();
+    EXPECT_EQ(FMLibrary::NearestColorName(FMColor{nan, 0, 0, 1}), "grey900");
+    EXPECT_EQ(FMLibrary::NearestColorName(FMColor{huge, 0, -huge, 1}), "grey900");
+    EXPECT_EQ(FMLibrary::NearestColorName(FMColor{infinity, infinity, 0, 1}), "grey900");
 }
