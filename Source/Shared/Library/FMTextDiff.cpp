@@ -195,13 +195,30 @@ EditListOf<Text> Bisect(View<Text> first, View<Text> second, double deadline)
     const ptrdiff_t firstLength = static_cast<ptrdiff_t>(first.size());
     const ptrdiff_t secondLength = static_cast<ptrdiff_t>(second.size());
     const ptrdiff_t maxD = (firstLength + secondLength + 1) / 2;
-    const ptrdiff_t offset = maxD;
-    const ptrdiff_t vLength = 2 * maxD;
+    // The paths are kept for diagonals -cap..cap only, and cap grows with d: a search that
+    // the deadline stops early never sets up (and frees) tables the size of the texts.
     // Two spare slots: the first step reads offset + 1 even when maxD is tiny.
-    std::vector<ptrdiff_t> forward(static_cast<size_t>(vLength + 2), -1);
-    std::vector<ptrdiff_t> reverse(static_cast<size_t>(vLength + 2), -1);
+    ptrdiff_t cap = std::min<ptrdiff_t>(maxD, 1024);
+    ptrdiff_t offset = cap;
+    std::vector<ptrdiff_t> forward(static_cast<size_t>(2 * cap + 2), -1);
+    std::vector<ptrdiff_t> reverse(static_cast<size_t>(2 * cap + 2), -1);
     forward[static_cast<size_t>(offset + 1)] = 0;
     reverse[static_cast<size_t>(offset + 1)] = 0;
+    auto grow = [&](ptrdiff_t wanted) {
+        const ptrdiff_t newCap = std::min(maxD, std::max(2 * cap, wanted));
+        const size_t shift = static_cast<size_t>(newCap - cap);
+        for (std::vector<ptrdiff_t>* v : {&forward, &reverse}) {
+            std::vector<ptrdiff_t> wider(static_cast<size_t>(2 * newCap + 2), -1);
+            std::copy(v->begin(), v->end(), wider.begin() + static_cast<ptrdiff_t>(shift));
+            v->swap(wider);
+        }
+        offset = newCap;
+        cap = newCap;
+    };
+    // Diagonals outside the window were never reached: their paths are unset.
+    auto reached = [](const std::vector<ptrdiff_t>& v, ptrdiff_t index) {
+        return index >= 0 && index < static_cast<ptrdiff_t>(v.size()) && v[static_cast<size_t>(index)] != -1;
+    };
     const ptrdiff_t delta = firstLength - secondLength;
     // With an odd delta the forward path meets the reverse one; with an even one, the reverse.
     const bool front = delta % 2 != 0;
@@ -214,6 +231,8 @@ EditListOf<Text> Bisect(View<Text> first, View<Text> second, double deadline)
     for (ptrdiff_t d = 0; d < maxD; ++d) {
         if (DiffEngine::ProcessorSeconds() > deadline)
             break;
+        if (d + 2 > cap && cap < maxD)
+            grow(d + 2);
 
         for (ptrdiff_t k1 = -d + k1Start; k1 <= d - k1End; k1 += 2) {
             ptrdiff_t k1Offset = offset + k1;
@@ -235,7 +254,7 @@ EditListOf<Text> Bisect(View<Text> first, View<Text> second, double deadline)
                 k1Start += 2; // ran off the bottom
             } else if (front) {
                 ptrdiff_t k2Offset = offset + delta - k1;
-                if (k2Offset >= 0 && k2Offset < vLength && at(reverse, k2Offset) != -1) {
+                if (reached(reverse, k2Offset)) {
                     ptrdiff_t x2 = firstLength - at(reverse, k2Offset);
                     if (x1 >= x2)
                         return BisectSplit<Text>(first, second, static_cast<size_t>(x1),
@@ -265,7 +284,7 @@ EditListOf<Text> Bisect(View<Text> first, View<Text> second, double deadline)
                 k2Start += 2;
             } else if (!front) {
                 ptrdiff_t k1Offset = offset + delta - k2;
-                if (k1Offset >= 0 && k1Offset < vLength && at(forward, k1Offset) != -1) {
+                if (reached(forward, k1Offset)) {
                     ptrdiff_t x1 = at(forward, k1Offset);
                     ptrdiff_t y1 = offset + x1 - k1Offset;
                     x2 = firstLength - x2; // mirror onto the forward axis
