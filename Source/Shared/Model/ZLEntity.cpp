@@ -3,6 +3,8 @@
 #include <json/value.h>
 
 #include "Library/FMXmlElement.h"
+#include "Model/Ranges/ZLRangePosition.h"
+#include "Model/ZLEntityEventDependency.h"
 #include "Model/ZLEvent.h"
 
 ZLEntity::ZLEntity() = default;
@@ -40,8 +42,61 @@ void ZLEntity::ObserveEntityType()
         observedEntityType->AddObserver(this, ZLEntityTypeKeys::Icon);
 }
 
-void ZLEntity::ObservableChanged(ZLEvent*, ZLEventKeys)
+// ---- Lifespan ties ----
+
+ZLRangePosition* ZLEntity::GetCreatePosition() const
 {
+    if (ZLEntityEventDependency* tie = GetCreateEvent())
+        return tie->GetPosition();
+    return GetCreateRangePosition();
+}
+
+ZLRangePosition* ZLEntity::GetDestroyPosition() const
+{
+    if (ZLEntityEventDependency* tie = GetDestroyEvent())
+        return tie->GetPosition();
+    return GetDestroyRangePosition();
+}
+
+void ZLEntity::SetCreateEvent(std::shared_ptr<ZLEntityEventDependency> tie)
+{
+    ZLEntity_Auto::SetCreateEvent(std::move(tie));
+    SetCreateRangePosition(std::shared_ptr<ZLRangePosition>());
+}
+
+void ZLEntity::SetDestroyEvent(std::shared_ptr<ZLEntityEventDependency> tie)
+{
+    ZLEntity_Auto::SetDestroyEvent(std::move(tie));
+    SetDestroyRangePosition(std::shared_ptr<ZLRangePosition>());
+}
+
+void ZLEntity::ObserveLifespanEvents()
+{
+    ObserveTieEvent(GetCreateEvent(), observedCreateEvent, observedDestroyEvent);
+    ObserveTieEvent(GetDestroyEvent(), observedDestroyEvent, observedCreateEvent);
+}
+
+void ZLEntity::ObserveTieEvent(const ZLEntityEventDependency* tie, ZLEvent*& remembered, ZLEvent* other)
+{
+    ZLEvent* now = tie ? tie->GetEvent() : nullptr;
+    if (remembered && remembered != now && remembered != other)
+        remembered->RemoveObserver(this);
+    if (now)
+        now->AddObserver(this, ZLEventKeys::RangeValues);
+    remembered = now;
+}
+
+void ZLEntity::ObservableChanged(ZLEvent* object, ZLEventKeys key)
+{
+    if (key != ZLEventKeys::RangeValues || !object)
+        return;
+    // Both ties may name the moving event.
+    const ZLEntityEventDependency* start = GetCreateEvent();
+    if (start && start->GetEvent() && start->GetEvent()->GetId() == object->GetId())
+        NotifyObservers(ZLEntityKeys::CreateRangePosition);
+    const ZLEntityEventDependency* end = GetDestroyEvent();
+    if (end && end->GetEvent() && end->GetEvent()->GetId() == object->GetId())
+        NotifyObservers(ZLEntityKeys::DestroyRangePosition);
 }
 
 void ZLEntity::ObservableDestroyed(ZLEvent* object)
@@ -57,6 +112,11 @@ void ZLEntity::ObservableChanged(ZLEntity*, ZLEntityKeys key)
     // A new type (set by the user or by undo) is the one whose icon the entity follows.
     if (key == ZLEntityKeys::EntityType)
         ObserveEntityType();
+    // A new tie (set, replaced or undone) moves the observation to its event.
+    if (key == ZLEntityKeys::CreateEvent)
+        ObserveTieEvent(GetCreateEvent(), observedCreateEvent, observedDestroyEvent);
+    if (key == ZLEntityKeys::DestroyEvent)
+        ObserveTieEvent(GetDestroyEvent(), observedDestroyEvent, observedCreateEvent);
 }
 
 void ZLEntity::ObservableDestroyed(ZLEntity*)

@@ -6,7 +6,9 @@
 #include "Model/ZLEvent_Auto.h"
 #include "Model/ZLSaveableJsonModel.h"
 
+class ZLEntityEventDependency;
 class ZLEvent;
+class ZLRangePosition;
 
 // An entity of the timeline: a person, a place, an arc ... of one entity type. It watches
 // its own start and end ties and its entity type's icon, so that what it shows follows them.
@@ -25,6 +27,21 @@ public:
     // The entity type this entity listens to; null before Init or after the type died.
     ZLEntityType* GetObservedEntityType() const { return observedEntityType; }
 
+    // ---- Lifespan ----
+    // The effective start and end: the tie's position when tied (none when its event has no
+    // place), else the stored position. A tie's result is valid until it is asked again.
+    ZLRangePosition* GetCreatePosition() const;
+    ZLRangePosition* GetDestroyPosition() const;
+    // Ties the start (end) and drops the stored start (end); none leaves no start (end).
+    // Both steps are undoable.
+    virtual void SetCreateEvent(std::shared_ptr<ZLEntityEventDependency> tie);
+    virtual void SetDestroyEvent(std::shared_ptr<ZLEntityEventDependency> tie);
+    // Starts listening to the tied events once the ties know them (after a file is read).
+    void ObserveLifespanEvents();
+    // The events listened to for the start and the end; null when none.
+    ZLEvent* GetObservedCreateEvent() const { return observedCreateEvent; }
+    ZLEvent* GetObservedDestroyEvent() const { return observedDestroyEvent; }
+
     void ObservableChanged(ZLEvent* object, ZLEventKeys key) override;
     void ObservableDestroyed(ZLEvent* object) override;
     void ObservableChanged(ZLEntity* object, ZLEntityKeys key) override;
@@ -37,6 +54,8 @@ protected:
     void FinishInit() override;
 
 private:
+    // Moves the observation of one tie's event (remembered) to the event the tie has now.
+    void ObserveTieEvent(const ZLEntityEventDependency* tie, ZLEvent*& remembered, ZLEvent* other);
     // Moves the icon observation to the entity type now set.
     void ObserveEntityType();
 

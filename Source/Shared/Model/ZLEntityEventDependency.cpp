@@ -2,8 +2,20 @@
 
 #include <json/value.h>
 
+#include "Library/ErrorReport.h"
 #include "Library/FMXmlElement.h"
+#include "Model/Ranges/ZLDateRangeSpan.h"
+#include "Model/Ranges/ZLIntegerRangeSpan.h"
 #include "Model/Ranges/ZLRangePosition.h"
+#include "Model/Ranges/ZLRangeProperty.h"
+#include "Model/Ranges/ZLRangeValue.h"
+#include "Model/Template/ZLTemplate.h"
+#include "Model/ZLEvent.h"
+#include "Model/ZLJsonMembers.h"
+#include "Model/ZLTimeline.h"
+
+using FMLibrary::FMXmlElement;
+using FMLibrary::Guid;
 
 ZLEntityEventDependency::ZLEntityEventDependency() = default;
 
@@ -14,14 +26,175 @@ void ZLEntityEventDependency::SetResultingPosition(std::unique_ptr<ZLRangePositi
     resultingPosition = std::move(position);
 }
 
-// The file forms are written by the entity's reader and writer code; until then the record
-// writes its bare element and the object it was read from.
-std::unique_ptr<FMLibrary::FMXmlElement> ZLEntityEventDependency::ToXml(const std::string&)
+namespace {
+
+bool IsDateKind(const ZLRangeProperty* rangeProperty)
 {
-    return FMLibrary::FMXmlElement::Create("EntityEventDependency");
+    return rangeProperty && rangeProperty->GetTypeName() == "date";
 }
 
-Json::Value ZLEntityEventDependency::ToJson(const std::string&)
+// An empty tie on the template's first range property, recording off.
+std::unique_ptr<ZLEntityEventDependency> EmptyTie(ZLTimeline* timeline)
 {
-    return GetKeptJson();
+    auto tie = std::make_unique<ZLEntityEventDependency>();
+    ZLTemplate* metaTemplate = timeline ? timeline->GetMetaTemplate() : nullptr;
+    tie->SetRangeProperty(metaTemplate ? metaTemplate->GetFirstRangeProperty() : nullptr);
+    return tie;
+}
+
+std::unique_ptr<ZLRangeSpan> ZeroSpanFor(const ZLRangeProperty* rangeProperty)
+{
+    if (IsDateKind(rangeProperty))
+        return ZLDateRangeSpan_Auto::Create(ZLTimeSpan());
+    return ZLIntegerRangeSpan_Auto::Create(0);
+}
+
+std::unique_ptr<ZLEntityEventDependency> Fail(ErrorReport& error, const char* message)
+{
+    error.code = 4;
+    error.message = message;
+    return nullptr;
+}
+
+}  // namespace
+
+std::unique_ptr<ZLEntityEventDependency> ZLEntityEventDependency::FromJson(const Json::Value& json,
+                                                                           ZLTimeline* timeline, int fileVersion,
+                                                                           ErrorReport& error)
+{
+    auto tie = EmptyTie(timeline);
+    tie->SetKeptJson(json);
+
+    std::string eventGuid;
+    if (!ZLJsonMembers::ReadString(json, "eventGuid", eventGuid)) {
+        error.code = 3;
+        error.message = "EntityEventDependency does not have eventGuid";
+        return nullptr;
+    }
+    tie->pendingEventId = Guid(eventGuid);
+
+    bool addToEnd = false;
+    ZLJsonMembers::ReadBool(json, "addToEnd", addToEnd);
+    tie->SetAddToEnd(addToEnd);
+
+    // A span that does not read becomes zero, silently.
+    ErrorReport spanError;
+    std::unique_ptr<ZLRangeSpan> offset;
+    if (const Json::Value* offsetJson = ZLJsonMembers::Find(json, "offset")) {
+        if (IsDateKind(tie->GetRangeProperty()))
+            offset = ZLDateRangeSpan::FromJson(*offsetJson, timeline, fileVersion, spanError);
+        else
+            offset = ZLIntegerRangeSpan::FromJson(*offsetJson, timeline, fileVersion, spanError);
+    }
+    tie->SetOffset(offset ? std::move(offset) : ZeroSpanFor(tie->GetRangeProperty()));
+    tie->SetRecordUndo(true);
+    return tie;
+}
+
+std::unique_ptr<ZLEntityEventDependency> ZLEntityEventDependency::FromXml(const FMXmlElement& element,
+                                                                          ZLTimeline* timeline, int fileVersion,
+                                                                          ErrorReport& error)
+{
+    auto tie = EmptyTie(timeline);
+
+    const FMXmlElement* addToEnd = element.GetChild("AddToEnd");
+    if (!addToEnd)
+        return Fail(error, "ZLEntityEventDependency missing AddToEnd element");
+    const FMXmlElement* offsetChild = element.GetChild("Offset");
+    if (!offsetChild)
+        return Fail(error, "ZLEntityEventDependency missing Offset element");
+    const ZLRangeProperty* rangeProperty = tie->GetRangeProperty();
+    std::unique_ptr<ZLRangeSpan> offset;
+    if (rangeProperty && rangeProperty->GetTypeName() == "date")
+        offset = ZLDateRangeSpan::FromXml(*offsetChild, timeline, fileVersion, error);
+    else if (rangeProperty && rangeProperty->GetTypeName() == "integer")
+        offset = ZLIntegerRangeSpan::FromXml(*offsetChild, timeline, fileVersion, error);
+    if (!offset)
+        return Fail(error, "ZLEntityEventDependency contains invalid Offset element");
+
+    if (const FMXmlElement* eventGuid = element.GetChild("EventGUID")) {
+        tie->pendingEventId = Guid(eventGuid->GetString());
+        tie->legacyEventId = -1;
+    } else if (const FMXmlElement* event = element.GetChild("Event")) {
+        tie->legacyEventId = event->GetInt();
+    } else {
+        return Fail(error, "ZLEntityEventDependency missing Event element");
+    }
+
+    tie->SetOffset(std::move(offset));
+    tie->SetAddToEnd(addToEnd->GetBool());
+    tie->SetRecordUndo(true);
+    return tie;
+}
+
+Guid ZLEntityEventDependency::WrittenEventId() const
+{
+    return GetEvent() ? GetEvent()->GetId() : pendingEventId;
+}
+
+std::unique_ptr<FMXmlElement> ZLEntityEventDependency::ToXml(const std::string& documentPath)
+{
+    auto element = FMXmlElement::Create("EntityEventDependency");
+    if (ZLRangeSpan* offset = GetOffset()) {
+        auto child = offset->ToXml(documentPath);
+        child->SetName("Offset");
+        element->AddChild(std::move(child));
+    }
+    element->AddChild("EventGUID", WrittenEventId().ToString());
+    element->AddChild("AddToEnd", GetAddToEnd());
+    return element;
+}
+
+Json::Value ZLEntityEventDependency::ToJson(const std::string& documentPath)
+{
+    Json::Value& json = GetKeptJsonObject();
+    json["eventGuid"] = WrittenEventId().ToString();
+    if (ZLRangeSpan* offset = GetOffset())
+        json["offset"] = offset->ToJson(documentPath);
+    else
+        json.removeMember("offset");
+    json["addToEnd"] = GetAddToEnd();
+    return json;
+}
+
+void ZLEntityEventDependency::ResolveEvent(ZLTimeline* timeline)
+{
+    if (!timeline)
+        return;
+    if (pendingEventId.IsNull() && legacyEventId > 0)
+        pendingEventId = timeline->GetEventGuidForLegacyId(legacyEventId);
+    if (pendingEventId.IsNull())
+        return;
+    SetEvent(timeline->GetEvent(pendingEventId));
+}
+
+ZLRangePosition* ZLEntityEventDependency::GetPosition()
+{
+    ZLRangeProperty* rangeProperty = GetRangeProperty();
+    const ZLRangeValue* value =
+        GetEvent() && rangeProperty ? GetEvent()->GetRangeValue(rangeProperty->GetId()) : nullptr;
+    if (!value || !value->GetPosition() || !value->GetSpan()) {
+        resultingPosition.reset();
+        return nullptr;
+    }
+    // The end is worked out from start and span here: a tie asked while the event's range
+    // value is still telling of its change must not see the end of before the change.
+    std::unique_ptr<ZLRangePosition> end;
+    const ZLRangePosition* base = value->GetPosition();
+    if (GetAddToEnd()) {
+        end = rangeProperty->AddSpan(value->GetPosition(), value->GetSpan());
+        base = end.get();
+    }
+    std::unique_ptr<ZLRangePosition> result =
+        GetOffset() ? rangeProperty->AddSpan(base, GetOffset()) : rangeProperty->CopyPosition(base);
+    if (!result) {
+        resultingPosition.reset();
+        return nullptr;
+    }
+    // Callers that asked before keep a valid result while nothing moved.
+    if (resultingPosition && resultingPosition->GetValue() == result->GetValue() &&
+        resultingPosition->GetPrecision() == result->GetPrecision())
+        return resultingPosition.get();
+    resultingPosition = std::move(result);
+    return resultingPosition.get();
 }
