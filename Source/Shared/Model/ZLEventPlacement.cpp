@@ -18,6 +18,8 @@
 
 namespace {
 
+constexpr int kPercentageKind = 2;
+
 const ZLEvent::DependencyList& ListFor(const std::map<FMLibrary::Guid, ZLEvent::DependencyList>& lists,
                                        const FMLibrary::Guid& rangePropertyId)
 {
@@ -160,9 +162,11 @@ void ZLEvent::ApplyDependencies(ZLRangeProperty* rangeProperty)
             const ZLRangeValue* value = predecessor ? predecessor->GetRangeValue(rangePropertyId) : nullptr;
             const ZLRangePosition* base =
                 value ? (dependency->GetAddToEnd() ? value->GetEndPosition() : value->GetPosition()) : nullptr;
-            if (!base || !dependency->GetOffset())
+            if (!base)
                 continue;
-            std::unique_ptr<ZLRangePosition> candidate = rangeProperty->AddSpan(base, dependency->GetOffset());
+            std::unique_ptr<ZLRangePosition> candidate = dependency->GetOffset()
+                                                             ? rangeProperty->AddSpan(base, dependency->GetOffset())
+                                                             : rangeProperty->CopyPosition(base);
             if (candidate && (!kept || candidate->GetValue() > kept->GetValue()))
                 kept = std::move(candidate);
         }
@@ -265,7 +269,7 @@ void ZLEvent::PropagateRangeChange(ZLRangeProperty* rangeProperty)
     std::vector<ZLProperty*> percentages;
     for (const auto& [id, value] : GetValues()) {
         ZLProperty* property = value->GetProperty();
-        if (property && property->GetType().kind == 2 && property->GetCalculateFromChildren())
+        if (property && property->GetType().kind == kPercentageKind && property->GetCalculateFromChildren())
             percentages.push_back(property);
     }
     for (ZLProperty* property : percentages)

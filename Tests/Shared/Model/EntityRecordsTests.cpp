@@ -97,9 +97,12 @@ TEST(EntityRecords, EveryEntitySetterRecordsItsLabel)
                    [&] { entity->SetCreateRangePosition(ZLIntegerRangePosition_Auto::Create(nullptr, 1)); });
     ExpectRecorded(probe, *entity, K::DestroyRangePosition, "Entity DestroyRangePosition",
                    [&] { entity->SetDestroyRangePosition(nullptr); });
-    ExpectRecorded(probe, *entity, K::CreateEvent, "Entity CreateEvent",
-                   [&] { entity->SetCreateEvent(ZLEntityEventDependency_Auto::Create(nullptr, nullptr, false, nullptr)); });
-    ExpectRecorded(probe, *entity, K::DestroyEvent, "Entity DestroyEvent", [&] { entity->SetDestroyEvent(nullptr); });
+    // The generated setters themselves; the entity's own also drop the stored position.
+    ExpectRecorded(probe, *entity, K::CreateEvent, "Entity CreateEvent", [&] {
+        entity->ZLEntity_Auto::SetCreateEvent(ZLEntityEventDependency_Auto::Create(nullptr, nullptr, false, nullptr));
+    });
+    ExpectRecorded(probe, *entity, K::DestroyEvent, "Entity DestroyEvent",
+                   [&] { entity->ZLEntity_Auto::SetDestroyEvent(nullptr); });
 
     // Owned children get the entity's manager as they arrive and when it changes.
     EXPECT_EQ(entity->GetCreateEvent()->GetUndoManager(), &probe.manager);
