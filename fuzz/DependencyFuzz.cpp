@@ -5,12 +5,6 @@
 #include "Library/ErrorReport.h"
 #include "Library/FMXmlDocument.h"
 #include "Library/FMXmlElement.h"
-#include "Library/ZLHostServices.h"
-#include "Library/ZLMemoryClipboardDelegate.h"
-#include "Library/ZLMemoryUserPreferenceDelegate.h"
-#include "Library/ZLSettableDateFormatDelegate.h"
-#include "Library/ZLStandardApplicationDelegate.h"
-#include "Library/ZLStandardFileSystemDelegate.h"
 #include "Model/Calendar/ZLCalendar.h"
 #include "Model/Ranges/ZLDateRangeProperty.h"
 #include "Model/Ranges/ZLIntegerRangeProperty.h"
@@ -173,14 +167,7 @@ void ReadXml(ZLTimeline& timeline, const std::string& text)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    ZLStandardFileSystemDelegate::Folders folders;
-    folders.bundle = "/tmp/zell-dependency-fuzz/Bundle";
-    folders.appSupport = "/tmp/zell-dependency-fuzz/Application Support";
-    folders.cache = "/tmp/zell-dependency-fuzz/Caches";
-    ZLInstallHostServices({new ZLStandardFileSystemDelegate(folders),
-                           new ZLStandardApplicationDelegate("ZellDependencyFuzz", "0", false),
-                           new ZLMemoryClipboardDelegate(), new ZLSettableDateFormatDelegate("%d/%m/%Y", "%d %B %Y"),
-                           new ZLMemoryUserPreferenceDelegate()});
+    ZellFuzz::InstallFuzzHostServices("/tmp/zell-dependency-fuzz", "ZellDependencyFuzz");
     shared = MakeTimeline();
     return 0;
 }

@@ -2,6 +2,12 @@
 
 #include "Library/ErrorReport.h"
 #include "Library/FMXmlDocument.h"
+#include "Library/ZLHostServices.h"
+#include "Library/ZLMemoryClipboardDelegate.h"
+#include "Library/ZLMemoryUserPreferenceDelegate.h"
+#include "Library/ZLSettableDateFormatDelegate.h"
+#include "Library/ZLStandardApplicationDelegate.h"
+#include "Library/ZLStandardFileSystemDelegate.h"
 
 #include <json/reader.h>
 #include <json/value.h>
@@ -44,6 +50,20 @@ void WriteBack(std::unique_ptr<Record> record, const std::string& documentPath =
         return;
     record->ToJson(documentPath);
     record->ToXml(documentPath);
+}
+
+// Installs the host services a fuzz target runs against, with its folders under the scratch
+// folder (for example "/tmp/zell-range-fuzz") and the application named as given.
+inline void InstallFuzzHostServices(const std::string& scratch, const std::string& application)
+{
+    ZLStandardFileSystemDelegate::Folders folders;
+    folders.bundle = scratch + "/Bundle";
+    folders.appSupport = scratch + "/Application Support";
+    folders.cache = scratch + "/Caches";
+    ZLInstallHostServices({new ZLStandardFileSystemDelegate(folders),
+                           new ZLStandardApplicationDelegate(application, "0", false),
+                           new ZLMemoryClipboardDelegate(), new ZLSettableDateFormatDelegate("%d/%m/%Y", "%d %B %Y"),
+                           new ZLMemoryUserPreferenceDelegate()});
 }
 
 }

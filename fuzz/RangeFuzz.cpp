@@ -5,12 +5,6 @@
 #include "Library/ErrorReport.h"
 #include "Library/FMXmlDocument.h"
 #include "Library/FMXmlElement.h"
-#include "Library/ZLHostServices.h"
-#include "Library/ZLMemoryClipboardDelegate.h"
-#include "Library/ZLMemoryUserPreferenceDelegate.h"
-#include "Library/ZLSettableDateFormatDelegate.h"
-#include "Library/ZLStandardApplicationDelegate.h"
-#include "Library/ZLStandardFileSystemDelegate.h"
 #include "Model/Calendar/ZLCalendar.h"
 #include "Model/Ranges/ZLDateRangePosition.h"
 #include "Model/Ranges/ZLDateRangeProperty.h"
@@ -159,14 +153,7 @@ void ReadXml(const std::string& text)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    ZLStandardFileSystemDelegate::Folders folders;
-    folders.bundle = "/tmp/zell-range-fuzz/Bundle";
-    folders.appSupport = "/tmp/zell-range-fuzz/Application Support";
-    folders.cache = "/tmp/zell-range-fuzz/Caches";
-    ZLInstallHostServices({new ZLStandardFileSystemDelegate(folders),
-                           new ZLStandardApplicationDelegate("ZellRangeFuzz", "0", false),
-                           new ZLMemoryClipboardDelegate(), new ZLSettableDateFormatDelegate("%d/%m/%Y", "%d %B %Y"),
-                           new ZLMemoryUserPreferenceDelegate()});
+    ZellFuzz::InstallFuzzHostServices("/tmp/zell-range-fuzz", "ZellRangeFuzz");
     axes = new Axes();
     return 0;
 }

@@ -5,12 +5,6 @@
 #include "Library/ErrorReport.h"
 #include "Library/FMXmlDocument.h"
 #include "Library/FMXmlElement.h"
-#include "Library/ZLHostServices.h"
-#include "Library/ZLMemoryClipboardDelegate.h"
-#include "Library/ZLMemoryUserPreferenceDelegate.h"
-#include "Library/ZLSettableDateFormatDelegate.h"
-#include "Library/ZLStandardApplicationDelegate.h"
-#include "Library/ZLStandardFileSystemDelegate.h"
 #include "Model/ZLAttachment.h"
 #include "Model/ZLBookmark.h"
 #include "Model/ZLExternalLink.h"
@@ -96,14 +90,7 @@ void ReadXml(const std::string& text)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    ZLStandardFileSystemDelegate::Folders folders;
-    folders.bundle = "/tmp/zell-records-fuzz/Bundle";
-    folders.appSupport = "/tmp/zell-records-fuzz/Application Support";
-    folders.cache = "/tmp/zell-records-fuzz/Caches";
-    ZLInstallHostServices({new ZLStandardFileSystemDelegate(folders),
-                           new ZLStandardApplicationDelegate("ZellRecordsFuzz", "0", false),
-                           new ZLMemoryClipboardDelegate(), new ZLSettableDateFormatDelegate("%d/%m/%Y", "%d %B %Y"),
-                           new ZLMemoryUserPreferenceDelegate()});
+    ZellFuzz::InstallFuzzHostServices("/tmp/zell-records-fuzz", "ZellRecordsFuzz");
     return 0;
 }
 

@@ -4,12 +4,12 @@
 
 #include "Library/ErrorReport.h"
 #include "Library/FMXmlElement.h"
-#include "Model/Ranges/ZLDateRangeSpan.h"
-#include "Model/Ranges/ZLIntegerRangeSpan.h"
 #include "Model/Ranges/ZLRangePosition.h"
 #include "Model/Ranges/ZLRangeProperty.h"
+#include "Model/Ranges/ZLRangeSpan.h"
 #include "Model/Ranges/ZLRangeValue.h"
 #include "Model/Template/ZLTemplate.h"
+#include "Model/ZLDependencyOffset.h"
 #include "Model/ZLEvent.h"
 #include "Model/ZLJsonMembers.h"
 #include "Model/ZLTimeline.h"
@@ -28,11 +28,6 @@ void ZLEntityEventDependency::SetResultingPosition(std::unique_ptr<ZLRangePositi
 
 namespace {
 
-bool IsDateKind(const ZLRangeProperty* rangeProperty)
-{
-    return rangeProperty && rangeProperty->GetTypeName() == "date";
-}
-
 // An empty tie on the template's first range property, recording off.
 std::unique_ptr<ZLEntityEventDependency> EmptyTie(ZLTimeline* timeline)
 {
@@ -40,13 +35,6 @@ std::unique_ptr<ZLEntityEventDependency> EmptyTie(ZLTimeline* timeline)
     ZLTemplate* metaTemplate = timeline ? timeline->GetMetaTemplate() : nullptr;
     tie->SetRangeProperty(metaTemplate ? metaTemplate->GetFirstRangeProperty() : nullptr);
     return tie;
-}
-
-std::unique_ptr<ZLRangeSpan> ZeroSpanFor(const ZLRangeProperty* rangeProperty)
-{
-    if (IsDateKind(rangeProperty))
-        return ZLDateRangeSpan_Auto::Create(ZLTimeSpan());
-    return ZLIntegerRangeSpan_Auto::Create(0);
 }
 
 std::unique_ptr<ZLEntityEventDependency> Fail(ErrorReport& error, const char* message)
@@ -80,13 +68,9 @@ std::unique_ptr<ZLEntityEventDependency> ZLEntityEventDependency::FromJson(const
     // A span that does not read becomes zero, silently.
     ErrorReport spanError;
     std::unique_ptr<ZLRangeSpan> offset;
-    if (const Json::Value* offsetJson = ZLJsonMembers::Find(json, "offset")) {
-        if (IsDateKind(tie->GetRangeProperty()))
-            offset = ZLDateRangeSpan::FromJson(*offsetJson, timeline, fileVersion, spanError);
-        else
-            offset = ZLIntegerRangeSpan::FromJson(*offsetJson, timeline, fileVersion, spanError);
-    }
-    tie->SetOffset(offset ? std::move(offset) : ZeroSpanFor(tie->GetRangeProperty()));
+    if (const Json::Value* offsetJson = ZLJsonMembers::Find(json, "offset"))
+        offset = ZLDependencyOffset::FromJson(*offsetJson, tie->GetRangeProperty(), timeline, fileVersion, spanError);
+    tie->SetOffset(offset ? std::move(offset) : ZLDependencyOffset::Zero(tie->GetRangeProperty()));
     tie->SetRecordUndo(true);
     return tie;
 }
@@ -103,12 +87,8 @@ std::unique_ptr<ZLEntityEventDependency> ZLEntityEventDependency::FromXml(const 
     const FMXmlElement* offsetChild = element.GetChild("Offset");
     if (!offsetChild)
         return Fail(error, "ZLEntityEventDependency missing Offset element");
-    const ZLRangeProperty* rangeProperty = tie->GetRangeProperty();
-    std::unique_ptr<ZLRangeSpan> offset;
-    if (rangeProperty && rangeProperty->GetTypeName() == "date")
-        offset = ZLDateRangeSpan::FromXml(*offsetChild, timeline, fileVersion, error);
-    else if (rangeProperty && rangeProperty->GetTypeName() == "integer")
-        offset = ZLIntegerRangeSpan::FromXml(*offsetChild, timeline, fileVersion, error);
+    std::unique_ptr<ZLRangeSpan> offset =
+        ZLDependencyOffset::FromXml(*offsetChild, tie->GetRangeProperty(), timeline, fileVersion, error);
     if (!offset)
         return Fail(error, "ZLEntityEventDependency contains invalid Offset element");
 
@@ -135,11 +115,7 @@ Guid ZLEntityEventDependency::WrittenEventId() const
 std::unique_ptr<FMXmlElement> ZLEntityEventDependency::ToXml(const std::string& documentPath)
 {
     auto element = FMXmlElement::Create("EntityEventDependency");
-    if (ZLRangeSpan* offset = GetOffset()) {
-        auto child = offset->ToXml(documentPath);
-        child->SetName("Offset");
-        element->AddChild(std::move(child));
-    }
+    ZLDependencyOffset::AddElement(*element, GetOffset(), documentPath);
     element->AddChild("EventGUID", WrittenEventId().ToString());
     element->AddChild("AddToEnd", GetAddToEnd());
     return element;

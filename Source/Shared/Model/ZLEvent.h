@@ -168,6 +168,8 @@ private:
     // by its undo item) is left at once, one brought back is heard again.
     void ObserveHeldRangeValues();
     void StopObservingRangeValues();
+    // Re-places successors and parent and tells observers, after a start, end or span changed.
+    void FinishRangeChange(ZLRangeProperty* rangeProperty);
     void OnValuesChanged();
     void OnChildrenChanged();
     void AddDependencyTo(std::map<FMLibrary::Guid, DependencyList>& lists, ZLEventDependency* dependency);

@@ -6,10 +6,10 @@
 
 #include "Library/ErrorReport.h"
 #include "Library/FMXmlElement.h"
-#include "Model/Ranges/ZLDateRangeSpan.h"
-#include "Model/Ranges/ZLIntegerRangeSpan.h"
 #include "Model/Ranges/ZLRangeProperty.h"
+#include "Model/Ranges/ZLRangeSpan.h"
 #include "Model/Template/ZLTemplate.h"
+#include "Model/ZLDependencyOffset.h"
 #include "Model/ZLEvent.h"
 #include "Model/ZLJsonMembers.h"
 #include "Model/ZLTimeline.h"
@@ -18,18 +18,6 @@ using FMLibrary::FMXmlElement;
 using FMLibrary::Guid;
 
 namespace {
-
-bool IsDateKind(const ZLRangeProperty* rangeProperty)
-{
-    return rangeProperty->GetTypeName() == "date";
-}
-
-std::unique_ptr<ZLRangeSpan> ZeroSpanFor(const ZLRangeProperty* rangeProperty)
-{
-    if (IsDateKind(rangeProperty))
-        return ZLDateRangeSpan_Auto::Create(ZLTimeSpan());
-    return ZLIntegerRangeSpan_Auto::Create(0);
-}
 
 std::unique_ptr<ZLEventDependency> Fail(ErrorReport& error, int code, const char* message)
 {
@@ -120,13 +108,9 @@ std::unique_ptr<ZLEventDependency> ZLEventDependency::FromJson(const Json::Value
 
     // An offset that does not read becomes zero; its reader's code stays in the record.
     std::unique_ptr<ZLRangeSpan> offset;
-    if (const Json::Value* offsetJson = ZLJsonMembers::Find(json, "offset")) {
-        if (IsDateKind(rangeProperty))
-            offset = ZLDateRangeSpan::FromJson(*offsetJson, timeline, fileVersion, error);
-        else
-            offset = ZLIntegerRangeSpan::FromJson(*offsetJson, timeline, fileVersion, error);
-    }
-    dependency->SetOffset(offset ? std::move(offset) : ZeroSpanFor(rangeProperty));
+    if (const Json::Value* offsetJson = ZLJsonMembers::Find(json, "offset"))
+        offset = ZLDependencyOffset::FromJson(*offsetJson, rangeProperty, timeline, fileVersion, error);
+    dependency->SetOffset(offset ? std::move(offset) : ZLDependencyOffset::Zero(rangeProperty));
 
     if (!PassesLoopGuard(timeline, predecessor, successor, rangeProperty))
         return nullptr;
@@ -155,11 +139,8 @@ std::unique_ptr<ZLEventDependency> ZLEventDependency::FromXml(const FMXmlElement
 
     // The span readers' own messages are replaced by this record's.
     ErrorReport spanError;
-    std::unique_ptr<ZLRangeSpan> offset;
-    if (rangeProperty->GetTypeName() == "date")
-        offset = ZLDateRangeSpan::FromXml(*offsetChild, timeline, fileVersion, spanError);
-    else if (rangeProperty->GetTypeName() == "integer")
-        offset = ZLIntegerRangeSpan::FromXml(*offsetChild, timeline, fileVersion, spanError);
+    std::unique_ptr<ZLRangeSpan> offset =
+        ZLDependencyOffset::FromXml(*offsetChild, rangeProperty, timeline, fileVersion, spanError);
     if (!offset)
         return Fail(error, 4, "ZLEventDependency contains invalid Offset element");
 
@@ -190,11 +171,7 @@ std::unique_ptr<ZLEventDependency> ZLEventDependency::FromXml(const FMXmlElement
 std::unique_ptr<FMXmlElement> ZLEventDependency::ToXml(const std::string& documentPath)
 {
     auto element = FMXmlElement::Create("EventDependency");
-    if (ZLRangeSpan* offset = GetOffset()) {
-        auto child = offset->ToXml(documentPath);
-        child->SetName("Offset");
-        element->AddChild(std::move(child));
-    }
+    ZLDependencyOffset::AddElement(*element, GetOffset(), documentPath);
     element->AddChild("PredecessorGUID", GetPredecessor() ? GetPredecessor()->GetId().ToString() : Guid().ToString());
     element->AddChild("SuccessorGUID", GetSuccessor() ? GetSuccessor()->GetId().ToString() : Guid().ToString());
     element->AddChild("RangeProperty", GetRangeProperty() ? GetRangeProperty()->GetName() : std::string());

@@ -38,6 +38,13 @@ FMLibrary::Guid RangePropertyIdOf(const ZLEventDependency* dependency)
     return IdOf(dependency->GetRangeProperty());
 }
 
+// The event's range value on the range property when it has a start there; null otherwise.
+ZLRangeValue* PlacedValue(const ZLEvent& event, const ZLRangeProperty* rangeProperty)
+{
+    ZLRangeValue* value = rangeProperty ? event.GetRangeValue(rangeProperty->GetId()) : nullptr;
+    return value && value->GetPosition() ? value : nullptr;
+}
+
 bool SamePoint(const ZLRangePosition* a, const ZLRangePosition* b)
 {
     return a->GetValue() == b->GetValue() && a->GetPrecision() == b->GetPrecision();
@@ -193,26 +200,22 @@ void ZLEvent::ApplyDependencies(ZLRangeProperty* rangeProperty)
         return;
     if (GetPredecessorDependencies(rangePropertyId).empty())
         SetStart(std::move(earliest), rangeProperty, false);
-    const ZLRangeValue* own = GetRangeValue(rangePropertyId);
-    if (!own || !own->GetPosition())
+    const ZLRangeValue* own = PlacedValue(*this, rangeProperty);
+    if (!own)
         return;
     SetSpan(rangeProperty->SpanBetween(own->GetPosition(), latest.get()), rangeProperty);
 }
 
 void ZLEvent::SetStart(std::unique_ptr<ZLRangePosition> position, ZLRangeProperty* rangeProperty, bool moveChildren)
 {
-    if (!position || !rangeProperty)
-        return;
-    const FMLibrary::Guid rangePropertyId = rangeProperty->GetId();
-    ZLRangeValue* value = GetRangeValue(rangePropertyId);
-    if (!value || !value->GetPosition())
+    ZLRangeValue* value = PlacedValue(*this, rangeProperty);
+    if (!position || !value)
         return;
 
     // A child never starts before a parent that its predecessors place.
-    if (ZLEvent* parent = GetParent(); parent && !parent->GetPredecessorDependencies(rangePropertyId).empty()) {
-        const ZLRangeValue* parentValue = parent->GetRangeValue(rangePropertyId);
-        if (parentValue && parentValue->GetPosition() &&
-            position->GetValue() < parentValue->GetPosition()->GetValue())
+    if (ZLEvent* parent = GetParent(); parent && !parent->GetPredecessorDependencies(rangeProperty).empty()) {
+        const ZLRangeValue* parentValue = PlacedValue(*parent, rangeProperty);
+        if (parentValue && position->GetValue() < parentValue->GetPosition()->GetValue())
             position = rangeProperty->CopyPosition(parentValue->GetPosition());
     }
     if (SamePoint(position.get(), value->GetPosition()))
@@ -222,35 +225,34 @@ void ZLEvent::SetStart(std::unique_ptr<ZLRangePosition> position, ZLRangePropert
     value->SetPosition(std::move(position));
     if (moveChildren && !GetChildren().empty() && offset)
         ShiftChildren(offset.get(), rangeProperty);
-    PropagateRangeChange(rangeProperty);
-    NotifyObservers(ZLEventKeys::RangeValues);
+    FinishRangeChange(rangeProperty);
 }
 
 void ZLEvent::SetEnd(std::unique_ptr<ZLRangePosition> position, ZLRangeProperty* rangeProperty)
 {
-    if (!position || !rangeProperty)
-        return;
-    ZLRangeValue* value = GetRangeValue(rangeProperty->GetId());
-    if (!value || !value->GetPosition())
+    ZLRangeValue* value = PlacedValue(*this, rangeProperty);
+    if (!position || !value)
         return;
     if (position->GetValue() < value->GetPosition()->GetValue())
         position = rangeProperty->CopyPosition(value->GetPosition());
     value->SetEndPosition(std::move(position));
-    PropagateRangeChange(rangeProperty);
-    NotifyObservers(ZLEventKeys::RangeValues);
+    FinishRangeChange(rangeProperty);
 }
 
 void ZLEvent::SetSpan(std::unique_ptr<ZLRangeSpan> span, ZLRangeProperty* rangeProperty)
 {
-    if (!span || !rangeProperty)
-        return;
-    ZLRangeValue* value = GetRangeValue(rangeProperty->GetId());
-    if (!value || !value->GetPosition())
+    ZLRangeValue* value = PlacedValue(*this, rangeProperty);
+    if (!span || !value)
         return;
     std::unique_ptr<ZLRangePosition> end = rangeProperty->AddSpan(value->GetPosition(), span.get());
     if (!end || end->GetValue() < value->GetPosition()->GetValue())
         return;
     value->SetSpan(std::move(span));
+    FinishRangeChange(rangeProperty);
+}
+
+void ZLEvent::FinishRangeChange(ZLRangeProperty* rangeProperty)
+{
     PropagateRangeChange(rangeProperty);
     NotifyObservers(ZLEventKeys::RangeValues);
 }
@@ -287,8 +289,8 @@ void ZLEvent::ShiftChildren(const ZLRangeSpan* offset, ZLRangeProperty* rangePro
     for (ZLEvent* child : children) {
         if (!child->GetPredecessorDependencies(rangePropertyId).empty())
             continue;
-        const ZLRangeValue* value = child->GetRangeValue(rangePropertyId);
-        if (!value || !value->GetPosition())
+        const ZLRangeValue* value = PlacedValue(*child, rangeProperty);
+        if (!value)
             continue;
         child->SetStart(rangeProperty->AddSpan(value->GetPosition(), offset), rangeProperty, true);
     }
