@@ -10,6 +10,8 @@
 
 #include <json/value.h>
 
+#include <optional>
+
 using FMLibrary::FMData;
 using FMLibrary::FMXmlElement;
 using FMLibrary::Guid;
@@ -19,10 +21,9 @@ namespace {
 const char* const kDefaultIcon = "tag";
 const char* const kDefaultCalculationMode = "default";
 
-std::unique_ptr<ZLProperty> Fail(ErrorReport& error, int code, const char* message)
+std::unique_ptr<ZLProperty> FailMissing(const char* child, ErrorReport& error)
 {
-    error.code = code;
-    error.message = message;
+    ZLTemplateItemCoding::FailMissingXmlChild("ZLProperty", child, error);
     return nullptr;
 }
 
@@ -122,34 +123,24 @@ std::unique_ptr<ZLProperty> ZLProperty::FromJson(const Json::Value& json, ZLTime
 std::unique_ptr<ZLProperty> ZLProperty::FromXml(const FMXmlElement& element, ZLTimeline* timeline, int,
                                                 ErrorReport& error)
 {
-    const FMXmlElement* guid = element.GetChild("GUID");
-    Guid id;
-    if (guid != nullptr) {
-        id = guid->GetGuid();
-    } else {
-        // Later elements of an older file name the property by this number.
-        const FMXmlElement* legacyId = element.GetChild("ID");
-        if (legacyId == nullptr)
-            return Fail(error, 4, "ZLProperty missing ID element");
-        id = Guid::NewGuid();
-        if (timeline != nullptr)
-            timeline->SetTemplateGuidForLegacyId(legacyId->GetInt(), id);
-    }
+    const std::optional<Guid> id = ZLTemplateItemCoding::ReadXmlId(element, timeline, "ZLProperty", error);
+    if (!id)
+        return nullptr;
     const FMXmlElement* name = element.GetChild("Name");
     if (name == nullptr)
-        return Fail(error, 4, "ZLProperty missing Name element");
+        return FailMissing("Name", error);
     const FMXmlElement* type = element.GetChild("Type");
     if (type == nullptr)
-        return Fail(error, 4, "ZLProperty missing Type element");
+        return FailMissing("Type", error);
     const FMXmlElement* isMandatory = element.GetChild("IsMandatory");
     if (isMandatory == nullptr)
-        return Fail(error, 4, "ZLProperty missing IsMandatory element");
+        return FailMissing("IsMandatory", error);
 
     const ZLPropertyType& kind = ZLPropertyType::ForKey(type->GetValue());
 
     auto property = std::make_unique<ZLProperty>();
     property->SetRecordUndo(false);
-    property->SetId(id);
+    property->SetId(*id);
     property->SetName(name->GetValue());
     property->SetIcon(ChildText(element, "Icon", kDefaultIcon));
     property->SetType(kind);
