@@ -1,12 +1,9 @@
 #include "Model/Template/ZLTemplate.h"
 
-#include <json/value.h>
-
 #include <algorithm>
 #include <climits>
 #include <map>
 
-#include "Library/FMXmlElement.h"
 #include "Model/Ranges/ZLRangeProperty.h"
 #include "Model/Template/ZLEntityType.h"
 #include "Model/Template/ZLRole.h"
@@ -55,18 +52,6 @@ Item* FirstNamed(const std::map<FMLibrary::Guid, Item*>& items, const std::strin
     return nullptr;
 }
 
-}
-
-// The file forms are written by the template's readers' and writers' code; until then the
-// record writes its bare element and the object it was read from.
-std::unique_ptr<FMLibrary::FMXmlElement> ZLTemplate::ToXml(const std::string&)
-{
-    return FMLibrary::FMXmlElement::Create("Template");
-}
-
-Json::Value ZLTemplate::ToJson(const std::string&)
-{
-    return GetKeptJson();
 }
 
 void ZLTemplate::RenumberSortOrders()

@@ -3,10 +3,15 @@
 #include "Model/Template/ZLTemplate_Auto.h"
 #include "Model/ZLSaveableJsonModel.h"
 
+#include <json/forwards.h>
+
+#include <memory>
 #include <string>
 #include <vector>
 
+struct ErrorReport;
 class ZLRole;
+class ZLTimeline;
 
 // The timeline's meta template: entity types (with their roles), named colours, properties
 // and range properties, against which every entity, value and range value is defined. Every
@@ -15,7 +20,22 @@ class ZLTemplate : public ZLTemplate_Auto, public ZLSaveableJsonModel {
 public:
     ZLTemplate() = default;
 
+    // The built-in template, mirroring the fixed content of a version-1 timeline; its
+    // well-known items keep fixed Guids, the others get new ones on every call.
+    static std::unique_ptr<ZLTemplate> CreateDefault();
+
+    // Readers hand the timeline and the file version on to every item reader. JSON skips items
+    // that do not read but fails (code 3) without any colour or range property; XML fails
+    // (code 4) on a missing container or any item that does not read.
+    static std::unique_ptr<ZLTemplate> FromJson(const Json::Value& json, ZLTimeline* timeline, int fileVersion,
+                                                ErrorReport& error);
+    static std::unique_ptr<ZLTemplate> FromXml(const FMLibrary::FMXmlElement& element, ZLTimeline* timeline,
+                                               int fileVersion, ErrorReport& error);
+
+    // The element "Template" with the name and the four item lists; notes and onboarding
+    // steps are not written.
     std::unique_ptr<FMLibrary::FMXmlElement> ToXml(const std::string& documentPath = std::string()) override;
+    // Writes into the object the template was read from, so members it does not read survive.
     Json::Value ToJson(const std::string& documentPath = std::string()) override;
 
     // Numbers every item whose sort order is -1 (none yet) after the largest number of its kind,
