@@ -22,8 +22,7 @@ public:
     static std::unique_ptr<ZLIntegerRangeProperty> FromJson(const Json::Value& json, ZLTimeline* timeline,
                                                             int fileVersion, ErrorReport& error);
     // The element "IntegerRangeProperty": "GUID" (or an older file's integer "ID"), "Name" and
-    // "IsMandatory" are required; scales are read in single precision; a missing "SortOrder"
-    // reads -1. Null with code 4 otherwise.
+    // "IsMandatory" are required; a missing "SortOrder" reads -1. Null with code 4 otherwise.
     static std::unique_ptr<ZLIntegerRangeProperty> FromXml(const FMLibrary::FMXmlElement& element,
                                                            ZLTimeline* timeline, int fileVersion, ErrorReport& error);
     std::unique_ptr<FMLibrary::FMXmlElement> ToXml(const std::string& documentPath = std::string()) override;

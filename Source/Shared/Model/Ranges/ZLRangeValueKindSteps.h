@@ -224,7 +224,6 @@ std::unique_ptr<Value> ZLRangeValueKind<Value, Auto, Keys, Property, Position, S
     if (!span) {
         return Fail<Value>(error, 4, prefix + " contains invalid Span element");
     }
-    // Read in single precision, as stored files always were.
     const FMLibrary::FMXmlElement* zoomChild = element.GetChild("MinimumZoom");
     const double minimumZoom = zoomChild ? zoomChild->GetDouble() : -1.0;
     return Assemble(property, std::move(position), std::move(span), minimumZoom, nullptr);
