@@ -107,10 +107,9 @@ void ShowSpan(std::unique_ptr<Span> span)
 {
     if (!span)
         return;
-    span->ToJson();
-    span->ToXml();
     Json::Value page(Json::arrayValue);
     span->ToUiJson(page);
+    ZellFuzz::WriteBack(std::move(span));
 }
 
 void ReadJson(const std::string& text)

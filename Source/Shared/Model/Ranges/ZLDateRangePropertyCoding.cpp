@@ -5,12 +5,13 @@
 
 #include <json/value.h>
 
+#include <optional>
+
 #include "Library/ErrorReport.h"
 #include "Library/FMXmlElement.h"
 #include "Model/Calendar/ZLCalendar.h"
-#include "Model/Ranges/ZLRangeKinds.h"
+#include "Model/Template/ZLTemplateItemCoding.h"
 #include "Model/ZLJsonMembers.h"
-#include "Model/ZLTimeline.h"
 
 namespace {
 
@@ -76,15 +77,11 @@ std::unique_ptr<ZLDateRangeProperty> ZLDateRangeProperty::FromXml(const FMLibrar
                                                                   ZLTimeline* timeline, int fileVersion,
                                                                   ErrorReport& error)
 {
-    FMLibrary::Guid id;
-    const FMLibrary::FMXmlElement* guidChild = element.GetChild("GUID");
-    const FMLibrary::FMXmlElement* legacyChild = guidChild ? nullptr : element.GetChild("ID");
-    if (guidChild) {
-        id = guidChild->GetGuid();
-    } else if (legacyChild) {
-        id = FMLibrary::Guid::NewGuid();
-    } else {
-        return Fail(error, 4, "ZLDateRangeProperty missing ID element");
+    // An older file's integer "ID" gets a new Guid, which the timeline maps it to.
+    const std::optional<FMLibrary::Guid> id =
+        ZLTemplateItemCoding::ReadXmlId(element, timeline, "ZLDateRangeProperty", error);
+    if (!id) {
+        return nullptr;
     }
     const FMLibrary::FMXmlElement* nameChild = element.GetChild("Name");
     if (!nameChild) {
@@ -106,7 +103,7 @@ std::unique_ptr<ZLDateRangeProperty> ZLDateRangeProperty::FromXml(const FMLibrar
     const FMLibrary::FMXmlElement* sortChild = element.GetChild("SortOrder");
 
     auto property = std::make_unique<ZLDateRangeProperty>();
-    property->ZLDateRangeProperty_Auto::SetId(id);
+    property->ZLDateRangeProperty_Auto::SetId(*id);
     property->ZLDateRangeProperty_Auto::SetName(nameChild->GetString());
     property->SetMinUnitScale(WordOf(element, "MinUnitScale", "second"));
     property->SetMaxUnitScale(WordOf(element, "MaxUnitScale", "billion"));
@@ -116,10 +113,6 @@ std::unique_ptr<ZLDateRangeProperty> ZLDateRangeProperty::FromXml(const FMLibrar
     // -1: the template numbers it after reading.
     property->ZLDateRangeProperty_Auto::SetSortOrder(sortChild ? sortChild->GetInt() : -1);
     property->SetRecordUndo(true);
-    // Only a property that was read is mapped, so no old id leads to a discarded Guid.
-    if (legacyChild && timeline) {
-        timeline->SetTemplateGuidForLegacyId(legacyChild->GetInt(), id);
-    }
     return property;
 }
 

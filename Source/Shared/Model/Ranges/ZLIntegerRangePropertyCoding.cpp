@@ -5,11 +5,12 @@
 
 #include <json/value.h>
 
+#include <optional>
+
 #include "Library/ErrorReport.h"
 #include "Library/FMXmlElement.h"
-#include "Model/Ranges/ZLRangeKinds.h"
+#include "Model/Template/ZLTemplateItemCoding.h"
 #include "Model/ZLJsonMembers.h"
-#include "Model/ZLTimeline.h"
 
 namespace {
 
@@ -70,15 +71,11 @@ std::unique_ptr<ZLIntegerRangeProperty> ZLIntegerRangeProperty::FromXml(const FM
                                                                         ZLTimeline* timeline, int,
                                                                         ErrorReport& error)
 {
-    FMLibrary::Guid id;
-    const FMLibrary::FMXmlElement* guidChild = element.GetChild("GUID");
-    const FMLibrary::FMXmlElement* legacyChild = guidChild ? nullptr : element.GetChild("ID");
-    if (guidChild) {
-        id = guidChild->GetGuid();
-    } else if (legacyChild) {
-        id = FMLibrary::Guid::NewGuid();
-    } else {
-        return Fail(error, 4, "ZLIntegerRangeProperty missing ID element");
+    // An older file's integer "ID" gets a new Guid, which the timeline maps it to.
+    const std::optional<FMLibrary::Guid> id =
+        ZLTemplateItemCoding::ReadXmlId(element, timeline, "ZLIntegerRangeProperty", error);
+    if (!id) {
+        return nullptr;
     }
     const FMLibrary::FMXmlElement* nameChild = element.GetChild("Name");
     if (!nameChild) {
@@ -91,7 +88,7 @@ std::unique_ptr<ZLIntegerRangeProperty> ZLIntegerRangeProperty::FromXml(const FM
     const FMLibrary::FMXmlElement* sortChild = element.GetChild("SortOrder");
 
     auto property = std::make_unique<ZLIntegerRangeProperty>();
-    property->ZLIntegerRangeProperty_Auto::SetId(id);
+    property->ZLIntegerRangeProperty_Auto::SetId(*id);
     property->ZLIntegerRangeProperty_Auto::SetName(nameChild->GetString());
     property->SetMinUnitScale(ScaleOf(element, "MinUnitScale", kMinUnitScale));
     property->SetMaxUnitScale(ScaleOf(element, "MaxUnitScale", kMaxUnitScale));
@@ -99,10 +96,6 @@ std::unique_ptr<ZLIntegerRangeProperty> ZLIntegerRangeProperty::FromXml(const FM
     property->SetIsMandatory(mandatoryChild->GetBool());
     property->ZLIntegerRangeProperty_Auto::SetSortOrder(sortChild ? sortChild->GetInt() : -1);
     property->SetRecordUndo(true);
-    // Only a property that was read is mapped, so no old id leads to a discarded Guid.
-    if (legacyChild && timeline) {
-        timeline->SetTemplateGuidForLegacyId(legacyChild->GetInt(), id);
-    }
     return property;
 }
 

@@ -1,7 +1,6 @@
 #include "Model/Ranges/ZLRangeKinds.h"
 
 #include "Library/Guid.h"
-#include "Model/Ranges/ZLRangeProperty.h"
 #include "Model/Template/ZLTemplate.h"
 #include "Model/ZLJsonMembers.h"
 #include "Model/ZLTimeline.h"
@@ -20,22 +19,13 @@ ZLRangeProperty* RangePropertyForJson(const Json::Value& json, ZLTimeline* timel
             return named;
         }
     }
-    const auto& axes = meta->GetRangeProperties();
-    return axes.empty() ? nullptr : axes.begin()->second;
+    return meta->GetFirstRangeProperty();
 }
 
 ZLRangeProperty* RangePropertyNamed(const std::string& name, ZLTimeline* timeline)
 {
     ZLTemplate* meta = timeline ? timeline->GetMetaTemplate() : nullptr;
-    if (!meta) {
-        return nullptr;
-    }
-    for (const auto& [id, axis] : meta->GetRangeProperties()) {
-        if (axis->GetName() == name) {
-            return axis;
-        }
-    }
-    return nullptr;
+    return meta ? meta->FindRangePropertyByName(name) : nullptr;
 }
 
 }
