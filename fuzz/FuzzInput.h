@@ -12,6 +12,8 @@
 #include <json/reader.h>
 #include <json/value.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <memory>
 #include <string>
@@ -50,6 +52,20 @@ void WriteBack(std::unique_ptr<Record> record, const std::string& documentPath =
         return;
     record->ToJson(documentPath);
     record->ToXml(documentPath);
+}
+
+// Reads the input after its first byte as JSON when that byte is even and as XML when it is
+// odd, so one corpus drives both forms of the readers under test.
+template <typename JsonReader, typename XmlReader>
+void ReadJsonOrXml(const std::uint8_t* data, std::size_t size, JsonReader readJson, XmlReader readXml)
+{
+    if (size == 0)
+        return;
+    const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
+    if (data[0] % 2 == 0)
+        readJson(text);
+    else
+        readXml(text);
 }
 
 // Installs the host services a fuzz target runs against, with its folders under the scratch

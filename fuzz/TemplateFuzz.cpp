@@ -99,12 +99,6 @@ void ReadXml(const std::string& text)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size == 0)
-        return 0;
-    const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
-    if (data[0] % 2 == 0)
-        ReadJson(text);
-    else
-        ReadXml(text);
+    ZellFuzz::ReadJsonOrXml(data, size, ReadJson, ReadXml);
     return 0;
 }
