@@ -2,10 +2,14 @@
 
 #include <json/value.h>
 
+#include "Library/FMUndoManager.h"
 #include "Library/FMXmlElement.h"
 #include "Model/Ranges/ZLRangePosition.h"
+#include "Model/Ranges/ZLRangeProperty.h"
+#include "Model/Ranges/ZLRangeValue.h"
 #include "Model/ZLEntityEventDependency.h"
 #include "Model/ZLEvent.h"
+#include "Model/ZLTimeline.h"
 
 ZLEntity::ZLEntity() = default;
 
@@ -123,8 +127,17 @@ void ZLEntity::ObservableDestroyed(ZLEntity*)
 {
 }
 
-void ZLEntity::ObservableChanged(ZLEntityType*, ZLEntityTypeKeys)
+void ZLEntity::ObservableChanged(ZLEntityType* object, ZLEntityTypeKeys key)
 {
+    if (key != ZLEntityTypeKeys::Icon || object == nullptr)
+        return;
+    // Undo and redo replay the entity's own icon step beside the type's, which brings back
+    // an icon of the entity's own that differed from the type's; following here would
+    // overwrite it.
+    if (const FMLibrary::FMUndoManager* manager = GetUndoManager();
+        manager != nullptr && (manager->IsUndoing() || manager->IsRedoing()))
+        return;
+    SetIcon(object->GetIcon());
 }
 
 void ZLEntity::ObservableDestroyed(ZLEntityType* object)
@@ -133,14 +146,8 @@ void ZLEntity::ObservableDestroyed(ZLEntityType* object)
         observedEntityType = nullptr;
 }
 
-// The file forms are written by the entity's reader and writer code; until then the record
-// writes its bare element and the object it was read from.
-std::unique_ptr<FMLibrary::FMXmlElement> ZLEntity::ToXml(const std::string&)
+ZLRangePosition* ZLEntity::GetFirstEventPosition(const ZLRangeProperty* rangeProperty) const
 {
-    return FMLibrary::FMXmlElement::Create("Entity");
-}
-
-Json::Value ZLEntity::ToJson(const std::string&)
-{
-    return GetKeptJson();
+    const ZLEvent* first = ZLTimeline::FindFirstEventOfEntity(this, rangeProperty);
+    return first != nullptr ? first->GetRangeValue(rangeProperty->GetId())->GetPosition() : nullptr;
 }

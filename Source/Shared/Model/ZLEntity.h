@@ -6,9 +6,14 @@
 #include "Model/ZLEvent_Auto.h"
 #include "Model/ZLSaveableJsonModel.h"
 
+#include <json/forwards.h>
+
+struct ErrorReport;
 class ZLEntityEventDependency;
 class ZLEvent;
 class ZLRangePosition;
+class ZLRangeProperty;
+class ZLTimeline;
 
 // An entity of the timeline: a person, a place, an arc ... of one entity type. It watches
 // its own start and end ties and its entity type's icon, so that what it shows follows them.
@@ -21,8 +26,24 @@ public:
     ZLEntity();
     ~ZLEntity() override;
 
+    // ---- File forms ----
+    // The timeline gives the template whose entity types, colours and range properties the
+    // entity refers to. JSON needs "guid", "name" and a known "entityType" (code 3); a start,
+    // end or tie that does not read is left out, its error kept. XML needs "GUID" or an older
+    // file's "ID", "Name" and "EntityType", and fails on any part that does not read (code 4).
+    // A tie wins over a stored position of the same end.
+    static std::unique_ptr<ZLEntity> FromJson(const Json::Value& json, ZLTimeline* timeline, int fileVersion,
+                                              ErrorReport& error);
+    static std::unique_ptr<ZLEntity> FromXml(const FMLibrary::FMXmlElement& element, ZLTimeline* timeline,
+                                             int fileVersion, ErrorReport& error);
+    // "Entity", naming its type by name.
     std::unique_ptr<FMLibrary::FMXmlElement> ToXml(const std::string& documentPath = std::string()) override;
+    // Writes into the object the entity was read from, so members it does not know survive.
     Json::Value ToJson(const std::string& documentPath = std::string()) override;
+
+    // The earliest start on the range property among the related events (the first in event
+    // Guid order among equals); none without such an event. Owned by that event's range value.
+    ZLRangePosition* GetFirstEventPosition(const ZLRangeProperty* rangeProperty) const;
 
     // The entity type this entity listens to; null before Init or after the type died.
     ZLEntityType* GetObservedEntityType() const { return observedEntityType; }

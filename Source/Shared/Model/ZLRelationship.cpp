@@ -2,16 +2,156 @@
 
 #include <json/value.h>
 
+#include "Library/ErrorReport.h"
 #include "Library/FMXmlElement.h"
+#include "Model/Ranges/ZLRangeKinds.h"
+#include "Model/Ranges/ZLRangePosition.h"
+#include "Model/Ranges/ZLRangeProperty.h"
+#include "Model/Ranges/ZLRangeSpan.h"
+#include "Model/Ranges/ZLRangeValue.h"
+#include "Model/Template/ZLEntityType.h"
+#include "Model/Template/ZLRole.h"
+#include "Model/ZLEntity.h"
+#include "Model/ZLEvent.h"
+#include "Model/ZLJsonMembers.h"
+#include "Model/ZLTimeline.h"
 
-// The file forms are written by the readers' and writers' code of this record; until then the
-// record writes its bare element and the object it was read from.
-std::unique_ptr<FMLibrary::FMXmlElement> ZLRelationship::ToXml(const std::string&)
+using FMLibrary::FMXmlElement;
+
+namespace {
+
+// Fills the read relationship and files it with its entity, which finds its events through it.
+std::unique_ptr<ZLRelationship> Finish(std::unique_ptr<ZLRelationship> relationship, ZLEvent* event,
+                                       ZLEntity* entity, ZLRole* role, float percentAllocated)
 {
-    return FMLibrary::FMXmlElement::Create("Relationship");
+    relationship->SetPercentAllocated(percentAllocated);
+    relationship->SetEvent(event);
+    relationship->SetEntity(entity);
+    relationship->SetRole(role);
+    entity->AddRelationship(relationship.get());
+    relationship->SetRecordUndo(true);
+    return relationship;
+}
+
+// Empty without a type, so that a type-less entity plays no role.
+ZLRole* RoleOfEntityType(const ZLEntity* entity, const FMLibrary::Guid& roleId)
+{
+    const ZLEntityType* type = entity->GetEntityType();
+    return type != nullptr ? type->GetRole(roleId) : nullptr;
+}
+
+}
+
+std::unique_ptr<ZLRelationship> ZLRelationship::FromJson(const Json::Value& json, ZLTimeline* timeline,
+                                                         ZLEvent* event, int, ErrorReport& error)
+{
+    auto relationship = std::make_unique<ZLRelationship>();
+    relationship->SetRecordUndo(false);
+    relationship->SetKeptJson(json);
+
+    std::string entityText;
+    if (!ZLJsonMembers::ReadString(json, "entity", entityText)) {
+        error.code = 3;
+        error.message = "relationship is missing entity";
+        return nullptr;
+    }
+    ZLEntity* entity = timeline != nullptr ? timeline->GetEntity(FMLibrary::Guid(entityText)) : nullptr;
+    if (entity == nullptr || event == nullptr) {
+        error.code = 3;
+        error.message = "relationship has invalid entity";
+        return nullptr;
+    }
+    // A role the entity's type does not have drops the relationship quietly: the event
+    // still opens, only without this tie.
+    std::string roleText;
+    if (!ZLJsonMembers::ReadString(json, "role", roleText))
+        return nullptr;
+    ZLRole* role = RoleOfEntityType(entity, FMLibrary::Guid(roleText));
+    if (role == nullptr)
+        return nullptr;
+    double percentAllocated = 1.0;
+    ZLJsonMembers::ReadDouble(json, "percentAllocated", percentAllocated);
+    return Finish(std::move(relationship), event, entity, role, static_cast<float>(percentAllocated));
+}
+
+std::unique_ptr<ZLRelationship> ZLRelationship::FromXml(const FMXmlElement& element, ZLTimeline* timeline,
+                                                        ZLEvent* event)
+{
+    const FMXmlElement* entityName = element.GetChild("Entity");
+    ZLEntity* entity = entityName != nullptr && timeline != nullptr ? timeline->FindEntityByName(entityName->GetValue())
+                                                                    : nullptr;
+    if (entity == nullptr || entity->GetEntityType() == nullptr || event == nullptr)
+        return nullptr;
+    const FMXmlElement* roleName = element.GetChild("Role");
+    ZLRole* role = roleName != nullptr ? entity->GetEntityType()->FindRoleByName(roleName->GetValue()) : nullptr;
+    if (role == nullptr)
+        return nullptr;
+    const FMXmlElement* percentAllocated = element.GetChild("PercentAllocated");
+
+    auto relationship = std::make_unique<ZLRelationship>();
+    relationship->SetRecordUndo(false);
+    return Finish(std::move(relationship), event, entity, role,
+                  percentAllocated != nullptr ? percentAllocated->GetFloat() : 1.0f);
+}
+
+std::unique_ptr<FMXmlElement> ZLRelationship::ToXml(const std::string&)
+{
+    auto element = FMXmlElement::Create("Relationship");
+    element->AddChild("Entity", GetEntity() != nullptr ? GetEntity()->GetName() : std::string());
+    element->AddChild("Role", GetRole() != nullptr ? GetRole()->GetName() : std::string());
+    element->AddChild("PercentAllocated", GetPercentAllocated());
+    return element;
 }
 
 Json::Value ZLRelationship::ToJson(const std::string&)
 {
-    return GetKeptJson();
+    Json::Value& json = GetKeptJsonObject();
+    json["entity"] = (GetEntity() != nullptr ? GetEntity()->GetId() : FMLibrary::Guid()).ToString();
+    json["role"] = (GetRole() != nullptr ? GetRole()->GetId() : FMLibrary::Guid()).ToString();
+    json["percentAllocated"] = GetPercentAllocated();
+    return json;
+}
+
+namespace {
+
+// The span between two points, earlier first, at the coarser of their precisions, written
+// short and followed by the suffix.
+std::string AgeText(ZLRangeProperty* rangeProperty, const ZLRangePosition* from, const ZLRangePosition* to,
+                    const char* suffix)
+{
+    const auto span = rangeProperty->SpanBetweenAtCoarserPrecision(from, to);
+    return rangeProperty->FormatSpanShort(span.get()) + suffix;
+}
+
+// The entity's age at the event's start; empty when the entity has no start, or the event no
+// start on the range property, to count from.
+std::string EntityAge(ZLEntity* entity, const ZLEvent* event, ZLRangeProperty* rangeProperty)
+{
+    if (rangeProperty == nullptr || event == nullptr)
+        return {};
+    const ZLRangeValue* value = event->GetRangeValue(rangeProperty->GetId());
+    const ZLRangePosition* point = value != nullptr ? value->GetPosition() : nullptr;
+    const ZLRangePosition* birth = entity->GetCreatePosition();
+    if (point == nullptr || birth == nullptr)
+        return {};
+    const ZLRangePosition* death = entity->GetDestroyPosition();
+    if (death != nullptr && point->GetValue() > death->GetValue())
+        return AgeText(rangeProperty, death, point, " after death");
+    if (point->GetValue() < birth->GetValue())
+        return AgeText(rangeProperty, point, birth, " before birth");
+    return AgeText(rangeProperty, birth, point, " old");
+}
+
+}
+
+void ZLRelationship::ToUiJson(Json::Value& object, ZLRangeProperty* rangeProperty)
+{
+    if (!ZLRangeKinds::CanSetMembersOn(object) || GetEntity() == nullptr)
+        return;
+    object["entityId"] = GetEntity()->GetId().ToString();
+    object["entityName"] = GetEntity()->GetName();
+    const std::string age = EntityAge(GetEntity(), GetEvent(), rangeProperty);
+    if (!age.empty())
+        object["entityAge"] = age;
+    object["percentAllocated"] = GetPercentAllocated();
 }

@@ -4,18 +4,28 @@
 
 #include <json/value.h>
 
-#include "Library/ErrorReport.h"
+#include "Library/FMStringUtilities.h"
 #include "Library/FMXmlElement.h"
+#include "Model/Ranges/ZLRangePosition.h"
+#include "Model/Ranges/ZLRangeProperty.h"
+#include "Model/Ranges/ZLRangeSpan.h"
+#include "Model/Ranges/ZLRangeValue.h"
+#include "Model/Template/ZLEntityType.h"
+#include "Model/Template/ZLTemplate.h"
 #include "Model/ZLEntity.h"
+#include "Model/ZLEntityEventDependency.h"
 #include "Model/ZLEvent.h"
-#include "Model/ZLEventDependency.h"
-#include "Model/ZLJsonMembers.h"
+#include "Model/ZLProperty.h"
+#include "Model/ZLRelationship.h"
 #include "Model/ZLTimelineSuggestion.h"
 #include "Model/ZLTodoItem.h"
+#include "Sync/Records/ZLSyncData.h"
 
 ZLTimeline::ZLTimeline() = default;
 
 ZLTimeline::~ZLTimeline() = default;
+
+// ---- Files ----
 
 // The file forms are written by the timeline file code; until then the record writes its
 // bare root element and the object it was read from.
@@ -29,263 +39,206 @@ Json::Value ZLTimeline::ToJson(const std::string&)
     return GetKeptJson();
 }
 
-namespace {
+// ---- After a load ----
 
-FMLibrary::Guid GuidUnder(const std::map<int, FMLibrary::Guid>& ids, int id)
+void ZLTimeline::ApplyFadingProperty()
 {
-    auto found = ids.find(id);
-    return found == ids.end() ? FMLibrary::Guid() : found->second;
-}
-
-}  // namespace
-
-FMLibrary::Guid ZLTimeline::GetEventGuidForVersion1Id(int id) const
-{
-    return GuidUnder(version1EventIds, id);
-}
-
-FMLibrary::Guid ZLTimeline::GetEventGuidForLegacyId(int id) const
-{
-    return GuidUnder(legacyEventIds, id);
-}
-
-FMLibrary::Guid ZLTimeline::GetTemplateGuidForLegacyId(int id) const
-{
-    return GuidUnder(legacyTemplateIds, id);
-}
-
-void ZLTimeline::SetEventGuidForLegacyId(int id, const FMLibrary::Guid& guid)
-{
-    legacyEventIds[id] = guid;
-}
-
-void ZLTimeline::SetTemplateGuidForLegacyId(int id, const FMLibrary::Guid& guid)
-{
-    legacyTemplateIds[id] = guid;
-}
-
-namespace {
-
-// Whether placing the start event (moved by a predecessor) can end up moving the target. A
-// moved event re-places its successors (which move in turn) and re-spans its parent (which
-// then re-places its own successors and parent, but carries no child along); an event that
-// is moved carries its children without predecessors along.
-bool PlacementReaches(const ZLEvent* start, const ZLEvent* target, const FMLibrary::Guid& rangePropertyId)
-{
-    std::map<const ZLEvent*, bool> reached;  // event -> reached as moved (not only re-spanned)
-    std::vector<std::pair<const ZLEvent*, bool>> pending{{start, true}};
-    while (!pending.empty()) {
-        auto [event, moved] = pending.back();
-        pending.pop_back();
-        auto known = reached.find(event);
-        if (known != reached.end() && (known->second || !moved))
-            continue;
-        reached[event] = moved;
-        if (event == target)
-            return true;
-        for (const ZLEventDependency* dependency : event->GetSuccessorDependencies(rangePropertyId)) {
-            if (dependency->GetSuccessor())
-                pending.emplace_back(dependency->GetSuccessor(), true);
-        }
-        if (event->GetParent())
-            pending.emplace_back(event->GetParent(), false);
-        if (!moved)
-            continue;
-        for (const auto& [id, child] : event->GetChildren()) {
-            if (child->GetPredecessorDependencies(rangePropertyId).empty())
-                pending.emplace_back(child, true);
+    ZLProperty* fading = nullptr;
+    if (const ZLTemplate* metaTemplate = GetMetaTemplate()) {
+        for (const auto& [id, property] : metaTemplate->GetProperties()) {
+            if (property->GetUseForFadingEvents())
+                fading = property;
         }
     }
-    return false;
+    for (const auto& [id, event] : GetEvents())
+        event->UpdateFading(fading);
 }
 
-}  // namespace
-
-bool ZLTimeline::CanAddDependency(const FMLibrary::Guid& predecessorId, const FMLibrary::Guid& successorId,
-                                  const FMLibrary::Guid& rangePropertyId) const
+void ZLTimeline::PrepareEntities()
 {
-    if (predecessorId == successorId)
-        return false;
-    const ZLEvent* successor = GetEvent(successorId);
-    const ZLEvent* predecessor = GetEvent(predecessorId);
-    if (!successor || !predecessor)
-        return false;
-    // A parent is placed by its children and carries them along: a tie between an event and
-    // its own ancestor can never settle.
-    if (predecessor->IsSameOrDescendantOf(successorId) || successor->IsSameOrDescendantOf(predecessorId))
-        return false;
-    // The predecessor's subtree and the successor chains are both covered here: a successor
-    // chain that reaches a descendant of the predecessor re-spans the predecessor itself.
-    return !PlacementReaches(successor, predecessor, rangePropertyId);
-}
-
-ZLEntity* ZLTimeline::FindEntityByName(const std::string& name) const
-{
-    for (const auto& [id, entity] : GetEntities()) {
-        if (entity->GetName() == name)
-            return entity;
-    }
-    return nullptr;
-}
-
-std::map<FMLibrary::Guid, ZLEntity*> ZLTimeline::GetEntitiesOfType(
-    const ZLEntityType* entityType) const
-{
-    std::map<FMLibrary::Guid, ZLEntity*> found;
-    for (const auto& [id, entity] : GetEntities()) {
-        if (entity->GetEntityType() == entityType)
-            found.emplace(id, entity);
-    }
-    return found;
-}
-
-std::map<FMLibrary::Guid, ZLEntity*> ZLTimeline::GetEntitiesOfTypes(
-    const std::vector<ZLEntityType*>& entityTypes) const
-{
-    std::map<FMLibrary::Guid, ZLEntity*> found;
-    for (const auto& [id, entity] : GetEntities()) {
-        if (std::find(entityTypes.begin(), entityTypes.end(), entity->GetEntityType()) != entityTypes.end())
-            found.emplace(id, entity);
-    }
-    return found;
-}
-
-namespace {
-
-const std::string& IdOf(const std::unique_ptr<ZLTodoItem>& item)
-{
-    return item->GetId();
-}
-
-const std::string& IdOf(const ZLTimelineSuggestion& entry)
-{
-    return entry.id;
-}
-
-// Finds to-do items and suggestions by id, byte for byte. The id is copied: a caller may
-// pass the id of an item that the operation removes.
-auto HasId(std::string id)
-{
-    return [id = std::move(id)](const auto& entry) { return IdOf(entry) == id; };
-}
-
-}  // namespace
-
-ZLTodoItem* ZLTimeline::AddTodoItem(const std::string& text)
-{
-    todoItems.push_back(ZLTodoItem::Create(FMLibrary::Guid::NewGuidString(), text, false));
-    return todoItems.back().get();
-}
-
-ZLTodoItem* ZLTimeline::FindTodoItem(const std::string& id) const
-{
-    auto found = std::find_if(todoItems.begin(), todoItems.end(), HasId(id));
-    return found == todoItems.end() ? nullptr : found->get();
-}
-
-void ZLTimeline::SetTodoItemText(const std::string& id, const std::string& text)
-{
-    if (ZLTodoItem* item = FindTodoItem(id))
-        item->SetText(text);
-}
-
-void ZLTimeline::SetTodoItemComplete(const std::string& id, bool complete)
-{
-    if (ZLTodoItem* item = FindTodoItem(id))
-        item->SetComplete(complete);
-}
-
-void ZLTimeline::RemoveTodoItem(const std::string& id)
-{
-    std::erase_if(todoItems, HasId(id));
-}
-
-void ZLTimeline::MoveTodoItem(const std::string& id, int index)
-{
-    auto found = std::find_if(todoItems.begin(), todoItems.end(), HasId(id));
-    if (found == todoItems.end())
+    entityColorCounter = 0;
+    const ZLTemplate* metaTemplate = GetMetaTemplate();
+    if (metaTemplate == nullptr)
         return;
-    std::unique_ptr<ZLTodoItem> moved = std::move(*found);
-    todoItems.erase(found);
-    // The page supplies the index; one outside the list puts the item at the nearer end.
-    const auto at = std::clamp<std::ptrdiff_t>(index, 0, static_cast<std::ptrdiff_t>(todoItems.size()));
-    todoItems.insert(todoItems.begin() + at, std::move(moved));
-}
-
-Json::Value ZLTimeline::TodoItemsToJson() const
-{
-    Json::Value list(Json::arrayValue);
-    for (const auto& item : todoItems)
-        list.append(item->ToJson());
-    return list;
-}
-
-void ZLTimeline::AddSuggestion(const std::string& id)
-{
-    if (!HasSuggestion(id))
-        suggestions.push_back({id, false});
-}
-
-void ZLTimeline::RemoveSuggestion(const std::string& id)
-{
-    auto found = std::find_if(suggestions.begin(), suggestions.end(), HasId(id));
-    if (found != suggestions.end())
-        suggestions.erase(found);
-}
-
-void ZLTimeline::SetSuggestionComplete(const std::string& id, bool complete)
-{
-    for (ZLTimelineSuggestion& entry : suggestions) {
-        if (entry.id == id)
-            entry.complete = complete;
+    for (const auto& [typeId, entityType] : metaTemplate->GetTypes()) {
+        std::vector<ZLEntity*> entities;
+        for (const auto& [entityId, entity] : GetEntitiesOfType(entityType))
+            entities.push_back(entity);
+        entityColorCounter += static_cast<int>(entities.size());
+        // Equal stored orders keep Guid order, so a file without orders numbers alike each time.
+        std::stable_sort(entities.begin(), entities.end(), [](const ZLEntity* a, const ZLEntity* b) {
+            return a->GetSortOrder() < b->GetSortOrder();
+        });
+        int number = 0;
+        for (ZLEntity* entity : entities)
+            entity->SetSortOrder(++number);
+        entityCountByType[typeId] = number;
+        for (ZLEntity* entity : entities)
+            ResolveLifespanTies(entity);
     }
 }
 
-bool ZLTimeline::HasSuggestion(const std::string& id) const
+void ZLTimeline::ResolveLifespanTies(ZLEntity* entity)
 {
-    return std::any_of(suggestions.begin(), suggestions.end(), HasId(id));
-}
-
-bool ZLTimeline::IsSuggestionComplete(const std::string& id) const
-{
-    auto found = std::find_if(suggestions.begin(), suggestions.end(), HasId(id));
-    return found != suggestions.end() && found->complete;
-}
-
-int ZLTimeline::GetSuggestionCount() const
-{
-    return static_cast<int>(suggestions.size());
-}
-
-Json::Value ZLTimeline::SuggestionsToJson() const
-{
-    Json::Value list(Json::arrayValue);
-    for (const ZLTimelineSuggestion& entry : suggestions) {
-        Json::Value object(Json::objectValue);
-        object["id"] = entry.id;
-        object["complete"] = entry.complete;
-        list.append(object);
+    for (ZLEntityEventDependency* tie : {entity->GetCreateEvent(), entity->GetDestroyEvent()}) {
+        if (tie != nullptr && tie->GetEvent() == nullptr)
+            tie->ResolveEvent(this);
     }
-    return list;
 }
 
-void ZLTimeline::ReadTodoItemsAndSuggestions(const Json::Value& timelineJson, int fileVersion, ErrorReport& error)
+void ZLTimeline::CollectEventTags()
 {
-    const Json::Value* todos = ZLJsonMembers::Find(timelineJson, "todos");
-    if (todos != nullptr && todos->isArray()) {
-        for (const Json::Value& element : *todos) {
-            if (auto item = ZLTodoItem::FromJson(element, this, fileVersion, error))
-                todoItems.push_back(std::move(item));
+    // Rebuilt from the events without a notice: this runs while the timeline is being read.
+    tags.clear();
+    for (const auto& [id, event] : GetEvents()) {
+        for (const std::string& tag : event->GetTags()) {
+            const bool known = std::any_of(tags.begin(), tags.end(), [&tag](const std::string& listed) {
+                return FMLibrary::EqualsIgnoreCase(listed, tag);
+            });
+            if (!known)
+                tags.push_back(tag);
         }
     }
-    const Json::Value* entries = ZLJsonMembers::Find(timelineJson, "suggestions");
-    if (entries != nullptr && entries->isArray()) {
-        for (const Json::Value& element : *entries) {
-            ZLTimelineSuggestion entry;
-            if (!ZLJsonMembers::ReadString(element, "id", entry.id))
-                continue;
-            ZLJsonMembers::ReadBool(element, "complete", entry.complete);
-            suggestions.push_back(std::move(entry));
+}
+
+void ZLTimeline::ObserveEntityLifespanEvents()
+{
+    for (const auto& [id, entity] : GetEntities())
+        entity->ObserveLifespanEvents();
+}
+
+// ---- User-interface state ----
+
+FMLibrary::FMData ZLTimeline::GetUIStateValue(const std::string& key) const
+{
+    return uiState.GetValue(key);
+}
+
+void ZLTimeline::SetUIStateValue(const std::string& key, const FMLibrary::FMData& value)
+{
+    uiState.SetValue(value, key);
+}
+
+// ---- Lookups ----
+
+ZLEvent* ZLTimeline::FindFirstEventOfEntity(const ZLEntity* entity, const ZLRangeProperty* rangeProperty)
+{
+    if (entity == nullptr || rangeProperty == nullptr)
+        return nullptr;
+    const FMLibrary::Guid rangePropertyId = rangeProperty->GetId();
+    ZLEvent* first = nullptr;
+    std::int64_t firstStart = 0;
+    for (const auto& [eventId, relationship] : entity->GetRelationships()) {
+        ZLEvent* event = relationship->GetEvent();
+        const ZLRangeValue* value = event != nullptr ? event->GetRangeValue(rangePropertyId) : nullptr;
+        const ZLRangePosition* start = value != nullptr ? value->GetPosition() : nullptr;
+        // An event without a place on the range property has no start to compare.
+        if (start == nullptr)
+            continue;
+        if (first == nullptr || start->GetValue() < firstStart) {
+            first = event;
+            firstStart = start->GetValue();
         }
     }
+    return first;
+}
+
+std::vector<ZLEvent*> ZLTimeline::GetEventsSortedByStart() const
+{
+    std::vector<ZLEvent*> sorted;
+    for (const auto& [id, event] : GetEvents())
+        sorted.push_back(event);
+    const ZLRangeProperty* rangeProperty = GetMetaTemplate() ? GetMetaTemplate()->GetFirstRangeProperty() : nullptr;
+    if (rangeProperty == nullptr)
+        return sorted;
+    const FMLibrary::Guid rangePropertyId = rangeProperty->GetId();
+    std::sort(sorted.begin(), sorted.end(), [&rangePropertyId](const ZLEvent* a, const ZLEvent* b) {
+        return ZLEvent::CompareByStart(a, b, rangePropertyId);
+    });
+    return sorted;
+}
+
+// ---- Relationships and lifespan ties ----
+
+void ZLTimeline::AttachRelationship(std::unique_ptr<ZLRelationship> relationship)
+{
+    if (!relationship || relationship->GetEvent() == nullptr || relationship->GetEntity() == nullptr)
+        return;
+    ZLEvent* event = relationship->GetEvent();
+    relationship->GetEntity()->AddRelationship(relationship.get());
+    event->AddRelationship(std::move(relationship));
+}
+
+namespace {
+
+// A tie of the event's start (or end) plus the offset text on the main range property; none
+// when the entity, the event or the range property is missing.
+std::unique_ptr<ZLEntityEventDependency> MakeTie(const ZLTimeline& timeline, ZLEntity* entity, ZLEvent* event,
+                                                 const std::string& offsetText, bool fromStart)
+{
+    ZLRangeProperty* rangeProperty =
+        timeline.GetMetaTemplate() ? timeline.GetMetaTemplate()->GetFirstRangeProperty() : nullptr;
+    if (entity == nullptr || event == nullptr || rangeProperty == nullptr)
+        return nullptr;
+    return ZLEntityEventDependency_Auto::Create(event, rangeProperty, !fromStart, rangeProperty->ParseSpan(offsetText));
+}
+
+}
+
+void ZLTimeline::SetEntityCreateEvent(const FMLibrary::Guid& entityId, const FMLibrary::Guid& eventId,
+                                      const std::string& offsetText, bool fromStart)
+{
+    ZLEntity* entity = GetEntity(entityId);
+    if (auto tie = MakeTie(*this, entity, GetEvent(eventId), offsetText, fromStart))
+        entity->SetCreateEvent(std::move(tie));
+}
+
+void ZLTimeline::SetEntityDestroyEvent(const FMLibrary::Guid& entityId, const FMLibrary::Guid& eventId,
+                                       const std::string& offsetText, bool fromStart)
+{
+    ZLEntity* entity = GetEntity(entityId);
+    if (auto tie = MakeTie(*this, entity, GetEvent(eventId), offsetText, fromStart))
+        entity->SetDestroyEvent(std::move(tie));
+}
+
+// ---- Sync data ----
+
+ZLSyncData* ZLTimeline::GetSyncData(const std::string& projectId, bool create)
+{
+    auto found = syncDataByProject.find(projectId);
+    if (found != syncDataByProject.end())
+        return found->second.get();
+    if (!create)
+        return nullptr;
+    return syncDataByProject.emplace(projectId, ZLSyncData::Create(projectId)).first->second.get();
+}
+
+std::map<std::string, ZLSyncData*> ZLTimeline::GetAllSyncData() const
+{
+    std::map<std::string, ZLSyncData*> all;
+    for (const auto& [projectId, record] : syncDataByProject)
+        all.emplace(projectId, record.get());
+    return all;
+}
+
+void ZLTimeline::RemoveSyncData(const std::string& projectId)
+{
+    syncDataByProject.erase(projectId);
+}
+
+// ---- Template shape ----
+
+bool ZLTimeline::UsesSimpleRowTemplate() const
+{
+    const ZLTemplate* metaTemplate = GetMetaTemplate();
+    if (metaTemplate == nullptr)
+        return false;
+    const auto& types = metaTemplate->GetTypes();
+    if (types.size() != 1 || types.begin()->second->GetName() != "Row")
+        return false;
+    const ZLRangeProperty* dates = metaTemplate->FindRangePropertyByName("Date");
+    if (dates == nullptr || !dates->IsGregorian() || !dates->IsAbsolute())
+        return false;
+    return metaTemplate->GetProperties().size() <= 2 && metaTemplate->FindPropertyByName("Complete") != nullptr &&
+           metaTemplate->FindPropertyByName("Summary") != nullptr;
 }

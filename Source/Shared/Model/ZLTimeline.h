@@ -12,28 +12,83 @@
 
 class ZLEntity;
 class ZLEntityType;
+class ZLRangeProperty;
+class ZLRelationship;
 class ZLSyncData;
 class ZLTodoItem;
 struct ErrorReport;
 struct ZLTimelineSuggestion;
 
-// The root record of a document's model. Besides its stored fields it keeps the page's
-// user-interface state, bookkeeping for reading older files and the outside-project sync
-// records; none of these are observable or undoable.
+// The root record of a document's model. Besides its stored fields it keeps the window's
+// user-interface state, the entity numbering, the outside-project sync records, the to-do
+// items and onboarding suggestions, and the bookkeeping for reading older files; none of
+// these are undoable, and only the user-interface state notifies.
+//
+// The model operations are grouped by what they work on; each group has its section here and
+// its own source file where it is large (ZLTimelineIdMaps.cpp, ZLTimelineDependencies.cpp ...).
 class ZLTimeline : public ZLTimeline_Auto, public ZLSaveableJsonModel {
 public:
     ZLTimeline();
     ~ZLTimeline() override;
 
+    // ---- Files ----
     std::unique_ptr<FMLibrary::FMXmlElement> ToXml(const std::string& documentPath = std::string()) override;
     Json::Value ToJson(const std::string& documentPath = std::string()) override;
 
-    FMLibrary::FMDataDictionary& GetUiState() { return uiState; }
-    const FMLibrary::FMDataDictionary& GetUiState() const { return uiState; }
+    // ---- After a load ----
+    // The readers run these, in this order, before they turn undo recording on.
+    // Sets every event's faded flag from the last property (in Guid order) marked for fading.
+    void ApplyFadingProperty();
+    // Numbers each type's entities 1..n by their stored order, counts them per type and in
+    // all, and links the lifespan ties read from the file to their events.
+    void PrepareEntities();
+    // The tag list becomes exactly the tags the events use, the first spelling (events in
+    // Guid order) standing for all spellings that differ only in case.
+    void CollectEventTags();
+    // Lets every entity follow the events its lifespan is tied to.
+    void ObserveEntityLifespanEvents();
 
-    std::map<FMLibrary::Guid, int>& GetEntityCountByType() { return entityCountByType; }
-    std::map<std::string, std::shared_ptr<ZLSyncData>>& GetSyncDataByProject() { return syncDataByProject; }
+    // ---- User-interface state ----
+    // A copy of the stored value; one without a value when the key was never set (defaults
+    // are not asked).
+    FMLibrary::FMData GetUIStateValue(const std::string& key) const;
+    // Stores a copy and notifies the dictionary's observers; no undo.
+    void SetUIStateValue(const std::string& key, const FMLibrary::FMData& value);
 
+    // ---- Lookups ----
+    // Among the entity's related events with a start on the range property, the earliest
+    // (the first in Guid order among equals); null when there is none.
+    static ZLEvent* FindFirstEventOfEntity(const ZLEntity* entity, const ZLRangeProperty* rangeProperty);
+    // Every event by start, then end, then title on the main range property; events without
+    // a start there come last. Guid order without a range property.
+    std::vector<ZLEvent*> GetEventsSortedByStart() const;
+
+    // ---- Relationships and lifespan ties ----
+    // Files the relationship with its entity, then hands it to its event; both undoable.
+    // Nothing happens (and the relationship goes) without an event or an entity.
+    static void AttachRelationship(std::unique_ptr<ZLRelationship> relationship);
+    // Ties the entity's start (end) to the event's start, or to its end when fromStart is
+    // false, plus the offset text read as a span of the main range property; the stored start
+    // (end) goes. Nothing without the entity, the event or a range property.
+    void SetEntityCreateEvent(const FMLibrary::Guid& entityId, const FMLibrary::Guid& eventId,
+                              const std::string& offsetText, bool fromStart);
+    void SetEntityDestroyEvent(const FMLibrary::Guid& entityId, const FMLibrary::Guid& eventId,
+                               const std::string& offsetText, bool fromStart);
+
+    // ---- Entity numbering ----
+    // Entities per entity type, and all entities, as numbered by the last PrepareEntities and
+    // advanced by every entity created since.
+    const std::map<FMLibrary::Guid, int>& GetEntityCountByType() const { return entityCountByType; }
+    int GetEntityColorCounter() const { return entityColorCounter; }
+
+    // ---- Sync data ----
+    // The record of the outside project; with create, a new empty one is stored when none is.
+    ZLSyncData* GetSyncData(const std::string& projectId, bool create);
+    // Project id -> record, in id order.
+    std::map<std::string, ZLSyncData*> GetAllSyncData() const;
+    void RemoveSyncData(const std::string& projectId);
+
+    // ---- Id maps of older files and entity lookups ----
     // Older files name events and template items by small integers. While such a file is
     // read, each reader gives the item a new Guid and records it here, so that later
     // elements of the same file can refer to the item by its old number. The all-zero Guid
@@ -43,7 +98,6 @@ public:
     FMLibrary::Guid GetTemplateGuidForLegacyId(int id) const;
     void SetEventGuidForLegacyId(int id, const FMLibrary::Guid& guid);
     void SetTemplateGuidForLegacyId(int id, const FMLibrary::Guid& guid);
-
     // The first entity in Guid order whose name equals the text byte for byte, or null.
     ZLEntity* FindEntityByName(const std::string& name) const;
     // Every entity whose entity type is the given one (pointer comparison), by Guid.
@@ -51,6 +105,7 @@ public:
     std::map<FMLibrary::Guid, ZLEntity*> GetEntitiesOfTypes(
         const std::vector<ZLEntityType*>& entityTypes) const;
 
+    // ---- Dependencies ----
     // Whether a dependency from the predecessor to the successor on the range property keeps
     // placement free of loops. Refused: an Id that names no event, the same event on both
     // sides, one event an ancestor of the other, and any successor whose placement would come
@@ -59,9 +114,9 @@ public:
     bool CanAddDependency(const FMLibrary::Guid& predecessorId, const FMLibrary::Guid& successorId,
                           const FMLibrary::Guid& rangePropertyId) const;
 
-    // To-do items and onboarding suggestions: ordered lists kept beside the model. None of
-    // these operations registers undo or notifies; ids compare byte for byte, and only a
-    // file can hold one id twice.
+    // ---- To-do items and onboarding suggestions ----
+    // Ordered lists kept beside the model. None of these operations registers undo or
+    // notifies; ids compare byte for byte, and only a file can hold one id twice.
     ZLTodoItem* AddTodoItem(const std::string& text);
     // The first item with the id, or null.
     ZLTodoItem* FindTodoItem(const std::string& id) const;
@@ -86,14 +141,26 @@ public:
     // leaves code 3 in the error and is skipped; a suggestion without id is skipped silently.
     void ReadTodoItemsAndSuggestions(const Json::Value& timelineJson, int fileVersion, ErrorReport& error);
 
+    // ---- Template shape ----
+    // Whether the template is the simple row list: one entity type "Row", a Gregorian absolute
+    // date axis "Date" and the two properties "Complete" and "Summary" (exact names).
+    bool UsesSimpleRowTemplate() const;
+
 private:
+    // Links each tie read from the file to its event, unless it has one.
+    void ResolveLifespanTies(ZLEntity* entity);
+
+    // The kept JSON of the package last read is the ZLSaveableJsonModel base's. Members are
+    // released in the reverse order, suggestions first.
     FMLibrary::FMDataDictionary uiState;
     std::map<FMLibrary::Guid, int> entityCountByType;
-    std::map<std::string, std::shared_ptr<ZLSyncData>> syncDataByProject;
+    std::map<std::string, std::unique_ptr<ZLSyncData>> syncDataByProject;
     // Filled by the version-1 reader itself; never cleared, never saved.
     std::map<int, FMLibrary::Guid> version1EventIds;
     std::map<int, FMLibrary::Guid> legacyEventIds;
     std::map<int, FMLibrary::Guid> legacyTemplateIds;
     std::vector<std::unique_ptr<ZLTodoItem>> todoItems;
     std::vector<ZLTimelineSuggestion> suggestions;
+    // Entities counted by PrepareEntities and created since; picks the next entity's colour.
+    int entityColorCounter = 0;
 };

@@ -1,0 +1,244 @@
+// Arbitrary JSON and XML into the readers of entities and relationships, on a small timeline
+// with two axes, two entity types and a few events. Every accepted entity joins the timeline and
+// every accepted relationship its event; then the timeline runs its steps after a load, the page
+// forms and lookups are asked on both axes, the events move and the type icons change. Nothing
+// may throw or crash, and every accepted record must write itself back.
+#include "Library/ErrorReport.h"
+#include "Library/FMXmlDocument.h"
+#include "Library/FMXmlElement.h"
+#include "Model/Calendar/ZLCalendar.h"
+#include "Model/Ranges/ZLDateRangeProperty.h"
+#include "Model/Ranges/ZLIntegerRangeProperty.h"
+#include "Model/Ranges/ZLRangePosition.h"
+#include "Model/Ranges/ZLRangeValue.h"
+#include "Model/Template/ZLEntityType.h"
+#include "Model/Template/ZLRole.h"
+#include "Model/Template/ZLTemplate.h"
+#include "Model/ZLAttachment.h"
+#include "Model/ZLEntity.h"
+#include "Model/ZLEntityEventDependency.h"
+#include "Model/ZLEvent.h"
+#include "Model/ZLExternalLink.h"
+#include "Model/ZLNamedColor.h"
+#include "Model/ZLProperty.h"
+#include "Model/ZLRelationship.h"
+#include "Model/ZLTimeline.h"
+#include "Model/ZLValue.h"
+#include "View/Filter/ZLFilter.h"
+
+#include "FuzzInput.h"
+
+#include <json/value.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kEvents = 4;
+constexpr std::size_t kItems = 32;
+const std::string kPath = "/tmp/zell-entity-fuzz/Story.zellzip";
+
+// Axis "Pages" is 10000000-..., "Date" 20000000-...; type "Person" a0000000-...-1 with roles
+// "Lead" b...-1 and "Guest" b...-2, type "Place" a...-2 with role "Setting" b...-3; colours
+// c...-1 to c...-3. Built once: a calendar is costly to build.
+ZLTimeline* MakeTimeline()
+{
+    using FMLibrary::Guid;
+    std::vector<std::unique_ptr<ZLRangeProperty>> axes;
+    axes.push_back(ZLIntegerRangeProperty_Auto::Create(true, 0, Guid("10000000-0000-4000-8000-000000000001"), "Pages",
+                                                       0.025, 2500000.0, 2.5));
+    axes.push_back(ZLDateRangeProperty_Auto::Create(true, 1, Guid("20000000-0000-4000-8000-000000000002"), "Date",
+                                                    "second", "billion", "year", ZLCalendar::CreateDefault()));
+    std::vector<std::unique_ptr<ZLEntityType>> types;
+    const char* roleNames[] = {"Lead", "Guest", "Setting"};
+    for (int n = 1; n <= 2; ++n) {
+        auto type = ZLEntityType_Auto::Create(true, n, Guid("a0000000-0000-4000-8000-00000000000" + std::to_string(n)),
+                                              n == 1 ? "Person" : "Place", "person", "iconRed", {});
+        for (int r = n == 1 ? 1 : 3; r <= (n == 1 ? 2 : 3); ++r)
+            type->AddRole(ZLRole_Auto::Create(type.get(), false, false, true, true, true, r,
+                                              Guid("b0000000-0000-4000-8000-00000000000" + std::to_string(r)),
+                                              roleNames[r - 1], ""));
+        types.push_back(std::move(type));
+    }
+    std::vector<std::unique_ptr<ZLNamedColor>> colours;
+    const char* swatches[] = {"red", "mint", "denim"};
+    for (int n = 1; n <= 3; ++n)
+        colours.push_back(ZLNamedColor_Auto::Create(n, Guid("c0000000-0000-4000-8000-00000000000" + std::to_string(n)),
+                                                    swatches[n - 1], swatches[n - 1]));
+    auto* timeline = new ZLTimeline();
+    timeline->SetMetaTemplate(
+        ZLTemplate_Auto::Create("Fuzz", "", std::move(types), std::move(colours), {}, std::move(axes)));
+    return timeline;
+}
+
+ZLTimeline* shared = nullptr;
+
+// Event n has the Guid "00000000-0000-4000-8000-00000000000n", older-file number n and the tags
+// "Tag n" and "tag 1". Entities go first: they hold the events' relationships without owning them.
+ZLTimeline& FreshTimeline()
+{
+    ZLTimeline& timeline = *shared;
+    timeline.SetEntities({});
+    timeline.SetEvents({});
+    for (int n = 1; n <= kEvents; ++n) {
+        std::vector<std::unique_ptr<ZLRangeValue>> values;
+        for (const auto& [id, axis] : timeline.GetMetaTemplate()->GetRangeProperties())
+            values.push_back(axis->CreateValueFromTimestamp(n * 10, n));
+        const FMLibrary::Guid id("00000000-0000-4000-8000-00000000000" + std::to_string(n));
+        auto event = ZLEvent_Auto::Create(nullptr, false, nullptr, false, 500, id, "E" + std::to_string(n), "",
+                                          nullptr, {}, {}, std::move(values), {}, {"Tag " + std::to_string(n), "tag 1"},
+                                          {}, {});
+        timeline.AddEvent(std::move(event));
+        timeline.SetEventGuidForLegacyId(n, id);
+    }
+    return timeline;
+}
+
+void KeepEntity(ZLTimeline& timeline, std::unique_ptr<ZLEntity> entity)
+{
+    if (!entity || timeline.GetEntity(entity->GetId()) != nullptr)
+        return;
+    entity->ToJson(kPath);
+    entity->ToXml(kPath);
+    timeline.AddEntity(std::move(entity));
+}
+
+// The relationship joins the event unless one of its entity is there already.
+void KeepRelationship(std::unique_ptr<ZLRelationship> relationship)
+{
+    if (!relationship)
+        return;
+    relationship->ToJson(kPath);
+    relationship->ToXml(kPath);
+    ZLEvent* event = relationship->GetEvent();
+    ZLEntity* entity = relationship->GetEntity();
+    // The reader filed the new one with the entity; the one the event keeps goes back there.
+    if (ZLRelationship* kept = event->GetRelationship(entity->GetId())) {
+        entity->AddRelationship(kept);
+        return;
+    }
+    event->AddRelationship(std::move(relationship));
+}
+
+ZLEvent* EventAt(ZLTimeline& timeline, std::size_t index)
+{
+    auto at = timeline.GetEvents().begin();
+    std::advance(at, static_cast<std::ptrdiff_t>(index % timeline.GetEvents().size()));
+    return at->second;
+}
+
+template <class Item, class ReadEntity, class ReadRelationship>
+void ReadAll(ZLTimeline& timeline, const std::vector<Item>& items, ReadEntity readEntity,
+             ReadRelationship readRelationship)
+{
+    for (const Item& item : items)
+        KeepEntity(timeline, readEntity(item));
+    for (std::size_t i = 0; i < items.size(); ++i)
+        KeepRelationship(readRelationship(items[i], EventAt(timeline, i)));
+}
+
+void ReadJson(ZLTimeline& timeline, const std::string& text)
+{
+    Json::Value json;
+    if (!ParseFuzzJson(text, json))
+        return;
+    std::vector<Json::Value> items;
+    if (json.isArray()) {
+        for (Json::ArrayIndex i = 0; i < json.size() && i < kItems; ++i)
+            items.push_back(json[i]);
+    } else {
+        items.push_back(json);
+    }
+    ErrorReport error;
+    ReadAll(
+        timeline, items, [&](const Json::Value& item) { return ZLEntity::FromJson(item, &timeline, 2, error); },
+        [&](const Json::Value& item, ZLEvent* event) {
+            return ZLRelationship::FromJson(item, &timeline, event, 2, error);
+        });
+}
+
+void ReadXml(ZLTimeline& timeline, const std::string& text)
+{
+    auto document = ParseFuzzXml(text);
+    if (!document)
+        return;
+    const FMLibrary::FMXmlElement& root = *document->GetRoot();
+    std::vector<const FMLibrary::FMXmlElement*> items{&root};
+    for (const auto& child : root.GetChildren()) {
+        if (items.size() < kItems)
+            items.push_back(child.get());
+    }
+    ErrorReport error;
+    ReadAll(
+        timeline, items,
+        [&](const FMLibrary::FMXmlElement* item) { return ZLEntity::FromXml(*item, &timeline, 2, error); },
+        [&](const FMLibrary::FMXmlElement* item, ZLEvent* event) {
+            return ZLRelationship::FromXml(*item, &timeline, event);
+        });
+}
+
+// What the page and the entity lists ask of every entity and relationship, on both axes.
+void AskEverything(ZLTimeline& timeline)
+{
+    for (const auto& [axisId, axis] : timeline.GetMetaTemplate()->GetRangeProperties()) {
+        for (const auto& [entityId, entity] : timeline.GetEntities()) {
+            entity->GetCreatePosition();
+            entity->GetDestroyPosition();
+            entity->GetFirstEventPosition(axis);
+        }
+        for (const auto& [eventId, event] : timeline.GetEvents()) {
+            for (const auto& [entityId, relationship] : event->GetRelationships()) {
+                Json::Value page(Json::objectValue);
+                relationship->ToUiJson(page, axis);
+            }
+        }
+    }
+    timeline.GetEventsSortedByStart();
+}
+
+void MoveEverything(ZLTimeline& timeline, std::int64_t amount)
+{
+    for (const auto& [id, event] : timeline.GetEvents()) {
+        for (const auto& [axisId, axis] : timeline.GetMetaTemplate()->GetRangeProperties()) {
+            const ZLRangeValue* value = event->GetRangeValue(axisId);
+            if (value && value->GetPosition())
+                event->SetStart(axis->CreatePositionFromTimestamp(value->GetPosition()->GetValue() + amount, 0), axis,
+                                true);
+        }
+    }
+}
+
+}
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    ZellFuzz::InstallFuzzHostServices("/tmp/zell-entity-fuzz", "ZellEntityFuzz");
+    shared = MakeTimeline();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size == 0)
+        return 0;
+    const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
+    ZLTimeline& timeline = FreshTimeline();
+    if (data[0] % 2 == 0)
+        ReadJson(timeline, text);
+    else
+        ReadXml(timeline, text);
+    timeline.ApplyFadingProperty();
+    timeline.PrepareEntities();
+    timeline.CollectEventTags();
+    timeline.ObserveEntityLifespanEvents();
+    AskEverything(timeline);
+    MoveEverything(timeline, static_cast<std::int64_t>(data[0]) - 100);
+    for (const auto& [id, type] : timeline.GetMetaTemplate()->GetTypes())
+        type->SetIcon(data[0] % 3 == 0 ? "star" : "person");
+    AskEverything(timeline);
+    return 0;
+}
