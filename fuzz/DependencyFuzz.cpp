@@ -27,6 +27,7 @@
 #include "View/Filter/ZLFilter.h"
 
 #include "FuzzInput.h"
+#include "FuzzTimeline.h"
 
 #include <json/value.h>
 
@@ -39,18 +40,13 @@
 namespace {
 
 constexpr int kEvents = 5;
+constexpr std::size_t kItems = 64;
 
-// The two axes are built once (a calendar is costly to build); each input starts from the
-// same events. Axis "Pages" is 10000000-..., "Date" 20000000-...
+// Built once per run; each input starts from the same events.
 ZLTimeline* MakeTimeline()
 {
-    std::vector<std::unique_ptr<ZLRangeProperty>> axes;
-    axes.push_back(ZLIntegerRangeProperty_Auto::Create(true, 0, FMLibrary::Guid("10000000-0000-4000-8000-000000000001"),
-                                                       "Pages", 0.025, 2500000.0, 2.5));
-    axes.push_back(ZLDateRangeProperty_Auto::Create(true, 1, FMLibrary::Guid("20000000-0000-4000-8000-000000000002"),
-                                                    "Date", "second", "billion", "year", ZLCalendar::CreateDefault()));
     auto* timeline = new ZLTimeline();
-    timeline->SetMetaTemplate(ZLTemplate_Auto::Create("Fuzz", "", {}, {}, {}, std::move(axes)));
+    timeline->SetMetaTemplate(ZLTemplate_Auto::Create("Fuzz", "", {}, {}, {}, ZellFuzz::FuzzAxes()));
     return timeline;
 }
 
@@ -65,20 +61,12 @@ ZLTimeline& FreshTimeline()
     timeline.SetEvents({});
     ZLEvent* previous = nullptr;
     for (int n = 1; n <= kEvents; ++n) {
-        std::vector<std::unique_ptr<ZLRangeValue>> values;
-        for (const auto& [id, axis] : timeline.GetMetaTemplate()->GetRangeProperties())
-            values.push_back(axis->CreateValueFromTimestamp(n * 10, n));
-        const FMLibrary::Guid id("00000000-0000-4000-8000-00000000000" + std::to_string(n));
-        auto event = ZLEvent_Auto::Create(nullptr, false, nullptr, false, 500, id, "E" + std::to_string(n), "",
-                                          nullptr, {}, {}, std::move(values), {}, {}, {}, {});
-        ZLEvent* raw = event.get();
-        timeline.AddEvent(std::move(event));
-        timeline.SetEventGuidForLegacyId(n, id);
+        ZLEvent* event = ZellFuzz::AddNumberedEvent(timeline, n);
         if (previous && n <= 3) {
-            raw->SetParent(previous);
-            previous->AddChild(raw);
+            event->SetParent(previous);
+            previous->AddChild(event);
         }
-        previous = raw;
+        previous = event;
     }
     return timeline;
 }
@@ -109,37 +97,13 @@ void Tie(ZLTimeline& timeline, std::unique_ptr<ZLEntityEventDependency> tie)
     WriteBack(*tie);
 }
 
-// Every event moves on every axis; placement must come to rest each time.
-void MoveEverything(ZLTimeline& timeline, std::int64_t amount)
-{
-    std::vector<ZLEvent*> events;
-    for (const auto& [id, event] : timeline.GetEvents())
-        events.push_back(event);
-    for (ZLEvent* event : events) {
-        for (const auto& [axisId, axis] : timeline.GetMetaTemplate()->GetRangeProperties()) {
-            const ZLRangeValue* value = event->GetRangeValue(axisId);
-            if (!value || !value->GetPosition())
-                continue;
-            event->SetStart(axis->CreatePositionFromTimestamp(value->GetPosition()->GetValue() + amount, 0), axis, true);
-            event->SetSpan(axis->CreateSpanFromSeconds(amount < 0 ? -amount : amount), axis);
-        }
-    }
-}
-
 void ReadJson(ZLTimeline& timeline, const std::string& text)
 {
     Json::Value json;
     if (!ParseFuzzJson(text, json))
         return;
-    std::vector<Json::Value> items;
-    if (json.isArray()) {
-        for (Json::ArrayIndex i = 0; i < json.size() && i < 64; ++i)
-            items.push_back(json[i]);
-    } else {
-        items.push_back(json);
-    }
     ErrorReport error;
-    for (const Json::Value& item : items) {
+    for (const Json::Value& item : ZellFuzz::TopLevelItems(json, kItems)) {
         Keep(timeline, ZLEventDependency::FromJson(item, &timeline, 2, error));
         Tie(timeline, ZLEntityEventDependency::FromJson(item, &timeline, 2, error));
     }
@@ -150,14 +114,8 @@ void ReadXml(ZLTimeline& timeline, const std::string& text)
     auto document = ParseFuzzXml(text);
     if (!document)
         return;
-    const FMLibrary::FMXmlElement& root = *document->GetRoot();
-    std::vector<const FMLibrary::FMXmlElement*> items{&root};
-    for (const auto& child : root.GetChildren()) {
-        if (items.size() < 64)
-            items.push_back(child.get());
-    }
     ErrorReport error;
-    for (const FMLibrary::FMXmlElement* item : items) {
+    for (const FMLibrary::FMXmlElement* item : ZellFuzz::TopLevelItems(*document->GetRoot(), kItems)) {
         Keep(timeline, ZLEventDependency::FromXml(*item, &timeline, 2, error));
         Tie(timeline, ZLEntityEventDependency::FromXml(*item, &timeline, 2, error));
     }
@@ -176,12 +134,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (size == 0)
         return 0;
-    const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
     ZLTimeline& timeline = FreshTimeline();
-    if (data[0] % 2 == 0)
-        ReadJson(timeline, text);
-    else
-        ReadXml(timeline, text);
-    MoveEverything(timeline, static_cast<std::int64_t>(data[0]) - 100);
+    ZellFuzz::ReadJsonOrXml(
+        data, size, [&](const std::string& text) { ReadJson(timeline, text); },
+        [&](const std::string& text) { ReadXml(timeline, text); });
+    ZellFuzz::MoveEverything(timeline, static_cast<std::int64_t>(data[0]) - 100);
     return 0;
 }

@@ -27,6 +27,7 @@
 #include "View/Filter/ZLFilter.h"
 
 #include "FuzzInput.h"
+#include "FuzzTimeline.h"
 
 #include <json/value.h>
 
@@ -42,17 +43,12 @@ constexpr int kEvents = 4;
 constexpr std::size_t kItems = 32;
 const std::string kPath = "/tmp/zell-entity-fuzz/Story.zellzip";
 
-// Axis "Pages" is 10000000-..., "Date" 20000000-...; type "Person" a0000000-...-1 with roles
+// The axes of FuzzAxes; type "Person" a0000000-...-1 with roles
 // "Lead" b...-1 and "Guest" b...-2, type "Place" a...-2 with role "Setting" b...-3; colours
-// c...-1 to c...-3. Built once: a calendar is costly to build.
+// c...-1 to c...-3. Built once per run.
 ZLTimeline* MakeTimeline()
 {
     using FMLibrary::Guid;
-    std::vector<std::unique_ptr<ZLRangeProperty>> axes;
-    axes.push_back(ZLIntegerRangeProperty_Auto::Create(true, 0, Guid("10000000-0000-4000-8000-000000000001"), "Pages",
-                                                       0.025, 2500000.0, 2.5));
-    axes.push_back(ZLDateRangeProperty_Auto::Create(true, 1, Guid("20000000-0000-4000-8000-000000000002"), "Date",
-                                                    "second", "billion", "year", ZLCalendar::CreateDefault()));
     std::vector<std::unique_ptr<ZLEntityType>> types;
     const char* roleNames[] = {"Lead", "Guest", "Setting"};
     for (int n = 1; n <= 2; ++n) {
@@ -71,7 +67,7 @@ ZLTimeline* MakeTimeline()
                                                     swatches[n - 1], swatches[n - 1]));
     auto* timeline = new ZLTimeline();
     timeline->SetMetaTemplate(
-        ZLTemplate_Auto::Create("Fuzz", "", std::move(types), std::move(colours), {}, std::move(axes)));
+        ZLTemplate_Auto::Create("Fuzz", "", std::move(types), std::move(colours), {}, ZellFuzz::FuzzAxes()));
     return timeline;
 }
 
@@ -84,17 +80,8 @@ ZLTimeline& FreshTimeline()
     ZLTimeline& timeline = *shared;
     timeline.SetEntities({});
     timeline.SetEvents({});
-    for (int n = 1; n <= kEvents; ++n) {
-        std::vector<std::unique_ptr<ZLRangeValue>> values;
-        for (const auto& [id, axis] : timeline.GetMetaTemplate()->GetRangeProperties())
-            values.push_back(axis->CreateValueFromTimestamp(n * 10, n));
-        const FMLibrary::Guid id("00000000-0000-4000-8000-00000000000" + std::to_string(n));
-        auto event = ZLEvent_Auto::Create(nullptr, false, nullptr, false, 500, id, "E" + std::to_string(n), "",
-                                          nullptr, {}, {}, std::move(values), {}, {"Tag " + std::to_string(n), "tag 1"},
-                                          {}, {});
-        timeline.AddEvent(std::move(event));
-        timeline.SetEventGuidForLegacyId(n, id);
-    }
+    for (int n = 1; n <= kEvents; ++n)
+        ZellFuzz::AddNumberedEvent(timeline, n, {"Tag " + std::to_string(n), "tag 1"});
     return timeline;
 }
 
@@ -146,16 +133,9 @@ void ReadJson(ZLTimeline& timeline, const std::string& text)
     Json::Value json;
     if (!ParseFuzzJson(text, json))
         return;
-    std::vector<Json::Value> items;
-    if (json.isArray()) {
-        for (Json::ArrayIndex i = 0; i < json.size() && i < kItems; ++i)
-            items.push_back(json[i]);
-    } else {
-        items.push_back(json);
-    }
     ErrorReport error;
     ReadAll(
-        timeline, items, [&](const Json::Value& item) { return ZLEntity::FromJson(item, &timeline, 2, error); },
+        timeline, ZellFuzz::TopLevelItems(json, kItems), [&](const Json::Value& item) { return ZLEntity::FromJson(item, &timeline, 2, error); },
         [&](const Json::Value& item, ZLEvent* event) {
             return ZLRelationship::FromJson(item, &timeline, event, 2, error);
         });
@@ -166,15 +146,9 @@ void ReadXml(ZLTimeline& timeline, const std::string& text)
     auto document = ParseFuzzXml(text);
     if (!document)
         return;
-    const FMLibrary::FMXmlElement& root = *document->GetRoot();
-    std::vector<const FMLibrary::FMXmlElement*> items{&root};
-    for (const auto& child : root.GetChildren()) {
-        if (items.size() < kItems)
-            items.push_back(child.get());
-    }
     ErrorReport error;
     ReadAll(
-        timeline, items,
+        timeline, ZellFuzz::TopLevelItems(*document->GetRoot(), kItems),
         [&](const FMLibrary::FMXmlElement* item) { return ZLEntity::FromXml(*item, &timeline, 2, error); },
         [&](const FMLibrary::FMXmlElement* item, ZLEvent* event) {
             return ZLRelationship::FromXml(*item, &timeline, event);
@@ -200,18 +174,6 @@ void AskEverything(ZLTimeline& timeline)
     timeline.GetEventsSortedByStart();
 }
 
-void MoveEverything(ZLTimeline& timeline, std::int64_t amount)
-{
-    for (const auto& [id, event] : timeline.GetEvents()) {
-        for (const auto& [axisId, axis] : timeline.GetMetaTemplate()->GetRangeProperties()) {
-            const ZLRangeValue* value = event->GetRangeValue(axisId);
-            if (value && value->GetPosition())
-                event->SetStart(axis->CreatePositionFromTimestamp(value->GetPosition()->GetValue() + amount, 0), axis,
-                                true);
-        }
-    }
-}
-
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -225,18 +187,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (size == 0)
         return 0;
-    const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
     ZLTimeline& timeline = FreshTimeline();
-    if (data[0] % 2 == 0)
-        ReadJson(timeline, text);
-    else
-        ReadXml(timeline, text);
+    ZellFuzz::ReadJsonOrXml(
+        data, size, [&](const std::string& text) { ReadJson(timeline, text); },
+        [&](const std::string& text) { ReadXml(timeline, text); });
     timeline.ApplyFadingProperty();
     timeline.PrepareEntities();
     timeline.CollectEventTags();
     timeline.ObserveEntityLifespanEvents();
     AskEverything(timeline);
-    MoveEverything(timeline, static_cast<std::int64_t>(data[0]) - 100);
+    ZellFuzz::MoveEverything(timeline, static_cast<std::int64_t>(data[0]) - 100);
     for (const auto& [id, type] : timeline.GetMetaTemplate()->GetTypes())
         type->SetIcon(data[0] % 3 == 0 ? "star" : "person");
     AskEverything(timeline);
