@@ -94,7 +94,8 @@ void KeepEntity(ZLTimeline& timeline, std::unique_ptr<ZLEntity> entity)
     timeline.AddEntity(std::move(entity));
 }
 
-// The relationship joins the event unless one of its entity is there already.
+// The reader refuses a second relationship of one entity in one event, so the event takes
+// every one the reader gives.
 void KeepRelationship(std::unique_ptr<ZLRelationship> relationship)
 {
     if (!relationship)
@@ -102,12 +103,6 @@ void KeepRelationship(std::unique_ptr<ZLRelationship> relationship)
     relationship->ToJson(kPath);
     relationship->ToXml(kPath);
     ZLEvent* event = relationship->GetEvent();
-    ZLEntity* entity = relationship->GetEntity();
-    // The reader filed the new one with the entity; the one the event keeps goes back there.
-    if (ZLRelationship* kept = event->GetRelationship(entity->GetId())) {
-        entity->AddRelationship(kept);
-        return;
-    }
     event->AddRelationship(std::move(relationship));
 }
 

@@ -33,6 +33,13 @@ std::unique_ptr<ZLRelationship> Finish(std::unique_ptr<ZLRelationship> relations
     return relationship;
 }
 
+// An entity takes part in an event once: the event keeps one relationship per entity, so a
+// second one read for the pair would be dropped by the event while the entity still filed it.
+bool AlreadyRelated(const ZLEntity* entity, const ZLEvent* event)
+{
+    return entity->GetRelationship(event->GetId()) != nullptr;
+}
+
 // Empty without a type, so that a type-less entity plays no role.
 ZLRole* RoleOfEntityType(const ZLEntity* entity, const FMLibrary::Guid& roleId)
 {
@@ -67,7 +74,7 @@ std::unique_ptr<ZLRelationship> ZLRelationship::FromJson(const Json::Value& json
     if (!ZLJsonMembers::ReadString(json, "role", roleText))
         return nullptr;
     ZLRole* role = RoleOfEntityType(entity, FMLibrary::Guid(roleText));
-    if (role == nullptr)
+    if (role == nullptr || AlreadyRelated(entity, event))
         return nullptr;
     double percentAllocated = 1.0;
     ZLJsonMembers::ReadDouble(json, "percentAllocated", percentAllocated);
@@ -84,7 +91,7 @@ std::unique_ptr<ZLRelationship> ZLRelationship::FromXml(const FMXmlElement& elem
         return nullptr;
     const FMXmlElement* roleName = element.GetChild("Role");
     ZLRole* role = roleName != nullptr ? entity->GetEntityType()->FindRoleByName(roleName->GetValue()) : nullptr;
-    if (role == nullptr)
+    if (role == nullptr || AlreadyRelated(entity, event))
         return nullptr;
     const FMXmlElement* percentAllocated = element.GetChild("PercentAllocated");
 

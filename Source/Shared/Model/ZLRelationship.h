@@ -21,6 +21,7 @@ public:
     // Both readers file the new relationship with its entity. JSON names entity and role by
     // Guid: a missing or unknown entity is code 3, while a missing or unknown role drops the
     // relationship without touching the error. XML names them by name and never reports.
+    // Both drop a second relationship of one entity in one event, quietly: the first stays.
     static std::unique_ptr<ZLRelationship> FromJson(const Json::Value& json, ZLTimeline* timeline, ZLEvent* event,
                                                     int fileVersion, ErrorReport& error);
     static std::unique_ptr<ZLRelationship> FromXml(const FMLibrary::FMXmlElement& element, ZLTimeline* timeline,

@@ -114,6 +114,28 @@ TEST_F(Relationship, JsonRefusals)
     EXPECT_TRUE(ann->GetRelationships().empty());
 }
 
+// The event keeps one relationship per entity; a second one read for the pair would leave the
+// entity filing a relationship that the event dropped.
+TEST_F(Relationship, ASecondRelationshipOfAnEntityInOneEventIsDroppedInBothForms)
+{
+    std::vector<std::unique_ptr<ZLRelationship>> kept;
+    kept.push_back(FromJson(Json(ann->GetId().ToString(), EntityTimeline::kLeadId.ToString())));
+    ASSERT_NE(kept.back(), nullptr);
+    error = ErrorReport{};
+    EXPECT_EQ(FromJson(Json(ann->GetId().ToString(), EntityTimeline::kGuestId.ToString())), nullptr);
+    EXPECT_EQ(FromXml("<Relationship><Entity>Ann</Entity><Role>Guest</Role></Relationship>"), nullptr);
+    EXPECT_EQ(error.code, 0);
+    EXPECT_EQ(ann->GetRelationship(party->GetId()), kept.back().get());
+    EXPECT_EQ(kept.back()->GetRole(), t.lead);
+
+    // Another event of the same entity is no second relationship.
+    ZLEvent* later = t.AddEvent("Later", 40, 1);
+    auto other = ZLRelationship::FromXml(*ParseElement("<Relationship><Entity>Ann</Entity><Role>Guest</Role></Relationship>"),
+                                         t.timeline.get(), later);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(ann->GetRelationships().size(), 2u);
+}
+
 TEST_F(Relationship, XmlNamesEntityAndRoleAndTakesTheFirstEntityOfTheNameInGuidOrder)
 {
     ZLEntity* low = t.AddEntity("Twin", t.person, 0, Guid("00000000-0000-4000-8000-000000000001"));
@@ -129,7 +151,8 @@ TEST_F(Relationship, XmlNamesEntityAndRoleAndTakesTheFirstEntityOfTheNameInGuidO
     auto whole = FromXml("<Relationship><Entity>Ann</Entity><Role>Lead</Role></Relationship>");
     ASSERT_NE(whole, nullptr);
     EXPECT_FLOAT_EQ(whole->GetPercentAllocated(), 1.0f);
-    auto garbled = FromXml("<Relationship><Entity>Ann</Entity><Role>Lead</Role>"
+    t.AddEntity("Bea", t.person);
+    auto garbled = FromXml("<Relationship><Entity>Bea</Entity><Role>Lead</Role>"
                            "<PercentAllocated>lots</PercentAllocated></Relationship>");
     ASSERT_NE(garbled, nullptr);
     EXPECT_FLOAT_EQ(garbled->GetPercentAllocated(), 0.0f);
