@@ -30,7 +30,8 @@ public:
     // The timeline gives the template whose entity types, colours and range properties the
     // entity refers to. JSON needs "guid", "name" and a known "entityType" (code 3); a start,
     // end or tie that does not read is left out, its error kept. XML needs "GUID" or an older
-    // file's "ID", "Name" and "EntityType", and fails on any part that does not read (code 4).
+    // file's "ID", "Name" and an "EntityType" naming a type of the template, and fails on any
+    // part that does not read (code 4).
     // A tie wins over a stored position of the same end.
     static std::unique_ptr<ZLEntity> FromJson(const Json::Value& json, ZLTimeline* timeline, int fileVersion,
                                               ErrorReport& error);

@@ -209,6 +209,10 @@ std::unique_ptr<ZLEntity> ZLEntity::FromXml(const FMXmlElement& element, ZLTimel
     const ZLTemplate* metaTemplate = TemplateOf(timeline);
     ZLEntityType* entityType = metaTemplate != nullptr ? metaTemplate->FindEntityTypeByName(typeName->GetValue())
                                                        : nullptr;
+    // As in JSON, an entity needs a type of the template: without one it would lose its
+    // relationships and could not be written so that it reads back.
+    if (entityType == nullptr)
+        return Fail(error, 4, "ZLEntity contains invalid EntityType element");
 
     const auto readPosition = [&](const FMXmlElement& child) {
         return ZLRangePosition::FromXml(child, timeline, fileVersion, error);
@@ -229,7 +233,7 @@ std::unique_ptr<ZLEntity> ZLEntity::FromXml(const FMXmlElement& element, ZLTimel
     if (!ReadOptionalXmlChild(element, "DestroyEvent", endTie, readTie))
         return Fail(error, 4, "ZLEntity contains invalid DestroyEvent element");
 
-    std::string icon = entityType != nullptr ? entityType->GetIcon() : std::string();
+    std::string icon = entityType->GetIcon();
     if (const FMXmlElement* iconElement = element.GetChild("Icon"))
         icon = iconElement->GetValue();
     const FMXmlElement* colour = element.GetChild("Color");

@@ -246,6 +246,7 @@ TEST_F(Entity, XmlRefusesMissingAndUnreadableParts)
         {name + type, "ZLEntity missing ID element"},
         {id + type, "ZLEntity missing Name element"},
         {id + name, "ZLEntity missing EntityType element"},
+        {id + name + "<EntityType>person</EntityType>", "ZLEntity contains invalid EntityType element"},
         {id + name + type + "<CreateRangePosition><Value>1</Value></CreateRangePosition>",
          "ZLEntity contains invalid CreateRangePosition element"},
         {id + name + type + "<DestroyRangePosition><RangeProperty>Nowhere</RangeProperty></DestroyRangePosition>",
