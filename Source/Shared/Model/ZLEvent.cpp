@@ -360,17 +360,3 @@ void ZLEvent::NumberChildren(const FMLibrary::Guid& rangePropertyId)
     for (ZLEvent* child : children)
         child->SetDisplayId(GetDisplayId() + "." + std::to_string(number++), rangePropertyId);
 }
-
-// ---- File forms ----
-
-// The file forms are written by the event's reader and writer code; until then the record
-// writes its bare element and the object it was read from.
-std::unique_ptr<FMLibrary::FMXmlElement> ZLEvent::ToXml(const std::string&)
-{
-    return FMLibrary::FMXmlElement::Create("Event");
-}
-
-Json::Value ZLEvent::ToJson(const std::string&)
-{
-    return GetKeptJson();
-}

@@ -17,6 +17,7 @@ namespace FMLibrary {
 class FMData;
 }
 
+struct ErrorReport;
 class ZLDateRangeValue;
 class ZLEntityType;
 class ZLEventDependency;
@@ -43,7 +44,21 @@ public:
     ZLEvent();
     ~ZLEvent() override;
 
+    // ---- File forms (ZLEventCoding.cpp) ----
+    // The timeline gives the template, the entities, the tag list and the legacy numbers; the
+    // document path and the attachment folder go to the link and attachment readers. Failures
+    // give code 3 (JSON) or 4 (XML). A read event has a range value on every range property of
+    // the template (zero ones where the file had none) and, when the template has colours, a
+    // colour: the default one where the file names none that the template holds.
+    static std::unique_ptr<ZLEvent> FromJson(const Json::Value& json, ZLTimeline* timeline,
+                                             const std::string& documentPath, const std::string& attachmentFolder,
+                                             int fileVersion, ErrorReport& error);
+    static std::unique_ptr<ZLEvent> FromXml(const FMLibrary::FMXmlElement& element, ZLTimeline* timeline,
+                                            const std::string& documentPath, const std::string& attachmentFolder,
+                                            int fileVersion, ErrorReport& error);
+    // "Event" without the image and the attachments, which only the package carries.
     std::unique_ptr<FMLibrary::FMXmlElement> ToXml(const std::string& documentPath = std::string()) override;
+    // Written into the object the event was read from, so members it does not know survive.
     Json::Value ToJson(const std::string& documentPath = std::string()) override;
 
     // ---- Reading ----

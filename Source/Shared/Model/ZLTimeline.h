@@ -146,6 +146,10 @@ public:
     // date axis "Date" and the two properties "Complete" and "Summary" (exact names).
     bool UsesSimpleRowTemplate() const;
 
+    // ---- Files (Model/Timeline/ZLTimelineCoding.cpp) ----
+    // The tag list's entry equal to the text ignoring case, else the text itself.
+    std::string FindTag(const std::string& text) const;
+
 private:
     // Links each tie read from the file to its event, unless it has one.
     void ResolveLifespanTies(ZLEntity* entity);

@@ -1,0 +1,418 @@
+// The event's two file forms: its object in "timeline.json" and its element in the timeline
+// XML. Neither stores what is derived (the faded flag, the children); parents and
+// dependencies are linked by the timeline reader once every event is read.
+
+#include "Model/ZLEvent.h"
+
+#include <json/value.h>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "Library/ErrorReport.h"
+#include "Library/FMStringUtilities.h"
+#include "Library/FMXmlElement.h"
+#include "Model/Ranges/ZLRangeProperty.h"
+#include "Model/Ranges/ZLRangeValue.h"
+#include "Model/Template/ZLTemplate.h"
+#include "Model/ZLAttachment.h"
+#include "Model/ZLExternalLink.h"
+#include "Model/ZLJsonMembers.h"
+#include "Model/ZLNamedColor.h"
+#include "Model/ZLRelationship.h"
+#include "Model/ZLTimeline.h"
+#include "Model/ZLValue.h"
+
+using FMLibrary::FMXmlElement;
+using FMLibrary::Guid;
+
+namespace {
+
+constexpr int kJsonCode = 3;
+constexpr int kXmlCode = 4;
+constexpr int kDefaultPriority = 500;
+
+template <class Item>
+using Items = std::vector<std::unique_ptr<Item>>;
+
+std::unique_ptr<ZLEvent> Fail(ErrorReport& error, int code, const char* message)
+{
+    error.code = code;
+    error.message = message;
+    return nullptr;
+}
+
+ZLTemplate* TemplateOf(const ZLTimeline* timeline)
+{
+    return timeline != nullptr ? timeline->GetMetaTemplate() : nullptr;
+}
+
+int ClampPriority(double priority)
+{
+    if (priority <= 0)
+        return 1;
+    if (priority > 1000)
+        return 1000;
+    return static_cast<int>(priority);
+}
+
+// Each range property of the template the file gave no value gets a zero one, so that
+// everything placing, drawing or filtering an event finds a value on every axis.
+void AddMissingRangeValues(Items<ZLRangeValue>& rangeValues, const ZLTimeline* timeline)
+{
+    const ZLTemplate* metaTemplate = TemplateOf(timeline);
+    if (metaTemplate == nullptr)
+        return;
+    for (const auto& entry : metaTemplate->GetRangeProperties()) {
+        ZLRangeProperty* rangeProperty = entry.second;
+        const bool held = std::any_of(rangeValues.begin(), rangeValues.end(), [rangeProperty](const auto& value) {
+            return value->GetRangeProperty() == rangeProperty;
+        });
+        if (!held)
+            rangeValues.push_back(rangeProperty->CreateValueFromTimestamp(0, 0));
+    }
+}
+
+// The tag in the spelling the timeline's list has, unless the event has it already in any case.
+void AddTagOnce(std::vector<std::string>& tags, const std::string& text, const ZLTimeline* timeline)
+{
+    const std::string tag = timeline != nullptr ? timeline->FindTag(text) : text;
+    const bool known = std::any_of(tags.begin(), tags.end(), [&tag](const std::string& listed) {
+        return FMLibrary::EqualsIgnoreCase(listed, tag);
+    });
+    if (!known)
+        tags.push_back(tag);
+}
+
+const Json::Value* FindArray(const Json::Value& json, const char* key)
+{
+    const Json::Value* member = ZLJsonMembers::Find(json, key);
+    return member != nullptr && member->isArray() ? member : nullptr;
+}
+
+}
+
+std::unique_ptr<ZLEvent> ZLEvent::FromJson(const Json::Value& json, ZLTimeline* timeline,
+                                           const std::string& documentPath, const std::string& attachmentFolder,
+                                           int fileVersion, ErrorReport& error)
+{
+    auto event = std::make_unique<ZLEvent>();
+    event->SetRecordUndo(false);
+    event->SetKeptJson(json);
+
+    std::string guidText;
+    if (!ZLJsonMembers::ReadString(json, "guid", guidText))
+        return Fail(error, kJsonCode, "Event does not have guid");
+    const Guid id(guidText);
+    if (id.IsNull())
+        return Fail(error, kJsonCode, "Event does not have valid guid");
+    event->SetId(id);
+
+    // The range values go first of the parts: they are the one part whose failure refuses the
+    // event, and it must be refused before its relationships are filed with their entities.
+    const Json::Value* rangeValueList = FindArray(json, "rangeValues");
+    if (rangeValueList == nullptr)
+        return Fail(error, kJsonCode, "Event does not have range value");
+    if (rangeValueList->empty())
+        return Fail(error, kJsonCode, "Event does not have valid value");
+    Items<ZLRangeValue> rangeValues;
+    for (const Json::Value& element : *rangeValueList) {
+        auto rangeValue = ZLRangeValue::FromJson(element, timeline, fileVersion, error);
+        if (!rangeValue)
+            return Fail(error, kJsonCode, "Event has an invalid range value");
+        rangeValues.push_back(std::move(rangeValue));
+    }
+    AddMissingRangeValues(rangeValues, timeline);
+
+    std::string title = "No title";
+    ZLJsonMembers::ReadString(json, "title", title);
+    event->SetTitle(title);
+    std::string displayId;
+    ZLJsonMembers::ReadString(json, "displayId", displayId);
+    event->SetDisplayId(displayId);
+
+    if (const ZLTemplate* metaTemplate = TemplateOf(timeline)) {
+        std::string colorText;
+        ZLNamedColor* color = nullptr;
+        if (ZLJsonMembers::ReadString(json, "color", colorText))
+            color = metaTemplate->GetColor(Guid(colorText));
+        event->SetColor(color != nullptr ? color : metaTemplate->GetDefaultColor());
+    }
+
+    bool locked = false;
+    ZLJsonMembers::ReadBool(json, "locked", locked);
+    event->SetLockedInPlace(locked);
+    double priority = kDefaultPriority;
+    ZLJsonMembers::ReadDouble(json, "priority", priority);
+    event->SetPriority(ClampPriority(priority));
+
+    std::string parentText;
+    event->pendingParentId = ZLJsonMembers::ReadString(json, "parent", parentText) ? Guid(parentText) : Guid();
+    event->legacyParentId = -1;
+
+    // A part that does not read is left out, its reader's error kept; the event still loads.
+    Items<ZLValue> values;
+    if (const Json::Value* list = FindArray(json, "values")) {
+        for (const Json::Value& element : *list) {
+            if (auto value = ZLValue::FromJson(element, timeline, fileVersion, error))
+                values.push_back(std::move(value));
+        }
+    }
+    std::vector<std::string> tags;
+    if (const Json::Value* list = FindArray(json, "tags")) {
+        for (const Json::Value& element : *list) {
+            if (element.isString())
+                AddTagOnce(tags, element.asString(), timeline);
+        }
+    }
+    if (const Json::Value* image = ZLJsonMembers::Find(json, "image"))
+        event->SetImage(ZLAttachment::FromJson(*image, timeline, documentPath, attachmentFolder, fileVersion, error,
+                                               true));
+    Items<ZLAttachment> attachments;
+    if (const Json::Value* list = FindArray(json, "attachments")) {
+        for (const Json::Value& element : *list) {
+            if (auto attachment = ZLAttachment::FromJson(element, timeline, documentPath, attachmentFolder,
+                                                         fileVersion, error, false))
+                attachments.push_back(std::move(attachment));
+        }
+    }
+    Items<ZLExternalLink> links;
+    if (const Json::Value* list = FindArray(json, "links")) {
+        for (const Json::Value& element : *list) {
+            if (auto link = ZLExternalLink::FromJson(element, timeline, documentPath, attachmentFolder, fileVersion,
+                                                     error))
+                links.push_back(std::move(link));
+        }
+    }
+    Items<ZLRelationship> relationships;
+    if (const Json::Value* list = FindArray(json, "relationships")) {
+        for (const Json::Value& element : *list) {
+            if (auto relationship = ZLRelationship::FromJson(element, timeline, event.get(), fileVersion, error))
+                relationships.push_back(std::move(relationship));
+        }
+    }
+
+    event->SetRelationships(std::move(relationships));
+    event->SetValues(std::move(values));
+    event->SetRangeValues(std::move(rangeValues));
+    event->SetTags(tags);
+    event->SetExternalLinks(std::move(links));
+    event->SetAttachments(std::move(attachments));
+    event->FinishInit();
+    event->SetRecordUndo(true);
+    return event;
+}
+
+std::unique_ptr<ZLEvent> ZLEvent::FromXml(const FMXmlElement& element, ZLTimeline* timeline,
+                                          const std::string& documentPath, const std::string& attachmentFolder,
+                                          int fileVersion, ErrorReport& error)
+{
+    auto event = std::make_unique<ZLEvent>();
+    event->SetRecordUndo(false);
+
+    const FMXmlElement* title = element.GetChild("Title");
+    if (title == nullptr)
+        return Fail(error, kXmlCode, "ZLEvent missing Title element");
+    event->SetTitle(title->GetValue());
+
+    // A colour name the template lacks takes the default colour, as in the package, so that
+    // a file written with a colour the template no longer names still opens.
+    const FMXmlElement* colorName = element.GetChild("Color");
+    if (colorName == nullptr)
+        return Fail(error, kXmlCode, "ZLEvent missing Color element");
+    const ZLTemplate* metaTemplate = TemplateOf(timeline);
+    ZLNamedColor* color = nullptr;
+    if (metaTemplate != nullptr) {
+        color = metaTemplate->FindColorByName(colorName->GetValue());
+        if (color == nullptr)
+            color = metaTemplate->GetDefaultColor();
+    }
+    if (color == nullptr)
+        return Fail(error, kXmlCode, "ZLEvent contains non-existent Color element");
+    event->SetColor(color);
+
+    // Older files number their events instead; a Guid text that does not read is given a new
+    // Guid too, so that two such events never take each other's place.
+    Guid id;
+    if (const FMXmlElement* guid = element.GetChild("GUID")) {
+        id = guid->GetGuid();
+        if (id.IsNull())
+            id = Guid::NewGuid();
+    } else if (const FMXmlElement* number = element.GetChild("Id")) {
+        id = Guid::NewGuid();
+        if (timeline != nullptr)
+            timeline->SetEventGuidForLegacyId(number->GetInt(), id);
+    } else {
+        return Fail(error, kXmlCode, "ZLEvent missing Guid and Id element");
+    }
+    event->SetId(id);
+
+    const FMXmlElement* displayId = element.GetChild("DisplayId");
+    event->SetDisplayId(displayId != nullptr ? displayId->GetValue() : std::string());
+    const FMXmlElement* priority = element.GetChild("Priority");
+    event->SetPriority(priority != nullptr ? ClampPriority(priority->GetInt()) : kDefaultPriority);
+    const FMXmlElement* locked = element.GetChild("LockedInPlace");
+    event->SetLockedInPlace(locked != nullptr && locked->GetInt() != 0);
+
+    // A value the value reader refuses with a message fails the event; one whose property the
+    // template does not hold is dropped quietly by that reader and left out here.
+    Items<ZLValue> values;
+    if (const FMXmlElement* list = element.GetChild("Values")) {
+        for (const FMXmlElement* child : list->GetChildren("Value")) {
+            ErrorReport valueError;
+            auto value = ZLValue::FromXml(*child, timeline, fileVersion, valueError);
+            if (value) {
+                values.push_back(std::move(value));
+            } else if (valueError.code != 0) {
+                error.code = kXmlCode;
+                error.message = valueError.message;
+                return nullptr;
+            }
+        }
+    }
+
+    const FMXmlElement* rangeValueList = element.GetChild("RangeValues");
+    if (rangeValueList == nullptr)
+        return Fail(error, kXmlCode, "ZLEvent missing rangeValues element");
+    Items<ZLRangeValue> rangeValues;
+    for (const FMXmlElement* child : rangeValueList->GetChildren("RangeValue")) {
+        auto rangeValue = ZLRangeValue::FromXml(*child, timeline, fileVersion, error);
+        if (!rangeValue)
+            return Fail(error, kXmlCode, "ZLEvent contains invalid RangeValue element");
+        rangeValues.push_back(std::move(rangeValue));
+    }
+    AddMissingRangeValues(rangeValues, timeline);
+
+    std::vector<std::string> tags;
+    if (const FMXmlElement* list = element.GetChild("Tags")) {
+        for (const FMXmlElement* child : list->GetChildren("Tag"))
+            AddTagOnce(tags, child->GetValue(), timeline);
+    }
+
+    Items<ZLExternalLink> links;
+    if (const FMXmlElement* list = element.GetChild("ExternalLinks")) {
+        for (const FMXmlElement* child : list->GetChildren("ExternalLink")) {
+            auto link = ZLExternalLink::FromXml(*child, timeline, documentPath, attachmentFolder, fileVersion, error);
+            if (!link)
+                return Fail(error, kXmlCode, "ZLEvent contains invalid ExternalLink element");
+            links.push_back(std::move(link));
+        }
+    }
+
+    if (const FMXmlElement* parent = element.GetChild("ParentGUID")) {
+        event->pendingParentId = parent->GetGuid();
+        event->legacyParentId = -1;
+    } else if (const FMXmlElement* number = element.GetChild("Parent")) {
+        event->pendingParentId = Guid();
+        event->legacyParentId = number->GetInt();
+    } else {
+        event->pendingParentId = Guid();
+        event->legacyParentId = -1;
+    }
+
+    // Relationships last: the reader files each with its entity, so nothing may refuse the
+    // event after it.
+    Items<ZLRelationship> relationships;
+    if (const FMXmlElement* list = element.GetChild("Relationships")) {
+        for (const FMXmlElement* child : list->GetChildren("Relationship")) {
+            if (auto relationship = ZLRelationship::FromXml(*child, timeline, event.get()))
+                relationships.push_back(std::move(relationship));
+        }
+    }
+
+    event->SetRelationships(std::move(relationships));
+    event->SetValues(std::move(values));
+    event->SetRangeValues(std::move(rangeValues));
+    event->SetTags(tags);
+    event->SetExternalLinks(std::move(links));
+    event->FinishInit();
+    event->SetRecordUndo(true);
+    return event;
+}
+
+namespace {
+
+template <class Map>
+Json::Value JsonArrayOf(const Map& items, const std::string& documentPath)
+{
+    Json::Value list(Json::arrayValue);
+    for (const auto& [key, item] : items)
+        list.append(item->ToJson(documentPath));
+    return list;
+}
+
+template <class List>
+Json::Value JsonListOf(const List& items, const std::string& documentPath)
+{
+    Json::Value list(Json::arrayValue);
+    for (const auto& item : items)
+        list.append(item->ToJson(documentPath));
+    return list;
+}
+
+// Each item's element under the container, renamed as the event form names it.
+template <class Map>
+void AddXmlItems(FMXmlElement& parent, const char* container, const char* childName, const Map& items,
+                 const std::string& documentPath)
+{
+    FMXmlElement* list = parent.AddChild(container);
+    for (const auto& [key, item] : items) {
+        auto child = item->ToXml(documentPath);
+        child->SetName(childName);
+        list->AddChild(std::move(child));
+    }
+}
+
+}
+
+Json::Value ZLEvent::ToJson(const std::string& documentPath)
+{
+    Json::Value& json = GetKeptJsonObject();
+    json["guid"] = GetId().ToString();
+    json["title"] = GetTitle();
+    json["color"] = (GetColor() != nullptr ? GetColor()->GetId() : Guid()).ToString();
+    json["displayId"] = GetDisplayId();
+    json["priority"] = GetPriority();
+    json["locked"] = IsLockedInPlace();
+    if (GetParent() != nullptr)
+        json["parent"] = GetParent()->GetId().ToString();
+    else
+        json.removeMember("parent");
+    json["relationships"] = JsonArrayOf(GetRelationships(), documentPath);
+    json["values"] = JsonArrayOf(GetValues(), documentPath);
+    json["rangeValues"] = JsonArrayOf(GetRangeValues(), documentPath);
+    Json::Value& tags = json["tags"] = Json::Value(Json::arrayValue);
+    for (const std::string& tag : GetTags())
+        tags.append(tag);
+    json["links"] = JsonListOf(GetExternalLinks(), documentPath);
+    json["attachments"] = JsonListOf(GetAttachments(), documentPath);
+    if (GetImage() != nullptr)
+        json["image"] = GetImage()->ToJson(documentPath);
+    else
+        json.removeMember("image");
+    return json;
+}
+
+std::unique_ptr<FMXmlElement> ZLEvent::ToXml(const std::string& documentPath)
+{
+    auto element = FMXmlElement::Create("Event");
+    element->AddChild("Title", GetTitle());
+    element->AddChild("Color", GetColor() != nullptr ? GetColor()->GetName() : std::string());
+    element->AddChild("GUID", GetId());
+    element->AddChild("DisplayId", GetDisplayId());
+    element->AddChild("Priority", GetPriority());
+    element->AddChild("LockedInPlace", IsLockedInPlace());
+    if (GetParent() != nullptr)
+        element->AddChild("ParentGUID", GetParent()->GetId());
+    AddXmlItems(*element, "Relationships", "Relationship", GetRelationships(), documentPath);
+    AddXmlItems(*element, "Values", "Value", GetValues(), documentPath);
+    AddXmlItems(*element, "RangeValues", "RangeValue", GetRangeValues(), documentPath);
+    FMXmlElement* tags = element->AddChild("Tags");
+    for (const std::string& tag : GetTags())
+        tags->AddChild("Tag", tag);
+    FMXmlElement* links = element->AddChild("ExternalLinks");
+    for (const auto& link : GetExternalLinks())
+        links->AddChild(link->ToXml(documentPath));
+    return element;
+}
