@@ -10,6 +10,10 @@
 #include "Model/ZLSaveableJsonModel.h"
 #include "Model/ZLTimeline_Auto.h"
 
+namespace FMLibrary {
+class FMXmlDocument;
+}
+
 class ZLEntity;
 class ZLEntityType;
 class ZLRangeProperty;
@@ -146,11 +150,45 @@ public:
     // date axis "Date" and the two properties "Complete" and "Summary" (exact names).
     bool UsesSimpleRowTemplate() const;
 
-    // ---- Files (Model/Timeline/ZLTimelineCoding.cpp) ----
+    // ---- Files (Model/Timeline/ZLTimelineCoding.cpp, ...FromTemplate.cpp, ...Version1.cpp) ----
+    // Every maker returns a whole timeline with undo recording on, or none with the error
+    // filled. A member a reader skipped may still leave its code in the error. The file path
+    // and the attachment folder go to the event readers only.
+    // A new, empty timeline on the built-in template; no user-interface state.
+    static std::unique_ptr<ZLTimeline> CreateNew();
+    // A new, empty timeline from a template file: its template, the information-panel columns
+    // of its "DefaultLayout" and the display preferences. None with the template reader's
+    // error when the template does not read.
+    static std::unique_ptr<ZLTimeline> FromTemplateXmlDocument(const FMLibrary::FMXmlDocument& document,
+                                                               const std::string& filePath, ErrorReport& error);
+    static std::unique_ptr<ZLTimeline> FromTemplateXml(const FMLibrary::FMXmlElement& root, ErrorReport& error);
+    // The XML file: "Timeline" with "FileVersion" 2. A newer version is refused with code 20;
+    // a missing or unreadable template, entity, event or bookmark with code 4.
+    static std::unique_ptr<ZLTimeline> FromXmlDocument(const FMLibrary::FMXmlDocument& document,
+                                                       const std::string& filePath, const std::string& attachmentFolder,
+                                                       ErrorReport& error);
+    static std::unique_ptr<ZLTimeline> FromXml(const FMLibrary::FMXmlElement& root, const std::string& filePath,
+                                               const std::string& attachmentFolder, ErrorReport& error);
+    // The document the file is saved from (FMXmlDocument::SaveFile refuses a tree too deep to
+    // be read back, so no file this writes fails to open).
+    std::unique_ptr<FMLibrary::FMXmlDocument> ToXmlDocument(const std::string& documentPath = std::string());
+    // The package's "timeline.json". A newer "fileVersion" is refused with code 20, a missing
+    // or unreadable template with code 3; members that do not read are skipped. Members this
+    // version does not know are kept and written back.
+    static std::unique_ptr<ZLTimeline> FromJson(const Json::Value& json, const std::string& filePath,
+                                                const std::string& attachmentFolder, ErrorReport& error);
+    // A file of the first version, upgraded onto the built-in template; code 4 on the first
+    // part that does not read.
+    static std::unique_ptr<ZLTimeline> FromVersion1XmlDocument(const FMLibrary::FMXmlDocument& document,
+                                                               const std::string& filePath, ErrorReport& error);
+    static std::unique_ptr<ZLTimeline> FromVersion1Xml(const FMLibrary::FMXmlElement& root,
+                                                       const std::string& filePath, ErrorReport& error);
     // The tag list's entry equal to the text ignoring case, else the text itself.
     std::string FindTag(const std::string& text) const;
 
 private:
+    // The steps the file readers and makers share (Model/Timeline/ZLTimelineFileSteps.h).
+    struct FileSteps;
     // Links each tie read from the file to its event, unless it has one.
     void ResolveLifespanTies(ZLEntity* entity);
 

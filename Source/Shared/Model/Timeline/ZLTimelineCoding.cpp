@@ -1,8 +1,88 @@
-// The timeline's file forms: the package's "timeline.json" and the XML file.
+// The timeline's file forms: the package's "timeline.json" and the XML file. Both readers
+// read entities before events (relationships find their entities) and events before what
+// refers to events (dependencies, bookmarks, sync records).
 
 #include "Model/ZLTimeline.h"
 
+#include <json/value.h>
+
+#include <algorithm>
+#include <utility>
+
+#include "Library/ErrorReport.h"
 #include "Library/FMStringUtilities.h"
+#include "Library/FMXmlAttribute.h"
+#include "Library/FMXmlDocument.h"
+#include "Library/FMXmlElement.h"
+#include "Model/Template/ZLTemplate.h"
+#include "Model/Timeline/ZLTimelineFileSteps.h"
+#include "Model/ZLBookmark.h"
+#include "Model/ZLEntity.h"
+#include "Model/ZLEvent.h"
+#include "Model/ZLEventDependency.h"
+#include "Model/ZLJsonMembers.h"
+#include "Sync/Records/ZLSyncData.h"
+
+using FMLibrary::FMXmlElement;
+
+namespace {
+
+constexpr int kJsonCode = 3;
+constexpr int kXmlCode = 4;
+constexpr int kNewerVersionCode = 20;
+
+std::unique_ptr<ZLTimeline> Fail(ErrorReport& error, int code, std::string message)
+{
+    error.code = code;
+    error.message = std::move(message);
+    return nullptr;
+}
+
+// Each element of the array member; nothing when the member is absent or no array.
+template <class Read>
+void ForEachIn(const Json::Value& json, const char* key, Read&& read)
+{
+    const Json::Value* list = ZLJsonMembers::Find(json, key);
+    if (list == nullptr || !list->isArray())
+        return;
+    for (const Json::Value& element : *list)
+        read(element);
+}
+
+// The member writers' elements under one wrapper, renamed as the file names them.
+template <class Items>
+void AddRenamed(FMXmlElement& root, const char* wrapper, const char* name, const Items& items,
+                const std::string& documentPath)
+{
+    FMXmlElement* list = root.AddChild(wrapper);
+    for (const auto& item : items) {
+        auto child = item->ToXml(documentPath);
+        child->SetName(name);
+        list->AddChild(std::move(child));
+    }
+}
+
+template <class Items>
+Json::Value JsonArrayOf(const Items& items, const std::string& documentPath)
+{
+    Json::Value list(Json::arrayValue);
+    for (const auto& item : items)
+        list.append(item->ToJson(documentPath));
+    return list;
+}
+
+// The values of a map, in key order.
+template <class Map>
+auto ValuesOf(const Map& map)
+{
+    std::vector<typename Map::mapped_type> values;
+    values.reserve(map.size());
+    for (const auto& [key, value] : map)
+        values.push_back(value);
+    return values;
+}
+
+}
 
 std::string ZLTimeline::FindTag(const std::string& text) const
 {
@@ -11,4 +91,211 @@ std::string ZLTimeline::FindTag(const std::string& text) const
             return tag;
     }
     return text;
+}
+
+// ---- timeline.json ----
+
+std::unique_ptr<ZLTimeline> ZLTimeline::FromJson(const Json::Value& json, const std::string& filePath,
+                                                 const std::string& attachmentFolder, ErrorReport& error)
+{
+    auto timeline = FileSteps::StartReading();
+    timeline->SetKeptJson(json);
+
+    int fileVersion = 0;
+    ZLJsonMembers::ReadInt(json, "fileVersion", fileVersion);
+    if (fileVersion > FileSteps::kFileVersion)
+        return Fail(error, kNewerVersionCode, FileSteps::kNewerVersionMessage);
+
+    const Json::Value* templateJson = ZLJsonMembers::Find(json, "template");
+    if (templateJson == nullptr || !templateJson->isObject())
+        return Fail(error, kJsonCode, "timeline is missing template");
+    auto metaTemplate = ZLTemplate::FromJson(*templateJson, timeline.get(), fileVersion, error);
+    if (!metaTemplate)
+        return Fail(error, kJsonCode, "timeline has invalid template");
+    timeline->SetMetaTemplate(std::move(metaTemplate));
+
+    ForEachIn(json, "entities", [&](const Json::Value& element) {
+        if (auto entity = ZLEntity::FromJson(element, timeline.get(), fileVersion, error))
+            timeline->AddEntity(std::move(entity));
+    });
+    std::vector<std::string> tags;
+    ForEachIn(json, "tags", [&](const Json::Value& element) {
+        if (element.isString())
+            tags.push_back(element.asString());
+    });
+    timeline->SetTags(tags);
+    ForEachIn(json, "events", [&](const Json::Value& element) {
+        if (auto event = ZLEvent::FromJson(element, timeline.get(), filePath, attachmentFolder, fileVersion, error))
+            FileSteps::AddReadEvent(*timeline, std::move(event));
+    });
+    FileSteps::ResolveParents(*timeline);
+    ForEachIn(json, "dependencies", [&](const Json::Value& element) {
+        if (auto dependency = ZLEventDependency::FromJson(element, timeline.get(), fileVersion, error))
+            timeline->AddEventDependency(std::move(dependency));
+    });
+    ForEachIn(json, "bookmarks", [&](const Json::Value& element) {
+        if (auto bookmark = ZLBookmark::FromJson(element, timeline.get(), fileVersion, error))
+            timeline->AddBookmark(std::move(bookmark));
+    });
+    if (const Json::Value* uiState = ZLJsonMembers::Find(json, "uiState"); uiState != nullptr && uiState->isObject())
+        timeline->uiState.FromJson(*uiState);
+    FileSteps::ReadFilters(*timeline, json, error);
+    ForEachIn(json, "syncData", [&](const Json::Value& element) {
+        if (auto record = ZLSyncData::FromJson(element, timeline.get(), error))
+            FileSteps::KeepSyncData(*timeline, std::move(record));
+    });
+    timeline->ReadTodoItemsAndSuggestions(json, fileVersion, error);
+
+    timeline->ApplyFadingProperty();
+    timeline->PrepareEntities();
+    timeline->CollectEventTags();
+    timeline->ObserveEntityLifespanEvents();
+    return FileSteps::FinishReading(std::move(timeline));
+}
+
+Json::Value ZLTimeline::ToJson(const std::string& documentPath)
+{
+    Json::Value& json = GetKeptJsonObject();
+    json["fileVersion"] = FileSteps::kFileVersion;
+    if (GetMetaTemplate() != nullptr)
+        json["template"] = GetMetaTemplate()->ToJson(documentPath);
+    json["events"] = JsonArrayOf(ValuesOf(GetEvents()), documentPath);
+    json["entities"] = JsonArrayOf(ValuesOf(GetEntities()), documentPath);
+    json["dependencies"] = JsonArrayOf(GetEventDependencies(), documentPath);
+    Json::Value& tagList = json["tags"] = Json::Value(Json::arrayValue);
+    for (const std::string& tag : GetTags())
+        tagList.append(tag);
+    json["bookmarks"] = JsonArrayOf(ValuesOf(GetBookmarks()), documentPath);
+    FileSteps::WriteFilters(*this, json, documentPath);
+    json["syncData"] = JsonArrayOf(ValuesOf(GetAllSyncData()), documentPath);
+    json["todos"] = TodoItemsToJson();
+    json["suggestions"] = SuggestionsToJson();
+    json["uiState"] = uiState.ToJson();
+    return json;
+}
+
+// ---- The XML file ----
+
+std::unique_ptr<ZLTimeline> ZLTimeline::FromXmlDocument(const FMLibrary::FMXmlDocument& document,
+                                                        const std::string& filePath,
+                                                        const std::string& attachmentFolder, ErrorReport& error)
+{
+    if (document.GetRoot() == nullptr)
+        return Fail(error, kXmlCode, "ZLTimeline missing MetaTemplate element");
+    return FromXml(*document.GetRoot(), filePath, attachmentFolder, error);
+}
+
+std::unique_ptr<ZLTimeline> ZLTimeline::FromXml(const FMXmlElement& root, const std::string& filePath,
+                                                const std::string& attachmentFolder, ErrorReport& error)
+{
+    auto timeline = FileSteps::StartReading();
+
+    const FMLibrary::FMXmlAttribute* versionAttribute = root.GetAttribute("FileVersion");
+    const int fileVersion = versionAttribute != nullptr ? versionAttribute->GetInt() : 0;
+    if (fileVersion > FileSteps::kFileVersion)
+        return Fail(error, kNewerVersionCode, FileSteps::kNewerVersionMessage);
+
+    const FMXmlElement* templateElement = root.GetChild("MetaTemplate");
+    if (templateElement == nullptr)
+        return Fail(error, kXmlCode, "ZLTimeline missing MetaTemplate element");
+    auto metaTemplate = ZLTemplate::FromXml(*templateElement, timeline.get(), fileVersion, error);
+    if (!metaTemplate)
+        return Fail(error, kXmlCode, "ZLTimeline contains invalid MetaTemplate element");
+    timeline->SetMetaTemplate(std::move(metaTemplate));
+
+    const FMXmlElement* entities = root.GetChild("Entities");
+    if (entities == nullptr)
+        return Fail(error, kXmlCode, "ZLTimeline missing entities element");
+    for (const FMXmlElement* element : entities->GetChildren("Entity")) {
+        auto entity = ZLEntity::FromXml(*element, timeline.get(), fileVersion, error);
+        if (!entity) {
+            error.code = kXmlCode;
+            return nullptr;
+        }
+        timeline->AddEntity(std::move(entity));
+    }
+
+    std::vector<std::string> tags;
+    if (const FMXmlElement* list = root.GetChild("Tags")) {
+        for (const FMXmlElement* tag : list->GetChildren("Tag")) {
+            const bool known = std::any_of(tags.begin(), tags.end(), [tag](const std::string& listed) {
+                return FMLibrary::EqualsIgnoreCase(listed, tag->GetValue());
+            });
+            if (!known)
+                tags.push_back(tag->GetValue());
+        }
+    }
+    timeline->SetTags(tags);
+
+    const FMXmlElement* events = root.GetChild("Events");
+    if (events == nullptr)
+        return Fail(error, kXmlCode, "ZLTimeline missing events element");
+    for (const FMXmlElement* element : events->GetChildren("Event")) {
+        auto event = ZLEvent::FromXml(*element, timeline.get(), filePath, attachmentFolder, fileVersion, error);
+        if (!event) {
+            error.code = kXmlCode;
+            return nullptr;
+        }
+        FileSteps::AddReadEvent(*timeline, std::move(event));
+    }
+    FileSteps::ResolveParents(*timeline);
+
+    if (const FMXmlElement* list = root.GetChild("EventDependencies")) {
+        for (const FMXmlElement* element : list->GetChildren("EventDependency")) {
+            if (auto dependency = ZLEventDependency::FromXml(*element, timeline.get(), fileVersion, error))
+                timeline->AddEventDependency(std::move(dependency));
+        }
+    }
+    if (const FMXmlElement* list = root.GetChild("Bookmarks")) {
+        for (const FMXmlElement* element : list->GetChildren("Bookmark")) {
+            auto bookmark = ZLBookmark::FromXml(*element, timeline.get(), fileVersion, error);
+            if (!bookmark) {
+                error.code = kXmlCode;
+                return nullptr;
+            }
+            timeline->AddBookmark(std::move(bookmark));
+        }
+    }
+    if (const FMXmlElement* uiState = root.GetChild("UIState"))
+        timeline->uiState = *uiState->GetDataDictionary();
+    FileSteps::ReadFilters(*timeline, root, error);
+    if (const FMXmlElement* list = root.GetChild("SyncData")) {
+        for (const FMXmlElement* element : list->GetChildren("Project")) {
+            if (auto record = ZLSyncData::FromXml(*element, timeline.get(), error))
+                FileSteps::KeepSyncData(*timeline, std::move(record));
+        }
+    }
+
+    timeline->ApplyFadingProperty();
+    timeline->PrepareEntities();
+    timeline->CollectEventTags();
+    timeline->ObserveEntityLifespanEvents();
+    return FileSteps::FinishReading(std::move(timeline));
+}
+
+std::unique_ptr<FMXmlElement> ZLTimeline::ToXml(const std::string& documentPath)
+{
+    auto root = FMXmlElement::Create("Timeline");
+    root->AddAttribute("FileVersion", FileSteps::kFileVersion);
+    if (GetMetaTemplate() != nullptr) {
+        auto metaTemplate = GetMetaTemplate()->ToXml(documentPath);
+        metaTemplate->SetName("MetaTemplate");
+        root->AddChild(std::move(metaTemplate));
+    }
+    AddRenamed(*root, "Events", "Event", ValuesOf(GetEvents()), documentPath);
+    AddRenamed(*root, "Entities", "Entity", ValuesOf(GetEntities()), documentPath);
+    AddRenamed(*root, "EventDependencies", "EventDependency", GetEventDependencies(), documentPath);
+    FMXmlElement* tagList = root->AddChild("Tags");
+    for (const std::string& tag : GetTags())
+        tagList->AddChild("Tag", tag);
+    AddRenamed(*root, "Bookmarks", "Bookmark", ValuesOf(GetBookmarks()), documentPath);
+    FileSteps::WriteFilters(*this, *root, documentPath);
+    AddRenamed(*root, "SyncData", "Project", ValuesOf(GetAllSyncData()), documentPath);
+    uiState.ToXml(*root->AddChild("UIState"));
+    return root;
+}
+
+std::unique_ptr<FMLibrary::FMXmlDocument> ZLTimeline::ToXmlDocument(const std::string& documentPath)
+{
+    return FMLibrary::FMXmlDocument::Create(ToXml(documentPath));
 }

@@ -1,0 +1,331 @@
+// The timeline's file forms: the package's "timeline.json" and the XML file, read and written
+// whole.
+
+#include <gtest/gtest.h>
+
+#include <json/value.h>
+
+#include <algorithm>
+
+#include "Library/ErrorReport.h"
+#include "Library/FMData.h"
+#include "Library/FMXmlAttribute.h"
+#include "Library/FMXmlDocument.h"
+#include "Library/FMXmlElement.h"
+#include "Shared/Model/EntityFixture.h"
+#include "Support/JsonFixtures.h"
+#include "Support/TestServices.h"
+#include "Support/XmlFixtures.h"
+#include "Sync/Records/ZLSyncData.h"
+
+using FMLibrary::FMData;
+using FMLibrary::FMXmlDocument;
+using FMLibrary::FMXmlElement;
+using FMLibrary::Guid;
+using ZellTest::ChildNames;
+using ZellTest::EntityTimeline;
+
+namespace {
+
+const char* const kNewer =
+    "This file was created with a newer version of Zell Timeline. Please update to the latest version.";
+
+void Drop(FMXmlElement& element, const char* name)
+{
+    element.RemoveChild(element.GetChild(name));
+}
+
+std::vector<std::string> Sorted(std::vector<std::string> texts)
+{
+    std::sort(texts.begin(), texts.end());
+    return texts;
+}
+
+// A value nested the given number of lists and maps deep.
+FMData Nested(int depth)
+{
+    FMData value("leaf");
+    for (int level = 0; level < depth; ++level) {
+        if (level % 2 == 0)
+            value = FMData(FMData::List{value, FMData(level)});
+        else
+            value = FMData(FMData::Map{{"inner", value}, {"n", FMData(level)}});
+    }
+    return value;
+}
+
+// A timeline with something in every member the files carry.
+struct TimelineCoding : ::testing::Test {
+    EntityTimeline t;
+    ErrorReport error;
+    ZLEntity* ann = t.AddEntity("Ann", t.person, 2);
+    ZLEntity* rome = t.AddEntity("Rome", t.place, 1);
+    ZLEvent* war = t.AddEvent("War", 1, 20);
+    ZLEvent* battle = t.AddEvent("Battle", 3, 2, war);
+    ZLEvent* peace = t.AddEvent("Peace", 30, 1);
+
+    TimelineCoding()
+    {
+        ZLTimeline& timeline = *t.timeline;
+        // What the XML readers would give for what the fixture leaves empty.
+        for (ZLEntityType* type : {t.person, t.place}) {
+            for (const auto& [id, role] : type->GetRoles())
+                role->SetIcon("circle filled");
+        }
+        for (ZLEntity* entity : {ann, rome})
+            entity->SetColor("grey900");
+        for (ZLEvent* event : {war, battle, peace})
+            event->SetColor(timeline.GetMetaTemplate()->GetColor(EntityTimeline::kSkyId));
+        t.Relate(battle, ann, t.lead);
+        t.Relate(battle, rome, t.setting);
+        battle->AddTag("Siege");
+        peace->AddTag("treaty");
+        t.Depend(battle, peace, t.Pages(2), true);
+        timeline.AddBookmark(ZLBookmark_Auto::Create(100, 2.5, Guid::NewGuid(), "Start"));
+        timeline.SetUIStateValue("Zoom", FMData(1.5));
+        timeline.SetUIStateValue("Panels", Nested(6));
+        timeline.GetSyncData("project-1", true);
+        timeline.AddTodoItem("Check dates");
+        timeline.AddSuggestion("first-event");
+        timeline.CollectEventTags();
+        timeline.PrepareEntities();
+    }
+
+    std::unique_ptr<ZLTimeline> ReadJson(const Json::Value& json)
+    {
+        return ZLTimeline::FromJson(json, "", "", error);
+    }
+
+    // Through the text a saved file holds.
+    std::unique_ptr<ZLTimeline> ReadXmlText(const std::string& text)
+    {
+        auto document = FMXmlDocument::Parse(text, error);
+        if (!document)
+            return nullptr;
+        return ZLTimeline::FromXmlDocument(*document, "", "", error);
+    }
+
+    std::unique_ptr<ZLTimeline> ReadXml(const FMXmlElement& root) { return ZLTimeline::FromXml(root, "", "", error); }
+};
+
+}
+
+TEST_F(TimelineCoding, PackageRoundTripKeepsEveryMemberAndUnknownOnes)
+{
+    Json::Value json = t.timeline->ToJson();
+    EXPECT_EQ(json["fileVersion"], 2);
+    EXPECT_EQ(json["events"].size(), 3u);
+    EXPECT_EQ(json["tags"].size(), 2u);
+    json["futureMember"] = ZellTest::ParseJson(R"({"a": [1, 2]})");
+
+    auto read = ReadJson(json);
+    ASSERT_NE(read, nullptr) << error.message;
+    EXPECT_EQ(error.code, 0) << error.message;
+    EXPECT_TRUE(read->IsRecordingUndo());
+    EXPECT_EQ(read->GetEvent(battle->GetId())->GetParent(), read->GetEvent(war->GetId()));
+    EXPECT_EQ(read->GetEvent(war->GetId())->GetChildren().size(), 1u);
+    EXPECT_EQ(read->GetEntity(ann->GetId())->GetRelationships().size(), 1u);
+    EXPECT_EQ(read->GetEventDependencies().size(), 1u);
+    EXPECT_EQ(read->ToJson().toStyledString(), json.toStyledString());
+}
+
+TEST_F(TimelineCoding, XmlFileRoundTripGivesTheSameTimeline)
+{
+    // To-do items and suggestions live in the package alone.
+    Json::Value expected = t.timeline->ToJson();
+    expected["todos"] = Json::Value(Json::arrayValue);
+    expected["suggestions"] = Json::Value(Json::arrayValue);
+    auto document = t.timeline->ToXmlDocument();
+    ASSERT_NE(document, nullptr);
+    auto read = ReadXmlText(document->ToString());
+    ASSERT_NE(read, nullptr) << error.message;
+    EXPECT_EQ(error.code, 0) << error.message;
+    EXPECT_EQ(read->GetUIStateValue("Panels").ToXmlString(), Nested(6).ToXmlString());
+    EXPECT_EQ(read->ToJson().toStyledString(), expected.toStyledString());
+}
+
+TEST_F(TimelineCoding, XmlWriterPutsTheRootsChildrenInOrder)
+{
+    auto root = t.timeline->ToXml();
+    EXPECT_EQ(root->GetName(), "Timeline");
+    ASSERT_NE(root->GetAttribute("FileVersion"), nullptr);
+    EXPECT_EQ(root->GetAttribute("FileVersion")->GetValue(), "2");
+    EXPECT_EQ(ChildNames(*root),
+              (std::vector<std::string>{"MetaTemplate", "Events", "Entities", "EventDependencies", "Tags", "Bookmarks",
+                                        "SavedFilters", "SyncData", "UIState"}));
+    EXPECT_EQ(ChildNames(*root->GetChild("Events")), (std::vector<std::string>{"Event", "Event", "Event"}));
+    EXPECT_EQ(ChildNames(*root->GetChild("SyncData")), std::vector<std::string>{"Project"});
+
+    // An empty timeline still writes every wrapper.
+    EntityTimeline empty;
+    EXPECT_EQ(ChildNames(*empty.timeline->ToXml()), ChildNames(*root));
+}
+
+TEST_F(TimelineCoding, NewerFilesAreRefusedBeforeAnythingElse)
+{
+    Json::Value json(Json::objectValue);
+    json["fileVersion"] = 3;
+    EXPECT_EQ(ReadJson(json), nullptr);
+    EXPECT_EQ(error.code, 20);
+    EXPECT_EQ(error.message, kNewer);
+
+    error = ErrorReport();
+    auto root = FMXmlElement::Create("Timeline");
+    root->AddAttribute("FileVersion", "3");
+    EXPECT_EQ(ReadXml(*root), nullptr);
+    EXPECT_EQ(error.code, 20);
+    EXPECT_EQ(error.message, kNewer);
+
+    // Older and unmarked files read.
+    for (const char* version : std::vector<const char*>{"2", "1", nullptr}) {
+        auto written = t.timeline->ToXml();
+        written->RemoveAttribute("FileVersion");
+        if (version != nullptr)
+            written->AddAttribute("FileVersion", version);
+        error = ErrorReport();
+        EXPECT_NE(ReadXml(*written), nullptr) << (version ? version : "none") << ": " << error.message;
+    }
+}
+
+TEST_F(TimelineCoding, XmlRefusesMissingOrBrokenMembersWithCode4)
+{
+    struct Case {
+        const char* name;
+        void (*change)(FMXmlElement&);
+        const char* message;  // null: the member reader's own
+    };
+    const std::vector<Case> cases{
+        {"no template", [](FMXmlElement& r) { Drop(r, "MetaTemplate"); }, "ZLTimeline missing MetaTemplate element"},
+        {"broken template", [](FMXmlElement& r) { r.GetChild("MetaTemplate")->RemoveAllChildren(); },
+         "ZLTimeline contains invalid MetaTemplate element"},
+        {"no entities", [](FMXmlElement& r) { Drop(r, "Entities"); }, "ZLTimeline missing entities element"},
+        {"no events", [](FMXmlElement& r) { Drop(r, "Events"); }, "ZLTimeline missing events element"},
+        {"broken entity", [](FMXmlElement& r) { r.GetChild("Entities")->AddChild("Entity"); }, nullptr},
+        {"broken event", [](FMXmlElement& r) { r.GetChild("Events")->AddChild("Event"); },
+         "ZLEvent missing Title element"},
+        {"broken bookmark", [](FMXmlElement& r) { r.GetChild("Bookmarks")->AddChild("Bookmark"); }, nullptr},
+    };
+    for (const Case& c : cases) {
+        auto root = t.timeline->ToXml();
+        c.change(*root);
+        error = ErrorReport();
+        EXPECT_EQ(ReadXml(*root), nullptr) << c.name;
+        EXPECT_EQ(error.code, 4) << c.name;
+        if (c.message != nullptr)
+            EXPECT_EQ(error.message, c.message) << c.name;
+        else
+            EXPECT_FALSE(error.message.empty()) << c.name;
+    }
+}
+
+TEST_F(TimelineCoding, PackageNeedsATemplateAndSkipsBrokenMembers)
+{
+    Json::Value json = t.timeline->ToJson();
+    Json::Value noTemplate = json;
+    noTemplate.removeMember("template");
+    EXPECT_EQ(ReadJson(noTemplate), nullptr);
+    EXPECT_EQ(error.code, 3);
+    EXPECT_EQ(error.message, "timeline is missing template");
+
+    Json::Value badTemplate = json;
+    badTemplate["template"] = Json::Value(Json::objectValue);
+    error = ErrorReport();
+    EXPECT_EQ(ReadJson(badTemplate), nullptr);
+    EXPECT_EQ(error.code, 3);
+    EXPECT_EQ(error.message, "timeline has invalid template");
+
+    // A broken event is left out, its reader's code kept; the rest reads.
+    json["events"].append(ZellTest::ParseJson(R"({"title": "no guid"})"));
+    json["entities"].append(Json::Value(7));
+    error = ErrorReport();
+    auto read = ReadJson(json);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->GetEvents().size(), 3u);
+    EXPECT_EQ(read->GetEntities().size(), 2u);
+    EXPECT_EQ(error.code, 3);
+
+    // Members of another type count as absent.
+    Json::Value odd = t.timeline->ToJson();
+    odd["events"] = "none";
+    odd["uiState"] = 5;
+    odd["fileVersion"] = "two";
+    error = ErrorReport();
+    read = ReadJson(odd);
+    ASSERT_NE(read, nullptr) << error.message;
+    EXPECT_TRUE(read->GetEvents().empty());
+}
+
+TEST_F(TimelineCoding, TagListIsRebuiltFromTheEventsInBothForms)
+{
+    t.timeline->SetTags({"Unused", "siege", "Siege"});
+    Json::Value json = t.timeline->ToJson();
+    auto fromJson = ReadJson(json);
+    ASSERT_NE(fromJson, nullptr);
+    // The events' tags take the list's spelling as they are read; unused entries go.
+    EXPECT_EQ(Sorted(fromJson->GetTags()), (std::vector<std::string>{"siege", "treaty"}));
+    auto fromXml = ReadXml(*t.timeline->ToXml());
+    ASSERT_NE(fromXml, nullptr);
+    EXPECT_EQ(Sorted(fromXml->GetTags()), (std::vector<std::string>{"siege", "treaty"}));
+}
+
+TEST_F(TimelineCoding, AnEventWithAnEarlierEventsGuidReplacesItCleanly)
+{
+    Json::Value json = t.timeline->ToJson();
+    Json::Value copy;
+    for (const Json::Value& event : json["events"]) {
+        if (event["guid"] == battle->GetId().ToString())
+            copy = event;
+    }
+    copy["title"] = "Battle again";
+    copy["relationships"] = Json::Value(Json::arrayValue);
+    json["events"].append(copy);
+    auto read = ReadJson(json);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->GetEvent(battle->GetId())->GetTitle(), "Battle again");
+    EXPECT_TRUE(read->GetEntity(ann->GetId())->GetRelationships().empty());
+    EXPECT_TRUE(read->GetEntity(rome->GetId())->GetRelationships().empty());
+}
+
+TEST_F(TimelineCoding, XmlOfOlderFilesResolvesNumberedParents)
+{
+    auto root = t.timeline->ToXml();
+    for (FMXmlElement* event : root->GetChild("Events")->GetChildren("Event")) {
+        const std::string title = event->GetChild("Title")->GetValue();
+        Drop(*event, "GUID");
+        Drop(*event, "ParentGUID");
+        event->AddChild("Id", title == "War" ? 7 : title == "Battle" ? 8 : 9);
+        if (title == "Battle")
+            event->AddChild("Parent", 7);
+    }
+    root->GetChild("EventDependencies")->RemoveAllChildren();  // they name events by Guid
+    auto read = ReadXml(*root);
+    ASSERT_NE(read, nullptr) << error.message;
+    ZLEvent* readWar = read->GetEvent(read->GetEventGuidForLegacyId(7));
+    ZLEvent* readBattle = read->GetEvent(read->GetEventGuidForLegacyId(8));
+    ASSERT_NE(readWar, nullptr);
+    ASSERT_NE(readBattle, nullptr);
+    EXPECT_EQ(readBattle->GetParent(), readWar);
+}
+
+TEST_F(TimelineCoding, DeepUserInterfaceStateIsNeverSavedAsXmlThatCannotBeRead)
+{
+    // Fifty nested levels read from a package are too deep for an XML file: the save is
+    // refused at one step with a clear error, and the file it would have replaced is kept.
+    t.timeline->SetUIStateValue("Panels", Nested(50));
+    auto read = ReadJson(t.timeline->ToJson());
+    ASSERT_NE(read, nullptr);
+    const std::string path = ZellTest::MakeTestFolder("deep") + "/deep.zell2";
+    ErrorReport saveError;
+    EXPECT_FALSE(read->ToXmlDocument()->SaveFile(path, saveError));
+    EXPECT_EQ(saveError.code, 7);
+    EXPECT_NE(saveError.message.find("nested too deeply"), std::string::npos);
+
+    // Twenty levels save and read back the same.
+    t.timeline->SetUIStateValue("Panels", Nested(20));
+    ASSERT_TRUE(t.timeline->ToXmlDocument()->SaveFile(path, saveError)) << saveError.message;
+    auto loaded = FMXmlDocument::LoadFile(path, error);
+    ASSERT_NE(loaded, nullptr) << error.message;
+    auto back = ZLTimeline::FromXmlDocument(*loaded, path, "", error);
+    ASSERT_NE(back, nullptr) << error.message;
+    EXPECT_EQ(back->GetUIStateValue("Panels").ToXmlString(), Nested(20).ToXmlString());
+}
