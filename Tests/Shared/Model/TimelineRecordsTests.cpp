@@ -38,7 +38,7 @@ std::vector<std::unique_ptr<ZLFilter>> Filters(std::initializer_list<const char*
 {
     std::vector<std::unique_ptr<ZLFilter>> filters;
     for (const char* name : names)
-        filters.push_back(std::make_unique<ZLFilter>(name));
+        filters.push_back(ZLFilter::Create(name, "", nullptr));
     return filters;
 }
 
@@ -61,7 +61,7 @@ struct Fixture {
             ZLEventDependency_Auto::Create(first, first, nullptr, false, ZLIntegerRangeSpan_Auto::Create(1)));
         dependencies.push_back(ZLEventDependency_Auto::Create(first, first, nullptr, true, nullptr));
         timeline = ZLTimeline_Auto::Create(
-            ZLTemplate_Auto::Create("Story", "", std::move(types), {}, {}, {}), std::make_unique<ZLFilter>("Now"),
+            ZLTemplate_Auto::Create("Story", "", std::move(types), {}, {}, {}), ZLFilter::Create("Now", "", nullptr),
             std::move(events), std::move(entities), std::move(bookmarks), Filters({"b", "B", "a"}), {"x", "x"},
             std::move(dependencies));
     }
@@ -144,7 +144,7 @@ TEST(TimelineRecords, SavedFiltersAreKeyedByTheirCurrentName)
     ZLFilter* earlier = t.GetSavedFilter("a");
 
     ExpectRecorded(probe, t, ZLTimelineKeys::SavedFilters, "Change SavedFilter",
-                   [&] { t.AddSavedFilter(std::make_unique<ZLFilter>("a")); });
+                   [&] { t.AddSavedFilter(ZLFilter::Create("a", "", nullptr)); });
     EXPECT_NE(t.GetSavedFilter("a"), earlier);
     probe.manager.Undo();
     EXPECT_EQ(t.GetSavedFilter("a"), earlier);
@@ -155,7 +155,7 @@ TEST(TimelineRecords, SavedFiltersAreKeyedByTheirCurrentName)
     EXPECT_EQ(t.GetSavedFilters().size(), 3u);
 
     ExpectRecorded(probe, t, ZLTimelineKeys::SavedFilters, "Remove SavedFilter",
-                   [&] { t.AddSavedFilter(std::make_unique<ZLFilter>("c")); });
+                   [&] { t.AddSavedFilter(ZLFilter::Create("c", "", nullptr)); });
     EXPECT_EQ(t.GetSavedFilter("c")->GetUndoManager(), &probe.manager);
 }
 
