@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -16,9 +17,12 @@ class FMXmlDocument;
 
 class ZLEntity;
 class ZLEntityType;
+class ZLRangePosition;
 class ZLRangeProperty;
+class ZLRangeSpan;
 class ZLRelationship;
 class ZLSyncData;
+class ZLTimeSpan;
 class ZLTodoItem;
 struct ErrorReport;
 struct ZLTimelineSuggestion;
@@ -149,6 +153,123 @@ public:
     // Whether the template is the simple row list: one entity type "Row", a Gregorian absolute
     // date axis "Date" and the two properties "Complete" and "Summary" (exact names).
     bool UsesSimpleRowTemplate() const;
+    // ---- Event dependencies ----
+    // Makes the predecessor a predecessor of the event on the range property, tied to its start
+    // (toStart) or end plus the offset text read as a span. An existing pair only takes the new
+    // tie and offset; a new one is refused when it would close a loop.
+    void AddPredecessor(const FMLibrary::Guid& eventId, const FMLibrary::Guid& rangePropertyId,
+                        const FMLibrary::Guid& predecessorId, const std::string& offsetText, bool toStart);
+    // The same seen from the predecessor: the successor follows the event.
+    void AddSuccessor(const FMLibrary::Guid& eventId, const FMLibrary::Guid& rangePropertyId,
+                      const FMLibrary::Guid& successorId, const std::string& offsetText, bool toStart);
+    void RemovePredecessor(const FMLibrary::Guid& eventId, const FMLibrary::Guid& rangePropertyId,
+                           const FMLibrary::Guid& predecessorId);
+    void RemoveSuccessor(const FMLibrary::Guid& eventId, const FMLibrary::Guid& rangePropertyId,
+                         const FMLibrary::Guid& successorId);
+    // Frees the event from every predecessor on the range property, leaving it where they put it.
+    void RemovePredecessors(const FMLibrary::Guid& eventId, const FMLibrary::Guid& rangePropertyId);
+
+    // ---- Relationships and lanes ----
+    // Relates the event to the entity in the role. An existing relationship in that role only
+    // takes the percentage; a new one starts at 1.0. A role that allows one entity per event
+    // gives up its other entity, and the all-zero entity Guid clears such a role.
+    void AddRelationship(const FMLibrary::Guid& eventId, const FMLibrary::Guid& entityId,
+                         const FMLibrary::Guid& roleId, double percentage);
+    void RemoveRelationship(const FMLibrary::Guid& eventId, const FMLibrary::Guid& entityId);
+    // Takes the relationship out of its entity, then out of its event (which lets it go unless
+    // an undo item keeps it). Each side gives up only that very relationship.
+    static void DetachRelationship(ZLRelationship* relationship);
+    // Lanes are entities; an event is in a lane in the first role (Guid order) of its type.
+    // Moving into a lane keeps the event's other entities of that role; copying keeps them
+    // only where the role allows several.
+    void AddEventsToLane(const std::string& eventIds, const FMLibrary::Guid& laneEntityId);
+    void CopyEventsToLane(const std::string& eventIds, const FMLibrary::Guid& laneEntityId);
+    void RemoveEventsFromLanesOfType(const std::string& eventIds, const FMLibrary::Guid& entityTypeId);
+    void RemoveRelationshipsForRole(const std::string& eventIds, const FMLibrary::Guid& roleId);
+    void RemoveAllRelationshipsOfEntity(const FMLibrary::Guid& entityId);
+
+    // ---- Events and hierarchy ----
+    // Parses the start and the duration on the range property, then creates the event as
+    // below; null when the start does not parse.
+    ZLEvent* CreateEventFromText(const std::string& title, const std::string& colorName,
+                                 const FMLibrary::Guid& parentId, bool preserveParentRange,
+                                 const std::string& startText, const std::string& durationText,
+                                 const Json::Value& relationships, ZLRangeProperty* rangeProperty,
+                                 bool dropParentPredecessors);
+    // A new event with the template's colour of that name (else its first colour), priority
+    // 500, one range value, under the parent when it exists, related to the entities that the
+    // object lists under role (or entity type) Guids.
+    ZLEvent* CreateEvent(const std::string& title, const std::string& colorName, const FMLibrary::Guid& parentId,
+                         bool preserveParentRange, std::unique_ptr<ZLRangePosition> start,
+                         std::unique_ptr<ZLRangeSpan> span, const Json::Value& relationships,
+                         ZLRangeProperty* rangeProperty, bool dropParentPredecessors);
+    // Gives a childless event a "Start of" and, when it has a length, an "End of" child, so
+    // that it keeps its range once it spans its children.
+    void PreserveParentRange(const FMLibrary::Guid& eventId, ZLRangeProperty* rangeProperty);
+    // Deletes the event with its whole subtree, its relationships, its dependencies and the
+    // entity lifespan ties that name it.
+    void DeleteEvent(const FMLibrary::Guid& eventId);
+    // A parent Guid that names no event makes the event top-level.
+    void SetEventParent(const FMLibrary::Guid& eventId, const FMLibrary::Guid& parentId,
+                        ZLRangeProperty* rangeProperty);
+    void RemoveEventFromParent(const FMLibrary::Guid& eventId);
+    // Drops the predecessors of the event (and of its subtree) that would act on the new parent
+    // in a loop.
+    void RemoveConflictingDependencies(ZLEvent* event, ZLEvent* newParent, ZLRangeProperty* rangeProperty);
+    void MoveEventsToParent(const std::string& eventIds, const FMLibrary::Guid& parentId, bool preserveParentRange);
+    // Never moves the parent or one of its ancestors under the parent.
+    void SetEventsParent(const std::vector<FMLibrary::Guid>& eventIds, const FMLibrary::Guid& parentId,
+                         bool preserveParentRange);
+    void SetEventTitle(const FMLibrary::Guid& eventId, const std::string& title);
+    // A name that no colour has keeps the event's colour (or gives it the first).
+    void SetEventColor(const FMLibrary::Guid& eventId, const std::string& colorName);
+    void SetEventPriority(const FMLibrary::Guid& eventId, int priority);
+    // Stores the text as the event's value of the property.
+    void SetEventValue(const FMLibrary::Guid& eventId, const FMLibrary::Guid& propertyId, const std::string& text);
+    // The same after the property's own conversion, which adds a list option it does not have.
+    void SetEventValueFromText(const FMLibrary::Guid& eventId, const FMLibrary::Guid& propertyId,
+                               const std::string& text);
+
+    // ---- Placing events ----
+    // Lists of events arrive as ","-separated Guid texts. Starts move with the children;
+    // numbers from the page are refused unless finite, then clamped and truncated.
+    // Every listed event, by itself, by the amount in whole units.
+    void MoveEventsByValue(const std::string& eventIds, ZLRangeProperty* rangeProperty, double amount);
+    // On a date range property only; an event listed under a listed ancestor moves with it.
+    void MoveEventsByTimeSpan(const std::string& eventIds, const ZLTimeSpan& span, ZLRangeProperty* rangeProperty);
+    // As by time span, but events placed by predecessors stay.
+    void MoveEventsByDurationText(const std::string& eventIds, const std::string& text,
+                                  ZLRangeProperty* rangeProperty);
+    void MoveEventToTimestamp(const FMLibrary::Guid& eventId, std::int64_t timestamp, int precision,
+                              ZLRangeProperty* rangeProperty);
+    void ResizeEventsByValue(const std::string& eventIds, ZLRangeProperty* rangeProperty, double amount);
+    void ResizeEventsByTimeSpan(const std::string& eventIds, const ZLTimeSpan& span, ZLRangeProperty* rangeProperty);
+    void ResizeEventToTimestamp(const FMLibrary::Guid& eventId, std::int64_t timestamp, int precision,
+                                ZLRangeProperty* rangeProperty);
+    void SetEventStart(const FMLibrary::Guid& eventId, const FMLibrary::Guid& rangePropertyId, int precision,
+                       double timestamp);
+    void SetEventEnd(const FMLibrary::Guid& eventId, const FMLibrary::Guid& rangePropertyId, int precision,
+                     double timestamp);
+    void SetEventStartFromText(const FMLibrary::Guid& eventId, const FMLibrary::Guid& rangePropertyId,
+                               const std::string& text);
+    void SetEventEndFromText(const FMLibrary::Guid& eventId, const FMLibrary::Guid& rangePropertyId,
+                             const std::string& text);
+    void SetEventDurationFromText(const FMLibrary::Guid& eventId, const FMLibrary::Guid& rangePropertyId,
+                                  const std::string& text);
+    // Moves every free start, stored entity date and bookmark by the seconds, so that they keep
+    // their calendar meaning when the calendar's zero moves.
+    void ShiftAllDates(std::int64_t seconds, ZLRangeProperty* rangeProperty);
+
+    // ---- Tags ----
+    // Events compare tags ignoring case; the timeline's list keeps the first spelling used.
+    // The list's spelling of the tag, else the text itself.
+    std::string FindTag(const std::string& text) const;
+    void AddTagToEvent(const FMLibrary::Guid& eventId, const std::string& tag);
+    // The list loses the tag (exact text only) when no event has it any more.
+    void RemoveTagFromEvent(const FMLibrary::Guid& eventId, const std::string& tag);
+    void SetEventTags(const FMLibrary::Guid& eventId, const std::vector<std::string>& tags);
+    void RemoveTagFromAllEvents(const std::string& tag);
+    void RenameTag(const std::string& newTag, const std::string& oldTag);
 
     // ---- Files (Model/Timeline/ZLTimelineCoding.cpp, ...FromTemplate.cpp, ...Version1.cpp) ----
     // Every maker returns a whole timeline with undo recording on, or none with the error
