@@ -121,6 +121,20 @@ public:
     // (and their successors), and through the children a placed event carries along.
     bool CanAddDependency(const FMLibrary::Guid& predecessorId, const FMLibrary::Guid& successorId,
                           const FMLibrary::Guid& rangePropertyId) const;
+    // Makes the predecessor a predecessor of the event on the range property, tied to its start
+    // (toStart) or end plus the offset text read as a span. An existing pair only takes the new
+    // tie and offset; a new one is refused when it would close a loop.
+    void AddPredecessor(const FMLibrary::Guid& eventId, const FMLibrary::Guid& rangePropertyId,
+                        const FMLibrary::Guid& predecessorId, const std::string& offsetText, bool toStart);
+    // The same seen from the predecessor: the successor follows the event.
+    void AddSuccessor(const FMLibrary::Guid& eventId, const FMLibrary::Guid& rangePropertyId,
+                      const FMLibrary::Guid& successorId, const std::string& offsetText, bool toStart);
+    void RemovePredecessor(const FMLibrary::Guid& eventId, const FMLibrary::Guid& rangePropertyId,
+                           const FMLibrary::Guid& predecessorId);
+    void RemoveSuccessor(const FMLibrary::Guid& eventId, const FMLibrary::Guid& rangePropertyId,
+                         const FMLibrary::Guid& successorId);
+    // Frees the event from every predecessor on the range property, leaving it where they put it.
+    void RemovePredecessors(const FMLibrary::Guid& eventId, const FMLibrary::Guid& rangePropertyId);
 
     // ---- To-do items and onboarding suggestions ----
     // Ordered lists kept beside the model. None of these operations registers undo or
@@ -153,22 +167,6 @@ public:
     // Whether the template is the simple row list: one entity type "Row", a Gregorian absolute
     // date axis "Date" and the two properties "Complete" and "Summary" (exact names).
     bool UsesSimpleRowTemplate() const;
-    // ---- Event dependencies ----
-    // Makes the predecessor a predecessor of the event on the range property, tied to its start
-    // (toStart) or end plus the offset text read as a span. An existing pair only takes the new
-    // tie and offset; a new one is refused when it would close a loop.
-    void AddPredecessor(const FMLibrary::Guid& eventId, const FMLibrary::Guid& rangePropertyId,
-                        const FMLibrary::Guid& predecessorId, const std::string& offsetText, bool toStart);
-    // The same seen from the predecessor: the successor follows the event.
-    void AddSuccessor(const FMLibrary::Guid& eventId, const FMLibrary::Guid& rangePropertyId,
-                      const FMLibrary::Guid& successorId, const std::string& offsetText, bool toStart);
-    void RemovePredecessor(const FMLibrary::Guid& eventId, const FMLibrary::Guid& rangePropertyId,
-                           const FMLibrary::Guid& predecessorId);
-    void RemoveSuccessor(const FMLibrary::Guid& eventId, const FMLibrary::Guid& rangePropertyId,
-                         const FMLibrary::Guid& successorId);
-    // Frees the event from every predecessor on the range property, leaving it where they put it.
-    void RemovePredecessors(const FMLibrary::Guid& eventId, const FMLibrary::Guid& rangePropertyId);
-
     // ---- Relationships and lanes ----
     // Relates the event to the entity in the role. An existing relationship in that role only
     // takes the percentage; a new one starts at 1.0. A role that allows one entity per event

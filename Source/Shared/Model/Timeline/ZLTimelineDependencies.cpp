@@ -1,4 +1,4 @@
-// Adding, changing and removing event dependencies. A dependency is listed by its successor
+// Event dependencies: the loop test, and adding, changing and removing them. A dependency is listed by its successor
 // (as a predecessor dependency), by its predecessor (as a successor dependency) and owned by
 // the timeline's list; the three always change together, each through its undoable step, and
 // the list's step comes last on removal so that its undo item keeps the dependency alive for
@@ -6,7 +6,10 @@
 
 #include "Model/ZLTimeline.h"
 
+#include <map>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "Model/Ranges/ZLRangePosition.h"
 #include "Model/Ranges/ZLRangeProperty.h"
@@ -20,6 +23,40 @@
 using FMLibrary::Guid;
 
 namespace {
+
+// Whether placing the start event (moved by a predecessor) can end up moving the target. A
+// moved event re-places its successors (which move in turn) and re-spans its parent (which
+// then re-places its own successors and parent, but carries no child along); an event that
+// is moved carries its children without predecessors along.
+bool PlacementReaches(const ZLEvent* start, const ZLEvent* target, const FMLibrary::Guid& rangePropertyId)
+{
+    std::map<const ZLEvent*, bool> reached;  // event -> reached as moved (not only re-spanned)
+    std::vector<std::pair<const ZLEvent*, bool>> pending{{start, true}};
+    while (!pending.empty()) {
+        auto [event, moved] = pending.back();
+        pending.pop_back();
+        auto known = reached.find(event);
+        if (known != reached.end() && (known->second || !moved))
+            continue;
+        reached[event] = moved;
+        if (event == target)
+            return true;
+        for (const ZLEventDependency* dependency : event->GetSuccessorDependencies(rangePropertyId)) {
+            if (dependency->GetSuccessor())
+                pending.emplace_back(dependency->GetSuccessor(), true);
+        }
+        if (event->GetParent())
+            pending.emplace_back(event->GetParent(), false);
+        if (!moved)
+            continue;
+        for (const auto& [id, child] : event->GetChildren()) {
+            if (child->GetPredecessorDependencies(rangePropertyId).empty())
+                pending.emplace_back(child, true);
+        }
+    }
+    return false;
+}
+
 
 // The offset text as a span of the range property; a range property answers every text with
 // a span, and a zero one stands in should it ever not.
@@ -51,6 +88,24 @@ void Link(ZLTimeline& timeline, ZLEventDependency* existing, ZLEvent* predecesso
 }
 
 }  // namespace
+
+bool ZLTimeline::CanAddDependency(const FMLibrary::Guid& predecessorId, const FMLibrary::Guid& successorId,
+                                  const FMLibrary::Guid& rangePropertyId) const
+{
+    if (predecessorId == successorId)
+        return false;
+    const ZLEvent* successor = GetEvent(successorId);
+    const ZLEvent* predecessor = GetEvent(predecessorId);
+    if (!successor || !predecessor)
+        return false;
+    // A parent is placed by its children and carries them along: a tie between an event and
+    // its own ancestor can never settle.
+    if (predecessor->IsSameOrDescendantOf(successorId) || successor->IsSameOrDescendantOf(predecessorId))
+        return false;
+    // The predecessor's subtree and the successor chains are both covered here: a successor
+    // chain that reaches a descendant of the predecessor re-spans the predecessor itself.
+    return !PlacementReaches(successor, predecessor, rangePropertyId);
+}
 
 void ZLTimeline::AddPredecessor(const Guid& eventId, const Guid& rangePropertyId, const Guid& predecessorId,
                                 const std::string& offsetText, bool toStart)
