@@ -22,6 +22,12 @@ bool IsNoRegularFile(const std::string& path)
 
 }
 
+bool ZLFileSystemDelegate::IsRegularFile(const std::string& path)
+{
+    std::error_code error;
+    return std::filesystem::is_regular_file(path, error);
+}
+
 bool ZLFileSystemDelegate::CopyItemsToDirectory(const StringList& paths, const std::string& folder)
 {
     if (!DirectoryExists(folder) && !CreateDirectories(folder))

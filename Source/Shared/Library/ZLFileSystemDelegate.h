@@ -32,6 +32,8 @@ public:
     virtual bool RemoveDirectory(const std::string& path) = 0;
     virtual bool FileExists(const std::string& path) = 0;
     virtual bool DirectoryExists(const std::string& path) = 0;
+    // A regular file, or a link to one: no folder, pipe or device.
+    virtual bool IsRegularFile(const std::string& path);
     // The application's own resource folder.
     virtual std::string GetBundlePath() = 0;
     virtual std::string GetBundleParentPath();

@@ -41,6 +41,8 @@ public:
     const std::string& GetFilePath() const { return filePath; }
     const std::string& GetThumbnailPath() const { return thumbnailPath; }
     bool GetMakeThumbnail() const { return makeThumbnail; }
+    // Whether SetFolder makes a missing thumbnail of an image.
+    void SetMakeThumbnail(bool on) { makeThumbnail = on; }
 
     std::unique_ptr<FMLibrary::FMXmlElement> ToXml(const std::string& documentPath = std::string()) override;
     Json::Value ToJson(const std::string& documentPath = std::string()) override;

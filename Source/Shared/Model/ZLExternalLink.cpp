@@ -223,6 +223,11 @@ bool ZLExternalLink::IsBroken() const
     return !IsWebLink() && !gFileSystemDelegate->FileExists(PlainPath(GetAbsolutePath()));
 }
 
+bool ZLExternalLink::IsLocalRegularFile() const
+{
+    return !IsWebLink() && gFileSystemDelegate->IsRegularFile(PlainPath(GetAbsolutePath()));
+}
+
 bool ZLExternalLink::IsImage() const
 {
     return ZLAttachment::IsImageFileName(GetAbsolutePath());

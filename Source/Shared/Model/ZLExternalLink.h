@@ -48,6 +48,8 @@ public:
     // Nothing exists at the file path of the absolute form; never for a web link.
     bool IsBroken() const;
     bool IsImage() const;
+    // The target is a regular file on this machine (no web address, folder, pipe or device).
+    bool IsLocalRegularFile() const;
     // The page's members, set on the caller's object.
     void ToUiJson(Json::Value& object) const;
 

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Library/FMDataDictionary.h"
@@ -18,6 +19,8 @@ class FMXmlDocument;
 class ZLEntity;
 class ZLEntityType;
 class ZLRangePosition;
+class ZLEvent;
+class ZLExternalLink;
 class ZLRangeProperty;
 class ZLRangeSpan;
 class ZLRelationship;
@@ -304,6 +307,63 @@ public:
                                                        const std::string& filePath, ErrorReport& error);
     // The tag list's entry equal to the text ignoring case, else the text itself.
     std::string FindTag(const std::string& text) const;
+
+    // ---- Images, attachments and links ----
+    // The document copies each file into its working folder first; these only change the
+    // records, and a Guid that names nothing changes nothing.
+    void SetEventImage(const FMLibrary::Guid& eventId, const FMLibrary::Guid& attachmentId,
+                       const std::string& fileName, const std::string& title, const std::string& folder);
+    void RemoveEventImage(const FMLibrary::Guid& eventId);
+    // Appends without a duplicate test; remove and rename take the first with the Guid.
+    void AddAttachment(const FMLibrary::Guid& eventId, const FMLibrary::Guid& attachmentId,
+                       const std::string& fileName, const std::string& title, const std::string& folder);
+    void RemoveAttachment(const FMLibrary::Guid& eventId, const FMLibrary::Guid& attachmentId);
+    void RenameAttachment(const FMLibrary::Guid& eventId, const FMLibrary::Guid& attachmentId,
+                          const std::string& title);
+    void AddExternalLink(const FMLibrary::Guid& eventId, const FMLibrary::Guid& linkId,
+                         const std::string& absolutePath, const std::string& relativePath, const std::string& title);
+    void RemoveExternalLink(const FMLibrary::Guid& eventId, const FMLibrary::Guid& linkId);
+    // The lists below walk the events in Guid order and each event's links in list order.
+    using EventLink = std::pair<ZLEvent*, ZLExternalLink*>;
+    // The absolute path of every link that is no web address; duplicates stay.
+    std::vector<std::string> GetExternalFilePaths() const;
+    // Per event its first image link, when that is a local regular file (a later image link
+    // never stands in) or, for the remote list, a web address. Nothing is read or fetched:
+    // the caller takes the files only when the user asks for it.
+    std::vector<EventLink> GetFirstLocalImageLinks() const;
+    std::vector<EventLink> GetFirstRemoteImageLinks() const;
+    // Every link that names a local regular file, images included.
+    std::vector<EventLink> GetLocalFileLinks() const;
+    // Each event's image file and, when it differs, its thumbnail, then its attachments' files:
+    // what the package holds beside the timeline.
+    std::vector<std::string> GetAttachedFilePaths() const;
+
+    // ---- CSV rows ----
+    // One event per row after the header row, from the columns whose header is "Title",
+    // "Color", "Tags", "Links" or holds "Range - Start", "Range - End" or "Range - Duration",
+    // placed on the template's first range property. A cell the row lacks, an empty place or
+    // one that does not read is skipped; the tags stay off the timeline's tag list until the
+    // timeline is next read.
+    void ImportCsvRows(const std::vector<std::vector<std::string>>& rows, const std::vector<std::string>& header);
+
+    // ---- Search and event orders ----
+    // Events whose title begins with the query (0.95) or holds some of its words (their share,
+    // at most 0.9), best first; words are parted by blanks, tabs and the marks , . : " ~ ! # @
+    // $ % ^ & * ( ).
+    std::vector<std::pair<ZLEvent*, double>> SearchEventsByTitle(const std::string& query) const;
+    // Every event by display id as dotted numbers, or by start on the template's first range
+    // property and then by display id; events without a start there come last.
+    std::vector<ZLEvent*> GetEventsSorted(bool byDisplayId) const;
+    // Whether a starts before b on the range property, equal starts ordered by display id.
+    static bool CompareEventsByStart(const FMLibrary::Guid& rangePropertyId, const ZLEvent* a, const ZLEvent* b);
+    // Numbers the top-level events 1, 2, ... in start order and their children 1.1, 1.2, ...
+    void RenumberDisplayIds();
+
+    // ---- Current and saved filters, and bookmarks ----
+    // Duplicate names and timestamps are allowed; a Guid that names no bookmark does nothing.
+    void CreateBookmark(const std::string& name, std::int64_t timestamp, double unitScale);
+    void DeleteBookmark(const FMLibrary::Guid& bookmarkId);
+    void RenameBookmark(const FMLibrary::Guid& bookmarkId, const std::string& name);
 
 private:
     // The steps the file readers and makers share (Model/Timeline/ZLTimelineFileSteps.h).
