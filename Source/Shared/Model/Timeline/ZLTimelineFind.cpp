@@ -1,0 +1,99 @@
+#include "Model/ZLTimeline.h"
+
+#include <algorithm>
+
+#include "Library/FMStringUtilities.h"
+#include "Model/Ranges/ZLRangePosition.h"
+#include "Model/Ranges/ZLRangeProperty.h"
+#include "Model/Ranges/ZLRangeValue.h"
+#include "Model/Template/ZLTemplate.h"
+#include "Model/ZLEvent.h"
+
+using FMLibrary::Guid;
+
+namespace {
+
+// The characters that part the words of a title query; hyphens, apostrophes and the like
+// belong to words.
+const std::string kQuerySeparators(" ,.\t:\"~!#@$%^&*()", 17);
+
+Guid FirstRangePropertyId(const ZLTimeline& timeline)
+{
+    const ZLTemplate* metaTemplate = timeline.GetMetaTemplate();
+    const ZLRangeProperty* axis = metaTemplate ? metaTemplate->GetFirstRangeProperty() : nullptr;
+    return axis ? axis->GetId() : Guid();
+}
+
+const ZLRangePosition* StartOn(const ZLEvent* event, const Guid& rangePropertyId)
+{
+    const ZLRangeValue* value = event->GetRangeValue(rangePropertyId);
+    return value ? value->GetPosition() : nullptr;
+}
+
+std::vector<ZLEvent*> AllEvents(const ZLTimeline& timeline)
+{
+    std::vector<ZLEvent*> events;
+    events.reserve(timeline.GetEvents().size());
+    for (const auto& [id, event] : timeline.GetEvents())
+        events.push_back(event);
+    return events;
+}
+
+}  // namespace
+
+std::vector<std::pair<ZLEvent*, double>> ZLTimeline::SearchEventsByTitle(const std::string& query) const
+{
+    const std::vector<std::string> words = FMLibrary::SplitString(query, kQuerySeparators);
+    std::vector<std::pair<ZLEvent*, double>> found;
+    for (const auto& [id, event] : GetEvents()) {
+        const double score = event->TitleMatchScore(query, words);
+        if (score > 0)
+            found.emplace_back(event, score);
+    }
+    // Equal scores keep Guid order.
+    std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    return found;
+}
+
+bool ZLTimeline::CompareEventsByStart(const Guid& rangePropertyId, const ZLEvent* a, const ZLEvent* b)
+{
+    // An event without a start on the range property has no place in time: it follows every
+    // event that has one, so the order stays strict and complete.
+    const ZLRangePosition* first = StartOn(a, rangePropertyId);
+    const ZLRangePosition* second = StartOn(b, rangePropertyId);
+    if ((first == nullptr) != (second == nullptr))
+        return first != nullptr;
+    if (first && first->GetValue() != second->GetValue())
+        return first->GetValue() < second->GetValue();
+    return FMLibrary::CompareVersions(a->GetDisplayId(), b->GetDisplayId()) < 0;
+}
+
+std::vector<ZLEvent*> ZLTimeline::GetEventsSorted(bool byDisplayId) const
+{
+    std::vector<ZLEvent*> events = AllEvents(*this);
+    if (byDisplayId) {
+        std::sort(events.begin(), events.end(), [](const ZLEvent* a, const ZLEvent* b) {
+            return FMLibrary::CompareVersions(a->GetDisplayId(), b->GetDisplayId()) < 0;
+        });
+    } else {
+        const Guid axisId = FirstRangePropertyId(*this);
+        std::sort(events.begin(), events.end(),
+                  [&](const ZLEvent* a, const ZLEvent* b) { return CompareEventsByStart(axisId, a, b); });
+    }
+    return events;
+}
+
+void ZLTimeline::RenumberDisplayIds()
+{
+    const Guid axisId = FirstRangePropertyId(*this);
+    std::vector<ZLEvent*> topLevel;
+    for (const auto& [id, event] : GetEvents()) {
+        if (!event->GetParent())
+            topLevel.push_back(event);
+    }
+    std::sort(topLevel.begin(), topLevel.end(),
+              [&](const ZLEvent* a, const ZLEvent* b) { return ZLEvent::CompareByStart(a, b, axisId); });
+    int number = 1;
+    for (ZLEvent* event : topLevel)
+        event->SetDisplayId(std::to_string(number++), axisId);
+}

@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "Shared/Model/EventFixture.h"
+
+using FMLibrary::Guid;
+using ZellTest::EventTimeline;
+
+namespace {
+
+std::vector<std::string> DisplayIds(const std::vector<ZLEvent*>& events)
+{
+    std::vector<std::string> ids;
+    for (const ZLEvent* event : events)
+        ids.push_back(event->GetDisplayId());
+    return ids;
+}
+
+std::vector<std::string> Titles(const std::vector<ZLEvent*>& events)
+{
+    std::vector<std::string> titles;
+    for (const ZLEvent* event : events)
+        titles.push_back(event->GetTitle());
+    return titles;
+}
+
+// An event on "Pages" with the display id.
+ZLEvent* Numbered(EventTimeline& t, const std::string& displayId, std::int64_t start, ZLEvent* parent = nullptr)
+{
+    ZLEvent* event = t.AddEvent("Event " + displayId, start, 1, parent);
+    event->SetDisplayId(displayId);
+    return event;
+}
+
+}  // namespace
+
+TEST(TimelineFind, TitleSearchScoresBeginningsAboveSharedWords)
+{
+    EventTimeline t;
+    for (const char* title : {"Red car", "Red cars parked", "the red bus", "blue", "A CAR, red"})
+        t.AddEvent(title, 0, 1);
+    std::vector<std::pair<std::string, double>> found;
+    for (const auto& [event, score] : t.timeline->SearchEventsByTitle("red car"))
+        found.emplace_back(event->GetTitle(), score);
+    ASSERT_EQ(found.size(), 4u);
+    EXPECT_DOUBLE_EQ(found[0].second, 0.95);
+    EXPECT_DOUBLE_EQ(found[1].second, 0.95);
+    std::vector<std::string> beginnings{found[0].first, found[1].first};
+    std::sort(beginnings.begin(), beginnings.end());
+    EXPECT_EQ(beginnings, (std::vector<std::string>{"Red car", "Red cars parked"}));
+    // Both words found, yet no beginning: capped below a beginning.
+    EXPECT_EQ(found[2].first, "A CAR, red");
+    EXPECT_DOUBLE_EQ(found[2].second, 0.9);
+    EXPECT_EQ(found[3].first, "the red bus");
+    EXPECT_DOUBLE_EQ(found[3].second, 0.5);
+}
+
+TEST(TimelineFind, TitleSearchPartsWordsOnlyAtItsSeparators)
+{
+    EventTimeline t;
+    t.AddEvent("well-known place", 0, 1);
+    t.AddEvent("known well", 0, 1);
+    t.AddEvent(".,dots", 0, 1);
+    // A hyphen belongs to the word; the separators part it from its neighbours.
+    EXPECT_EQ(t.timeline->SearchEventsByTitle("x well-known").size(), 1u);
+    const auto parted = t.timeline->SearchEventsByTitle("known(well)");
+    ASSERT_EQ(parted.size(), 2u);
+    EXPECT_DOUBLE_EQ(parted[0].second, 0.9);
+    EXPECT_DOUBLE_EQ(parted[1].second, 0.9);
+    // Without words only beginnings count; the empty query keeps everything.
+    ASSERT_EQ(t.timeline->SearchEventsByTitle(".,").size(), 1u);
+    EXPECT_EQ(t.timeline->SearchEventsByTitle(".,").front().first->GetTitle(), ".,dots");
+    EXPECT_EQ(t.timeline->SearchEventsByTitle("").size(), 3u);
+}
+
+TEST(TimelineFind, DisplayIdOrderComparesDottedNumbers)
+{
+    EventTimeline t;
+    for (const char* id : {"10", "1.1", "2", "1", "1.10", "1.9"})
+        Numbered(t, id, 0);
+    EXPECT_EQ(DisplayIds(t.timeline->GetEventsSorted(true)),
+              (std::vector<std::string>{"1", "1.1", "1.9", "1.10", "2", "10"}));
+}
+
+TEST(TimelineFind, StartOrderPutsEarlierStartsFirstAndEqualStartsByDisplayId)
+{
+    EventTimeline t;
+    struct Case {
+        std::int64_t startA;
+        std::string idA;
+        std::int64_t startB;
+        std::string idB;
+        bool aFirst;
+    };
+    const std::vector<Case> cases = {
+        {0, "1.10", 0, "1.9", false}, {0, "2", 0, "2.1", true}, {0, "3", 0, "3.0", true},
+        {5, "9", 6, "1", true},       {0, "A", 0, "B", false},
+    };
+    for (const Case& c : cases) {
+        ZLEvent* a = Numbered(t, c.idA, c.startA);
+        ZLEvent* b = Numbered(t, c.idB, c.startB);
+        EXPECT_EQ(ZLTimeline::CompareEventsByStart(EventTimeline::kPagesId, a, b), c.aFirst) << c.idA << " " << c.idB;
+        if (c.idA == "A")
+            EXPECT_FALSE(ZLTimeline::CompareEventsByStart(EventTimeline::kPagesId, b, a));
+    }
+}
+
+TEST(TimelineFind, EventsWithoutAStartOnTheAxisComeLast)
+{
+    EventTimeline t;
+    Numbered(t, "1", 7);
+    ZLEvent* unplaced = Numbered(t, "2", 3);
+    unplaced->RemoveRangeValue(unplaced->GetRangeValue(EventTimeline::kPagesId));
+    Numbered(t, "3", 5);
+    EXPECT_EQ(DisplayIds(t.timeline->GetEventsSorted(false)), (std::vector<std::string>{"3", "1", "2"}));
+}
+
+TEST(TimelineFind, RenumberingOrdersByStartThenEndThenTitleAndNumbersChildren)
+{
+    EventTimeline t;
+    ZLEvent* longer = t.AddEvent("Longer", 10, 5);
+    ZLEvent* bravo = t.AddEvent("Bravo", 10, 2);
+    t.AddEvent("Alpha", 10, 2);
+    t.AddEvent("First", 1, 1);
+    t.AddEvent("Late child", 14, 1, longer);
+    t.AddEvent("Early child", 11, 1, longer);
+    bravo->SetDisplayId("4");
+
+    t.Step([&] { t.timeline->RenumberDisplayIds(); });
+    std::vector<std::string> numbered;
+    for (ZLEvent* event : t.timeline->GetEventsSorted(true))
+        numbered.push_back(event->GetDisplayId() + " " + event->GetTitle());
+    EXPECT_EQ(numbered, (std::vector<std::string>{"1 First", "2 Alpha", "3 Bravo", "4 Longer", "4.1 Early child",
+                                                  "4.2 Late child"}));
+    t.manager.Undo();
+    EXPECT_EQ(bravo->GetDisplayId(), "4");
+    EXPECT_EQ(Titles(t.timeline->GetEventsSorted(true)).size(), 6u);
+}
