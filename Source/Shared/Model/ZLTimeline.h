@@ -305,8 +305,6 @@ public:
                                                                const std::string& filePath, ErrorReport& error);
     static std::unique_ptr<ZLTimeline> FromVersion1Xml(const FMLibrary::FMXmlElement& root,
                                                        const std::string& filePath, ErrorReport& error);
-    // The tag list's entry equal to the text ignoring case, else the text itself.
-    std::string FindTag(const std::string& text) const;
 
     // ---- Images, attachments and links ----
     // The document copies each file into its working folder first; these only change the

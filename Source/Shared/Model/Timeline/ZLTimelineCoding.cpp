@@ -84,15 +84,6 @@ auto ValuesOf(const Map& map)
 
 }
 
-std::string ZLTimeline::FindTag(const std::string& text) const
-{
-    for (const std::string& tag : GetTags()) {
-        if (FMLibrary::EqualsIgnoreCase(tag, text))
-            return tag;
-    }
-    return text;
-}
-
 // ---- timeline.json ----
 
 std::unique_ptr<ZLTimeline> ZLTimeline::FromJson(const Json::Value& json, const std::string& filePath,
