@@ -1,0 +1,185 @@
+// Reading a whole timeline of 10,000 events and 1,000 entities from its package JSON and from
+// its XML file, against the bare libraries' parse of the same text: building the model from
+// "timeline.json" should cost at most 1.5 times jsoncpp's parse, and from the XML file at most
+// twice tinyxml2's parse. Parents and entity look-ups must not make a load quadratic.
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <json/reader.h>
+#include <json/value.h>
+#include <json/writer.h>
+#include <tinyxml2.h>
+
+#include "Library/ErrorReport.h"
+#include "Library/FMXmlDocument.h"
+#include "Library/ZLHostServices.h"
+#include "Library/ZLMemoryClipboardDelegate.h"
+#include "Library/ZLMemoryUserPreferenceDelegate.h"
+#include "Library/ZLSettableDateFormatDelegate.h"
+#include "Library/ZLStandardApplicationDelegate.h"
+#include "Library/ZLStandardFileSystemDelegate.h"
+#include "Model/Ranges/ZLDateRangeProperty.h"
+#include "Model/Ranges/ZLRangePosition.h"
+#include "Model/Ranges/ZLRangeSpan.h"
+#include "Model/Ranges/ZLRangeValue.h"
+#include "Model/Template/ZLEntityType.h"
+#include "Model/Template/ZLRole.h"
+#include "Model/Template/ZLTemplate.h"
+#include "Model/ZLAttachment.h"
+#include "Model/ZLEntity.h"
+#include "Model/ZLEntityEventDependency.h"
+#include "Model/ZLEvent.h"
+#include "Model/ZLExternalLink.h"
+#include "Model/ZLNamedColor.h"
+#include "Model/ZLRelationship.h"
+#include "Model/ZLTimeline.h"
+#include "Model/ZLValue.h"
+
+namespace {
+
+constexpr int kEvents = 10000;
+constexpr int kEntities = 1000;
+
+void InstallServicesOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        ZLStandardFileSystemDelegate::Folders folders;
+        folders.bundle = "/tmp/zell-timeline-bench/Bundle";
+        folders.appSupport = "/tmp/zell-timeline-bench/Application Support";
+        folders.cache = "/tmp/zell-timeline-bench/Caches";
+        ZLInstallHostServices({new ZLStandardFileSystemDelegate(folders),
+                               new ZLStandardApplicationDelegate("ZellTimelineBench", "0", false),
+                               new ZLMemoryClipboardDelegate(),
+                               new ZLSettableDateFormatDelegate("%d/%m/%Y", "%d %B %Y"),
+                               new ZLMemoryUserPreferenceDelegate()});
+    });
+}
+
+// Events one day apart on the built-in template's date axis, each related to one of the
+// entities; every tenth event is the parent of the nine after it.
+std::unique_ptr<ZLTimeline> MakeTimeline()
+{
+    InstallServicesOnce();
+    auto timeline = ZLTimeline::CreateNew();
+    ZLTemplate* metaTemplate = timeline->GetMetaTemplate();
+    ZLEntityType* person = metaTemplate->FindEntityTypeByName("Person");
+    ZLRole* participant = person->FindRoleByName("Participant");
+    auto* dates = dynamic_cast<ZLDateRangeProperty*>(metaTemplate->FindRangePropertyByName("Date"));
+    std::vector<ZLEntity*> entities;
+    for (int i = 0; i < kEntities; ++i) {
+        const FMLibrary::Guid id = FMLibrary::Guid::NewGuid();
+        timeline->AddEntity(ZLEntity_Auto::Create(person, i, id, "Person " + std::to_string(i), "Notes", "person",
+                                                  "mono", nullptr, nullptr, nullptr, nullptr, {}));
+        entities.push_back(timeline->GetEntity(id));
+    }
+    ZLEvent* parent = nullptr;
+    for (int i = 0; i < kEvents; ++i) {
+        std::vector<std::unique_ptr<ZLRangeValue>> rangeValues;
+        rangeValues.push_back(dates->CreateValueFromTimestamp(63082281600 + std::int64_t(i) * 86400, 3600));
+        const FMLibrary::Guid id = FMLibrary::Guid::NewGuid();
+        timeline->AddEvent(ZLEvent_Auto::Create(metaTemplate->GetDefaultColor(), false, nullptr, false, 500, id,
+                                                "Event " + std::to_string(i), "", nullptr, {}, {},
+                                                std::move(rangeValues), {}, {"tag" + std::to_string(i % 50)}, {}, {}));
+        ZLEvent* event = timeline->GetEvent(id);
+        ZLTimeline::AttachRelationship(ZLRelationship_Auto::Create(event, entities[i % kEntities], participant, 1.0f));
+        if (i % 10 == 0) {
+            parent = event;
+        } else {
+            event->SetParent(parent);
+            parent->AddChild(event);
+        }
+    }
+    timeline->CollectEventTags();
+    return timeline;
+}
+
+const std::string& JsonText()
+{
+    static const std::string text = [] {
+        Json::StreamWriterBuilder builder;
+        return Json::writeString(builder, MakeTimeline()->ToJson());
+    }();
+    return text;
+}
+
+const std::string& XmlText()
+{
+    static const std::string text = MakeTimeline()->ToXmlDocument()->ToString();
+    return text;
+}
+
+double Seconds(std::chrono::steady_clock::duration duration)
+{
+    return std::chrono::duration<double>(duration).count();
+}
+
+Json::Value ParseJson(const std::string& text)
+{
+    Json::CharReaderBuilder builder;
+    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    Json::Value json;
+    std::string errors;
+    reader->parse(text.data(), text.data() + text.size(), &json, &errors);
+    return json;
+}
+
+// Runs the bare library's step and ours once per iteration; the manual time is ours alone.
+// Answers our time over the library's.
+template <class Bare, class Ours>
+double RunAgainstBare(benchmark::State& state, const Bare& bareStep, const Ours& ourStep)
+{
+    double ours = 0;
+    double floor = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        bareStep();
+        auto middle = std::chrono::steady_clock::now();
+        ourStep();
+        auto end = std::chrono::steady_clock::now();
+        floor += Seconds(middle - start);
+        ours += Seconds(end - middle);
+        state.SetIterationTime(Seconds(end - middle));
+    }
+    return floor > 0 ? ours / floor : 0;
+}
+
+void BM_TimelineReadJson(benchmark::State& state)
+{
+    const std::string& text = JsonText();
+    state.counters["ratio"] = RunAgainstBare(
+        state, [&text] { benchmark::DoNotOptimize(ParseJson(text)); },
+        [&text] {
+            ErrorReport error;
+            auto timeline = ZLTimeline::FromJson(ParseJson(text), "", "", error);
+            benchmark::DoNotOptimize(timeline.get());
+        });
+    state.counters["bytes"] = static_cast<double>(text.size());
+}
+BENCHMARK(BM_TimelineReadJson)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_TimelineReadXml(benchmark::State& state)
+{
+    const std::string& text = XmlText();
+    state.counters["ratio"] = RunAgainstBare(
+        state,
+        [&text] {
+            tinyxml2::XMLDocument bare(true, tinyxml2::PRESERVE_WHITESPACE);
+            bare.Parse(text.data(), text.size());
+            benchmark::DoNotOptimize(bare.RootElement());
+        },
+        [&text] {
+            ErrorReport error;
+            auto document = FMLibrary::FMXmlDocument::Parse(text, error);
+            auto timeline = ZLTimeline::FromXmlDocument(*document, "", "", error);
+            benchmark::DoNotOptimize(timeline.get());
+        });
+    state.counters["bytes"] = static_cast<double>(text.size());
+}
+BENCHMARK(BM_TimelineReadXml)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+}
