@@ -84,6 +84,14 @@ public:
     // Whether the event or one of its ancestors has the Id.
     bool IsSameOrDescendantOf(const FMLibrary::Guid& id) const;
 
+    // ---- Page form ----
+    // The event for the inspector (keys by Guid, stored values, no children) or the clipboard
+    // (keys by name, display texts, the whole subtree). Relationship ages are taken on the
+    // range property. Children write their values in the same form as the event, so a pasted
+    // child's list value finds its option by label.
+    void ToUiJson(Json::Value& out, ZLRangeProperty* rangeProperty, bool keysByName, bool withChildren,
+                  bool valuesAsText);
+
     // ---- Tags, compared ignoring case ----
     bool HasTag(const std::string& text) const;
     // Adds the text as given unless an equal tag is there.

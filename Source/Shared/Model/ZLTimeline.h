@@ -18,12 +18,15 @@ class FMXmlDocument;
 
 class ZLEntity;
 class ZLEntityType;
-class ZLRangePosition;
 class ZLEvent;
 class ZLExternalLink;
+class ZLNamedColor;
+class ZLProperty;
+class ZLRangePosition;
 class ZLRangeProperty;
 class ZLRangeSpan;
 class ZLRelationship;
+class ZLRole;
 class ZLSyncData;
 class ZLTimeSpan;
 class ZLTodoItem;
@@ -344,7 +347,12 @@ public:
     // timeline is next read.
     void ImportCsvRows(const std::vector<std::vector<std::string>>& rows, const std::vector<std::string>& header);
 
-    // ---- Search and event orders ----
+    // ---- Find and replace, search and event orders ----
+    // Replaces every occurrence (exact, left to right, the inserted text never searched again)
+    // in event titles, text values, tags, entity names and bookmark names, by the flags; a
+    // record without an occurrence gets no setter call. An empty search text finds nothing.
+    void FindAndReplace(const std::string& search, const std::string& replacement, bool titles, bool properties,
+                        bool tags, bool entityNames, bool bookmarks);
     // Events whose title begins with the query (0.95) or holds some of its words (their share,
     // at most 0.9), best first; words are parted by blanks, tabs and the marks , . : " ~ ! # @
     // $ % ^ & * ( ).
@@ -358,10 +366,77 @@ public:
     void RenumberDisplayIds();
 
     // ---- Current and saved filters, and bookmarks ----
+    // The current filter becomes a new "Current Filter" of the text; empty passes every event.
+    void SetCurrentFilterConditions(const std::string& conditions);
+    // Appends a condition to the current filter (made when there is none). A logic holding
+    // "NOT" in any case negates the item and loses every upper-case "NOT". The filter keeps no
+    // undo of its items; the timeline tells its CurrentFilter observers.
+    void AddFilterItem(const std::string& logic, const std::string& scope, const std::string& value);
+    void RemoveFilterItem(const FMLibrary::Guid& itemId);
+    // Stores the current filter's compiled text under the name, replacing a filter of that
+    // name; an empty text stores nothing.
+    void SaveCurrentFilter(const std::string& name);
+    // A new "Current Filter" from the saved filter's compiled text; the saved one stays.
+    void LoadSavedFilter(const std::string& name);
+    void DeleteSavedFilter(const std::string& name);
+    // In byte order: "B" before "a".
+    std::vector<std::string> GetSavedFilterNames() const;
     // Duplicate names and timestamps are allowed; a Guid that names no bookmark does nothing.
     void CreateBookmark(const std::string& name, std::int64_t timestamp, double unitScale);
     void DeleteBookmark(const FMLibrary::Guid& bookmarkId);
     void RenameBookmark(const FMLibrary::Guid& bookmarkId, const std::string& name);
+
+    // ---- Entity operations ----
+    // A new entity of the type, numbered after the type's count and coloured by the running
+    // entity count from the template's colours; none when the name is taken (exactly) or the
+    // Guid names no entity type.
+    ZLEntity* CreateEntity(const std::string& name, const FMLibrary::Guid& entityTypeId);
+    void SetEntityName(const FMLibrary::Guid& entityId, const std::string& name);
+    void SetEntityNotes(const FMLibrary::Guid& entityId, const std::string& notes);
+    void SetEntityColor(const FMLibrary::Guid& entityId, const std::string& color);
+    // Puts the entity (entity type) at the target's place in its order; those between shift.
+    void MoveEntity(const FMLibrary::Guid& entityId, const FMLibrary::Guid& targetId);
+    void MoveEntityType(const std::string& name, const std::string& targetName);
+    // Numbers the type's entities from 0 by "age", "firstAppearance", "frequency" (most
+    // related first) or, for any other key, name; entities without the measure come last.
+    void SortEntitiesOfType(const FMLibrary::Guid& entityTypeId, const std::string& key);
+    void SortEntitiesByName();
+    void SortEntitiesByAge();
+    void SortEntitiesByFirstAppearance();
+    void SortEntitiesByFrequency();
+    // Unties the start (end); the stored start (end) goes as well.
+    void RemoveEntityCreateEvent(const FMLibrary::Guid& entityId);
+    void RemoveEntityDestroyEvent(const FMLibrary::Guid& entityId);
+    // The text read on the template's first range property; an empty text or one that does
+    // not read clears the stored position. A tie stays and still decides.
+    void SetEntityCreatePosition(const FMLibrary::Guid& entityId, const std::string& text);
+    void SetEntityDestroyPosition(const FMLibrary::Guid& entityId, const std::string& text);
+    // Detaches the entity's relationships, then removes it.
+    void DeleteEntity(const FMLibrary::Guid& entityId);
+
+    // ---- Template edits ----
+    // Each takes the template's own item (a look-alike does nothing) and first takes away
+    // what refers to it, so one undo brings back the item and its uses together.
+    // Deletes the type's entities and every relationship in its roles, then the type.
+    void DeleteEntityType(ZLEntityType* entityType);
+    // Detaches every relationship in the role, then removes it from its type.
+    void DeleteRole(ZLEntityType* entityType, ZLRole* role);
+    // Recolours the colour's events with the first other colour in Guid order; the template's
+    // only colour stays.
+    void DeleteNamedColor(ZLNamedColor* color);
+    // Numbered after the colours there are; names and colours may repeat.
+    ZLNamedColor* AddNamedColor(const std::string& name, const std::string& color);
+    // Removes every event's value of the property (by its Guid), then the property.
+    void DeleteProperty(ZLProperty* property);
+    // Removes the dependencies, entity ties and positions and event range values on it, then
+    // the range property.
+    void DeleteRangeProperty(ZLRangeProperty* rangeProperty);
+    // Every event converts its value after the property's kind changed from the former one.
+    void ConvertValuesForPropertyType(ZLProperty* property, int formerKind);
+    // Every event with children recalculates its value of the property.
+    void RecalculateParentValues(ZLProperty* property);
+    // Every event fades by its value of the property; null unfades them all.
+    void UpdateEventFading(ZLProperty* property);
 
 private:
     // The steps the file readers and makers share (Model/Timeline/ZLTimelineFileSteps.h).

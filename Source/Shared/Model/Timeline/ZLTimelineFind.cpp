@@ -7,7 +7,12 @@
 #include "Model/Ranges/ZLRangeProperty.h"
 #include "Model/Ranges/ZLRangeValue.h"
 #include "Model/Template/ZLTemplate.h"
+#include "Library/FMData.h"
+#include "Model/ZLBookmark.h"
+#include "Model/ZLEntity.h"
 #include "Model/ZLEvent.h"
+#include "Model/ZLProperty.h"
+#include "Model/ZLValue.h"
 
 using FMLibrary::Guid;
 
@@ -39,7 +44,72 @@ std::vector<ZLEvent*> AllEvents(const ZLTimeline& timeline)
     return events;
 }
 
+// Replaces in the text; true when something was replaced.
+bool ReplaceIn(std::string& text, const std::string& search, const std::string& replacement)
+{
+    if (search.empty() || text.find(search) == std::string::npos)
+        return false;
+    FMLibrary::ReplaceAll(text, search, replacement);
+    return true;
+}
+
+// Multi-line, rich and single-line text: the only kinds whose values are free text.
+bool HoldsFreeText(const ZLProperty* property)
+{
+    const int kind = property->GetType().kind;
+    return kind == 5 || kind == 6 || kind == 7;
+}
+
 }  // namespace
+
+void ZLTimeline::FindAndReplace(const std::string& search, const std::string& replacement, bool titles,
+                                bool properties, bool tags, bool entityNames, bool bookmarks)
+{
+    if (search.empty())
+        return;
+    if (titles || properties) {
+        for (ZLEvent* event : AllEvents(*this)) {
+            std::string title = event->GetTitle();
+            if (titles && ReplaceIn(title, search, replacement))
+                SetEventTitle(event->GetId(), title);
+            if (!properties)
+                continue;
+            std::vector<std::pair<Guid, std::string>> changed;
+            for (const auto& [propertyId, value] : event->GetValues()) {
+                std::string text = value->GetValue().GetString();
+                if (value->GetProperty() && HoldsFreeText(value->GetProperty()) && ReplaceIn(text, search, replacement))
+                    changed.emplace_back(propertyId, std::move(text));
+            }
+            for (const auto& [propertyId, text] : changed)
+                SetEventValue(event->GetId(), propertyId, text);
+        }
+    }
+    if (tags) {
+        const std::vector<std::string> listed = GetTags();
+        for (const std::string& tag : listed) {
+            std::string renamed = tag;
+            if (ReplaceIn(renamed, search, replacement))
+                RenameTag(renamed, tag);
+        }
+    }
+    if (entityNames) {
+        std::vector<ZLEntity*> entities;
+        for (const auto& [id, entity] : GetEntities())
+            entities.push_back(entity);
+        for (ZLEntity* entity : entities) {
+            std::string name = entity->GetName();
+            if (ReplaceIn(name, search, replacement))
+                SetEntityName(entity->GetId(), name);
+        }
+    }
+    if (bookmarks) {
+        for (const auto& [id, bookmark] : GetBookmarks()) {
+            std::string name = bookmark->GetName();
+            if (ReplaceIn(name, search, replacement))
+                bookmark->SetName(name);
+        }
+    }
+}
 
 std::vector<std::pair<ZLEvent*, double>> ZLTimeline::SearchEventsByTitle(const std::string& query) const
 {

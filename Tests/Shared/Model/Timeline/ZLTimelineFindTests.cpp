@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -138,4 +139,45 @@ TEST(TimelineFind, RenumberingOrdersByStartThenEndThenTitleAndNumbersChildren)
     t.manager.Undo();
     EXPECT_EQ(bravo->GetDisplayId(), "4");
     EXPECT_EQ(Titles(t.timeline->GetEventsSorted(true)).size(), 6u);
+}
+
+TEST(TimelineFind, ReplacingNeverSearchesTheInsertedTextAgainAndSkipsRecordsWithoutIt)
+{
+    EventTimeline t;
+    ZLEvent* banana = t.AddEvent("banana", 0, 1);
+    ZLEvent* other = t.AddEvent("Apple", 0, 1);
+    t.timeline->CreateBookmark("a mark", 0, 1.0);
+    const int before = t.manager.GetUndoCount();
+    t.Step([&] { t.timeline->FindAndReplace("a", "aa", true, true, true, true, false); });
+    EXPECT_EQ(banana->GetTitle(), "baanaanaa");
+    EXPECT_EQ(other->GetTitle(), "Apple");  // case-sensitive
+    EXPECT_EQ(t.timeline->GetBookmarks().begin()->second->GetName(), "a mark");
+    t.Step([&] { t.timeline->FindAndReplace("", "x", true, true, true, true, true); });
+    t.Step([&] { t.timeline->FindAndReplace("zzz", "x", true, true, true, true, true); });
+    EXPECT_EQ(t.manager.GetUndoCount(), before + 1);
+    t.manager.Undo();
+    EXPECT_EQ(banana->GetTitle(), "banana");
+}
+
+TEST(TimelineFind, ReplacingReachesTextValuesTagsEntityNamesAndBookmarks)
+{
+    const Guid kNotes("d0000000-0000-4000-8000-000000000001");
+    const Guid kCount("d0000000-0000-4000-8000-000000000002");
+    std::vector<std::unique_ptr<ZLProperty>> properties;
+    properties.push_back(
+        ZLProperty_Auto::Create(false, false, false, 0, kNotes, "Notes", ZLPropertyTypes.at("text"), "", "", {}));
+    properties.push_back(
+        ZLProperty_Auto::Create(false, false, false, 1, kCount, "Count", ZLPropertyTypes.at("number"), "", "", {}));
+    EventTimeline t(std::move(properties));
+    ZLEvent* event = t.AddEvent("Event", 0, 1);
+    t.timeline->SetEventValue(event->GetId(), kNotes, "homework");
+    t.timeline->SetEventValue(event->GetId(), kCount, "homework");
+    t.timeline->AddTagToEvent(event->GetId(), "homework");
+    t.timeline->CreateBookmark("homework", 0, 1.0);
+    t.timeline->FindAndReplace("work", "job", false, true, true, false, true);
+    EXPECT_EQ(event->GetValue(kNotes)->GetValue().GetString(), "homejob");
+    EXPECT_EQ(event->GetValue(kCount)->GetValue().GetString(), "homework");
+    EXPECT_EQ(event->GetTags(), (std::vector<std::string>{"homejob"}));
+    EXPECT_EQ(t.timeline->GetTags(), (std::vector<std::string>{"homejob"}));
+    EXPECT_EQ(t.timeline->GetBookmarks().begin()->second->GetName(), "homejob");
 }
