@@ -1,0 +1,194 @@
+#pragma once
+
+#include <json/value.h>
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "Library/Guid.h"
+
+// The records of one pending update message: what the page must change in its own picture
+// of the timeline. Each record carries a changed flag per field; only marked fields are
+// written, so an edit of one field sends that field and the ids around it.
+
+using ZLGuidHashSet = std::unordered_set<FMLibrary::Guid>;
+
+struct ZLTitledPath {
+    std::string title;
+    std::string path;
+};
+
+struct ZLLaneNode {
+    FMLibrary::Guid laneId;
+    FMLibrary::Guid nodeId;
+};
+
+struct ZLRelationshipUpdates {
+    FMLibrary::Guid entityId;
+    std::string entityName;
+    std::string role;
+    std::string icon;
+    std::string color;
+    std::string age;
+    std::string shortAge;
+    float percent = 0.0f;
+
+    void ToJson(Json::Value& object) const;
+};
+
+struct ZLBookmarkUpdates {
+    FMLibrary::Guid id;
+    std::string name;
+    std::int64_t timestamp = 0;
+    double scale = 0.0;
+
+    void ToJson(Json::Value& object) const;
+};
+
+struct ZLFilterUpdates {
+    std::string scope;
+    std::string negate;
+    std::string value;
+    std::string logic;
+    std::string uniqueId;
+
+    void ToJson(Json::Value& object) const;
+};
+
+struct ZLEntityUpdates {
+    std::string id;
+    std::int32_t sortOrder = 0;
+    std::string name;
+    std::string color;
+    std::string icon;
+    std::string typeName;
+    bool visibleAsColumn = false;
+    bool hasStart = false;
+    bool hasStop = false;
+    std::int64_t startTimestamp = 0;
+    std::int64_t stopTimestamp = 0;
+    std::map<FMLibrary::Guid, std::string> relationshipUpdates;
+    ZLGuidHashSet relationshipDeletes;
+
+    bool nameChanged = false;
+    bool colorChanged = false;
+    bool iconChanged = false;
+    // Covers both relationship fields.
+    bool relationshipsChanged = false;
+    bool sortOrderChanged = false;
+    bool startTimestampChanged = false;
+    bool stopTimestampChanged = false;
+    bool typeChanged = false;
+    bool visibleAsColumnChanged = false;
+    bool hasStartChanged = false;
+    bool hasStopChanged = false;
+
+    void MarkAll();
+    void ToJson(Json::Value& object) const;
+};
+
+struct ZLEventUpdates {
+    FMLibrary::Guid id;
+    std::string displayId;
+    std::string title;
+    std::int64_t startTimestamp = 0;
+    std::int64_t endTimestamp = 0;
+    std::int32_t precision = 0;
+    double maxScale = 0.0;
+    std::string dateString;
+    std::string durationString;
+    std::map<std::string, std::string> valueUpdates;
+    std::string color;
+    std::int32_t priority = 0;
+    // 2 passes, 1 only a descendant passes, 0 fails.
+    std::int32_t filterResult = 0;
+    bool faded = false;
+    std::string imagePath;
+    std::string fullImagePath;
+    std::vector<ZLTitledPath> attachments;
+    std::vector<ZLTitledPath> links;
+    std::vector<std::string> tags;
+    // Predecessor -> add-to-end.
+    std::map<FMLibrary::Guid, bool> dependencies;
+    std::vector<FMLibrary::Guid> successors;
+    std::vector<ZLRelationshipUpdates> relationships;
+    std::map<FMLibrary::Guid, ZLEventUpdates> childUpdates;
+    ZLGuidHashSet childDeletes;
+
+    bool titleChanged = false;
+    bool displayIdChanged = false;
+    bool startTimestampChanged = false;
+    bool endTimestampChanged = false;
+    bool maxScaleChanged = false;
+    bool dateStringChanged = false;
+    bool durationStringChanged = false;
+    bool valuesChanged = false;
+    bool colorChanged = false;
+    bool priorityChanged = false;
+    // Covers child updates and child deletes.
+    bool childrenChanged = false;
+    bool filterResultChanged = false;
+    bool fadedChanged = false;
+    // Covers both image paths.
+    bool imageChanged = false;
+    bool attachmentsChanged = false;
+    bool linksChanged = false;
+    bool tagsChanged = false;
+    // Covers dependencies and successors.
+    bool dependenciesChanged = false;
+    bool relationshipsChanged = false;
+
+    void MarkAll();
+    void ToJson(Json::Value& object) const;
+};
+
+// The pending message. Scalars go out only while their present flag is set; the maps, sets
+// and lists are written as they stand.
+struct ZLTimelineUpdates {
+    std::string name;
+    bool namePresent = false;
+    std::map<FMLibrary::Guid, ZLEntityUpdates> entityUpdates;
+    std::set<FMLibrary::Guid> entityDeletes;
+    // Top-level events only; children nest in their ancestors' records.
+    std::map<FMLibrary::Guid, ZLEventUpdates> eventUpdates;
+    std::set<FMLibrary::Guid> eventDeletes;
+    // Lane -> collapsed.
+    std::map<FMLibrary::Guid, bool> lanes;
+    std::vector<ZLLaneNode> showMoreNodes;
+    std::vector<ZLLaneNode> expandedParents;
+    std::vector<FMLibrary::Guid> selectedEvents;
+    std::vector<ZLBookmarkUpdates> bookmarks;
+    bool bookmarksChanged = false;
+    std::vector<ZLFilterUpdates> filters;
+    bool filtersChanged = false;
+    // Kept across Clear, which drops only its flag: the calendar is asked for apart from
+    // the message too.
+    Json::Value calendar;
+    bool calendarPresent = false;
+    std::string timelineType;
+    bool timelineTypePresent = false;
+    std::int64_t startPixel = 0;
+    bool startPixelPresent = false;
+    double unitScale = 0.0;
+    bool unitScalePresent = false;
+    bool positiveOnly = false;
+    bool positiveOnlyPresent = false;
+    double minUnitScale = 0.0;
+    bool minUnitScalePresent = false;
+    double maxUnitScale = 0.0;
+    bool maxUnitScalePresent = false;
+    std::string laneTypeName;
+    bool laneTypeNamePresent = false;
+    std::string columnTypeName;
+    bool columnTypeNamePresent = false;
+
+    void Clear();
+    void ToJson(Json::Value& object) const;
+};
+
+// Compact JSON with a line feed at the end: the form of every text handed to the page.
+std::string ZLWriteCompactJson(const Json::Value& root);

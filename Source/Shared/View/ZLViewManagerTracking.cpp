@@ -1,0 +1,351 @@
+// The timeline and entity side of the change tracking: the timeline and entity callbacks,
+// the set updates that find added and removed events and entities, and the entity records.
+
+#include "View/ZLViewManager.h"
+
+#include <algorithm>
+
+#include "Model/Ranges/ZLRangePosition.h"
+#include "Model/Template/ZLEntityType.h"
+#include "Model/Template/ZLRole.h"
+#include "Model/ZLEntity.h"
+#include "Model/ZLEvent.h"
+#include "Model/ZLRelationship.h"
+#include "Model/ZLTimeline.h"
+
+using FMLibrary::Guid;
+
+namespace {
+
+constexpr ZLEventKeys kEventKeys[] = {
+    ZLEventKeys::Title,    ZLEventKeys::DisplayId,   ZLEventKeys::Tags,          ZLEventKeys::Color,
+    ZLEventKeys::Priority, ZLEventKeys::Values,      ZLEventKeys::IsFaded,       ZLEventKeys::Parent,
+    ZLEventKeys::Children, ZLEventKeys::RangeValues, ZLEventKeys::ExternalLinks, ZLEventKeys::Attachments,
+    ZLEventKeys::Image,    ZLEventKeys::Relationships};
+
+constexpr ZLEntityKeys kEntityKeys[] = {
+    ZLEntityKeys::Name,      ZLEntityKeys::Color,       ZLEntityKeys::Icon,
+    ZLEntityKeys::Relationships, ZLEntityKeys::EntityType, ZLEntityKeys::SortOrder,
+    ZLEntityKeys::CreateEvent,   ZLEntityKeys::DestroyEvent, ZLEntityKeys::CreateRangePosition,
+    ZLEntityKeys::DestroyRangePosition};
+
+std::string EntityTypeIcon(const ZLEntity* entity)
+{
+    const ZLEntityType* type = entity->GetEntityType();
+    return type ? type->GetIcon() : std::string();
+}
+
+std::string EntityTypeName(const ZLEntity* entity)
+{
+    const ZLEntityType* type = entity->GetEntityType();
+    return type ? type->GetName() : std::string();
+}
+
+std::string RoleName(const ZLRelationship* relationship)
+{
+    const ZLRole* role = relationship->GetRole();
+    return role ? role->GetName() : std::string();
+}
+
+}
+
+// ---- Timeline ----
+
+void ZLViewManager::ObservableChanged(ZLTimeline* observed, ZLTimelineKeys key)
+{
+    if (observed != timeline) {
+        return;
+    }
+    switch (key) {
+    case ZLTimelineKeys::CurrentFilter:
+        currentFilter = timeline->GetCurrentFilter();
+        UpdateFilters();
+        RefreshFilterResults();
+        break;
+    case ZLTimelineKeys::Events:
+        UpdateEventSet();
+        break;
+    case ZLTimelineKeys::Entities:
+        UpdateEntitySet();
+        entityListChanged = true;
+        break;
+    case ZLTimelineKeys::Bookmarks:
+        UpdateBookmarks();
+        break;
+    case ZLTimelineKeys::Tags:
+        tagListChanged = true;
+        break;
+    default:
+        break;
+    }
+    updatePending = true;
+}
+
+// ---- Observation ----
+
+void ZLViewManager::ObserveEvent(ZLEvent* event)
+{
+    for (ZLEventKeys key : kEventKeys) {
+        event->AddObserver(this, key);
+    }
+    eventIdsByObject[event] = event->GetId();
+}
+
+void ZLViewManager::ObserveEntity(ZLEntity* entity)
+{
+    for (ZLEntityKeys key : kEntityKeys) {
+        entity->AddObserver(this, key);
+    }
+    entityIdsByObject[entity] = entity->GetId();
+}
+
+// ---- Set updates ----
+
+void ZLViewManager::UpdateEventSet()
+{
+    if (batchDepth > 0) {
+        eventSetUpdateDeferred = true;
+        return;
+    }
+    if (!timeline) {
+        return;
+    }
+    const std::map<Guid, ZLEvent*>& current = timeline->GetEvents();
+
+    // Gone: known but no longer held, or held under the same Guid as another object.
+    for (const auto& [id, event] : knownEvents) {
+        auto held = current.find(id);
+        if (held != current.end() && held->second == event) {
+            continue;
+        }
+        const ZLEvent* parent = nullptr;
+        if (event) {
+            event->RemoveObserver(this);
+            eventIdsByObject.erase(event);
+            parent = event->GetParent();
+        } else {
+            // Died before this update: its last known parent is the one that listed it.
+            for (const auto& [parentId, children] : knownChildren) {
+                if (children.count(id) != 0) {
+                    parent = timeline->GetEvent(parentId);
+                    break;
+                }
+            }
+        }
+        if (parent) {
+            ZLEventUpdates& parentRecord = GetEventRecord(parent);
+            parentRecord.childDeletes.insert(id);
+            parentRecord.childUpdates.erase(id);
+            // A parent that still lists a dead child never sends its own Children notice.
+            parentRecord.childrenChanged = parentRecord.childrenChanged || !event;
+        } else {
+            pending.eventDeletes.insert(id);
+        }
+        knownChildren.erase(id);
+    }
+
+    for (const auto& [id, event] : current) {
+        auto known = knownEvents.find(id);
+        if (known != knownEvents.end() && known->second == event) {
+            continue;
+        }
+        ObserveEvent(event);
+        FillEventRecord(event);
+    }
+    knownEvents = current;
+
+    std::vector<Guid> remaining;
+    remaining.reserve(selection.size());
+    for (const Guid& id : selection) {
+        if (current.count(id) != 0) {
+            remaining.push_back(id);
+        }
+    }
+    if (remaining.size() < selection.size()) {
+        SetSelectedEventIds(remaining);
+    }
+    displayIdsNeedRenumbering = true;
+}
+
+void ZLViewManager::UpdateEntitySet()
+{
+    if (batchDepth > 0) {
+        entitySetUpdateDeferred = true;
+        return;
+    }
+    if (!timeline) {
+        return;
+    }
+    const std::map<Guid, ZLEntity*>& current = timeline->GetEntities();
+    bool resetLanes = false;
+
+    for (const auto& [id, entity] : knownEntities) {
+        auto held = current.find(id);
+        if (held != current.end() && held->second == entity) {
+            continue;
+        }
+        if (entity) {
+            entity->RemoveObserver(this);
+            entityIdsByObject.erase(entity);
+        }
+        pending.entityDeletes.insert(id);
+        pending.entityUpdates.erase(id);
+        knownEntityRelationships.erase(id);
+        if (laneEntities.erase(id) != 0 && singleEntityLane) {
+            resetLanes = true;
+        }
+    }
+
+    for (const auto& [id, entity] : current) {
+        auto known = knownEntities.find(id);
+        if (known != knownEntities.end() && known->second == entity) {
+            continue;
+        }
+        ObserveEntity(entity);
+        FillNewEntityRecord(entity);
+        if (!singleEntityLane && entity->GetEntityType() == laneEntityType) {
+            pending.lanes[id] = IsLaneCollapsed(id);
+            laneEntities.insert(id);
+        }
+    }
+    knownEntities = current;
+
+    if (resetLanes) {
+        SetLaneEntityType(nullptr, false);
+    } else if (!singleEntityLane) {
+        SetLaneEntityType(laneEntityType, true);
+    }
+}
+
+void ZLViewManager::FillNewEntityRecord(ZLEntity* entity)
+{
+    ZLEntityUpdates& record = GetEntityRecord(entity);
+    record.name = entity->GetName();
+    record.color = entity->GetColor();
+    record.icon = EntityTypeIcon(entity);
+    record.typeName = EntityTypeName(entity);
+    record.sortOrder = entity->GetSortOrder();
+    record.visibleAsColumn = IsEntityColumn(entity->GetId());
+    UpdateEntityStart(entity);
+    UpdateEntityStop(entity);
+    std::unordered_set<Guid>& related = knownEntityRelationships[entity->GetId()];
+    related.clear();
+    for (const auto& [eventId, relationship] : entity->GetRelationships()) {
+        record.relationshipUpdates[eventId] = RoleName(relationship);
+        related.insert(eventId);
+    }
+    record.MarkAll();
+}
+
+// ---- Entities ----
+
+ZLEntityUpdates& ZLViewManager::GetEntityRecord(const ZLEntity* entity)
+{
+    ZLEntityUpdates& record = pending.entityUpdates[entity->GetId()];
+    record.id = entity->GetId().ToString();
+    return record;
+}
+
+void ZLViewManager::ObservableChanged(ZLEntity* entity, ZLEntityKeys key)
+{
+    switch (key) {
+    case ZLEntityKeys::Name: {
+        ZLEntityUpdates& record = GetEntityRecord(entity);
+        record.name = entity->GetName();
+        record.nameChanged = true;
+        RefreshRelatedEvents(entity);
+        break;
+    }
+    case ZLEntityKeys::Icon: {
+        ZLEntityUpdates& record = GetEntityRecord(entity);
+        record.icon = EntityTypeIcon(entity);
+        record.iconChanged = true;
+        break;
+    }
+    case ZLEntityKeys::Color: {
+        ZLEntityUpdates& record = GetEntityRecord(entity);
+        record.color = entity->GetColor();
+        record.colorChanged = true;
+        RefreshRelatedEvents(entity);
+        break;
+    }
+    case ZLEntityKeys::EntityType:
+        UpdateEntityType(entity);
+        break;
+    case ZLEntityKeys::SortOrder: {
+        ZLEntityUpdates& record = GetEntityRecord(entity);
+        record.sortOrder = entity->GetSortOrder();
+        record.sortOrderChanged = true;
+        RefreshRelatedEvents(entity);
+        break;
+    }
+    case ZLEntityKeys::CreateRangePosition:
+    case ZLEntityKeys::CreateEvent:
+        UpdateEntityStart(entity);
+        break;
+    case ZLEntityKeys::DestroyRangePosition:
+    case ZLEntityKeys::DestroyEvent:
+        UpdateEntityStop(entity);
+        break;
+    case ZLEntityKeys::Relationships:
+        UpdateEntityRelationships(entity);
+        break;
+    default:
+        break;
+    }
+    entityListChanged = true;
+    updatePending = true;
+}
+
+void ZLViewManager::RefreshRelatedEvents(const ZLEntity* entity)
+{
+    for (const auto& [eventId, relationship] : entity->GetRelationships()) {
+        if (const ZLEvent* event = relationship->GetEvent()) {
+            UpdateEventRelationships(event);
+        }
+    }
+}
+
+void ZLViewManager::UpdateEntityType(const ZLEntity* entity)
+{
+    ZLEntityUpdates& record = GetEntityRecord(entity);
+    record.typeName = EntityTypeName(entity);
+    record.typeChanged = true;
+}
+
+void ZLViewManager::UpdateEntityStart(const ZLEntity* entity)
+{
+    ZLEntityUpdates& record = GetEntityRecord(entity);
+    const ZLRangePosition* start = entity->GetCreatePosition();
+    record.hasStart = start != nullptr;
+    record.startTimestamp = start ? start->GetValue() : 0;
+    record.startTimestampChanged = true;
+    record.hasStartChanged = true;
+    RefreshRelatedEvents(entity);
+}
+
+void ZLViewManager::UpdateEntityStop(const ZLEntity* entity)
+{
+    ZLEntityUpdates& record = GetEntityRecord(entity);
+    const ZLRangePosition* stop = entity->GetDestroyPosition();
+    record.hasStop = stop != nullptr;
+    record.stopTimestamp = stop ? stop->GetValue() : 0;
+    record.stopTimestampChanged = true;
+    record.hasStopChanged = true;
+    RefreshRelatedEvents(entity);
+}
+
+void ZLViewManager::UpdateEntityRelationships(const ZLEntity* entity)
+{
+    ZLEntityUpdates& record = GetEntityRecord(entity);
+    std::unordered_set<Guid>& known = knownEntityRelationships[entity->GetId()];
+    std::unordered_set<Guid> left = known;
+    known.clear();
+    for (const auto& [eventId, relationship] : entity->GetRelationships()) {
+        record.relationshipUpdates[eventId] = RoleName(relationship);
+        left.erase(eventId);
+        known.insert(eventId);
+    }
+    record.relationshipDeletes.insert(left.begin(), left.end());
+    record.relationshipsChanged = true;
+}

@@ -1,0 +1,589 @@
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <set>
+
+#include "Library/FMUndoManager.h"
+#include "Model/ZLBookmark.h"
+#include "View/Filter/ZLFilter.h"
+#include "ViewFixture.h"
+
+using FMLibrary::FMData;
+using FMLibrary::Guid;
+using ZellTest::ViewFixture;
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+Json::Value Texts(const std::vector<std::string>& texts)
+{
+    Json::Value array(Json::arrayValue);
+    for (const std::string& text : texts) {
+        array.append(text);
+    }
+    return array;
+}
+
+}
+
+// ---- Lifecycle and flags ----
+
+TEST_F(ViewFixture, FreshManagerHasEverythingToSend)
+{
+    ZLViewManager view(Timeline());
+    EXPECT_TRUE(view.HasPendingUpdates());
+    EXPECT_TRUE(view.HasEntityListChanged());
+    EXPECT_TRUE(view.HasTagListChanged());
+    EXPECT_FALSE(view.CommitSelection() == false);
+    // Every entity is recorded whole at once; events wait for the axis.
+    EXPECT_EQ(view.GetPendingUpdates().entityUpdates.size(), 3u);
+    EXPECT_TRUE(view.GetPendingUpdates().eventUpdates.empty());
+}
+
+TEST_F(ViewFixture, FirstMessageCarriesEveryEventAndEntityWhole)
+{
+    model.person->SetIcon("iconPerson");
+    ZLEvent* parent = AddDatedEvent("Parent", 2000);
+    ZLEvent* child = AddDatedEvent("Child", 2000, parent);
+    MakeView();
+    Json::Value message = Message();
+    ASSERT_EQ(message["eventUpdates"].size(), 1u);
+    const Json::Value& record = message["eventUpdates"][0];
+    EXPECT_EQ(record["title"], "Parent");
+    ASSERT_EQ(record["childUpdates"].size(), 1u);
+    EXPECT_EQ(record["childUpdates"][0]["id"], child->GetId().ToString());
+    EXPECT_EQ(record["childUpdates"][0]["filterResult"], 2);
+    EXPECT_EQ(message["entityUpdates"].size(), 3u);
+    const Json::Value* anna = FindRecord(message["entityUpdates"], model.anna->GetId());
+    ASSERT_NE(anna, nullptr);
+    EXPECT_EQ((*anna)["name"], "Anna");
+    EXPECT_EQ((*anna)["type"], "Person");
+    EXPECT_EQ((*anna)["icon"], "iconPerson");
+    EXPECT_EQ((*anna)["visibleAsColumn"], true);
+    EXPECT_EQ((*anna)["hasStart"], false);
+    EXPECT_EQ(message["timelineType"], "date");
+    EXPECT_TRUE(message.isMember("suggestions"));
+    EXPECT_TRUE(message.isMember("todos"));
+    EXPECT_TRUE(message.isMember("selectedEvents"));
+}
+
+TEST_F(ViewFixture, EmptyMessageHoldsTheAlwaysWrittenMembersOnly)
+{
+    MakeQuietView();
+    view->SetUpdatePending();
+    ASSERT_TRUE(view->HasPendingUpdates());
+    const std::string text = FMLibrary::Base64Decode(view->BuildUpdatesJson());
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(text.back(), '\n');
+    EXPECT_EQ(text.find(' '), std::string::npos);
+    Json::Value message = ZellTest::ParseJson(text);
+    EXPECT_EQ(Keys(message), (Names{"_class", "entityDeletes", "entityUpdates", "eventDeletes", "eventUpdates",
+                                   "expandedParents", "selectedEvents", "showMoreNodes", "suggestions", "todos"}));
+    EXPECT_EQ(message["_class"], "ZLTimelineUpdates");
+    EXPECT_FALSE(view->HasPendingUpdates());
+}
+
+TEST_F(ViewFixture, LaneTypeSetTwiceWithoutForceMarksNothing)
+{
+    MakeQuietView();
+    view->SetLaneEntityType(model.person, false);
+    Message();
+    view->SetLaneEntityType(model.person, false);
+    EXPECT_FALSE(view->HasPendingUpdates());
+    view->SetLaneEntityType(model.person, true);
+    EXPECT_TRUE(view->HasPendingUpdates());
+}
+
+TEST_F(ViewFixture, LanesFollowTheLaneEntityType)
+{
+    FMData::Map collapsed;
+    collapsed[model.bob->GetId().ToString()] = FMData(true);
+    Timeline()->SetUIStateValue("CollapsedLanes", FMData(collapsed));
+    MakeView();
+    // No type: only the lane of the null Guid, named "None".
+    Json::Value message = Message();
+    EXPECT_EQ(Keys(message["lanes"]), Names{Guid().ToString()});
+    EXPECT_EQ(message["laneTypeName"], "None");
+
+    view->SetLaneEntityType(model.person, false);
+    message = Message();
+    EXPECT_EQ(message["laneTypeName"], "Person");
+    EXPECT_EQ(message["lanes"].size(), 3u);
+    EXPECT_EQ(message["lanes"][model.anna->GetId().ToString()], false);
+    EXPECT_EQ(message["lanes"][model.bob->GetId().ToString()], true);
+    EXPECT_EQ(message["lanes"][Guid().ToString()], false);
+
+    // A new entity of the lane type adds its lane, and the rebuild lists every lane again.
+    ZLEntity* carl = model.AddEntity("Carl", model.person);
+    message = Message();
+    EXPECT_EQ(message["lanes"].size(), 4u);
+    EXPECT_TRUE(message["lanes"].isMember(carl->GetId().ToString()));
+}
+
+TEST_F(ViewFixture, CommitSelectionReportsTheFlagsAsTheyWere)
+{
+    MakeQuietView();
+    EXPECT_FALSE(view->CommitSelection());
+    ZLEvent* event = AddDatedEvent("A", 2000);
+    Message();
+    view->SetSelectedEventIds({event->GetId()});
+    EXPECT_TRUE(view->CommitSelection());
+    EXPECT_FALSE(view->CommitSelection());
+    EXPECT_EQ(view->GetSelectedEventIds(), std::vector<Guid>{event->GetId()});
+    EXPECT_EQ(Message()["selectedEvents"][0], event->GetId().ToString());
+}
+
+TEST_F(ViewFixture, SameSelectionInAnotherOrderChangesNothing)
+{
+    ZLEvent* a = AddDatedEvent("A", 2000);
+    ZLEvent* b = AddDatedEvent("B", 2001);
+    MakeQuietView();
+    view->SetSelectedEventIds({a->GetId(), b->GetId()});
+    view->CommitSelection();
+    view->SetSelectedEventIds({b->GetId(), a->GetId()});
+    EXPECT_FALSE(view->CommitSelection());
+    view->SetSelectedEventIds({b->GetId()});
+    EXPECT_TRUE(view->CommitSelection());
+    EXPECT_EQ(view->GetSelectedEventIds(), std::vector<Guid>{b->GetId()});
+}
+
+// ---- Event records ----
+
+struct NestedEvents : ViewFixture {
+    ZLEvent* grandparent = nullptr;
+    ZLEvent* parent = nullptr;
+    ZLEvent* grandchild = nullptr;
+
+    void Build()
+    {
+        grandparent = AddDatedEvent("Grandparent", 2000);
+        parent = AddDatedEvent("Parent", 2000, grandparent);
+        grandchild = AddDatedEvent("Grandchild", 2000, parent);
+    }
+};
+
+TEST_F(NestedEvents, RenamingAGrandchildNestsItInItsAncestorsRecords)
+{
+    Build();
+    MakeQuietView();
+    grandchild->SetTitle("Renamed");
+    Json::Value message = Message();
+    ASSERT_EQ(message["eventUpdates"].size(), 1u);
+    const Json::Value& top = message["eventUpdates"][0];
+    EXPECT_EQ(top["id"], grandparent->GetId().ToString());
+    EXPECT_EQ(Keys(top), (Names{"_class", "childDeletes", "childUpdates", "id"}));
+    const Json::Value& middle = top["childUpdates"][0];
+    EXPECT_EQ(middle["id"], parent->GetId().ToString());
+    EXPECT_EQ(Keys(middle), (Names{"_class", "childDeletes", "childUpdates", "id"}));
+    const Json::Value& bottom = middle["childUpdates"][0];
+    EXPECT_EQ(Keys(bottom), (Names{"_class", "dependencies", "id", "successors", "title"}));
+    EXPECT_EQ(bottom["title"], "Renamed");
+    EXPECT_TRUE(view->NeedsDisplayIdRenumbering());
+}
+
+TEST_F(NestedEvents, WithTheFilterOnAncestorsAreAskedAgain)
+{
+    Build();
+    Timeline()->SetUIStateValue("FilterIsActive", FMData(true));
+    Timeline()->SetCurrentFilter(ZLFilter::Create("Current Filter", "Title: Renamed", Timeline()));
+    MakeQuietView();
+    grandchild->SetTitle("Renamed");
+    Json::Value message = Message();
+    const Json::Value& top = message["eventUpdates"][0];
+    EXPECT_EQ(Keys(top), (Names{"_class", "childDeletes", "childUpdates", "dependencies", "filterResult", "id",
+                               "successors", "tags"}));
+    EXPECT_EQ(top["filterResult"], 1);
+    const Json::Value& bottom = top["childUpdates"][0]["childUpdates"][0];
+    EXPECT_EQ(bottom["filterResult"], 2);
+    EXPECT_EQ(top["childUpdates"][0]["filterResult"], 1);
+}
+
+TEST_F(NestedEvents, MovingATopLevelEventUnderAParentSendsItWholeWithItsDescendants)
+{
+    ZLEvent* target = AddDatedEvent("Target", 1990);
+    Build();
+    MakeQuietView();
+    grandparent->SetParent(target);
+    target->AddChild(grandparent);
+    Json::Value message = Message();
+    EXPECT_EQ(message["eventDeletes"], Texts({grandparent->GetId().ToString()})) << message.toStyledString();
+    const Json::Value* targetRecord = FindRecord(message["eventUpdates"], target->GetId());
+    ASSERT_NE(targetRecord, nullptr);
+    const Json::Value* moved = FindRecord((*targetRecord)["childUpdates"], grandparent->GetId());
+    ASSERT_NE(moved, nullptr);
+    EXPECT_EQ((*moved)["title"], "Grandparent");
+    EXPECT_TRUE(moved->isMember("startTS"));
+    const Json::Value& child = (*moved)["childUpdates"][0];
+    EXPECT_EQ(child["title"], "Parent");
+    EXPECT_EQ(child["childUpdates"][0]["title"], "Grandchild");
+}
+
+TEST_F(NestedEvents, ChildDeletesAndTopLevelDeletes)
+{
+    Build();
+    ZLEvent* other = AddDatedEvent("Other", 2005);
+    MakeQuietView();
+    parent->RemoveChild(grandchild);
+    grandchild->SetParent(nullptr);
+    Json::Value message = Message();
+    const Json::Value* top = FindRecord(message["eventUpdates"], grandparent->GetId());
+    ASSERT_NE(top, nullptr);
+    const Json::Value& middle = (*top)["childUpdates"][0];
+    ASSERT_EQ(middle["childDeletes"].size(), 1u);
+    EXPECT_EQ(middle["childDeletes"][0], grandchild->GetId().ToString());
+
+    const Guid otherId = other->GetId();
+    Timeline()->RemoveEvent(other);
+    message = Message();
+    EXPECT_EQ(message["eventDeletes"][0], otherId.ToString());
+}
+
+TEST_F(ViewFixture, StartEditWritesEveryDateField)
+{
+    ZLEvent* event = AddDatedEvent("A", 2000);
+    MakeQuietView();
+    event->GetRangeValue(model.dates->GetId())
+        ->SetPosition(model.dates->CreatePositionFromTimestamp(model.Timestamp(2001), ZLDatePrecisionDay));
+    const Json::Value record = Message()["eventUpdates"][0];
+    for (const char* key : {"startTS", "endTS", "precision", "maxScale", "dateString", "durationString"}) {
+        EXPECT_TRUE(record.isMember(key)) << key;
+    }
+    EXPECT_EQ(record["startTS"].asInt64(), model.Timestamp(2001));
+    EXPECT_EQ(record["precision"], ZLDatePrecisionDay);
+}
+
+TEST_F(ViewFixture, EventsWithoutAxisValueOrColourShowZeroAndEmptyTexts)
+{
+    ZLEvent* bare = model.AddEvent("Bare", "NoSuchColour");
+    ZLEvent* zeroLength = model.AddEvent("Zero");
+    model.SetDates(zeroLength, model.Timestamp(2000), model.Timestamp(2000));
+    MakeView();
+    Json::Value message = Message();
+    const Json::Value* record = FindRecord(message["eventUpdates"], bare->GetId());
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ((*record)["startTS"], 0);
+    EXPECT_EQ((*record)["dateString"], "");
+    EXPECT_EQ((*record)["color"], "");
+    record = FindRecord(message["eventUpdates"], zeroLength->GetId());
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ((*record)["durationString"], "");
+    EXPECT_EQ((*record)["color"], "#000000");
+}
+
+TEST_F(ViewFixture, ImagePathsComeFromTheFirstImageLinkWithoutAnImage)
+{
+    ZLEvent* event = AddDatedEvent("A", 2000);
+    MakeQuietView();
+    event->AddExternalLink(ZLExternalLink_Auto::Create(Guid::NewGuid(), "/tmp/notes.txt", "", "Notes", ""));
+    event->AddExternalLink(ZLExternalLink_Auto::Create(Guid::NewGuid(), "/tmp/photo.png", "", "Photo", ""));
+    const Json::Value record = Message()["eventUpdates"][0];
+    const std::string photo = event->GetExternalLink(1)->GetAbsolutePath();
+    EXPECT_TRUE(photo.ends_with("/tmp/photo.png")) << photo;
+    EXPECT_EQ(record["imagePath"], photo);
+    EXPECT_EQ(record["fullImagePath"], photo);
+    ASSERT_EQ(record["links"].size(), 2u);
+    EXPECT_EQ(record["links"][0]["title"], "Notes");
+}
+
+// ---- Ages ----
+
+struct Ages : ViewFixture {
+    ZLEvent* At(std::int64_t year, int month = 1, int day = 1)
+    {
+        ZLEvent* event = model.AddEvent("At");
+        model.SetDates(event, model.Timestamp(year, month, day), model.Timestamp(year, month, day));
+        model.Relate(event, model.anna, model.participant);
+        return event;
+    }
+    ZLRelationshipUpdates AgeOf(const ZLEvent* event)
+    {
+        const ZLEventUpdates& record = view->GetEventRecord(event);
+        return record.relationships.at(0);
+    }
+};
+
+TEST_F(Ages, AgesAroundTheEntitysLife)
+{
+    model.anna->SetCreateRangePosition(model.dates->CreatePositionFromTimestamp(model.Timestamp(1950), ZLDatePrecisionDay));
+    model.anna->SetDestroyRangePosition(
+        model.dates->CreatePositionFromTimestamp(model.Timestamp(2000), ZLDatePrecisionDay));
+    ZLEvent* during = At(1980);
+    ZLEvent* atDeath = At(2000);
+    ZLEvent* after = At(2000, 1, 2);
+    ZLEvent* before = At(1940);
+    MakeView();
+    EXPECT_TRUE(AgeOf(during).age.ends_with(" old")) << AgeOf(during).age;
+    EXPECT_TRUE(AgeOf(atDeath).age.ends_with(" old")) << AgeOf(atDeath).age;
+    EXPECT_TRUE(AgeOf(after).age.ends_with(" after death")) << AgeOf(after).age;
+    EXPECT_TRUE(AgeOf(before).age.ends_with(" before birth")) << AgeOf(before).age;
+    EXPECT_TRUE(AgeOf(before).shortAge.starts_with("-")) << AgeOf(before).shortAge;
+    EXPECT_FALSE(AgeOf(during).shortAge.starts_with("-"));
+}
+
+TEST_F(Ages, NoStartGivesEmptyAges)
+{
+    ZLEvent* event = At(1980);
+    MakeView();
+    EXPECT_EQ(AgeOf(event).age, "");
+    EXPECT_EQ(AgeOf(event).shortAge, "");
+    EXPECT_EQ(AgeOf(event).entityName, "Anna");
+    EXPECT_EQ(AgeOf(event).role, "Participant");
+}
+
+// ---- Batches ----
+
+TEST_F(ViewFixture, NestedBatchesHoldSetUpdatesUntilTheOutermostEnd)
+{
+    MakeQuietView();
+    view->BeginBatch();
+    view->BeginBatch();
+    for (int i = 0; i < 100; ++i) {
+        AddDatedEvent("E" + std::to_string(i), 2000 + i);
+    }
+    view->EndBatch();
+    EXPECT_TRUE(view->GetPendingUpdates().eventUpdates.empty());
+    view->EndBatch();
+    Json::Value message = Message();
+    ASSERT_EQ(message["eventUpdates"].size(), 100u);
+    for (const Json::Value& record : message["eventUpdates"]) {
+        EXPECT_TRUE(record.isMember("title"));
+        EXPECT_TRUE(record.isMember("relationships"));
+    }
+    // The deferred update ran once: a later batch end with nothing deferred sends nothing.
+    view->BeginBatch();
+    view->EndBatch();
+    EXPECT_FALSE(view->HasPendingUpdates());
+}
+
+// ---- Entities ----
+
+TEST_F(ViewFixture, RenamingAnEntityRefreshesItsEventsRelationships)
+{
+    ZLEvent* event = AddDatedEvent("A", 2000);
+    model.Relate(event, model.anna, model.participant);
+    model.anna->AddRelationship(event->GetRelationship(model.anna->GetId()));
+    MakeQuietView();
+    model.anna->SetName("Annie");
+    Json::Value message = Message();
+    const Json::Value* entity = FindRecord(message["entityUpdates"], model.anna->GetId());
+    ASSERT_NE(entity, nullptr);
+    EXPECT_EQ(Keys(*entity), (Names{"_class", "id", "name"})) << message.toStyledString();
+    EXPECT_EQ(message["eventUpdates"][0]["relationships"][0]["entityName"], "Annie");
+    EXPECT_TRUE(view->HasEntityListChanged());
+}
+
+TEST_F(ViewFixture, AnEntitysIconChangeSendsItsTypesIcon)
+{
+    model.person->SetIcon("iconPerson");
+    MakeQuietView();
+    model.anna->SetIcon("ownIcon");
+    Json::Value message = Message();
+    const Json::Value* entity = FindRecord(message["entityUpdates"], model.anna->GetId());
+    ASSERT_NE(entity, nullptr);
+    EXPECT_EQ((*entity)["icon"], "iconPerson");
+}
+
+TEST_F(ViewFixture, EntityStartRemovedGivesNoStart)
+{
+    model.anna->SetCreateRangePosition(model.dates->CreatePositionFromTimestamp(model.Timestamp(1950), ZLDatePrecisionDay));
+    MakeQuietView();
+    model.anna->SetCreateRangePosition(std::shared_ptr<ZLRangePosition>());
+    Json::Value message = Message();
+    const Json::Value* entity = FindRecord(message["entityUpdates"], model.anna->GetId());
+    ASSERT_NE(entity, nullptr);
+    EXPECT_EQ((*entity)["hasStart"], false);
+    EXPECT_EQ((*entity)["startTS"], 0);
+}
+
+TEST_F(ViewFixture, EntityRelationshipsListAddsAndDeletes)
+{
+    ZLEvent* a = AddDatedEvent("A", 2000);
+    ZLEvent* b = AddDatedEvent("B", 2001);
+    model.Relate(a, model.anna, model.participant);
+    model.anna->AddRelationship(a->GetRelationship(model.anna->GetId()));
+    MakeQuietView();
+    model.Relate(b, model.anna, model.observer);
+    model.anna->AddRelationship(b->GetRelationship(model.anna->GetId()));
+    model.anna->RemoveRelationship(a->GetRelationship(model.anna->GetId()));
+    Json::Value message = Message();
+    const Json::Value* entity = FindRecord(message["entityUpdates"], model.anna->GetId());
+    ASSERT_NE(entity, nullptr);
+    EXPECT_EQ((*entity)["relUpdates"][b->GetId().ToString()], "Observer") << message.toStyledString();
+    EXPECT_EQ((*entity)["relDeletes"], Texts({a->GetId().ToString()}));
+}
+
+TEST_F(ViewFixture, RemovedEntityIsDeletedAndLeavesItsLane)
+{
+    MakeQuietView();
+    view->SetLaneEntityType(model.person, true);
+    Message();
+    const Guid bobId = model.bob->GetId();
+    Timeline()->RemoveEntity(model.bob);
+    Json::Value message = Message();
+    EXPECT_EQ(message["entityDeletes"][0], bobId.ToString());
+    EXPECT_FALSE(message["lanes"].isMember(bobId.ToString()));
+    EXPECT_TRUE(message["lanes"].isMember(model.anna->GetId().ToString()));
+}
+
+// ---- Objects that die ----
+
+TEST_F(ViewFixture, EventRemovedWithoutUndoDiesBeforeTheNoticeAndIsStillReported)
+{
+    ZLEvent* parent = AddDatedEvent("Parent", 2000);
+    ZLEvent* child = AddDatedEvent("Child", 2000, parent);
+    ZLEvent* loose = AddDatedEvent("Loose", 2001);
+    MakeQuietView();
+    view->SetSelectedEventIds({loose->GetId(), parent->GetId()});
+    view->CommitSelection();
+    const Guid looseId = loose->GetId();
+    const Guid childId = child->GetId();
+    // Recording is off: each event dies inside the removal, before the Events notice. The
+    // child leaves its parent first, as deleting an event does.
+    Timeline()->RemoveEvent(loose);
+    parent->RemoveChild(child);
+    child->SetParent(nullptr);
+    Timeline()->RemoveEvent(child);
+    Json::Value message = Message();
+    const std::set<std::string> deletes{message["eventDeletes"][0].asString(), message["eventDeletes"][1].asString()};
+    EXPECT_EQ(deletes, (std::set<std::string>{looseId.ToString(), childId.ToString()}));
+    const Json::Value* parentRecord = FindRecord(message["eventUpdates"], parent->GetId());
+    ASSERT_NE(parentRecord, nullptr);
+    EXPECT_EQ((*parentRecord)["childDeletes"][0], childId.ToString());
+    // The deleted selected event leaves the selection at the next commit.
+    EXPECT_TRUE(view->CommitSelection());
+    EXPECT_EQ(view->GetSelectedEventIds(), std::vector<Guid>{parent->GetId()});
+}
+
+TEST_F(ViewFixture, EventRemovedWithUndoStaysAliveAndComesBack)
+{
+    FMLibrary::FMUndoManager undo;
+    undo.Enable();
+    Timeline()->SetUndoManager(&undo);
+    ZLEvent* event = AddDatedEvent("A", 2000);
+    Timeline()->SetRecordUndo(true);
+    MakeQuietView();
+    undo.BeginGroup("Group");
+    Timeline()->RemoveEvent(event);
+    undo.EndGroup();
+    EXPECT_EQ(Message()["eventDeletes"][0], event->GetId().ToString());
+    undo.Undo();
+    Json::Value message = Message();
+    ASSERT_EQ(message["eventUpdates"].size(), 1u);
+    EXPECT_EQ(message["eventUpdates"][0]["title"], "A");
+    Timeline()->SetRecordUndo(false);
+}
+
+TEST_F(ViewFixture, ManagerOutlivedByNothingItObserved)
+{
+    ZLEvent* event = AddDatedEvent("A", 2000);
+    MakeQuietView();
+    event->SetTitle("B");
+    view.reset();
+    // With the manager gone the model notifies nobody stale.
+    event->SetTitle("C");
+    model.anna->SetName("Annie");
+}
+
+// ---- Axis ----
+
+TEST_F(ViewFixture, StoredScrollPositionIsClampedToTheEventsOnTheAxis)
+{
+    ZLEvent* early = AddDatedEvent("Early", 1000);
+    AddDatedEvent("Late", 3000);
+    model.dates->SetUnitScale(1000.0);
+    // Before the first event: the first start.
+    Timeline()->SetUIStateValue("ScrollPosition", FMData(static_cast<long long>(model.Timestamp(500) / 1000)));
+    MakeView();
+    EXPECT_EQ(view->GetPendingUpdates().startPixel, model.Timestamp(1000) / 1000);
+    (void)early;
+    // After the last event: the last start.
+    Timeline()->SetUIStateValue("ScrollPosition", FMData(static_cast<long long>(model.Timestamp(4000) / 1000)));
+    view->SetRangeProperty(model.dates);
+    EXPECT_EQ(view->GetPendingUpdates().startPixel, model.Timestamp(3000) / 1000);
+    // Inside: kept.
+    Timeline()->SetUIStateValue("ScrollPosition", FMData(static_cast<long long>(model.Timestamp(2000) / 1000)));
+    view->SetRangeProperty(model.dates);
+    EXPECT_EQ(view->GetPendingUpdates().startPixel, model.Timestamp(2000) / 1000);
+}
+
+TEST_F(ViewFixture, StartPixelNeverDividesByAnUnusableScale)
+{
+    AddDatedEvent("A", 1000);
+    Timeline()->SetUIStateValue("ScrollPosition", FMData(std::numeric_limits<long long>::min()));
+    for (double scale : {0.0, std::numeric_limits<double>::quiet_NaN(), 1e-300}) {
+        model.dates->SetUnitScale(scale);
+        MakeView();
+        EXPECT_TRUE(view->GetPendingUpdates().startPixelPresent);
+    }
+    // The tiny scale saturates instead of overflowing.
+    EXPECT_EQ(view->GetPendingUpdates().startPixel, std::numeric_limits<std::int64_t>::max());
+}
+
+TEST_F(ViewFixture, ScrollPositionIsClampedByStartsOnTheAxisItself)
+{
+    // On Pages, the event that starts first on Date starts last.
+    ZLEvent* a = AddDatedEvent("A", 1000);
+    ZLEvent* b = AddDatedEvent("B", 2000);
+    model.SetPages(a, 500, 600);
+    model.SetPages(b, 100, 200);
+    model.pages->SetUnitScale(1.0);
+    Timeline()->SetUIStateValue("ScrollPosition", FMData(50));
+    view = std::make_unique<ZLViewManager>(Timeline());
+    view->SetRangeProperty(model.pages);
+    EXPECT_EQ(view->GetPendingUpdates().startPixel, 100);
+    Timeline()->SetUIStateValue("ScrollPosition", FMData(900));
+    view->SetRangeProperty(model.pages);
+    EXPECT_EQ(view->GetPendingUpdates().startPixel, 500);
+}
+
+TEST_F(ViewFixture, NoEventsGiveTheDefaultStartPixel)
+{
+    Timeline()->SetUIStateValue("ScrollPosition", FMData(12345));
+    view = std::make_unique<ZLViewManager>(Timeline());
+    view->SetRangeProperty(model.pages);
+    EXPECT_EQ(view->GetPendingUpdates().startPixel, 1);
+    EXPECT_TRUE(view->GetPendingUpdates().startPixelPresent);
+}
+
+// ---- Timeline notices ----
+
+TEST_F(ViewFixture, FilterChangeRecomputesEveryResultAndSendsTheItems)
+{
+    ZLEvent* a = AddDatedEvent("Apple", 2000);
+    ZLEvent* b = AddDatedEvent("Banana", 2001);
+    Timeline()->SetUIStateValue("FilterIsActive", FMData(true));
+    MakeQuietView();
+    Timeline()->SetCurrentFilter(ZLFilter::Create("Current Filter", "Title: Apple", Timeline()));
+    Json::Value message = Message();
+    EXPECT_EQ((*FindRecord(message["eventUpdates"], a->GetId()))["filterResult"], 2);
+    EXPECT_EQ((*FindRecord(message["eventUpdates"], b->GetId()))["filterResult"], 0);
+    ASSERT_EQ(message["filters"].size(), 1u);
+    EXPECT_EQ(message["filters"][0]["scope"], "Title: ");
+    EXPECT_EQ(message["filters"][0]["value"], "Apple");
+}
+
+TEST_F(ViewFixture, BookmarksAreSentByTimestampOrByName)
+{
+    auto add = [&](const char* name, std::int64_t timestamp) {
+        Timeline()->AddBookmark(ZLBookmark_Auto::Create(timestamp, 1.0, Guid::NewGuid(), name));
+    };
+    MakeQuietView();
+    add("b", 1);
+    add("a", 2);
+    Json::Value message = Message();
+    ASSERT_EQ(message["bookmarks"].size(), 2u);
+    EXPECT_EQ(message["bookmarks"][0]["name"], "b");
+    Timeline()->SetUIStateValue("BookmarkSortByName", FMData(true));
+    view->UpdateBookmarks();
+    EXPECT_EQ(Message()["bookmarks"][0]["name"], "a");
+}
+
+TEST_F(ViewFixture, TagNoticeMarksTheTagList)
+{
+    MakeQuietView();
+    view->ClearTagListChanged();
+    Timeline()->AddTag("new");
+    EXPECT_TRUE(view->HasTagListChanged());
+    EXPECT_TRUE(view->HasPendingUpdates());
+}
