@@ -1,6 +1,10 @@
 #include "View/ZLTimelineUpdates.h"
 
+#include <json/reader.h>
 #include <json/writer.h>
+
+#include <exception>
+#include <memory>
 
 using FMLibrary::Guid;
 
@@ -236,7 +240,7 @@ void ZLEventUpdates::ToJson(Json::Value& object) const
 
 void ZLTimelineUpdates::Clear()
 {
-    name.clear();
+    // The texts and scalars stay: a name equal to the last one sent is no change.
     namePresent = false;
     entityUpdates.clear();
     entityDeletes.clear();
@@ -325,4 +329,16 @@ std::string ZLWriteCompactJson(const Json::Value& root)
     Json::FastWriter writer;
     return writer.write(root);
 #pragma GCC diagnostic pop
+}
+
+bool ZLParseJsonText(const std::string& text, Json::Value& parsed)
+{
+    Json::CharReaderBuilder builder;
+    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    std::string errors;
+    try {
+        return reader->parse(text.data(), text.data() + text.size(), &parsed, &errors);
+    } catch (const std::exception&) {
+        return false;
+    }
 }

@@ -192,3 +192,6 @@ struct ZLTimelineUpdates {
 
 // Compact JSON with a line feed at the end: the form of every text handed to the page.
 std::string ZLWriteCompactJson(const Json::Value& root);
+
+// Parses the page's text; false, with nothing thrown, for text that is no JSON.
+bool ZLParseJsonText(const std::string& text, Json::Value& parsed);

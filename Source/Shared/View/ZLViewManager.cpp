@@ -186,6 +186,9 @@ void ZLViewManager::SetRangeProperty(ZLRangeProperty* axis)
     pending.maxUnitScalePresent = true;
     pending.positiveOnly = axis->GetTypeName() == "hierarchy";
     pending.positiveOnlyPresent = true;
+    if (axis->GetTypeName() == "date") {
+        BuildCalendarJson();
+    }
     pending.timelineType = axis->GetTypeName();
     pending.timelineTypePresent = true;
     pending.showMoreNodes = ReadShowMoreNodes();
@@ -347,29 +350,4 @@ void ZLViewManager::UpdateFilters()
         }
     }
     pending.filtersChanged = true;
-}
-
-// ---- Display settings ----
-
-void ZLViewManager::ReadDisplaySettings()
-{
-    displayTemplateChanged = true;
-}
-
-// ---- Update JSON ----
-
-std::string ZLViewManager::BuildUpdatesJson()
-{
-    Json::Value root(Json::objectValue);
-    root["_class"] = "ZLTimelineUpdates";
-    pending.selectedEvents = selection;
-    pending.ToJson(root);
-    if (timeline) {
-        root["suggestions"] = timeline->SuggestionsToJson();
-        root["todos"] = timeline->TodoItemsToJson();
-    }
-    pending.Clear();
-    updatePending = false;
-    displayTemplateChanged = false;
-    return FMLibrary::Base64Encode(ZLWriteCompactJson(root));
 }

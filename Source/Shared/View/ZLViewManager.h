@@ -20,9 +20,18 @@ class ZLEntity;
 class ZLEntityType;
 class ZLEvent;
 class ZLFilter;
+class ZLPredicate;
 class ZLRangePosition;
 class ZLRangeProperty;
 class ZLTimeline;
+
+// What a title search found. The scroll position is always -1: the page scrolls by itself.
+struct ZLSearchResult {
+    bool found = false;
+    std::int64_t scrollPosition = -1;
+    FMLibrary::Guid eventId;
+    std::string text;
+};
 
 // The view-side companion of one timeline document. It observes the timeline, every event
 // and every entity in it, collects each change into the pending update message, and keeps
@@ -84,10 +93,30 @@ public:
     // ---- Update JSON (Base64 of compact JSON) ----
     // The incremental message; clears the pending message and the update flags.
     std::string BuildUpdatesJson();
+    // Everything, for an export or print view; clears nothing, so the next incremental
+    // message repeats it. A skin or a size above 0 replaces the stored one for this message;
+    // with rewritePaths every occurrence of the path becomes the replacement.
+    std::string BuildFullUpdatesJson(const std::string& skin, bool omitCollapsedLanes, bool rewritePaths,
+                                     const std::string& pathToReplace, double size, const std::string& replacement);
+    void AddDisplayTemplateJson(Json::Value& object, const std::string& skin, double size);
+    void AddTimelineListsJson(Json::Value& object) const;
+
+    // ---- Calendar of a date axis ----
+    // Stores the calendar object in the pending message; run when a date axis is set.
+    void BuildCalendarJson();
+    // The stored object, compact and in Base64; JSON null before any date axis.
+    std::string GetCalendarJson() const;
 
     // ---- Display settings ----
+    // From the UI state with defaults; stored names resolve as property, role, built-in.
     void ReadDisplaySettings();
     const ZLDisplaySettings& GetDisplaySettings() const { return displaySettings; }
+    void BuildDisplaySettingsJson(Json::Value& object) const;
+    // Styled JSON of the settings, shown entries only.
+    std::string GetDisplaySettingsJson() const;
+    // The page's JSON text; text that is no JSON object only empties the columns.
+    void SetDisplaySettings(const std::string& text);
+    void ParseDisplaySettingsJson(const Json::Value& object);
     void SetDisplayTemplateChanged() { displayTemplateChanged = true; }
 
     // ---- Set updates and observation ----
@@ -127,14 +156,35 @@ public:
     void UpdateEntityRelationships(const ZLEntity* entity);
     void UpdateEntityType(const ZLEntity* entity);
 
-    // ---- View state in the UI state ----
+    // ---- View state in the UI state (no undo) ----
     bool IsLaneCollapsed(const FMLibrary::Guid& laneId) const;
+    void SetLaneCollapsed(const FMLibrary::Guid& laneId, bool collapsed);
     bool IsEntityColumn(const FMLibrary::Guid& entityId) const;
+    void SetEntityColumn(const FMLibrary::Guid& entityId, bool shown);
+    void SetEntityColumnType(const FMLibrary::Guid& entityTypeId);
+    void RefreshEntityColumnFlag(const ZLEntity* entity);
+    void SetNodeShowingMoreInfo(const FMLibrary::Guid& eventId, const FMLibrary::Guid& laneId, bool showing);
+    void SetParentNodeExpanded(const FMLibrary::Guid& eventId, const FMLibrary::Guid& laneId, bool expanded);
     bool IsFilterActive() const { return filterApplied; }
+    void SetFilterActive(bool active);
     // Every known event's filter result, marked for the next update.
     void RefreshFilterResults();
+    // One lane for the entity (the null Guid without one), never collapsed.
+    void SetLaneToSingleEntity(const ZLEntity* entity, ZLEntityType* entityType);
+    void RefreshUnitScales();
+    void SetTimelineName(const std::string& name);
+    void RefreshDateStrings();
+    void RefreshEventColors();
+    void RefreshEventRelationships();
+    void RefreshEventValues();
+    void RefreshEntityTypeNames();
 
-    // ---- Selection ----
+    // ---- Search and selection ----
+    // Title search in timeline order, within what an applied filter lets through.
+    ZLSearchResult PerformSearch(const std::string& text, bool byDisplayId) const;
+    // From the first selected event on, wrapping around.
+    ZLSearchResult FindNext(const std::string& text, bool byDisplayId) const;
+    ZLSearchResult FindPrevious(const std::string& text, bool byDisplayId) const;
     // Requests the list as the selection; the same Guids in another order, with no request
     // pending, change nothing.
     void SetSelectedEventIds(const std::vector<FMLibrary::Guid>& eventIds);
@@ -162,6 +212,8 @@ private:
     void ComputeStartPixel(ZLRangeProperty* axis);
     void ObserveTimeline();
     std::vector<ZLLaneNode> ReadLaneNodes(const std::string& key, bool expandedParents) const;
+    void SetLaneNode(const std::string& key, const FMLibrary::Guid& eventId, const FMLibrary::Guid& laneId, bool on);
+    bool SearchMatches(const ZLEvent* event, const ZLPredicate& predicate) const;
     void StopObservingEvents();
     void StopObservingEntities();
 

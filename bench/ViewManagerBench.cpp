@@ -1,0 +1,67 @@
+// Adding 1,000 events in one batch to a timeline of 10,000 events that a view manager
+// watches, against the same additions to the same timeline without a manager (the floor,
+// in the same run): recording the additions must cost at most three times the additions.
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include <benchmark/benchmark.h>
+
+#include "View/ZLViewManager.h"
+
+#include "../Tests/Support/ConditionTimeline.h"
+
+namespace {
+
+double Seconds(std::chrono::steady_clock::duration duration)
+{
+    return std::chrono::duration<double>(duration).count();
+}
+
+void AddEvents(ZellTest::ConditionTimeline& model, int count, int first)
+{
+    for (int i = 0; i < count; ++i) {
+        ZLEvent* event = model.AddEvent("Event " + std::to_string(first + i));
+        const std::int64_t start = model.Timestamp(1000 + (first + i) % 2000, 1 + i % 12, 1 + i % 28);
+        model.SetDates(event, start, start + 86400);
+    }
+}
+
+void BM_ViewManagerBatchAdd(benchmark::State& state)
+{
+    double ours = 0;
+    double floor = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ZellTest::ConditionTimeline bare;
+        AddEvents(bare, 10000, 0);
+        ZellTest::ConditionTimeline watched;
+        AddEvents(watched, 10000, 0);
+        auto view = std::make_unique<ZLViewManager>(watched.timeline.get());
+        view->SetRangeProperty(watched.dates);
+        benchmark::DoNotOptimize(view->BuildUpdatesJson());
+        state.ResumeTiming();
+
+        const auto start = std::chrono::steady_clock::now();
+        AddEvents(bare, 1000, 10000);
+        const auto middle = std::chrono::steady_clock::now();
+        view->BeginBatch();
+        AddEvents(watched, 1000, 10000);
+        view->EndBatch();
+        const auto end = std::chrono::steady_clock::now();
+        floor += Seconds(middle - start);
+        ours += Seconds(end - middle);
+        state.SetIterationTime(Seconds(end - middle));
+
+        state.PauseTiming();
+        if (view->GetPendingUpdates().eventUpdates.size() != 1000) {
+            state.SkipWithError("the batch did not record every added event");
+        }
+        view.reset();
+        state.ResumeTiming();
+    }
+    state.counters["ratio"] = floor > 0 ? ours / floor : 0;
+}
+BENCHMARK(BM_ViewManagerBatchAdd)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}
