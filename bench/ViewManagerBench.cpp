@@ -1,12 +1,18 @@
+// The view manager's share of editing a large timeline.
 // Adding 1,000 events in one batch to a timeline of 10,000 events that a view manager
 // watches, against the same additions to the same timeline without a manager (the floor,
 // in the same run): recording the additions must cost at most three times the additions.
+// One edit cycle (retitle one event, move another, commit the selection, write the message)
+// on 10,000 events against the same cycle on 100 (the floor): at most twice as long, since
+// a message carries only what changed.
 #include <chrono>
+#include <iterator>
 #include <memory>
 #include <string>
 
 #include <benchmark/benchmark.h>
 
+#include "Model/Ranges/ZLRangeValue.h"
 #include "View/ZLViewManager.h"
 
 #include "../Tests/Support/ConditionTimeline.h"
@@ -63,5 +69,51 @@ void BM_ViewManagerBatchAdd(benchmark::State& state)
     state.counters["ratio"] = floor > 0 ? ours / floor : 0;
 }
 BENCHMARK(BM_ViewManagerBatchAdd)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void RunEditCycles(ZellTest::ConditionTimeline& model, ZLViewManager& view, ZLEvent* retitled, ZLEvent* moved,
+                   int cycles)
+{
+    ZLRangeValue* value = moved->GetRangeValue(model.dates->GetId());
+    for (int i = 0; i < cycles; ++i) {
+        retitled->SetTitle(i % 2 == 0 ? "Renamed" : "Event");
+        value->SetPosition(model.dates->CreatePositionFromTimestamp(model.Timestamp(1500 + i % 100), 5));
+        view.CommitSelection();
+        benchmark::DoNotOptimize(view.BuildUpdatesJson());
+    }
+}
+
+void BM_ViewManagerEditCycle(benchmark::State& state)
+{
+    constexpr int kCycles = 200;
+    ZellTest::ConditionTimeline small;
+    AddEvents(small, 100, 0);
+    ZellTest::ConditionTimeline large;
+    AddEvents(large, 10000, 0);
+    ZLViewManager smallView(small.timeline.get());
+    smallView.SetRangeProperty(small.dates);
+    smallView.BuildUpdatesJson();
+    ZLViewManager largeView(large.timeline.get());
+    largeView.SetRangeProperty(large.dates);
+    largeView.BuildUpdatesJson();
+    auto pick = [](ZellTest::ConditionTimeline& model, std::size_t index) {
+        auto entry = model.timeline->GetEvents().begin();
+        std::advance(entry, index);
+        return entry->second;
+    };
+    double ours = 0;
+    double floor = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        RunEditCycles(small, smallView, pick(small, 10), pick(small, 20), kCycles);
+        const auto middle = std::chrono::steady_clock::now();
+        RunEditCycles(large, largeView, pick(large, 1000), pick(large, 2000), kCycles);
+        const auto end = std::chrono::steady_clock::now();
+        floor += Seconds(middle - start);
+        ours += Seconds(end - middle);
+        state.SetIterationTime(Seconds(end - middle));
+    }
+    state.counters["ratio"] = floor > 0 ? ours / floor : 0;
+}
+BENCHMARK(BM_ViewManagerEditCycle)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }

@@ -211,7 +211,8 @@ void ZLViewManager::UpdateEntitySet()
     knownEntities = current;
 
     if (resetLanes) {
-        SetLaneEntityType(nullptr, false);
+        // Forced, so that a single lane shown without an entity type is reset as well.
+        SetLaneEntityType(nullptr, true);
     } else if (!singleEntityLane) {
         SetLaneEntityType(laneEntityType, true);
     }

@@ -100,6 +100,14 @@ TEST_F(ViewFixture, SingleEntityLane)
     Timeline()->RemoveEntity(model.bob);
     EXPECT_EQ(view->GetLaneEntityType(), nullptr);
     EXPECT_EQ(Message()["laneTypeName"], "None");
+
+    // Also when the single lane had no entity type.
+    view->SetLaneToSingleEntity(model.anna, nullptr);
+    Message();
+    Timeline()->RemoveEntity(model.anna);
+    message = Message();
+    EXPECT_EQ(message["laneTypeName"], "None");
+    EXPECT_TRUE(message["lanes"].isMember(Guid().ToString()));
 }
 
 TEST_F(ViewFixture, TimelineNameIsSentOnlyWhenItChanges)
