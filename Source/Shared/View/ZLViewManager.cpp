@@ -41,6 +41,23 @@ bool StartOn(const ZLEvent* event, const ZLRangeProperty* axis, std::int64_t& st
     return true;
 }
 
+// The object's entry stays among the known ones, without its pointer, so that the next set
+// update still reports it gone.
+template <class Object>
+void ForgetDeadObject(std::unordered_map<const Object*, Guid>& idsByObject, std::map<Guid, Object*>& known,
+                      const Object* object)
+{
+    auto found = idsByObject.find(object);
+    if (found == idsByObject.end()) {
+        return;
+    }
+    auto entry = known.find(found->second);
+    if (entry != known.end() && entry->second == object) {
+        entry->second = nullptr;
+    }
+    idsByObject.erase(found);
+}
+
 }
 
 ZLViewManager::ZLViewManager(ZLTimeline* observedTimeline) : timeline(observedTimeline)
@@ -59,30 +76,12 @@ ZLViewManager::ZLViewManager(ZLTimeline* observedTimeline) : timeline(observedTi
 
 ZLViewManager::~ZLViewManager()
 {
-    StopObservingEvents();
-    StopObservingEntities();
+    ForEachKnownEvent([this](ZLEvent* event) { event->RemoveObserver(this); });
+    ForEachKnownEntity([this](ZLEntity* entity) { entity->RemoveObserver(this); });
     if (timeline) {
         timeline->RemoveObserver(this);
     }
     timeline = nullptr;
-}
-
-void ZLViewManager::StopObservingEvents()
-{
-    for (auto& [id, event] : knownEvents) {
-        if (event) {
-            event->RemoveObserver(this);
-        }
-    }
-}
-
-void ZLViewManager::StopObservingEntities()
-{
-    for (auto& [id, entity] : knownEntities) {
-        if (entity) {
-            entity->RemoveObserver(this);
-        }
-    }
 }
 
 void ZLViewManager::ObserveTimeline()
@@ -94,28 +93,12 @@ void ZLViewManager::ObserveTimeline()
 
 void ZLViewManager::ObservableDestroyed(ZLEvent* event)
 {
-    auto found = eventIdsByObject.find(event);
-    if (found == eventIdsByObject.end()) {
-        return;
-    }
-    auto known = knownEvents.find(found->second);
-    if (known != knownEvents.end() && known->second == event) {
-        known->second = nullptr;
-    }
-    eventIdsByObject.erase(found);
+    ForgetDeadObject(eventIdsByObject, knownEvents, event);
 }
 
 void ZLViewManager::ObservableDestroyed(ZLEntity* entity)
 {
-    auto found = entityIdsByObject.find(entity);
-    if (found == entityIdsByObject.end()) {
-        return;
-    }
-    auto known = knownEntities.find(found->second);
-    if (known != knownEntities.end() && known->second == entity) {
-        known->second = nullptr;
-    }
-    entityIdsByObject.erase(found);
+    ForgetDeadObject(entityIdsByObject, knownEntities, entity);
 }
 
 void ZLViewManager::ObservableDestroyed(ZLTimeline* observed)
@@ -178,12 +161,7 @@ void ZLViewManager::SetRangeProperty(ZLRangeProperty* axis)
         return;
     }
     ComputeStartPixel(axis);
-    pending.unitScale = axis->GetUnitScale();
-    pending.unitScalePresent = true;
-    pending.minUnitScale = axis->GetMinUnitScale();
-    pending.minUnitScalePresent = true;
-    pending.maxUnitScale = axis->GetMaxUnitScale();
-    pending.maxUnitScalePresent = true;
+    RefreshUnitScales();
     pending.positiveOnly = axis->GetTypeName() == "hierarchy";
     pending.positiveOnlyPresent = true;
     if (axis->GetTypeName() == "date") {

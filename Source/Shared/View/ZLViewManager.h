@@ -20,7 +20,6 @@ class ZLEntity;
 class ZLEntityType;
 class ZLEvent;
 class ZLFilter;
-class ZLPredicate;
 class ZLRangePosition;
 class ZLRangeProperty;
 class ZLTimeline;
@@ -213,9 +212,28 @@ private:
     void ObserveTimeline();
     std::vector<ZLLaneNode> ReadLaneNodes(const std::string& key, bool expandedParents) const;
     void SetLaneNode(const std::string& key, const FMLibrary::Guid& eventId, const FMLibrary::Guid& laneId, bool on);
-    bool SearchMatches(const ZLEvent* event, const ZLPredicate& predicate) const;
-    void StopObservingEvents();
-    void StopObservingEntities();
+    // The first match from the start (direction 0), after the selected event (1) or before
+    // it going backwards (-1), wrapping around.
+    ZLSearchResult Search(const std::string& text, bool byDisplayId, int direction) const;
+    // Runs the step for every known event (entity) that is still alive.
+    template <class Step>
+    void ForEachKnownEvent(const Step& step) const
+    {
+        for (const auto& [id, event] : knownEvents) {
+            if (event) {
+                step(event);
+            }
+        }
+    }
+    template <class Step>
+    void ForEachKnownEntity(const Step& step) const
+    {
+        for (const auto& [id, entity] : knownEntities) {
+            if (entity) {
+                step(entity);
+            }
+        }
+    }
 
     ZLTimelineUpdates pending;
     bool updatePending = true;

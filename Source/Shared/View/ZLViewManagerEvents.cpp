@@ -427,12 +427,9 @@ void ZLViewManager::FillEventDependencies(ZLEventUpdates& record, const ZLEvent*
 
 void ZLViewManager::RefreshFilterResults()
 {
-    for (const auto& [id, event] : knownEvents) {
-        if (!event) {
-            continue;
-        }
+    ForEachKnownEvent([this](const ZLEvent* event) {
         ZLEventUpdates& record = GetEventRecord(event);
         record.filterResult = FilterResultOf(event);
         record.filterResultChanged = true;
-    }
+    });
 }

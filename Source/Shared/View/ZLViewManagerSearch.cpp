@@ -28,94 +28,77 @@ void ZLViewManager::SetSelectedEventIds(const std::vector<Guid>& eventIds)
 
 namespace {
 
-using Events = std::vector<ZLEvent*>;
-
 ZLSearchResult Found(const ZLEvent* event, const std::string& text)
 {
     ZLSearchResult result;
-    result.found = true;
-    result.eventId = event->GetId();
-    result.text = text;
+    if (event) {
+        result.found = true;
+        result.eventId = event->GetId();
+        result.text = text;
+    }
     return result;
 }
 
+// The first match from the given place to the end, else from the beginning (the place
+// itself included), in the direction of the iterators.
+template <class Iterator, class Match>
+const ZLEvent* FindWrapping(Iterator begin, Iterator from, Iterator end, const Match& match)
+{
+    Iterator found = std::find_if(from, end, match);
+    if (found == end) {
+        found = std::find_if(begin, end, match);
+    }
+    return found == end ? nullptr : *found;
 }
 
-bool ZLViewManager::SearchMatches(const ZLEvent* event, const ZLPredicate& predicate) const
+// Just after the first selected event in the direction of the iterators; the beginning
+// when nothing is selected or the event is not in the list.
+template <class Iterator>
+Iterator AfterSelected(Iterator begin, Iterator end, const std::vector<Guid>& selection)
 {
-    if (!predicate.Matches(*event, timeline)) {
-        return false;
+    if (selection.empty()) {
+        return begin;
     }
-    return !filterApplied || !currentFilter || currentFilter->Matches(event) != 0;
+    Iterator current =
+        std::find_if(begin, end, [&](const ZLEvent* event) { return event->GetId() == selection.front(); });
+    return current == end ? begin : std::next(current);
+}
+
+}
+
+ZLSearchResult ZLViewManager::Search(const std::string& text, bool byDisplayId, int direction) const
+{
+    if (!timeline) {
+        return {};
+    }
+    const ZLStringPredicate predicate(text, Guid());
+    // Events the applied filter rejects are passed over; those only a descendant lets
+    // through are not.
+    auto match = [&](const ZLEvent* event) {
+        return predicate.Matches(*event, timeline) &&
+               (!filterApplied || !currentFilter || currentFilter->Matches(event) != 0);
+    };
+    const std::vector<ZLEvent*> events = timeline->GetEventsSorted(byDisplayId);
+    if (direction < 0) {
+        return Found(FindWrapping(events.rbegin(), AfterSelected(events.rbegin(), events.rend(), selection),
+                                  events.rend(), match),
+                     text);
+    }
+    auto from = direction > 0 ? AfterSelected(events.begin(), events.end(), selection) : events.begin();
+    return Found(FindWrapping(events.begin(), from, events.end(), match), text);
 }
 
 ZLSearchResult ZLViewManager::PerformSearch(const std::string& text, bool byDisplayId) const
 {
-    if (!timeline) {
-        return {};
-    }
-    const ZLStringPredicate predicate(text, Guid());
-    for (const ZLEvent* event : timeline->GetEventsSorted(byDisplayId)) {
-        if (SearchMatches(event, predicate)) {
-            return Found(event, text);
-        }
-    }
-    return {};
+    return Search(text, byDisplayId, 0);
 }
 
 ZLSearchResult ZLViewManager::FindNext(const std::string& text, bool byDisplayId) const
 {
-    if (!timeline) {
-        return {};
-    }
-    const ZLStringPredicate predicate(text, Guid());
-    const Events events = timeline->GetEventsSorted(byDisplayId);
-    std::size_t begin = 0;
-    if (!selection.empty()) {
-        auto current = std::find_if(events.begin(), events.end(),
-                                    [&](const ZLEvent* event) { return event->GetId() == selection.front(); });
-        if (current != events.end()) {
-            begin = static_cast<std::size_t>(current - events.begin()) + 1;
-        }
-    }
-    for (std::size_t index = begin; index < events.size(); ++index) {
-        if (SearchMatches(events[index], predicate)) {
-            return Found(events[index], text);
-        }
-    }
-    for (const ZLEvent* event : events) {
-        if (SearchMatches(event, predicate)) {
-            return Found(event, text);
-        }
-    }
-    return {};
+    return Search(text, byDisplayId, 1);
 }
 
 ZLSearchResult ZLViewManager::FindPrevious(const std::string& text, bool byDisplayId) const
 {
-    if (!timeline) {
-        return {};
-    }
-    const ZLStringPredicate predicate(text, Guid());
-    const Events events = timeline->GetEventsSorted(byDisplayId);
-    // Positions count from one past the end, so "before the first" needs no sign.
-    std::size_t end = events.size();
-    if (!selection.empty()) {
-        auto current = std::find_if(events.rbegin(), events.rend(),
-                                    [&](const ZLEvent* event) { return event->GetId() == selection.front(); });
-        if (current != events.rend()) {
-            end = static_cast<std::size_t>(events.rend() - current) - 1;
-        }
-    }
-    for (std::size_t index = end; index > 0; --index) {
-        if (SearchMatches(events[index - 1], predicate)) {
-            return Found(events[index - 1], text);
-        }
-    }
-    for (std::size_t index = events.size(); index > 0; --index) {
-        if (SearchMatches(events[index - 1], predicate)) {
-            return Found(events[index - 1], text);
-        }
-    }
-    return {};
+    return Search(text, byDisplayId, -1);
 }

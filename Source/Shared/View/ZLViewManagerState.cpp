@@ -89,11 +89,7 @@ void ZLViewManager::SetEntityColumnType(const Guid& entityTypeId)
     const ZLEntityType* type = metaTemplate ? metaTemplate->GetType(entityTypeId) : nullptr;
     pending.columnTypeName = type ? type->GetName() : std::string();
     pending.columnTypeNamePresent = true;
-    for (const auto& [id, entity] : knownEntities) {
-        if (entity) {
-            RefreshEntityColumnFlag(entity);
-        }
-    }
+    ForEachKnownEntity([this](const ZLEntity* entity) { RefreshEntityColumnFlag(entity); });
     updatePending = true;
 }
 
@@ -183,10 +179,7 @@ void ZLViewManager::RefreshDateStrings()
         first->RefreshFormats();
     }
     SetRangeProperty(rangeProperty);
-    for (const auto& [id, event] : knownEvents) {
-        if (!event) {
-            continue;
-        }
+    ForEachKnownEvent([this](const ZLEvent* event) {
         ZLEventUpdates& record = GetEventRecord(event);
         ZLEventUpdates dates;
         FillEventDates(dates, event);
@@ -194,42 +187,26 @@ void ZLViewManager::RefreshDateStrings()
         record.dateStringChanged = true;
         record.durationString = dates.durationString;
         record.durationStringChanged = true;
-    }
+    });
     updatePending = true;
 }
 
 void ZLViewManager::RefreshEventColors()
 {
-    for (const auto& [id, event] : knownEvents) {
-        if (event) {
-            UpdateEventColor(event);
-        }
-    }
+    ForEachKnownEvent([this](const ZLEvent* event) { UpdateEventColor(event); });
 }
 
 void ZLViewManager::RefreshEventRelationships()
 {
-    for (const auto& [id, event] : knownEvents) {
-        if (event) {
-            UpdateEventRelationships(event);
-        }
-    }
+    ForEachKnownEvent([this](const ZLEvent* event) { UpdateEventRelationships(event); });
 }
 
 void ZLViewManager::RefreshEventValues()
 {
-    for (const auto& [id, event] : knownEvents) {
-        if (event) {
-            UpdateEventValues(event);
-        }
-    }
+    ForEachKnownEvent([this](const ZLEvent* event) { UpdateEventValues(event); });
 }
 
 void ZLViewManager::RefreshEntityTypeNames()
 {
-    for (const auto& [id, entity] : knownEntities) {
-        if (entity) {
-            UpdateEntityType(entity);
-        }
-    }
+    ForEachKnownEntity([this](const ZLEntity* entity) { UpdateEntityType(entity); });
 }

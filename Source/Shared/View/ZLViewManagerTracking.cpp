@@ -41,6 +41,13 @@ std::string EntityTypeName(const ZLEntity* entity)
     return type ? type->GetName() : std::string();
 }
 
+// An entity's effective start or end: its value, or 0 and no end at all.
+void FillLifespanEnd(const ZLRangePosition* position, bool& has, std::int64_t& timestamp)
+{
+    has = position != nullptr;
+    timestamp = position ? position->GetValue() : 0;
+}
+
 std::string RoleName(const ZLRelationship* relationship)
 {
     const ZLRole* role = relationship->GetRole();
@@ -317,9 +324,7 @@ void ZLViewManager::UpdateEntityType(const ZLEntity* entity)
 void ZLViewManager::UpdateEntityStart(const ZLEntity* entity)
 {
     ZLEntityUpdates& record = GetEntityRecord(entity);
-    const ZLRangePosition* start = entity->GetCreatePosition();
-    record.hasStart = start != nullptr;
-    record.startTimestamp = start ? start->GetValue() : 0;
+    FillLifespanEnd(entity->GetCreatePosition(), record.hasStart, record.startTimestamp);
     record.startTimestampChanged = true;
     record.hasStartChanged = true;
     RefreshRelatedEvents(entity);
@@ -328,9 +333,7 @@ void ZLViewManager::UpdateEntityStart(const ZLEntity* entity)
 void ZLViewManager::UpdateEntityStop(const ZLEntity* entity)
 {
     ZLEntityUpdates& record = GetEntityRecord(entity);
-    const ZLRangePosition* stop = entity->GetDestroyPosition();
-    record.hasStop = stop != nullptr;
-    record.stopTimestamp = stop ? stop->GetValue() : 0;
+    FillLifespanEnd(entity->GetDestroyPosition(), record.hasStop, record.stopTimestamp);
     record.stopTimestampChanged = true;
     record.hasStopChanged = true;
     RefreshRelatedEvents(entity);
