@@ -28,6 +28,8 @@
 #include "Model/ZLRelationship.h"
 #include "Model/ZLTimeline.h"
 #include "Model/ZLValue.h"
+#include "View/Filter/ZLConditionParser.h"
+#include "View/Filter/ZLPredicate.h"
 
 namespace ZellTest {
 
@@ -127,6 +129,12 @@ struct ConditionTimeline {
             parent->AddChild(event);
         }
         return event;
+    }
+
+    // Whether the condition text, compiled against this timeline, selects the event.
+    bool Selects(const std::string& text, const ZLEvent* event) const
+    {
+        return CompileConditions(text, timeline.get())->Matches(*event, timeline.get());
     }
 
     std::int64_t Timestamp(std::int64_t year, int month = 1, int day = 1) const

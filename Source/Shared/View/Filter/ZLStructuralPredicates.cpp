@@ -41,6 +41,24 @@ std::string DescriptionOf(const ZLPredicate& predicate, const ZLTimeline* timeli
     return text;
 }
 
+// Operands joined by the connective, in text order; one operand alone is returned unwrapped.
+// Any other token ends the list and is left for the caller.
+template <class Combined, class ParseOperand>
+std::unique_ptr<ZLPredicate> ParseJoined(ZLConditionTokens& tokens, const char* connective,
+                                         const ParseOperand& parseOperand)
+{
+    std::unique_ptr<ZLPredicate> first = parseOperand(tokens);
+    if (tokens.empty() || tokens.front() != connective)
+        return first;
+    auto combined = std::make_unique<Combined>();
+    combined->AddChild(std::move(first));
+    while (!tokens.empty() && tokens.front() == connective) {
+        tokens.pop_front();
+        combined->AddChild(parseOperand(tokens));
+    }
+    return combined;
+}
+
 }
 
 // ---- No-op ----
@@ -59,16 +77,9 @@ bool ZLNoOpPredicate::Matches(const ZLEvent&, const ZLTimeline*) const
 
 std::unique_ptr<ZLPredicate> ZLUnionPredicate::Parse(ZLConditionTokens& tokens, const ZLTimeline* timeline, int depth)
 {
-    std::unique_ptr<ZLPredicate> first = ZLIntersectPredicate::Parse(tokens, timeline, depth);
-    if (tokens.empty() || tokens.front() != "OR")
-        return first;
-    auto combined = std::make_unique<ZLUnionPredicate>();
-    combined->AddChild(std::move(first));
-    while (!tokens.empty() && tokens.front() == "OR") {
-        tokens.pop_front();
-        combined->AddChild(ZLIntersectPredicate::Parse(tokens, timeline, depth));
-    }
-    return combined;
+    return ParseJoined<ZLUnionPredicate>(tokens, "OR", [timeline, depth](ZLConditionTokens& rest) {
+        return ZLIntersectPredicate::Parse(rest, timeline, depth);
+    });
 }
 
 std::string ZLUnionPredicate::Describe(const ZLTimeline* timeline) const
@@ -95,16 +106,9 @@ bool ZLUnionPredicate::Matches(const ZLEvent& event, const ZLTimeline* timeline)
 std::unique_ptr<ZLPredicate> ZLIntersectPredicate::Parse(ZLConditionTokens& tokens, const ZLTimeline* timeline,
                                                          int depth)
 {
-    std::unique_ptr<ZLPredicate> first = ParsePredicatePrimary(tokens, timeline, depth);
-    if (tokens.empty() || tokens.front() != "AND")
-        return first;
-    auto combined = std::make_unique<ZLIntersectPredicate>();
-    combined->AddChild(std::move(first));
-    while (!tokens.empty() && tokens.front() == "AND") {
-        tokens.pop_front();
-        combined->AddChild(ParsePredicatePrimary(tokens, timeline, depth));
-    }
-    return combined;
+    return ParseJoined<ZLIntersectPredicate>(tokens, "AND", [timeline, depth](ZLConditionTokens& rest) {
+        return ParsePredicatePrimary(rest, timeline, depth);
+    });
 }
 
 std::string ZLIntersectPredicate::Describe(const ZLTimeline* timeline) const

@@ -20,10 +20,7 @@ namespace {
 struct Conditions : ::testing::Test {
     ConditionTimeline t;
 
-    bool Selects(const std::string& text, const ZLEvent* event) const
-    {
-        return CompileConditions(text, t.timeline.get())->Matches(*event, t.timeline.get());
-    }
+    bool Selects(const std::string& text, const ZLEvent* event) const { return t.Selects(text, event); }
 
     // An event with one value of the property, or none for a null text.
     const ZLEvent* WithValue(const char* property, const char* text)

@@ -21,10 +21,7 @@ namespace {
 struct Conditions : ::testing::Test {
     ConditionTimeline t;
 
-    bool Selects(const std::string& text, const ZLEvent* event) const
-    {
-        return CompileConditions(text, t.timeline.get())->Matches(*event, t.timeline.get());
-    }
+    bool Selects(const std::string& text, const ZLEvent* event) const { return t.Selects(text, event); }
 
     std::string Described(const std::string& text) const
     {
