@@ -1,0 +1,253 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Document/ZLDocumentRecords.h"
+#include "Library/FMDocument.h"
+#include "Library/FMObserver.h"
+#include "Library/Guid.h"
+
+class ZLDateRangeProperty;
+class ZLEntityType;
+class ZLEvent;
+class ZLIntegerRangeProperty;
+class ZLNamedColor;
+class ZLProperty;
+class ZLRangeProperty;
+class ZLRole;
+class ZLSyncManager;
+class ZLTemplate;
+class ZLTimeline;
+class ZLUserPreferenceDelegate;
+class ZLViewManager;
+struct ErrorReport;
+enum class ZLTemplateKeys : int;
+enum class ZLPropertyKeys : int;
+enum class ZLDateRangePropertyKeys : int;
+enum class ZLIntegerRangePropertyKeys : int;
+enum class ZLEntityTypeKeys : int;
+enum class ZLRoleKeys : int;
+enum class ZLNamedColorKeys : int;
+
+namespace FMLibrary {
+class FMXmlDocument;
+}
+
+namespace Json {
+class FastWriter;
+class Value;
+}
+
+// The document that owns one timeline: it loads it from a file or a template, saves,
+// autosaves and backs it up, and runs every user operation inside an event group. When the
+// outermost group ends, the update hub (EventGroupEnded) tells the user interface what the
+// group changed through the notices below, each at most once per group. The notices are
+// pure: the concrete document passes each on to its shell.
+class ZLDocument : public FMLibrary::FMDocument,
+                   public FMLibrary::FMObserver<ZLTemplate, ZLTemplateKeys>,
+                   public FMLibrary::FMObserver<ZLProperty, ZLPropertyKeys>,
+                   public FMLibrary::FMObserver<ZLDateRangeProperty, ZLDateRangePropertyKeys>,
+                   public FMLibrary::FMObserver<ZLIntegerRangeProperty, ZLIntegerRangePropertyKeys>,
+                   public FMLibrary::FMObserver<ZLEntityType, ZLEntityTypeKeys>,
+                   public FMLibrary::FMObserver<ZLRole, ZLRoleKeys>,
+                   public FMLibrary::FMObserver<ZLNamedColor, ZLNamedColorKeys>,
+                   public FMLibrary::FMObserver<ZLUserPreferenceDelegate, std::string> {
+public:
+    // Loads the path (a template file when isTemplate, else a timeline file by its
+    // extension). A failed load leaves the code and message in error and the document
+    // without a timeline; the constructor itself never fails.
+    ZLDocument(const std::string& path, bool isTemplate, ErrorReport& error);
+    // A document with no timeline, loading nothing.
+    ZLDocument();
+    ~ZLDocument() override;
+
+    // ---- Document base ----
+    void FinishLoading() override;
+    void SetFilePath(const std::string& path) override;
+    std::string GetBackupPath() override;
+    void EventGroupEnded() override;
+    int WriteToPath(const std::string& path, ErrorReport& error) override;
+    int WriteToFilePath(ErrorReport& error) override;
+    int WriteAutosave(ErrorReport& error) override;
+    int WriteBackup(ErrorReport& error) override;
+
+    // ---- Notices to the shell ----
+    virtual void SyncErrorUpdateRequired(const std::string& message, bool inProgress) = 0;
+    // The Base64 text of the incremental update JSON.
+    virtual void UpdateWebKitJsonData(const std::string& text) = 0;
+    virtual void EntityListUpdateRequired() = 0;
+    virtual void EntityTypeListUpdateRequired() = 0;
+    virtual void TagListUpdateRequired() = 0;
+    virtual void InspectorTemplateUpdateRequired() = 0;
+    virtual void InspectorEventDataUpdateRequired() = 0;
+    virtual void ManageEntitiesDataUpdateRequired() = 0;
+    virtual void ZoomSliderScaleFactorUpdateRequired() = 0;
+    virtual void SyncDataUpdateRequired() = 0;
+    virtual void SyncProgressUpdateRequired() = 0;
+    virtual void SyncDataIsLoading() = 0;
+    virtual void SyncItemEditRequired(const std::string& itemId) = 0;
+
+    // ---- Template and preference observation ----
+    virtual void TemplateChanged(ZLTemplate* metaTemplate, ZLTemplateKeys key);
+    virtual void PropertyChanged(ZLProperty* property, ZLPropertyKeys key);
+    virtual void DateRangePropertyChanged(ZLDateRangeProperty* property, ZLDateRangePropertyKeys key);
+    virtual void IntegerRangePropertyChanged(ZLIntegerRangeProperty* property, ZLIntegerRangePropertyKeys key);
+    virtual void EntityTypeChanged(ZLEntityType* entityType, ZLEntityTypeKeys key);
+    virtual void RoleChanged(ZLRole* role, ZLRoleKeys key);
+    virtual void NamedColorChanged(ZLNamedColor* color, ZLNamedColorKeys key);
+    virtual void PreferenceChanged(ZLUserPreferenceDelegate* store, std::string key);
+
+    void ObservableChanged(ZLTemplate* object, ZLTemplateKeys key) override { TemplateChanged(object, key); }
+    void ObservableChanged(ZLProperty* object, ZLPropertyKeys key) override { PropertyChanged(object, key); }
+    void ObservableChanged(ZLDateRangeProperty* object, ZLDateRangePropertyKeys key) override
+    {
+        DateRangePropertyChanged(object, key);
+    }
+    void ObservableChanged(ZLIntegerRangeProperty* object, ZLIntegerRangePropertyKeys key) override
+    {
+        IntegerRangePropertyChanged(object, key);
+    }
+    void ObservableChanged(ZLEntityType* object, ZLEntityTypeKeys key) override { EntityTypeChanged(object, key); }
+    void ObservableChanged(ZLRole* object, ZLRoleKeys key) override { RoleChanged(object, key); }
+    void ObservableChanged(ZLNamedColor* object, ZLNamedColorKeys key) override { NamedColorChanged(object, key); }
+    void ObservableChanged(ZLUserPreferenceDelegate* object, std::string key) override
+    {
+        PreferenceChanged(object, std::move(key));
+    }
+    // Template parts leave the template alive (undo keeps them), and the document stops
+    // observing them first, so nothing is to be done when one dies.
+    void ObservableDestroyed(ZLTemplate*) override {}
+    void ObservableDestroyed(ZLProperty*) override {}
+    void ObservableDestroyed(ZLDateRangeProperty*) override {}
+    void ObservableDestroyed(ZLIntegerRangeProperty*) override {}
+    void ObservableDestroyed(ZLEntityType*) override {}
+    void ObservableDestroyed(ZLRole*) override {}
+    void ObservableDestroyed(ZLNamedColor*) override {}
+    void ObservableDestroyed(ZLUserPreferenceDelegate*) override {}
+
+    // Bring one observed map in step with the template: stop observing parts that left it,
+    // register with parts that joined it.
+    void UpdateObservedProperties();
+    void UpdateObservedRangeProperties();
+    void UpdateObservedEntityTypes();
+    void UpdateObservedRoles();
+    void UpdateObservedNamedColors();
+    void ObserveProperty(ZLProperty* property);
+    void ObserveDateRangeProperty(ZLDateRangeProperty* property);
+    void ObserveIntegerRangeProperty(ZLIntegerRangeProperty* property);
+    void ObserveEntityType(ZLEntityType* entityType);
+    void ObserveRole(ZLRole* role);
+    void ObserveNamedColor(ZLNamedColor* color);
+
+    // ---- Hub requests ----
+    // One empty event group, so that the hub sends whatever is pending.
+    void FlushPendingUpdates();
+    void SetInspectorTemplateUpdateRequired() { InspectorTemplateUpdatePending = true; }
+    void SetSyncDataUpdateRequired() { SyncDataUpdatePending = true; }
+    void SetSyncProgressUpdateRequired() { SyncProgressUpdatePending = true; }
+    void SetSyncItemEditRequired(const std::string& itemId) { SyncItemToEdit = itemId; }
+    void SetViewUpdateRequired();
+
+    // ---- Onboarding suggestions ----
+    // Neither registers undo: they mark the document modified instead.
+    void AddSuggestion(const std::string& id);
+    // ids: comma-separated; blanks around each id are ignored.
+    void MarkSuggestionsComplete(const std::string& ids);
+
+    // ---- Queries for the bridge ----
+    double MinUnitScaleAllowed() const;
+    double MaxUnitScaleAllowed() const;
+    // One entry per entity type, by ascending sort order.
+    std::vector<LaneMenuEntry> EntityTypesForLaneMenu() const;
+
+    // ---- Loading ----
+    // Kind of a timeline file by its extension (any letter case): 1 "zell2" (timeline XML),
+    // 2 "zellxml" (version-1 XML), 0 anything else (zipped package).
+    static int FileKindForPath(const std::string& path);
+    bool Load(const std::string& path, bool isTemplate, ErrorReport& error);
+    // The document's own folder in the cache, made when missing.
+    std::string GetWorkingFolder() const;
+    std::string TimelineJsonPath() const;
+    bool LoadZipPackage(const std::string& path, ErrorReport& error);
+    bool LoadTimelineJson(const std::string& jsonPath, const std::string& packagePath, ErrorReport& error);
+    bool LoadXml(const std::string& path, ErrorReport& error);
+    bool LoadVersion1Xml(const std::string& path, ErrorReport& error);
+    bool LoadTemplateXmlText(const std::string& text, ErrorReport& error);
+    bool LoadTimelineXmlText(const std::string& text, ErrorReport& error);
+
+    // ---- Saving ----
+    // 0 written, 2 failed (error tells why); the format follows the path's extension.
+    int WriteTimelineFile(const std::string& path, ErrorReport& error);
+    // 0 written, 1 nothing to autosave, 2 failed.
+    int AutosaveIfNeeded(ErrorReport& error);
+    void RemoveAutosaveFiles();
+    // The timeline as XML text, for a host that saves from memory.
+    struct Contents {
+        int code = 0;
+        std::string text;
+    };
+    Contents DocumentContentsToSave(const std::string& finalPath);
+
+    // ---- Access ----
+    ZLTimeline* GetTimeline() const { return Timeline.get(); }
+    ZLViewManager* GetViewManager() const { return ViewManager.get(); }
+    ZLSyncManager* GetSyncManager() const { return SyncManager.get(); }
+    ZLTemplate* GetMetaTemplate() const;
+    const FMLibrary::Guid& GetDocumentGuid() const { return DocumentGuid; }
+    bool GetIsLoaded() const { return IsLoaded; }
+    std::int64_t GetAttachmentSizeLimit() const { return AttachmentSizeLimit; }
+    // Every JSON text the document hands out: compact, one line.
+    std::string WriteJson(const Json::Value& value) const;
+
+private:
+    // Makes the timeline the document's own after a reader built it, or drops it.
+    void SetTimeline(std::unique_ptr<ZLTimeline> timeline);
+    void DiscardTimeline();
+    bool LoadTemplateXml(const FMLibrary::FMXmlDocument& xml, const std::string& path, ErrorReport& error);
+    bool ReadTimelineXml(const FMLibrary::FMXmlDocument& xml, const std::string& path, ErrorReport& error);
+    void AddTemplateSuggestions();
+    void SetUpAxisAndLanes();
+    void StopObservingTemplate();
+    std::string AutosaveBasePath() const;
+    // "OpenDocuments/" and the document's Guid: the working folder below the cache.
+    std::string WorkingFolderName() const;
+
+protected:
+    // Members, in the order the document's other operations expect.
+    FMLibrary::Guid DocumentGuid;
+    std::unique_ptr<ZLTimeline> Timeline;
+    std::unique_ptr<ZLViewManager> ViewManager;
+    std::unique_ptr<ZLSyncManager> SyncManager;
+    ZLTemplate* ObservedTemplate = nullptr;
+    std::map<FMLibrary::Guid, ZLProperty*> ObservedProperties;
+    std::map<FMLibrary::Guid, ZLRangeProperty*> ObservedRangeProperties;
+    std::map<FMLibrary::Guid, ZLEntityType*> ObservedEntityTypes;
+    std::map<FMLibrary::Guid, ZLRole*> ObservedRoles;
+    std::map<FMLibrary::Guid, ZLNamedColor*> ObservedNamedColors;
+    bool InspectorTemplateUpdatePending = false;
+    bool SyncDataUpdatePending = false;
+    bool SyncProgressUpdatePending = false;
+    std::string SyncItemToEdit;
+    bool IsLoaded = false;
+    std::unique_ptr<Json::FastWriter> JsonWriter;
+    std::string CsvImportPath;
+    char CsvDelimiter = ',';
+    bool CsvHasHeader = false;
+    std::vector<std::string> PendingDownloadRequests;
+    std::int64_t AttachmentSizeLimit = 52428800;
+
+private:
+    // The preference registration is made once the constructor ran.
+    bool observingPreferences = false;
+    // The oldest backup, removed once the next backup is written.
+    std::string backupToRemove;
+};
+
+// Orders events by their start on the range property (signed comparison); for sorting, with
+// no fixed order among equal starts. Both events must have a value there.
+bool EventPositionLess(const FMLibrary::Guid& rangePropertyId, const ZLEvent* a, const ZLEvent* b);

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace Json {
+class FastWriter;
+class Value;
+}
+
+// The JSON library's classic reader and writers, whose layouts stored files and the page
+// rely on: the compact writer of every text handed to the page, the styled layout of
+// "timeline.json" (three blanks of indentation, right margin 74) and the reader with the
+// library's default features. Kept in one place because the library marks them as old.
+std::unique_ptr<Json::FastWriter> NewCompactJsonWriter();
+std::string StyledJsonText(const Json::Value& value);
+// False for text that is not JSON, also when the library gives up on deep nesting by
+// throwing.
+bool ParseJsonText(const std::string& text, Json::Value& value);

@@ -1,0 +1,202 @@
+#include "Document/ZLDocument.h"
+
+#include <json/json.h>
+
+#include <algorithm>
+#include <climits>
+#include <set>
+
+#include "Document/ZLDocumentJson.h"
+#include "Library/ErrorReport.h"
+#include "Library/FMData.h"
+#include "Library/FMStringUtilities.h"
+#include "Library/FMUndoManager.h"
+#include "Library/FMXmlDocument.h"
+#include "Library/ZLFileSystemDelegate.h"
+#include "Library/ZLUserPreferenceDelegate.h"
+#include "Model/ZLTimeline.h"
+
+namespace {
+
+void SetError(ErrorReport& error, int code, const std::string& message)
+{
+    error.code = code;
+    error.message = message;
+}
+
+// The attached files that are really there, each once: a package lists a file only once
+// however many events use it, and a file missing from the working folder (a damaged package,
+// a copy that failed) must not make every later save fail.
+std::vector<std::string> FilesToPackage(const std::vector<std::string>& attached)
+{
+    std::vector<std::string> files;
+    std::set<std::string> names;
+    for (const std::string& path : attached) {
+        if (path.empty() || !gFileSystemDelegate->FileExists(path) || gFileSystemDelegate->DirectoryExists(path)) {
+            continue;
+        }
+        if (names.insert(FMLibrary::GetLastPathComponent(path)).second) {
+            files.push_back(path);
+        }
+    }
+    return files;
+}
+
+// The number of a backup name: what follows the prefix, without its last six characters
+// (the shortest extension written, ".zell2"), read as a decimal number; 0 without digits.
+long long BackupNumber(const std::string& name, size_t prefixLength)
+{
+    std::string rest = name.size() > prefixLength ? name.substr(prefixLength) : std::string();
+    if (rest.size() >= 6) {
+        rest.resize(rest.size() - 6);
+    }
+    long long number = 0;
+    for (char c : rest) {
+        if (c < '0' || c > '9') {
+            break;
+        }
+        number = std::min<long long>(number * 10 + (c - '0'), INT_MAX);
+    }
+    return number;
+}
+
+}
+
+int ZLDocument::WriteTimelineFile(const std::string& path, ErrorReport& error)
+{
+    if (!Timeline) {
+        SetError(error, 7, "Could not write file: " + path);
+        return 2;
+    }
+    const std::string documentPath = GetFilePath();
+    if (FileKindForPath(path) != 0) {
+        std::unique_ptr<FMLibrary::FMXmlDocument> xml = Timeline->ToXmlDocument(documentPath);
+        if (!xml->SaveFile(path, error) && error.code == 0) {
+            SetError(error, 7, "Could not write file: " + path);
+        }
+        return error.code != 0 ? 2 : 0;
+    }
+
+    const std::string jsonPath = TimelineJsonPath();
+    if (!gFileSystemDelegate->WriteFile(jsonPath, StyledJsonText(Timeline->ToJson(documentPath)))) {
+        SetError(error, 7, "Could not write file: " + jsonPath);
+        return 2;
+    }
+    std::vector<std::string> files = FilesToPackage(Timeline->GetAttachedFilePaths());
+    // "timeline.json" is always the package's last entry; an attachment of that name would
+    // stand for it twice.
+    files.erase(std::remove_if(files.begin(), files.end(),
+                               [](const std::string& file) { return FMLibrary::GetLastPathComponent(file) == "timeline.json"; }),
+                files.end());
+    files.push_back(jsonPath);
+    if (!gFileSystemDelegate->ZipFiles(files, path)) {
+        SetError(error, 8, "Could not compress temporary directory");
+        return 2;
+    }
+    return error.code != 0 ? 2 : 0;
+}
+
+int ZLDocument::WriteToPath(const std::string& path, ErrorReport& error)
+{
+    return WriteTimelineFile(path, error);
+}
+
+int ZLDocument::WriteToFilePath(ErrorReport& error)
+{
+    return WriteTimelineFile(GetFilePath(), error);
+}
+
+std::string ZLDocument::AutosaveBasePath() const
+{
+    return gFileSystemDelegate->GetAppSupportSubdirectory("Autosave", true) + "/" + GetUniqueId();
+}
+
+int ZLDocument::WriteAutosave(ErrorReport& error)
+{
+    const std::string base = AutosaveBasePath();
+    if (WriteTimelineFile(base + ".zellzip", error) != 0 || error.code != 0) {
+        return 2;
+    }
+    const std::string pathFile = base + ".path";
+    if (!gFileSystemDelegate->WriteFile(pathFile, GetFilePath())) {
+        SetError(error, 7, "Could not write file: " + pathFile);
+        return 2;
+    }
+    return 0;
+}
+
+int ZLDocument::AutosaveIfNeeded(ErrorReport& error)
+{
+    if (!NeedsAutosave()) {
+        return 1;
+    }
+    return Autosave(error);
+}
+
+void ZLDocument::RemoveAutosaveFiles()
+{
+    // Looked up without making the folder: a document that never autosaved leaves no trace.
+    const std::string folder = gFileSystemDelegate->GetAppSupportDirectory() + "/Autosave";
+    const std::string base = folder + "/" + GetUniqueId();
+    for (const char* extension : {".zellzip", ".path"}) {
+        if (gFileSystemDelegate->FileExists(base + extension)) {
+            gFileSystemDelegate->RemoveFile(base + extension);
+        }
+    }
+}
+
+std::string ZLDocument::GetBackupPath()
+{
+    // An empty preference counts as unset: backups never go into the working directory.
+    FMLibrary::FMData preference = gUserPreferenceDelegate->GetValue("BackupDirectory");
+    std::string folder = preference.HasValue() && !preference.GetString().empty()
+                             ? preference.GetString()
+                             : gFileSystemDelegate->GetAppSupportSubdirectory("Backup", true);
+    const std::string extension = "." + FMLibrary::GetFileExtension(GetFilePath());
+    const std::string prefix = GetFileName() + "_AutoBackup";
+
+    std::vector<std::string> names = gFileSystemDelegate->ListFilesMatching(folder, prefix + "*" + extension);
+    long long highest = 0;
+    long long lowest = INT_MAX;
+    std::string oldest;
+    for (const std::string& name : names) {
+        long long number = BackupNumber(name, prefix.size());
+        highest = std::max(highest, number);
+        if (number < lowest) {
+            lowest = number;
+            oldest = name;
+        }
+    }
+    const std::string path = folder + "/" + prefix + std::to_string(highest + 1) + extension;
+    // The oldest backup goes only once the new one is written (WriteBackup), so a failed
+    // write never leaves one backup fewer.
+    backupToRemove = names.size() >= 10 ? folder + "/" + oldest : std::string();
+    return path;
+}
+
+int ZLDocument::WriteBackup(ErrorReport& error)
+{
+    const FMLibrary::FMUndoManager* undoManager = GetUndoManager();
+    if (undoManager->GetChangeCount() == 0 && !undoManager->IsHistoryCut()) {
+        return 1;
+    }
+    const std::string path = GetBackupPath();
+    std::string token;
+    gFileSystemDelegate->BeginFileAccess(path, token);
+    int result = WriteTimelineFile(path, error);
+    gFileSystemDelegate->EndFileAccess(token);
+    if (result == 0 && !backupToRemove.empty()) {
+        gFileSystemDelegate->RemoveFile(backupToRemove);
+    }
+    backupToRemove.clear();
+    return result;
+}
+
+ZLDocument::Contents ZLDocument::DocumentContentsToSave(const std::string& finalPath)
+{
+    Contents contents;
+    if (Timeline) {
+        contents.text = Timeline->ToXmlDocument(finalPath)->ToString();
+    }
+    return contents;
+}

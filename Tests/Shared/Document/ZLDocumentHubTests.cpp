@@ -1,0 +1,193 @@
+#include "DocumentFixture.h"
+
+#include <algorithm>
+
+#include "Document/ZLOnboarding.h"
+#include "Library/FMUndoManager.h"
+#include "Library/FMData.h"
+#include "Library/ZLMemoryUserPreferenceDelegate.h"
+#include "Model/Template/ZLEntityType.h"
+#include "Model/Template/ZLRole.h"
+#include "Model/Template/ZLTemplate.h"
+#include "Model/ZLProperty.h"
+#include "Model/ZLTimeline.h"
+#include "Sync/ZLSyncManager.h"
+#include "View/ZLViewManager.h"
+
+namespace {
+
+using ZellTest::DocumentTest;
+using ZellTest::RecordingDocument;
+using Notices = std::vector<std::string>;
+
+class HubTest : public DocumentTest {};
+
+TEST_F(HubTest, TheFirstFlushSendsWhatLoadingLeftPending)
+{
+    ErrorReport error;
+    RecordingDocument document(WriteTemplateFile("Plan.zelltemplate"), true, error);
+    ASSERT_EQ(error.code, 0) << error.message;
+    EXPECT_TRUE(document.notices.empty()) << "loading sends nothing";
+    EXPECT_FALSE(document.InspectorTemplateUpdatePending);
+    EXPECT_FALSE(document.SyncDataUpdatePending);
+    document.FlushPendingUpdates();
+    EXPECT_EQ(document.TakeNotices(), (Notices{"UpdateWebKitJsonData", "InspectorEventData", "EntityList", "TagList"}));
+}
+
+TEST_F(HubTest, AGroupThatChangedNothingSendsNothingButTheUnfetchedTagList)
+{
+    auto document = NewDocument();
+    // The page has fetched the tag list once; until then the notice repeats.
+    document->GetViewManager()->ClearTagListChanged();
+    document->FlushPendingUpdates();
+    EXPECT_TRUE(document->TakeNotices().empty());
+}
+
+TEST_F(HubTest, TheTagListNoticeRepeatsUntilThePageFetchesIt)
+{
+    auto document = NewDocument();
+    document->FlushPendingUpdates();
+    EXPECT_EQ(document->TakeNotices(), Notices{"TagList"});
+    document->FlushPendingUpdates();
+    EXPECT_EQ(document->TakeNotices(), Notices{"TagList"});
+    document->GetViewManager()->ClearTagListChanged();
+    document->FlushPendingUpdates();
+    EXPECT_TRUE(document->TakeNotices().empty());
+}
+
+TEST_F(HubTest, OneUpdatePerOutermostGroupHoweverManyChanges)
+{
+    auto document = NewDocument();
+    document->GetViewManager()->ClearTagListChanged();
+    {
+        auto outer = document->OpenEventGroup();
+        for (int i = 0; i < 5; ++i) {
+            auto inner = document->OpenEventGroup();
+            document->GetMetaTemplate()->SetName("Name " + std::to_string(i));
+            document->SetViewUpdateRequired();
+        }
+        EXPECT_TRUE(document->notices.empty()) << "nothing goes out while the group is open";
+    }
+    Notices notices = document->TakeNotices();
+    EXPECT_EQ(std::count(notices.begin(), notices.end(), "UpdateWebKitJsonData"), 1);
+    EXPECT_EQ(notices, (Notices{"BecameModified", "UpdateWebKitJsonData", "InspectorEventData"}));
+    EXPECT_EQ(document->GetUndoManager()->GetUndoCount(), 1);
+
+    document->Undo();
+    EXPECT_EQ(document->TakeNotices(), Notices{"BecameUnmodified"});
+}
+
+TEST_F(HubTest, FlagsGoOutOnceInTheirOrder)
+{
+    auto document = NewDocument();
+    document->GetViewManager()->ClearTagListChanged();
+    {
+        auto group = document->OpenEventGroup();
+        document->SetInspectorTemplateUpdateRequired();
+        document->SetInspectorTemplateUpdateRequired();
+    }
+    EXPECT_EQ(document->TakeNotices(), Notices{"InspectorTemplate"});
+    EXPECT_FALSE(document->InspectorTemplateUpdatePending);
+    document->FlushPendingUpdates();
+    EXPECT_TRUE(document->TakeNotices().empty());
+}
+
+TEST_F(HubTest, SyncRequestsWaitForAProjectAndAnItemToEditIsDropped)
+{
+    auto document = NewDocument();
+    document->GetViewManager()->ClearTagListChanged();
+    document->SetSyncDataUpdateRequired();
+    document->SetSyncProgressUpdateRequired();
+    document->SetSyncItemEditRequired("item-1");
+    document->FlushPendingUpdates();
+    EXPECT_TRUE(document->TakeNotices().empty());
+    EXPECT_TRUE(document->SyncDataUpdatePending);
+    EXPECT_TRUE(document->SyncProgressUpdatePending);
+    EXPECT_EQ(document->SyncItemToEdit, "");
+}
+
+TEST_F(HubTest, SuggestionsMarkTheDocumentModifiedWithoutUndo)
+{
+    auto document = NewDocument();
+    document->GetViewManager()->ClearTagListChanged();
+    document->AddSuggestion("generic_add_person");
+    EXPECT_EQ(document->TakeNotices(), (Notices{"BecameModified", "UpdateWebKitJsonData", "InspectorEventData"}));
+    EXPECT_FALSE(document->CanUndo());
+    EXPECT_TRUE(document->GetTimeline()->HasSuggestion("generic_add_person"));
+
+    ErrorReport error;
+    std::string path = PathFor("Plan.zellzip");
+    ASSERT_EQ(document->SaveAs(path, path, error), 0);
+    document->FlushPendingUpdates();
+    document->TakeNotices();
+    document->AddSuggestion("generic_add_person");
+    EXPECT_FALSE(document->IsModified()) << "an id already there changes nothing";
+    EXPECT_TRUE(document->TakeNotices().empty());
+
+    document->MarkSuggestionsComplete("unknown, ,");
+    EXPECT_FALSE(document->IsModified());
+
+    document->AddSuggestion("b");
+    document->MarkSuggestionsComplete(" generic_add_person ,,b ");
+    EXPECT_TRUE(document->GetTimeline()->IsSuggestionComplete("generic_add_person"));
+    EXPECT_TRUE(document->GetTimeline()->IsSuggestionComplete("b"));
+    EXPECT_EQ(ReadOnboardingStepsComplete(), "generic_add_person,b");
+}
+
+TEST_F(HubTest, ObservationFollowsTheTemplateAndEndsWithTheDocument)
+{
+    auto document = NewDocument();
+    ZLTemplate* metaTemplate = document->GetMetaTemplate();
+    size_t properties = document->ObservedProperties.size();
+    size_t roles = document->ObservedRoles.size();
+    ASSERT_FALSE(metaTemplate->GetTypes().empty());
+    ZLEntityType* entityType = metaTemplate->GetTypes().begin()->second;
+    size_t typeRoles = entityType->GetRoles().size();
+    {
+        auto group = document->OpenEventGroup();
+        auto property = std::make_unique<ZLProperty>();
+        property->SetId(FMLibrary::Guid::NewGuid());
+        property->SetName("Budget");
+        metaTemplate->AddProperty(std::move(property));
+        metaTemplate->RemoveType(entityType);
+    }
+    EXPECT_EQ(document->ObservedProperties.size(), properties + 1);
+    EXPECT_EQ(document->ObservedEntityTypes.size(), metaTemplate->GetTypes().size());
+    EXPECT_EQ(document->ObservedRoles.size(), roles - typeRoles);
+    document->Undo();
+    EXPECT_EQ(document->ObservedProperties.size(), properties);
+    EXPECT_EQ(document->ObservedRoles.size(), roles);
+}
+
+TEST_F(HubTest, LaneMenuListsEveryTypeBySortOrder)
+{
+    auto document = NewDocument();
+    std::vector<LaneMenuEntry> entries = document->EntityTypesForLaneMenu();
+    ASSERT_EQ(entries.size(), document->GetMetaTemplate()->GetTypes().size());
+    for (size_t i = 1; i < entries.size(); ++i) {
+        EXPECT_LE(entries[i - 1].sortOrder, entries[i].sortOrder);
+    }
+    for (const LaneMenuEntry& entry : entries) {
+        EXPECT_FALSE(entry.flag);
+        ZLEntityType* type = document->GetMetaTemplate()->GetType(FMLibrary::Guid(entry.id));
+        ASSERT_NE(type, nullptr);
+        EXPECT_EQ(entry.name, type->GetName());
+        EXPECT_EQ(entry.selected, type == document->GetViewManager()->GetLaneEntityType());
+    }
+    EXPECT_GT(document->MaxUnitScaleAllowed(), document->MinUnitScaleAllowed());
+}
+
+TEST_F(HubTest, ADocumentWithoutTimelineDiesQuietly)
+{
+    ErrorReport error;
+    auto document = std::make_unique<RecordingDocument>(PathFor("missing.zellzip"), false, error);
+    EXPECT_EQ(error.code, 9);
+    document->FlushPendingUpdates();
+    EXPECT_TRUE(document->notices.empty());
+    document->PendingDownloadRequests.push_back("no-such-request");
+    document.reset();
+    RecordingDocument empty;
+    EXPECT_EQ(empty.GetTimeline(), nullptr);
+}
+
+}

@@ -1,0 +1,325 @@
+#include "DocumentFixture.h"
+
+#include <cstdint>
+
+#include "Document/ZLDocumentJson.h"
+#include "Library/FMData.h"
+#include "Library/FMSafeFile.h"
+#include "Library/FMZipArchive.h"
+#include "Library/ZLMemoryUserPreferenceDelegate.h"
+#include "Model/Template/ZLTemplate.h"
+#include "Model/ZLTimeline.h"
+
+#include <json/json.h>
+
+namespace {
+
+using ZellTest::DocumentTest;
+using ZellTest::RecordingDocument;
+
+std::uint32_t Read32(const std::string& bytes, size_t at)
+{
+    return std::uint32_t(std::uint8_t(bytes[at])) | std::uint32_t(std::uint8_t(bytes[at + 1])) << 8 |
+           std::uint32_t(std::uint8_t(bytes[at + 2])) << 16 | std::uint32_t(std::uint8_t(bytes[at + 3])) << 24;
+}
+
+std::uint16_t Read16(const std::string& bytes, size_t at)
+{
+    return std::uint16_t(std::uint8_t(bytes[at]) | std::uint8_t(bytes[at + 1]) << 8);
+}
+
+// The entry names of a zip archive in the order of its central directory.
+std::vector<std::string> ZipEntryNames(const std::string& path)
+{
+    bool ok = false;
+    std::string bytes = gFileSystemDelegate->ReadFile(path, ok);
+    std::vector<std::string> names;
+    if (!ok || bytes.size() < 22) {
+        return names;
+    }
+    size_t end = bytes.size() - 22;
+    while (end > 0 && Read32(bytes, end) != 0x06054b50) {
+        --end;
+    }
+    size_t count = Read16(bytes, end + 10);
+    size_t at = Read32(bytes, end + 16);
+    for (size_t i = 0; i < count && at + 46 <= bytes.size() && Read32(bytes, at) == 0x02014b50; ++i) {
+        size_t nameLength = Read16(bytes, at + 28);
+        names.push_back(bytes.substr(at + 46, nameLength));
+        at += 46 + nameLength + Read16(bytes, at + 30) + Read16(bytes, at + 32);
+    }
+    return names;
+}
+
+class SavingTest : public DocumentTest {
+protected:
+    void SetUp() override
+    {
+        DocumentTest::SetUp();
+        backups = MakeBackupFolder();
+    }
+
+    std::string MakeBackupFolder()
+    {
+        std::string path = folder + "/Backups";
+        gFileSystemDelegate->CreateDirectories(path);
+        ZellTest::TestPreferences().SetValue("BackupDirectory", FMLibrary::FMData(path));
+        return path;
+    }
+
+    // One undoable change, as a user operation makes it.
+    static void Change(RecordingDocument& document, const std::string& name = "Changed")
+    {
+        auto group = document.OpenEventGroup();
+        document.GetMetaTemplate()->SetName(name);
+    }
+
+    void Touch(const std::string& name) { ASSERT_TRUE(gFileSystemDelegate->WriteFile(backups + "/" + name, "old")); }
+
+    std::vector<std::string> Backups() { return gFileSystemDelegate->ListFilesMatching(backups, "*"); }
+
+    std::string ReadText(const std::string& path)
+    {
+        bool ok = false;
+        std::string text = gFileSystemDelegate->ReadFile(path, ok);
+        EXPECT_TRUE(ok) << path;
+        return text;
+    }
+
+    std::string backups;
+};
+
+TEST_F(SavingTest, APackageHoldsTheStyledTimelineJsonAtItsTopLevel)
+{
+    auto document = NewDocument();
+    std::string path = PathFor("Plan.zellzip");
+    ErrorReport error;
+    ASSERT_EQ(document->SaveAs(path, path, error), 0) << error.message;
+    EXPECT_EQ(ZipEntryNames(path), std::vector<std::string>{"timeline.json"});
+    EXPECT_FALSE(document->IsModified());
+
+    std::string unpacked = PathFor("unpacked");
+    ASSERT_EQ(FMLibrary::ExtractZipFile(path, unpacked), FMLibrary::FMUnzipResult::Unpacked);
+    std::string text = ReadText(unpacked + "/timeline.json");
+    EXPECT_EQ(text, StyledJsonText(document->GetTimeline()->ToJson(path)));
+    EXPECT_EQ(text, ReadText(document->TimelineJsonPath()));
+    EXPECT_NE(text.find("\n   \""), std::string::npos) << "three blanks of indentation";
+}
+
+TEST_F(SavingTest, APackageReopensAndSavesTheSameJson)
+{
+    auto document = NewDocument();
+    std::string first = PathFor("First.zellzip");
+    ErrorReport error;
+    ASSERT_EQ(document->SaveAs(first, first, error), 0);
+    auto reopened = Open(first, false, error);
+    ASSERT_EQ(error.code, 0) << error.message;
+    std::string second = PathFor("First Copy.zellzip");
+    ASSERT_EQ(reopened->WriteTimelineFile(second, error), 0);
+    std::string a = PathFor("a");
+    std::string b = PathFor("b");
+    ASSERT_EQ(FMLibrary::ExtractZipFile(first, a), FMLibrary::FMUnzipResult::Unpacked);
+    ASSERT_EQ(FMLibrary::ExtractZipFile(second, b), FMLibrary::FMUnzipResult::Unpacked);
+    EXPECT_EQ(ReadText(a + "/timeline.json"), ReadText(b + "/timeline.json"));
+}
+
+TEST_F(SavingTest, XmlTargetsGetTheCurrentXml)
+{
+    auto document = NewDocument();
+    for (const char* name : {"Plan.zell2", "Plan.zellxml"}) {
+        ErrorReport error;
+        ASSERT_EQ(document->WriteTimelineFile(PathFor(name), error), 0) << error.message;
+        std::string text = ReadText(PathFor(name));
+        EXPECT_EQ(text.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>", 0), 0u) << name;
+        EXPECT_EQ(text, document->DocumentContentsToSave(document->GetFilePath()).text) << name;
+    }
+    EXPECT_EQ(document->DocumentContentsToSave("").code, 0);
+}
+
+TEST_F(SavingTest, AFailedWriteFailsAndKeepsTheEarlierFile)
+{
+    auto document = NewDocument();
+    std::string path = PathFor("Plan.zellzip");
+    ErrorReport error;
+    ASSERT_EQ(document->SaveAs(path, path, error), 0);
+    std::string before = ReadText(path);
+    std::vector<std::string> filesBefore = gFileSystemDelegate->ListFilesMatching(folder, "*");
+    Change(*document);
+
+    FMLibrary::SetSafeWriteFaultHook([](FMLibrary::FMSafeWriteStep step) {
+        return step == FMLibrary::FMSafeWriteStep::Write ? 28 /* ENOSPC */ : 0;
+    });
+    ErrorReport failed;
+    int result = document->Save(failed);
+    FMLibrary::SetSafeWriteFaultHook({});
+    EXPECT_EQ(result, 2);
+    EXPECT_EQ(failed.code, 7);
+    EXPECT_EQ(failed.message, "Could not write file: " + document->TimelineJsonPath());
+    EXPECT_TRUE(document->IsModified());
+    EXPECT_EQ(ReadText(path), before);
+    EXPECT_EQ(gFileSystemDelegate->ListFilesMatching(folder, "*"), filesBefore) << "no temporary file is left";
+}
+
+TEST_F(SavingTest, AnArchiveThatCannotBeWrittenIsCode8)
+{
+    auto document = NewDocument();
+    ErrorReport error;
+    std::string path = PathFor("no such folder/Plan.zellzip");
+    EXPECT_EQ(document->SaveAs(path, path, error), 2);
+    EXPECT_EQ(error.code, 8);
+    EXPECT_EQ(error.message, "Could not compress temporary directory");
+}
+
+TEST_F(SavingTest, BackupNumbersFollowTheHighest)
+{
+    auto document = NewDocument();
+    document->SetFilePath(PathFor("Plan.zellzip"));
+    Change(*document);
+    Touch("Plan_AutoBackup3.zellzip");
+    Touch("Plan_AutoBackup12.zellzip");
+    Touch("Other_AutoBackup40.zellzip");
+    Touch("Plan_AutoBackup50.zell2");
+    ErrorReport error;
+    EXPECT_EQ(document->SaveBackup(error), 0) << error.message;
+    EXPECT_EQ(ZipEntryNames(backups + "/Plan_AutoBackup13.zellzip"), std::vector<std::string>{"timeline.json"});
+    EXPECT_EQ(Backups().size(), 5u);
+    EXPECT_TRUE(document->IsModified()) << "a backup does not count as saving";
+}
+
+TEST_F(SavingTest, TheTenthBackupMakesRoomOnlyAfterTheNewOneIsWritten)
+{
+    auto document = NewDocument();
+    document->SetFilePath(PathFor("Plan.zellzip"));
+    Change(*document);
+    for (int i = 1; i <= 10; ++i) {
+        Touch("Plan_AutoBackup" + std::to_string(i) + ".zellzip");
+    }
+    ErrorReport error;
+    ASSERT_EQ(document->SaveBackup(error), 0);
+    EXPECT_FALSE(gFileSystemDelegate->FileExists(backups + "/Plan_AutoBackup1.zellzip"));
+    EXPECT_TRUE(gFileSystemDelegate->FileExists(backups + "/Plan_AutoBackup11.zellzip"));
+    EXPECT_EQ(Backups().size(), 10u);
+
+    // A write that fails removes nothing.
+    FMLibrary::SetSafeWriteFaultHook([](FMLibrary::FMSafeWriteStep) { return 28; });
+    ErrorReport failed;
+    EXPECT_EQ(document->SaveBackup(failed), 2);
+    FMLibrary::SetSafeWriteFaultHook({});
+    EXPECT_TRUE(gFileSystemDelegate->FileExists(backups + "/Plan_AutoBackup2.zellzip"));
+    EXPECT_EQ(Backups().size(), 10u);
+}
+
+TEST_F(SavingTest, ABackupNameWithoutDigitsCountsAsZeroAndGoesFirst)
+{
+    auto document = NewDocument();
+    document->SetFilePath(PathFor("Plan.zellzip"));
+    Change(*document);
+    Touch("Plan_AutoBackupX.zellzip");
+    for (int i = 1; i <= 9; ++i) {
+        Touch("Plan_AutoBackup" + std::to_string(i) + ".zellzip");
+    }
+    ErrorReport error;
+    ASSERT_EQ(document->SaveBackup(error), 0);
+    EXPECT_FALSE(gFileSystemDelegate->FileExists(backups + "/Plan_AutoBackupX.zellzip"));
+    EXPECT_TRUE(gFileSystemDelegate->FileExists(backups + "/Plan_AutoBackup1.zellzip"));
+    EXPECT_TRUE(gFileSystemDelegate->FileExists(backups + "/Plan_AutoBackup10.zellzip"));
+}
+
+TEST_F(SavingTest, NamesAreMatchedLiterallyAndFormatsKeepTheirOwnNumbers)
+{
+    struct Case {
+        const char* document;
+        const char* existing;
+        const char* expected;
+    } cases[] = {
+        {"Plan (v2).zellzip", "Plan (v2)_AutoBackup4.zellzip", "Plan (v2)_AutoBackup5.zellzip"},
+        {"a.b.zellzip", "aXb_AutoBackup7.zellzip", "a.b_AutoBackup1.zellzip"},
+        {"Plan.zell2", "Plan_AutoBackup9.zellzip", "Plan_AutoBackup1.zell2"},
+        {"[x]+.vornex", "[x]+_AutoBackup2.vornex", "[x]+_AutoBackup3.vornex"},
+    };
+    for (const Case& c : cases) {
+        auto document = NewDocument();
+        document->SetFilePath(PathFor(c.document));
+        Change(*document);
+        Touch(c.existing);
+        ErrorReport error;
+        EXPECT_EQ(document->SaveBackup(error), 0) << c.document;
+        EXPECT_TRUE(gFileSystemDelegate->FileExists(backups + "/" + c.expected)) << c.document;
+    }
+    std::string xml = ReadText(backups + "/Plan_AutoBackup1.zell2");
+    EXPECT_EQ(xml.rfind("<?xml", 0), 0u);
+}
+
+TEST_F(SavingTest, OnlyAChangeThatStaysWritesABackup)
+{
+    auto document = NewDocument();
+    document->SetFilePath(PathFor("Plan.zellzip"));
+    ErrorReport error;
+    EXPECT_EQ(document->SaveBackup(error), 1) << "no change";
+
+    Change(*document);
+    document->Undo();
+    EXPECT_EQ(document->SaveBackup(error), 1) << "a change undone";
+
+    document->SetModified();
+    EXPECT_EQ(document->SaveBackup(error), 1) << "a change without undo item";
+    EXPECT_TRUE(Backups().empty());
+
+    document->Redo();
+    EXPECT_EQ(document->SaveBackup(error), 0);
+    EXPECT_EQ(Backups(), std::vector<std::string>{"Plan_AutoBackup1.zellzip"});
+}
+
+TEST_F(SavingTest, ANeverSavedDocumentBacksUpUnderAnEmptyName)
+{
+    auto document = NewDocument();
+    Change(*document);
+    ErrorReport error;
+    ASSERT_EQ(document->SaveBackup(error), 0);
+    EXPECT_EQ(Backups(), std::vector<std::string>{"_AutoBackup1."});
+    EXPECT_EQ(ZipEntryNames(backups + "/_AutoBackup1."), std::vector<std::string>{"timeline.json"});
+}
+
+TEST_F(SavingTest, AnEmptyBackupPreferenceMeansTheStandardFolder)
+{
+    ZellTest::TestPreferences().SetValue("BackupDirectory", FMLibrary::FMData(""));
+    auto document = NewDocument();
+    document->SetFilePath(PathFor("Plan.zellzip"));
+    EXPECT_EQ(document->GetBackupPath(),
+              gFileSystemDelegate->GetAppSupportSubdirectory("Backup", true) + "/Plan_AutoBackup1.zellzip");
+}
+
+TEST_F(SavingTest, AutosaveWritesThePackageAndPathUntilTheDocumentGoes)
+{
+    auto document = NewDocument();
+    std::string path = PathFor("Plan.zellzip");
+    ErrorReport error;
+    ASSERT_EQ(document->SaveAs(path, path, error), 0);
+    EXPECT_EQ(document->AutosaveIfNeeded(error), 1);
+
+    Change(*document);
+    ASSERT_EQ(document->AutosaveIfNeeded(error), 0) << error.message;
+    std::string base = gFileSystemDelegate->GetAppSupportSubdirectory("Autosave", true) + "/" + document->GetUniqueId();
+    EXPECT_EQ(ZipEntryNames(base + ".zellzip"), std::vector<std::string>{"timeline.json"});
+    EXPECT_EQ(ReadText(base + ".path"), path);
+    EXPECT_EQ(document->AutosaveIfNeeded(error), 1);
+    EXPECT_TRUE(document->IsModified()) << "an autosave does not count as saving";
+
+    std::string workingFolder = document->GetWorkingFolder();
+    document.reset();
+    EXPECT_FALSE(gFileSystemDelegate->FileExists(base + ".zellzip"));
+    EXPECT_FALSE(gFileSystemDelegate->FileExists(base + ".path"));
+    EXPECT_FALSE(gFileSystemDelegate->DirectoryExists(workingFolder));
+}
+
+TEST_F(SavingTest, AnUntitledDocumentAutosavesAnEmptyPath)
+{
+    auto document = NewDocument();
+    Change(*document);
+    ErrorReport error;
+    ASSERT_EQ(document->AutosaveIfNeeded(error), 0);
+    std::string base = gFileSystemDelegate->GetAppSupportSubdirectory("Autosave", true) + "/" + document->GetUniqueId();
+    EXPECT_EQ(ReadText(base + ".path"), "");
+}
+
+}
