@@ -1,0 +1,197 @@
+// Opening and saving a package of 10,000 events and 1,000 entities through the document,
+// against the bare libraries on the same content: opening should cost at most 1.5 times
+// inflating "timeline.json" and parsing it with jsoncpp, saving at most 1.5 times jsoncpp's
+// styled write plus deflating the text.
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <system_error>
+
+#include <benchmark/benchmark.h>
+#include <json/json.h>
+#include <zlib.h>
+
+#include "Document/ZLDocument.h"
+#include "Document/ZLDocumentJson.h"
+#include "Library/ErrorReport.h"
+#include "Library/FMXmlDocument.h"
+#include "Library/FMXmlElement.h"
+#include "Library/FMZipArchive.h"
+#include "Library/ZLHostServices.h"
+#include "Library/ZLMemoryClipboardDelegate.h"
+#include "Library/ZLMemoryUserPreferenceDelegate.h"
+#include "Library/ZLSettableDateFormatDelegate.h"
+#include "Library/ZLStandardApplicationDelegate.h"
+#include "Library/ZLStandardFileSystemDelegate.h"
+#include "Model/Ranges/ZLRangePosition.h"
+#include "Model/Ranges/ZLRangeProperty.h"
+#include "Model/Ranges/ZLRangeValue.h"
+#include "Model/Template/ZLEntityType.h"
+#include "Model/Template/ZLTemplate.h"
+#include "Model/ZLAttachment.h"
+#include "Model/ZLEntity.h"
+#include "Model/ZLEntityEventDependency.h"
+#include "Model/ZLEvent.h"
+#include "Model/ZLExternalLink.h"
+#include "Model/ZLNamedColor.h"
+#include "Model/ZLRelationship.h"
+#include "Model/ZLTimeline.h"
+#include "Model/ZLValue.h"
+
+namespace {
+
+const std::string kScratch = "/tmp/zell-document-bench";
+
+class BenchDocument : public ZLDocument {
+public:
+    using ZLDocument::ZLDocument;
+
+    void SyncErrorUpdateRequired(const std::string&, bool) override {}
+    void UpdateWebKitJsonData(const std::string&) override {}
+    void EntityListUpdateRequired() override {}
+    void EntityTypeListUpdateRequired() override {}
+    void TagListUpdateRequired() override {}
+    void InspectorTemplateUpdateRequired() override {}
+    void InspectorEventDataUpdateRequired() override {}
+    void ManageEntitiesDataUpdateRequired() override {}
+    void ZoomSliderScaleFactorUpdateRequired() override {}
+    void SyncDataUpdateRequired() override {}
+    void SyncProgressUpdateRequired() override {}
+    void SyncDataIsLoading() override {}
+    void SyncItemEditRequired(const std::string&) override {}
+};
+
+double Seconds(std::chrono::steady_clock::duration duration)
+{
+    return std::chrono::duration<double>(duration).count();
+}
+
+void InstallServicesOnce()
+{
+    static bool installed = false;
+    if (installed) {
+        return;
+    }
+    installed = true;
+    std::error_code error;
+    std::filesystem::remove_all(kScratch, error);
+    std::filesystem::create_directories(kScratch, error);
+    ZLStandardFileSystemDelegate::Folders folders;
+    folders.bundle = kScratch + "/Bundle";
+    folders.appSupport = kScratch + "/Application Support";
+    folders.cache = kScratch + "/Caches";
+    ZLInstallHostServices({new ZLStandardFileSystemDelegate(folders),
+                           new ZLStandardApplicationDelegate("Zell Timeline", "0", false),
+                           new ZLMemoryClipboardDelegate(), new ZLSettableDateFormatDelegate("%d/%m/%Y", "%d %B %Y"),
+                           new ZLMemoryUserPreferenceDelegate()});
+}
+
+// The generated package, made once: the built-in template, 1,000 entities spread over its
+// entity types and 10,000 events, each on every axis, with a title and two tags.
+const std::string& PackagePath()
+{
+    static const std::string path = [] {
+        InstallServicesOnce();
+        const std::string templatePath = kScratch + "/start.xml";
+        ErrorReport error;
+        FMLibrary::FMXmlDocument::Create(ZLTemplate::CreateDefault()->ToXml())->SaveFile(templatePath, error);
+        BenchDocument document(templatePath, true, error);
+        ZLTimeline* timeline = document.GetTimeline();
+        ZLTemplate* metaTemplate = document.GetMetaTemplate();
+        ZLNamedColor* color = metaTemplate->GetColors().begin()->second;
+        std::vector<ZLEntityType*> types;
+        for (const auto& [id, type] : metaTemplate->GetTypes()) {
+            types.push_back(type);
+        }
+        for (int i = 0; i < 1000; ++i) {
+            timeline->AddEntity(ZLEntity_Auto::Create(types[i % types.size()], i, FMLibrary::Guid::NewGuid(),
+                                                      "Entity " + std::to_string(i), "Notes of entity", "", "",
+                                                      nullptr, nullptr, nullptr, nullptr, {}));
+        }
+        for (int i = 0; i < 10000; ++i) {
+            std::vector<std::unique_ptr<ZLRangeValue>> rangeValues;
+            for (const auto& [id, rangeProperty] : metaTemplate->GetRangeProperties()) {
+                rangeValues.push_back(rangeProperty->CreateValueFromTimestamp(std::int64_t(i) * 3600, 7200));
+            }
+            auto event = ZLEvent_Auto::Create(color, false, nullptr, false, 500, FMLibrary::Guid::NewGuid(),
+                                              "Meeting at the caf\xC3\xA9 #" + std::to_string(i), "", nullptr, {}, {},
+                                              std::move(rangeValues), {}, {"act one", "draft"}, {}, {});
+            timeline->AddEvent(std::move(event));
+        }
+        const std::string package = kScratch + "/Bench.zellzip";
+        document.SaveAs(package, package, error);
+        return package;
+    }();
+    return path;
+}
+
+// The package's "timeline.json" inflated and parsed by the bare libraries.
+void BareOpen(const std::string& package)
+{
+    const std::string folder = kScratch + "/bare-open";
+    FMLibrary::ExtractZipFile(package, folder);
+    bool ok = false;
+    std::string text = gFileSystemDelegate->ReadFile(folder + "/timeline.json", ok);
+    Json::Value json;
+    std::unique_ptr<Json::CharReader> reader(Json::CharReaderBuilder().newCharReader());
+    std::string errors;
+    reader->parse(text.data(), text.data() + text.size(), &json, &errors);
+    benchmark::DoNotOptimize(json);
+}
+
+void BM_DocumentOpen(benchmark::State& state)
+{
+    const std::string& package = PackagePath();
+    double ours = 0;
+    double floor = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        BareOpen(package);
+        auto middle = std::chrono::steady_clock::now();
+        ErrorReport error;
+        auto document = std::make_unique<BenchDocument>(package, false, error);
+        benchmark::DoNotOptimize(document->GetTimeline());
+        auto end = std::chrono::steady_clock::now();
+        // Closing is not part of opening.
+        document.reset();
+        floor += Seconds(middle - start);
+        ours += Seconds(end - middle);
+        state.SetIterationTime(Seconds(end - middle));
+    }
+    state.counters["ratio"] = floor > 0 ? ours / floor : 0;
+}
+BENCHMARK(BM_DocumentOpen)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+void BM_DocumentSave(benchmark::State& state)
+{
+    const std::string& package = PackagePath();
+    ErrorReport error;
+    BenchDocument document(package, false, error);
+    const std::string target = kScratch + "/Saved.zellzip";
+    const Json::Value json = document.GetTimeline()->ToJson(target);
+    double ours = 0;
+    double floor = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        {
+            std::string text = StyledJsonText(json);
+            uLongf size = compressBound(text.size());
+            std::string deflated(size, '\0');
+            compress2(reinterpret_cast<Bytef*>(deflated.data()), &size, reinterpret_cast<const Bytef*>(text.data()),
+                      text.size(), Z_DEFAULT_COMPRESSION);
+            benchmark::DoNotOptimize(deflated.data());
+        }
+        auto middle = std::chrono::steady_clock::now();
+        ErrorReport saveError;
+        document.WriteTimelineFile(target, saveError);
+        auto end = std::chrono::steady_clock::now();
+        floor += Seconds(middle - start);
+        ours += Seconds(end - middle);
+        state.SetIterationTime(Seconds(end - middle));
+    }
+    state.counters["ratio"] = floor > 0 ? ours / floor : 0;
+}
+BENCHMARK(BM_DocumentSave)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+}
