@@ -12,7 +12,7 @@
 #include <json/json.h>
 #include <zlib.h>
 
-#include "Document/ZLDocument.h"
+#include "../fuzz/FuzzDocument.h"
 #include "Document/ZLDocumentJson.h"
 #include "Library/ErrorReport.h"
 #include "Library/FMXmlDocument.h"
@@ -43,24 +43,7 @@ namespace {
 
 const std::string kScratch = "/tmp/zell-document-bench";
 
-class BenchDocument : public ZLDocument {
-public:
-    using ZLDocument::ZLDocument;
-
-    void SyncErrorUpdateRequired(const std::string&, bool) override {}
-    void UpdateWebKitJsonData(const std::string&) override {}
-    void EntityListUpdateRequired() override {}
-    void EntityTypeListUpdateRequired() override {}
-    void TagListUpdateRequired() override {}
-    void InspectorTemplateUpdateRequired() override {}
-    void InspectorEventDataUpdateRequired() override {}
-    void ManageEntitiesDataUpdateRequired() override {}
-    void ZoomSliderScaleFactorUpdateRequired() override {}
-    void SyncDataUpdateRequired() override {}
-    void SyncProgressUpdateRequired() override {}
-    void SyncDataIsLoading() override {}
-    void SyncItemEditRequired(const std::string&) override {}
-};
+using BenchDocument = ZellFuzz::QuietDocument;
 
 double Seconds(std::chrono::steady_clock::duration duration)
 {

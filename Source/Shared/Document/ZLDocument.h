@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -210,6 +211,9 @@ private:
     void DiscardTimeline();
     bool LoadTemplateXml(const FMLibrary::FMXmlDocument& xml, const std::string& path, ErrorReport& error);
     bool ReadTimelineXml(const FMLibrary::FMXmlDocument& xml, const std::string& path, ErrorReport& error);
+    // Parses the text and reads it with the reader; finishes loading on success.
+    bool LoadXmlText(const std::string& text, ErrorReport& error,
+                     const std::function<bool(const FMLibrary::FMXmlDocument&, ErrorReport&)>& read);
     void AddTemplateSuggestions();
     void SetUpAxisAndLanes();
     void StopObservingTemplate();

@@ -220,19 +220,23 @@ bool ZLDocument::LoadVersion1Xml(const std::string& path, ErrorReport& error)
 
 bool ZLDocument::LoadTemplateXmlText(const std::string& text, ErrorReport& error)
 {
-    std::unique_ptr<FMLibrary::FMXmlDocument> xml = FMLibrary::FMXmlDocument::Parse(text, error);
-    if (xml && error.code == 0 && LoadTemplateXml(*xml, std::string(), error)) {
-        FinishLoading();
-        return true;
-    }
-    DiscardTimeline();
-    return false;
+    return LoadXmlText(text, error, [this](const FMLibrary::FMXmlDocument& xml, ErrorReport& readError) {
+        return LoadTemplateXml(xml, std::string(), readError);
+    });
 }
 
 bool ZLDocument::LoadTimelineXmlText(const std::string& text, ErrorReport& error)
 {
+    return LoadXmlText(text, error, [this](const FMLibrary::FMXmlDocument& xml, ErrorReport& readError) {
+        return ReadTimelineXml(xml, std::string(), readError);
+    });
+}
+
+bool ZLDocument::LoadXmlText(const std::string& text, ErrorReport& error,
+                             const std::function<bool(const FMLibrary::FMXmlDocument&, ErrorReport&)>& read)
+{
     std::unique_ptr<FMLibrary::FMXmlDocument> xml = FMLibrary::FMXmlDocument::Parse(text, error);
-    if (xml && error.code == 0 && ReadTimelineXml(*xml, std::string(), error)) {
+    if (xml && error.code == 0 && read(*xml, error)) {
         FinishLoading();
         return true;
     }

@@ -297,6 +297,29 @@ TEST_F(LoadingTest, ACompletedTemplateOffersNothing)
     EXPECT_EQ(document->GetTimeline()->GetSuggestionCount(), 0);
 }
 
+TEST_F(LoadingTest, TimelinesAndTemplatesLoadFromText)
+{
+    auto source = NewDocument();
+    const std::string timelineXml = source->DocumentContentsToSave("").text;
+    bool ok = false;
+    const std::string templateXml = gFileSystemDelegate->ReadFile(WriteTemplateFile("t.zelltemplate", {"a"}), ok);
+
+    RecordingDocument timeline;
+    ErrorReport error;
+    ASSERT_TRUE(timeline.LoadTimelineXmlText(timelineXml, error)) << error.message;
+    EXPECT_NE(timeline.GetViewManager(), nullptr);
+    EXPECT_TRUE(timeline.IsUntitled());
+
+    RecordingDocument fromTemplate;
+    ASSERT_TRUE(fromTemplate.LoadTemplateXmlText(templateXml, error)) << error.message;
+    EXPECT_TRUE(fromTemplate.GetTimeline()->HasSuggestion("a"));
+
+    RecordingDocument broken;
+    EXPECT_FALSE(broken.LoadTimelineXmlText("<?xml version=\"1.0\"?>\n<Timeline>", error));
+    EXPECT_NE(error.code, 0);
+    EXPECT_EQ(broken.GetTimeline(), nullptr);
+}
+
 TEST_F(LoadingTest, StartUpClearsTheCacheFoldersOfEarlierRuns)
 {
     std::string cache = gFileSystemDelegate->GetCacheDirectory();
