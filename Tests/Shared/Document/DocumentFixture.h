@@ -11,7 +11,16 @@
 #include "Library/FMXmlDocument.h"
 #include "Library/FMXmlElement.h"
 #include "Library/ZLStandardFileSystemDelegate.h"
+#include "Model/Ranges/ZLRangeProperty.h"
+#include "Model/Ranges/ZLRangeValue.h"
 #include "Model/Template/ZLTemplate.h"
+#include "Model/ZLAttachment.h"
+#include "Model/ZLEvent.h"
+#include "Model/ZLExternalLink.h"
+#include "Model/ZLNamedColor.h"
+#include "Model/ZLRelationship.h"
+#include "Model/ZLTimeline.h"
+#include "Model/ZLValue.h"
 #include "Support/TestServices.h"
 
 namespace ZellTest {
@@ -60,6 +69,23 @@ public:
         return taken;
     }
 };
+
+// A new event on every axis of the document's template, with its first colour, added as one
+// undoable change of the current event group.
+inline ZLEvent* AddEvent(ZLDocument& document, const std::string& title, std::int64_t start)
+{
+    ZLTemplate* metaTemplate = document.GetMetaTemplate();
+    std::vector<std::unique_ptr<ZLRangeValue>> rangeValues;
+    for (const auto& [id, rangeProperty] : metaTemplate->GetRangeProperties()) {
+        rangeValues.push_back(rangeProperty->CreateValueFromTimestamp(start, 86400));
+    }
+    auto created = ZLEvent_Auto::Create(metaTemplate->GetColors().begin()->second, false, nullptr, false, 500,
+                                        FMLibrary::Guid::NewGuid(), title, "", nullptr, {}, {},
+                                        std::move(rangeValues), {}, {}, {}, {});
+    ZLEvent* event = created.get();
+    document.GetTimeline()->AddEvent(std::move(created));
+    return event;
+}
 
 // Files for one test in a folder of its own, and documents made from them as the bridge
 // makes them: load, then flush what loading left pending.

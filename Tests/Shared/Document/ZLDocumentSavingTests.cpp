@@ -1,5 +1,6 @@
 #include "DocumentFixture.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "Document/ZLDocumentJson.h"
@@ -104,6 +105,41 @@ TEST_F(SavingTest, APackageHoldsTheStyledTimelineJsonAtItsTopLevel)
     EXPECT_EQ(text, StyledJsonText(document->GetTimeline()->ToJson(path)));
     EXPECT_EQ(text, ReadText(document->TimelineJsonPath()));
     EXPECT_NE(text.find("\n   \""), std::string::npos) << "three blanks of indentation";
+}
+
+TEST_F(SavingTest, APackageListsEachAttachedFileThatIsThereOnceBeforeTheJson)
+{
+    auto document = NewDocument();
+    const std::string workingFolder = document->GetWorkingFolder();
+    ASSERT_TRUE(gFileSystemDelegate->WriteFile(workingFolder + "/plan.pdf", "pdf bytes"));
+    ASSERT_TRUE(gFileSystemDelegate->WriteFile(workingFolder + "/notes.txt", "notes"));
+    {
+        auto group = document->OpenEventGroup();
+        ZLEvent* first = ZellTest::AddEvent(*document, "First", 0);
+        ZLEvent* second = ZellTest::AddEvent(*document, "Second", 86400);
+        for (const char* name : {"plan.pdf", "missing.pdf", "notes.txt"}) {
+            auto attachment = ZLAttachment_Auto::Create(FMLibrary::Guid::NewGuid(), name, name, "");
+            attachment->SetFolder(workingFolder);
+            first->AddAttachment(std::move(attachment));
+        }
+        auto shared = ZLAttachment_Auto::Create(FMLibrary::Guid::NewGuid(), "plan.pdf", "Plan again", "");
+        shared->SetFolder(workingFolder);
+        second->AddAttachment(std::move(shared));
+    }
+    std::string path = PathFor("Attached.zellzip");
+    ErrorReport error;
+    ASSERT_EQ(document->SaveAs(path, path, error), 0) << error.message;
+    std::vector<std::string> entries = ZipEntryNames(path);
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries.back(), "timeline.json");
+    EXPECT_EQ(std::count(entries.begin(), entries.end(), "plan.pdf"), 1);
+    EXPECT_EQ(std::count(entries.begin(), entries.end(), "notes.txt"), 1);
+
+    // Opened again, the files are back in the new document's own folder.
+    auto reopened = Open(path, false, error);
+    ASSERT_EQ(error.code, 0) << error.message;
+    EXPECT_EQ(ReadText(reopened->GetWorkingFolder() + "/plan.pdf"), "pdf bytes");
+    EXPECT_EQ(reopened->GetTimeline()->GetEvents().size(), 2u);
 }
 
 TEST_F(SavingTest, APackageReopensAndSavesTheSameJson)

@@ -77,14 +77,7 @@ private:
 
     void AddEvent()
     {
-        std::vector<std::unique_ptr<ZLRangeValue>> rangeValues;
-        for (const auto& [id, rangeProperty] : Template().GetRangeProperties()) {
-            rangeValues.push_back(rangeProperty->CreateValueFromTimestamp(std::int64_t(Pick(1000)) * 86400, 86400));
-        }
-        ZLNamedColor* color = Template().GetColors().begin()->second;
-        Timeline().AddEvent(ZLEvent_Auto::Create(color, false, nullptr, false, 500, FMLibrary::Guid::NewGuid(),
-                                                 "Event " + std::to_string(++made), "", nullptr, {}, {},
-                                                 std::move(rangeValues), {}, {}, {}, {}));
+        ZellTest::AddEvent(document, "Event " + std::to_string(++made), std::int64_t(Pick(1000)) * 86400);
     }
 
     void RetitleEvent()
