@@ -159,6 +159,33 @@ TEST_F(HubTest, ObservationFollowsTheTemplateAndEndsWithTheDocument)
     EXPECT_EQ(document->ObservedRoles.size(), roles);
 }
 
+TEST_F(HubTest, DisplayIdsFollowAMoveAndAreUndoneWithIt)
+{
+    auto document = NewDocument();
+    ZLEvent* first = nullptr;
+    ZLEvent* second = nullptr;
+    {
+        auto group = document->OpenEventGroup();
+        first = ZellTest::AddEvent(*document, "First", 0);
+        second = ZellTest::AddEvent(*document, "Second", 10 * 86400);
+    }
+    ASSERT_EQ(first->GetDisplayId(), "1");
+    ASSERT_EQ(second->GetDisplayId(), "2");
+    const int steps = document->GetUndoManager()->GetUndoCount();
+    {
+        auto group = document->OpenEventGroup();
+        for (const auto& [id, value] : first->GetRangeValues()) {
+            value->SetPosition(value->GetRangeProperty()->CreatePositionFromTimestamp(20 * 86400, 0));
+        }
+    }
+    EXPECT_EQ(first->GetDisplayId(), "2");
+    EXPECT_EQ(second->GetDisplayId(), "1");
+    EXPECT_EQ(document->GetUndoManager()->GetUndoCount(), steps + 1) << "the renumbering is part of the move";
+    document->Undo();
+    EXPECT_EQ(first->GetDisplayId(), "1");
+    EXPECT_EQ(second->GetDisplayId(), "2");
+}
+
 TEST_F(HubTest, LaneMenuListsEveryTypeBySortOrder)
 {
     auto document = NewDocument();
