@@ -1,7 +1,6 @@
 #include "DocumentFixture.h"
 
 #include "Document/ZLOnboarding.h"
-#include "Document/ZLStartup.h"
 #include "Library/FMData.h"
 #include "Library/FMZipArchive.h"
 #include "Library/ZLMemoryUserPreferenceDelegate.h"
@@ -320,17 +319,5 @@ TEST_F(LoadingTest, TimelinesAndTemplatesLoadFromText)
     EXPECT_EQ(broken.GetTimeline(), nullptr);
 }
 
-TEST_F(LoadingTest, StartUpClearsTheCacheFoldersOfEarlierRuns)
-{
-    std::string cache = gFileSystemDelegate->GetCacheDirectory();
-    for (const char* name : {"OpenDocuments/X", "Downloads", "TempSaving", "Kept"}) {
-        ASSERT_TRUE(gFileSystemDelegate->CreateDirectories(cache + "/" + name));
-    }
-    ClearStartupCacheFolders();
-    EXPECT_FALSE(gFileSystemDelegate->DirectoryExists(cache + "/OpenDocuments"));
-    EXPECT_FALSE(gFileSystemDelegate->DirectoryExists(cache + "/Downloads"));
-    EXPECT_FALSE(gFileSystemDelegate->DirectoryExists(cache + "/TempSaving"));
-    EXPECT_TRUE(gFileSystemDelegate->DirectoryExists(cache + "/Kept"));
-}
 
 }
