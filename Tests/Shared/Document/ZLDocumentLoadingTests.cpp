@@ -319,5 +319,4 @@ TEST_F(LoadingTest, TimelinesAndTemplatesLoadFromText)
     EXPECT_EQ(broken.GetTimeline(), nullptr);
 }
 
-
 }
