@@ -325,3 +325,34 @@ TEST(EventValues, TextValuesAndListOptions)
     timeline.SetEventValue(event->GetId(), stageId, "Final");
     EXPECT_EQ(event->GetValue(stageId)->GetValue().GetString(), "Final");
 }
+
+TEST_F(EventOperations, CreatingAndDeletingUndoneLeaveTheWrittenTimelineAsItWas)
+{
+    ZLEntity* ann = t.AddEntity("Ann", t.person);
+    ZLEvent* before = Create("Before", 0, 10);
+    ZLEvent* parent = Create("P", 40, 10);
+    ZLEvent* child = Create("K", 40, 5, parent->GetId());
+    Depend(before, parent, pagesId);
+    timeline.AddRelationship(child->GetId(), ann->GetId(), OperationsTimeline::kActorId, 1.0);
+    timeline.AddTagToEvent(child->GetId(), "Work");
+    timeline.SetEntityCreateEvent(ann->GetId(), child->GetId(), "0", true);
+    const std::string written = timeline.ToJson().toStyledString();
+
+    Json::Value relationships(Json::objectValue);
+    relationships[OperationsTimeline::kLeadId.ToString()].append(ann->GetId().ToString());
+    t.Step([&] {
+        ZLEvent* created = Create("New", 60, 2, child->GetId(), "Blue", relationships, true, true);
+        timeline.AddTagToEvent(created->GetId(), "Home");
+        timeline.AddPredecessor(created->GetId(), datesId, before->GetId(), "1", false);
+    });
+    EXPECT_NE(timeline.ToJson().toStyledString(), written);
+    t.manager.Undo();
+    EXPECT_EQ(timeline.ToJson().toStyledString(), written);
+
+    t.Step([&] { timeline.DeleteEvent(parent->GetId()); });
+    t.manager.Undo();
+    EXPECT_EQ(timeline.ToJson().toStyledString(), written);
+    t.manager.Redo();
+    t.manager.Undo();
+    EXPECT_EQ(timeline.ToJson().toStyledString(), written);
+}
