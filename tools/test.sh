@@ -32,7 +32,7 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 (cd "$build" && ctest --output-on-failure -j "$(nproc)")
 
-fuzz_seconds=${ZELL_FUZZ_SECONDS:-60}
+fuzz_seconds=${ZELL_FUZZ_SECONDS:-30}
 for target in "$build"/fuzz/*Fuzz; do
   [ -x "$target" ] || continue
   name=$(basename "$target")

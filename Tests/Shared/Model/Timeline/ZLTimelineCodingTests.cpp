@@ -17,6 +17,7 @@
 #include "Support/TestServices.h"
 #include "Support/XmlFixtures.h"
 #include "Sync/Records/ZLSyncData.h"
+#include "View/Filter/ZLFilter.h"
 
 using FMLibrary::FMData;
 using FMLibrary::FMXmlDocument;
@@ -328,4 +329,40 @@ TEST_F(TimelineCoding, DeepUserInterfaceStateIsNeverSavedAsXmlThatCannotBeRead)
     auto back = ZLTimeline::FromXmlDocument(*loaded, path, "", error);
     ASSERT_NE(back, nullptr) << error.message;
     EXPECT_EQ(back->GetUIStateValue("Panels").ToXmlString(), Nested(20).ToXmlString());
+}
+
+TEST_F(TimelineCoding, FiltersTravelInBothFormsInNameOrder)
+{
+    ZLTimeline& timeline = *t.timeline;
+    timeline.SetCurrentFilter(ZLFilter::Create("Now", "Tag: Siege", &timeline));
+    timeline.AddSavedFilter(ZLFilter::Create("b", "Tag: treaty", &timeline));
+    timeline.AddSavedFilter(ZLFilter::Create("a", "Title: War", &timeline));
+
+    const Json::Value json = timeline.ToJson();
+    ASSERT_EQ(json["savedFilters"].size(), 2u);
+    EXPECT_EQ(json["savedFilters"][0]["name"], "a");
+    EXPECT_EQ(json["currentFilter"]["conditions"], "Tag: Siege");
+    auto root = timeline.ToXml();
+    ASSERT_NE(root->GetChild("CurrentFilter"), nullptr);
+    EXPECT_EQ(ChildNames(*root->GetChild("SavedFilters")), (std::vector<std::string>{"Filter", "Filter"}));
+
+    for (auto read : {ReadJson(json), ReadXml(*root)}) {
+        ASSERT_NE(read, nullptr) << error.message;
+        ASSERT_NE(read->GetCurrentFilter(), nullptr);
+        EXPECT_EQ(read->GetCurrentFilter()->GetName(), "Now");
+        EXPECT_EQ(read->GetSavedFilters().size(), 2u);
+        ASSERT_NE(read->GetSavedFilter("b"), nullptr);
+        EXPECT_EQ(read->ToJson()["savedFilters"], json["savedFilters"]);
+    }
+
+    // A later saved filter of the same name takes the earlier one's place; a cleared current
+    // filter leaves no member behind.
+    Json::Value twice = json;
+    twice["savedFilters"].append(ZellTest::ParseJson(R"({"name": "a", "conditions": "Tag: late"})"));
+    auto read = ReadJson(twice);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->GetSavedFilter("a")->ToJson()["conditions"], "Tag: late");
+    read->SetCurrentFilter(std::shared_ptr<ZLFilter>());
+    EXPECT_FALSE(read->ToJson().isMember("currentFilter"));
+    EXPECT_EQ(read->ToXml()->GetChild("CurrentFilter"), nullptr);
 }
