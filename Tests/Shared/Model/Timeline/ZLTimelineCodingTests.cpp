@@ -346,7 +346,10 @@ TEST_F(TimelineCoding, FiltersTravelInBothFormsInNameOrder)
     ASSERT_NE(root->GetChild("CurrentFilter"), nullptr);
     EXPECT_EQ(ChildNames(*root->GetChild("SavedFilters")), (std::vector<std::string>{"Filter", "Filter"}));
 
-    for (auto read : {ReadJson(json), ReadXml(*root)}) {
+    std::vector<std::unique_ptr<ZLTimeline>> reads;
+    reads.push_back(ReadJson(json));
+    reads.push_back(ReadXml(*root));
+    for (const auto& read : reads) {
         ASSERT_NE(read, nullptr) << error.message;
         ASSERT_NE(read->GetCurrentFilter(), nullptr);
         EXPECT_EQ(read->GetCurrentFilter()->GetName(), "Now");
