@@ -209,14 +209,14 @@ TEST(ZLZipArchive, ZipFilesPutsEachItemAtTheTopLevelInListOrder)
 {
     ZLFileSystemDelegate& files = *gFileSystemDelegate;
     const std::string root = ZellTest::MakeTestFolder("zip-files");
-    PutFile(root + "/work/photo.png", "png");
+    PutFile(root + "/package/photo.png", "png");
     PutFile(root + "/elsewhere/notes.txt", "notes");
     PutFile(root + "/Anhang/a.txt", "a");
-    PutFile(root + "/work/timeline.json", "{}");
+    PutFile(root + "/package/timeline.json", "{}");
 
     const std::string archive = root + "/Plan.zellzip";
-    ASSERT_TRUE(files.ZipFiles({root + "/work/photo.png", root + "/elsewhere/notes.txt", root + "/Anhang/",
-                                root + "/work/photo.png", root + "/work/timeline.json"},
+    ASSERT_TRUE(files.ZipFiles({root + "/package/photo.png", root + "/elsewhere/notes.txt", root + "/Anhang/",
+                                root + "/package/photo.png", root + "/package/timeline.json"},
                                archive));
     // The same file listed twice goes in once.
     EXPECT_EQ(EntryNames(archive), (std::vector<std::string>{"photo.png", "notes.txt", "Anhang/", "Anhang/a.txt",

@@ -197,7 +197,7 @@ TEST_F(ViewFixture, FullMessageOmitsCollapsedLanesAndRepeatsInTheNextMessage)
 TEST_F(ViewFixture, FullMessageForExportRewritesTheWorkingFolder)
 {
     ZLEvent* event = AddDatedEvent("A", 2000);
-    event->AddExternalLink(ZLExternalLink_Auto::Create(Guid::NewGuid(), "/work/folder/x/pic.png", "", "Pic", ""));
+    event->AddExternalLink(ZLExternalLink_Auto::Create(Guid::NewGuid(), "/srv/documents/folder/x/pic.png", "", "Pic", ""));
     MakeQuietView();
     const std::string folder = event->GetExternalLink(0)->GetAbsolutePath().substr(
         0, event->GetExternalLink(0)->GetAbsolutePath().find("/x/pic.png"));
