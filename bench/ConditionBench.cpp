@@ -12,8 +12,11 @@
 #include "View/Filter/ZLPredicate.h"
 
 #include "../Tests/Support/ConditionTimeline.h"
+#include "BenchFloor.h"
 
 namespace {
+
+using ZellBench::Seconds;
 
 std::string ConditionText(size_t size)
 {
@@ -37,11 +40,6 @@ std::deque<std::string> Words(const std::string& text)
         start = end + 1;
     }
     return words;
-}
-
-double Seconds(std::chrono::steady_clock::duration duration)
-{
-    return std::chrono::duration<double>(duration).count();
 }
 
 template <class Ours>

@@ -38,17 +38,15 @@
 #include "Model/ZLRelationship.h"
 #include "Model/ZLTimeline.h"
 #include "Model/ZLValue.h"
+#include "BenchFloor.h"
 
 namespace {
+
+using ZellBench::Seconds;
 
 const std::string kScratch = "/tmp/zell-document-bench";
 
 using BenchDocument = ZellFuzz::QuietDocument;
-
-double Seconds(std::chrono::steady_clock::duration duration)
-{
-    return std::chrono::duration<double>(duration).count();
-}
 
 void InstallServicesOnce()
 {

@@ -38,8 +38,12 @@
 #include "Model/ZLRelationship.h"
 #include "Model/ZLTimeline.h"
 #include "Model/ZLValue.h"
+#include "BenchFloor.h"
 
 namespace {
+
+using ZellBench::Seconds;
+using ZellBench::RunAgainstBare;
 
 constexpr int kEvents = 10000;
 constexpr int kEntities = 1000;
@@ -113,11 +117,6 @@ const std::string& XmlText()
     return text;
 }
 
-double Seconds(std::chrono::steady_clock::duration duration)
-{
-    return std::chrono::duration<double>(duration).count();
-}
-
 Json::Value ParseJson(const std::string& text)
 {
     Json::CharReaderBuilder builder;
@@ -126,26 +125,6 @@ Json::Value ParseJson(const std::string& text)
     std::string errors;
     reader->parse(text.data(), text.data() + text.size(), &json, &errors);
     return json;
-}
-
-// Runs the bare library's step and ours once per iteration; the manual time is ours alone.
-// Answers our time over the library's.
-template <class Bare, class Ours>
-double RunAgainstBare(benchmark::State& state, const Bare& bareStep, const Ours& ourStep)
-{
-    double ours = 0;
-    double floor = 0;
-    for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
-        bareStep();
-        auto middle = std::chrono::steady_clock::now();
-        ourStep();
-        auto end = std::chrono::steady_clock::now();
-        floor += Seconds(middle - start);
-        ours += Seconds(end - middle);
-        state.SetIterationTime(Seconds(end - middle));
-    }
-    return floor > 0 ? ours / floor : 0;
 }
 
 void BM_TimelineReadJson(benchmark::State& state)

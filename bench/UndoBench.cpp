@@ -11,8 +11,11 @@
 #include "Library/FMUndoManager.h"
 #include "Library/Guid.h"
 #include "Model/ZLBookmark.h"
+#include "BenchFloor.h"
 
 namespace {
+
+using ZellBench::Seconds;
 
 using Clock = std::chrono::steady_clock;
 
@@ -36,11 +39,6 @@ public:
     void ObservableDestroyed(Cell*) override {}
     long changes = 0;
 };
-
-double Seconds(Clock::duration d)
-{
-    return std::chrono::duration<double>(d).count();
-}
 
 constexpr int kBatch = 1000;
 

@@ -16,13 +16,11 @@
 #include "View/ZLViewManager.h"
 
 #include "../Tests/Support/ConditionTimeline.h"
+#include "BenchFloor.h"
 
 namespace {
 
-double Seconds(std::chrono::steady_clock::duration duration)
-{
-    return std::chrono::duration<double>(duration).count();
-}
+using ZellBench::Seconds;
 
 void AddEvents(ZellTest::ConditionTimeline& model, int count, int first)
 {

@@ -15,11 +15,15 @@
 #include "Library/FMXmlDocument.h"
 #include "Library/FMXmlElement.h"
 #include "Library/ErrorReport.h"
+#include "BenchFloor.h"
 
 using FMLibrary::FMXmlDocument;
 using FMLibrary::FMXmlElement;
 
 namespace {
+
+using ZellBench::Seconds;
+using ZellBench::RunAgainstBare;
 
 // 40,000 events of five elements each (about 11 MB), with attributes, escaped text and UTF-8.
 const std::string& DocumentText()
@@ -39,11 +43,6 @@ const std::string& DocumentText()
         return document.ToString();
     }();
     return text;
-}
-
-double Seconds(std::chrono::steady_clock::duration duration)
-{
-    return std::chrono::duration<double>(duration).count();
 }
 
 size_t BytesInUse()
@@ -67,26 +66,6 @@ double RetainedMegabytes(const std::string& text)
     std::thread([&text] { ParseAndDrop(text); }).join();
     const size_t after = BytesInUse();
     return after > before ? static_cast<double>(after - before) / (1024.0 * 1024.0) : 0.0;
-}
-
-// Runs the bare library's step and ours once per iteration; the manual time is ours alone.
-// Answers our time over the library's.
-template <class Bare, class Ours>
-double RunAgainstBare(benchmark::State& state, const Bare& bareStep, const Ours& ourStep)
-{
-    double ours = 0;
-    double floor = 0;
-    for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
-        bareStep();
-        auto middle = std::chrono::steady_clock::now();
-        ourStep();
-        auto end = std::chrono::steady_clock::now();
-        floor += Seconds(middle - start);
-        ours += Seconds(end - middle);
-        state.SetIterationTime(Seconds(end - middle));
-    }
-    return floor > 0 ? ours / floor : 0;
 }
 
 void BM_XmlParse(benchmark::State& state)

@@ -43,4 +43,24 @@ std::unique_ptr<ZLCalendar> MakeTestCalendar(ZLCalendarType type, int hoursInDay
                                    false, "Test", "", std::move(eras), CopyMonths(*standard), CopyWeekdays(*standard));
 }
 
+std::string Version1CalendarXml(const std::string& tail)
+{
+    std::string text = R"(<Calendar><CalendarName>Old</CalendarName><HoursInDay>24</HoursInDay><Eras>
+        <Era Index="0"><EraName>BC</EraName><EraShortName>BC</EraShortName><EraDuration>9007199254740992</EraDuration>
+            <EraIsBackwards>1</EraIsBackwards><EraHasLeapYears>0</EraHasLeapYears><EraFirstDayOfWeekIndex>3</EraFirstDayOfWeekIndex></Era>
+        <Era Index="1"><EraName>AD</EraName><EraShortName>AD</EraShortName><EraDuration>9007199254740992</EraDuration>
+            <EraIsBackwards>0</EraIsBackwards><EraHasLeapYears>1</EraHasLeapYears><EraFirstDayOfWeekIndex>5</EraFirstDayOfWeekIndex></Era>
+        </Eras><Months>)";
+    static const int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    for (int i = 0; i < 12; ++i) {
+        text += "<Month Index=\"" + std::to_string(i) + "\"><MonthName>M" + std::to_string(i) +
+                "</MonthName><MonthShortName>m" + std::to_string(i) + "</MonthShortName><MonthDuration>" +
+                std::to_string(kDays[i]) + "</MonthDuration><MonthLeapDuration>" +
+                std::to_string(i == 1 ? 29 : kDays[i]) + "</MonthLeapDuration></Month>";
+    }
+    text += R"(</Months><Weekdays><Weekday Index="0"><WeekdayName>Sunday</WeekdayName>)"
+            R"(<WeekdayShortName>Sun</WeekdayShortName></Weekday></Weekdays>)";
+    return text + tail + "</Calendar>";
+}
+
 }

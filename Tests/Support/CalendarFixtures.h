@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 class ZLCalendar;
 
@@ -17,5 +18,9 @@ constexpr std::int64_t kTestCalendarZero = 63460972800LL;
 // default zero date a Sunday, the first weekday.
 std::unique_ptr<ZLCalendar> MakeTestCalendar(ZLCalendarType type, int hoursInDay = 24,
                                              std::int64_t zero = kTestCalendarZero);
+
+// A calendar as files of the first version write it: BC/AD eras, Gregorian months named M0..M11
+// and one weekday, with the given elements before the closing tag.
+std::string Version1CalendarXml(const std::string& tail);
 
 }

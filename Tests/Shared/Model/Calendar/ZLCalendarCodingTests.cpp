@@ -7,6 +7,7 @@
 #include "Model/Calendar/ZLMonth.h"
 #include "Model/Calendar/ZLWeekday.h"
 #include "Library/ErrorReport.h"
+#include "Support/CalendarFixtures.h"
 #include "Support/JsonFixtures.h"
 #include "Support/XmlFixtures.h"
 
@@ -262,24 +263,10 @@ namespace {
 
 std::string Version1Calendar(const std::string& zeroDate)
 {
-    std::string text = R"(<Calendar><CalendarName>Old</CalendarName><HoursInDay>24</HoursInDay><Eras>
-        <Era Index="0"><EraName>BC</EraName><EraShortName>BC</EraShortName><EraDuration>9007199254740992</EraDuration>
-            <EraIsBackwards>1</EraIsBackwards><EraHasLeapYears>0</EraHasLeapYears><EraFirstDayOfWeekIndex>3</EraFirstDayOfWeekIndex></Era>
-        <Era Index="1"><EraName>AD</EraName><EraShortName>AD</EraShortName><EraDuration>9007199254740992</EraDuration>
-            <EraIsBackwards>0</EraIsBackwards><EraHasLeapYears>1</EraHasLeapYears><EraFirstDayOfWeekIndex>5</EraFirstDayOfWeekIndex></Era>
-        </Eras><Months>)";
-    static const int kNormal[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    for (int i = 0; i < 12; ++i) {
-        text += "<Month Index=\"" + std::to_string(i) + "\"><MonthName>M" + std::to_string(i) +
-                "</MonthName><MonthShortName>m" + std::to_string(i) + "</MonthShortName><MonthDuration>" +
-                std::to_string(kNormal[i]) + "</MonthDuration><MonthLeapDuration>" +
-                std::to_string(i == 1 ? 29 : kNormal[i]) + "</MonthLeapDuration></Month>";
-    }
-    text += R"(</Months><Weekdays><Weekday Index="0"><WeekdayName>Sunday</WeekdayName><WeekdayShortName>Sun</WeekdayShortName></Weekday></Weekdays>)";
-    if (!zeroDate.empty()) {
-        text += "<ZeroDate>" + zeroDate + "</ZeroDate>";
-    }
-    return text + "<CalendarType>2</CalendarType></Calendar>";
+    std::string tail;
+    if (!zeroDate.empty())
+        tail += "<ZeroDate>" + zeroDate + "</ZeroDate>";
+    return ZellTest::Version1CalendarXml(tail + "<CalendarType>2</CalendarType>");
 }
 
 }
