@@ -205,6 +205,24 @@ public:
     // Every JSON text the document hands out: compact, one line.
     std::string WriteJson(const Json::Value& value) const;
 
+    // ---- Event operations ----
+
+    // ---- Dependency, relationship and tag operations ----
+
+    // ---- Links, attachments and images ----
+
+    // ---- Clipboard, paste and duplicate ----
+
+    // ---- Lanes, entity order and to-dos ----
+
+    // ---- Inspector ----
+
+    // ---- Entity lists, tag list and display settings ----
+
+    // ---- Template editor ----
+
+    // ---- Custom template file ----
+
 private:
     // Makes the timeline the document's own after a reader built it, or drops it.
     void SetTimeline(std::unique_ptr<ZLTimeline> timeline);

@@ -194,6 +194,10 @@ public:
     ZLTimeline* GetTimeline() const { return timeline; }
     ZLFilter* GetCurrentFilter() const { return currentFilter; }
 
+    // ---- Inspector JSON ----
+
+    // ---- Web export script ----
+
 private:
     ZLEntityUpdates& GetEntityRecord(const ZLEntity* entity);
     // The filter result of an event as the view shows it: 2 unless the filter is applied.
