@@ -1,6 +1,8 @@
 #pragma once
 
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The one error record of the core. Readers and loaders never throw across a layer:
@@ -9,4 +11,19 @@ struct ErrorReport {
     int code = 0;
     std::string message;
     std::vector<std::string> details;
+
+    // What a failing reader returns after filling the report: it converts to the reader's
+    // empty result (a null pointer or false), so that each failure is one statement.
+    struct Failure {
+        template <class T>
+        operator std::unique_ptr<T>() const { return nullptr; }
+        operator bool() const { return false; }
+    };
+
+    Failure Fail(int failureCode, std::string failureMessage)
+    {
+        code = failureCode;
+        message = std::move(failureMessage);
+        return {};
+    }
 };

@@ -38,12 +38,6 @@ int MaxElementDepth(std::string_view text)
     return deepest;
 }
 
-void Fail(ErrorReport& error, int code, std::string message)
-{
-    error.code = code;
-    error.message = std::move(message);
-}
-
 }
 
 FMXmlDocument::FMXmlDocument() : m_root(FMXmlElement::Create("Document")) {}
@@ -75,7 +69,7 @@ std::unique_ptr<FMXmlDocument> FMXmlDocument::LoadFile(const std::string& path, 
     std::string text;
     bool opened = false;
     if (!ReadRegularFile(path, text, opened)) {
-        Fail(error, 7, (opened ? "Could not read file: " : "Could not open file for reading: ") + path);
+        error.Fail(7, (opened ? "Could not read file: " : "Could not open file for reading: ") + path);
         return nullptr;
     }
     return Parse(text, error);
@@ -90,23 +84,23 @@ std::unique_ptr<FMXmlDocument> FMXmlDocument::Parse(std::string_view text, Error
         repaired = SanitizeUtf8(text);
         cleaned = repaired;
         if (!IsValidUtf8(cleaned)) {
-            Fail(error, 5, "XML Document contains invalid UTF8 characters");
+            error.Fail(5, "XML Document contains invalid UTF8 characters");
             return nullptr;
         }
     }
     if (cleaned.substr(0, 5) != "<?xml") {
-        Fail(error, 1, "XML Document does not begin with xml declaration");
+        error.Fail(1, "XML Document does not begin with xml declaration");
         return nullptr;
     }
     tinyxml2::XMLDocument parsed(true, tinyxml2::PRESERVE_WHITESPACE);
     if (parsed.Parse(cleaned.data(), cleaned.size()) != tinyxml2::XML_SUCCESS) {
-        Fail(error, 1, "XML Document could not be parsed correctly");
+        error.Fail(1, "XML Document could not be parsed correctly");
         return nullptr;
     }
     // A declaration without any element is no document either.
     const tinyxml2::XMLElement* root = parsed.RootElement();
     if (!root) {
-        Fail(error, 1, "XML Document could not be parsed correctly");
+        error.Fail(1, "XML Document could not be parsed correctly");
         return nullptr;
     }
     return Create(std::make_unique<FMXmlElement>(*root));
@@ -126,19 +120,19 @@ bool FMXmlDocument::SaveFile(const std::string& path, ErrorReport& error) const
     const std::string text = ToString();
     // What the reader would refuse is not written over a readable file.
     if (MaxElementDepth(text) >= kMaxReadableDepth) {
-        Fail(error, 7, "XML Document is nested too deeply to be read back: " + path);
+        error.Fail(7, "XML Document is nested too deeply to be read back: " + path);
         return false;
     }
     switch (WriteFileSafely(path, text)) {
     case FMSafeWriteResult::Written:
         return true;
     case FMSafeWriteResult::CouldNotOpen:
-        Fail(error, 7, "Could not open file for writing: " + path);
+        error.Fail(7, "Could not open file for writing: " + path);
         return false;
     case FMSafeWriteResult::CouldNotWrite:
         break;
     }
-    Fail(error, 7, "Could not write file: " + path);
+    error.Fail(7, "Could not write file: " + path);
     return false;
 }
 

@@ -17,13 +17,6 @@ constexpr std::string_view kSpaceOrSlash = " \t\r\n/";
 // Deeper nesting than any markup of ours is refused before it can exhaust the stack.
 constexpr int kMaxDepth = 256;
 
-FMXmlElement::Owned Fail(ErrorReport& error, std::string message)
-{
-    error.code = 1;
-    error.message = std::move(message);
-    return nullptr;
-}
-
 // The reader walks a view of the text and never copies or erases what it has read, so a
 // long text is read in one pass.
 
@@ -63,7 +56,7 @@ FMXmlElement::Owned ParseElement(std::string_view& text, ErrorReport& error, int
 {
     SkipAll(text, kSpace);
     if (text.empty() || text.front() != '<') {
-        return Fail(error, "XML Element does not begin with '<'");
+        return error.Fail(1, "XML Element does not begin with '<'");
     }
     text.remove_prefix(1);
     std::string_view tag = TakeToken(text, ">");
@@ -76,11 +69,11 @@ FMXmlElement::Owned ParseElement(std::string_view& text, ErrorReport& error, int
         const std::string attributeName(TakeToken(tag, kSpaceOrEquals));
         SkipAll(tag, kSpace);
         if (tag.empty() || tag.front() != '=') {
-            return Fail(error, name + " element missing '=' after " + attributeName + " attribute");
+            return error.Fail(1, name + " element missing '=' after " + attributeName + " attribute");
         }
         SkipAll(tag, kSpaceOrEquals);
         if (tag.empty() || tag.front() != '"') {
-            return Fail(error, name + " element missing '\"' after attribute " + attributeName + "=");
+            return error.Fail(1, name + " element missing '\"' after attribute " + attributeName + "=");
         }
         tag.remove_prefix(1);
         const std::string_view rawValue = TakeToken(tag, "\"");
@@ -99,20 +92,20 @@ FMXmlElement::Owned ParseElement(std::string_view& text, ErrorReport& error, int
         SkipAll(text, kSpace);
         buffer += TakeToken(text, "<");
         if (text.empty()) {
-            return Fail(error, name + " element unexpected end of string reached.");
+            return error.Fail(1, name + " element unexpected end of string reached.");
         }
         if (text.substr(0, 2) == "</") {
             text.remove_prefix(2);
             const std::string_view closingName = TakeToken(text, ">");
             if (closingName != name) {
-                return Fail(error, name + " element has mismatched closing tag (" + std::string(closingName) + ").");
+                return error.Fail(1, name + " element has mismatched closing tag (" + std::string(closingName) + ").");
             }
             SkipFirst(text);
             element->SetValue(XmlUnescape(buffer));
             return element;
         }
         if (depth + 1 >= kMaxDepth) {
-            return Fail(error, name + " element nests too deeply.");
+            return error.Fail(1, name + " element nests too deeply.");
         }
         auto child = ParseElement(text, error, depth + 1);
         if (!child) {

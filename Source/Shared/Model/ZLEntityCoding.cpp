@@ -24,13 +24,6 @@ using FMLibrary::FMXmlElement;
 
 namespace {
 
-std::unique_ptr<ZLEntity> Fail(ErrorReport& error, int code, const std::string& message)
-{
-    error.code = code;
-    error.message = message;
-    return nullptr;
-}
-
 ZLTemplate* TemplateOf(const ZLTimeline* timeline)
 {
     return timeline != nullptr ? timeline->GetMetaTemplate() : nullptr;
@@ -146,10 +139,10 @@ std::unique_ptr<ZLEntity> ZLEntity::FromJson(const Json::Value& json, ZLTimeline
 
     std::string guidText;
     if (!ZLJsonMembers::ReadString(json, "guid", guidText))
-        return Fail(error, 3, "Entity does not have guid");
+        return error.Fail(3, "Entity does not have guid");
     std::string name;
     if (!ZLJsonMembers::ReadString(json, "name", name))
-        return Fail(error, 3, "Entity does not have a name");
+        return error.Fail(3, "Entity does not have a name");
     std::string notes;
     ZLJsonMembers::ReadString(json, "notes", notes);
     int sortOrder = 0;
@@ -160,7 +153,7 @@ std::unique_ptr<ZLEntity> ZLEntity::FromJson(const Json::Value& json, ZLTimeline
     if (metaTemplate != nullptr && ZLJsonMembers::ReadString(json, "entityType", typeText))
         entityType = metaTemplate->GetType(FMLibrary::Guid(typeText));
     if (entityType == nullptr)
-        return Fail(error, 3, "Entity does not have a type");
+        return error.Fail(3, "Entity does not have a type");
 
     auto start = OptionalPositionFromJson(json, "createRangePosition", timeline, fileVersion, error);
     auto end = OptionalPositionFromJson(json, "destroyRangePosition", timeline, fileVersion, error);
@@ -196,23 +189,23 @@ std::unique_ptr<ZLEntity> ZLEntity::FromXml(const FMXmlElement& element, ZLTimel
         legacyId = static_cast<std::uint64_t>(number->GetInt64());
         id = FMLibrary::Guid::NewGuid();
     } else {
-        return Fail(error, 4, "ZLEntity missing ID element");
+        return error.Fail(4, "ZLEntity missing ID element");
     }
     const FMXmlElement* name = element.GetChild("Name");
     if (name == nullptr)
-        return Fail(error, 4, "ZLEntity missing Name element");
+        return error.Fail(4, "ZLEntity missing Name element");
     const FMXmlElement* notes = element.GetChild("Notes");
     const FMXmlElement* sortOrder = element.GetChild("SortOrder");
     const FMXmlElement* typeName = element.GetChild("EntityType");
     if (typeName == nullptr)
-        return Fail(error, 4, "ZLEntity missing EntityType element");
+        return error.Fail(4, "ZLEntity missing EntityType element");
     const ZLTemplate* metaTemplate = TemplateOf(timeline);
     ZLEntityType* entityType = metaTemplate != nullptr ? metaTemplate->FindEntityTypeByName(typeName->GetValue())
                                                        : nullptr;
     // As in JSON, an entity needs a type of the template: without one it would lose its
     // relationships and could not be written so that it reads back.
     if (entityType == nullptr)
-        return Fail(error, 4, "ZLEntity contains invalid EntityType element");
+        return error.Fail(4, "ZLEntity contains invalid EntityType element");
 
     const auto readPosition = [&](const FMXmlElement& child) {
         return ZLRangePosition::FromXml(child, timeline, fileVersion, error);
@@ -222,16 +215,16 @@ std::unique_ptr<ZLEntity> ZLEntity::FromXml(const FMXmlElement& element, ZLTimel
     };
     std::unique_ptr<ZLRangePosition> start;
     if (!ReadOptionalXmlChild(element, "CreateRangePosition", start, readPosition))
-        return Fail(error, 4, "ZLEntity contains invalid CreateRangePosition element");
+        return error.Fail(4, "ZLEntity contains invalid CreateRangePosition element");
     std::unique_ptr<ZLRangePosition> end;
     if (!ReadOptionalXmlChild(element, "DestroyRangePosition", end, readPosition))
-        return Fail(error, 4, "ZLEntity contains invalid DestroyRangePosition element");
+        return error.Fail(4, "ZLEntity contains invalid DestroyRangePosition element");
     std::unique_ptr<ZLEntityEventDependency> startTie;
     if (!ReadOptionalXmlChild(element, "CreateEvent", startTie, readTie))
-        return Fail(error, 4, "ZLEntity contains invalid CreateEvent element");
+        return error.Fail(4, "ZLEntity contains invalid CreateEvent element");
     std::unique_ptr<ZLEntityEventDependency> endTie;
     if (!ReadOptionalXmlChild(element, "DestroyEvent", endTie, readTie))
-        return Fail(error, 4, "ZLEntity contains invalid DestroyEvent element");
+        return error.Fail(4, "ZLEntity contains invalid DestroyEvent element");
 
     std::string icon = entityType->GetIcon();
     if (const FMXmlElement* iconElement = element.GetChild("Icon"))

@@ -37,13 +37,6 @@ std::unique_ptr<ZLEntityEventDependency> EmptyTie(ZLTimeline* timeline)
     return tie;
 }
 
-std::unique_ptr<ZLEntityEventDependency> Fail(ErrorReport& error, const char* message)
-{
-    error.code = 4;
-    error.message = message;
-    return nullptr;
-}
-
 }  // namespace
 
 std::unique_ptr<ZLEntityEventDependency> ZLEntityEventDependency::FromJson(const Json::Value& json,
@@ -83,14 +76,14 @@ std::unique_ptr<ZLEntityEventDependency> ZLEntityEventDependency::FromXml(const 
 
     const FMXmlElement* addToEnd = element.GetChild("AddToEnd");
     if (!addToEnd)
-        return Fail(error, "ZLEntityEventDependency missing AddToEnd element");
+        return error.Fail(4, "ZLEntityEventDependency missing AddToEnd element");
     const FMXmlElement* offsetChild = element.GetChild("Offset");
     if (!offsetChild)
-        return Fail(error, "ZLEntityEventDependency missing Offset element");
+        return error.Fail(4, "ZLEntityEventDependency missing Offset element");
     std::unique_ptr<ZLRangeSpan> offset =
         ZLDependencyOffset::FromXml(*offsetChild, tie->GetRangeProperty(), timeline, fileVersion, error);
     if (!offset)
-        return Fail(error, "ZLEntityEventDependency contains invalid Offset element");
+        return error.Fail(4, "ZLEntityEventDependency contains invalid Offset element");
 
     if (const FMXmlElement* eventGuid = element.GetChild("EventGUID")) {
         tie->pendingEventId = Guid(eventGuid->GetString());
@@ -98,7 +91,7 @@ std::unique_ptr<ZLEntityEventDependency> ZLEntityEventDependency::FromXml(const 
     } else if (const FMXmlElement* event = element.GetChild("Event")) {
         tie->legacyEventId = event->GetInt();
     } else {
-        return Fail(error, "ZLEntityEventDependency missing Event element");
+        return error.Fail(4, "ZLEntityEventDependency missing Event element");
     }
 
     tie->SetOffset(std::move(offset));

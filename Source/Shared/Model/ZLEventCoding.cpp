@@ -36,13 +36,6 @@ constexpr int kDefaultPriority = 500;
 template <class Item>
 using Items = std::vector<std::unique_ptr<Item>>;
 
-std::unique_ptr<ZLEvent> Fail(ErrorReport& error, int code, const char* message)
-{
-    error.code = code;
-    error.message = message;
-    return nullptr;
-}
-
 ZLTemplate* TemplateOf(const ZLTimeline* timeline)
 {
     return timeline != nullptr ? timeline->GetMetaTemplate() : nullptr;
@@ -103,24 +96,24 @@ std::unique_ptr<ZLEvent> ZLEvent::FromJson(const Json::Value& json, ZLTimeline* 
 
     std::string guidText;
     if (!ZLJsonMembers::ReadString(json, "guid", guidText))
-        return Fail(error, kJsonCode, "Event does not have guid");
+        return error.Fail(kJsonCode, "Event does not have guid");
     const Guid id(guidText);
     if (id.IsNull())
-        return Fail(error, kJsonCode, "Event does not have valid guid");
+        return error.Fail(kJsonCode, "Event does not have valid guid");
     event->SetId(id);
 
     // The range values go first of the parts: they are the one part whose failure refuses the
     // event, and it must be refused before its relationships are filed with their entities.
     const Json::Value* rangeValueList = FindArray(json, "rangeValues");
     if (rangeValueList == nullptr)
-        return Fail(error, kJsonCode, "Event does not have range value");
+        return error.Fail(kJsonCode, "Event does not have range value");
     if (rangeValueList->empty())
-        return Fail(error, kJsonCode, "Event does not have valid value");
+        return error.Fail(kJsonCode, "Event does not have valid value");
     Items<ZLRangeValue> rangeValues;
     for (const Json::Value& element : *rangeValueList) {
         auto rangeValue = ZLRangeValue::FromJson(element, timeline, fileVersion, error);
         if (!rangeValue)
-            return Fail(error, kJsonCode, "Event has an invalid range value");
+            return error.Fail(kJsonCode, "Event has an invalid range value");
         rangeValues.push_back(std::move(rangeValue));
     }
     AddMissingRangeValues(rangeValues, timeline);
@@ -213,14 +206,14 @@ std::unique_ptr<ZLEvent> ZLEvent::FromXml(const FMXmlElement& element, ZLTimelin
 
     const FMXmlElement* title = element.GetChild("Title");
     if (title == nullptr)
-        return Fail(error, kXmlCode, "ZLEvent missing Title element");
+        return error.Fail(kXmlCode, "ZLEvent missing Title element");
     event->SetTitle(title->GetValue());
 
     // A colour name the template lacks takes the default colour, as in the package, so that
     // a file written with a colour the template no longer names still opens.
     const FMXmlElement* colorName = element.GetChild("Color");
     if (colorName == nullptr)
-        return Fail(error, kXmlCode, "ZLEvent missing Color element");
+        return error.Fail(kXmlCode, "ZLEvent missing Color element");
     const ZLTemplate* metaTemplate = TemplateOf(timeline);
     ZLNamedColor* color = nullptr;
     if (metaTemplate != nullptr) {
@@ -229,7 +222,7 @@ std::unique_ptr<ZLEvent> ZLEvent::FromXml(const FMXmlElement& element, ZLTimelin
             color = metaTemplate->GetDefaultColor();
     }
     if (color == nullptr)
-        return Fail(error, kXmlCode, "ZLEvent contains non-existent Color element");
+        return error.Fail(kXmlCode, "ZLEvent contains non-existent Color element");
     event->SetColor(color);
 
     // Older files number their events instead; a Guid text that does not read is given a new
@@ -244,7 +237,7 @@ std::unique_ptr<ZLEvent> ZLEvent::FromXml(const FMXmlElement& element, ZLTimelin
         if (timeline != nullptr)
             timeline->SetEventGuidForLegacyId(number->GetInt(), id);
     } else {
-        return Fail(error, kXmlCode, "ZLEvent missing Guid and Id element");
+        return error.Fail(kXmlCode, "ZLEvent missing Guid and Id element");
     }
     event->SetId(id);
 
@@ -274,12 +267,12 @@ std::unique_ptr<ZLEvent> ZLEvent::FromXml(const FMXmlElement& element, ZLTimelin
 
     const FMXmlElement* rangeValueList = element.GetChild("RangeValues");
     if (rangeValueList == nullptr)
-        return Fail(error, kXmlCode, "ZLEvent missing rangeValues element");
+        return error.Fail(kXmlCode, "ZLEvent missing rangeValues element");
     Items<ZLRangeValue> rangeValues;
     for (const FMXmlElement* child : rangeValueList->GetChildren("RangeValue")) {
         auto rangeValue = ZLRangeValue::FromXml(*child, timeline, fileVersion, error);
         if (!rangeValue)
-            return Fail(error, kXmlCode, "ZLEvent contains invalid RangeValue element");
+            return error.Fail(kXmlCode, "ZLEvent contains invalid RangeValue element");
         rangeValues.push_back(std::move(rangeValue));
     }
     AddMissingRangeValues(rangeValues, timeline);
@@ -295,7 +288,7 @@ std::unique_ptr<ZLEvent> ZLEvent::FromXml(const FMXmlElement& element, ZLTimelin
         for (const FMXmlElement* child : list->GetChildren("ExternalLink")) {
             auto link = ZLExternalLink::FromXml(*child, timeline, documentPath, attachmentFolder, fileVersion, error);
             if (!link)
-                return Fail(error, kXmlCode, "ZLEvent contains invalid ExternalLink element");
+                return error.Fail(kXmlCode, "ZLEvent contains invalid ExternalLink element");
             links.push_back(std::move(link));
         }
     }

@@ -19,13 +19,6 @@ using FMLibrary::Guid;
 
 namespace {
 
-std::unique_ptr<ZLEventDependency> Fail(ErrorReport& error, int code, const char* message)
-{
-    error.code = code;
-    error.message = message;
-    return nullptr;
-}
-
 // The loop guard of both readers; a refusal is not an error of the file.
 bool PassesLoopGuard(ZLTimeline* timeline, const ZLEvent* predecessor, const ZLEvent* successor,
                      const ZLRangeProperty* rangeProperty)
@@ -83,23 +76,23 @@ std::unique_ptr<ZLEventDependency> ZLEventDependency::FromJson(const Json::Value
     std::string successorText;
     std::string rangePropertyText;
     if (!ZLJsonMembers::ReadString(json, "predecessor", predecessorText))
-        return Fail(error, 3, "EventDependency does not have a predecessor");
+        return error.Fail(3, "EventDependency does not have a predecessor");
     if (!ZLJsonMembers::ReadString(json, "successor", successorText))
-        return Fail(error, 3, "EventDependency does not have a successor");
+        return error.Fail(3, "EventDependency does not have a successor");
     if (!ZLJsonMembers::ReadString(json, "rangeProperty", rangePropertyText))
-        return Fail(error, 3, "EventDependency does not have a rangeProperty");
+        return error.Fail(3, "EventDependency does not have a rangeProperty");
 
     ZLRangeProperty* rangeProperty = RangePropertyWithId(timeline, Guid(rangePropertyText));
     if (!rangeProperty)
-        return Fail(error, 3, "EventDependency has an invalid rangeProperty");
+        return error.Fail(3, "EventDependency has an invalid rangeProperty");
     dependency->SetRangeProperty(rangeProperty);
     ZLEvent* predecessor = EventWithId(timeline, predecessorText);
     if (!predecessor)
-        return Fail(error, 3, "EventDependency has an invalid predecessor");
+        return error.Fail(3, "EventDependency has an invalid predecessor");
     dependency->SetPredecessor(predecessor);
     ZLEvent* successor = EventWithId(timeline, successorText);
     if (!successor)
-        return Fail(error, 3, "EventDependency has an invalid successor");
+        return error.Fail(3, "EventDependency has an invalid successor");
     dependency->SetSuccessor(successor);
 
     bool addToEnd = true;
@@ -124,32 +117,32 @@ std::unique_ptr<ZLEventDependency> ZLEventDependency::FromXml(const FMXmlElement
 
     const FMXmlElement* rangePropertyChild = element.GetChild("RangeProperty");
     if (!rangePropertyChild)
-        return Fail(error, 4, "ZLEventDependency missing RangeProperty element");
+        return error.Fail(4, "ZLEventDependency missing RangeProperty element");
     ZLTemplate* metaTemplate = timeline ? timeline->GetMetaTemplate() : nullptr;
     ZLRangeProperty* rangeProperty =
         metaTemplate ? metaTemplate->FindRangePropertyByName(rangePropertyChild->GetString()) : nullptr;
     if (!rangeProperty)
-        return Fail(error, 4, "ZLEventDependency invalid RangeProperty element");
+        return error.Fail(4, "ZLEventDependency invalid RangeProperty element");
     const FMXmlElement* addToEndChild = element.GetChild("AddToEnd");
     if (!addToEndChild)
-        return Fail(error, 4, "ZLEventDependency missing AddToEnd element");
+        return error.Fail(4, "ZLEventDependency missing AddToEnd element");
     const FMXmlElement* offsetChild = element.GetChild("Offset");
     if (!offsetChild)
-        return Fail(error, 4, "ZLEventDependency missing Offset element");
+        return error.Fail(4, "ZLEventDependency missing Offset element");
 
     // The span readers' own messages are replaced by this record's.
     ErrorReport spanError;
     std::unique_ptr<ZLRangeSpan> offset =
         ZLDependencyOffset::FromXml(*offsetChild, rangeProperty, timeline, fileVersion, spanError);
     if (!offset)
-        return Fail(error, 4, "ZLEventDependency contains invalid Offset element");
+        return error.Fail(4, "ZLEventDependency contains invalid Offset element");
 
     Guid predecessorId;
     if (!ReadEventGuid(element, "PredecessorGUID", "Predecessor", timeline, predecessorId))
-        return Fail(error, 4, "ZLEventDependency missing Predecessor element");
+        return error.Fail(4, "ZLEventDependency missing Predecessor element");
     Guid successorId;
     if (!ReadEventGuid(element, "SuccessorGUID", "Successor", timeline, successorId))
-        return Fail(error, 4, "ZLEventDependency missing Successor element");
+        return error.Fail(4, "ZLEventDependency missing Successor element");
     ZLEvent* predecessor = timeline ? timeline->GetEvent(predecessorId) : nullptr;
     ZLEvent* successor = timeline ? timeline->GetEvent(successorId) : nullptr;
     if (!predecessor || !successor) {

@@ -67,12 +67,6 @@ std::string PlainPath(const std::string& absolutePath)
     return WithoutText(WithoutText(absolutePath, kFileScheme), QueryOf(absolutePath));
 }
 
-void Fail(ErrorReport& error, int code, const char* message)
-{
-    error.code = code;
-    error.message = message;
-}
-
 // A title that repeats the whole local target is shortened to the target's last component.
 std::string ShortenedTitle(const std::string& title, const std::string& absolutePath)
 {
@@ -141,12 +135,12 @@ std::unique_ptr<ZLExternalLink> ZLExternalLink::FromJson(const Json::Value& json
     if (ZLJsonMembers::ReadString(json, "caption", text))
         link->SetCaption(text);
     if (!ZLJsonMembers::ReadString(json, "relativePath", text)) {
-        Fail(error, 3, "External link missing relative path");
+        error.Fail(3, "External link missing relative path");
         return nullptr;
     }
     link->SetRelativePath(text);
     if (!ZLJsonMembers::ReadString(json, "absolutePath", text)) {
-        Fail(error, 3, "External link missing absolute path");
+        error.Fail(3, "External link missing absolute path");
         return nullptr;
     }
     link->SetAbsolutePath(text);
@@ -168,12 +162,12 @@ std::unique_ptr<ZLExternalLink> ZLExternalLink::FromXml(const FMXmlElement& elem
     const FMXmlElement* guid = element.GetChild("GUID");
     const FMXmlElement* relativePath = element.GetChild("RelativePath");
     if (relativePath == nullptr) {
-        Fail(error, 1, "ZLExternalLink missing RelativePath element");
+        error.Fail(1, "ZLExternalLink missing RelativePath element");
         return nullptr;
     }
     const FMXmlElement* absolutePath = element.GetChild("AbsolutePath");
     if (absolutePath == nullptr) {
-        Fail(error, 1, "ZLExternalLink missing AbsolutePath element");
+        error.Fail(1, "ZLExternalLink missing AbsolutePath element");
         return nullptr;
     }
     const FMXmlElement* description = element.GetChild("Description");

@@ -19,13 +19,6 @@ using FMLibrary::Guid;
 
 namespace {
 
-std::unique_ptr<ZLValue> Fail(ErrorReport& error, int code, const char* message)
-{
-    error.code = code;
-    error.message = message;
-    return nullptr;
-}
-
 ZLTemplate* TemplateOf(const ZLTimeline* timeline)
 {
     return timeline != nullptr ? timeline->GetMetaTemplate() : nullptr;
@@ -70,7 +63,7 @@ std::unique_ptr<ZLValue> ZLValue::FromJson(const Json::Value& json, ZLTimeline* 
     if (metaTemplate != nullptr && ZLJsonMembers::ReadString(json, "property", propertyText))
         property = metaTemplate->GetProperty(Guid(propertyText));
     if (property == nullptr)
-        return Fail(error, 3, "Value missing valid property");
+        return error.Fail(3, "Value missing valid property");
 
     auto value = std::make_unique<ZLValue>();
     value->SetRecordUndo(false);
@@ -88,10 +81,10 @@ std::unique_ptr<ZLValue> ZLValue::FromXml(const FMXmlElement& element, ZLTimelin
 {
     const FMXmlElement* stored = element.GetChild("Value");
     if (stored == nullptr)
-        return Fail(error, 4, "ZLValue missing Value element");
+        return error.Fail(4, "ZLValue missing Value element");
     const FMXmlElement* named = element.GetChild("Property");
     if (named == nullptr)
-        return Fail(error, 4, "ZLValue missing Property element");
+        return error.Fail(4, "ZLValue missing Property element");
 
     const ZLTemplate* metaTemplate = TemplateOf(timeline);
     if (metaTemplate == nullptr)

@@ -93,12 +93,6 @@ const char* TimeFormatWord(ZLTimeFormat format)
     }
 }
 
-void Fail(ErrorReport& error, int code, const std::string& message)
-{
-    error.code = code;
-    error.message = message;
-}
-
 // Lengths the split and compose of dates cannot take back: a month of no days, a negative
 // leap-year length, an era of no years. Empty when every month and era is usable.
 std::string LengthProblem(const ZLCalendar& calendar)
@@ -124,12 +118,12 @@ std::string LengthProblem(const ZLCalendar& calendar)
 std::unique_ptr<ZLCalendar> Checked(std::unique_ptr<ZLCalendar> calendar, int code, ErrorReport& error)
 {
     if (!calendar->HasUsableStructure()) {
-        Fail(error, code, calendar->StructureProblem());
+        error.Fail(code, calendar->StructureProblem());
         return nullptr;
     }
     const std::string problem = LengthProblem(*calendar);
     if (!problem.empty()) {
-        Fail(error, code, problem);
+        error.Fail(code, problem);
         return nullptr;
     }
     return calendar;
@@ -192,7 +186,7 @@ std::unique_ptr<ZLCalendar> ZLCalendar::FromJson(const Json::Value& json, ZLTime
 
     int weekdayIndexAtZero = 0;
     if (!ZLJsonMembers::ReadInt(json, "weekdayIndexAtZero", weekdayIndexAtZero)) {
-        Fail(error, kJsonCode, "Calendar does not have weekdayIndexAtZero set");
+        error.Fail(kJsonCode, "Calendar does not have weekdayIndexAtZero set");
         return nullptr;
     }
     int hoursInDay = 24;
@@ -203,7 +197,7 @@ std::unique_ptr<ZLCalendar> ZLCalendar::FromJson(const Json::Value& json, ZLTime
 
     const Json::Value* eraArray = ZLJsonMembers::Find(json, "eras");
     if (eraArray == nullptr || !eraArray->isArray()) {
-        Fail(error, kJsonCode, "Calendar does not have eras");
+        error.Fail(kJsonCode, "Calendar does not have eras");
         return nullptr;
     }
     std::vector<std::unique_ptr<ZLEra>> eras;
@@ -215,7 +209,7 @@ std::unique_ptr<ZLCalendar> ZLCalendar::FromJson(const Json::Value& json, ZLTime
 
     const Json::Value* monthArray = ZLJsonMembers::Find(json, "months");
     if (monthArray == nullptr || !monthArray->isArray()) {
-        Fail(error, kJsonCode, "Calendar does not have months");
+        error.Fail(kJsonCode, "Calendar does not have months");
         return nullptr;
     }
     std::vector<std::unique_ptr<ZLMonth>> months;
@@ -228,7 +222,7 @@ std::unique_ptr<ZLCalendar> ZLCalendar::FromJson(const Json::Value& json, ZLTime
 
     const Json::Value* weekdayArray = ZLJsonMembers::Find(json, "weekdays");
     if (weekdayArray == nullptr || !weekdayArray->isArray()) {
-        Fail(error, kJsonCode, "Calendar does not have weekdays");
+        error.Fail(kJsonCode, "Calendar does not have weekdays");
         return nullptr;
     }
     std::vector<std::unique_ptr<ZLWeekday>> weekdays;
@@ -269,41 +263,41 @@ std::unique_ptr<ZLCalendar> ZLCalendar::FromXml(const FMLibrary::FMXmlElement& e
 
     const FMLibrary::FMXmlElement* nameElement = element.GetChild("Name");
     if (nameElement == nullptr) {
-        Fail(error, kXmlCode, "ZLCalendar missing Name element");
+        error.Fail(kXmlCode, "ZLCalendar missing Name element");
         return nullptr;
     }
     const FMLibrary::FMXmlElement* notesElement = element.GetChild("Notes");
     if (notesElement == nullptr) {
-        Fail(error, kXmlCode, "ZLCalendar missing Notes element");
+        error.Fail(kXmlCode, "ZLCalendar missing Notes element");
         return nullptr;
     }
     const FMLibrary::FMXmlElement* weekdayIndexElement = element.GetChild("WeekdayIndexAtZero");
     if (weekdayIndexElement == nullptr) {
-        Fail(error, kXmlCode, "ZLCalendar missing WeekdayIndexAtZero element");
+        error.Fail(kXmlCode, "ZLCalendar missing WeekdayIndexAtZero element");
         return nullptr;
     }
     const FMLibrary::FMXmlElement* hoursElement = element.GetChild("HoursInDay");
     if (hoursElement == nullptr) {
-        Fail(error, kXmlCode, "ZLCalendar missing HoursInDay element");
+        error.Fail(kXmlCode, "ZLCalendar missing HoursInDay element");
         return nullptr;
     }
 
     const FMLibrary::FMXmlElement* eraList = element.GetChild("Eras");
     if (eraList == nullptr) {
-        Fail(error, kXmlCode, "ZLCalendar missing eras element");
+        error.Fail(kXmlCode, "ZLCalendar missing eras element");
         return nullptr;
     }
     std::vector<std::unique_ptr<ZLEra>> eras;
     if (!ReadXmlChildren<ZLEra>(
             *eraList, "Era",
             [&](const FMLibrary::FMXmlElement& e) { return ZLEra::FromXml(e, timeline, fileVersion, error); }, eras)) {
-        Fail(error, kXmlCode, "ZLCalendar contains invalid Era element");
+        error.Fail(kXmlCode, "ZLCalendar contains invalid Era element");
         return nullptr;
     }
 
     const FMLibrary::FMXmlElement* monthList = element.GetChild("Months");
     if (monthList == nullptr) {
-        Fail(error, kXmlCode, "ZLCalendar missing months element");
+        error.Fail(kXmlCode, "ZLCalendar missing months element");
         return nullptr;
     }
     std::vector<std::unique_ptr<ZLMonth>> months;
@@ -311,13 +305,13 @@ std::unique_ptr<ZLCalendar> ZLCalendar::FromXml(const FMLibrary::FMXmlElement& e
             *monthList, "Month",
             [&](const FMLibrary::FMXmlElement& e) { return ZLMonth::FromXml(e, timeline, fileVersion, error); },
             months)) {
-        Fail(error, kXmlCode, "ZLCalendar contains invalid Month element");
+        error.Fail(kXmlCode, "ZLCalendar contains invalid Month element");
         return nullptr;
     }
 
     const FMLibrary::FMXmlElement* weekdayList = element.GetChild("Weekdays");
     if (weekdayList == nullptr) {
-        Fail(error, kXmlCode, "ZLCalendar missing weekdays element");
+        error.Fail(kXmlCode, "ZLCalendar missing weekdays element");
         return nullptr;
     }
     std::vector<std::unique_ptr<ZLWeekday>> weekdays;
@@ -325,7 +319,7 @@ std::unique_ptr<ZLCalendar> ZLCalendar::FromXml(const FMLibrary::FMXmlElement& e
             *weekdayList, "Weekday",
             [&](const FMLibrary::FMXmlElement& e) { return ZLWeekday::FromXml(e, timeline, fileVersion, error); },
             weekdays)) {
-        Fail(error, kXmlCode, "ZLCalendar contains invalid Weekday element");
+        error.Fail(kXmlCode, "ZLCalendar contains invalid Weekday element");
         return nullptr;
     }
 
@@ -362,7 +356,7 @@ std::unique_ptr<ZLCalendar> ZLCalendar::FromVersion1Xml(const FMLibrary::FMXmlEl
 
     const FMLibrary::FMXmlElement* nameElement = element.GetChild("CalendarName");
     if (nameElement == nullptr) {
-        Fail(error, kXmlCode, "ZLCalendar missing CalendarName element");
+        error.Fail(kXmlCode, "ZLCalendar missing CalendarName element");
         return nullptr;
     }
     std::string notes = "A calendar loaded from a version 1 timeline";
@@ -371,13 +365,13 @@ std::unique_ptr<ZLCalendar> ZLCalendar::FromVersion1Xml(const FMLibrary::FMXmlEl
     }
     const FMLibrary::FMXmlElement* hoursElement = element.GetChild("HoursInDay");
     if (hoursElement == nullptr) {
-        Fail(error, kXmlCode, "ZLCalendar missing HoursInDay element");
+        error.Fail(kXmlCode, "ZLCalendar missing HoursInDay element");
         return nullptr;
     }
 
     const FMLibrary::FMXmlElement* eraList = element.GetChild("Eras");
     if (eraList == nullptr) {
-        Fail(error, kXmlCode, "ZLCalendar missing eras element");
+        error.Fail(kXmlCode, "ZLCalendar missing eras element");
         return nullptr;
     }
     std::vector<std::unique_ptr<ZLEra>> eras;
@@ -387,7 +381,7 @@ std::unique_ptr<ZLCalendar> ZLCalendar::FromVersion1Xml(const FMLibrary::FMXmlEl
     for (const FMLibrary::FMXmlElement* eraElement : eraList->GetChildren("Era")) {
         std::unique_ptr<ZLEra> era = ZLEra::FromVersion1Xml(*eraElement, error);
         if (!era) {
-            Fail(error, kXmlCode, "ZLCalendar contains invalid Era element");
+            error.Fail(kXmlCode, "ZLCalendar contains invalid Era element");
             return nullptr;
         }
         if (era->GetIndex() >= highestIndex) {
@@ -400,27 +394,27 @@ std::unique_ptr<ZLCalendar> ZLCalendar::FromVersion1Xml(const FMLibrary::FMXmlEl
 
     const FMLibrary::FMXmlElement* monthList = element.GetChild("Months");
     if (monthList == nullptr) {
-        Fail(error, kXmlCode, "ZLCalendar missing months element");
+        error.Fail(kXmlCode, "ZLCalendar missing months element");
         return nullptr;
     }
     std::vector<std::unique_ptr<ZLMonth>> months;
     if (!ReadXmlChildren<ZLMonth>(
             *monthList, "Month", [&](const FMLibrary::FMXmlElement& e) { return ZLMonth::FromVersion1Xml(e, error); },
             months)) {
-        Fail(error, kXmlCode, "ZLCalendar contains invalid Month element");
+        error.Fail(kXmlCode, "ZLCalendar contains invalid Month element");
         return nullptr;
     }
 
     const FMLibrary::FMXmlElement* weekdayList = element.GetChild("Weekdays");
     if (weekdayList == nullptr) {
-        Fail(error, kXmlCode, "ZLCalendar missing weekdays element");
+        error.Fail(kXmlCode, "ZLCalendar missing weekdays element");
         return nullptr;
     }
     std::vector<std::unique_ptr<ZLWeekday>> weekdays;
     if (!ReadXmlChildren<ZLWeekday>(
             *weekdayList, "Weekday",
             [&](const FMLibrary::FMXmlElement& e) { return ZLWeekday::FromVersion1Xml(e, error); }, weekdays)) {
-        Fail(error, kXmlCode, "ZLCalendar contains invalid Weekday element");
+        error.Fail(kXmlCode, "ZLCalendar contains invalid Weekday element");
         return nullptr;
     }
 

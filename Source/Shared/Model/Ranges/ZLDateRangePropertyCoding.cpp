@@ -15,13 +15,6 @@
 
 namespace {
 
-std::unique_ptr<ZLDateRangeProperty> Fail(ErrorReport& error, int code, const char* message)
-{
-    error.code = code;
-    error.message = message;
-    return nullptr;
-}
-
 // The unit word of a child element, or the default when the element is missing.
 std::string WordOf(const FMLibrary::FMXmlElement& element, const char* name, const char* fallback)
 {
@@ -36,7 +29,7 @@ std::unique_ptr<ZLDateRangeProperty> ZLDateRangeProperty::FromJson(const Json::V
 {
     std::string guid;
     if (!ZLJsonMembers::ReadString(json, "guid", guid)) {
-        return Fail(error, 3, "Date Range Property does not have valid guid");
+        return error.Fail(3, "Date Range Property does not have valid guid");
     }
     std::string name = "Date";
     std::string minimum = "second";
@@ -52,7 +45,7 @@ std::unique_ptr<ZLDateRangeProperty> ZLDateRangeProperty::FromJson(const Json::V
     std::unique_ptr<ZLCalendar> calendar =
         calendarJson ? ZLCalendar::FromJson(*calendarJson, timeline, fileVersion, calendarError) : nullptr;
     if (!calendar) {
-        return Fail(error, 3, "Date range property without calendar");
+        return error.Fail(3, "Date range property without calendar");
     }
     bool mandatory = true;
     int sortOrder = 0;
@@ -85,20 +78,20 @@ std::unique_ptr<ZLDateRangeProperty> ZLDateRangeProperty::FromXml(const FMLibrar
     }
     const FMLibrary::FMXmlElement* nameChild = element.GetChild("Name");
     if (!nameChild) {
-        return Fail(error, 4, "ZLDateRangeProperty missing Name element");
+        return error.Fail(4, "ZLDateRangeProperty missing Name element");
     }
     const FMLibrary::FMXmlElement* calendarChild = element.GetChild("Calendar");
     if (!calendarChild) {
-        return Fail(error, 4, "ZLDateRangeProperty missing Calendar element");
+        return error.Fail(4, "ZLDateRangeProperty missing Calendar element");
     }
     ErrorReport calendarError;
     std::unique_ptr<ZLCalendar> calendar = ZLCalendar::FromXml(*calendarChild, timeline, fileVersion, calendarError);
     if (!calendar) {
-        return Fail(error, 4, "ZLDateRangeProperty contains invalid Calendar element");
+        return error.Fail(4, "ZLDateRangeProperty contains invalid Calendar element");
     }
     const FMLibrary::FMXmlElement* mandatoryChild = element.GetChild("IsMandatory");
     if (!mandatoryChild) {
-        return Fail(error, 4, "ZLDateRangeProperty missing IsMandatory element");
+        return error.Fail(4, "ZLDateRangeProperty missing IsMandatory element");
     }
     const FMLibrary::FMXmlElement* sortChild = element.GetChild("SortOrder");
 

@@ -19,13 +19,6 @@ constexpr double kMinUnitScale = 0.025;
 constexpr double kMaxUnitScale = 2500000.0;
 constexpr double kDefaultUnitScale = 2.5;
 
-std::unique_ptr<ZLIntegerRangeProperty> Fail(ErrorReport& error, int code, const char* message)
-{
-    error.code = code;
-    error.message = message;
-    return nullptr;
-}
-
 double ScaleOf(const FMLibrary::FMXmlElement& element, const char* name, double fallback)
 {
     const FMLibrary::FMXmlElement* child = element.GetChild(name);
@@ -39,7 +32,7 @@ std::unique_ptr<ZLIntegerRangeProperty> ZLIntegerRangeProperty::FromJson(const J
 {
     std::string guid;
     if (!ZLJsonMembers::ReadString(json, "guid", guid)) {
-        return Fail(error, 3, "Integer Range Property does not have valid guid");
+        return error.Fail(3, "Integer Range Property does not have valid guid");
     }
     std::string name = "Range";
     double minimum = kMinUnitScale;
@@ -79,11 +72,11 @@ std::unique_ptr<ZLIntegerRangeProperty> ZLIntegerRangeProperty::FromXml(const FM
     }
     const FMLibrary::FMXmlElement* nameChild = element.GetChild("Name");
     if (!nameChild) {
-        return Fail(error, 4, "ZLIntegerRangeProperty missing Name element");
+        return error.Fail(4, "ZLIntegerRangeProperty missing Name element");
     }
     const FMLibrary::FMXmlElement* mandatoryChild = element.GetChild("IsMandatory");
     if (!mandatoryChild) {
-        return Fail(error, 4, "ZLIntegerRangeProperty missing IsMandatory element");
+        return error.Fail(4, "ZLIntegerRangeProperty missing IsMandatory element");
     }
     const FMLibrary::FMXmlElement* sortChild = element.GetChild("SortOrder");
 

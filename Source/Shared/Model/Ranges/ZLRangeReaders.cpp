@@ -20,14 +20,6 @@
 
 namespace {
 
-template <class Result>
-std::unique_ptr<Result> Fail(ErrorReport& error, int code, const std::string& message)
-{
-    error.code = code;
-    error.message = message;
-    return nullptr;
-}
-
 // The axis that the element's child "RangeProperty" names; null with code 4 and the reader's
 // message when the child is missing or names no axis.
 ZLRangeProperty* NamedAxis(const FMLibrary::FMXmlElement& element, ZLTimeline* timeline, const std::string& reader,
@@ -35,12 +27,12 @@ ZLRangeProperty* NamedAxis(const FMLibrary::FMXmlElement& element, ZLTimeline* t
 {
     const FMLibrary::FMXmlElement* name = element.GetChild("RangeProperty");
     if (!name) {
-        Fail<ZLRangeProperty>(error, 4, reader + " missing RangeProperty element");
+        error.Fail(4, reader + " missing RangeProperty element");
         return nullptr;
     }
     ZLRangeProperty* property = ZLRangeKinds::RangePropertyNamed(name->GetString(), timeline);
     if (!property) {
-        Fail<ZLRangeProperty>(error, 4, reader + " contains invalid RangeProperty element");
+        error.Fail(4, reader + " contains invalid RangeProperty element");
     }
     return property;
 }
@@ -63,7 +55,7 @@ std::unique_ptr<ZLRangeProperty> ZLRangeProperty::FromJson(const Json::Value& js
                                                            int fileVersion, ErrorReport& error)
 {
     if (!ZLJsonMembers::Has(json, "type")) {
-        return Fail<ZLRangeProperty>(error, 4, "range property type is missing");
+        return error.Fail(4, "range property type is missing");
     }
     std::string type;
     ZLJsonMembers::ReadString(json, "type", type);
@@ -73,7 +65,7 @@ std::unique_ptr<ZLRangeProperty> ZLRangeProperty::FromJson(const Json::Value& js
     if (type == "integer") {
         return ZLIntegerRangeProperty::FromJson(json, timeline, fileVersion, error);
     }
-    return Fail<ZLRangeProperty>(error, 4, "range property type is unknown (expect date or integer)");
+    return error.Fail(4, "range property type is unknown (expect date or integer)");
 }
 
 std::unique_ptr<ZLRangeProperty> ZLRangeProperty::FromXml(const FMLibrary::FMXmlElement& element,
@@ -81,7 +73,7 @@ std::unique_ptr<ZLRangeProperty> ZLRangeProperty::FromXml(const FMLibrary::FMXml
 {
     const FMLibrary::FMXmlElement* type = element.GetChild("Type");
     if (!type) {
-        return Fail<ZLRangeProperty>(error, 4, "ZLRangeProperty missing Type element");
+        return error.Fail(4, "ZLRangeProperty missing Type element");
     }
     if (type->GetString() == "date") {
         return ZLDateRangeProperty::FromXml(element, timeline, fileVersion, error);
@@ -89,7 +81,7 @@ std::unique_ptr<ZLRangeProperty> ZLRangeProperty::FromXml(const FMLibrary::FMXml
     if (type->GetString() == "integer") {
         return ZLIntegerRangeProperty::FromXml(element, timeline, fileVersion, error);
     }
-    return Fail<ZLRangeProperty>(error, 4, "ZLRangeProperty contains invalid type element (not date or integer)");
+    return error.Fail(4, "ZLRangeProperty contains invalid type element (not date or integer)");
 }
 
 std::unique_ptr<ZLRangeValue> ZLRangeValue::FromJson(const Json::Value& json, ZLTimeline* timeline,
@@ -102,7 +94,7 @@ std::unique_ptr<ZLRangeValue> ZLRangeValue::FromJson(const Json::Value& json, ZL
     if (AsIntegers(property)) {
         return ZLIntegerRangeValue::FromJson(json, timeline, fileVersion, error);
     }
-    return Fail<ZLRangeValue>(error, 3, "Range value contains invalid range property (not date or integer)");
+    return error.Fail(3, "Range value contains invalid range property (not date or integer)");
 }
 
 std::unique_ptr<ZLRangeValue> ZLRangeValue::FromXml(const FMLibrary::FMXmlElement& element, ZLTimeline* timeline,
@@ -118,7 +110,7 @@ std::unique_ptr<ZLRangeValue> ZLRangeValue::FromXml(const FMLibrary::FMXmlElemen
     if (AsIntegers(property)) {
         return ZLIntegerRangeValue::FromXml(element, timeline, fileVersion, error);
     }
-    return Fail<ZLRangeValue>(error, 4, "ZLRangeValue contains invalid RangeProperty element (not date or integer)");
+    return error.Fail(4, "ZLRangeValue contains invalid RangeProperty element (not date or integer)");
 }
 
 std::unique_ptr<ZLRangePosition> ZLRangePosition::FromXml(const FMLibrary::FMXmlElement& element,
@@ -134,6 +126,6 @@ std::unique_ptr<ZLRangePosition> ZLRangePosition::FromXml(const FMLibrary::FMXml
     if (ZLIntegerRangeProperty* integers = AsIntegers(property)) {
         return ZLIntegerRangePosition::FromXml(element, integers, fileVersion, error);
     }
-    return Fail<ZLRangePosition>(error, 4,
+    return error.Fail(4,
                                  "ZLRangePosition contains invalid RangeProperty element (not date or integer)");
 }

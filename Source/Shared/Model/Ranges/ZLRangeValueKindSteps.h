@@ -132,14 +132,6 @@ Json::Value ZLRangeValueKind<Value, Auto, Keys, Property, Position, Span>::ToJso
 namespace ZLRangeValueKindDetail {
 
 template <class Value>
-std::unique_ptr<Value> Fail(ErrorReport& error, int code, const std::string& message)
-{
-    error.code = code;
-    error.message = message;
-    return nullptr;
-}
-
-template <class Value>
 std::string KindMessage()
 {
     return std::string("ZLRangeProperty type not '") + Value::kTypeName + "' as expected";
@@ -170,10 +162,9 @@ template <class Value, class Auto, class Keys, class Property, class Position, c
 std::unique_ptr<Value> ZLRangeValueKind<Value, Auto, Keys, Property, Position, Span>::ReadJson(
     const Json::Value& json, ZLTimeline* timeline, int fileVersion, ErrorReport& error)
 {
-    using ZLRangeValueKindDetail::Fail;
     auto* property = dynamic_cast<Property*>(ZLRangeKinds::RangePropertyForJson(json, timeline));
     if (!property) {
-        return Fail<Value>(error, 11, ZLRangeValueKindDetail::KindMessage<Value>());
+        return error.Fail(11, ZLRangeValueKindDetail::KindMessage<Value>());
     }
     const std::string kind = Value::kTypeName;
     ErrorReport partError;
@@ -181,12 +172,12 @@ std::unique_ptr<Value> ZLRangeValueKind<Value, Auto, Keys, Property, Position, S
     std::unique_ptr<Position> position =
         positionJson ? Position::FromJson(*positionJson, property, fileVersion, partError) : nullptr;
     if (!position) {
-        return Fail<Value>(error, 3, kind + " range value has missing or invalid position");
+        return error.Fail(3, kind + " range value has missing or invalid position");
     }
     const Json::Value* spanJson = ZLJsonMembers::Find(json, "span");
     std::unique_ptr<Span> span = spanJson ? Span::FromJson(*spanJson, timeline, fileVersion, partError) : nullptr;
     if (!span) {
-        return Fail<Value>(error, 3, kind + " range value has missing or invalid span");
+        return error.Fail(3, kind + " range value has missing or invalid span");
     }
     double minimumZoom = -1.0;
     ZLJsonMembers::ReadDouble(json, "minimumZoom", minimumZoom);
@@ -197,32 +188,31 @@ template <class Value, class Auto, class Keys, class Property, class Position, c
 std::unique_ptr<Value> ZLRangeValueKind<Value, Auto, Keys, Property, Position, Span>::ReadXml(
     const FMLibrary::FMXmlElement& element, ZLTimeline* timeline, int fileVersion, ErrorReport& error)
 {
-    using ZLRangeValueKindDetail::Fail;
     const std::string prefix = std::string("ZL") + Value::kElementName;
     const FMLibrary::FMXmlElement* nameChild = element.GetChild("RangeProperty");
     if (!nameChild) {
-        return Fail<Value>(error, 4, prefix + " missing RangeProperty element");
+        return error.Fail(4, prefix + " missing RangeProperty element");
     }
     auto* property = dynamic_cast<Property*>(ZLRangeKinds::RangePropertyNamed(nameChild->GetString(), timeline));
     if (!property) {
-        return Fail<Value>(error, 11, ZLRangeValueKindDetail::KindMessage<Value>());
+        return error.Fail(11, ZLRangeValueKindDetail::KindMessage<Value>());
     }
     ErrorReport partError;
     const FMLibrary::FMXmlElement* positionChild = element.GetChild("Position");
     if (!positionChild) {
-        return Fail<Value>(error, 4, prefix + " missing Position element");
+        return error.Fail(4, prefix + " missing Position element");
     }
     std::unique_ptr<Position> position = Position::FromXml(*positionChild, property, fileVersion, partError);
     if (!position) {
-        return Fail<Value>(error, 4, prefix + " contains invalid Position element");
+        return error.Fail(4, prefix + " contains invalid Position element");
     }
     const FMLibrary::FMXmlElement* spanChild = element.GetChild("Span");
     if (!spanChild) {
-        return Fail<Value>(error, 4, prefix + " missing Span element");
+        return error.Fail(4, prefix + " missing Span element");
     }
     std::unique_ptr<Span> span = Span::FromXml(*spanChild, timeline, fileVersion, partError);
     if (!span) {
-        return Fail<Value>(error, 4, prefix + " contains invalid Span element");
+        return error.Fail(4, prefix + " contains invalid Span element");
     }
     const FMLibrary::FMXmlElement* zoomChild = element.GetChild("MinimumZoom");
     const double minimumZoom = zoomChild ? zoomChild->GetDouble() : -1.0;

@@ -25,13 +25,6 @@ namespace {
 template <class Item>
 using Items = std::vector<std::unique_ptr<Item>>;
 
-std::unique_ptr<ZLTemplate> Fail(ErrorReport& error, int code, const char* message)
-{
-    error.code = code;
-    error.message = message;
-    return nullptr;
-}
-
 // Every element of the member's array that its reader takes; the others are skipped, their
 // reader's error staying in the record. A member that is absent or no array gives none.
 template <class Item>
@@ -58,13 +51,13 @@ bool ReadXmlItems(const FMXmlElement& element, const char* container, const char
 {
     const FMXmlElement* list = element.GetChild(container);
     if (list == nullptr) {
-        Fail(error, 4, missingMessage);
+        error.Fail(4, missingMessage);
         return false;
     }
     for (const FMXmlElement* child : list->GetChildren(childName)) {
         auto item = Item::FromXml(*child, timeline, fileVersion, error);
         if (item == nullptr) {
-            Fail(error, 4, invalidMessage);
+            error.Fail(4, invalidMessage);
             return false;
         }
         items.push_back(std::move(item));
@@ -109,13 +102,13 @@ std::unique_ptr<ZLTemplate> ZLTemplate::FromJson(const Json::Value& json, ZLTime
 
     auto colors = ReadJsonItems<ZLNamedColor>(json, "colors", timeline, fileVersion, error);
     if (colors.empty())
-        return Fail(error, 3, "Template does not have any colors");
+        return error.Fail(3, "Template does not have any colors");
     result->SetColors(std::move(colors));
     result->SetProperties(ReadJsonItems<ZLProperty>(json, "properties", timeline, fileVersion, error));
 
     auto rangeProperties = ReadJsonItems<ZLRangeProperty>(json, "rangeProperties", timeline, fileVersion, error);
     if (rangeProperties.empty())
-        return Fail(error, 3, "Template does not have any rangeProperties");
+        return error.Fail(3, "Template does not have any rangeProperties");
     result->SetRangeProperties(std::move(rangeProperties));
     result->RenumberSortOrders();
 
@@ -135,7 +128,7 @@ std::unique_ptr<ZLTemplate> ZLTemplate::FromXml(const FMXmlElement& element, ZLT
 {
     const FMXmlElement* name = element.GetChild("Name");
     if (name == nullptr)
-        return Fail(error, 4, "ZLTemplate missing Name element");
+        return error.Fail(4, "ZLTemplate missing Name element");
     Items<ZLEntityType> types;
     Items<ZLNamedColor> colors;
     Items<ZLProperty> properties;

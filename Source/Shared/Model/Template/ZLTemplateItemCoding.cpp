@@ -9,13 +9,6 @@ namespace ZLTemplateItemCoding {
 
 namespace {
 
-bool Fail(ErrorReport& error, int code, std::string message)
-{
-    error.code = code;
-    error.message = std::move(message);
-    return false;
-}
-
 }
 
 bool ReadJsonGuidAndName(const Json::Value& json, const char* subject, FMLibrary::Guid& id, std::string& name,
@@ -23,13 +16,13 @@ bool ReadJsonGuidAndName(const Json::Value& json, const char* subject, FMLibrary
 {
     std::string guidText;
     if (!ZLJsonMembers::ReadString(json, "guid", guidText))
-        return Fail(error, 3, std::string(subject) + " does not have guid");
+        return error.Fail(3, std::string(subject) + " does not have guid");
     FMLibrary::Guid guid(guidText);
     if (guid.IsNull())
-        return Fail(error, 3, std::string(subject) + " does not have valid guid");
+        return error.Fail(3, std::string(subject) + " does not have valid guid");
     std::string nameText;
     if (!ZLJsonMembers::ReadString(json, "name", nameText))
-        return Fail(error, 3, std::string(subject) + " does not have name");
+        return error.Fail(3, std::string(subject) + " does not have name");
     id = guid;
     name = nameText;
     return true;
@@ -53,7 +46,7 @@ std::optional<FMLibrary::Guid> ReadXmlId(const FMLibrary::FMXmlElement& element,
 
 bool FailMissingXmlChild(const char* recordName, const char* child, ErrorReport& error)
 {
-    return Fail(error, 4, std::string(recordName) + " missing " + child + " element");
+    return error.Fail(4, std::string(recordName) + " missing " + child + " element");
 }
 
 }

@@ -31,13 +31,6 @@ constexpr int kJsonCode = 3;
 constexpr int kXmlCode = 4;
 constexpr int kNewerVersionCode = 20;
 
-std::unique_ptr<ZLTimeline> Fail(ErrorReport& error, int code, std::string message)
-{
-    error.code = code;
-    error.message = std::move(message);
-    return nullptr;
-}
-
 // Each element of the array member; nothing when the member is absent or no array.
 template <class Read>
 void ForEachIn(const Json::Value& json, const char* key, Read&& read)
@@ -95,14 +88,14 @@ std::unique_ptr<ZLTimeline> ZLTimeline::FromJson(const Json::Value& json, const 
     int fileVersion = 0;
     ZLJsonMembers::ReadInt(json, "fileVersion", fileVersion);
     if (fileVersion > FileSteps::kFileVersion)
-        return Fail(error, kNewerVersionCode, FileSteps::kNewerVersionMessage);
+        return error.Fail(kNewerVersionCode, FileSteps::kNewerVersionMessage);
 
     const Json::Value* templateJson = ZLJsonMembers::Find(json, "template");
     if (templateJson == nullptr || !templateJson->isObject())
-        return Fail(error, kJsonCode, "timeline is missing template");
+        return error.Fail(kJsonCode, "timeline is missing template");
     auto metaTemplate = ZLTemplate::FromJson(*templateJson, timeline.get(), fileVersion, error);
     if (!metaTemplate)
-        return Fail(error, kJsonCode, "timeline has invalid template");
+        return error.Fail(kJsonCode, "timeline has invalid template");
     timeline->SetMetaTemplate(std::move(metaTemplate));
 
     ForEachIn(json, "entities", [&](const Json::Value& element) {
@@ -172,7 +165,7 @@ std::unique_ptr<ZLTimeline> ZLTimeline::FromXmlDocument(const FMLibrary::FMXmlDo
                                                         const std::string& attachmentFolder, ErrorReport& error)
 {
     if (document.GetRoot() == nullptr)
-        return Fail(error, kXmlCode, "ZLTimeline missing MetaTemplate element");
+        return error.Fail(kXmlCode, "ZLTimeline missing MetaTemplate element");
     return FromXml(*document.GetRoot(), filePath, attachmentFolder, error);
 }
 
@@ -184,19 +177,19 @@ std::unique_ptr<ZLTimeline> ZLTimeline::FromXml(const FMXmlElement& root, const 
     const FMLibrary::FMXmlAttribute* versionAttribute = root.GetAttribute("FileVersion");
     const int fileVersion = versionAttribute != nullptr ? versionAttribute->GetInt() : 0;
     if (fileVersion > FileSteps::kFileVersion)
-        return Fail(error, kNewerVersionCode, FileSteps::kNewerVersionMessage);
+        return error.Fail(kNewerVersionCode, FileSteps::kNewerVersionMessage);
 
     const FMXmlElement* templateElement = root.GetChild("MetaTemplate");
     if (templateElement == nullptr)
-        return Fail(error, kXmlCode, "ZLTimeline missing MetaTemplate element");
+        return error.Fail(kXmlCode, "ZLTimeline missing MetaTemplate element");
     auto metaTemplate = ZLTemplate::FromXml(*templateElement, timeline.get(), fileVersion, error);
     if (!metaTemplate)
-        return Fail(error, kXmlCode, "ZLTimeline contains invalid MetaTemplate element");
+        return error.Fail(kXmlCode, "ZLTimeline contains invalid MetaTemplate element");
     timeline->SetMetaTemplate(std::move(metaTemplate));
 
     const FMXmlElement* entities = root.GetChild("Entities");
     if (entities == nullptr)
-        return Fail(error, kXmlCode, "ZLTimeline missing entities element");
+        return error.Fail(kXmlCode, "ZLTimeline missing entities element");
     for (const FMXmlElement* element : entities->GetChildren("Entity")) {
         auto entity = ZLEntity::FromXml(*element, timeline.get(), fileVersion, error);
         if (!entity) {
@@ -220,7 +213,7 @@ std::unique_ptr<ZLTimeline> ZLTimeline::FromXml(const FMXmlElement& root, const 
 
     const FMXmlElement* events = root.GetChild("Events");
     if (events == nullptr)
-        return Fail(error, kXmlCode, "ZLTimeline missing events element");
+        return error.Fail(kXmlCode, "ZLTimeline missing events element");
     for (const FMXmlElement* element : events->GetChildren("Event")) {
         auto event = ZLEvent::FromXml(*element, timeline.get(), filePath, attachmentFolder, fileVersion, error);
         if (!event) {
