@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(build-essential cmake ninja-build pkg-config clang libclang-rt-dev python3
+packages=(build-essential cmake ninja-build pkg-config clang libclang-rt-dev lld python3
           libjsoncpp-dev libtinyxml2-dev libminizip-dev zlib1g-dev uuid-dev
           libgtest-dev libgmock-dev libbenchmark-dev locales)
 missing=()
