@@ -210,6 +210,16 @@ public:
     // ---- Dependency, relationship and tag operations ----
 
     // ---- Links, attachments and images ----
+    // Each call makes one new Guid shared by the records of every listed event (ids: Guid
+    // texts joined by ","); an id that names no event is skipped.
+    // The path stays where it is: the link keeps it as both its absolute and relative target.
+    void AddExternalLink(const std::string& eventIds, const std::string& path, const std::string& description);
+    // Copies the file once into the working folder as "<Guid>.<extension>"; false, with a line
+    // on the standard output, when it is over the attachment size limit or cannot be copied.
+    bool AddAttachment(const std::string& eventIds, const std::string& sourcePath, const std::string& title);
+    // Copies the image as an attachment is copied (no size limit) and makes its thumbnail
+    // "thumb_<copied name>"; an image that cannot be scaled is set all the same.
+    bool SetImage(const std::string& eventIds, const std::string& sourcePath, const std::string& title);
 
     // ---- Clipboard, paste and duplicate ----
 

@@ -49,6 +49,7 @@ public:
             [this] { AddEventTag(); },      [this] { RemoveEventTag(); },   [this] { RemoveEvent(); },
             [this] { SetPriority(); },      [this] { AddTimelineTag(); },   [this] { RemoveTimelineTag(); },
             [this] { RenameTemplate(); },   [this] { RemoveColor(); },
+            [this] { AttachFile(); },       [this] { SetImage(); },         [this] { AddLink(); },
         };
         auto group = document.OpenEventGroup();
         operations[Pick(operations.size())]();
@@ -140,6 +141,27 @@ private:
                 return;
             }
         }
+    }
+
+    // Links, attachments and images, each through the document as the page calls it.
+    std::string SomeEventIds()
+    {
+        ZLEvent* event = AnyEvent();
+        return event ? event->GetId().ToString() + "," + AnyEvent()->GetId().ToString() : std::string();
+    }
+
+    void AttachFile() { document.AddAttachment(SomeEventIds(), SourceFile(), AnyWord()); }
+    void SetImage() { document.SetImage(SomeEventIds(), SourceFile(), AnyWord()); }
+    void AddLink() { document.AddExternalLink(SomeEventIds(), "/elsewhere/" + AnyWord(), AnyWord()); }
+
+    // One small file beside the document's working folder.
+    std::string SourceFile()
+    {
+        const std::string path = gFileSystemDelegate->GetCacheDirectory() + "/round-trip-source.png";
+        if (!gFileSystemDelegate->FileExists(path)) {
+            gFileSystemDelegate->WriteFile(path, "picture");
+        }
+        return path;
     }
 
     RecordingDocument& document;

@@ -1,0 +1,93 @@
+#include "Document/ZLDocument.h"
+
+#include <cstdint>
+#include <iostream>
+
+#include "Library/FMStringUtilities.h"
+#include "Library/ZLFileSystemDelegate.h"
+#include "Model/ZLAttachment.h"
+#include "Model/ZLTimeline.h"
+
+using FMLibrary::Guid;
+
+namespace {
+
+// The copy's bare name in the working folder: the Guid text, ".", and the extension of the
+// source's own name (never of a folder above it), so no part of the source path can lead
+// the copy elsewhere.
+std::string CopiedFileName(const Guid& id, const std::string& sourcePath)
+{
+    return id.ToString() + "." + FMLibrary::GetFileExtension(FMLibrary::GetLastPathComponent(sourcePath));
+}
+
+// Copies a regular file (a folder, pipe or device is refused) to the destination; a failure
+// is told on the standard output as "Could not copy <kind> file: ...".
+bool CopySourceFile(const std::string& sourcePath, const std::string& destination, const char* kind)
+{
+    if (gFileSystemDelegate->IsRegularFile(sourcePath) && gFileSystemDelegate->CopyFile(sourcePath, destination)) {
+        return true;
+    }
+    std::cout << "Could not copy " << kind << " file: " << sourcePath << " to path: " << destination << std::endl;
+    return false;
+}
+
+}
+
+void ZLDocument::AddExternalLink(const std::string& eventIds, const std::string& path,
+                                 const std::string& description)
+{
+    auto group = OpenEventGroup();
+    if (!Timeline) {
+        return;
+    }
+    const Guid linkId = Guid::NewGuid();
+    for (const Guid& eventId : FMLibrary::GuidsFromString(eventIds, ",")) {
+        Timeline->AddExternalLink(eventId, linkId, path, path, description);
+    }
+}
+
+bool ZLDocument::AddAttachment(const std::string& eventIds, const std::string& sourcePath, const std::string& title)
+{
+    auto group = OpenEventGroup();
+    if (!Timeline) {
+        return false;
+    }
+    const std::int64_t size = gFileSystemDelegate->GetFileSize(sourcePath);
+    if (size > AttachmentSizeLimit) {
+        std::cout << "Could not attach file: " << sourcePath << "... file too big (" << size / 1048576 << "MB)"
+                  << std::endl;
+        return false;
+    }
+    const Guid attachmentId = Guid::NewGuid();
+    const std::string folder = GetWorkingFolder();
+    const std::string fileName = CopiedFileName(attachmentId, sourcePath);
+    if (!CopySourceFile(sourcePath, folder + "/" + fileName, "attachment")) {
+        return false;
+    }
+    for (const Guid& eventId : FMLibrary::GuidsFromString(eventIds, ",")) {
+        Timeline->AddAttachment(eventId, attachmentId, fileName, title, folder);
+    }
+    return true;
+}
+
+bool ZLDocument::SetImage(const std::string& eventIds, const std::string& sourcePath, const std::string& title)
+{
+    auto group = OpenEventGroup();
+    if (!Timeline) {
+        return false;
+    }
+    const Guid imageId = Guid::NewGuid();
+    const std::string folder = GetWorkingFolder();
+    const std::string fileName = CopiedFileName(imageId, sourcePath);
+    const std::string destination = folder + "/" + fileName;
+    if (!CopySourceFile(sourcePath, destination, "image")) {
+        return false;
+    }
+    // Without a thumbnail the image record shows the image itself; that is no reason to fail.
+    gFileSystemDelegate->ConvertImage(destination, folder + "/thumb_" + fileName, ZLAttachment::kThumbnailWidth,
+                                      ZLAttachment::kThumbnailHeight);
+    for (const Guid& eventId : FMLibrary::GuidsFromString(eventIds, ",")) {
+        Timeline->SetEventImage(eventId, imageId, fileName, title, folder);
+    }
+    return true;
+}
