@@ -197,6 +197,12 @@ public:
     // ---- Inspector JSON ----
 
     // ---- Web export script ----
+    // One line of script that loads the whole timeline into an exported page, with paths under
+    // the working folder made relative to its "attachments". The inspector template (Base64)
+    // is embedded only for the relationship view. Every text placed in the script is escaped
+    // for a single-quoted string inside a script element.
+    std::string BuildWebExportScript(const std::string& inspectorTemplate, bool relationshipViewMode,
+                                     bool flattenTree, bool showOffsets, const std::string& workingFolder);
 
 private:
     ZLEntityUpdates& GetEntityRecord(const ZLEntity* entity);

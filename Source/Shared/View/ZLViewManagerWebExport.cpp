@@ -1,0 +1,94 @@
+// The script that feeds an exported web page the whole timeline.
+
+#include "View/ZLViewManager.h"
+
+#include <string_view>
+
+namespace {
+
+constexpr std::string_view kScriptStart =
+    "function loadTimelineData() { mainApp.timelineView.holdRendering(); mainApp.loadNewData('";
+constexpr std::string_view kScriptEnd = "mainApp.timelineView.releaseRendering();}; window.buildApp(); "
+                                        "window.configureWebExport(); loadTimelineData();";
+
+struct Escape {
+    std::string_view text;   // empty when the bytes are safe as they are
+    std::size_t length = 1;  // bytes of the input it stands for
+};
+
+// The escape of the character at the position. "<" is escaped so that no "</script" or "<!--"
+// can close or confuse the script element around the string; the line separators U+2028 and
+// U+2029 would end the string in older script engines.
+Escape EscapeAt(std::string_view text, std::size_t at)
+{
+    switch (text[at]) {
+    case '\'':
+        return {"\\'"};
+    case '\\':
+        return {"\\\\"};
+    case '\n':
+        return {"\\n"};
+    case '\r':
+        return {"\\r"};
+    case '<':
+        return {"\\x3C"};
+    case '\xE2':
+        if (at + 2 < text.size() && text[at + 1] == '\x80' && (text[at + 2] == '\xA8' || text[at + 2] == '\xA9')) {
+            return {text[at + 2] == '\xA8' ? "\\u2028" : "\\u2029", 3};
+        }
+        return {};
+    default:
+        return {};
+    }
+}
+
+// Appends the text as the inside of a single-quoted script string. Base64 text has nothing
+// to escape and is appended in one piece.
+void AppendQuotedScriptText(std::string& script, std::string_view text)
+{
+    std::size_t safeFrom = 0;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const Escape escape = EscapeAt(text, at);
+        if (escape.text.empty()) {
+            ++at;
+            continue;
+        }
+        script.append(text, safeFrom, at - safeFrom);
+        script.append(escape.text);
+        at += escape.length;
+        safeFrom = at;
+    }
+    script.append(text, safeFrom, text.size() - safeFrom);
+}
+
+void AppendFlagCall(std::string& script, std::string_view call, bool flag)
+{
+    script.append(call);
+    script.append(flag ? "1" : "0");
+    script.append(");");
+}
+
+}
+
+std::string ZLViewManager::BuildWebExportScript(const std::string& inspectorTemplate, bool relationshipViewMode,
+                                                bool flattenTree, bool showOffsets, const std::string& workingFolder)
+{
+    const std::string full = BuildFullUpdatesJson(std::string(), false, true, workingFolder, 0.0, "attachments");
+    std::string script;
+    script.reserve(kScriptStart.size() + full.size() + kScriptEnd.size() + 256 +
+                   (relationshipViewMode ? inspectorTemplate.size() : 0));
+    script.append(kScriptStart);
+    AppendQuotedScriptText(script, full);
+    script.append("');");
+    if (relationshipViewMode) {
+        script.append("window.mainApp.setInspectorTemplate('");
+        AppendQuotedScriptText(script, inspectorTemplate);
+        script.append("');");
+        script.append("window.mainApp.switchToRelationshipView();");
+        AppendFlagCall(script, "window.mainApp.setRelationshipViewTreeFlattened(", flattenTree);
+        AppendFlagCall(script, "window.mainApp.setRelationshipViewShowOffsets(", showOffsets);
+    }
+    script.append(kScriptEnd);
+    return script;
+}
