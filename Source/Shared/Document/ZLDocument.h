@@ -23,6 +23,7 @@ class ZLRangeProperty;
 class ZLRole;
 class ZLSyncManager;
 class ZLTemplate;
+class ZLTimeSpan;
 class ZLTimeline;
 class ZLUserPreferenceDelegate;
 class ZLViewManager;
@@ -206,8 +207,89 @@ public:
     std::string WriteJson(const Json::Value& value) const;
 
     // ---- Event operations ----
+    // Each runs in one event group (one undo step, one update), except GetSelectedEventCount.
+    // Id lists are Guid texts joined by ","; a null Guid means top level. Moves, resizes and
+    // new events go along the view's axis unless a range property is named.
+    // The new event, selected alone; none when the relationships text is no JSON object or
+    // the start or duration does not read.
+    ZLEvent* AddEvent(const std::string& title, const std::string& colorName, const std::string& parentId,
+                      bool preserveParentRange, const std::string& startText, const std::string& durationText,
+                      const std::string& relationshipsText);
+    // A new parent at the first selected event's start, holding the whole selection.
+    ZLEvent* EmbedSelectedEventsInNewParent(const std::string& title, const std::string& colorName,
+                                            const std::string& parentId);
+    void DeleteSelectedEvents();
+    void SelectionChanged(const std::string& eventIds);
+    int GetSelectedEventCount() const;
+    void SetEventsParent(const std::string& eventIds, const std::string& parentId, bool preserveParentRange);
+    void MoveEventsToParent(const std::string& eventIds, const std::string& parentId, bool preserveParentRange);
+    void MoveEventsByValue(const std::string& eventIds, double amount);
+    void ResizeEventsByValue(const std::string& eventIds, double amount);
+    // Only on a date axis.
+    void MoveEventsByTimeSpan(const std::string& eventIds, const ZLTimeSpan& span);
+    void ResizeEventsByTimeSpan(const std::string& eventIds, const ZLTimeSpan& span);
+    // A duration of the axis calendar, or on another axis the number the text begins with.
+    void MoveSelectedEventsByDuration(const std::string& durationText);
+    void MoveEventToTimestamp(const std::string& eventId, std::int64_t timestamp, int precision);
+    void ResizeEventToEndTimestamp(const std::string& eventId, std::int64_t timestamp, int precision);
+    void SetEventsTitle(const std::string& eventIds, const std::string& title);
+    void SetEventsColor(const std::string& eventIds, const std::string& colorName);
+    void SetEventsPriority(const std::string& eventIds, int priority);
+    // The text as a string value, unconverted.
+    void SetEventsValue(const std::string& eventIds, const std::string& value, const std::string& propertyId);
+    // The text converted to the property's kind; the inspector's template is sent again.
+    void SetEventsValueFromText(const std::string& eventIds, const std::string& value, const std::string& propertyId);
+    void SetEventsStart(const std::string& eventIds, double value, int precision, const std::string& rangePropertyId);
+    void SetEventsEnd(const std::string& eventIds, double value, int precision, const std::string& rangePropertyId);
+    void SetEventsStartFromText(const std::string& eventIds, const std::string& text,
+                                const std::string& rangePropertyId);
+    void SetEventsEndFromText(const std::string& eventIds, const std::string& text, const std::string& rangePropertyId);
+    void SetEventsDurationFromText(const std::string& eventIds, const std::string& text,
+                                   const std::string& rangePropertyId);
+    void FindAndReplace(const std::string& find, const std::string& replacement, bool titles, bool properties,
+                        bool tags, bool entityNames, bool bookmarks);
 
     // ---- Dependency, relationship and tag operations ----
+    // The listed events follow the predecessor on the range property. All or nothing: when
+    // one of them would close a loop, none is added.
+    void AddPredecessor(const std::string& eventIds, const std::string& predecessorId, const std::string& offsetText,
+                        bool toStart, const std::string& rangePropertyId);
+    // The given event follows each listed event; all or nothing as above.
+    void AddSuccessor(const std::string& eventIds, const std::string& successorId, const std::string& offsetText,
+                      bool toStart, const std::string& rangePropertyId);
+    void RemovePredecessor(const std::string& eventIds, const std::string& predecessorId,
+                           const std::string& rangePropertyId);
+    void RemoveSuccessor(const std::string& eventIds, const std::string& successorId,
+                         const std::string& rangePropertyId);
+    // The old dependency gives way to the new one; when the new one is refused, the old stays.
+    void EditPredecessor(const std::string& eventIds, const std::string& oldPredecessorId,
+                         const std::string& newPredecessorId, const std::string& offsetText, bool toStart,
+                         const std::string& rangePropertyId);
+    void EditSuccessor(const std::string& eventIds, const std::string& oldSuccessorId,
+                       const std::string& newSuccessorId, const std::string& offsetText, bool toStart,
+                       const std::string& rangePropertyId);
+    // The selected events end to end in start order on the axis; nothing when one of them
+    // already follows a predecessor there.
+    void MakeSelectedEventsConsecutive();
+    // Chains the selected events in start order with dependencies that keep their gaps;
+    // nothing when one has children or a link would close a loop.
+    void MakeSelectedEventsDependent();
+    void RemoveSelectedEventsDependencies();
+    void AddRelationshipToEntity(const std::string& eventIds, const std::string& entityId, const std::string& roleId,
+                                 double percentage);
+    // The entity of that name (made when missing) in the role; nothing when the name belongs
+    // to an entity of another type or the role is unknown.
+    void AddRelationshipToNewEntity(const std::string& eventIds, const std::string& entityName,
+                                    const std::string& roleId, double percentage);
+    void RemoveRelationshipToEntity(const std::string& eventIds, const std::string& entityId);
+    void RemoveRelationshipsForRole(const std::string& eventIds, const std::string& roleId);
+    // The text split at "," with blanks and tabs trimmed from each piece.
+    void AddTags(const std::string& eventIds, const std::string& tagsText);
+    void RemoveTag(const std::string& eventIds, const std::string& tag);
+    void SetEventsTags(const std::string& eventIds, const std::vector<std::string>& tags);
+    void RemoveTagFromAllEvents(const std::string& tag);
+    // Every event that has the second tag gets the first instead.
+    void EditTagInAllEvents(const std::string& newTag, const std::string& oldTag);
 
     // ---- Links, attachments and images ----
     // Each call makes one new Guid shared by the records of every listed event (ids: Guid
