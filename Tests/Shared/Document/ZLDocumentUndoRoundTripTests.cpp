@@ -7,16 +7,23 @@
 #include <random>
 
 #include "Library/FMUndoManager.h"
+#include "Model/Calendar/ZLTimeSpan.h"
+#include "Model/Ranges/ZLRangePosition.h"
 #include "Model/Ranges/ZLRangeProperty.h"
 #include "Model/Ranges/ZLRangeValue.h"
+#include "Model/Template/ZLEntityType.h"
+#include "Model/Template/ZLRole.h"
 #include "Model/Template/ZLTemplate.h"
 #include "Model/ZLAttachment.h"
+#include "Model/ZLEntity.h"
 #include "Model/ZLEvent.h"
 #include "Model/ZLExternalLink.h"
 #include "Model/ZLRelationship.h"
 #include "Model/ZLValue.h"
 #include "Model/ZLNamedColor.h"
+#include "Model/ZLProperty.h"
 #include "Model/ZLTimeline.h"
+#include "View/ZLViewManager.h"
 
 namespace {
 
@@ -50,6 +57,11 @@ public:
             [this] { SetPriority(); },      [this] { AddTimelineTag(); },   [this] { RemoveTimelineTag(); },
             [this] { RenameTemplate(); },   [this] { RemoveColor(); },
             [this] { AttachFile(); },       [this] { SetImage(); },         [this] { AddLink(); },
+            // The page's event operations, each opening its own group inside this one.
+            [this] { PageAddEvent(); },     [this] { Select(); },           [this] { Select(); },
+            [this] { Embed(); },            [this] { DeleteSelected(); },   [this] { MoveAndResize(); },
+            [this] { EditFields(); },       [this] { Depend(); },           [this] { Depend(); },
+            [this] { Chain(); },            [this] { Relate(); },           [this] { Tag(); },
         };
         auto group = document.OpenEventGroup();
         operations[Pick(operations.size())]();
@@ -162,6 +174,114 @@ private:
             gFileSystemDelegate->WriteFile(path, "picture");
         }
         return path;
+    }
+
+    // ---- The page's event operations ----
+
+    std::string AnyEventId()
+    {
+        ZLEvent* event = AnyEvent();
+        return event ? event->GetId().ToString() : std::string();
+    }
+
+    // One to three events, possibly one twice, possibly with an id that names nothing.
+    std::string AnyEventIds()
+    {
+        std::string ids = AnyEventId();
+        for (size_t more = Pick(3); more > 0; --more) {
+            ids += "," + (Pick(8) == 0 ? FMLibrary::Guid::NewGuidString() : AnyEventId());
+        }
+        return ids;
+    }
+
+    ZLRangeProperty& Axis() { return *document.GetViewManager()->GetRangeProperty(); }
+    std::string AxisId() { return Axis().GetId().ToString(); }
+
+    std::string AnyDuration()
+    {
+        static const char* const durations[] = {"0", "1 day", "2 days", "-3 days", "1 week", "soon"};
+        return durations[Pick(std::size(durations))];
+    }
+
+    void PageAddEvent()
+    {
+        auto start = Axis().CreatePositionFromTimestamp(std::int64_t(Pick(1000)) * 86400, 5);
+        const bool nested = Pick(3) == 0;
+        document.AddEvent("Page " + std::to_string(++made), "", nested ? AnyEventId() : std::string(), nested,
+                          Axis().FormatPosition(start.get()), AnyDuration(), Pick(6) == 0 ? "[]" : "{}");
+    }
+
+    void Select() { document.SelectionChanged(Pick(6) == 0 ? std::string() : AnyEventIds()); }
+
+    void Embed() { document.EmbedSelectedEventsInNewParent(AnyWord(), "", Pick(4) == 0 ? AnyEventId() : ""); }
+
+    void DeleteSelected() { document.DeleteSelectedEvents(); }
+
+    void MoveAndResize()
+    {
+        switch (Pick(5)) {
+        case 0: document.MoveEventsByValue(AnyEventIds(), (double(Pick(10)) - 5) * 86400); break;
+        case 1: document.ResizeEventsByValue(AnyEventIds(), double(Pick(5)) * 86400); break;
+        case 2: document.MoveEventsByTimeSpan(AnyEventIds(), ZLTimeSpan(0, 0, 0, std::int64_t(Pick(5)) - 2, 0, 0, 0)); break;
+        case 3: document.MoveSelectedEventsByDuration(AnyDuration()); break;
+        default: document.SetEventsDurationFromText(AnyEventIds(), AnyDuration(), AxisId()); break;
+        }
+    }
+
+    void EditFields()
+    {
+        const std::string complete = Template().FindPropertyByName("Complete")->GetId().ToString();
+        switch (Pick(5)) {
+        case 0: document.SetEventsTitle(AnyEventIds(), AnyWord()); break;
+        case 1: document.SetEventsPriority(AnyEventIds(), 1 + int(Pick(1000))); break;
+        case 2: document.SetEventsValue(AnyEventIds(), AnyWord(), complete); break;
+        case 3: document.SetEventsValueFromText(AnyEventIds(), Pick(2) ? "Yes" : "No", complete); break;
+        default: document.FindAndReplace("e", "ee", Pick(2), Pick(2), Pick(2), Pick(2), false); break;
+        }
+    }
+
+    void Depend()
+    {
+        const bool toStart = Pick(2) == 0;
+        switch (Pick(5)) {
+        case 0: document.AddPredecessor(AnyEventIds(), AnyEventId(), AnyDuration(), toStart, AxisId()); break;
+        case 1: document.AddSuccessor(AnyEventIds(), AnyEventId(), AnyDuration(), toStart, AxisId()); break;
+        case 2: document.EditPredecessor(AnyEventIds(), AnyEventId(), AnyEventId(), "1 day", toStart, AxisId()); break;
+        case 3: document.RemovePredecessor(AnyEventIds(), AnyEventId(), AxisId()); break;
+        default: document.RemoveSuccessor(AnyEventIds(), AnyEventId(), AxisId()); break;
+        }
+    }
+
+    void Chain()
+    {
+        switch (Pick(3)) {
+        case 0: document.MakeSelectedEventsConsecutive(); break;
+        case 1: document.MakeSelectedEventsDependent(); break;
+        default: document.RemoveSelectedEventsDependencies(); break;
+        }
+    }
+
+    void Relate()
+    {
+        const ZLEntityType* person = Template().FindEntityTypeByName("Person");
+        const std::string role = person->GetRoles().begin()->second->GetId().ToString();
+        const std::string name = Pick(2) ? "Ann" : "Bob";
+        ZLEntity* entity = Timeline().FindEntityByName(name);
+        switch (entity ? Pick(3) : 0) {
+        case 0: document.AddRelationshipToNewEntity(AnyEventIds(), name, role, 1.0); break;
+        case 1: document.AddRelationshipToEntity(AnyEventIds(), entity->GetId().ToString(), role, 0.5); break;
+        default: document.RemoveRelationshipToEntity(AnyEventIds(), entity->GetId().ToString()); break;
+        }
+    }
+
+    void Tag()
+    {
+        switch (Pick(4)) {
+        case 0: document.AddTags(AnyEventIds(), AnyWord() + ", " + AnyWord() + ",,\t"); break;
+        case 1: document.RemoveTag(AnyEventIds(), AnyWord()); break;
+        case 2: document.EditTagInAllEvents(AnyWord(), AnyWord()); break;
+        default: document.RemoveTagFromAllEvents(AnyWord()); break;
+        }
     }
 
     RecordingDocument& document;
