@@ -308,6 +308,9 @@ public:
     // ---- Lanes, entity order and to-dos ----
 
     // ---- Inspector ----
+    // The inspector's JSON of the selection (Base64), with the open outside project deciding
+    // which linked items may be unlinked; {"enabled":false} without a loaded timeline.
+    std::string InspectorEventJson() const;
 
     // ---- Entity lists, tag list and display settings ----
 

@@ -195,6 +195,10 @@ public:
     ZLFilter* GetCurrentFilter() const { return currentFilter; }
 
     // ---- Inspector JSON ----
+    // Base64 of the compact JSON describing the committed selection for the inspector: the
+    // first selected event's page form reduced to what all selected events share, with the
+    // edits allowed. The open project id decides which linked items may be unlinked.
+    std::string BuildInspectorJson(const std::string& openProjectId) const;
 
     // ---- Web export script ----
     // One line of script that loads the whole timeline into an exported page, with paths under

@@ -8,8 +8,10 @@
 #include "Library/ErrorReport.h"
 #include "Library/FMXmlElement.h"
 #include "Model/ZLJsonMembers.h"
+#include "Sync/Records/ZLSyncLink.h"
 
 using FMLibrary::FMXmlElement;
+using FMLibrary::Guid;
 
 namespace {
 
@@ -43,30 +45,49 @@ std::unique_ptr<ZLSyncData> ZLSyncData::Create(const std::string& uniqueId)
     return std::unique_ptr<ZLSyncData>(new ZLSyncData(uniqueId));
 }
 
-std::unique_ptr<ZLSyncData> ZLSyncData::FromJson(const Json::Value& json, ZLTimeline*, ErrorReport& error)
+std::unique_ptr<ZLSyncData> ZLSyncData::FromJson(const Json::Value& json, ZLTimeline* timeline, ErrorReport& error)
 {
     std::string uniqueId;
     if (!ZLJsonMembers::ReadString(json, "uniqueId", uniqueId)) {
-        error.code = 3;
-        error.message = "Sync Data missing uniqueId";
-        return nullptr;
+        return error.Fail(3, "Sync Data missing uniqueId");
     }
     auto data = Create(uniqueId);
     data->SetKeptJson(json);
+    ZLJsonMembers::ReadString(json, "lastProjectPath", data->lastProjectPath);
+    // A link that does not read stays out; its error stays in the record.
+    if (const Json::Value* links = ZLJsonMembers::Find(json, "links"); links && links->isArray()) {
+        for (const Json::Value& item : *links) {
+            if (auto link = ZLSyncLink::FromJson(item, timeline, error)) {
+                data->links.push_back(std::move(link));
+            }
+        }
+    }
     return data;
 }
 
-std::unique_ptr<ZLSyncData> ZLSyncData::FromXml(const FMXmlElement& element, ZLTimeline*, ErrorReport& error)
+std::unique_ptr<ZLSyncData> ZLSyncData::FromXml(const FMXmlElement& element, ZLTimeline* timeline, ErrorReport& error)
 {
     const FMXmlElement* name = element.GetChild("Name");
     if (name == nullptr) {
-        error.code = 1;
-        error.message = "ZLSyncData missing Name element";
-        return nullptr;
+        return error.Fail(1, "ZLSyncData missing Name element");
     }
     auto data = Create(name->GetValue().empty() ? "ulysses" : name->GetValue());
+    if (const FMXmlElement* path = element.GetChild("LastProjectPath")) {
+        data->lastProjectPath = path->GetValue();
+    }
+    if (const FMXmlElement* links = element.GetChild("EventItemLinks")) {
+        for (const FMXmlElement* item : links->GetChildren("Link")) {
+            if (auto link = ZLSyncLink::FromXml(*item, timeline, error)) {
+                data->links.push_back(std::move(link));
+            }
+        }
+    }
     data->keptXml = CopyElement(element);
-    data->keptXml->RemoveChild(data->keptXml->GetChild("Name"));
+    for (const char* read : {"Name", "LastProjectPath", "EventItemLinks"}) {
+        while (FMXmlElement* child = data->keptXml->GetChild(read)) {
+            data->keptXml->RemoveChild(child);
+        }
+    }
     return data;
 }
 
@@ -79,13 +100,71 @@ std::unique_ptr<FMXmlElement> ZLSyncData::ToXml(const std::string&)
 {
     auto element = keptXml ? CopyElement(*keptXml) : FMXmlElement::Create("SyncData");
     element->SetName("SyncData");
+    // The links go where the file keeps them: after the ignore lists, before the settings
+    // and the expanded items.
+    int linksIndex = static_cast<int>(element->GetChildCount());
+    for (int index = 0; index < static_cast<int>(element->GetChildCount()); ++index) {
+        const std::string& childName = element->GetChildren()[index]->GetName();
+        if (childName == "Settings" || childName == "ExpandedItemsPerTab") {
+            linksIndex = index;
+            break;
+        }
+    }
+    auto linkElements = FMXmlElement::Create("EventItemLinks");
+    for (const auto& link : links) {
+        linkElements->AddChild(link->ToXml());
+    }
+    element->InsertChild(std::move(linkElements), linksIndex);
+    element->InsertChild(FMXmlElement::Create("LastProjectPath", lastProjectPath), 0);
     element->InsertChild(FMXmlElement::Create("Name", uniqueId), 0);
     return element;
 }
 
-Json::Value ZLSyncData::ToJson(const std::string&)
+Json::Value ZLSyncData::ToJson(const std::string& documentPath)
 {
     Json::Value& json = GetKeptJsonObject();
     json["uniqueId"] = uniqueId;
+    json["lastProjectPath"] = lastProjectPath;
+    Json::Value list(Json::arrayValue);
+    for (const auto& link : links) {
+        list.append(link->ToJson(documentPath));
+    }
+    json["links"] = list;
     return json;
+}
+
+std::vector<ZLSyncLink*> ZLSyncData::GetLinks() const
+{
+    std::vector<ZLSyncLink*> list;
+    list.reserve(links.size());
+    for (const auto& link : links) {
+        list.push_back(link.get());
+    }
+    return list;
+}
+
+ZLSyncLink* ZLSyncData::FindLinkByItemId(const std::string& itemId) const
+{
+    for (const auto& link : links) {
+        if (link->GetItemId() == itemId) {
+            return link.get();
+        }
+    }
+    return nullptr;
+}
+
+ZLSyncLink* ZLSyncData::FindLinkByEventId(const Guid& eventId) const
+{
+    for (const auto& link : links) {
+        if (link->GetEventId() == eventId) {
+            return link.get();
+        }
+    }
+    return nullptr;
+}
+
+bool ZLSyncData::AddLink(const std::string& itemId, const Guid& eventId)
+{
+    links.push_back(ZLSyncLink::Create(itemId, eventId));
+    return true;
 }

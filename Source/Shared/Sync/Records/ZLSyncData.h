@@ -4,19 +4,24 @@
 
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "Library/Guid.h"
 
 #include "Model/ZLSaveableJsonModel.h"
 
 struct ErrorReport;
+class ZLSyncLink;
 class ZLTimeline;
 namespace FMLibrary {
 class FMXmlElement;
 }
 
 // What a timeline remembers about one outside project it was synced with, kept by the
-// timeline under the project's unique id. So far the record knows the unique id alone and
-// keeps the rest of what it was read from, writing it back unchanged in the same form, so
-// links and settings survive opening and saving a timeline.
+// timeline under the project's unique id. So far the record knows the unique id, the last
+// project path and the links (which the inspector shows while no project is open); it keeps
+// the rest of what it was read from and writes it back unchanged in the same form, so the
+// ignore lists, settings and expanded items survive opening and saving a timeline.
 class ZLSyncData : public ZLSaveableJsonModel {
 public:
     ~ZLSyncData() override;
@@ -34,18 +39,30 @@ public:
     // not read yet: none is read, and nothing is reported.
     static std::unique_ptr<ZLSyncData> FromVersion1Xml(const FMLibrary::FMXmlElement& element, ZLTimeline* timeline);
 
-    // The element "SyncData" (the timeline places it as "Project"): "Name" with the unique id,
-    // then the other children read from XML, in their order.
+    // The element "SyncData" (the timeline places it as "Project"): "Name", "LastProjectPath",
+    // the other children read from XML in their order, with "EventItemLinks" before
+    // "Settings" and "ExpandedItemsPerTab".
     std::unique_ptr<FMLibrary::FMXmlElement> ToXml(const std::string& documentPath = std::string());
-    // The object read from JSON with "uniqueId" set.
+    // The object read from JSON with "uniqueId", "lastProjectPath" and "links" set.
     Json::Value ToJson(const std::string& documentPath = std::string()) override;
 
     const std::string& GetUniqueId() const { return uniqueId; }
+    const std::string& GetLastProjectPath() const { return lastProjectPath; }
+    void SetLastProjectPath(const std::string& path) { lastProjectPath = path; }
+
+    // ---- Links (several may name one item or one event: look-ups take the first) ----
+    std::vector<ZLSyncLink*> GetLinks() const;
+    ZLSyncLink* FindLinkByItemId(const std::string& itemId) const;
+    ZLSyncLink* FindLinkByEventId(const FMLibrary::Guid& eventId) const;
+    // Appends a new link without looking for an existing one.
+    bool AddLink(const std::string& itemId, const FMLibrary::Guid& eventId);
 
 private:
     explicit ZLSyncData(std::string uniqueId);
 
     std::string uniqueId;
-    // The element read from XML, "Name" left out; null for a record made or read otherwise.
+    std::string lastProjectPath;
+    std::vector<std::unique_ptr<ZLSyncLink>> links;
+    // The element read from XML, the children read into fields left out; null for a record made or read otherwise.
     std::unique_ptr<FMLibrary::FMXmlElement> keptXml;
 };

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <json/forwards.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "Library/Guid.h"
+#include "Model/ZLSaveableJsonModel.h"
+
+struct ErrorReport;
+class ZLTimeline;
+namespace FMLibrary {
+class FMXmlElement;
+}
+
+// Records that one timeline event and one item of an outside project are linked, with what
+// the item and its synced fields looked like at the last sync. The last-seen fields let the
+// inspector show an event's links while no project is open.
+class ZLSyncLink : public ZLSaveableJsonModel {
+public:
+    ~ZLSyncLink() override;
+
+    static std::unique_ptr<ZLSyncLink> Create(const std::string& itemId, const FMLibrary::Guid& eventId);
+
+    // Null without "itemId" (code 3, "Sync link missing itemId") or "eventId" (code 3, "Sync
+    // link missing eventId"); members of the wrong type count as missing.
+    static std::unique_ptr<ZLSyncLink> FromJson(const Json::Value& json, ZLTimeline* timeline, ErrorReport& error);
+    // The element "Link". Null without "SyncItemId" (code 1) or without both "EventGuid" and
+    // the older "EventId" (code 1); an older id the timeline does not know gives the null Guid.
+    static std::unique_ptr<ZLSyncLink> FromXml(const FMLibrary::FMXmlElement& element, ZLTimeline* timeline,
+                                               ErrorReport& error);
+
+    // Every child always, in the file's order.
+    std::unique_ptr<FMLibrary::FMXmlElement> ToXml() const;
+    Json::Value ToJson(const std::string& documentPath = std::string()) override;
+
+    const std::string& GetItemId() const { return itemId; }
+    void SetItemId(const std::string& id) { itemId = id; }
+    FMLibrary::Guid GetEventId() const { return eventId; }
+
+    // The stored value without leading and trailing line breaks, tabs and blanks; empty when
+    // the key is absent.
+    std::string GetSyncValue(const std::string& key) const;
+    void SetSyncValue(const std::string& key, const std::string& value) { syncValues[key] = value; }
+
+    const std::string& GetLastItemName() const { return lastItemName; }
+    void SetLastItemName(const std::string& text) { lastItemName = text; }
+    const std::string& GetLastItemFullPath() const { return lastItemFullPath; }
+    void SetLastItemFullPath(const std::string& text) { lastItemFullPath = text; }
+    const std::string& GetLastItemQuicklookPath() const { return lastItemQuicklookPath; }
+    void SetLastItemQuicklookPath(const std::string& text) { lastItemQuicklookPath = text; }
+    const std::string& GetLastItemOpenPath() const { return lastItemOpenPath; }
+    void SetLastItemOpenPath(const std::string& text) { lastItemOpenPath = text; }
+
+private:
+    ZLSyncLink(std::string itemId, const FMLibrary::Guid& eventId);
+
+    std::string itemId;
+    FMLibrary::Guid eventId;
+    std::map<std::string, std::string> syncValues;
+    std::string lastItemName;
+    std::string lastItemFullPath;
+    std::string lastItemQuicklookPath;
+    std::string lastItemOpenPath;
+};
