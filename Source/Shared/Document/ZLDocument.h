@@ -306,6 +306,38 @@ public:
     // ---- Clipboard, paste and duplicate ----
 
     // ---- Lanes, entity order and to-dos ----
+    // Lanes by the entity type of that exact name; a name of no type switches lanes off.
+    // Both lane choices mark the onboarding steps of the type's name.
+    void ChangeLanesToType(const std::string& entityTypeName);
+    // One lane: the entity's (none for a Guid of no entity) under its own type, else under
+    // the given type; nothing changes when neither is found.
+    void ChangeLaneToSingleEntity(const std::string& entityId, const std::string& entityTypeId);
+    // The lane entity type's Guid text; "" without one.
+    std::string EntityLaneId() const;
+    // An empty or null lane Guid takes the events out of every lane instead.
+    void MoveEventsToLane(const std::string& eventIds, const std::string& laneId);
+    void CopyEventsToLane(const std::string& eventIds, const std::string& laneId);
+    // Out of every lane of the lane entity type; nothing without one.
+    void RemoveEventsFromLanes(const std::string& eventIds);
+    void MoveEntity(const std::string& entityId, const std::string& targetId);
+    // Sends the inspector template, entity manager and entity type list notices at once.
+    void MoveEntityType(const std::string& entityTypeName, const std::string& targetName);
+    // A null type Guid sorts the lane entity type's entities; "age", "firstAppearance",
+    // "frequency", anything else by name.
+    void SortEntitiesOfType(const std::string& entityTypeId, const std::string& criteria);
+    void SortEntitiesByName();
+    void SortEntitiesByAge();
+    void SortEntitiesByFirstAppearance();
+    void SortEntitiesByFrequency();
+    // To-do items are not undoable: each edit marks the document modified, found or not.
+    void AddTodoItem(const std::string& text);
+    void EditTodoItem(const std::string& id, const std::string& text);
+    void MarkTodoItem(const std::string& id, bool complete);
+    // ids: comma-separated.
+    void DeleteTodoItems(const std::string& ids);
+    void MoveTodoItem(const std::string& id, int index);
+    // Only a real removal marks the document modified.
+    void DeleteSuggestions(const std::string& ids);
 
     // ---- Inspector ----
     // The inspector's JSON of the selection (Base64), with the open outside project deciding

@@ -237,7 +237,8 @@ void ZLViewManager::ComputeStartPixel(ZLRangeProperty* axis)
 
 void ZLViewManager::SetLaneEntityType(ZLEntityType* entityType, bool force)
 {
-    if (!force && entityType == laneEntityType) {
+    // A single lane of the same type still gives way to all of the type's lanes.
+    if (!force && entityType == laneEntityType && !singleEntityLane) {
         return;
     }
     singleEntityLane = false;

@@ -80,7 +80,7 @@ public:
     // ---- Axis and lanes ----
     void SetRangeProperty(ZLRangeProperty* rangeProperty);
     ZLRangeProperty* GetRangeProperty() const { return rangeProperty; }
-    // Nothing unless forced or the type differs. Null means no lanes by type: only the lane
+    // Nothing unless forced, the type differs or a single lane is shown. Null means no lanes by type: only the lane
     // of the null Guid, named "None".
     void SetLaneEntityType(ZLEntityType* entityType, bool force);
     ZLEntityType* GetLaneEntityType() const { return laneEntityType; }
