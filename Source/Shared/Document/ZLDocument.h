@@ -345,6 +345,22 @@ public:
     std::string InspectorEventJson() const;
 
     // ---- Entity lists, tag list and display settings ----
+    // Entity type name -> its entities by sort order, every type (types sharing a name share
+    // the key of the later one in Guid order); positions are formatted by the template's
+    // first range property.
+    std::map<std::string, std::vector<EntityListEntry>> BuildEntityLists() const;
+    // The lists as one JSON object of arrays (Base64).
+    std::string EntitiesByTypeJson() const;
+    // The timeline's tags in byte order as a JSON array (Base64); the page has the list now.
+    std::string TagListJson();
+    bool TimelineContainsEvents() const;
+    // Any event or entity.
+    bool TimelineContainsData() const;
+    // Applies the page's display settings as one undo step ("Display Settings") that
+    // applies the earlier settings again.
+    void SetDisplaySettingsJson(const std::string& text);
+    // The next update carries the display template.
+    void DisplaySettingsUpdated();
 
     // ---- Template editor ----
 

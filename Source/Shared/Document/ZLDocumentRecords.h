@@ -3,6 +3,10 @@
 #include <string>
 #include <utility>
 
+namespace Json {
+class Value;
+}
+
 // One entity type of the lane menu; the shell turns it into a menu item. Not written as JSON.
 struct LaneMenuEntry {
     LaneMenuEntry(std::string id, std::string name, bool selected, bool flag)
@@ -19,4 +23,36 @@ struct LaneMenuEntry {
     bool flag = false;
     // The type's sort order, set after construction; the menu is sorted by it.
     int sortOrder = 0;
+};
+
+// One end of an entity's life tied to an event, as the entity list shows it. Without a tie
+// the texts are empty and eventId is the null Guid's text.
+struct EntityEventLinkDisplay {
+    // The event's display id, ". " and its title.
+    std::string eventLabel;
+    // The tie's offset, formatted by the template's first range property.
+    std::string offsetString;
+    // "start" or "end": the end of the event the tie counts from.
+    std::string baseString;
+    std::string eventId;
+};
+
+// One row of the entity list and the entity manager.
+struct EntityListEntry {
+    std::string entityId;
+    std::string name;
+    std::string notes;
+    std::string color;
+    // The icon of the entity's type.
+    std::string icon;
+    bool hasCreation = false;
+    bool hasDestruction = false;
+    EntityEventLinkDisplay createEvent;
+    // The effective start and end, formatted; empty without one.
+    std::string createPosition;
+    EntityEventLinkDisplay destroyEvent;
+    std::string destroyPosition;
+
+    // Sets the entry's members on the object.
+    void ToJson(Json::Value& object) const;
 };

@@ -136,7 +136,11 @@ ZLMoreInfoColumnOption ZLMoreInfoColumnOption::FromJson(const Json::Value& objec
 {
     ZLMoreInfoColumnOption entry;
     entry.show = false;
-    ZLJsonMembers::ReadString(object, "optionId", entry.id);
+    // The page names the option "optionId"; the settings text written here names it "id",
+    // and undoing a settings change reads that text back.
+    if (!ZLJsonMembers::ReadString(object, "optionId", entry.id)) {
+        ZLJsonMembers::ReadString(object, "id", entry.id);
+    }
     ZLJsonMembers::ReadString(object, "name", entry.name);
     ZLJsonMembers::ReadBool(object, "show", entry.show);
     ZLJsonMembers::ReadString(object, "type", entry.type);
