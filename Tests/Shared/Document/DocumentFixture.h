@@ -147,6 +147,17 @@ protected:
         return path;
     }
 
+    // The "timeline.json" that saving the document now writes.
+    std::string SavedJson(ZLDocument& document)
+    {
+        ErrorReport error;
+        EXPECT_EQ(document.WriteTimelineFile(PathFor("snapshot.zellzip"), error), 0) << error.message;
+        bool ok = false;
+        std::string text = gFileSystemDelegate->ReadFile(document.TimelineJsonPath(), ok);
+        EXPECT_TRUE(ok);
+        return text;
+    }
+
     std::string folder;
 };
 

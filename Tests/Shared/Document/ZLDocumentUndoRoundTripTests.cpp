@@ -30,18 +30,7 @@ namespace {
 using ZellTest::DocumentTest;
 using ZellTest::RecordingDocument;
 
-class UndoRoundTripTest : public DocumentTest {
-protected:
-    std::string SavedJson(RecordingDocument& document)
-    {
-        ErrorReport error;
-        EXPECT_EQ(document.WriteTimelineFile(PathFor("snapshot.zellzip"), error), 0) << error.message;
-        bool ok = false;
-        std::string text = gFileSystemDelegate->ReadFile(document.TimelineJsonPath(), ok);
-        EXPECT_TRUE(ok);
-        return text;
-    }
-};
+class UndoRoundTripTest : public DocumentTest {};
 
 // The operations a sequence draws from. Each picks its target with the generator and may
 // find nothing to do.

@@ -21,14 +21,50 @@ using ZLDocumentIdLists::Parse;
 
 namespace {
 
-// Whether every listed event may be tied to the given one: as its successor when the given
-// event is the predecessor, else as its predecessor. A list is added whole or not at all.
-bool CanTieAll(const ZLTimeline& timeline, const std::vector<Guid>& listed, const Guid& given,
-               bool givenIsPredecessor, const Guid& rangePropertyId)
+// Which end of the dependency the given event takes; each listed event takes the other.
+enum class Given { Predecessor, Successor };
+
+// Whether every listed event may be tied to the given one. A list is added whole or not at all.
+bool CanTieAll(const ZLTimeline& timeline, const std::vector<Guid>& listed, const Guid& given, Given side,
+               const Guid& rangePropertyId)
 {
     return std::all_of(listed.begin(), listed.end(), [&](const Guid& id) {
-        return givenIsPredecessor ? timeline.CanAddDependency(given, id, rangePropertyId)
-                                  : timeline.CanAddDependency(id, given, rangePropertyId);
+        return side == Given::Predecessor ? timeline.CanAddDependency(given, id, rangePropertyId)
+                                          : timeline.CanAddDependency(id, given, rangePropertyId);
+    });
+}
+
+// Ties every listed event to the given one, or none of them; false when refused.
+bool TieAll(ZLTimeline& timeline, const std::string& eventIds, const std::string& givenId,
+            const std::string& offsetText, bool toStart, const std::string& rangePropertyId, Given side)
+{
+    const Guid given(givenId);
+    const Guid rangeProperty(rangePropertyId);
+    const std::vector<Guid> listed = Parse(eventIds);
+    if (!CanTieAll(timeline, listed, given, side, rangeProperty)) {
+        return false;
+    }
+    for (const Guid& id : listed) {
+        if (side == Given::Predecessor) {
+            timeline.AddPredecessor(id, rangeProperty, given, offsetText, toStart);
+        } else {
+            timeline.AddSuccessor(id, rangeProperty, given, offsetText, toStart);
+        }
+    }
+    return true;
+}
+
+void UntieAll(ZLTimeline* timeline, const std::string& eventIds, const std::string& givenId,
+              const std::string& rangePropertyId, Given side)
+{
+    const Guid given(givenId);
+    const Guid rangeProperty(rangePropertyId);
+    ForEach(timeline, eventIds, [&](ZLTimeline& each, const Guid& id) {
+        if (side == Given::Predecessor) {
+            each.RemovePredecessor(id, rangeProperty, given);
+        } else {
+            each.RemoveSuccessor(id, rangeProperty, given);
+        }
     });
 }
 
@@ -67,49 +103,27 @@ void ZLDocument::AddPredecessor(const std::string& eventIds, const std::string& 
                                 const std::string& offsetText, bool toStart, const std::string& rangePropertyId)
 {
     auto group = OpenEventGroup();
-    if (!Timeline) {
-        return;
+    if (Timeline && TieAll(*Timeline, eventIds, predecessorId, offsetText, toStart, rangePropertyId,
+                           Given::Predecessor)) {
+        SetViewUpdateRequired();
     }
-    const Guid predecessor(predecessorId);
-    const Guid rangeProperty(rangePropertyId);
-    const std::vector<Guid> listed = Parse(eventIds);
-    if (!CanTieAll(*Timeline, listed, predecessor, true, rangeProperty)) {
-        return;
-    }
-    for (const Guid& id : listed) {
-        Timeline->AddPredecessor(id, rangeProperty, predecessor, offsetText, toStart);
-    }
-    SetViewUpdateRequired();
 }
 
 void ZLDocument::AddSuccessor(const std::string& eventIds, const std::string& successorId,
                               const std::string& offsetText, bool toStart, const std::string& rangePropertyId)
 {
     auto group = OpenEventGroup();
-    if (!Timeline) {
-        return;
+    if (Timeline &&
+        TieAll(*Timeline, eventIds, successorId, offsetText, toStart, rangePropertyId, Given::Successor)) {
+        SetViewUpdateRequired();
     }
-    const Guid successor(successorId);
-    const Guid rangeProperty(rangePropertyId);
-    const std::vector<Guid> listed = Parse(eventIds);
-    if (!CanTieAll(*Timeline, listed, successor, false, rangeProperty)) {
-        return;
-    }
-    for (const Guid& id : listed) {
-        Timeline->AddSuccessor(id, rangeProperty, successor, offsetText, toStart);
-    }
-    SetViewUpdateRequired();
 }
 
 void ZLDocument::RemovePredecessor(const std::string& eventIds, const std::string& predecessorId,
                                    const std::string& rangePropertyId)
 {
     auto group = OpenEventGroup();
-    const Guid predecessor(predecessorId);
-    const Guid rangeProperty(rangePropertyId);
-    ForEach(Timeline.get(), eventIds, [&](ZLTimeline& timeline, const Guid& id) {
-        timeline.RemovePredecessor(id, rangeProperty, predecessor);
-    });
+    UntieAll(Timeline.get(), eventIds, predecessorId, rangePropertyId, Given::Predecessor);
     SetViewUpdateRequired();
 }
 
@@ -117,11 +131,7 @@ void ZLDocument::RemoveSuccessor(const std::string& eventIds, const std::string&
                                  const std::string& rangePropertyId)
 {
     auto group = OpenEventGroup();
-    const Guid successor(successorId);
-    const Guid rangeProperty(rangePropertyId);
-    ForEach(Timeline.get(), eventIds, [&](ZLTimeline& timeline, const Guid& id) {
-        timeline.RemoveSuccessor(id, rangeProperty, successor);
-    });
+    UntieAll(Timeline.get(), eventIds, successorId, rangePropertyId, Given::Successor);
     SetViewUpdateRequired();
 }
 
@@ -133,11 +143,11 @@ void ZLDocument::EditPredecessor(const std::string& eventIds, const std::string&
                                  const std::string& rangePropertyId)
 {
     auto group = OpenEventGroup();
-    if (!Timeline || !CanTieAll(*Timeline, Parse(eventIds), Guid(newPredecessorId), true, Guid(rangePropertyId))) {
-        return;
+    if (Timeline && CanTieAll(*Timeline, Parse(eventIds), Guid(newPredecessorId), Given::Predecessor,
+                              Guid(rangePropertyId))) {
+        RemovePredecessor(eventIds, oldPredecessorId, rangePropertyId);
+        AddPredecessor(eventIds, newPredecessorId, offsetText, toStart, rangePropertyId);
     }
-    RemovePredecessor(eventIds, oldPredecessorId, rangePropertyId);
-    AddPredecessor(eventIds, newPredecessorId, offsetText, toStart, rangePropertyId);
 }
 
 void ZLDocument::EditSuccessor(const std::string& eventIds, const std::string& oldSuccessorId,
@@ -145,11 +155,11 @@ void ZLDocument::EditSuccessor(const std::string& eventIds, const std::string& o
                                const std::string& rangePropertyId)
 {
     auto group = OpenEventGroup();
-    if (!Timeline || !CanTieAll(*Timeline, Parse(eventIds), Guid(newSuccessorId), false, Guid(rangePropertyId))) {
-        return;
+    if (Timeline && CanTieAll(*Timeline, Parse(eventIds), Guid(newSuccessorId), Given::Successor,
+                              Guid(rangePropertyId))) {
+        RemoveSuccessor(eventIds, oldSuccessorId, rangePropertyId);
+        AddSuccessor(eventIds, newSuccessorId, offsetText, toStart, rangePropertyId);
     }
-    RemoveSuccessor(eventIds, oldSuccessorId, rangePropertyId);
-    AddSuccessor(eventIds, newSuccessorId, offsetText, toStart, rangePropertyId);
 }
 
 // ---- Chains of the selection ----
@@ -164,10 +174,9 @@ void ZLDocument::MakeSelectedEventsConsecutive()
     const Guid axisId = axis->GetId();
     const std::vector<ZLEvent*> events = SortedByStart(*Timeline, ViewManager->GetSelectedEventIds(), axisId);
     // An event that follows a predecessor is placed by it and cannot be moved into a chain.
-    for (const ZLEvent* event : events) {
-        if (!event->GetPredecessorDependencies(axisId).empty()) {
-            return;
-        }
+    if (std::any_of(events.begin(), events.end(),
+                    [&](const ZLEvent* event) { return !event->GetPredecessorDependencies(axisId).empty(); })) {
+        return;
     }
     for (size_t i = 1; i < events.size(); ++i) {
         // Read after the previous event was itself moved. The timestamp goes over whole, so
@@ -187,10 +196,8 @@ void ZLDocument::MakeSelectedEventsDependent()
     }
     const Guid axisId = axis->GetId();
     const std::vector<ZLEvent*> events = SortedByStart(*Timeline, ViewManager->GetSelectedEventIds(), axisId);
-    for (const ZLEvent* event : events) {
-        if (!event->GetChildren().empty()) {
-            return;
-        }
+    if (std::any_of(events.begin(), events.end(), [](const ZLEvent* event) { return !event->GetChildren().empty(); })) {
+        return;
     }
     for (size_t i = 1; i < events.size(); ++i) {
         if (!Timeline->CanAddDependency(events[i - 1]->GetId(), events[i]->GetId(), axisId)) {

@@ -311,6 +311,65 @@ TEST_F(DocumentEventsTest, FindAndReplaceRenamesInEveryChosenPart)
     EXPECT_EQ(event->GetTags(), std::vector<std::string>{"green"});
 }
 
+// Every operation that changes something is one undo step and one update, and its undo gives
+// back the saved timeline byte for byte.
+TEST_F(DocumentEventsTest, EachOperationIsOneUndoStepAndOneUpdate)
+{
+    auto document = NewDocument();
+    const ZLEvent* a = Place(*document, "A", 0, kDay);
+    const ZLEvent* b = Place(*document, "B", 3 * kDay, 2 * kDay);
+    const ZLEvent* c = Place(*document, "C", 9 * kDay, kDay);
+    const ZLEntity* ann = MakeEntity(*document, "Ann", "Person");
+    const std::string role = FirstRole(ann->GetEntityType())->GetId().ToString();
+    const std::string axis = Axis(*document)->GetId().ToString();
+    const std::string all = Ids({a, b, c});
+    document->AddTags(Id(a), "red");
+    document->AddRelationshipToEntity(Id(b), ann->GetId().ToString(), role, 1.0);
+    document->AddPredecessor(Id(c), Id(b), "1 day", false, axis);
+    Select(*document, {c, a, b});
+    document->TakeNotices();
+
+    struct Operation {
+        const char* name;
+        std::function<void()> run;
+        // The selection it starts from: a new event's undo leaves the selection it made.
+        std::vector<const ZLEvent*> selection = {};
+    };
+    const std::vector<Operation> operations = {
+        {"AddEvent", [&] { document->AddEvent("N", "", Id(a), true, "5 May 2000", "1 day", "{}"); }},
+        {"Embed", [&] { document->EmbedSelectedEventsInNewParent("P", "", ""); }},
+        {"Delete", [&] { document->DeleteSelectedEvents(); }},
+        {"SetEventsParent", [&] { document->SetEventsParent(Ids({b, c}), Id(a), true); }},
+        {"MoveByValue", [&] { document->MoveEventsByValue(all, 3600); }},
+        {"ResizeByTimeSpan", [&] { document->ResizeEventsByTimeSpan(all, ZLTimeSpan(0, 0, 1, 0, 0, 0, 0)); }},
+        {"MoveByDuration", [&] { document->MoveSelectedEventsByDuration("-2 days"); }},
+        {"MoveToTimestamp", [&] { document->MoveEventToTimestamp(Id(b), 40 * kDay, 5); }},
+        {"Title", [&] { document->SetEventsTitle(all, "T"); }},
+        {"FindAndReplace", [&] { document->FindAndReplace("A", "Z", true, true, true, true, true); }},
+        {"AddSuccessor", [&] { document->AddSuccessor(Ids({a, b}), Id(c), "", true, axis); }},
+        {"EditPredecessor", [&] { document->EditPredecessor(Id(c), Id(b), Id(a), "2 days", false, axis); }},
+        {"Consecutive", [&] { document->MakeSelectedEventsConsecutive(); }, {b, a}},
+        {"Dependent", [&] { document->MakeSelectedEventsDependent(); }},
+        {"RemoveDependencies", [&] { document->RemoveSelectedEventsDependencies(); }},
+        {"NewEntity", [&] { document->AddRelationshipToNewEntity(all, "Bob", role, 0.5); }},
+        {"RemoveRole", [&] { document->RemoveRelationshipsForRole(all, role); }},
+        {"AddTags", [&] { document->AddTags(all, "x, y"); }},
+        {"EditTag", [&] { document->EditTagInAllEvents("blue", "red"); }},
+        {"RemoveTag", [&] { document->RemoveTagFromAllEvents("red"); }},
+    };
+    for (const auto& [name, operation, selection] : operations) {
+        Select(*document, selection.empty() ? std::vector<const ZLEvent*>{c, a, b} : selection);
+        const std::string before = SavedJson(*document);
+        const int undoBefore = UndoCount(*document);
+        operation();
+        ASSERT_EQ(UndoCount(*document), undoBefore + 1) << name;
+        EXPECT_EQ(CountOf(document->TakeNotices(), "UpdateWebKitJsonData"), 1) << name;
+        document->Undo();
+        EXPECT_TRUE(SavedJson(*document) == before) << name;
+        document->TakeNotices();
+    }
+}
+
 TEST_F(DocumentEventsTest, OperationsWithoutATimelineDoNothing)
 {
     RecordingDocument document;
