@@ -304,6 +304,24 @@ public:
     bool SetImage(const std::string& eventIds, const std::string& sourcePath, const std::string& title);
 
     // ---- Clipboard, paste and duplicate ----
+    // Events travel as a styled JSON text {"data": [event items], "source": the unique id,
+    // "type": "eventArray"}; a paste makes new events and matches everything else by name.
+    // The text of the selected events with their children (no event group).
+    std::string SelectionToClipboardJson();
+    // Puts that text on the clipboard, also for an empty selection (no event group).
+    void CopySelection();
+    void CutSelection();
+    bool CanPaste() const;
+    void Paste();
+    // Pastes the selection's text without touching the clipboard.
+    void DuplicateSelection();
+    // Selects exactly the new top-level events. False, changing nothing, for text that is no
+    // JSON object, whose "type" is not "eventArray" or that has no "data" array.
+    bool PasteEventsJson(const std::string& text);
+    // The new event (under parentId, else under its own "parentId" when the text is from this
+    // document) with its children; none when the item has no readable start and span on the
+    // axis by the axis's name.
+    ZLEvent* AddEventFromJson(const Json::Value& item, bool sameDocument, const FMLibrary::Guid& parentId);
 
     // ---- Lanes, entity order and to-dos ----
     // Lanes by the entity type of that exact name; a name of no type switches lanes off.
@@ -405,6 +423,8 @@ protected:
     bool CsvHasHeader = false;
     std::vector<std::string> PendingDownloadRequests;
     std::int64_t AttachmentSizeLimit = 52428800;
+    // Clipboard, paste and duplicate: how deep the pasted children run at the moment.
+    int PasteDepth = 0;
 
 private:
     // The preference registration is made once the constructor ran.
