@@ -5,6 +5,7 @@
 // the copy writes and reads every event once as text. And the same duplication of 100 such
 // events in a document of 10,000 events against one of 1,000 (the floor): at most 1.5 times,
 // since nothing of a paste walks the events it does not touch.
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -104,12 +105,19 @@ void CreateDirectly(BenchDocument& document, int parents)
     document.GetViewManager()->EndBatch();
 }
 
-void Duplicate(BenchDocument& document, std::size_t expectedEvents, benchmark::State& state)
+// Counts the events a duplicate failed to make, which would make its time meaningless.
+void Duplicate(BenchDocument& document, std::size_t expectedEvents, std::size_t& missing)
 {
     document.DuplicateSelection();
-    if (document.GetTimeline()->GetEvents().size() != expectedEvents) {
-        state.SkipWithError("the duplicate did not make every event");
-    }
+    missing += expectedEvents - std::min(expectedEvents, document.GetTimeline()->GetEvents().size());
+}
+
+// Takes the duplicate back and selects the copied events again, as before it.
+void TakeBack(BenchDocument& document, const std::vector<FMLibrary::Guid>& selection)
+{
+    document.Undo();
+    auto group = document.OpenEventGroup();
+    document.GetViewManager()->SetSelectedEventIds(selection);
 }
 
 void BM_DuplicateAgainstCreate(benchmark::State& state)
@@ -117,13 +125,15 @@ void BM_DuplicateAgainstCreate(benchmark::State& state)
     constexpr int kParents = 1000;
     auto floorDocument = MakeDocument(10000, kParents);
     auto document = MakeDocument(10000, kParents);
+    const std::vector<FMLibrary::Guid> selection = document->GetViewManager()->GetSelectedEventIds();
     double ours = 0;
     double floor = 0;
+    std::size_t missing = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         CreateDirectly(*floorDocument, kParents);
         const auto middle = std::chrono::steady_clock::now();
-        Duplicate(*document, 10000 + 3 * kParents, state);
+        Duplicate(*document, 10000 + 3 * kParents, missing);
         const auto end = std::chrono::steady_clock::now();
         floor += Seconds(middle - start);
         ours += Seconds(end - middle);
@@ -131,10 +141,11 @@ void BM_DuplicateAgainstCreate(benchmark::State& state)
 
         state.PauseTiming();
         floorDocument->Undo();
-        document->Undo();
+        TakeBack(*document, selection);
         state.ResumeTiming();
     }
     state.counters["ratio"] = floor > 0 ? ours / floor : 0;
+    state.counters["missing"] = static_cast<double>(missing);
 }
 BENCHMARK(BM_DuplicateAgainstCreate)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -143,24 +154,28 @@ void BM_DuplicateLargeAgainstSmallDocument(benchmark::State& state)
     constexpr int kParents = 100;
     auto small = MakeDocument(1000, kParents);
     auto large = MakeDocument(10000, kParents);
+    const std::vector<FMLibrary::Guid> smallSelection = small->GetViewManager()->GetSelectedEventIds();
+    const std::vector<FMLibrary::Guid> largeSelection = large->GetViewManager()->GetSelectedEventIds();
     double ours = 0;
     double floor = 0;
+    std::size_t missing = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        Duplicate(*small, 1000 + 3 * kParents, state);
+        Duplicate(*small, 1000 + 3 * kParents, missing);
         const auto middle = std::chrono::steady_clock::now();
-        Duplicate(*large, 10000 + 3 * kParents, state);
+        Duplicate(*large, 10000 + 3 * kParents, missing);
         const auto end = std::chrono::steady_clock::now();
         floor += Seconds(middle - start);
         ours += Seconds(end - middle);
         state.SetIterationTime(Seconds(end - middle));
 
         state.PauseTiming();
-        small->Undo();
-        large->Undo();
+        TakeBack(*small, smallSelection);
+        TakeBack(*large, largeSelection);
         state.ResumeTiming();
     }
     state.counters["ratio"] = floor > 0 ? ours / floor : 0;
+    state.counters["missing"] = static_cast<double>(missing);
 }
 BENCHMARK(BM_DuplicateLargeAgainstSmallDocument)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 

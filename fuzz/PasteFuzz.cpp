@@ -1,7 +1,8 @@
 // Arbitrary clipboard text pasted into a small open document, then undone. In the input,
 // "SELF" stands for the document's unique id (so the same-document paths are reached),
-// "WORK" for its working folder (so attachments of an open document can be named) and
-// "ALPHA", "BETA", "GAMMA" and "DELTA" for the Guid texts of its events. Nothing
+// "WORK" for its working folder, "NOTES" for the file of an attachment there (so attachments
+// of an open document can be named) and "ALPHA", "BETA", "GAMMA" and "DELTA" for the Guid
+// texts of its events. Nothing
 // may throw or crash, and undoing the paste must give back the timeline's JSON exactly.
 #include "FuzzDocument.h"
 #include "FuzzInput.h"
@@ -16,6 +17,7 @@
 #include "Model/Ranges/ZLRangeSpan.h"
 #include "Model/Ranges/ZLRangeValue.h"
 #include "Model/Template/ZLTemplate.h"
+#include "Model/ZLAttachment.h"
 #include "Model/ZLEvent.h"
 #include "Model/ZLNamedColor.h"
 #include "Model/ZLProperty.h"
@@ -119,6 +121,8 @@ void MakeFixture()
         gFileSystemDelegate->WriteFile(file, "notes");
         document.AddAttachment(delta->GetId().ToString(), file, "Notes");
         document.SetImage(delta->GetId().ToString(), file, "Picture");
+        Check(delta->GetAttachments().size() == 1);
+        fixture->names.emplace_back("NOTES", delta->GetAttachments()[0]->GetFilePath());
     }
     fixture->savedJson = TimelineJson(document);
     fixture->undoCount = document.GetUndoManager()->GetUndoCount();

@@ -332,6 +332,8 @@ ZLEvent* ZLDocument::AddEventFromJson(const Json::Value& item, bool sameDocument
                     double percentage = 0;
                     ZLJsonMembers::ReadDouble(relationship, "percentAllocated", percentage);
                     AddRelationshipToEntity(eventId, entity->GetId().ToString(), roleId.ToString(), percentage);
+                    // A new relationship starts whole; the copy's share is set on it next.
+                    Timeline->AddRelationship(event->GetId(), entity->GetId(), roleId, percentage);
                 }
             }
         }

@@ -220,7 +220,9 @@ TEST_F(ClipboardTest, RelationshipsComeBackOnlyToAnEntityOfThatNameAndType)
         ZLEntity* ann = source->GetTimeline()->CreateEntity("Ann", kPersonType);
         ZLEntity* bob = source->GetTimeline()->CreateEntity("Bob", kPersonType);
         ZLEntity* cid = source->GetTimeline()->CreateEntity("Cid", kPersonType);
+        // A new relationship starts whole; the second call sets its share.
         for (ZLEntity* entity : {ann, bob, cid}) {
+            source->GetTimeline()->AddRelationship(event->GetId(), entity->GetId(), kParticipant, 1.0);
             source->GetTimeline()->AddRelationship(event->GetId(), entity->GetId(), kParticipant, 0.5);
         }
     }
@@ -240,7 +242,7 @@ TEST_F(ClipboardTest, RelationshipsComeBackOnlyToAnEntityOfThatNameAndType)
     const ZLRelationship* relationship = copy->GetRelationships().begin()->second;
     EXPECT_EQ(relationship->GetEntity(), ann);
     EXPECT_EQ(relationship->GetRole()->GetId(), kParticipant);
-    EXPECT_FLOAT_EQ(relationship->GetPercentAllocated(), 0.5f);
+    EXPECT_FLOAT_EQ(relationship->GetPercentAllocated(), 0.5f) << "the share comes along";
     EXPECT_EQ(target->GetTimeline()->GetEntities().size(), 2u) << "paste creates no entity";
 }
 
