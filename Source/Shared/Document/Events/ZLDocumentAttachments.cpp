@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <iostream>
 
+#include "Document/Events/ZLDocumentIdLists.h"
 #include "Library/FMStringUtilities.h"
 #include "Library/ZLFileSystemDelegate.h"
 #include "Model/ZLAttachment.h"
@@ -41,9 +42,9 @@ void ZLDocument::AddExternalLink(const std::string& eventIds, const std::string&
         return;
     }
     const Guid linkId = Guid::NewGuid();
-    for (const Guid& eventId : FMLibrary::GuidsFromString(eventIds, ",")) {
-        Timeline->AddExternalLink(eventId, linkId, path, path, description);
-    }
+    ZLDocumentIdLists::ForEach(Timeline.get(), eventIds, [&](ZLTimeline& timeline, const Guid& eventId) {
+        timeline.AddExternalLink(eventId, linkId, path, path, description);
+    });
 }
 
 bool ZLDocument::AddAttachment(const std::string& eventIds, const std::string& sourcePath, const std::string& title)
@@ -64,9 +65,9 @@ bool ZLDocument::AddAttachment(const std::string& eventIds, const std::string& s
     if (!CopySourceFile(sourcePath, folder + "/" + fileName, "attachment")) {
         return false;
     }
-    for (const Guid& eventId : FMLibrary::GuidsFromString(eventIds, ",")) {
-        Timeline->AddAttachment(eventId, attachmentId, fileName, title, folder);
-    }
+    ZLDocumentIdLists::ForEach(Timeline.get(), eventIds, [&](ZLTimeline& timeline, const Guid& eventId) {
+        timeline.AddAttachment(eventId, attachmentId, fileName, title, folder);
+    });
     return true;
 }
 
@@ -86,8 +87,8 @@ bool ZLDocument::SetImage(const std::string& eventIds, const std::string& source
     // Without a thumbnail the image record shows the image itself; that is no reason to fail.
     gFileSystemDelegate->ConvertImage(destination, folder + "/thumb_" + fileName, ZLAttachment::kThumbnailWidth,
                                       ZLAttachment::kThumbnailHeight);
-    for (const Guid& eventId : FMLibrary::GuidsFromString(eventIds, ",")) {
-        Timeline->SetEventImage(eventId, imageId, fileName, title, folder);
-    }
+    ZLDocumentIdLists::ForEach(Timeline.get(), eventIds, [&](ZLTimeline& timeline, const Guid& eventId) {
+        timeline.SetEventImage(eventId, imageId, fileName, title, folder);
+    });
     return true;
 }
