@@ -88,16 +88,6 @@ protected:
         return json;
     }
 
-    std::string SavedJson(RecordingDocument& document)
-    {
-        ErrorReport error;
-        EXPECT_EQ(document.WriteTimelineFile(PathFor("snapshot.zellzip"), error), 0) << error.message;
-        bool ok = false;
-        std::string text = gFileSystemDelegate->ReadFile(document.TimelineJsonPath(), ok);
-        EXPECT_TRUE(ok);
-        return text;
-    }
-
     static int UndoCount(RecordingDocument& document) { return document.GetUndoManager()->GetUndoCount(); }
 
     std::unique_ptr<RecordingDocument> source;
