@@ -30,6 +30,29 @@ const char* LaneSuggestionsFor(const std::string& entityTypeName)
     return "";
 }
 
+// Sorts the entities of every type as one undo step; the entity manager is told at once.
+void SortAllEntities(ZLDocument& document, void (ZLTimeline::*sort)())
+{
+    auto group = document.OpenEventGroup();
+    if (ZLTimeline* timeline = document.GetTimeline()) {
+        (timeline->*sort)();
+        document.ManageEntitiesDataUpdateRequired();
+    }
+}
+
+// To-do items are kept beside the model: an edit marks the document modified instead of
+// registering undo, whether or not it found its item.
+template <class Edit>
+void EditTodoItems(ZLDocument& document, const Edit& edit)
+{
+    auto group = document.OpenEventGroup();
+    if (ZLTimeline* timeline = document.GetTimeline()) {
+        edit(*timeline);
+        document.SetViewUpdateRequired();
+        document.SetModified();
+    }
+}
+
 }  // namespace
 
 void ZLDocument::ChangeLanesToType(const std::string& entityTypeName)
@@ -154,93 +177,53 @@ void ZLDocument::SortEntitiesOfType(const std::string& entityTypeId, const std::
 
 void ZLDocument::SortEntitiesByName()
 {
-    auto group = OpenEventGroup();
-    if (Timeline) {
-        Timeline->SortEntitiesByName();
-        ManageEntitiesDataUpdateRequired();
-    }
+    SortAllEntities(*this, &ZLTimeline::SortEntitiesByName);
 }
 
 void ZLDocument::SortEntitiesByAge()
 {
-    auto group = OpenEventGroup();
-    if (Timeline) {
-        Timeline->SortEntitiesByAge();
-        ManageEntitiesDataUpdateRequired();
-    }
+    SortAllEntities(*this, &ZLTimeline::SortEntitiesByAge);
 }
 
 void ZLDocument::SortEntitiesByFirstAppearance()
 {
-    auto group = OpenEventGroup();
-    if (Timeline) {
-        Timeline->SortEntitiesByFirstAppearance();
-        ManageEntitiesDataUpdateRequired();
-    }
+    SortAllEntities(*this, &ZLTimeline::SortEntitiesByFirstAppearance);
 }
 
 void ZLDocument::SortEntitiesByFrequency()
 {
-    auto group = OpenEventGroup();
-    if (Timeline) {
-        Timeline->SortEntitiesByFrequency();
-        ManageEntitiesDataUpdateRequired();
-    }
+    SortAllEntities(*this, &ZLTimeline::SortEntitiesByFrequency);
 }
 
-// ---- To-do items: kept beside the model, so an edit marks the document instead of undo ----
+// ---- To-do items and suggestions ----
 
 void ZLDocument::AddTodoItem(const std::string& text)
 {
-    auto group = OpenEventGroup();
-    if (Timeline) {
-        Timeline->AddTodoItem(text);
-        SetViewUpdateRequired();
-        SetModified();
-    }
+    EditTodoItems(*this, [&](ZLTimeline& timeline) { timeline.AddTodoItem(text); });
 }
 
 void ZLDocument::EditTodoItem(const std::string& id, const std::string& text)
 {
-    auto group = OpenEventGroup();
-    if (Timeline) {
-        Timeline->SetTodoItemText(id, text);
-        SetViewUpdateRequired();
-        SetModified();
-    }
+    EditTodoItems(*this, [&](ZLTimeline& timeline) { timeline.SetTodoItemText(id, text); });
 }
 
 void ZLDocument::MarkTodoItem(const std::string& id, bool complete)
 {
-    auto group = OpenEventGroup();
-    if (Timeline) {
-        Timeline->SetTodoItemComplete(id, complete);
-        SetViewUpdateRequired();
-        SetModified();
-    }
+    EditTodoItems(*this, [&](ZLTimeline& timeline) { timeline.SetTodoItemComplete(id, complete); });
 }
 
 void ZLDocument::DeleteTodoItems(const std::string& ids)
 {
-    auto group = OpenEventGroup();
-    if (!Timeline) {
-        return;
-    }
-    for (const std::string& id : FMLibrary::SplitString(ids, ",")) {
-        Timeline->RemoveTodoItem(id);
-    }
-    SetViewUpdateRequired();
-    SetModified();
+    EditTodoItems(*this, [&](ZLTimeline& timeline) {
+        for (const std::string& id : FMLibrary::SplitString(ids, ",")) {
+            timeline.RemoveTodoItem(id);
+        }
+    });
 }
 
 void ZLDocument::MoveTodoItem(const std::string& id, int index)
 {
-    auto group = OpenEventGroup();
-    if (Timeline) {
-        Timeline->MoveTodoItem(id, index);
-        SetViewUpdateRequired();
-        SetModified();
-    }
+    EditTodoItems(*this, [&](ZLTimeline& timeline) { timeline.MoveTodoItem(id, index); });
 }
 
 void ZLDocument::DeleteSuggestions(const std::string& ids)

@@ -11,6 +11,7 @@
 #include "Model/ZLNamedColor.h"
 #include "Model/ZLProperty.h"
 #include "Model/ZLRelationship.h"
+#include "Model/ZLUiJsonList.h"
 #include "Model/ZLValue.h"
 
 using FMLibrary::Guid;
@@ -24,29 +25,6 @@ template <class Item>
 std::string KeyOf(const Item* item, bool keysByName)
 {
     return keysByName ? item->GetName() : item->GetId().ToString();
-}
-
-Json::Value DependenciesToJson(const ZLEvent::DependencyList& dependencies)
-{
-    Json::Value list(Json::arrayValue);
-    for (ZLEventDependency* dependency : dependencies) {
-        Json::Value object(Json::objectValue);
-        dependency->ToUiJson(object);
-        list.append(object);
-    }
-    return list;
-}
-
-template <class Item>
-Json::Value ItemsToJson(const std::vector<Item*>& items)
-{
-    Json::Value list(Json::arrayValue);
-    for (const Item* item : items) {
-        Json::Value object(Json::objectValue);
-        item->ToUiJson(object);
-        list.append(object);
-    }
-    return list;
 }
 
 }  // namespace
@@ -67,8 +45,8 @@ void ZLEvent::ToUiJson(Json::Value& out, ZLRangeProperty* rangeProperty, bool ke
             continue;
         Json::Value object(Json::objectValue);
         value->ToUiJson(object);
-        object["predecessors"] = DependenciesToJson(GetPredecessorDependencies(id));
-        object["successors"] = DependenciesToJson(GetSuccessorDependencies(id));
+        object["predecessors"] = ToUiJsonList(GetPredecessorDependencies(id));
+        object["successors"] = ToUiJsonList(GetSuccessorDependencies(id));
         rangeValues[KeyOf(value->GetRangeProperty(), keysByName)] = object;
     }
 
@@ -103,8 +81,8 @@ void ZLEvent::ToUiJson(Json::Value& out, ZLRangeProperty* rangeProperty, bool ke
     out["rangeValues"] = rangeValues;
     out["values"] = values;
     out["relationshipsPerRole"] = relationshipsPerRole;
-    out["externalLinks"] = ItemsToJson(GetExternalLinks());
-    out["attachments"] = ItemsToJson(GetAttachments());
+    out["externalLinks"] = ToUiJsonList(GetExternalLinks());
+    out["attachments"] = ToUiJsonList(GetAttachments());
     if (ZLAttachment* image = GetImage()) {
         Json::Value object(Json::objectValue);
         image->ToUiJson(object);

@@ -22,6 +22,7 @@
 #include "Model/ZLExternalLink.h"
 #include "Model/ZLProperty.h"
 #include "Model/ZLTimeline.h"
+#include "Model/ZLUiJsonList.h"
 #include "Model/ZLValue.h"
 #include "Sync/Records/ZLSyncData.h"
 #include "Sync/Records/ZLSyncLink.h"
@@ -52,18 +53,6 @@ void KeepOnly(std::vector<Item>& items, const Keep& keep)
 {
     items.erase(std::remove_if(items.begin(), items.end(), [&](const Item& item) { return !keep(item); }),
                 items.end());
-}
-
-template <class Item>
-Json::Value ItemsToJson(const std::vector<Item*>& items)
-{
-    Json::Value list(Json::arrayValue);
-    for (const Item* item : items) {
-        Json::Value object(Json::objectValue);
-        item->ToUiJson(object);
-        list.append(object);
-    }
-    return list;
 }
 
 // The project's name and the titles of the item's ancestors: the full path holds the
@@ -306,8 +295,8 @@ std::string ZLViewManager::BuildInspectorJson(const std::string& openProjectId) 
         tags.append(tag);
     }
     root["tags"] = tags;
-    root["externalLinks"] = ItemsToJson(shared.links);
-    root["attachments"] = ItemsToJson(shared.attachments);
+    root["externalLinks"] = ToUiJsonList(shared.links);
+    root["attachments"] = ToUiJsonList(shared.attachments);
     if (shared.image) {
         Json::Value image(Json::objectValue);
         shared.image->ToUiJson(image);
