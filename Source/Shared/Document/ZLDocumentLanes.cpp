@@ -30,6 +30,23 @@ const char* LaneSuggestionsFor(const std::string& entityTypeName)
     return "";
 }
 
+// A null lane takes the events out of every lane; any other goes to the timeline's step.
+void PutEventsInLane(ZLDocument& document, const std::string& eventIds, const std::string& laneId,
+                     void (ZLTimeline::*place)(const std::string&, const Guid&))
+{
+    auto group = document.OpenEventGroup();
+    ZLTimeline* timeline = document.GetTimeline();
+    const Guid lane(laneId);
+    if (!timeline) {
+        return;
+    }
+    if (lane.IsNull()) {
+        document.RemoveEventsFromLanes(eventIds);
+    } else {
+        (timeline->*place)(eventIds, lane);
+    }
+}
+
 // Sorts the entities of every type as one undo step; the entity manager is told at once.
 void SortAllEntities(ZLDocument& document, void (ZLTimeline::*sort)())
 {
@@ -97,30 +114,12 @@ std::string ZLDocument::EntityLaneId() const
 
 void ZLDocument::MoveEventsToLane(const std::string& eventIds, const std::string& laneId)
 {
-    auto group = OpenEventGroup();
-    if (!Timeline) {
-        return;
-    }
-    const Guid lane(laneId);
-    if (lane.IsNull()) {
-        RemoveEventsFromLanes(eventIds);
-    } else {
-        Timeline->AddEventsToLane(eventIds, lane);
-    }
+    PutEventsInLane(*this, eventIds, laneId, &ZLTimeline::AddEventsToLane);
 }
 
 void ZLDocument::CopyEventsToLane(const std::string& eventIds, const std::string& laneId)
 {
-    auto group = OpenEventGroup();
-    if (!Timeline) {
-        return;
-    }
-    const Guid lane(laneId);
-    if (lane.IsNull()) {
-        RemoveEventsFromLanes(eventIds);
-    } else {
-        Timeline->CopyEventsToLane(eventIds, lane);
-    }
+    PutEventsInLane(*this, eventIds, laneId, &ZLTimeline::CopyEventsToLane);
 }
 
 void ZLDocument::RemoveEventsFromLanes(const std::string& eventIds)
