@@ -2,6 +2,8 @@
 
 #include "View/ZLViewManager.h"
 
+#include <json/value.h>
+
 #include <string_view>
 
 namespace {
@@ -62,6 +64,21 @@ void AppendQuotedScriptText(std::string& script, std::string_view text)
     script.append(text, safeFrom, text.size() - safeFrom);
 }
 
+// The path as it stands inside a string of the message. The JSON writer escapes quotes,
+// backslashes and every non-ASCII character, so a folder such as a user's accented name would
+// otherwise not be found there and would leak into the exported page.
+std::string AsInJsonText(const std::string& path)
+{
+    std::string quoted = ZLWriteCompactJson(Json::Value(path));
+    while (!quoted.empty() && quoted.back() == '\n') {
+        quoted.pop_back();
+    }
+    if (quoted.size() < 2 || quoted.front() != '"' || quoted.back() != '"') {
+        return path;
+    }
+    return quoted.substr(1, quoted.size() - 2);
+}
+
 void AppendFlagCall(std::string& script, std::string_view call, bool flag)
 {
     script.append(call);
@@ -74,7 +91,8 @@ void AppendFlagCall(std::string& script, std::string_view call, bool flag)
 std::string ZLViewManager::BuildWebExportScript(const std::string& inspectorTemplate, bool relationshipViewMode,
                                                 bool flattenTree, bool showOffsets, const std::string& workingFolder)
 {
-    const std::string full = BuildFullUpdatesJson(std::string(), false, true, workingFolder, 0.0, "attachments");
+    const std::string full =
+        BuildFullUpdatesJson(std::string(), false, true, AsInJsonText(workingFolder), 0.0, "attachments");
     std::string script;
     script.reserve(kScriptStart.size() + full.size() + kScriptEnd.size() + 256 +
                    (relationshipViewMode ? inspectorTemplate.size() : 0));

@@ -64,17 +64,27 @@ TEST_F(ViewFixture, WebExportSwitchesToTheRelationshipView)
 
 TEST_F(ViewFixture, WebExportReferencesAttachmentsInsteadOfTheWorkingFolder)
 {
-    ZLEvent* event = AddDatedEvent("A", 2000);
-    auto attachment = ZLAttachment_Auto::Create(FMLibrary::Guid::NewGuid(), "notes.pdf", "Notes", "");
-    attachment->SetFolder(kFolder);
-    event->AddAttachment(std::move(attachment));
-    event->AddExternalLink(ZLExternalLink_Auto::Create(FMLibrary::Guid::NewGuid(), kFolder + "/linked/pic.png", "",
-                                                       "Pic", ""));
-    MakeQuietView();
-    const std::string data = EmbeddedData(view->BuildWebExportScript("", false, false, true, kFolder));
-    EXPECT_EQ(data.find(kFolder), std::string::npos);
-    EXPECT_NE(data.find("attachments/notes.pdf"), std::string::npos);
-    EXPECT_NE(data.find("attachments/linked/pic.png"), std::string::npos);
+    // The second folder is one the JSON writer escapes (a user name with an accent).
+    for (const std::string& folder : {kFolder, std::string("/Users/Jos\xC3\xA9 \"Q\"/Caches/Open")}) {
+        ZellTest::ConditionTimeline timeline;
+        ZLEvent* event = timeline.AddEvent("A");
+        timeline.SetDates(event, timeline.Timestamp(2000), timeline.Timestamp(2001));
+        auto attachment = ZLAttachment_Auto::Create(FMLibrary::Guid::NewGuid(), "notes.pdf", "Notes", "");
+        attachment->SetFolder(folder);
+        event->AddAttachment(std::move(attachment));
+        event->AddExternalLink(ZLExternalLink_Auto::Create(FMLibrary::Guid::NewGuid(), folder + "/linked/pic.png", "",
+                                                           "Pic", ""));
+        ZLViewManager exporter(timeline.timeline.get());
+        exporter.SetRangeProperty(timeline.dates);
+        const Json::Value data =
+            ZellTest::ParseJson(EmbeddedData(exporter.BuildWebExportScript("", false, false, true, folder)));
+        const std::string decoded = ZLWriteCompactJson(data);
+        EXPECT_EQ(decoded.find("Caches"), std::string::npos) << folder;
+        EXPECT_EQ(decoded.find("/srv/"), std::string::npos) << folder;
+        const Json::Value& record = data["eventUpdates"][0];
+        EXPECT_EQ(record["attachments"][0]["path"].asString(), "attachments/notes.pdf") << decoded;
+        EXPECT_NE(decoded.find("attachments/linked/pic.png"), std::string::npos) << decoded;
+    }
 }
 
 TEST_F(ViewFixture, WebExportTextsCannotEndTheStringOrTheScript)
