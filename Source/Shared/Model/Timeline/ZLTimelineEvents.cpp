@@ -104,8 +104,12 @@ ZLEvent* ZLTimeline::CreateEventFromText(const std::string& title, const std::st
     std::unique_ptr<ZLRangePosition> start = rangeProperty->ParsePosition(startText);
     if (!start)
         return nullptr;
-    std::unique_ptr<ZLRangeSpan> span = rangeProperty->ParseSpan(durationText);
-    if (!span)
+    // A duration that was typed but cannot be read makes no event rather than a point in
+    // time; a blank duration is a point.
+    bool recognised = false;
+    std::unique_ptr<ZLRangeSpan> span = rangeProperty->ParseSpanChecked(durationText, recognised);
+    const bool blank = durationText.find_first_not_of(" \t\r\n") == std::string::npos;
+    if (!span || (!recognised && !blank))
         return nullptr;
     return CreateEvent(title, colorName, parentId, preserveParentRange, std::move(start), std::move(span),
                        relationships, rangeProperty, dropParentPredecessors);

@@ -70,6 +70,12 @@ TEST_F(EventOperations, ANewEventHasTheDefaults)
     EXPECT_EQ(timeline.CreateEventFromText("Never", "", Guid(), false, "no date at all", "1 day", Json::Value(),
                                            t.dates, false),
               nullptr);
+    for (ZLRangeProperty* axis : {static_cast<ZLRangeProperty*>(t.pages), static_cast<ZLRangeProperty*>(t.dates)})
+        EXPECT_EQ(timeline.CreateEventFromText("Never", "", Guid(), false, "12", "soon", Json::Value(), axis, false),
+                  nullptr);
+    ZLEvent* point = timeline.CreateEventFromText("Point", "", Guid(), false, "12", " ", Json::Value(), t.pages, false);
+    ASSERT_NE(point, nullptr);
+    EXPECT_EQ(End(point), 12);
 }
 
 TEST_F(EventOperations, RelationshipsOfANewEventFollowRolesAndEntityTypes)
