@@ -13,6 +13,7 @@
 #include "Library/FMObserver.h"
 #include "Library/Guid.h"
 
+class ZLCalendar;
 class ZLDateRangeProperty;
 class ZLEntityType;
 class ZLEvent;
@@ -28,6 +29,7 @@ class ZLTimeline;
 class ZLUserPreferenceDelegate;
 class ZLViewManager;
 struct ErrorReport;
+struct TemplateDisplay;
 enum class ZLTemplateKeys : int;
 enum class ZLPropertyKeys : int;
 enum class ZLDateRangePropertyKeys : int;
@@ -145,6 +147,16 @@ public:
     void ObserveEntityType(ZLEntityType* entityType);
     void ObserveRole(ZLRole* role);
     void ObserveNamedColor(ZLNamedColor* color);
+    // Recomputes every date text the page shows (the date order or the system's formats
+    // changed), as one update cycle of its own.
+    void UpdateEventDateStrings();
+    // The range property the view should use as its axis: the one named "Date", else the
+    // first in Guid order, never the one given as excluded; null when there is none.
+    ZLRangeProperty* PreferredAxisRangeProperty(const ZLRangeProperty* excluded = nullptr) const;
+    // Points the view at the preferred axis when its own left the template (a deletion, or
+    // the undo of an addition) or is about to (leaving), so it never shows a range property
+    // the template lost.
+    void KeepAxisInTemplate(const ZLRangeProperty* leaving = nullptr);
 
     // ---- Hub requests ----
     // One empty event group, so that the hub sends whatever is pending.
@@ -381,6 +393,14 @@ public:
     void DisplaySettingsUpdated();
 
     // ---- Template editor ----
+    // A snapshot of the template for the template editor; changes nothing.
+    TemplateDisplay BuildTemplateDisplay() const;
+    // BuildTemplateDisplay's object, compact and in Base64.
+    std::string TemplateJsonForDisplay() const;
+    // A new calendar from the editor's calendar object (the form TemplateJsonForDisplay
+    // writes); null when the calendar readers would refuse it (no eras, months or weekdays,
+    // no hours in a day, a month or era of no length).
+    static std::unique_ptr<ZLCalendar> CalendarFromEditorJson(const Json::Value& calendar);
 
     // ---- Custom template file ----
 

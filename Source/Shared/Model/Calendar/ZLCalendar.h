@@ -63,6 +63,9 @@ public:
     bool HasUsableStructure() const { return mUsable; }
     // The readers' message for an unusable calendar; empty when it is usable.
     std::string StructureProblem() const;
+    // Why the readers refuse the calendar (its structure, or a month or era they cannot count
+    // with); empty when they take it.
+    std::string ReadProblem() const;
 
     std::int64_t GetSecondsPerDay() const { return mSecondsPerDay; }
     std::int64_t GetSecondsPerWeek() const { return mSecondsPerWeek; }

@@ -117,11 +117,7 @@ std::string LengthProblem(const ZLCalendar& calendar)
 // lengths it cannot count with, is refused by every reader.
 std::unique_ptr<ZLCalendar> Checked(std::unique_ptr<ZLCalendar> calendar, int code, ErrorReport& error)
 {
-    if (!calendar->HasUsableStructure()) {
-        error.Fail(code, calendar->StructureProblem());
-        return nullptr;
-    }
-    const std::string problem = LengthProblem(*calendar);
+    const std::string problem = calendar->ReadProblem();
     if (!problem.empty()) {
         error.Fail(code, problem);
         return nullptr;
@@ -502,4 +498,12 @@ std::unique_ptr<FMLibrary::FMXmlElement> ZLCalendar::ToXml(const std::string& /*
     element->AddChild("TimeFormat", std::string(TimeFormatWord(GetTimeFormat())));
     element->AddChild("DateFormatIncludeDayName", GetDateFormatIncludeDayName());
     return element;
+}
+
+std::string ZLCalendar::ReadProblem() const
+{
+    if (!HasUsableStructure()) {
+        return StructureProblem();
+    }
+    return LengthProblem(*this);
 }
