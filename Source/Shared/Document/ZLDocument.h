@@ -403,6 +403,12 @@ public:
     static std::unique_ptr<ZLCalendar> CalendarFromEditorJson(const Json::Value& calendar);
 
     // ---- Custom template file ----
+    // Writes the editor's template object as a new, stand-alone template file (fresh Guids
+    // throughout, named after the file) with the open timeline's information-panel columns.
+    // Only a visible ".xml" file directly in the application's "CustomTemplates" folder is
+    // written; any other path writes nothing and says so on the standard output. Nothing
+    // is reported to the caller.
+    void SaveCustomTemplate(const std::string& jsonText, const std::string& path);
 
 private:
     // Makes the timeline the document's own after a reader built it, or drops it.

@@ -1,0 +1,251 @@
+// Saving the template editor's object as a custom template file, from which new timelines
+// are made later. The open timeline is not changed.
+
+#include "Document/ZLDocument.h"
+#include "Document/ZLDocumentJson.h"
+
+#include <json/json.h>
+
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Library/ErrorReport.h"
+#include "Library/FMData.h"
+#include "Library/FMStringUtilities.h"
+#include "Library/FMXmlDocument.h"
+#include "Library/FMXmlElement.h"
+#include "Library/Guid.h"
+#include "Library/ZLFileSystemDelegate.h"
+#include "Model/Calendar/ZLCalendar.h"
+#include "Model/Ranges/ZLDateRangeProperty.h"
+#include "Model/Ranges/ZLIntegerRangeProperty.h"
+#include "Model/Template/ZLEntityType.h"
+#include "Model/Template/ZLRole.h"
+#include "Model/Template/ZLTemplate.h"
+#include "Model/ZLAttachment.h"
+#include "Model/ZLJsonMembers.h"
+#include "Model/ZLNamedColor.h"
+#include "Model/ZLProperty.h"
+#include "Model/ZLPropertyType.h"
+#include "Model/ZLTimeline.h"
+
+using FMLibrary::Guid;
+
+namespace {
+
+constexpr const char* kCustomTemplatesFolder = "CustomTemplates";
+constexpr std::string_view kTemplateExtension = ".xml";
+
+std::string Text(const Json::Value& object, const char* key)
+{
+    std::string text;
+    ZLJsonMembers::ReadString(object, key, text);
+    return text;
+}
+
+bool Flag(const Json::Value& object, const char* key)
+{
+    bool flag = false;
+    ZLJsonMembers::ReadBool(object, key, flag);
+    return flag;
+}
+
+// The elements of an array member; nothing when the member is missing or no array.
+const Json::Value& Elements(const Json::Value& object, const char* key)
+{
+    static const Json::Value none(Json::arrayValue);
+    const Json::Value* member = ZLJsonMembers::Find(object, key);
+    return member && member->isArray() ? *member : none;
+}
+
+int Position(Json::ArrayIndex index)
+{
+    return index > static_cast<Json::ArrayIndex>(INT32_MAX) ? INT32_MAX : static_cast<int>(index);
+}
+
+std::vector<std::unique_ptr<ZLProperty>> NewProperties(const Json::Value& object)
+{
+    std::vector<std::unique_ptr<ZLProperty>> properties;
+    const Json::Value& elements = Elements(object, "properties");
+    for (Json::ArrayIndex i = 0; i < elements.size(); ++i) {
+        const Json::Value& element = elements[i];
+        const auto kind = ZLPropertyTypes.find(Text(element, "type"));
+        if (kind == ZLPropertyTypes.end()) {
+            continue;
+        }
+        ZLPropertyOptionList options;
+        if (kind->second.kind == ZLPropertyType::kListKind) {
+            // The editor's option identifiers are never kept: a custom template shares none
+            // with the timeline it came from.
+            for (const Json::Value& option : Elements(element, "options")) {
+                options.emplace_back(Guid::NewGuid().ToString(), Text(option, "name"));
+            }
+        }
+        properties.push_back(ZLProperty_Auto::Create(false, Flag(element, "calcFromChildren"),
+                                                     Flag(element, "useForFadingEvents"), Position(i),
+                                                     Guid::NewGuid(), Text(element, "name"), kind->second,
+                                                     Text(element, "calculationMode"), Text(element, "icon"),
+                                                     options));
+    }
+    return properties;
+}
+
+std::unique_ptr<ZLRangeProperty> NewDateRangeProperty(const Json::Value& element, int sortOrder)
+{
+    const Json::Value* calendarObject = ZLJsonMembers::Find(element, "calendar");
+    std::unique_ptr<ZLCalendar> calendar =
+        ZLDocument::CalendarFromEditorJson(calendarObject ? *calendarObject : Json::Value(Json::objectValue));
+    if (!calendar) {
+        return nullptr;
+    }
+    std::string minimum = Text(element, "minUnitScale");
+    std::string maximum = Text(element, "maxUnitScale");
+    if (calendar->UnitScaleForUnit(minimum) > calendar->UnitScaleForUnit(maximum)) {
+        std::swap(minimum, maximum);
+    }
+    return ZLDateRangeProperty_Auto::Create(false, sortOrder, Guid::NewGuid(), Text(element, "name"), minimum,
+                                            maximum, maximum, std::move(calendar));
+}
+
+std::unique_ptr<ZLRangeProperty> NewIntegerRangeProperty(const Json::Value& element, int sortOrder)
+{
+    double minimum = 0.025;
+    double maximum = 2500000.0;
+    ZLJsonMembers::ReadDouble(element, "minUnitScale", minimum);
+    ZLJsonMembers::ReadDouble(element, "maxUnitScale", maximum);
+    if (maximum < minimum) {
+        std::swap(minimum, maximum);
+    }
+    return ZLIntegerRangeProperty_Auto::Create(false, sortOrder, Guid::NewGuid(), Text(element, "name"), minimum,
+                                               maximum, maximum);
+}
+
+std::vector<std::unique_ptr<ZLRangeProperty>> NewRangeProperties(const Json::Value& object)
+{
+    std::vector<std::unique_ptr<ZLRangeProperty>> rangeProperties;
+    const Json::Value& elements = Elements(object, "rangeProperties");
+    for (Json::ArrayIndex i = 0; i < elements.size(); ++i) {
+        const std::string type = Text(elements[i], "type");
+        std::unique_ptr<ZLRangeProperty> made;
+        if (type == "date") {
+            made = NewDateRangeProperty(elements[i], Position(i));
+        } else if (type == "numeric" || type == "integer") {
+            made = NewIntegerRangeProperty(elements[i], Position(i));
+        }
+        if (made) {
+            rangeProperties.push_back(std::move(made));
+        }
+    }
+    return rangeProperties;
+}
+
+std::vector<std::unique_ptr<ZLEntityType>> NewEntityTypes(const Json::Value& object)
+{
+    std::vector<std::unique_ptr<ZLEntityType>> types;
+    const Json::Value& elements = Elements(object, "types");
+    for (Json::ArrayIndex i = 0; i < elements.size(); ++i) {
+        const Json::Value& element = elements[i];
+        auto type = ZLEntityType_Auto::Create(Flag(element, "persistent"), Position(i), Guid::NewGuid(),
+                                              Text(element, "name"), Text(element, "icon"), Text(element, "color"),
+                                              {});
+        const Json::Value& roles = Elements(element, "roles");
+        for (Json::ArrayIndex j = 0; j < roles.size(); ++j) {
+            type->AddRole(ZLRole_Auto::Create(type.get(), false, false, Flag(roles[j], "multiplePerEvent"), true,
+                                              Flag(roles[j], "percentAllocated"), Position(j), Guid::NewGuid(),
+                                              Text(roles[j], "name"), Text(roles[j], "icon")));
+        }
+        types.push_back(std::move(type));
+    }
+    return types;
+}
+
+std::vector<std::unique_ptr<ZLNamedColor>> NewNamedColors(const Json::Value& object)
+{
+    std::vector<std::unique_ptr<ZLNamedColor>> colors;
+    const Json::Value& elements = Elements(object, "colors");
+    for (Json::ArrayIndex i = 0; i < elements.size(); ++i) {
+        colors.push_back(ZLNamedColor_Auto::Create(Position(i), Guid::NewGuid(), Text(elements[i], "name"),
+                                                   Text(elements[i], "color")));
+    }
+    return colors;
+}
+
+// The file name, when the path names a visible ".xml" file directly inside the custom
+// templates folder; empty otherwise. The path comes from page text, so nothing else is
+// written, whatever "..", separators or folders it holds.
+std::string CustomTemplateFileName(const std::string& path)
+{
+    if (!gFileSystemDelegate) {
+        return {};
+    }
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) {
+        return {};
+    }
+    const std::string name = path.substr(slash + 1);
+    const bool bare = ZLAttachment::IsBareFileName(name) && name.front() != '.' &&
+                      name.size() > kTemplateExtension.size() && name.ends_with(kTemplateExtension);
+    if (!bare) {
+        return {};
+    }
+    std::string folder = gFileSystemDelegate->GetAppSupportSubdirectory(kCustomTemplatesFolder, true);
+    while (folder.size() > 1 && folder.back() == '/') {
+        folder.pop_back();
+    }
+    std::string parent = path.substr(0, slash);
+    while (parent.size() > 1 && parent.back() == '/') {
+        parent.pop_back();
+    }
+    if (folder.empty() || parent != folder) {
+        return {};
+    }
+    return name;
+}
+
+// The column layout as its data markup. The markup escapes every name, so the element stays
+// well-formed whatever the columns are called.
+std::unique_ptr<FMLibrary::FMXmlElement> ColumnElement(const std::string& name, const FMLibrary::FMData& columns)
+{
+    auto element = FMLibrary::FMXmlElement::Create(name, columns.ToXmlString());
+    element->SetRaw(true);
+    return element;
+}
+
+}
+
+void ZLDocument::SaveCustomTemplate(const std::string& jsonText, const std::string& path)
+{
+    auto group = OpenEventGroup();
+    const std::string fileName = CustomTemplateFileName(path);
+    if (fileName.empty()) {
+        std::cout << "Custom template not saved: not a template file in the custom templates folder: " << path
+                  << std::endl;
+        return;
+    }
+    Json::Value object;
+    if (!ParseJsonText(jsonText, object)) {
+        return;
+    }
+    auto properties = NewProperties(object);
+    auto rangeProperties = NewRangeProperties(object);
+    auto types = NewEntityTypes(object);
+    auto colors = NewNamedColors(object);
+    // Named after the file, as the welcome screen lists it.
+    const std::string name = fileName.substr(0, fileName.size() - kTemplateExtension.size());
+    auto customTemplate = ZLTemplate_Auto::Create(name, "", std::move(types), std::move(colors), std::move(properties),
+                                                  std::move(rangeProperties));
+
+    auto root = customTemplate->ToXml();
+    auto* layout = root->AddChild("DefaultLayout");
+    const ZLTimeline* timeline = GetTimeline();
+    const FMLibrary::FMData left = timeline ? timeline->GetUIStateValue("DisplayEventMoreInfoLeftColumn") : FMLibrary::FMData();
+    const FMLibrary::FMData right = timeline ? timeline->GetUIStateValue("DisplayEventMoreInfoRightColumn") : FMLibrary::FMData();
+    layout->AddChild(ColumnElement("LeftColumn", left));
+    layout->AddChild(ColumnElement("RightColumn", right));
+    ErrorReport error;
+    FMLibrary::FMXmlDocument::Create(std::move(root))->SaveFile(path, error);
+}
