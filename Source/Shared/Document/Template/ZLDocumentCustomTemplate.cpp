@@ -187,7 +187,9 @@ std::string CustomTemplateFileName(const std::string& path)
         return {};
     }
     const std::string name = path.substr(slash + 1);
+    // A zero byte would end the name early on its way to the file system, dropping ".xml".
     const bool bare = ZLAttachment::IsBareFileName(name) && name.front() != '.' &&
+                      name.find('\0') == std::string::npos &&
                       name.size() > kTemplateExtension.size() && name.ends_with(kTemplateExtension);
     if (!bare) {
         return {};

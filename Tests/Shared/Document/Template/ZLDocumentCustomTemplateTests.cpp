@@ -272,6 +272,7 @@ TEST_F(CustomTemplateTest, WritesNothingOutsideTheCustomTemplatesFolder)
         customFolder + "/..",
         customFolder + "/Plain.txt",
         customFolder + "/Back\\slash.xml",
+        customFolder + std::string("/Cut\0.txt.xml", 13),
         customFolder + "/",
         customFolder,
         "Relative.xml",
