@@ -82,4 +82,34 @@ inline bool ReadBool(const Json::Value& object, const char* key, bool& out)
     return true;
 }
 
+// The page's forms, where a member that is missing or of another type reads as the empty
+// text, false, 0 or no elements.
+inline std::string StringOrEmpty(const Json::Value& object, const char* key)
+{
+    std::string text;
+    ReadString(object, key, text);
+    return text;
+}
+
+inline bool BoolOrFalse(const Json::Value& object, const char* key)
+{
+    bool flag = false;
+    ReadBool(object, key, flag);
+    return flag;
+}
+
+inline int IntOrZero(const Json::Value& object, const char* key)
+{
+    int value = 0;
+    ReadInt(object, key, value);
+    return value;
+}
+
+inline const Json::Value& ArrayOrEmpty(const Json::Value& object, const char* key)
+{
+    static const Json::Value none(Json::arrayValue);
+    const Json::Value* member = Find(object, key);
+    return member != nullptr && member->isArray() ? *member : none;
+}
+
 }

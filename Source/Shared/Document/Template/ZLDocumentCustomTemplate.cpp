@@ -6,7 +6,7 @@
 
 #include <json/json.h>
 
-#include <cstdio>
+#include <cstdint>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -15,7 +15,6 @@
 
 #include "Library/ErrorReport.h"
 #include "Library/FMData.h"
-#include "Library/FMStringUtilities.h"
 #include "Library/FMXmlDocument.h"
 #include "Library/FMXmlElement.h"
 #include "Library/Guid.h"
@@ -40,27 +39,9 @@ namespace {
 constexpr const char* kCustomTemplatesFolder = "CustomTemplates";
 constexpr std::string_view kTemplateExtension = ".xml";
 
-std::string Text(const Json::Value& object, const char* key)
-{
-    std::string text;
-    ZLJsonMembers::ReadString(object, key, text);
-    return text;
-}
-
-bool Flag(const Json::Value& object, const char* key)
-{
-    bool flag = false;
-    ZLJsonMembers::ReadBool(object, key, flag);
-    return flag;
-}
-
-// The elements of an array member; nothing when the member is missing or no array.
-const Json::Value& Elements(const Json::Value& object, const char* key)
-{
-    static const Json::Value none(Json::arrayValue);
-    const Json::Value* member = ZLJsonMembers::Find(object, key);
-    return member && member->isArray() ? *member : none;
-}
+using ZLJsonMembers::ArrayOrEmpty;
+using ZLJsonMembers::BoolOrFalse;
+using ZLJsonMembers::StringOrEmpty;
 
 int Position(Json::ArrayIndex index)
 {
@@ -70,10 +51,10 @@ int Position(Json::ArrayIndex index)
 std::vector<std::unique_ptr<ZLProperty>> NewProperties(const Json::Value& object)
 {
     std::vector<std::unique_ptr<ZLProperty>> properties;
-    const Json::Value& elements = Elements(object, "properties");
+    const Json::Value& elements = ArrayOrEmpty(object, "properties");
     for (Json::ArrayIndex i = 0; i < elements.size(); ++i) {
         const Json::Value& element = elements[i];
-        const auto kind = ZLPropertyTypes.find(Text(element, "type"));
+        const auto kind = ZLPropertyTypes.find(StringOrEmpty(element, "type"));
         if (kind == ZLPropertyTypes.end()) {
             continue;
         }
@@ -81,15 +62,14 @@ std::vector<std::unique_ptr<ZLProperty>> NewProperties(const Json::Value& object
         if (kind->second.kind == ZLPropertyType::kListKind) {
             // The editor's option identifiers are never kept: a custom template shares none
             // with the timeline it came from.
-            for (const Json::Value& option : Elements(element, "options")) {
-                options.emplace_back(Guid::NewGuid().ToString(), Text(option, "name"));
+            for (const Json::Value& option : ArrayOrEmpty(element, "options")) {
+                options.emplace_back(Guid::NewGuid().ToString(), StringOrEmpty(option, "name"));
             }
         }
-        properties.push_back(ZLProperty_Auto::Create(false, Flag(element, "calcFromChildren"),
-                                                     Flag(element, "useForFadingEvents"), Position(i),
-                                                     Guid::NewGuid(), Text(element, "name"), kind->second,
-                                                     Text(element, "calculationMode"), Text(element, "icon"),
-                                                     options));
+        properties.push_back(ZLProperty_Auto::Create(
+            false, BoolOrFalse(element, "calcFromChildren"), BoolOrFalse(element, "useForFadingEvents"), Position(i),
+            Guid::NewGuid(), StringOrEmpty(element, "name"), kind->second, StringOrEmpty(element, "calculationMode"),
+            StringOrEmpty(element, "icon"), options));
     }
     return properties;
 }
@@ -102,13 +82,13 @@ std::unique_ptr<ZLRangeProperty> NewDateRangeProperty(const Json::Value& element
     if (!calendar) {
         return nullptr;
     }
-    std::string minimum = Text(element, "minUnitScale");
-    std::string maximum = Text(element, "maxUnitScale");
+    std::string minimum = StringOrEmpty(element, "minUnitScale");
+    std::string maximum = StringOrEmpty(element, "maxUnitScale");
     if (calendar->UnitScaleForUnit(minimum) > calendar->UnitScaleForUnit(maximum)) {
         std::swap(minimum, maximum);
     }
-    return ZLDateRangeProperty_Auto::Create(false, sortOrder, Guid::NewGuid(), Text(element, "name"), minimum,
-                                            maximum, maximum, std::move(calendar));
+    return ZLDateRangeProperty_Auto::Create(false, sortOrder, Guid::NewGuid(), StringOrEmpty(element, "name"),
+                                            minimum, maximum, maximum, std::move(calendar));
 }
 
 std::unique_ptr<ZLRangeProperty> NewIntegerRangeProperty(const Json::Value& element, int sortOrder)
@@ -120,16 +100,16 @@ std::unique_ptr<ZLRangeProperty> NewIntegerRangeProperty(const Json::Value& elem
     if (maximum < minimum) {
         std::swap(minimum, maximum);
     }
-    return ZLIntegerRangeProperty_Auto::Create(false, sortOrder, Guid::NewGuid(), Text(element, "name"), minimum,
-                                               maximum, maximum);
+    return ZLIntegerRangeProperty_Auto::Create(false, sortOrder, Guid::NewGuid(), StringOrEmpty(element, "name"),
+                                               minimum, maximum, maximum);
 }
 
 std::vector<std::unique_ptr<ZLRangeProperty>> NewRangeProperties(const Json::Value& object)
 {
     std::vector<std::unique_ptr<ZLRangeProperty>> rangeProperties;
-    const Json::Value& elements = Elements(object, "rangeProperties");
+    const Json::Value& elements = ArrayOrEmpty(object, "rangeProperties");
     for (Json::ArrayIndex i = 0; i < elements.size(); ++i) {
-        const std::string type = Text(elements[i], "type");
+        const std::string type = StringOrEmpty(elements[i], "type");
         std::unique_ptr<ZLRangeProperty> made;
         if (type == "date") {
             made = NewDateRangeProperty(elements[i], Position(i));
@@ -146,17 +126,17 @@ std::vector<std::unique_ptr<ZLRangeProperty>> NewRangeProperties(const Json::Val
 std::vector<std::unique_ptr<ZLEntityType>> NewEntityTypes(const Json::Value& object)
 {
     std::vector<std::unique_ptr<ZLEntityType>> types;
-    const Json::Value& elements = Elements(object, "types");
+    const Json::Value& elements = ArrayOrEmpty(object, "types");
     for (Json::ArrayIndex i = 0; i < elements.size(); ++i) {
         const Json::Value& element = elements[i];
-        auto type = ZLEntityType_Auto::Create(Flag(element, "persistent"), Position(i), Guid::NewGuid(),
-                                              Text(element, "name"), Text(element, "icon"), Text(element, "color"),
-                                              {});
-        const Json::Value& roles = Elements(element, "roles");
+        auto type = ZLEntityType_Auto::Create(BoolOrFalse(element, "persistent"), Position(i), Guid::NewGuid(),
+                                              StringOrEmpty(element, "name"), StringOrEmpty(element, "icon"),
+                                              StringOrEmpty(element, "color"), {});
+        const Json::Value& roles = ArrayOrEmpty(element, "roles");
         for (Json::ArrayIndex j = 0; j < roles.size(); ++j) {
-            type->AddRole(ZLRole_Auto::Create(type.get(), false, false, Flag(roles[j], "multiplePerEvent"), true,
-                                              Flag(roles[j], "percentAllocated"), Position(j), Guid::NewGuid(),
-                                              Text(roles[j], "name"), Text(roles[j], "icon")));
+            type->AddRole(ZLRole_Auto::Create(type.get(), false, false, BoolOrFalse(roles[j], "multiplePerEvent"), true,
+                                              BoolOrFalse(roles[j], "percentAllocated"), Position(j), Guid::NewGuid(),
+                                              StringOrEmpty(roles[j], "name"), StringOrEmpty(roles[j], "icon")));
         }
         types.push_back(std::move(type));
     }
@@ -166,10 +146,10 @@ std::vector<std::unique_ptr<ZLEntityType>> NewEntityTypes(const Json::Value& obj
 std::vector<std::unique_ptr<ZLNamedColor>> NewNamedColors(const Json::Value& object)
 {
     std::vector<std::unique_ptr<ZLNamedColor>> colors;
-    const Json::Value& elements = Elements(object, "colors");
+    const Json::Value& elements = ArrayOrEmpty(object, "colors");
     for (Json::ArrayIndex i = 0; i < elements.size(); ++i) {
-        colors.push_back(ZLNamedColor_Auto::Create(Position(i), Guid::NewGuid(), Text(elements[i], "name"),
-                                                   Text(elements[i], "color")));
+        colors.push_back(ZLNamedColor_Auto::Create(Position(i), Guid::NewGuid(), StringOrEmpty(elements[i], "name"),
+                                                   StringOrEmpty(elements[i], "color")));
     }
     return colors;
 }
@@ -244,10 +224,10 @@ void ZLDocument::SaveCustomTemplate(const std::string& jsonText, const std::stri
     auto root = customTemplate->ToXml();
     auto* layout = root->AddChild("DefaultLayout");
     const ZLTimeline* timeline = GetTimeline();
-    const FMLibrary::FMData left = timeline ? timeline->GetUIStateValue("DisplayEventMoreInfoLeftColumn") : FMLibrary::FMData();
-    const FMLibrary::FMData right = timeline ? timeline->GetUIStateValue("DisplayEventMoreInfoRightColumn") : FMLibrary::FMData();
-    layout->AddChild(ColumnElement("LeftColumn", left));
-    layout->AddChild(ColumnElement("RightColumn", right));
+    for (const auto& [element, key] : {std::pair{"LeftColumn", "DisplayEventMoreInfoLeftColumn"},
+                                       std::pair{"RightColumn", "DisplayEventMoreInfoRightColumn"}}) {
+        layout->AddChild(ColumnElement(element, timeline ? timeline->GetUIStateValue(key) : FMLibrary::FMData()));
+    }
     ErrorReport error;
     FMLibrary::FMXmlDocument::Create(std::move(root))->SaveFile(path, error);
 }
