@@ -17,39 +17,15 @@
 
 namespace {
 
-std::string StringMember(const Json::Value& object, const char* key)
-{
-    std::string text;
-    ZLJsonMembers::ReadString(object, key, text);
-    return text;
-}
-
-int IntMember(const Json::Value& object, const char* key)
-{
-    int value = 0;
-    ZLJsonMembers::ReadInt(object, key, value);
-    return value;
-}
-
-bool BoolMember(const Json::Value& object, const char* key)
-{
-    bool value = false;
-    ZLJsonMembers::ReadBool(object, key, value);
-    return value;
-}
-
-// The elements of an array member; none when it is missing or no array.
-const Json::Value& ArrayMember(const Json::Value& object, const char* key)
-{
-    static const Json::Value kEmpty(Json::arrayValue);
-    const Json::Value* member = ZLJsonMembers::Find(object, key);
-    return member && member->isArray() ? *member : kEmpty;
-}
+using ZLJsonMembers::ArrayOrEmpty;
+using ZLJsonMembers::BoolOrFalse;
+using ZLJsonMembers::IntOrZero;
+using ZLJsonMembers::StringOrEmpty;
 
 // The calendar builds its date-parsing patterns from these names.
 std::string PatternSafe(const Json::Value& object, const char* key)
 {
-    return FMLibrary::StripRegexSpecialCharacters(StringMember(object, key));
+    return FMLibrary::StripRegexSpecialCharacters(StringOrEmpty(object, key));
 }
 
 }
@@ -57,21 +33,21 @@ std::string PatternSafe(const Json::Value& object, const char* key)
 std::unique_ptr<ZLCalendar> ZLDocument::CalendarFromEditorJson(const Json::Value& calendar)
 {
     std::vector<std::unique_ptr<ZLEra>> eras;
-    for (const Json::Value& element : ArrayMember(calendar, "eras")) {
+    for (const Json::Value& element : ArrayOrEmpty(calendar, "eras")) {
         std::int64_t duration = 0;
         ZLJsonMembers::ReadInt64(element, "duration", duration);
-        eras.push_back(ZLEra_Auto::Create(static_cast<int>(eras.size()), duration, BoolMember(element, "isBackwards"),
-                                          BoolMember(element, "hasLeap"), PatternSafe(element, "name"),
+        eras.push_back(ZLEra_Auto::Create(static_cast<int>(eras.size()), duration, BoolOrFalse(element, "isBackwards"),
+                                          BoolOrFalse(element, "hasLeap"), PatternSafe(element, "name"),
                                           PatternSafe(element, "shortName")));
     }
     std::vector<std::unique_ptr<ZLMonth>> months;
-    for (const Json::Value& element : ArrayMember(calendar, "months")) {
-        months.push_back(ZLMonth_Auto::Create(static_cast<int>(months.size()), IntMember(element, "normalDuration"),
-                                              IntMember(element, "leapDuration"), PatternSafe(element, "name"),
+    for (const Json::Value& element : ArrayOrEmpty(calendar, "months")) {
+        months.push_back(ZLMonth_Auto::Create(static_cast<int>(months.size()), IntOrZero(element, "normalDuration"),
+                                              IntOrZero(element, "leapDuration"), PatternSafe(element, "name"),
                                               PatternSafe(element, "shortName")));
     }
     std::vector<std::unique_ptr<ZLWeekday>> weekdays;
-    for (const Json::Value& element : ArrayMember(calendar, "weekdays")) {
+    for (const Json::Value& element : ArrayOrEmpty(calendar, "weekdays")) {
         weekdays.push_back(ZLWeekday_Auto::Create(static_cast<int>(weekdays.size()), PatternSafe(element, "name"),
                                                   PatternSafe(element, "shortName")));
     }
@@ -79,11 +55,11 @@ std::unique_ptr<ZLCalendar> ZLDocument::CalendarFromEditorJson(const Json::Value
     std::int64_t zeroDateTS = 0;
     ZLJsonMembers::ReadInt64(calendar, "zeroDateTS", zeroDateTS);
     auto result = ZLCalendar_Auto::Create(
-        static_cast<ZLCalendarType>(IntMember(calendar, "calendarType")), zeroDateTS,
-        IntMember(calendar, "weekdayIndexAtZero"), IntMember(calendar, "hoursInDay"),
-        static_cast<ZLDateFormat>(IntMember(calendar, "dateFormatEnum")),
-        static_cast<ZLTimeFormat>(IntMember(calendar, "timeFormatEnum")),
-        BoolMember(calendar, "dateFormatIncludeDayName"), StringMember(calendar, "name"), std::string(),
+        static_cast<ZLCalendarType>(IntOrZero(calendar, "calendarType")), zeroDateTS,
+        IntOrZero(calendar, "weekdayIndexAtZero"), IntOrZero(calendar, "hoursInDay"),
+        static_cast<ZLDateFormat>(IntOrZero(calendar, "dateFormatEnum")),
+        static_cast<ZLTimeFormat>(IntOrZero(calendar, "timeFormatEnum")),
+        BoolOrFalse(calendar, "dateFormatIncludeDayName"), StringOrEmpty(calendar, "name"), std::string(),
         std::move(eras), std::move(months), std::move(weekdays));
     // A calendar no reader would take cannot count dates; the editor's edit is refused
     // rather than stored where the next open fails.
