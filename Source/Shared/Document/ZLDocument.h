@@ -401,6 +401,10 @@ public:
     // writes); null when the calendar readers would refuse it (no eras, months or weekdays,
     // no hours in a day, a month or era of no length).
     static std::unique_ptr<ZLCalendar> CalendarFromEditorJson(const Json::Value& calendar);
+    // Brings the template into line with the editor's JSON text, carrying the consequences
+    // into the timeline's data, as one undoable step. Text that is no JSON object changes
+    // nothing.
+    void UpdateTemplate(const std::string& text);
 
     // ---- Custom template file ----
     // Writes the editor's template object as a new, stand-alone template file (fresh Guids

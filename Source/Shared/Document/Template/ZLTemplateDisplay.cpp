@@ -42,32 +42,6 @@ void SortBySortOrder(std::vector<Record>& records)
                      [](const Record& a, const Record& b) { return a.sortOrder < b.sortOrder; });
 }
 
-CalendarDisplay CalendarDisplayOf(const ZLCalendar& calendar)
-{
-    std::vector<EraDisplay> eras;
-    for (const ZLEra* era : calendar.GetEras()) {
-        eras.emplace_back(era->GetIndex(), era->GetName(), era->GetShortName(), era->GetDuration(),
-                          era->IsBackwards(), era->HasLeapYears());
-    }
-    std::vector<MonthDisplay> months;
-    for (const ZLMonth* month : calendar.GetMonths()) {
-        months.emplace_back(month->GetIndex(), month->GetName(), month->GetShortName(),
-                            month->GetDurationInNormalYear(), month->GetDurationInLeapYear());
-    }
-    std::vector<WeekdayDisplay> weekdays;
-    for (const ZLWeekday* weekday : calendar.GetWeekdays()) {
-        weekdays.emplace_back(weekday->GetIndex(), weekday->GetName(), weekday->GetShortName());
-    }
-    // The editor shows the host's date pattern; the other three patterns are fixed whatever
-    // the calendar's own settings.
-    return CalendarDisplay(calendar.GetName(), std::move(eras), std::move(months), std::move(weekdays),
-                           calendar.GetHoursInDay(), calendar.GetWeekdayIndexAtZero(),
-                           static_cast<int>(calendar.GetCalendarType()), calendar.GetZeroDateTS(),
-                           gDateFormatDelegate->GetShortDateFormat(), "%H:%M:%S", "%B %Y", "%A",
-                           static_cast<int>(calendar.GetDateFormat()), static_cast<int>(calendar.GetTimeFormat()),
-                           calendar.GetDateFormatIncludeDayName());
-}
-
 RangePropertyDisplay RangePropertyDisplayOf(ZLRangeProperty& rangeProperty)
 {
     CalendarDisplay calendar;
@@ -76,7 +50,7 @@ RangePropertyDisplay RangePropertyDisplayOf(ZLRangeProperty& rangeProperty)
     if (rangeProperty.GetTypeName() == "date") {
         auto& date = static_cast<ZLDateRangeProperty&>(rangeProperty);
         if (const ZLCalendar* dateCalendar = date.GetCalendar()) {
-            calendar = CalendarDisplayOf(*dateCalendar);
+            calendar = CalendarDisplay::Of(*dateCalendar);
         }
         minUnitScale = date.ZLDateRangeProperty_Auto::GetMinUnitScale();
         maxUnitScale = date.ZLDateRangeProperty_Auto::GetMaxUnitScale();
@@ -149,6 +123,30 @@ CalendarDisplay::CalendarDisplay(std::string name, std::vector<EraDisplay> eras,
       monthFormat(std::move(monthFormat)), dayNameFormat(std::move(dayNameFormat)), dateFormatEnum(dateFormatEnum),
       timeFormatEnum(timeFormatEnum), dateFormatIncludeDayName(dateFormatIncludeDayName)
 {
+}
+
+CalendarDisplay CalendarDisplay::Of(const ZLCalendar& calendar)
+{
+    std::vector<EraDisplay> eras;
+    for (const ZLEra* era : calendar.GetEras()) {
+        eras.emplace_back(era->GetIndex(), era->GetName(), era->GetShortName(), era->GetDuration(),
+                          era->IsBackwards(), era->HasLeapYears());
+    }
+    std::vector<MonthDisplay> months;
+    for (const ZLMonth* month : calendar.GetMonths()) {
+        months.emplace_back(month->GetIndex(), month->GetName(), month->GetShortName(),
+                            month->GetDurationInNormalYear(), month->GetDurationInLeapYear());
+    }
+    std::vector<WeekdayDisplay> weekdays;
+    for (const ZLWeekday* weekday : calendar.GetWeekdays()) {
+        weekdays.emplace_back(weekday->GetIndex(), weekday->GetName(), weekday->GetShortName());
+    }
+    return CalendarDisplay(calendar.GetName(), std::move(eras), std::move(months), std::move(weekdays),
+                           calendar.GetHoursInDay(), calendar.GetWeekdayIndexAtZero(),
+                           static_cast<int>(calendar.GetCalendarType()), calendar.GetZeroDateTS(),
+                           gDateFormatDelegate->GetShortDateFormat(), "%H:%M:%S", "%B %Y", "%A",
+                           static_cast<int>(calendar.GetDateFormat()), static_cast<int>(calendar.GetTimeFormat()),
+                           calendar.GetDateFormatIncludeDayName());
 }
 
 void CalendarDisplay::ToJson(Json::Value& object) const

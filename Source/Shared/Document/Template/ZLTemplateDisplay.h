@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+class ZLCalendar;
+
 namespace Json {
 class Value;
 }
@@ -58,6 +60,9 @@ struct CalendarDisplay {
                     std::vector<WeekdayDisplay> weekdays, int hoursInDay, int weekdayIndexAtZero, int calendarType,
                     std::int64_t zeroDateTS, std::string dateFormat, std::string timeFormat, std::string monthFormat,
                     std::string dayNameFormat, int dateFormatEnum, int timeFormatEnum, bool dateFormatIncludeDayName);
+    // The calendar as the editor shows it: the host's short date pattern and the three fixed
+    // patterns, whatever the calendar's own settings.
+    static CalendarDisplay Of(const ZLCalendar& calendar);
     void ToJson(Json::Value& object) const;
 
     std::string name;
