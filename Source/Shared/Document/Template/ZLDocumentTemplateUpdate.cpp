@@ -33,29 +33,17 @@
 // or no array leaves every item of its kind as it is.
 
 using FMLibrary::Guid;
+using ZLJsonMembers::BoolOrFalse;
+using ZLJsonMembers::StringOrEmpty;
 
 namespace {
 
 constexpr double kLeastNewIntegerScale = 0.025;
 constexpr double kGreatestNewIntegerScale = 2500000;
 
-std::string Text(const Json::Value& object, const char* key)
-{
-    std::string text;
-    ZLJsonMembers::ReadString(object, key, text);
-    return text;
-}
-
-bool Flag(const Json::Value& object, const char* key)
-{
-    bool flag = false;
-    ZLJsonMembers::ReadBool(object, key, flag);
-    return flag;
-}
-
 Guid IdOf(const Json::Value& object, const char* key)
 {
-    return Guid(Text(object, key));
+    return Guid(StringOrEmpty(object, key));
 }
 
 // The member when it is an array, else null.
@@ -84,11 +72,11 @@ ZLPropertyOptionList OptionsOf(const Json::Value& element)
         return options;
     }
     for (const Json::Value& option : *array) {
-        std::string uuid = Text(option, "uuid");
+        std::string uuid = StringOrEmpty(option, "uuid");
         if (FMLibrary::StartsWithIgnoreCase(uuid, "temp")) {
             uuid = Guid::NewGuidString();
         }
-        options.emplace_back(std::move(uuid), Text(option, "name"));
+        options.emplace_back(std::move(uuid), StringOrEmpty(option, "name"));
     }
     return options;
 }
@@ -224,7 +212,7 @@ private:
         if (!element.isObject()) {
             return nullptr;
         }
-        const auto kind = ZLPropertyTypes.find(Text(element, "type"));
+        const auto kind = ZLPropertyTypes.find(StringOrEmpty(element, "type"));
         if (kind == ZLPropertyTypes.end()) {
             return nullptr;
         }
@@ -233,11 +221,11 @@ private:
         if (type.kind == ZLPropertyType::kListKind) {
             options = OptionsOf(element);
         }
-        const std::string name = Text(element, "name");
-        const std::string icon = Text(element, "icon");
-        const std::string calculationMode = Text(element, "calculationMode");
-        const bool calculateFromChildren = Flag(element, "calcFromChildren");
-        const bool useForFading = Flag(element, "useForFadingEvents");
+        const std::string name = StringOrEmpty(element, "name");
+        const std::string icon = StringOrEmpty(element, "icon");
+        const std::string calculationMode = StringOrEmpty(element, "calculationMode");
+        const bool calculateFromChildren = BoolOrFalse(element, "calcFromChildren");
+        const bool useForFading = BoolOrFalse(element, "useForFadingEvents");
 
         ZLProperty* property = metaTemplate.GetProperty(IdOf(element, "propertyId"));
         if (!property) {
@@ -313,7 +301,7 @@ private:
                 CreateRangeProperty(element, position);
                 continue;
             }
-            const std::string name = Text(element, "name");
+            const std::string name = StringOrEmpty(element, "name");
             if (rangeProperty->GetName() != name) {
                 rangeProperty->SetName(name);
             }
@@ -334,15 +322,15 @@ private:
 
     void CreateRangeProperty(const Json::Value& element, int position)
     {
-        const std::string type = Text(element, "type");
-        const std::string name = Text(element, "name");
+        const std::string type = StringOrEmpty(element, "type");
+        const std::string name = StringOrEmpty(element, "name");
         if (type == "date") {
             std::unique_ptr<ZLCalendar> calendar = NewCalendar(element);
             if (!calendar) {
                 return;
             }
-            std::string minimum = Text(element, "minUnitScale");
-            std::string maximum = Text(element, "maxUnitScale");
+            std::string minimum = StringOrEmpty(element, "minUnitScale");
+            std::string maximum = StringOrEmpty(element, "maxUnitScale");
             OrderUnitWords(calendar.get(), minimum, maximum);
             metaTemplate.AddRangeProperty(ZLDateRangeProperty_Auto::Create(false, position, Guid::NewGuid(), name,
                                                                            minimum, maximum, maximum,
@@ -374,8 +362,8 @@ private:
     {
         std::unique_ptr<ZLCalendar> calendar = NewCalendar(element);
         ZLCalendar* current = rangeProperty.GetCalendar();
-        std::string minimum = Text(element, "minUnitScale");
-        std::string maximum = Text(element, "maxUnitScale");
+        std::string minimum = StringOrEmpty(element, "minUnitScale");
+        std::string maximum = StringOrEmpty(element, "maxUnitScale");
         // A calendar the editor sent that no reader would take leaves the current one alone.
         OrderUnitWords(calendar ? calendar.get() : current, minimum, maximum);
 
@@ -457,10 +445,10 @@ private:
                 continue;
             }
             const int position = static_cast<int>(i);
-            const std::string name = Text(element, "name");
-            const std::string icon = Text(element, "icon");
-            const std::string color = Text(element, "color");
-            const bool persistent = Flag(element, "persistent");
+            const std::string name = StringOrEmpty(element, "name");
+            const std::string icon = StringOrEmpty(element, "icon");
+            const std::string color = StringOrEmpty(element, "color");
+            const bool persistent = BoolOrFalse(element, "persistent");
             const Json::Value* roles = ArrayMember(element, "roles");
 
             ZLEntityType* entityType = metaTemplate.GetType(IdOf(element, "typeId"));
@@ -503,11 +491,11 @@ private:
                 CreateRole(entityType, element, position);
                 continue;
             }
-            SetIfDifferent(*role, role->GetName(), Text(element, "name"), &ZLRole::SetName);
-            roleIconChanged |= SetIfDifferent(*role, role->GetIcon(), Text(element, "icon"), &ZLRole::SetIcon);
-            SetIfDifferent(*role, role->AllowsMultipleForEvent(), Flag(element, "multiplePerEvent"),
+            SetIfDifferent(*role, role->GetName(), StringOrEmpty(element, "name"), &ZLRole::SetName);
+            roleIconChanged |= SetIfDifferent(*role, role->GetIcon(), StringOrEmpty(element, "icon"), &ZLRole::SetIcon);
+            SetIfDifferent(*role, role->AllowsMultipleForEvent(), BoolOrFalse(element, "multiplePerEvent"),
                            &ZLRole::SetAllowsMultipleForEvent);
-            SetIfDifferent(*role, role->AllowsPercentAllocated(), Flag(element, "percentAllocated"),
+            SetIfDifferent(*role, role->AllowsPercentAllocated(), BoolOrFalse(element, "percentAllocated"),
                            &ZLRole::SetAllowsPercentAllocated);
             SetIfDifferent(*role, role->GetSortOrder(), position, &ZLRole::SetSortOrder);
         }
@@ -519,9 +507,9 @@ private:
         if (!element.isObject()) {
             return;
         }
-        entityType.AddRole(ZLRole_Auto::Create(&entityType, false, false, Flag(element, "multiplePerEvent"), true,
-                                               Flag(element, "percentAllocated"), position, Guid::NewGuid(),
-                                               Text(element, "name"), Text(element, "icon")));
+        entityType.AddRole(ZLRole_Auto::Create(&entityType, false, false, BoolOrFalse(element, "multiplePerEvent"), true,
+                                               BoolOrFalse(element, "percentAllocated"), position, Guid::NewGuid(),
+                                               StringOrEmpty(element, "name"), StringOrEmpty(element, "icon")));
     }
 
     // ---- Named colours ----
@@ -546,8 +534,8 @@ private:
                 continue;
             }
             const int position = static_cast<int>(i);
-            const std::string name = Text(element, "name");
-            const std::string value = Text(element, "color");
+            const std::string name = StringOrEmpty(element, "name");
+            const std::string value = StringOrEmpty(element, "color");
             ZLNamedColor* color = metaTemplate.GetColor(IdOf(element, "colorId"));
             if (!color) {
                 metaTemplate.AddColor(ZLNamedColor_Auto::Create(position, Guid::NewGuid(), name, value));
