@@ -198,8 +198,25 @@ void ZLDocument::SetFilePath(const std::string& path)
 
 // ---- The update hub ----
 
+// The view learns of added and removed events once per group: without the batch every event
+// a group adds or removes (an undo of a large paste, a large delete) would have the view walk
+// every event of the timeline again.
+void ZLDocument::EventGroupStarted()
+{
+    if (ViewManager) {
+        BatchedViewManager = ViewManager.get();
+        BatchedViewManager->BeginBatch();
+    }
+}
+
 void ZLDocument::EventGroupEnded()
 {
+    if (BatchedViewManager) {
+        if (BatchedViewManager == ViewManager.get()) {
+            BatchedViewManager->EndBatch();
+        }
+        BatchedViewManager = nullptr;
+    }
     // Renumbering goes into the group that is closing, so one undo takes back the move and
     // the display ids it caused.
     if (ViewManager && IsLoaded && ViewManager->NeedsDisplayIdRenumbering()) {

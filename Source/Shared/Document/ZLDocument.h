@@ -74,6 +74,7 @@ public:
     void FinishLoading() override;
     void SetFilePath(const std::string& path) override;
     std::string GetBackupPath() override;
+    void EventGroupStarted() override;
     void EventGroupEnded() override;
     int WriteToPath(const std::string& path, ErrorReport& error) override;
     int WriteToFilePath(ErrorReport& error) override;
@@ -443,6 +444,8 @@ protected:
     std::map<FMLibrary::Guid, ZLRole*> ObservedRoles;
     std::map<FMLibrary::Guid, ZLNamedColor*> ObservedNamedColors;
     bool InspectorTemplateUpdatePending = false;
+    // The view whose batch the open event group holds, if any.
+    ZLViewManager* BatchedViewManager = nullptr;
     bool SyncDataUpdatePending = false;
     bool SyncProgressUpdatePending = false;
     std::string SyncItemToEdit;

@@ -155,6 +155,9 @@ void FMDocument::BeginEventGroup()
         undoManager->BeginGroup("Group");
     }
     ++eventGroupDepth;
+    if (before == 0) {
+        EventGroupStarted();
+    }
     if (before < 0) {
         std::fputs("FMDocument::EventGroup Count Error. Value <= 0 after Begin\n", stdout);
     }

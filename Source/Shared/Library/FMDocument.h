@@ -45,7 +45,9 @@ public:
     virtual std::string GetBackupPath() = 0;
     virtual void BecameModified() {}
     virtual void BecameUnmodified() {}
-    // The outermost event group ended. Overrides call this base.
+    // The outermost event group began (its undo group is open) or ended. Overrides of the
+    // end call this base.
+    virtual void EventGroupStarted() {}
     virtual void EventGroupEnded();
     // The writers answer 0 on success, another number on failure with details in the report.
     virtual int WriteToPath(const std::string& path, ErrorReport& report) = 0;
