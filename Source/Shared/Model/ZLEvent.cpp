@@ -318,27 +318,61 @@ double ZLEvent::TitleMatchScore(const std::string& query, const std::vector<std:
 
 // ---- Start order and display ids ----
 
+namespace {
+
+// What CompareByStart reads of an event, read once: renumbering sorts every event of the
+// timeline, and each comparison would otherwise look the range value up again.
+struct StartKey {
+    bool placed = false;
+    std::int64_t start = 0;
+    std::int64_t end = 0;
+    const std::string* title = nullptr;
+};
+
+// An event without a place on the range property sorts after those with one.
+StartKey StartKeyOf(const ZLEvent* event, const FMLibrary::Guid& rangePropertyId)
+{
+    StartKey key;
+    key.title = &event->GetTitle();
+    const ZLRangeValue* value = event->GetRangeValue(rangePropertyId);
+    if (value && value->GetPosition()) {
+        key.placed = true;
+        key.start = value->GetPosition()->GetValue();
+        key.end = value->GetEndPosition() ? value->GetEndPosition()->GetValue() : key.start;
+    }
+    return key;
+}
+
+bool StartKeyLess(const StartKey& a, const StartKey& b)
+{
+    if (a.placed != b.placed)
+        return a.placed;
+    if (a.placed) {
+        if (a.start != b.start)
+            return a.start < b.start;
+        if (a.end != b.end)
+            return a.end < b.end;
+    }
+    return *a.title < *b.title;
+}
+
+}
+
 bool ZLEvent::CompareByStart(const ZLEvent* a, const ZLEvent* b, const FMLibrary::Guid& rangePropertyId)
 {
-    const ZLRangeValue* first = a->GetRangeValue(rangePropertyId);
-    const ZLRangeValue* second = b->GetRangeValue(rangePropertyId);
-    // An event without a place on the range property sorts after those with one.
-    if (!first || !second || !first->GetPosition() || !second->GetPosition()) {
-        bool firstPlaced = first && first->GetPosition();
-        bool secondPlaced = second && second->GetPosition();
-        if (firstPlaced != secondPlaced)
-            return firstPlaced;
-        return a->GetTitle() < b->GetTitle();
-    }
-    std::int64_t firstStart = first->GetPosition()->GetValue();
-    std::int64_t secondStart = second->GetPosition()->GetValue();
-    if (firstStart != secondStart)
-        return firstStart < secondStart;
-    std::int64_t firstEnd = first->GetEndPosition() ? first->GetEndPosition()->GetValue() : firstStart;
-    std::int64_t secondEnd = second->GetEndPosition() ? second->GetEndPosition()->GetValue() : secondStart;
-    if (firstEnd != secondEnd)
-        return firstEnd < secondEnd;
-    return a->GetTitle() < b->GetTitle();
+    return StartKeyLess(StartKeyOf(a, rangePropertyId), StartKeyOf(b, rangePropertyId));
+}
+
+void ZLEvent::SortByStart(std::vector<ZLEvent*>& events, const FMLibrary::Guid& rangePropertyId)
+{
+    std::vector<std::pair<StartKey, ZLEvent*>> keyed;
+    keyed.reserve(events.size());
+    for (ZLEvent* event : events)
+        keyed.emplace_back(StartKeyOf(event, rangePropertyId), event);
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto& a, const auto& b) { return StartKeyLess(a.first, b.first); });
+    for (std::size_t i = 0; i < keyed.size(); ++i)
+        events[i] = keyed[i].second;
 }
 
 void ZLEvent::SetDisplayId(const std::string& text, const FMLibrary::Guid& rangePropertyId)
@@ -351,11 +385,10 @@ void ZLEvent::SetDisplayId(const std::string& text, const FMLibrary::Guid& range
 void ZLEvent::NumberChildren(const FMLibrary::Guid& rangePropertyId)
 {
     std::vector<ZLEvent*> children;
+    children.reserve(GetChildren().size());
     for (const auto& [id, child] : GetChildren())
         children.push_back(child);
-    std::sort(children.begin(), children.end(), [&](const ZLEvent* a, const ZLEvent* b) {
-        return CompareByStart(a, b, rangePropertyId);
-    });
+    SortByStart(children, rangePropertyId);
     int number = 1;
     for (ZLEvent* child : children)
         child->SetDisplayId(GetDisplayId() + "." + std::to_string(number++), rangePropertyId);

@@ -107,6 +107,9 @@ public:
     // ---- Start order and display ids ----
     // Strict order on the range property: start, then end, then title byte by byte.
     static bool CompareByStart(const ZLEvent* a, const ZLEvent* b, const FMLibrary::Guid& rangePropertyId);
+    // Puts the events in CompareByStart's order, reading each event's place once; equal
+    // events keep their order.
+    static void SortByStart(std::vector<ZLEvent*>& events, const FMLibrary::Guid& rangePropertyId);
     // Readers store the text with the generated one-argument form.
     using ZLEvent_Auto::SetDisplayId;
     // Sets the display id when it differs, then numbers the children from it.

@@ -138,9 +138,7 @@ std::vector<ZLEvent*> ZLTimeline::GetEventsSortedByStart() const
     if (rangeProperty == nullptr)
         return sorted;
     const FMLibrary::Guid rangePropertyId = rangeProperty->GetId();
-    std::sort(sorted.begin(), sorted.end(), [&rangePropertyId](const ZLEvent* a, const ZLEvent* b) {
-        return ZLEvent::CompareByStart(a, b, rangePropertyId);
-    });
+    ZLEvent::SortByStart(sorted, rangePropertyId);
     return sorted;
 }
 

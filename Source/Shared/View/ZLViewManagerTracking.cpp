@@ -119,12 +119,28 @@ void ZLViewManager::UpdateEventSet()
     }
     const std::map<Guid, ZLEvent*>& current = timeline->GetEvents();
 
-    // Gone: known but no longer held, or held under the same Guid as another object.
-    for (const auto& [id, event] : knownEvents) {
-        auto held = current.find(id);
-        if (held != current.end() && held->second == event) {
-            continue;
+    // Both maps are in Guid order, so one walk finds what went and what came. Gone: known but
+    // no longer held, or held under the same Guid as another object.
+    std::vector<std::pair<Guid, ZLEvent*>> gone;
+    std::vector<std::pair<Guid, ZLEvent*>> added;
+    auto known = knownEvents.begin();
+    auto held = current.begin();
+    while (known != knownEvents.end() || held != current.end()) {
+        if (held == current.end() || (known != knownEvents.end() && known->first < held->first)) {
+            gone.emplace_back(*known++);
+        } else if (known == knownEvents.end() || held->first < known->first) {
+            added.emplace_back(*held++);
+        } else {
+            if (known->second != held->second) {
+                gone.emplace_back(*known);
+                added.emplace_back(*held);
+            }
+            ++known;
+            ++held;
         }
+    }
+
+    for (const auto& [id, event] : gone) {
         const ZLEvent* parent = nullptr;
         if (event) {
             event->RemoveObserver(this);
@@ -149,17 +165,14 @@ void ZLViewManager::UpdateEventSet()
             pending.eventDeletes.insert(id);
         }
         knownChildren.erase(id);
+        knownEvents.erase(id);
     }
 
-    for (const auto& [id, event] : current) {
-        auto known = knownEvents.find(id);
-        if (known != knownEvents.end() && known->second == event) {
-            continue;
-        }
+    for (const auto& [id, event] : added) {
         ObserveEvent(event);
         FillEventRecord(event);
+        knownEvents[id] = event;
     }
-    knownEvents = current;
 
     std::vector<Guid> remaining;
     remaining.reserve(selection.size());

@@ -356,6 +356,33 @@ TEST_F(ViewFixture, NestedBatchesHoldSetUpdatesUntilTheOutermostEnd)
     EXPECT_FALSE(view->HasPendingUpdates());
 }
 
+TEST_F(ViewFixture, ABatchSendsWhatWentAndCameOnce)
+{
+    ZLEvent* stays = AddDatedEvent("Stays", 2000);
+    ZLEvent* goes = AddDatedEvent("Goes", 2001);
+    const Guid goneId = goes->GetId();
+    MakeQuietView();
+    view->BeginBatch();
+    Timeline()->RemoveEvent(goes);
+    ZLEvent* came = AddDatedEvent("Came", 2002);
+    ZLEvent* passing = AddDatedEvent("Passing", 2003);
+    Timeline()->RemoveEvent(passing);
+    came->SetTitle("Came late");
+    view->EndBatch();
+
+    Json::Value message = Message();
+    EXPECT_EQ(message["eventDeletes"], Texts({goneId.ToString()})) << message.toStyledString();
+    ASSERT_EQ(message["eventUpdates"].size(), 1u) << message.toStyledString();
+    EXPECT_EQ(message["eventUpdates"][0]["title"], "Came late");
+
+    // The view now follows the new event and no longer the removed one.
+    came->SetTitle("Came");
+    stays->SetTitle("Still here");
+    message = Message();
+    ASSERT_EQ(message["eventUpdates"].size(), 2u) << message.toStyledString();
+    EXPECT_TRUE(message["eventDeletes"].empty());
+}
+
 // ---- Entities ----
 
 TEST_F(ViewFixture, RenamingAnEntityRefreshesItsEventsRelationships)

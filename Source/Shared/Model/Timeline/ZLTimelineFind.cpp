@@ -161,8 +161,7 @@ void ZLTimeline::RenumberDisplayIds()
         if (!event->GetParent())
             topLevel.push_back(event);
     }
-    std::sort(topLevel.begin(), topLevel.end(),
-              [&](const ZLEvent* a, const ZLEvent* b) { return ZLEvent::CompareByStart(a, b, axisId); });
+    ZLEvent::SortByStart(topLevel, axisId);
     int number = 1;
     for (ZLEvent* event : topLevel)
         event->SetDisplayId(std::to_string(number++), axisId);
