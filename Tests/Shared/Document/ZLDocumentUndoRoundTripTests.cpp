@@ -6,6 +6,7 @@
 #include <functional>
 #include <random>
 
+#include "Document/ZLDocumentJson.h"
 #include "Library/FMUndoManager.h"
 #include "Model/Calendar/ZLTimeSpan.h"
 #include "Model/Ranges/ZLRangePosition.h"
@@ -30,7 +31,18 @@ namespace {
 using ZellTest::DocumentTest;
 using ZellTest::RecordingDocument;
 
-class UndoRoundTripTest : public DocumentTest {};
+// The saved "timeline.json" without "uiState": the lane choice kept there is view state,
+// which undo leaves alone.
+class UndoRoundTripTest : public DocumentTest {
+protected:
+    std::string ModelJson(ZLDocument& document)
+    {
+        Json::Value json;
+        EXPECT_TRUE(ParseJsonText(SavedJson(document), json));
+        json.removeMember("uiState");
+        return StyledJsonText(json);
+    }
+};
 
 // The operations a sequence draws from. Each picks its target with the generator and may
 // find nothing to do.
@@ -51,6 +63,9 @@ public:
             [this] { Embed(); },            [this] { DeleteSelected(); },   [this] { MoveAndResize(); },
             [this] { EditFields(); },       [this] { Depend(); },           [this] { Depend(); },
             [this] { Chain(); },            [this] { Relate(); },           [this] { Tag(); },
+            // Clipboard, lanes and entity order.
+            [this] { CopyAndPaste(); },     [this] { Lanes(); },            [this] { Lanes(); },
+            [this] { OrderEntities(); },
         };
         auto group = document.OpenEventGroup();
         operations[Pick(operations.size())]();
@@ -273,6 +288,44 @@ private:
         }
     }
 
+    void CopyAndPaste()
+    {
+        switch (Pick(3)) {
+        case 0: document.DuplicateSelection(); break;
+        case 1: document.CopySelection(); break;
+        default: document.Paste(); break;
+        }
+    }
+
+    std::string AnyEntityId()
+    {
+        const auto& entities = Timeline().GetEntities();
+        if (entities.empty() || Pick(6) == 0) {
+            return std::string();
+        }
+        return std::next(entities.begin(), Pick(entities.size()))->first.ToString();
+    }
+
+    void Lanes()
+    {
+        switch (Pick(5)) {
+        case 0: document.ChangeLanesToType(Pick(3) == 0 ? std::string("Place") : std::string("Person")); break;
+        case 1: document.MoveEventsToLane(AnyEventIds(), AnyEntityId()); break;
+        case 2: document.CopyEventsToLane(AnyEventIds(), AnyEntityId()); break;
+        case 3: document.RemoveEventsFromLanes(AnyEventIds()); break;
+        default: document.ChangeLaneToSingleEntity(AnyEntityId(), ""); break;
+        }
+    }
+
+    void OrderEntities()
+    {
+        switch (Pick(3)) {
+        case 0: document.MoveEntity(AnyEntityId(), AnyEntityId()); break;
+        case 1: document.SortEntitiesOfType("", Pick(2) ? "age" : "frequency"); break;
+        default: document.MoveEntityType("Place", "Person"); break;
+        }
+    }
+
     RecordingDocument& document;
     std::mt19937& random;
     int made = 0;
@@ -288,7 +341,7 @@ TEST_F(UndoRoundTripTest, UndoingEverySequenceGivesTheSavedJsonBack)
         for (int i = 0; i < 10; ++i) {
             operations.RunOne();
         }
-        const std::string saved = SavedJson(*document);
+        const std::string saved = ModelJson(*document);
         const int undoSteps = document->GetUndoManager()->GetUndoCount();
 
         for (int i = 0; i < 40; ++i) {
@@ -297,7 +350,7 @@ TEST_F(UndoRoundTripTest, UndoingEverySequenceGivesTheSavedJsonBack)
         while (document->GetUndoManager()->GetUndoCount() > undoSteps) {
             document->Undo();
         }
-        ASSERT_EQ(SavedJson(*document), saved) << "seed " << seed;
+        ASSERT_EQ(ModelJson(*document), saved) << "seed " << seed;
 
         // And redoing it all lands where the sequence ended.
         while (document->CanRedo()) {
@@ -306,7 +359,7 @@ TEST_F(UndoRoundTripTest, UndoingEverySequenceGivesTheSavedJsonBack)
         while (document->GetUndoManager()->GetUndoCount() > undoSteps) {
             document->Undo();
         }
-        ASSERT_EQ(SavedJson(*document), saved) << "seed " << seed << " after redo and undo";
+        ASSERT_EQ(ModelJson(*document), saved) << "seed " << seed << " after redo and undo";
     }
 }
 
