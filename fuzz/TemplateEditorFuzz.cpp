@@ -183,9 +183,9 @@ void OpenDocument()
     ZLTemplate* metaTemplate = gDocument->GetMetaTemplate();
     ZLRangeProperty* axis = metaTemplate->GetFirstRangeProperty();
     auto group = gDocument->OpenEventGroup();
-    ZLEvent* parent = timeline->CreateEvent("Parent", "", FMLibrary::Guid(), false,
-                                            axis->CreatePositionFromTimestamp(0, 5), axis->CreateSpanFromSeconds(864000),
-                                            Json::Value(), axis, false);
+    ZLEvent* parent =
+        timeline->CreateEvent("Parent", "", FMLibrary::Guid(), false, axis->CreatePositionFromTimestamp(0, 5),
+                              axis->CreateSpanFromSeconds(864000), Json::Value(), axis, false);
     timeline->CreateEvent("Child", "", parent->GetId(), false, axis->CreatePositionFromTimestamp(86400, 5),
                           axis->CreateSpanFromSeconds(86400), Json::Value(), axis, false);
     for (const auto& [id, property] : metaTemplate->GetProperties()) {

@@ -507,7 +507,8 @@ private:
         if (!element.isObject()) {
             return;
         }
-        entityType.AddRole(ZLRole_Auto::Create(&entityType, false, false, BoolOrFalse(element, "multiplePerEvent"), true,
+        const bool multiplePerEvent = BoolOrFalse(element, "multiplePerEvent");
+        entityType.AddRole(ZLRole_Auto::Create(&entityType, false, false, multiplePerEvent, true,
                                                BoolOrFalse(element, "percentAllocated"), position, Guid::NewGuid(),
                                                StringOrEmpty(element, "name"), StringOrEmpty(element, "icon")));
     }
