@@ -164,6 +164,8 @@ void ZLViewManager::UpdateEventSet()
         } else {
             pending.eventDeletes.insert(id);
         }
+        // A change made before it went must not bring it back on the page.
+        pending.eventUpdates.erase(id);
         knownChildren.erase(id);
         knownEvents.erase(id);
     }

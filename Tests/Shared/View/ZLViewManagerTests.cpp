@@ -375,6 +375,16 @@ TEST_F(ViewFixture, ABatchSendsWhatWentAndCameOnce)
     ASSERT_EQ(message["eventUpdates"].size(), 1u) << message.toStyledString();
     EXPECT_EQ(message["eventUpdates"][0]["title"], "Came late");
 
+    // An event changed and then removed before the update is only deleted.
+    ZLEvent* edited = AddDatedEvent("Edited", 2004);
+    Message();
+    const Guid editedId = edited->GetId();
+    edited->SetTitle("Edited again");
+    Timeline()->RemoveEvent(edited);
+    message = Message();
+    EXPECT_EQ(message["eventDeletes"], Texts({editedId.ToString()})) << message.toStyledString();
+    EXPECT_TRUE(message["eventUpdates"].empty()) << message.toStyledString();
+
     // The view now follows the new event and no longer the removed one.
     came->SetTitle("Came");
     stays->SetTitle("Still here");
