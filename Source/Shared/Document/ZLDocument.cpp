@@ -126,6 +126,7 @@ void ZLDocument::SetTimeline(std::unique_ptr<ZLTimeline> timeline)
     // The view manager and the template registrations refer to the timeline they were made
     // for: they go before it does.
     StopObservingTemplate();
+    BatchedViewManager = nullptr;
     ViewManager.reset();
     SyncManager.reset();
     Timeline = std::move(timeline);
@@ -211,10 +212,9 @@ void ZLDocument::EventGroupStarted()
 
 void ZLDocument::EventGroupEnded()
 {
+    // A view replaced during the group (SetTimeline forgets the batched one) has no batch.
     if (BatchedViewManager) {
-        if (BatchedViewManager == ViewManager.get()) {
-            BatchedViewManager->EndBatch();
-        }
+        BatchedViewManager->EndBatch();
         BatchedViewManager = nullptr;
     }
     // Renumbering goes into the group that is closing, so one undo takes back the move and
