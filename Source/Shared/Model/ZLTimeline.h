@@ -444,6 +444,10 @@ private:
     // Links each tie read from the file to its event, unless it has one.
     void ResolveLifespanTies(ZLEntity* entity);
 
+    // Only while the XML reader reads the events: the first entity of each name in Guid
+    // order, so that each relationship, which names its entity, finds it without a walk
+    // over every entity.
+    std::map<std::string, ZLEntity*> entitiesByNameWhileReading;
     // The kept JSON of the package last read is the ZLSaveableJsonModel base's. Members are
     // released in the reverse order, suggestions first.
     FMLibrary::FMDataDictionary uiState;

@@ -44,6 +44,10 @@ void ZLTimeline::SetTemplateGuidForLegacyId(int id, const FMLibrary::Guid& guid)
 
 ZLEntity* ZLTimeline::FindEntityByName(const std::string& name) const
 {
+    if (!entitiesByNameWhileReading.empty()) {
+        auto found = entitiesByNameWhileReading.find(name);
+        return found != entitiesByNameWhileReading.end() ? found->second : nullptr;
+    }
     for (const auto& [id, entity] : GetEntities()) {
         if (entity->GetName() == name)
             return entity;

@@ -214,6 +214,8 @@ std::unique_ptr<ZLTimeline> ZLTimeline::FromXml(const FMXmlElement& root, const 
     const FMXmlElement* events = root.GetChild("Events");
     if (events == nullptr)
         return error.Fail(kXmlCode, "ZLTimeline missing events element");
+    for (const auto& [id, entity] : timeline->GetEntities())
+        timeline->entitiesByNameWhileReading.emplace(entity->GetName(), entity);
     for (const FMXmlElement* element : events->GetChildren("Event")) {
         auto event = ZLEvent::FromXml(*element, timeline.get(), filePath, attachmentFolder, fileVersion, error);
         if (!event) {
@@ -222,6 +224,7 @@ std::unique_ptr<ZLTimeline> ZLTimeline::FromXml(const FMXmlElement& root, const 
         }
         FileSteps::AddReadEvent(*timeline, std::move(event));
     }
+    timeline->entitiesByNameWhileReading.clear();
     FileSteps::ResolveParents(*timeline);
 
     if (const FMXmlElement* list = root.GetChild("EventDependencies")) {

@@ -145,6 +145,23 @@ TEST_F(TimelineCoding, XmlFileRoundTripGivesTheSameTimeline)
     EXPECT_EQ(read->ToJson().toStyledString(), expected.toStyledString());
 }
 
+TEST_F(TimelineCoding, XmlRelationshipsFindTheFirstEntityOfTheirName)
+{
+    // A second "Ann", ordered before the first by its Guid, takes the relationship on reading.
+    t.AddEntity("Ann", t.person, 3, Guid("00000000-0000-4000-8000-000000000001"));
+    auto read = ReadXml(*t.timeline->ToXml());
+    ASSERT_NE(read, nullptr) << error.message;
+    const ZLEvent* readBattle = read->GetEvent(battle->GetId());
+    ASSERT_NE(readBattle, nullptr);
+    EXPECT_NE(readBattle->GetRelationship(Guid("00000000-0000-4000-8000-000000000001")), nullptr);
+    EXPECT_EQ(readBattle->GetRelationship(ann->GetId()), nullptr);
+    EXPECT_NE(readBattle->GetRelationship(rome->GetId()), nullptr);
+    // After reading, names are looked up in the timeline as it is.
+    read->AddEntity(ZLEntity_Auto::Create(t.person, 4, Guid::NewGuid(), "Zed", "", "", "", nullptr, nullptr, nullptr,
+                                          nullptr, {}));
+    ASSERT_NE(read->FindEntityByName("Zed"), nullptr);
+}
+
 TEST_F(TimelineCoding, XmlWriterPutsTheRootsChildrenInOrder)
 {
     auto root = t.timeline->ToXml();
