@@ -53,6 +53,18 @@ const Json::Value* ArrayMember(const Json::Value& object, const char* key)
     return member && member->isArray() ? member : nullptr;
 }
 
+// Runs the step on each element that is an object, with its array position: an element of
+// another type is skipped but keeps its place in the numbering.
+template <class Step>
+void ForEachObject(const Json::Value& elements, const Step& step)
+{
+    for (Json::ArrayIndex i = 0; i < elements.size(); ++i) {
+        if (elements[i].isObject()) {
+            step(elements[i], static_cast<int>(i));
+        }
+    }
+}
+
 std::set<Guid> IdsOf(const Json::Value& elements, const char* key)
 {
     std::set<Guid> ids;
@@ -196,22 +208,18 @@ private:
     void UpdateProperties(const Json::Value& elements)
     {
         ZLProperty* fadingProperty = nullptr;
-        for (Json::ArrayIndex i = 0; i < elements.size(); ++i) {
-            if (ZLProperty* property = UpdateProperty(elements[i], static_cast<int>(i))) {
-                if (property->GetUseForFadingEvents()) {
-                    fadingProperty = property;
-                }
+        ForEachObject(elements, [&](const Json::Value& element, int position) {
+            ZLProperty* property = UpdateProperty(element, position);
+            if (property && property->GetUseForFadingEvents()) {
+                fadingProperty = property;
             }
-        }
+        });
         timeline.UpdateEventFading(fadingProperty);
     }
 
     // The property the element names or makes; null for an element that is skipped.
     ZLProperty* UpdateProperty(const Json::Value& element, int position)
     {
-        if (!element.isObject()) {
-            return nullptr;
-        }
         const auto kind = ZLPropertyTypes.find(StringOrEmpty(element, "type"));
         if (kind == ZLPropertyTypes.end()) {
             return nullptr;
@@ -290,16 +298,11 @@ private:
 
     void UpdateRangeProperties(const Json::Value& elements)
     {
-        for (Json::ArrayIndex i = 0; i < elements.size(); ++i) {
-            const Json::Value& element = elements[i];
-            if (!element.isObject()) {
-                continue;
-            }
-            const int position = static_cast<int>(i);
+        ForEachObject(elements, [&](const Json::Value& element, int position) {
             ZLRangeProperty* rangeProperty = metaTemplate.GetRangeProperty(IdOf(element, "rangePropertyId"));
             if (!rangeProperty) {
                 CreateRangeProperty(element, position);
-                continue;
+                return;
             }
             const std::string name = StringOrEmpty(element, "name");
             if (rangeProperty->GetName() != name) {
@@ -313,7 +316,7 @@ private:
             } else if (rangeProperty->GetTypeName() == "integer") {
                 UpdateIntegerRangeProperty(static_cast<ZLIntegerRangeProperty&>(*rangeProperty), element);
             }
-        }
+        });
         if (spared && metaTemplate.GetRangeProperties().size() > 1) {
             DeleteRangeProperty(spared);
         }
@@ -439,12 +442,7 @@ private:
 
     void UpdateEntityTypes(const Json::Value& elements)
     {
-        for (Json::ArrayIndex i = 0; i < elements.size(); ++i) {
-            const Json::Value& element = elements[i];
-            if (!element.isObject()) {
-                continue;
-            }
-            const int position = static_cast<int>(i);
+        ForEachObject(elements, [&](const Json::Value& element, int position) {
             const std::string name = StringOrEmpty(element, "name");
             const std::string icon = StringOrEmpty(element, "icon");
             const std::string color = StringOrEmpty(element, "color");
@@ -457,11 +455,11 @@ private:
                 entityType = created.get();
                 metaTemplate.AddType(std::move(created));
                 if (roles) {
-                    for (Json::ArrayIndex j = 0; j < roles->size(); ++j) {
-                        CreateRole(*entityType, (*roles)[j], static_cast<int>(j));
-                    }
+                    ForEachObject(*roles, [&](const Json::Value& role, int rolePosition) {
+                        CreateRole(*entityType, role, rolePosition);
+                    });
                 }
-                continue;
+                return;
             }
             SetIfDifferent(*entityType, entityType->GetName(), name, &ZLEntityType::SetName);
             SetIfDifferent(*entityType, entityType->GetIcon(), icon, &ZLEntityType::SetIcon);
@@ -471,7 +469,7 @@ private:
             if (roles) {
                 UpdateRoles(*entityType, *roles);
             }
-        }
+        });
     }
 
     void UpdateRoles(ZLEntityType& entityType, const Json::Value& elements)
@@ -483,13 +481,11 @@ private:
                 timeline.DeleteRole(&entityType, role);
             }
         }
-        for (Json::ArrayIndex j = 0; j < elements.size(); ++j) {
-            const Json::Value& element = elements[j];
-            const int position = static_cast<int>(j);
+        ForEachObject(elements, [&](const Json::Value& element, int position) {
             ZLRole* role = entityType.GetRole(IdOf(element, "roleId"));
             if (!role) {
                 CreateRole(entityType, element, position);
-                continue;
+                return;
             }
             SetIfDifferent(*role, role->GetName(), StringOrEmpty(element, "name"), &ZLRole::SetName);
             roleIconChanged |= SetIfDifferent(*role, role->GetIcon(), StringOrEmpty(element, "icon"), &ZLRole::SetIcon);
@@ -498,15 +494,12 @@ private:
             SetIfDifferent(*role, role->AllowsPercentAllocated(), BoolOrFalse(element, "percentAllocated"),
                            &ZLRole::SetAllowsPercentAllocated);
             SetIfDifferent(*role, role->GetSortOrder(), position, &ZLRole::SetSortOrder);
-        }
+        });
     }
 
     // The editor's role ids are not read: a new role always gets a new Guid.
     static void CreateRole(ZLEntityType& entityType, const Json::Value& element, int position)
     {
-        if (!element.isObject()) {
-            return;
-        }
         const bool multiplePerEvent = BoolOrFalse(element, "multiplePerEvent");
         entityType.AddRole(ZLRole_Auto::Create(&entityType, false, false, multiplePerEvent, true,
                                                BoolOrFalse(element, "percentAllocated"), position, Guid::NewGuid(),
@@ -529,23 +522,18 @@ private:
 
     void UpdateColors(const Json::Value& elements)
     {
-        for (Json::ArrayIndex i = 0; i < elements.size(); ++i) {
-            const Json::Value& element = elements[i];
-            if (!element.isObject()) {
-                continue;
-            }
-            const int position = static_cast<int>(i);
+        ForEachObject(elements, [&](const Json::Value& element, int position) {
             const std::string name = StringOrEmpty(element, "name");
             const std::string value = StringOrEmpty(element, "color");
             ZLNamedColor* color = metaTemplate.GetColor(IdOf(element, "colorId"));
             if (!color) {
                 metaTemplate.AddColor(ZLNamedColor_Auto::Create(position, Guid::NewGuid(), name, value));
-                continue;
+                return;
             }
             SetIfDifferent(*color, color->GetColor(), value, &ZLNamedColor::SetColor);
             SetIfDifferent(*color, color->GetName(), name, &ZLNamedColor::SetName);
             SetIfDifferent(*color, color->GetSortOrder(), position, &ZLNamedColor::SetSortOrder);
-        }
+        });
     }
 
     // ---- Afterwards ----
