@@ -2,6 +2,7 @@
 // are made later. The open timeline is not changed.
 
 #include "Document/ZLDocument.h"
+#include "Document/Template/ZLTemplateEditorItems.h"
 #include "Document/ZLDocumentJson.h"
 
 #include <json/json.h>
@@ -129,14 +130,10 @@ std::vector<std::unique_ptr<ZLEntityType>> NewEntityTypes(const Json::Value& obj
     const Json::Value& elements = ArrayOrEmpty(object, "types");
     for (Json::ArrayIndex i = 0; i < elements.size(); ++i) {
         const Json::Value& element = elements[i];
-        auto type = ZLEntityType_Auto::Create(BoolOrFalse(element, "persistent"), Position(i), Guid::NewGuid(),
-                                              StringOrEmpty(element, "name"), StringOrEmpty(element, "icon"),
-                                              StringOrEmpty(element, "color"), {});
+        auto type = NewEntityTypeFromEditor(element, Position(i));
         const Json::Value& roles = ArrayOrEmpty(element, "roles");
         for (Json::ArrayIndex j = 0; j < roles.size(); ++j) {
-            type->AddRole(ZLRole_Auto::Create(type.get(), false, false, BoolOrFalse(roles[j], "multiplePerEvent"), true,
-                                              BoolOrFalse(roles[j], "percentAllocated"), Position(j), Guid::NewGuid(),
-                                              StringOrEmpty(roles[j], "name"), StringOrEmpty(roles[j], "icon")));
+            type->AddRole(NewRoleFromEditor(type.get(), roles[j], Position(j)));
         }
         types.push_back(std::move(type));
     }
@@ -148,8 +145,7 @@ std::vector<std::unique_ptr<ZLNamedColor>> NewNamedColors(const Json::Value& obj
     std::vector<std::unique_ptr<ZLNamedColor>> colors;
     const Json::Value& elements = ArrayOrEmpty(object, "colors");
     for (Json::ArrayIndex i = 0; i < elements.size(); ++i) {
-        colors.push_back(ZLNamedColor_Auto::Create(Position(i), Guid::NewGuid(), StringOrEmpty(elements[i], "name"),
-                                                   StringOrEmpty(elements[i], "color")));
+        colors.push_back(NewNamedColorFromEditor(elements[i], Position(i)));
     }
     return colors;
 }

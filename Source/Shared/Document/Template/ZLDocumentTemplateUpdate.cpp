@@ -7,6 +7,7 @@
 #include <set>
 #include <utility>
 
+#include "Document/Template/ZLTemplateEditorItems.h"
 #include "Document/Template/ZLTemplateDisplay.h"
 #include "Document/ZLDocumentJson.h"
 #include "Library/FMDataNumberText.h"
@@ -443,15 +444,10 @@ private:
     void UpdateEntityTypes(const Json::Value& elements)
     {
         ForEachObject(elements, [&](const Json::Value& element, int position) {
-            const std::string name = StringOrEmpty(element, "name");
-            const std::string icon = StringOrEmpty(element, "icon");
-            const std::string color = StringOrEmpty(element, "color");
-            const bool persistent = BoolOrFalse(element, "persistent");
             const Json::Value* roles = ArrayMember(element, "roles");
-
             ZLEntityType* entityType = metaTemplate.GetType(IdOf(element, "typeId"));
             if (!entityType) {
-                auto created = ZLEntityType_Auto::Create(persistent, position, Guid::NewGuid(), name, icon, color, {});
+                auto created = NewEntityTypeFromEditor(element, position);
                 entityType = created.get();
                 metaTemplate.AddType(std::move(created));
                 if (roles) {
@@ -461,10 +457,12 @@ private:
                 }
                 return;
             }
-            SetIfDifferent(*entityType, entityType->GetName(), name, &ZLEntityType::SetName);
-            SetIfDifferent(*entityType, entityType->GetIcon(), icon, &ZLEntityType::SetIcon);
-            SetIfDifferent(*entityType, entityType->GetColor(), color, &ZLEntityType::SetColor);
-            SetIfDifferent(*entityType, entityType->IsPersistent(), persistent, &ZLEntityType::SetPersistent);
+            SetIfDifferent(*entityType, entityType->GetName(), StringOrEmpty(element, "name"), &ZLEntityType::SetName);
+            SetIfDifferent(*entityType, entityType->GetIcon(), StringOrEmpty(element, "icon"), &ZLEntityType::SetIcon);
+            SetIfDifferent(*entityType, entityType->GetColor(), StringOrEmpty(element, "color"),
+                           &ZLEntityType::SetColor);
+            SetIfDifferent(*entityType, entityType->IsPersistent(), BoolOrFalse(element, "persistent"),
+                           &ZLEntityType::SetPersistent);
             SetIfDifferent(*entityType, entityType->GetSortOrder(), position, &ZLEntityType::SetSortOrder);
             if (roles) {
                 UpdateRoles(*entityType, *roles);
@@ -500,10 +498,7 @@ private:
     // The editor's role ids are not read: a new role always gets a new Guid.
     static void CreateRole(ZLEntityType& entityType, const Json::Value& element, int position)
     {
-        const bool multiplePerEvent = BoolOrFalse(element, "multiplePerEvent");
-        entityType.AddRole(ZLRole_Auto::Create(&entityType, false, false, multiplePerEvent, true,
-                                               BoolOrFalse(element, "percentAllocated"), position, Guid::NewGuid(),
-                                               StringOrEmpty(element, "name"), StringOrEmpty(element, "icon")));
+        entityType.AddRole(NewRoleFromEditor(&entityType, element, position));
     }
 
     // ---- Named colours ----
@@ -523,15 +518,13 @@ private:
     void UpdateColors(const Json::Value& elements)
     {
         ForEachObject(elements, [&](const Json::Value& element, int position) {
-            const std::string name = StringOrEmpty(element, "name");
-            const std::string value = StringOrEmpty(element, "color");
             ZLNamedColor* color = metaTemplate.GetColor(IdOf(element, "colorId"));
             if (!color) {
-                metaTemplate.AddColor(ZLNamedColor_Auto::Create(position, Guid::NewGuid(), name, value));
+                metaTemplate.AddColor(NewNamedColorFromEditor(element, position));
                 return;
             }
-            SetIfDifferent(*color, color->GetColor(), value, &ZLNamedColor::SetColor);
-            SetIfDifferent(*color, color->GetName(), name, &ZLNamedColor::SetName);
+            SetIfDifferent(*color, color->GetColor(), StringOrEmpty(element, "color"), &ZLNamedColor::SetColor);
+            SetIfDifferent(*color, color->GetName(), StringOrEmpty(element, "name"), &ZLNamedColor::SetName);
             SetIfDifferent(*color, color->GetSortOrder(), position, &ZLNamedColor::SetSortOrder);
         });
     }
