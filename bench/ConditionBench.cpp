@@ -8,8 +8,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "View/Filter/ZLConditionParser.h"
-#include "View/Filter/ZLPredicate.h"
+#include "Model/Filter/ZLConditionParser.h"
+#include "Model/Filter/ZLPredicate.h"
 
 #include "../Tests/Support/ConditionTimeline.h"
 #include "BenchFloor.h"

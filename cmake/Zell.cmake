@@ -18,11 +18,11 @@ function(zell_add_library name dir)
   target_link_libraries(${name} PUBLIC ZellIncludes ${ARG_DEPS})
 endfunction()
 
-# The timeline keeps some records whose subsystem lives higher up: its current and saved
-# filters (View/Filter) and its outside-project sync records (Sync/Records). They compile
+# The timeline keeps some records whose subsystem lives higher up: its outside-project
+# sync records (Sync/Records). They compile
 # into the model library, which reads and writes them with the timeline, so the libraries
 # link in one direction only: View and Sync build on Model, never the reverse.
-set(ZELL_MODEL_FOREIGN_DIRS View/Filter Sync/Records)
+set(ZELL_MODEL_FOREIGN_DIRS Sync/Records)
 function(zell_model_foreign_sources out)
   set(found)
   foreach(folder ${ZELL_MODEL_FOREIGN_DIRS})

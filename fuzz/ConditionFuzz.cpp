@@ -7,9 +7,9 @@
 #include "Library/ErrorReport.h"
 #include "Library/FMXmlElement.h"
 #include "Library/Guid.h"
-#include "View/Filter/ZLConditionParser.h"
-#include "View/Filter/ZLFilter.h"
-#include "View/Filter/ZLPredicate.h"
+#include "Model/Filter/ZLConditionParser.h"
+#include "Model/Filter/ZLFilter.h"
+#include "Model/Filter/ZLPredicate.h"
 
 #include "../Tests/Support/ConditionTimeline.h"
 

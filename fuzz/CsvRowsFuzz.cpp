@@ -13,7 +13,7 @@
 #include "Model/ZLNamedColor.h"
 #include "Model/ZLProperty.h"
 #include "Model/ZLTimeline.h"
-#include "View/Filter/ZLFilter.h"
+#include "Model/Filter/ZLFilter.h"
 
 #include "FuzzInput.h"
 

@@ -28,8 +28,8 @@
 #include "Model/ZLRelationship.h"
 #include "Model/ZLTimeline.h"
 #include "Model/ZLValue.h"
-#include "View/Filter/ZLConditionParser.h"
-#include "View/Filter/ZLPredicate.h"
+#include "Model/Filter/ZLConditionParser.h"
+#include "Model/Filter/ZLPredicate.h"
 
 namespace ZellTest {
 

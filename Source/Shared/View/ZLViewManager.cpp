@@ -18,7 +18,7 @@
 #include "Model/ZLEntity.h"
 #include "Model/ZLEvent.h"
 #include "Model/ZLTimeline.h"
-#include "View/Filter/ZLFilter.h"
+#include "Model/Filter/ZLFilter.h"
 
 using FMLibrary::FMData;
 using FMLibrary::Guid;

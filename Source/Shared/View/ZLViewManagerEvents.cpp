@@ -22,7 +22,7 @@
 #include "Model/ZLRelationship.h"
 #include "Model/ZLTimeline.h"
 #include "Model/ZLValue.h"
-#include "View/Filter/ZLFilter.h"
+#include "Model/Filter/ZLFilter.h"
 
 using FMLibrary::Guid;
 

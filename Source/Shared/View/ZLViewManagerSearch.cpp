@@ -8,8 +8,8 @@
 
 #include "Model/ZLEvent.h"
 #include "Model/ZLTimeline.h"
-#include "View/Filter/ZLFilter.h"
-#include "View/Filter/ZLValuePredicates.h"
+#include "Model/Filter/ZLFilter.h"
+#include "Model/Filter/ZLValuePredicates.h"
 
 using FMLibrary::Guid;
 

@@ -34,7 +34,7 @@
 #include "Model/ZLRelationship.h"
 #include "Model/ZLTimeline.h"
 #include "Model/ZLValue.h"
-#include "View/Filter/ZLFilter.h"
+#include "Model/Filter/ZLFilter.h"
 
 namespace ZellTest {
 

@@ -20,7 +20,7 @@
 #include "Model/ZLTimeline.h"
 #include "Model/ZLValue.h"
 #include "Shared/Model/RecordProbe.h"
-#include "View/Filter/ZLFilter.h"
+#include "Model/Filter/ZLFilter.h"
 
 using FMLibrary::Guid;
 using ZellTest::ExpectRecorded;

@@ -1,7 +1,7 @@
 // View state kept in the UI state, the refreshes after template changes, and title search.
 #include <gtest/gtest.h>
 
-#include "View/Filter/ZLFilter.h"
+#include "Model/Filter/ZLFilter.h"
 #include "ViewFixture.h"
 
 using FMLibrary::FMData;

@@ -5,7 +5,7 @@
 
 #include "Library/FMUndoManager.h"
 #include "Model/ZLBookmark.h"
-#include "View/Filter/ZLFilter.h"
+#include "Model/Filter/ZLFilter.h"
 #include "ViewFixture.h"
 
 using FMLibrary::FMData;

@@ -6,7 +6,7 @@
 #include "Library/FMXmlElement.h"
 #include "Model/Timeline/ZLTimelineFileSteps.h"
 #include "Model/ZLJsonMembers.h"
-#include "View/Filter/ZLFilter.h"
+#include "Model/Filter/ZLFilter.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include "Library/FMStringUtilities.h"
 #include "Model/ZLBookmark.h"
-#include "View/Filter/ZLFilter.h"
-#include "View/Filter/ZLFilterItem.h"
+#include "Model/Filter/ZLFilter.h"
+#include "Model/Filter/ZLFilterItem.h"
 
 using FMLibrary::Guid;
 

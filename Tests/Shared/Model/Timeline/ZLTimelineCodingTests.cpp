@@ -17,7 +17,7 @@
 #include "Support/TestServices.h"
 #include "Support/XmlFixtures.h"
 #include "Sync/Records/ZLSyncData.h"
-#include "View/Filter/ZLFilter.h"
+#include "Model/Filter/ZLFilter.h"
 
 using FMLibrary::FMData;
 using FMLibrary::FMXmlDocument;

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "Shared/Model/EventFixture.h"
-#include "View/Filter/ZLFilterItem.h"
+#include "Model/Filter/ZLFilterItem.h"
 
 using FMLibrary::Guid;
 using ZellTest::EventTimeline;

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "Library/Guid.h"
-#include "View/Filter/ZLPredicate.h"
-#include "View/Filter/ZLPredicateOperator.h"
+#include "Model/Filter/ZLPredicate.h"
+#include "Model/Filter/ZLPredicateOperator.h"
 
 class ZLRangePosition;
 class ZLRangeSpan;

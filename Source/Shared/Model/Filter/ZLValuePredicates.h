@@ -4,8 +4,8 @@
 #include <string>
 
 #include "Library/Guid.h"
-#include "View/Filter/ZLPredicate.h"
-#include "View/Filter/ZLPredicateOperator.h"
+#include "Model/Filter/ZLPredicate.h"
+#include "Model/Filter/ZLPredicateOperator.h"
 
 // The field predicates that test one value of an event: its title, a tag, its colour, or its
 // value of a template property. A property is held by its Guid only.

@@ -1,4 +1,4 @@
-#include "View/Filter/ZLPredicateLookups.h"
+#include "Model/Filter/ZLPredicateLookups.h"
 
 #include "Model/Template/ZLTemplate.h"
 #include "Model/ZLTimeline.h"

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "View/Filter/ZLConditionTokens.h"
-#include "View/Filter/ZLPredicate.h"
+#include "Model/Filter/ZLConditionTokens.h"
+#include "Model/Filter/ZLPredicate.h"
 
 // The predicates that combine others: OR, AND and NOT, and the one that lets every event
 // pass. Each owns its children. Their static Parse functions are the rules of the condition

@@ -1,6 +1,6 @@
-#include "View/Filter/ZLStructuralPredicates.h"
+#include "Model/Filter/ZLStructuralPredicates.h"
 
-#include "View/Filter/ZLConditionParser.h"
+#include "Model/Filter/ZLConditionParser.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "Library/Guid.h"
-#include "View/Filter/ZLConditionTokens.h"
+#include "Model/Filter/ZLConditionTokens.h"
 
 class ZLPredicate;
 class ZLProperty;

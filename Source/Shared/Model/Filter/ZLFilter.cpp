@@ -1,4 +1,4 @@
-#include "View/Filter/ZLFilter.h"
+#include "Model/Filter/ZLFilter.h"
 
 #include <json/value.h>
 
@@ -10,9 +10,9 @@
 #include "Library/FMXmlElement.h"
 #include "Model/ZLEvent.h"
 #include "Model/ZLJsonMembers.h"
-#include "View/Filter/ZLConditionParser.h"
-#include "View/Filter/ZLPredicate.h"
-#include "View/Filter/ZLStructuralPredicates.h"
+#include "Model/Filter/ZLConditionParser.h"
+#include "Model/Filter/ZLPredicate.h"
+#include "Model/Filter/ZLStructuralPredicates.h"
 
 using FMLibrary::FMXmlElement;
 using FMLibrary::Guid;

@@ -1,4 +1,4 @@
-#include "View/Filter/ZLValuePredicates.h"
+#include "Model/Filter/ZLValuePredicates.h"
 
 #include <cmath>
 #include <string_view>
@@ -11,8 +11,8 @@
 #include "Model/ZLNamedColor.h"
 #include "Model/ZLProperty.h"
 #include "Model/ZLValue.h"
-#include "View/Filter/ZLConditionScan.h"
-#include "View/Filter/ZLPredicateLookups.h"
+#include "Model/Filter/ZLConditionScan.h"
+#include "Model/Filter/ZLPredicateLookups.h"
 
 using FMLibrary::Guid;
 using ZLConditionScan::IsDigit;

@@ -17,8 +17,8 @@
 #include "Support/ConditionTimeline.h"
 #include "Support/JsonFixtures.h"
 #include "Support/XmlFixtures.h"
-#include "View/Filter/ZLFilter.h"
-#include "View/Filter/ZLPredicate.h"
+#include "Model/Filter/ZLFilter.h"
+#include "Model/Filter/ZLPredicate.h"
 
 #include "ConditionShape.h"
 

@@ -10,7 +10,7 @@
 #include "Library/FMUndoAccess.h"
 #include "Model/ZLSaveableJsonModel.h"
 #include "Model/ZLXmlCodingProtocol.h"
-#include "View/Filter/ZLFilterItem.h"
+#include "Model/Filter/ZLFilterItem.h"
 
 class ZLEvent;
 class ZLFilter;

@@ -1,4 +1,4 @@
-#include "View/Filter/ZLRangePredicates.h"
+#include "Model/Filter/ZLRangePredicates.h"
 
 #include <cstdint>
 #include <string_view>
@@ -9,8 +9,8 @@
 #include "Model/Ranges/ZLRangeSpan.h"
 #include "Model/Ranges/ZLRangeValue.h"
 #include "Model/ZLEvent.h"
-#include "View/Filter/ZLConditionScan.h"
-#include "View/Filter/ZLPredicateLookups.h"
+#include "Model/Filter/ZLConditionScan.h"
+#include "Model/Filter/ZLPredicateLookups.h"
 
 using FMLibrary::Guid;
 using ZLPredicateLookups::FindRangeProperty;

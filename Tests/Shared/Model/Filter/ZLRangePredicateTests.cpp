@@ -8,10 +8,10 @@
 
 #include "Library/Guid.h"
 #include "Support/ConditionTimeline.h"
-#include "View/Filter/ZLConditionParser.h"
-#include "View/Filter/ZLPredicate.h"
-#include "View/Filter/ZLRangePredicates.h"
-#include "View/Filter/ZLRelationshipPredicate.h"
+#include "Model/Filter/ZLConditionParser.h"
+#include "Model/Filter/ZLPredicate.h"
+#include "Model/Filter/ZLRangePredicates.h"
+#include "Model/Filter/ZLRelationshipPredicate.h"
 
 using FMLibrary::Guid;
 using ZellTest::ConditionTimeline;

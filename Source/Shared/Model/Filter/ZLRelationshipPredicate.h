@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Library/Guid.h"
-#include "View/Filter/ZLPredicate.h"
+#include "Model/Filter/ZLPredicate.h"
 
 // Is the event tied to an entity (in a role, when one is given), or, with the null entity,
 // tied to no entity at all, to none of a type, or to none in a role?

@@ -9,12 +9,12 @@
 #include "Model/Ranges/ZLIntegerRangeProperty.h"
 #include "Model/Template/ZLTemplate.h"
 #include "Support/ConditionTimeline.h"
-#include "View/Filter/ZLConditionParser.h"
-#include "View/Filter/ZLPredicate.h"
-#include "View/Filter/ZLRangePredicates.h"
-#include "View/Filter/ZLRelationshipPredicate.h"
-#include "View/Filter/ZLStructuralPredicates.h"
-#include "View/Filter/ZLValuePredicates.h"
+#include "Model/Filter/ZLConditionParser.h"
+#include "Model/Filter/ZLPredicate.h"
+#include "Model/Filter/ZLRangePredicates.h"
+#include "Model/Filter/ZLRelationshipPredicate.h"
+#include "Model/Filter/ZLStructuralPredicates.h"
+#include "Model/Filter/ZLValuePredicates.h"
 
 #include "ConditionShape.h"
 

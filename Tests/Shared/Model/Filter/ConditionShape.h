@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "View/Filter/ZLPredicate.h"
-#include "View/Filter/ZLStructuralPredicates.h"
+#include "Model/Filter/ZLPredicate.h"
+#include "Model/Filter/ZLStructuralPredicates.h"
 
 namespace ZellTest {
 

@@ -6,10 +6,10 @@
 
 #include "Library/Guid.h"
 #include "Support/ConditionTimeline.h"
-#include "View/Filter/ZLConditionParser.h"
-#include "View/Filter/ZLPredicate.h"
-#include "View/Filter/ZLStructuralPredicates.h"
-#include "View/Filter/ZLValuePredicates.h"
+#include "Model/Filter/ZLConditionParser.h"
+#include "Model/Filter/ZLPredicate.h"
+#include "Model/Filter/ZLStructuralPredicates.h"
+#include "Model/Filter/ZLValuePredicates.h"
 
 using FMLibrary::Guid;
 using ZellTest::ConditionTimeline;

@@ -1,7 +1,7 @@
-#include "View/Filter/ZLPredicate.h"
+#include "Model/Filter/ZLPredicate.h"
 
 #include "Library/FMStringUtilities.h"
-#include "View/Filter/ZLPredicateOperator.h"
+#include "Model/Filter/ZLPredicateOperator.h"
 
 std::string ZLPredicate::GetFieldName(const ZLTimeline*) const
 {

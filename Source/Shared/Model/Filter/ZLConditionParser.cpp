@@ -1,4 +1,4 @@
-#include "View/Filter/ZLConditionParser.h"
+#include "Model/Filter/ZLConditionParser.h"
 
 #include <utility>
 
@@ -10,12 +10,12 @@
 #include "Model/ZLEntity.h"
 #include "Model/ZLProperty.h"
 #include "Model/ZLTimeline.h"
-#include "View/Filter/ZLConditionScan.h"
-#include "View/Filter/ZLPredicateLookups.h"
-#include "View/Filter/ZLRangePredicates.h"
-#include "View/Filter/ZLRelationshipPredicate.h"
-#include "View/Filter/ZLStructuralPredicates.h"
-#include "View/Filter/ZLValuePredicates.h"
+#include "Model/Filter/ZLConditionScan.h"
+#include "Model/Filter/ZLPredicateLookups.h"
+#include "Model/Filter/ZLRangePredicates.h"
+#include "Model/Filter/ZLRelationshipPredicate.h"
+#include "Model/Filter/ZLStructuralPredicates.h"
+#include "Model/Filter/ZLValuePredicates.h"
 
 using FMLibrary::EqualsIgnoreCase;
 using FMLibrary::Guid;

@@ -1,11 +1,11 @@
-#include "View/Filter/ZLRelationshipPredicate.h"
+#include "Model/Filter/ZLRelationshipPredicate.h"
 
 #include "Model/Template/ZLEntityType.h"
 #include "Model/Template/ZLRole.h"
 #include "Model/ZLEntity.h"
 #include "Model/ZLEvent.h"
 #include "Model/ZLRelationship.h"
-#include "View/Filter/ZLPredicateLookups.h"
+#include "Model/Filter/ZLPredicateLookups.h"
 
 using FMLibrary::Guid;
 using namespace ZLPredicateLookups;
