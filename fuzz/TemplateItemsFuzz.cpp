@@ -10,7 +10,7 @@
 #include "Model/Template/ZLRole.h"
 #include "Model/ZLNamedColor.h"
 #include "Model/ZLTimeline.h"
-#include "Sync/Records/ZLSyncData.h"
+#include "Model/SyncRecords/ZLSyncData.h"
 
 #include "FuzzInput.h"
 

@@ -19,7 +19,7 @@
 #include "Model/ZLRelationship.h"
 #include "Model/ZLTimelineSuggestion.h"
 #include "Model/ZLTodoItem.h"
-#include "Sync/Records/ZLSyncData.h"
+#include "Model/SyncRecords/ZLSyncData.h"
 
 ZLTimeline::ZLTimeline() = default;
 

@@ -24,8 +24,8 @@
 #include "Model/ZLTimeline.h"
 #include "Model/ZLUiJsonList.h"
 #include "Model/ZLValue.h"
-#include "Sync/Records/ZLSyncData.h"
-#include "Sync/Records/ZLSyncLink.h"
+#include "Model/SyncRecords/ZLSyncData.h"
+#include "Model/SyncRecords/ZLSyncLink.h"
 
 using FMLibrary::Guid;
 

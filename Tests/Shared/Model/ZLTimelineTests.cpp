@@ -8,7 +8,7 @@
 #include "Library/FMData.h"
 #include "Shared/Model/EntityFixture.h"
 #include "Shared/Model/Ranges/RangeFixtures.h"
-#include "Sync/Records/ZLSyncData.h"
+#include "Model/SyncRecords/ZLSyncData.h"
 
 using FMLibrary::Guid;
 using ZellTest::EntityTimeline;

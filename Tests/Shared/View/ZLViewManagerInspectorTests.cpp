@@ -1,8 +1,8 @@
 #include "ViewFixture.h"
 
 #include "Model/ZLEventDependency.h"
-#include "Sync/Records/ZLSyncData.h"
-#include "Sync/Records/ZLSyncLink.h"
+#include "Model/SyncRecords/ZLSyncData.h"
+#include "Model/SyncRecords/ZLSyncLink.h"
 
 using FMLibrary::Guid;
 

@@ -21,7 +21,7 @@
 #include "Model/ZLEvent.h"
 #include "Model/ZLEventDependency.h"
 #include "Model/ZLJsonMembers.h"
-#include "Sync/Records/ZLSyncData.h"
+#include "Model/SyncRecords/ZLSyncData.h"
 
 using FMLibrary::FMXmlElement;
 

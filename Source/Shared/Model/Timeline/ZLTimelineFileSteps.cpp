@@ -10,7 +10,7 @@
 #include "Model/ZLEntity.h"
 #include "Model/ZLEvent.h"
 #include "Model/ZLRelationship.h"
-#include "Sync/Records/ZLSyncData.h"
+#include "Model/SyncRecords/ZLSyncData.h"
 
 const char* const ZLTimeline::FileSteps::kNewerVersionMessage =
     "This file was created with a newer version of Zell Timeline. Please update to the latest version.";

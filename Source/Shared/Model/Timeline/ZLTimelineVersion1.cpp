@@ -40,7 +40,7 @@
 #include "Model/ZLProperty.h"
 #include "Model/ZLRelationship.h"
 #include "Model/ZLValue.h"
-#include "Sync/Records/ZLSyncData.h"
+#include "Model/SyncRecords/ZLSyncData.h"
 
 using FMLibrary::FMColor;
 using FMLibrary::FMXmlElement;

@@ -16,7 +16,7 @@
 #include "Support/JsonFixtures.h"
 #include "Support/TestServices.h"
 #include "Support/XmlFixtures.h"
-#include "Sync/Records/ZLSyncData.h"
+#include "Model/SyncRecords/ZLSyncData.h"
 #include "Model/Filter/ZLFilter.h"
 
 using FMLibrary::FMData;

@@ -1,4 +1,4 @@
-#include "Sync/Records/ZLSyncLink.h"
+#include "Model/SyncRecords/ZLSyncLink.h"
 
 #include <json/value.h>
 

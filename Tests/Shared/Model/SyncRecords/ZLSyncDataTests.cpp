@@ -3,8 +3,8 @@
 #include "Library/ErrorReport.h"
 #include "Library/FMXmlDocument.h"
 #include "Library/FMXmlElement.h"
-#include "Sync/Records/ZLSyncData.h"
-#include "Sync/Records/ZLSyncLink.h"
+#include "Model/SyncRecords/ZLSyncData.h"
+#include "Model/SyncRecords/ZLSyncLink.h"
 #include "Support/JsonFixtures.h"
 #include "Support/XmlFixtures.h"
 

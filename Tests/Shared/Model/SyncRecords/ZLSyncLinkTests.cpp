@@ -6,8 +6,8 @@
 #include "Library/FMXmlDocument.h"
 #include "Library/FMXmlElement.h"
 #include "Model/ZLTimeline.h"
-#include "Sync/Records/ZLSyncData.h"
-#include "Sync/Records/ZLSyncLink.h"
+#include "Model/SyncRecords/ZLSyncData.h"
+#include "Model/SyncRecords/ZLSyncLink.h"
 #include "Support/JsonFixtures.h"
 #include "Support/XmlFixtures.h"
 

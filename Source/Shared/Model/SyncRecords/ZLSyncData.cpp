@@ -1,4 +1,4 @@
-#include "Sync/Records/ZLSyncData.h"
+#include "Model/SyncRecords/ZLSyncData.h"
 
 #include <json/value.h>
 
@@ -8,7 +8,7 @@
 #include "Library/ErrorReport.h"
 #include "Library/FMXmlElement.h"
 #include "Model/ZLJsonMembers.h"
-#include "Sync/Records/ZLSyncLink.h"
+#include "Model/SyncRecords/ZLSyncLink.h"
 
 using FMLibrary::FMXmlElement;
 using FMLibrary::Guid;
