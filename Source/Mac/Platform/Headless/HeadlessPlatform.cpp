@@ -1,0 +1,49 @@
+#include "Platform/Headless/HeadlessPlatform.h"
+
+#include "Platform/Headless/FakeClock.h"
+#include "Platform/Headless/FixedLocale.h"
+#include "Platform/Headless/MemoryPasteboard.h"
+#include "Platform/Headless/MemoryUserDefaults.h"
+#include "Platform/Headless/RecordingSystemLog.h"
+#include "Platform/MainLoop.h"
+#include "Platform/NotificationCenter.h"
+#include "Platform/PlatformServices.h"
+
+namespace {
+
+template <class Concrete, class Interface, class... Arguments>
+Concrete* Make(std::unique_ptr<Interface>& slot, Arguments&&... arguments)
+{
+    auto made = std::make_unique<Concrete>(std::forward<Arguments>(arguments)...);
+    Concrete* typed = made.get();
+    slot = std::move(made);
+    return typed;
+}
+
+}
+
+HeadlessPlatform::HeadlessPlatform(Clock::TimePoint start)
+    : m_services(std::make_unique<PlatformServices>())
+{
+    PlatformServices& services = *m_services;
+    services.executableName = "zelltimeline";
+    m_clock = Make<FakeClock>(services.clock, start);
+    services.mainLoop = std::make_unique<MainLoop>(*m_clock);
+    m_defaults = Make<MemoryUserDefaults>(services.userDefaults);
+    m_pasteboard = Make<MemoryPasteboard>(services.pasteboard);
+    services.notificationCenter = std::make_unique<NotificationCenter>();
+    m_log = Make<RecordingSystemLog>(services.systemLog);
+    m_locale = Make<FixedLocale>(services.locale, "M/d/yy", "MMMM d, y");
+}
+
+HeadlessPlatform::~HeadlessPlatform() = default;
+
+MainLoop& HeadlessPlatform::mainLoop()
+{
+    return *m_services->mainLoop;
+}
+
+NotificationCenter& HeadlessPlatform::notifications()
+{
+    return *m_services->notificationCenter;
+}

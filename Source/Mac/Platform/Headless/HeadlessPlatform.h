@@ -1,0 +1,43 @@
+#pragma once
+
+#include <memory>
+
+#include "Platform/Clock.h"
+
+class FakeClock;
+class FixedLocale;
+class MainLoop;
+class MemoryPasteboard;
+class MemoryUserDefaults;
+class NotificationCenter;
+class RecordingSystemLog;
+struct PlatformServices;
+
+// The platform of a test: a fake clock, a main loop on it, defaults and a pasteboard in
+// memory, a log that keeps its lines and the locale "M/d/yy", "MMMM d, y". The folders of
+// services() are left for the test to set.
+class HeadlessPlatform {
+public:
+    explicit HeadlessPlatform(Clock::TimePoint start = Clock::TimePoint());
+    ~HeadlessPlatform();
+    HeadlessPlatform(const HeadlessPlatform&) = delete;
+    HeadlessPlatform& operator=(const HeadlessPlatform&) = delete;
+
+    PlatformServices& services() { return *m_services; }
+
+    FakeClock& clock() { return *m_clock; }
+    MainLoop& mainLoop();
+    MemoryUserDefaults& defaults() { return *m_defaults; }
+    MemoryPasteboard& pasteboard() { return *m_pasteboard; }
+    NotificationCenter& notifications();
+    RecordingSystemLog& log() { return *m_log; }
+    FixedLocale& locale() { return *m_locale; }
+
+private:
+    std::unique_ptr<PlatformServices> m_services;
+    FakeClock* m_clock;
+    MemoryUserDefaults* m_defaults;
+    MemoryPasteboard* m_pasteboard;
+    RecordingSystemLog* m_log;
+    FixedLocale* m_locale;
+};
