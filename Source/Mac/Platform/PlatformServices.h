@@ -33,10 +33,11 @@ struct PlatformServices {
     std::unique_ptr<Clock> clock;
     // Runs on the clock above.
     std::unique_ptr<MainLoop> mainLoop;
+    // Before the services that may write to it.
+    std::unique_ptr<SystemLog> systemLog;
     std::unique_ptr<UserDefaults> userDefaults;
     std::unique_ptr<Pasteboard> pasteboard;
     std::unique_ptr<NotificationCenter> notificationCenter;
-    std::unique_ptr<SystemLog> systemLog;
     std::unique_ptr<Locale> locale;
 
     // What InstallHostServices made over the services above. Dropping it puts back the

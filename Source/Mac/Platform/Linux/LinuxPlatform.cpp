@@ -1,0 +1,27 @@
+#include "Platform/Linux/LinuxPlatform.h"
+
+#include "Platform/Headless/MemoryPasteboard.h"
+#include "Platform/Linux/JsonFileUserDefaults.h"
+#include "Platform/Linux/LinuxLocale.h"
+#include "Platform/Linux/LinuxSystemLog.h"
+#include "Platform/Linux/SteadyClock.h"
+#include "Platform/MainLoop.h"
+#include "Platform/NotificationCenter.h"
+#include "Platform/PlatformServices.h"
+
+std::unique_ptr<PlatformServices> MakeLinuxPlatformServices(const std::string& executableName,
+                                                             const std::string& resourcesFolder)
+{
+    auto services = std::make_unique<PlatformServices>();
+    services->executableName = executableName;
+    services->resourcesFolder = resourcesFolder;
+    services->clock = std::make_unique<SteadyClock>();
+    services->mainLoop = std::make_unique<MainLoop>(*services->clock);
+    services->systemLog = std::make_unique<LinuxSystemLog>();
+    services->userDefaults = std::make_unique<JsonFileUserDefaults>(JsonFileUserDefaults::DefaultPath(executableName),
+                                                                    services->systemLog.get());
+    services->pasteboard = std::make_unique<MemoryPasteboard>();
+    services->notificationCenter = std::make_unique<NotificationCenter>();
+    services->locale = std::make_unique<LinuxLocale>();
+    return services;
+}
