@@ -5,19 +5,21 @@
 #include <vector>
 
 #include "App/HostServices/PlatformFolders.h"
+#include "App/HostServices/ZLBRGApplicationDelegate.h"
+#include "App/HostServices/ZLBRGClipboardDelegate.h"
+#include "App/HostServices/ZLBRGDateFormatDelegate.h"
+#include "App/HostServices/ZLBRGUserPreferenceDelegate.h"
+#include "App/HostServices/ZLBRGXCallbackUrlDelegate.h"
 #include "Library/ZLApplicationDelegate.h"
 #include "Library/ZLClipboardDelegate.h"
 #include "Library/ZLDateFormatDelegate.h"
 #include "Library/ZLFileSystemDelegate.h"
 #include "Library/ZLHostServices.h"
-#include "Library/ZLMemoryClipboardDelegate.h"
-#include "Library/ZLMemoryUserPreferenceDelegate.h"
-#include "Library/ZLSettableDateFormatDelegate.h"
-#include "Library/ZLStandardApplicationDelegate.h"
 #include "Library/ZLStandardFileSystemDelegate.h"
 #include "Library/ZLUserPreferenceDelegate.h"
 #include "Platform/MainLoop.h"
 #include "Platform/PlatformServices.h"
+#include "Sync/ZLXCallbackUrlDelegate.h"
 
 namespace {
 
@@ -31,9 +33,14 @@ std::vector<InstalledHostServices*>& InstalledSets()
 }
 
 // What was installed before the first set: the test main's services, which never die.
-ZLHostServices& ServicesBeforeAnySet()
+struct ServicesBefore {
+    ZLHostServices host;
+    ZLXCallbackUrlDelegate* callbackUrl = nullptr;
+};
+
+ServicesBefore& ServicesBeforeAnySet()
 {
-    static ZLHostServices services;
+    static ServicesBefore services;
     return services;
 }
 
@@ -54,6 +61,13 @@ struct InstalledHostServices {
     std::unique_ptr<ZLClipboardDelegate> clipboard;
     std::unique_ptr<ZLDateFormatDelegate> dateFormat;
     std::unique_ptr<ZLUserPreferenceDelegate> userPreferences;
+    std::unique_ptr<ZLXCallbackUrlDelegate> callbackUrl;
+
+    void Install() const
+    {
+        ZLInstallHostServices(Services());
+        gXCallbackUrlDelegate = callbackUrl.get();
+    }
 
     ZLHostServices Services() const
     {
@@ -69,8 +83,15 @@ struct InstalledHostServices {
         const bool inUse = self + 1 == sets.end();
         sets.erase(self);
         // The newest set still alive takes over, so no pointer is left to a service that died.
-        if (inUse && !ZLInstallHostServices(sets.empty() ? ServicesBeforeAnySet() : sets.back()->Services()))
+        if (!inUse)
+            return;
+        if (!sets.empty()) {
+            sets.back()->Install();
+            return;
+        }
+        if (!ZLInstallHostServices(ServicesBeforeAnySet().host))
             ClearHostServices();
+        gXCallbackUrlDelegate = ServicesBeforeAnySet().callbackUrl;
     }
 };
 
@@ -89,16 +110,17 @@ bool InstallHostServices(PlatformServices& platform)
 
     auto installed = std::make_shared<InstalledHostServices>();
     installed->fileSystem = MakeFileSystemService(platform);
-    installed->application = std::make_unique<ZLStandardApplicationDelegate>("ZellTimeline2-Mac", "1", true);
-    installed->clipboard = std::make_unique<ZLMemoryClipboardDelegate>();
-    installed->dateFormat = std::make_unique<ZLSettableDateFormatDelegate>("%m/%d/%Y", "%B %d, %Y");
-    installed->userPreferences = std::make_unique<ZLMemoryUserPreferenceDelegate>();
+    installed->application = std::make_unique<ZLBRGApplicationDelegate>(*platform.systemLog);
+    installed->clipboard = std::make_unique<ZLBRGClipboardDelegate>(*platform.pasteboard);
+    installed->dateFormat = std::make_unique<ZLBRGDateFormatDelegate>(*platform.locale);
+    installed->userPreferences = std::make_unique<ZLBRGUserPreferenceDelegate>(*platform.userDefaults);
+    installed->callbackUrl = std::make_unique<ZLBRGXCallbackUrlDelegate>();
 
     if (InstalledSets().empty())
-        ServicesBeforeAnySet() = {gFileSystemDelegate, gApplicationDelegate, gClipboardDelegate,
-                                  gDateFormatDelegate, gUserPreferenceDelegate};
-    if (!ZLInstallHostServices(installed->Services()))
-        return false;
+        ServicesBeforeAnySet() = {{gFileSystemDelegate, gApplicationDelegate, gClipboardDelegate, gDateFormatDelegate,
+                                   gUserPreferenceDelegate},
+                                  gXCallbackUrlDelegate};
+    installed->Install();
     InstalledSets().push_back(installed.get());
     platform.installedHostServices = std::move(installed);
     return true;

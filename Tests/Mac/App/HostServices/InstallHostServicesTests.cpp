@@ -3,12 +3,20 @@
 #include <memory>
 
 #include "App/HostServices/InstallHostServices.h"
+#include "Library/FMData.h"
 #include "Library/ZLApplicationDelegate.h"
+#include "Library/ZLClipboardDelegate.h"
+#include "Library/ZLDateFormatDelegate.h"
 #include "Library/ZLFileSystemDelegate.h"
+#include "Library/ZLUserPreferenceDelegate.h"
 #include "Platform/Headless/HeadlessPlatform.h"
+#include "Platform/Headless/MemoryPasteboard.h"
+#include "Platform/Headless/MemoryUserDefaults.h"
+#include "Platform/Headless/RecordingSystemLog.h"
 #include "Platform/Locale.h"
 #include "Platform/PlatformServices.h"
 #include "Support/TestServices.h"
+#include "Sync/ZLXCallbackUrlDelegate.h"
 
 namespace {
 
@@ -29,6 +37,17 @@ TEST(InstallHostServicesTest, InstallsOverThePlatformAndPutsBackWhatWasThereBefo
     EXPECT_EQ(gFileSystemDelegate->GetAppSupportDirectory(), folder + "/Data");
     EXPECT_EQ(gApplicationDelegate->GetAppName(), "ZellTimeline2-Mac");
 
+    // Every service works over the platform's own.
+    gApplicationDelegate->Log("line");
+    EXPECT_EQ(first->log().lines(), (std::vector<std::string>{"line"}));
+    gClipboardDelegate->SetEventData("[]");
+    EXPECT_EQ(first->pasteboard().changeCount(), 1);
+    gUserPreferenceDelegate->SetValue("DefaultSkin", FMLibrary::FMData("Light"));
+    EXPECT_EQ(first->defaults().stringForKey("DefaultSkin"), "Light");
+    EXPECT_EQ(gDateFormatDelegate->GetShortDateFormat(), "%m/%d/%Y");
+    ASSERT_NE(gXCallbackUrlDelegate, nullptr);
+    EXPECT_EQ(gXCallbackUrlDelegate->GetCallbackUrlPrefix(), "zell://x-callback-url/");
+
     // A second set over the first; dropping the first keeps the second in use.
     auto second = std::make_unique<HeadlessPlatform>();
     ASSERT_TRUE(InstallHostServices(second->services()));
@@ -39,6 +58,7 @@ TEST(InstallHostServicesTest, InstallsOverThePlatformAndPutsBackWhatWasThereBefo
     second.reset();
     EXPECT_EQ(gFileSystemDelegate, testFileSystem);
     EXPECT_EQ(gApplicationDelegate, testApplication);
+    EXPECT_EQ(gXCallbackUrlDelegate, nullptr);
 }
 
 TEST(InstallHostServicesTest, RefusesAPlatformWithoutAllItsServices)
