@@ -25,7 +25,10 @@ void MainLoop::post(Task task)
 
 MainLoop::TimerId MainLoop::postAfter(Clock::Duration delay, Task task)
 {
-    const Clock::TimePoint due = m_clock.now() + std::max(delay, Clock::Duration::zero());
+    // A delay beyond the clock's range means never, not a time in the past.
+    const Clock::TimePoint now = m_clock.now();
+    const Clock::Duration step = std::clamp(delay, Clock::Duration::zero(), Clock::TimePoint::max() - now);
+    const Clock::TimePoint due = now + step;
     TimerId id = 0;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -119,8 +122,12 @@ bool MainLoop::runUntil(const std::function<bool()>& predicate, double maxSecond
         Steady::time_point wakeAt = deadline;
         if (!m_timers.empty() && m_clock.advancesByItself()) {
             const Clock::TimePoint nextDue = m_timers.begin()->first.first;
-            const auto untilDue = std::max(nextDue - m_clock.now(), Clock::Duration::zero());
-            wakeAt = std::min(wakeAt, Steady::now() + std::chrono::duration_cast<Steady::duration>(untilDue));
+            const auto untilDue = std::chrono::duration_cast<Steady::duration>(
+                std::max(nextDue - m_clock.now(), Clock::Duration::zero()));
+            // Compared as spans first: a task due at the end of time must not overflow.
+            const Steady::time_point now = Steady::now();
+            if (untilDue < deadline - now)
+                wakeAt = now + untilDue;
         }
         m_wake.wait_until(lock, wakeAt, [&] { return m_arrivals != arrivalsBefore; });
     }

@@ -66,25 +66,27 @@ TEST_F(MainLoopTest, DelayedTasksRunOnceTheClockHasMovedOnInDueOrder)
     loop.postAfter(200ms, Record("early too"));
     const MainLoop::TimerId cancelled = loop.postAfter(300ms, Record("cancelled"));
     loop.postAfter(0ms, Record("next pass"));
+    loop.postAfter(Clock::Duration::max(), Record("never"));
+    loop.postAfter(-5s, Record("negative delay"));
     loop.cancel(cancelled);
     loop.cancel(9999);
 
     loop.runUntilIdle();
-    EXPECT_EQ(ran, (std::vector<std::string>{"next pass"}));
+    EXPECT_EQ(ran, (std::vector<std::string>{"next pass", "negative delay"}));
 
     clock.advance(199ms);
     loop.runUntilIdle();
-    EXPECT_EQ(ran.size(), 1u);
+    EXPECT_EQ(ran.size(), 2u);
 
     clock.advance(1ms);
     loop.runUntilIdle();
-    EXPECT_EQ(ran, (std::vector<std::string>{"next pass", "early", "early too"}));
+    EXPECT_EQ(ran, (std::vector<std::string>{"next pass", "negative delay", "early", "early too"}));
 
     clock.advance(-10s);  // ignored: the clock never goes back
     clock.advance(300ms);
     loop.runUntilIdle();
-    EXPECT_EQ(ran, (std::vector<std::string>{"next pass", "early", "early too", "late"}));
-    EXPECT_FALSE(loop.hasPendingTasks());
+    EXPECT_EQ(ran, (std::vector<std::string>{"next pass", "negative delay", "early", "early too", "late"}));
+    EXPECT_TRUE(loop.hasPendingTasks()) << "the task that never comes due";
 }
 
 TEST_F(MainLoopTest, ATaskCanCancelALaterOneDueInTheSamePass)
@@ -118,6 +120,7 @@ TEST(MainLoopRealClockTest, WaitsForADelayedTaskOnAClockThatMovesByItself)
     MainLoop loop(clock);
     bool done = false;
     const Clock::TimePoint start = clock.now();
+    loop.postAfter(Clock::Duration::max(), [] {});
     loop.postAfter(20ms, [&] { done = true; });
     EXPECT_TRUE(loop.runUntil([&] { return done; }, 30.0));
     EXPECT_GE(clock.now() - start, 20ms);
