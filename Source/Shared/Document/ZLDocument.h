@@ -316,6 +316,65 @@ public:
     // "thumb_<copied name>"; an image that cannot be scaled is set all the same.
     bool SetImage(const std::string& eventIds, const std::string& sourcePath, const std::string& title);
 
+    // ---- Entities and bookmarks ----
+    // Each runs in one event group. Ids are Guid texts; ids that name nothing are passed on to
+    // the timeline, which ignores them. Entity edits tell the entity manager at once
+    // (ManageEntitiesDataUpdateRequired), before any onboarding step is marked.
+    void SetEntityName(const std::string& entityId, const std::string& name);
+    void SetEntityNotes(const std::string& entityId, const std::string& notes);
+    void SetEntityColor(const std::string& entityId, const std::string& color);
+    // Ties the entity's start (end) to the event's start when addToStart, else to its end, plus
+    // the offset text read on the template's first range property.
+    void SetEntityCreateEvent(const std::string& entityId, const std::string& eventId, const std::string& offsetText,
+                              bool addToStart);
+    void SetEntityDestroyEvent(const std::string& entityId, const std::string& eventId,
+                               const std::string& offsetText, bool addToStart);
+    void RemoveEntityCreateEvent(const std::string& entityId);
+    void RemoveEntityDestroyEvent(const std::string& entityId);
+    // A date or number text on the template's first range property; an empty text clears it.
+    void SetEntityCreatePosition(const std::string& entityId, const std::string& positionText);
+    void SetEntityDestroyPosition(const std::string& entityId, const std::string& positionText);
+    void DeleteEntity(const std::string& entityId);
+    // A new entity with notes, colour and both ties (an event when its id is not null, else the
+    // date text when it is not empty). Nothing at all when the name is taken or the type id
+    // names no entity type.
+    void AddEntity(const std::string& name, const std::string& entityTypeId, const std::string& notes,
+                   const std::string& color, const std::string& createEventId, const std::string& createOffset,
+                   bool createAddToStart, const std::string& createDate, const std::string& destroyEventId,
+                   const std::string& destroyOffset, bool destroyAddToStart, const std::string& destroyDate);
+    // A new entity of the type, optionally related in the role to the selected events, with a
+    // create tie to the event when it exists, else at the date text when it is not empty.
+    // Nothing at all when the name is taken or the type id names no entity type.
+    void AddEntityForType(const std::string& name, const std::string& entityTypeId, bool addToSelectedEvents,
+                          const std::string& roleId, const std::string& createEventId,
+                          const std::string& createOffset, bool addToStart, const std::string& createDate);
+    void AddBookmark(const std::string& name, std::int64_t timestamp, double unitScale);
+    void RenameBookmark(const std::string& bookmarkId, const std::string& name);
+    void RemoveBookmark(const std::string& bookmarkId);
+    // Stored in the user-interface state "BookmarkSortByName" (saved, not undone).
+    void SortBookmarksByName();
+    void SortBookmarksByDate();
+
+    // ---- CSV files (Document/Csv) ----
+    // Every event as one line, in event Guid order: "EventID" (the display id), "Title", one
+    // start, duration and end triple per range property in Guid order, "Parent", "Color",
+    // "Tags", "Links" (several values joined by "|"), then a column per property and per role.
+    // Date forms: 0 "%d %B %Y", 1 "%Y-%m-%d", 2 "%d/%m/%Y", 3 "%m/%d/%Y", any other none;
+    // then the time in 24 or 12 hours. Only reads the model: no group, no undo, no notice.
+    // False when the file could not be written whole; an earlier file at the path is kept.
+    bool ExportCsv(const std::string& path, int dateForm, bool twentyFourHour, bool comma);
+    // The import's first step: the file's column names and the template's display data as a
+    // two-element JSON array, compact and in Base64; remembers path, delimiter and header
+    // flag. Empty, remembering nothing, when the file does not read.
+    std::string ImportCsvFirstModal(const std::string& path, bool comma, bool header);
+    // The second step: imports the remembered file through the page's column mapping.
+    void ImportCsvSecondModal(const std::string& mapping, bool commaSplit, bool pipeSplit);
+    // The mapping is a JSON array of {"header": column name, "option": what the column holds}.
+    // Rows become events on the view's axis with tags, links, values, entities (made when
+    // missing) and parents, all in one event group: one undo step. The created events end up
+    // selected. Nothing without a "Title" and a "Start" column.
+    void ImportCsv(const std::string& mapping, bool commaSplit, bool pipeSplit);
+
     // ---- Clipboard, paste and duplicate ----
     // Events travel as a styled JSON text {"data": [event items], "source": the unique id,
     // "type": "eventArray"}; a paste makes new events and matches everything else by name.
@@ -454,6 +513,8 @@ protected:
     std::string CsvImportPath;
     char CsvDelimiter = ',';
     bool CsvHasHeader = false;
+    // The seed of each CSV import's random colours; the clock when empty. Tests fix it.
+    std::function<std::uint64_t()> CsvImportSeed;
     std::vector<std::string> PendingDownloadRequests;
     std::int64_t AttachmentSizeLimit = 52428800;
     // Clipboard, paste and duplicate: how deep the pasted children run at the moment.

@@ -50,6 +50,10 @@ public:
     void BecameUnmodified() override { notices.push_back("BecameUnmodified"); }
 
     // What a test inspects of the hub's state.
+    using ZLDocument::CsvDelimiter;
+    using ZLDocument::CsvHasHeader;
+    using ZLDocument::CsvImportPath;
+    using ZLDocument::CsvImportSeed;
     using ZLDocument::InspectorTemplateUpdatePending;
     using ZLDocument::ObservedEntityTypes;
     using ZLDocument::ObservedNamedColors;
