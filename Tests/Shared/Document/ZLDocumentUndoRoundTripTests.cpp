@@ -66,6 +66,9 @@ public:
             // Clipboard, lanes and entity order.
             [this] { CopyAndPaste(); },     [this] { Lanes(); },            [this] { Lanes(); },
             [this] { OrderEntities(); },
+            // Entities, bookmarks and the CSV import.
+            [this] { EditEntities(); },     [this] { EditEntities(); },     [this] { Bookmarks(); },
+            [this] { ImportCsv(); },
         };
         auto group = document.OpenEventGroup();
         operations[Pick(operations.size())]();
@@ -324,6 +327,63 @@ private:
         case 1: document.SortEntitiesOfType("", Pick(2) ? "age" : "frequency"); break;
         default: document.MoveEntityType("Place", "Person"); break;
         }
+    }
+
+    void EditEntities()
+    {
+        const ZLEntityType* personType = Template().FindEntityTypeByName("Person");
+        const std::string person = personType->GetId().ToString();
+        const std::string role = personType->GetRoles().begin()->second->GetId().ToString();
+        const std::string entity = AnyEntityId();
+        const std::string name = AnyWord() + " " + std::to_string(++made);
+        switch (Pick(8)) {
+        case 0:
+            document.AddEntity(name, person, AnyWord(), "mint", AnyEventId(), AnyDuration(), Pick(2) == 0,
+                               Pick(2) ? "1 May 2000" : "", AnyEventId(), "", false, Pick(2) ? "1 May 2010" : "");
+            break;
+        case 1:
+            document.AddEntityForType(name, person, Pick(2) == 0, role, AnyEventId(), "1 day", true, "1 May 2000");
+            break;
+        case 2: document.SetEntityName(entity, AnyWord()); break;
+        case 3: document.SetEntityNotes(entity, AnyWord()); document.SetEntityColor(entity, "peach"); break;
+        case 4: document.SetEntityCreateEvent(entity, AnyEventId(), AnyDuration(), Pick(2) == 0); break;
+        case 5: document.SetEntityDestroyPosition(entity, Pick(2) ? "1 May 2001" : ""); break;
+        case 6: document.RemoveEntityCreateEvent(entity); break;
+        default: document.DeleteEntity(entity); break;
+        }
+    }
+
+    void Bookmarks()
+    {
+        const auto& bookmarks = Timeline().GetBookmarks();
+        const std::string id =
+            bookmarks.empty() ? std::string() : std::next(bookmarks.begin(), Pick(bookmarks.size()))->first.ToString();
+        switch (Pick(5)) {
+        case 0: document.AddBookmark(AnyWord(), std::int64_t(Pick(1000)) * 86400, 2.5); break;
+        case 1: document.RenameBookmark(id, AnyWord()); break;
+        case 2: document.RemoveBookmark(id); break;
+        case 3: document.SortBookmarksByName(); break;
+        default: document.SortBookmarksByDate(); break;
+        }
+    }
+
+    // Rows naming existing and new people and colours, with parents among themselves.
+    void ImportCsv()
+    {
+        const std::string path = gFileSystemDelegate->GetCacheDirectory() + "/round-trip.csv";
+        const std::string parent = "Imported " + std::to_string(++made);
+        gFileSystemDelegate->WriteFile(path, "Name,When,Length,Who,Up,Colour,Labels\n" + parent +
+                                                 ",1 May 2000,2 days,Ann|Cy,,Plum,war\n"
+                                                 "Part,2 May 2000,1 day,Bob," + parent + ",,\"a,b\"\n");
+        document.ImportCsvFirstModal(path, true, true);
+        document.ImportCsvSecondModal("[{\"header\":\"Name\",\"option\":\"Title\"},"
+                                      "{\"header\":\"When\",\"option\":\"Start\"},"
+                                      "{\"header\":\"Length\",\"option\":\"Duration\"},"
+                                      "{\"header\":\"Who\",\"option\":\"Participant\"},"
+                                      "{\"header\":\"Up\",\"option\":\"Parent\"},"
+                                      "{\"header\":\"Colour\",\"option\":\"Color\"},"
+                                      "{\"header\":\"Labels\",\"option\":\"Tags\"}]",
+                                      false, true);
     }
 
     RecordingDocument& document;

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "Library/FMStringUtilities.h"
@@ -36,12 +37,13 @@ protected:
                 true, 1, Guid("20000000-0000-4000-8000-000000000002"), "Pages", 0.025, 2500000.0, 2.5));
         }
         std::vector<std::unique_ptr<ZLProperty>> properties;
-        properties.push_back(ZLProperty_Auto::Create(false, false, false, 0, Guid("30000000-0000-4000-8000-000000000001"),
-                                                     "Cost", ZLPropertyTypes.at("number"), "default", "tag", {}));
-        properties.push_back(ZLProperty_Auto::Create(false, false, false, 1, Guid("30000000-0000-4000-8000-000000000002"),
-                                                     "Done", ZLPropertyTypes.at("boolean"), "default", "tag", {}));
-        properties.push_back(ZLProperty_Auto::Create(false, false, false, 2, Guid("30000000-0000-4000-8000-000000000003"),
-                                                     "Stage", ZLPropertyTypes.at("list"), "default", "tag", {}));
+        int sortOrder = 0;
+        for (const auto& [id, name, kind] : {std::tuple("30000000-0000-4000-8000-000000000001", "Cost", "number"),
+                                             std::tuple("30000000-0000-4000-8000-000000000002", "Done", "boolean"),
+                                             std::tuple("30000000-0000-4000-8000-000000000003", "Stage", "list")}) {
+            properties.push_back(ZLProperty_Auto::Create(false, false, false, sortOrder++, Guid(id), name,
+                                                         ZLPropertyTypes.at(kind), "default", "tag", {}));
+        }
         std::vector<std::unique_ptr<ZLNamedColor>> colors;
         colors.push_back(ZLNamedColor_Auto::Create(0, Guid("50000000-0000-4000-8000-000000000001"), "Red", "red"));
         colors.push_back(ZLNamedColor_Auto::Create(1, Guid("50000000-0000-4000-8000-000000000002"), "Blue", "midBlue"));
@@ -50,9 +52,8 @@ protected:
                                  {{"41000000-0000-4000-8000-000000000001", "Participant"},
                                   {"41000000-0000-4000-8000-000000000002", "Observer"}},
                                  true));
-        types.push_back(
-            MakeType("40000000-0000-4000-8000-000000000002", "Place", 1, {{"42000000-0000-4000-8000-000000000001", "Place"}},
-                     false));
+        types.push_back(MakeType("40000000-0000-4000-8000-000000000002", "Place", 1,
+                                 {{"42000000-0000-4000-8000-000000000001", "Place"}}, false));
         auto metaTemplate = ZLTemplate_Auto::Create("CSV", "", std::move(types), std::move(colors),
                                                     std::move(properties), std::move(rangeProperties));
         const std::string path = PathFor("csv.zelltemplate");

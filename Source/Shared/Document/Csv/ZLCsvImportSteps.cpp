@@ -1,0 +1,86 @@
+#include "Document/Csv/ZLCsvImportSteps.h"
+
+#include <iostream>
+
+#include "Document/ZLDocument.h"
+#include "Model/Template/ZLEntityType.h"
+#include "Model/Template/ZLRole.h"
+#include "Model/ZLEntity.h"
+#include "Model/ZLTimeline.h"
+#include "View/ZLViewManager.h"
+
+namespace ZLCsvImportSteps {
+
+std::string TrimmedCell(const std::vector<std::string>& row, int column)
+{
+    if (column < 0 || static_cast<size_t>(column) >= row.size()) {
+        return {};
+    }
+    const std::string& cell = row[static_cast<size_t>(column)];
+    const size_t first = cell.find_first_not_of(' ');
+    if (first == std::string::npos) {
+        return {};
+    }
+    return cell.substr(first, cell.find_last_not_of(' ') - first + 1);
+}
+
+EntityIndex::EntityIndex(const ZLTimeline& timeline)
+{
+    for (const auto& [id, entity] : timeline.GetEntities()) {
+        byName.emplace(entity->GetName(), entity);
+    }
+}
+
+ZLEntity* EntityIndex::Find(const std::string& name) const
+{
+    auto found = byName.find(name);
+    return found == byName.end() ? nullptr : found->second;
+}
+
+void EntityIndex::Add(ZLEntity* entity)
+{
+    if (entity) {
+        byName.emplace(entity->GetName(), entity);
+    }
+}
+
+void RelateEntityByName(ZLDocument& document, const std::string& eventId, const std::string& name,
+                        const ZLRole& role, EntityIndex& entities)
+{
+    const ZLEntityType* entityType = role.GetType();
+    ZLEntity* entity = entities.Find(name);
+    if (!entity && entityType) {
+        document.AddEntityForType(name, entityType->GetId().ToString(), false, role.GetId().ToString(), "", "",
+                                  false, "");
+        entity = document.GetTimeline()->FindEntityByName(name);
+        entities.Add(entity);
+    }
+    if (entity && entityType && entity->GetEntityType() == entityType) {
+        document.AddRelationshipToEntity(eventId, entity->GetId().ToString(), role.GetId().ToString(), 1.0);
+        return;
+    }
+    std::cout << "Could not add entity/relationship " << name << " for type "
+              << (entityType ? entityType->GetName() : std::string()) << "\n";
+}
+
+BatchGuard::BatchGuard(ZLViewManager* viewManager) : viewManager(viewManager)
+{
+    if (viewManager) {
+        viewManager->BeginBatch();
+    }
+}
+
+BatchGuard::~BatchGuard()
+{
+    End();
+}
+
+void BatchGuard::End()
+{
+    if (viewManager) {
+        viewManager->EndBatch();
+        viewManager = nullptr;
+    }
+}
+
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+class ZLDocument;
+class ZLEntity;
+class ZLRole;
+class ZLTimeline;
+class ZLViewManager;
+
+// Steps the CSV imports share: reading trimmed cells, finding or making the entities a cell
+// names, and holding the view's batch for a whole run.
+namespace ZLCsvImportSteps {
+
+// The cell without leading and trailing blanks (the space only: tabs and line breaks stay);
+// empty for a column index below 0 or beyond the row's end.
+std::string TrimmedCell(const std::vector<std::string>& row, int column);
+
+// Entities by exact name, the first in Guid order for each name, so that every name a run
+// reads is one map look-up; entities the run makes join it.
+class EntityIndex {
+public:
+    explicit EntityIndex(const ZLTimeline& timeline);
+    ZLEntity* Find(const std::string& name) const;
+    void Add(ZLEntity* entity);
+
+private:
+    std::map<std::string, ZLEntity*> byName;
+};
+
+// Relates the event to the entity of that name in the role, making the entity in the role's
+// type when there is none. An entity that cannot be made, or is of another type, is reported
+// on the standard output as "Could not add entity/relationship <name> for type <type>".
+void RelateEntityByName(ZLDocument& document, const std::string& eventId, const std::string& name,
+                        const ZLRole& role, EntityIndex& entities);
+
+// Holds the view's batch from construction to destruction, so that it ends on every path.
+class BatchGuard {
+public:
+    explicit BatchGuard(ZLViewManager* viewManager);
+    ~BatchGuard();
+    // Ends the batch now (once).
+    void End();
+    BatchGuard(const BatchGuard&) = delete;
+    BatchGuard& operator=(const BatchGuard&) = delete;
+
+private:
+    ZLViewManager* viewManager;
+};
+
+}

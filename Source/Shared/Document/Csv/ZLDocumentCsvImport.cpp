@@ -1,0 +1,497 @@
+// The two-step CSV import. The first step shows the page the file's columns; the second maps
+// them onto event fields, properties and roles and builds everything in one event group.
+
+#include "Document/ZLDocument.h"
+
+#include <json/value.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <exception>
+#include <iostream>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Document/Csv/ZLCsvImportSteps.h"
+#include "Document/Csv/ZLCsvReader.h"
+#include "Document/Template/ZLTemplateDisplay.h"
+#include "Document/ZLDocumentJson.h"
+#include "Library/ErrorReport.h"
+#include "Library/FMColor.h"
+#include "Library/FMStringUtilities.h"
+#include "Model/Ranges/ZLRangePosition.h"
+#include "Model/Ranges/ZLRangeProperty.h"
+#include "Model/Ranges/ZLRangeSpan.h"
+#include "Model/Ranges/ZLRangeValue.h"
+#include "Model/Template/ZLEntityType.h"
+#include "Model/Template/ZLRole.h"
+#include "Model/Template/ZLTemplate.h"
+#include "Model/ZLEvent.h"
+#include "Model/ZLJsonMembers.h"
+#include "Model/ZLNamedColor.h"
+#include "Model/ZLProperty.h"
+#include "Model/ZLTimeline.h"
+#include "View/ZLViewManager.h"
+
+using FMLibrary::Guid;
+using ZLCsvImportSteps::TrimmedCell;
+
+namespace {
+
+// "A" to "Z", then "AA": the letters of a 1-based column number, as spreadsheets count.
+std::string ColumnLetters(std::uint64_t number)
+{
+    std::string letters;
+    while (number > 0) {
+        --number;
+        letters.insert(letters.begin(), static_cast<char>('A' + number % 26));
+        number /= 26;
+    }
+    return letters;
+}
+
+std::string ColumnName(size_t index)
+{
+    return "Column " + ColumnLetters(index + 1);
+}
+
+// The 0-based column that a name "Column <letters>" stands for, -1 for any other name. Only 1
+// to 7 upper-case letters are read (at most 8,353,082,582), so the number never overflows.
+std::int64_t DecodeColumnName(const std::string& name)
+{
+    if (name.size() <= 6 || name.compare(0, 6, "Column") != 0) {
+        return -1;
+    }
+    const std::string_view letters = std::string_view(name).substr(7);
+    if (letters.empty() || letters.size() > 7) {
+        return -1;
+    }
+    std::int64_t number = 0;
+    for (char letter : letters) {
+        if (letter < 'A' || letter > 'Z') {
+            return -1;
+        }
+        number = number * 26 + (letter - 'A' + 1);
+    }
+    return number - 1;
+}
+
+// Option -> column name from the page's mapping; the first entry of an option wins. The
+// mapping is page input: anything but an array of objects of texts reads as empty.
+std::map<std::string, std::string> ReadMapping(const Json::Value& mapping)
+{
+    std::map<std::string, std::string> columns;
+    if (!mapping.isArray()) {
+        return columns;
+    }
+    for (const Json::Value& entry : mapping) {
+        columns.emplace(ZLJsonMembers::StringOrEmpty(entry, "option"), ZLJsonMembers::StringOrEmpty(entry, "header"));
+    }
+    return columns;
+}
+
+// Column index -> option. A header cell takes the options of the entries naming its text; a
+// headerless or empty cell those of the entries naming its letters. Of several, the option
+// that sorts first wins.
+std::map<size_t, std::string> AssignOptions(const std::vector<std::string>& firstRow, bool header,
+                                            const std::map<std::string, std::string>& optionColumns)
+{
+    std::map<std::string, std::string> byName;
+    std::map<std::int64_t, std::string> byLetters;
+    for (const auto& [option, column] : optionColumns) {
+        byName.emplace(column, option);
+        const std::int64_t index = DecodeColumnName(column);
+        if (index >= 0) {
+            byLetters.emplace(index, option);
+        }
+    }
+    std::map<size_t, std::string> assigned;
+    for (size_t i = 0; i < firstRow.size(); ++i) {
+        if (header && !firstRow[i].empty()) {
+            auto found = byName.find(firstRow[i]);
+            if (found != byName.end()) {
+                assigned.emplace(i, found->second);
+            }
+            continue;
+        }
+        auto found = byLetters.find(static_cast<std::int64_t>(i));
+        if (found != byLetters.end()) {
+            assigned.emplace(i, found->second);
+        }
+    }
+    return assigned;
+}
+
+bool IsPropertyName(const ZLTemplate& metaTemplate, const std::string& name)
+{
+    return metaTemplate.FindPropertyByName(name) != nullptr;
+}
+
+bool IsRoleName(const ZLTemplate& metaTemplate, const std::string& name)
+{
+    return metaTemplate.FindRoleByName(name) != nullptr;
+}
+
+// What each column holds, decided once per run.
+struct ImportColumns {
+    // Fixed option -> its (first) column; -1 when none holds it.
+    int Of(const std::string& option) const
+    {
+        auto found = fixed.find(option);
+        return found == fixed.end() ? -1 : found->second;
+    }
+
+    std::map<std::string, int> fixed;
+    std::vector<std::pair<int, ZLProperty*>> properties;
+    std::vector<std::pair<int, ZLRole*>> roles;
+};
+
+ImportColumns RecogniseColumns(const std::map<size_t, std::string>& assigned, const ZLTemplate& metaTemplate)
+{
+    static const std::set<std::string> kFixed = {"Title", "Start", "Duration", "End",
+                                                 "Parent", "Color", "Tags", "Links"};
+    ImportColumns columns;
+    for (const auto& [index, option] : assigned) {
+        const int column = static_cast<int>(index);
+        if (kFixed.count(option) && columns.fixed.emplace(option, column).second) {
+            continue;
+        }
+        // A unique id column may be a property or role column as well.
+        if (option == "Unique ID") {
+            columns.fixed.emplace(option, column);
+        }
+        if (option.empty()) {
+            continue;
+        }
+        if (IsPropertyName(metaTemplate, option)) {
+            columns.properties.emplace_back(column, metaTemplate.FindPropertyByName(option));
+        }
+        if (IsRoleName(metaTemplate, option)) {
+            columns.roles.emplace_back(column, metaTemplate.FindRoleByName(option));
+        }
+    }
+    return columns;
+}
+
+// The pieces of a multi-value cell, each without its blanks.
+std::vector<std::string> SplitCell(const std::string& cell, const std::string& separators)
+{
+    std::vector<std::string> pieces = FMLibrary::SplitString(cell, separators);
+    for (std::string& piece : pieces) {
+        piece = FMLibrary::TrimString(piece, " ");
+    }
+    return pieces;
+}
+
+// The rows that become an event's children, and whether its own range reaches beyond theirs:
+// only then does it keep its range through placeholder children. An exported timeline, whose
+// parents span their children, so comes back without new events.
+bool ReachesBeyondChildren(const ZLEvent& parent, const std::vector<const ZLEvent*>& children,
+                           const ZLRangeProperty& axis)
+{
+    const ZLRangeValue* own = parent.GetRangeValue(axis.GetId());
+    if (!own || !own->GetPosition() || !own->GetEndPosition()) {
+        return false;
+    }
+    bool any = false;
+    std::int64_t start = 0;
+    std::int64_t end = 0;
+    for (const ZLEvent* child : children) {
+        const ZLRangeValue* value = child->GetRangeValue(axis.GetId());
+        if (!value || !value->GetPosition() || !value->GetEndPosition()) {
+            continue;
+        }
+        const std::int64_t childStart = value->GetPosition()->GetValue();
+        const std::int64_t childEnd = value->GetEndPosition()->GetValue();
+        start = any ? std::min(start, childStart) : childStart;
+        end = any ? std::max(end, childEnd) : childEnd;
+        any = true;
+    }
+    return any && (own->GetPosition()->GetValue() < start || own->GetEndPosition()->GetValue() > end);
+}
+
+std::uint64_t ClockSeed()
+{
+    return static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+}
+
+}
+
+// ---- First step ----
+
+std::string ZLDocument::ImportCsvFirstModal(const std::string& path, bool comma, bool header)
+{
+    if (!Timeline) {
+        return {};
+    }
+    const char delimiter = comma ? ',' : '\t';
+    ZLCsvRows rows;
+    ErrorReport error;
+    if (!ReadCsvFile(path, delimiter, rows, error)) {
+        return {};
+    }
+    CsvImportPath = path;
+    CsvDelimiter = delimiter;
+    CsvHasHeader = header;
+
+    Json::Value names(Json::arrayValue);
+    if (!rows.empty()) {
+        for (size_t i = 0; i < rows.front().size(); ++i) {
+            const std::string& cell = rows.front()[i];
+            names.append(header && !cell.empty() ? cell : ColumnName(i));
+        }
+    }
+    Json::Value display(Json::objectValue);
+    BuildTemplateDisplay().ToJson(display);
+    Json::Value answer(Json::arrayValue);
+    answer.append(names);
+    answer.append(display);
+    return FMLibrary::Base64Encode(WriteJson(answer));
+}
+
+// ---- Second step ----
+
+void ZLDocument::ImportCsvSecondModal(const std::string& mapping, bool commaSplit, bool pipeSplit)
+{
+    ImportCsv(std::string(mapping), commaSplit, pipeSplit);
+}
+
+namespace {
+
+// One run of the second step over the rows of the remembered file.
+class CsvImportRun {
+public:
+    CsvImportRun(ZLDocument& document, const ZLCsvRows& rows, const ImportColumns& columns, std::string separators,
+                 std::uint64_t seed)
+        : document(document),
+          timeline(*document.GetTimeline()),
+          metaTemplate(*document.GetMetaTemplate()),
+          axis(document.GetViewManager() ? document.GetViewManager()->GetRangeProperty() : nullptr),
+          rows(rows),
+          columns(columns),
+          separators(std::move(separators)),
+          random(static_cast<std::mt19937::result_type>(seed)),
+          entities(timeline)
+    {
+        const ZLNamedColor* defaultColor = metaTemplate.GetDefaultColor();
+        defaultColorName = defaultColor ? defaultColor->GetName() : std::string();
+    }
+
+    void Run(size_t firstRow)
+    {
+        for (size_t r = firstRow; r < rows.size(); ++r) {
+            ImportRow(rows[r]);
+        }
+        ApplyParents();
+    }
+
+    const std::vector<Guid>& Created() const { return created; }
+
+private:
+    std::string Cell(const std::vector<std::string>& row, const char* option) const
+    {
+        return TrimmedCell(row, columns.Of(option));
+    }
+
+    // The generator's next number in [0, 1]: 31 random bits over their largest value.
+    float NextComponent() { return static_cast<float>(static_cast<double>(random() >> 1) / 2147483647.0); }
+
+    // A colour the template lacks is added, with a random palette colour, even when the row
+    // makes no event.
+    void EnsureColor(const std::string& name)
+    {
+        if (name.empty() || metaTemplate.FindColorByName(name)) {
+            return;
+        }
+        const float red = NextComponent();
+        const float green = NextComponent();
+        const float blue = NextComponent();
+        timeline.AddNamedColor(name, FMLibrary::NearestColorName(FMLibrary::FMColor(red, green, blue, 1.0f)));
+    }
+
+    std::unique_ptr<ZLRangeSpan> SpanOf(const std::vector<std::string>& row, const ZLRangePosition& start)
+    {
+        if (columns.Of("Duration") >= 0) {
+            bool recognised = false;
+            auto span = axis->ParseSpanChecked(Cell(row, "Duration"), recognised);
+            return recognised && span ? std::move(span) : axis->ParseSpan("0");
+        }
+        const std::string endText = Cell(row, "End");
+        if (columns.Of("End") >= 0 && !endText.empty()) {
+            auto end = axis->ParsePositionEnd(endText);
+            if (end && end->GetValue() >= start.GetValue()) {
+                return axis->SpanBetween(&start, end.get());
+            }
+        }
+        return axis->ParseSpan("0");
+    }
+
+    void ImportRow(const std::vector<std::string>& row)
+    {
+        std::string colorName = Cell(row, "Color");
+        if (colorName.empty()) {
+            colorName = defaultColorName;
+        }
+        EnsureColor(colorName);
+
+        const std::string title = Cell(row, "Title");
+        const std::string startText = Cell(row, "Start");
+        if (title.empty() || startText.empty() || !axis) {
+            return;
+        }
+        std::unique_ptr<ZLRangePosition> start = axis->ParsePosition(startText);
+        if (!start) {
+            return;
+        }
+        std::unique_ptr<ZLRangeSpan> span = SpanOf(row, *start);
+        ZLEvent* event = timeline.CreateEvent(title, colorName, Guid(), false, std::move(start), std::move(span),
+                                              Json::Value(), axis, true);
+        if (!event) {
+            return;
+        }
+        const Guid id = event->GetId();
+        created.push_back(id);
+        keys[title] = id;
+        const std::string uniqueId = Cell(row, "Unique ID");
+        if (!uniqueId.empty()) {
+            keys[uniqueId] = id;
+        }
+        const std::string parent = Cell(row, "Parent");
+        if (!parent.empty()) {
+            parentTexts[id] = parent;
+        }
+        const std::string idText = id.ToString();
+        AddTags(row, idText);
+        SetValues(row, idText);
+        Relate(row, idText);
+        AddLinks(row, idText);
+    }
+
+    void AddTags(const std::vector<std::string>& row, const std::string& idText)
+    {
+        const std::string cell = Cell(row, "Tags");
+        if (columns.Of("Tags") < 0 || cell.empty()) {
+            return;
+        }
+        for (const std::string& piece : SplitCell(cell, separators)) {
+            document.AddTags(idText, piece);
+        }
+    }
+
+    void SetValues(const std::vector<std::string>& row, const std::string& idText)
+    {
+        for (const auto& [column, property] : columns.properties) {
+            const std::string cell = TrimmedCell(row, column);
+            if (!cell.empty()) {
+                document.SetEventsValueFromText(idText, cell, property->GetId().ToString());
+            }
+        }
+    }
+
+    void Relate(const std::vector<std::string>& row, const std::string& idText)
+    {
+        for (const auto& [column, role] : columns.roles) {
+            const std::string cell = TrimmedCell(row, column);
+            if (cell.empty()) {
+                continue;
+            }
+            for (const std::string& name : SplitCell(cell, separators)) {
+                ZLCsvImportSteps::RelateEntityByName(document, idText, name, *role, entities);
+            }
+        }
+    }
+
+    void AddLinks(const std::vector<std::string>& row, const std::string& idText)
+    {
+        const std::string cell = Cell(row, "Links");
+        if (columns.Of("Links") < 0 || cell.empty()) {
+            return;
+        }
+        for (std::string piece : SplitCell(cell, separators)) {
+            FMLibrary::ReplaceAll(piece, "%7C", "|");
+            document.AddExternalLink(idText, piece, piece);
+        }
+    }
+
+    // Parents resolve after all rows, so a row may name one that comes later.
+    void ApplyParents()
+    {
+        std::map<Guid, Guid> parentOf;
+        std::map<Guid, std::vector<const ZLEvent*>> childrenOf;
+        for (const auto& [id, text] : parentTexts) {
+            auto found = keys.find(text);
+            if (found == keys.end()) {
+                continue;
+            }
+            parentOf[id] = found->second;
+            if (found->second != id) {
+                childrenOf[found->second].push_back(timeline.GetEvent(id));
+            }
+        }
+        std::map<Guid, bool> preserve;
+        for (const auto& [parentId, children] : childrenOf) {
+            const ZLEvent* parent = timeline.GetEvent(parentId);
+            preserve[parentId] = parent && ReachesBeyondChildren(*parent, children, *axis);
+        }
+        for (const auto& [id, parentId] : parentOf) {
+            document.MoveEventsToParent(id.ToString(), parentId.ToString(), preserve[parentId]);
+        }
+    }
+
+    ZLDocument& document;
+    ZLTimeline& timeline;
+    const ZLTemplate& metaTemplate;
+    ZLRangeProperty* axis;
+    const ZLCsvRows& rows;
+    const ImportColumns& columns;
+    const std::string separators;
+    std::mt19937 random;
+    ZLCsvImportSteps::EntityIndex entities;
+    std::string defaultColorName;
+    std::vector<Guid> created;
+    // Titles and unique ids of the created events; a later event with a key takes it over.
+    std::map<std::string, Guid> keys;
+    std::map<Guid, std::string> parentTexts;
+};
+
+}
+
+void ZLDocument::ImportCsv(const std::string& mapping, bool commaSplit, bool pipeSplit)
+{
+    auto group = OpenEventGroup();
+    if (!Timeline || !ViewManager || !GetMetaTemplate()) {
+        return;
+    }
+    ZLCsvImportSteps::BatchGuard batch(ViewManager.get());
+    std::vector<Guid> created;
+    // The mapping and the file are outside input: nothing they hold may throw out of here.
+    try {
+        Json::Value json;
+        if (!ParseJsonText(mapping, json)) {
+            return;
+        }
+        const std::map<std::string, std::string> optionColumns = ReadMapping(json);
+        ZLCsvRows rows;
+        ErrorReport error;
+        if (ReadCsvFile(CsvImportPath, CsvDelimiter, rows, error) && !rows.empty()) {
+            const ImportColumns columns =
+                RecogniseColumns(AssignOptions(rows.front(), CsvHasHeader, optionColumns), *GetMetaTemplate());
+            if (columns.Of("Title") >= 0 && columns.Of("Start") >= 0) {
+                std::string separators = std::string(commaSplit ? "," : "") + (pipeSplit ? "|" : "");
+                CsvImportRun run(*this, rows, columns, std::move(separators),
+                                 CsvImportSeed ? CsvImportSeed() : ClockSeed());
+                run.Run(CsvHasHeader ? 1 : 0);
+                created = run.Created();
+            }
+        }
+    } catch (const std::exception& exception) {
+        std::cout << "Could not import CSV file: " << exception.what() << std::endl;
+    }
+    batch.End();
+    ViewManager->SetSelectedEventIds(created);
+}

@@ -1,0 +1,429 @@
+#include "CsvFixture.h"
+
+#include <json/value.h>
+
+#include <algorithm>
+#include <set>
+
+#include "Document/ZLDocumentJson.h"
+#include "Model/ZLEntity.h"
+
+namespace {
+
+using FMLibrary::Guid;
+using ZellTest::CsvTest;
+using ZellTest::RecordingDocument;
+
+using Mapping = std::vector<std::pair<std::string, std::string>>;
+
+class CsvImportTest : public CsvTest {
+protected:
+    static std::string MappingText(const Mapping& mapping)
+    {
+        Json::Value array(Json::arrayValue);
+        for (const auto& [header, option] : mapping) {
+            Json::Value entry(Json::objectValue);
+            entry["header"] = header;
+            entry["option"] = option;
+            array.append(entry);
+        }
+        return StyledJsonText(array);
+    }
+
+    // The file written, both steps run as the page runs them; the first step's answer decoded.
+    Json::Value Import(RecordingDocument& document, const std::string& text, const Mapping& mapping,
+                       bool header = true, bool commaSplit = false, bool pipeSplit = true, bool comma = true)
+    {
+        const std::string path = WriteFile("import.csv", text);
+        const std::string answer = document.ImportCsvFirstModal(path, comma, header);
+        Json::Value json;
+        EXPECT_TRUE(ParseJsonText(FMLibrary::Base64Decode(answer), json)) << "first step: " << answer;
+        document.ImportCsvSecondModal(MappingText(mapping), commaSplit, pipeSplit);
+        return json;
+    }
+
+    static std::vector<std::string> Names(const Json::Value& answer)
+    {
+        std::vector<std::string> names;
+        for (const Json::Value& name : answer[0]) {
+            names.push_back(name.asString());
+        }
+        return names;
+    }
+
+    static std::int64_t StartOf(const ZLDocument& document, const ZLEvent* event) { return Start(document, event); }
+
+    static std::string DateOf(const ZLDocument& document, const ZLRangePosition* position)
+    {
+        return Axis(document)->FormatPositionWithPattern(position, "%Y-%m-%d %H:%M:%S");
+    }
+
+    // The model without what undo leaves alone (view state, onboarding marks).
+    std::string ModelJson(ZLDocument& document)
+    {
+        Json::Value json;
+        EXPECT_TRUE(ParseJsonText(SavedJson(document), json));
+        json.removeMember("uiState");
+        json.removeMember("suggestions");
+        return StyledJsonText(json);
+    }
+};
+
+TEST_F(CsvImportTest, TheFirstStepNamesTheColumnsAndShowsTheTemplate)
+{
+    auto document = CsvDocument();
+    Json::Value answer = Import(*document, "Title,,When\nx,y,z\n", {});
+    EXPECT_EQ(Names(answer), (std::vector<std::string>{"Title", "Column B", "When"}));
+    Json::Value display;
+    ASSERT_TRUE(ParseJsonText(FMLibrary::Base64Decode(document->TemplateJsonForDisplay()), display));
+    EXPECT_EQ(answer[1], display);
+    EXPECT_EQ(answer.size(), 2u);
+    EXPECT_EQ(document->CsvImportPath, PathFor("import.csv"));
+
+    std::string wide;
+    for (int i = 0; i < 28; ++i) {
+        wide += std::string(i ? "\t" : "") + "c" + std::to_string(i);
+    }
+    answer = Import(*document, wide + "\n", {}, false, false, false, false);
+    const std::vector<std::string> names = Names(answer);
+    ASSERT_EQ(names.size(), 28u);
+    EXPECT_EQ(names.front(), "Column A");
+    EXPECT_EQ(std::vector<std::string>(names.end() - 3, names.end()),
+              (std::vector<std::string>{"Column Z", "Column AA", "Column AB"}));
+    EXPECT_EQ(document->CsvDelimiter, '\t');
+    EXPECT_FALSE(document->CsvHasHeader);
+
+    // A file that does not read answers nothing and changes nothing remembered.
+    EXPECT_EQ(document->ImportCsvFirstModal(WriteFile("bad.csv", "\"x\" y"), true, true), "");
+    EXPECT_EQ(document->ImportCsvFirstModal(PathFor("missing.csv"), true, true), "");
+    EXPECT_EQ(document->CsvImportPath, PathFor("import.csv"));
+    EXPECT_EQ(document->CsvDelimiter, '\t');
+}
+
+TEST_F(CsvImportTest, RowsBecomeEventsWithEverythingInOneUndoStep)
+{
+    auto document = CsvDocument();
+    {
+        auto group = document->OpenEventGroup();
+        document->GetTimeline()->CreateEntity("Rome", TypeNamed(*document, "Place")->GetId());
+    }
+    const std::string before = ModelJson(*document);
+    const int undoBefore = UndoCount(*document);
+    const size_t colorsBefore = document->GetMetaTemplate()->GetColors().size();
+    testing::internal::CaptureStdout();
+    Import(*document,
+           "Name,When,Length,Kind,Labels,Files,Price,Who,Where,Colour\n"
+           "  Launch  , 2016-03-04 10:30:00 ,2 days,Draft,\"a, b|c\",/x/one.txt|http://y.org/a%7Cb,12,Ann|Bob,"
+           "Rome,Teal\n"
+           "Landing,2016-03-10,,Final,,,,Rome,,Teal\n"
+           "No start,,,,,,,,,Plum\n"
+           "Bad start,someday,,,,,,,,\n"
+           ",2016-03-11,,,,,,,,\n",
+           {{"Name", "Title"},
+            {"When", "Start"},
+            {"Length", "Duration"},
+            {"Kind", "Stage"},
+            {"Labels", "Tags"},
+            {"Files", "Links"},
+            {"Price", "Cost"},
+            {"Who", "Participant"},
+            {"Where", "Place"},
+            {"Colour", "Color"}});
+    const std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(output, "Could not add entity/relationship Rome for type Person\n");
+
+    ASSERT_EQ(document->GetTimeline()->GetEvents().size(), 2u);
+    const ZLEvent* launch = EventTitled(*document, "Launch");
+    const ZLEvent* landing = EventTitled(*document, "Landing");
+    ASSERT_TRUE(launch && landing);
+    EXPECT_EQ(DateOf(*document, launch->GetRangeValue(Axis(*document)->GetId())->GetPosition()), "2016-03-04 10:30:00");
+    EXPECT_EQ(End(*document, launch) - Start(*document, launch), 2 * kDay);
+    EXPECT_EQ(End(*document, landing), Start(*document, landing)) << "an empty duration is no length";
+    EXPECT_EQ(launch->GetTags(), (std::vector<std::string>{"a", "b", "c"})) << "commas part tags whatever the flags";
+    EXPECT_EQ(LinkPaths(launch), (std::vector<std::string>{"file:///x/one.txt", "http://y.org/a|b"}));
+    EXPECT_EQ(ValueText(launch, "Stage"), "Draft");
+    EXPECT_EQ(ValueText(launch, "Cost"), "12");
+    EXPECT_EQ(ValueText(landing, "Cost"), "(none)") << "an empty cell sets nothing";
+    std::vector<std::string> people = EntityNames(launch, RoleNamed(*document, "Participant"));
+    std::sort(people.begin(), people.end());
+    EXPECT_EQ(people, (std::vector<std::string>{"Ann", "Bob"}));
+    EXPECT_EQ(EntityNames(launch, RoleNamed(*document, "Place")), std::vector<std::string>{"Rome"});
+    EXPECT_TRUE(landing->GetRelationships().empty()) << "Rome is a place, not a person";
+
+    // One new colour for both rows, and one for the row that made no event.
+    ASSERT_NE(document->GetMetaTemplate()->FindColorByName("Teal"), nullptr);
+    EXPECT_NE(document->GetMetaTemplate()->FindColorByName("Plum"), nullptr);
+    EXPECT_EQ(document->GetMetaTemplate()->GetColors().size(), colorsBefore + 2);
+    EXPECT_EQ(launch->GetColor(), document->GetMetaTemplate()->FindColorByName("Teal"));
+
+    std::vector<Guid> selected = document->GetViewManager()->GetSelectedEventIds();
+    std::sort(selected.begin(), selected.end());
+    std::vector<Guid> created = {launch->GetId(), landing->GetId()};
+    std::sort(created.begin(), created.end());
+    EXPECT_EQ(selected, created);
+
+    EXPECT_EQ(UndoCount(*document), undoBefore + 1);
+    document->Undo();
+    EXPECT_EQ(ModelJson(*document), before);
+}
+
+TEST_F(CsvImportTest, NothingIsImportedWithoutTitleAndStartOrFromInputThatDoesNotRead)
+{
+    auto document = CsvDocument();
+    const std::string text = "Name,When,Colour\nA,2016-03-04,Plum\n";
+    struct Case {
+        const char* name;
+        std::string mapping;
+    };
+    const std::vector<Case> cases = {
+        {"no start", MappingText({{"Name", "Title"}, {"Colour", "Color"}})},
+        {"no title", MappingText({{"When", "Start"}, {"Colour", "Color"}})},
+        {"no JSON", "[{\"header\":"},
+        {"an object", "{\"header\": \"Name\", \"option\": \"Title\"}"},
+        {"members of other types", "[1, null, {\"header\": 3, \"option\": [\"Title\"]}, {\"header\": \"When\"}]"},
+    };
+    const std::string path = WriteFile("import.csv", text);
+    ASSERT_NE(document->ImportCsvFirstModal(path, true, true), "");
+    const int undoBefore = UndoCount(*document);
+    for (const Case& c : cases) {
+        document->ImportCsvSecondModal(c.mapping, true, true);
+        EXPECT_TRUE(document->GetTimeline()->GetEvents().empty()) << c.name;
+        EXPECT_EQ(document->GetMetaTemplate()->FindColorByName("Plum"), nullptr) << c.name;
+        EXPECT_EQ(UndoCount(*document), undoBefore) << c.name;
+    }
+    // A file gone between the steps.
+    gFileSystemDelegate->RemoveFile(path);
+    document->ImportCsvSecondModal(MappingText({{"Name", "Title"}, {"When", "Start"}}), true, true);
+    EXPECT_TRUE(document->GetTimeline()->GetEvents().empty());
+    EXPECT_EQ(UndoCount(*document), undoBefore);
+}
+
+TEST_F(CsvImportTest, HeaderlessColumnsAreFoundByTheirLetters)
+{
+    std::string row;
+    for (int i = 0; i < 28; ++i) {
+        row += std::string(i ? "," : "") + (i == 26 ? "Title AA" : i == 27 ? "2016-03-04" : "c" + std::to_string(i));
+    }
+    struct Case {
+        const char* name;
+        Mapping mapping;
+        const char* title;
+    };
+    const std::vector<Case> cases = {
+        {"letters", {{"Column AA", "Title"}, {"Column AB", "Start"}}, "Title AA"},
+        {"lower case", {{"Column aa", "Title"}, {"Column AB", "Start"}}, nullptr},
+        {"eight letters", {{"Column AAAAAAAA", "Title"}, {"Column AB", "Start"}}, nullptr},
+        {"huge", {{"Column ZZZZZZZZZZZZZZZZZZZZ", "Title"}, {"Column AB", "Start"}}, nullptr},
+        {"no letters", {{"Column ", "Title"}, {"Column AB", "Start"}}, nullptr},
+        // Two options for one column: the one that sorts first.
+        {"sorted first", {{"Column AA", "Title"}, {"Column AA", "Tags"}, {"Column AB", "Start"}}, nullptr},
+        {"sorted first the other way", {{"Column AA", "Tags"}, {"Column AA", "Title"}, {"Column AB", "Start"}},
+         nullptr},
+        {"beyond the row", {{"Column AC", "Title"}, {"Column AB", "Start"}}, nullptr},
+    };
+    for (const Case& c : cases) {
+        auto document = CsvDocument();
+        Import(*document, row + "\n", c.mapping, false);
+        const auto& events = document->GetTimeline()->GetEvents();
+        if (!c.title) {
+            EXPECT_TRUE(events.empty()) << c.name;
+            continue;
+        }
+        ASSERT_EQ(events.size(), 1u) << c.name;
+        EXPECT_EQ(events.begin()->second->GetTitle(), c.title) << c.name;
+    }
+}
+
+TEST_F(CsvImportTest, TwoColumnsWithOneHeaderTakeTheSameOption)
+{
+    auto document = CsvDocument();
+    Import(*document, "T,When,T,T\nx,2016-03-04,y,z\n",
+           {{"T", "Tags"}, {"T", "Title"}, {"When", "Start"}, {"Other", "Cost"}});
+    // "Tags" sorts before "Title": every "T" column holds tags, and no title is mapped.
+    EXPECT_TRUE(document->GetTimeline()->GetEvents().empty());
+
+    Import(*document, "Cost,When,Cost,Name\n5,2016-03-04,7,x\n",
+           {{"Cost", "Cost"}, {"When", "Start"}, {"Name", "Title"}});
+    ASSERT_EQ(document->GetTimeline()->GetEvents().size(), 1u);
+    EXPECT_EQ(ValueText(document->GetTimeline()->GetEvents().begin()->second, "Cost"), "7")
+        << "property columns are set in column order";
+}
+
+TEST_F(CsvImportTest, SplitFlagsDecideWhereMultiValueCellsPart)
+{
+    struct Case {
+        const char* name;
+        bool commaSplit;
+        bool pipeSplit;
+        std::vector<std::string> people;
+        std::vector<std::string> links;
+    };
+    const std::vector<Case> cases = {
+        {"neither", false, false, {"Ann, Bob| Cy"}, {"file:///a, /b| /c"}},
+        {"pipe", false, true, {"Ann, Bob", "Cy"}, {"file:///a, /b", "file:///c"}},
+        {"both", true, true, {"Ann", "Bob", "Cy"}, {"file:///a", "file:///b", "file:///c"}},
+    };
+    for (const Case& c : cases) {
+        auto document = CsvDocument();
+        Import(*document, "Name,When,Who,Files,Labels\nE,2016-03-04,\"Ann, Bob| Cy\",\"/a, /b| /c\",\"x, y\"\n",
+               {{"Name", "Title"}, {"When", "Start"}, {"Who", "Participant"}, {"Files", "Links"}, {"Labels", "Tags"}},
+               true, c.commaSplit, c.pipeSplit);
+        const ZLEvent* event = EventTitled(*document, "E");
+        ASSERT_NE(event, nullptr) << c.name;
+        std::vector<std::string> people = EntityNames(event, RoleNamed(*document, "Participant"));
+        std::sort(people.begin(), people.end());
+        EXPECT_EQ(people, c.people) << c.name;
+        EXPECT_EQ(LinkPaths(event), c.links) << c.name;
+        EXPECT_EQ(event->GetTags(), (std::vector<std::string>{"x", "y"})) << c.name;
+    }
+
+    // A piece of blanks alone: an entity with the empty name (once), a link with an empty path,
+    // and no tag.
+    auto document = CsvDocument();
+    Import(*document, "Name,When,Who,Files,Labels\nE,2016-03-04,\", ,\",\", ,\",\", ,\"\nF,2016-03-05,\", ,\",,\n",
+           {{"Name", "Title"}, {"When", "Start"}, {"Who", "Participant"}, {"Files", "Links"}, {"Labels", "Tags"}},
+           true, true, false);
+    const ZLEvent* event = EventTitled(*document, "E");
+    ASSERT_NE(event, nullptr);
+    EXPECT_EQ(EntityNames(event, RoleNamed(*document, "Participant")), std::vector<std::string>{""});
+    EXPECT_EQ(EntityNames(EventTitled(*document, "F"), RoleNamed(*document, "Participant")),
+              std::vector<std::string>{""});
+    EXPECT_EQ(document->GetTimeline()->GetEntities().size(), 1u);
+    EXPECT_EQ(event->GetExternalLinks().size(), 1u);
+    EXPECT_TRUE(event->GetTags().empty());
+}
+
+TEST_F(CsvImportTest, SpansComeFromTheDurationElseTheEnd)
+{
+    struct Case {
+        const char* name;
+        Mapping extra;
+        std::int64_t length;
+    };
+    const std::vector<Case> cases = {
+        {"duration wins over end", {{"Length", "Duration"}, {"Until", "End"}}, 3600},
+        {"end", {{"Until", "End"}}, 2 * kDay},
+        {"neither", {}, 0},
+    };
+    for (const Case& c : cases) {
+        auto document = CsvDocument();
+        Mapping mapping = {{"Name", "Title"}, {"When", "Start"}};
+        mapping.insert(mapping.end(), c.extra.begin(), c.extra.end());
+        Import(*document,
+               "Name,When,Length,Until\nA,2016-03-04 00:00:00,1 hour,2016-03-06 00:00:00\n"
+               "Early end,2016-03-04 00:00:00,soon,2016-03-01 00:00:00\n",
+               mapping);
+        const ZLEvent* a = EventTitled(*document, "A");
+        const ZLEvent* early = EventTitled(*document, "Early end");
+        ASSERT_TRUE(a && early) << c.name;
+        EXPECT_EQ(End(*document, a) - Start(*document, a), c.length) << c.name;
+        EXPECT_EQ(End(*document, early), Start(*document, early)) << c.name << ": what does not read is no length";
+    }
+}
+
+TEST_F(CsvImportTest, ParentsResolveAfterAllRowsByTitleOrUniqueId)
+{
+    auto document = CsvDocument(Axes::Pages);
+    ASSERT_EQ(Axis(*document)->GetTypeName(), "integer");
+    Import(*document,
+           "Id,Name,From,To,Up\n"
+           "c1,Child one,10,20,p\n"
+           "c2,Child two,20,30,Whole\n"
+           "p,Whole,10,30,\n"
+           "w,Wide,0,100,\n"
+           "c3,Inside,40,50,w\n"
+           "c4,Lost,40,50,nobody\n",
+           {{"Id", "Unique ID"}, {"Name", "Title"}, {"From", "Start"}, {"To", "End"}, {"Up", "Parent"}});
+    const ZLEvent* whole = EventTitled(*document, "Whole");
+    const ZLEvent* wide = EventTitled(*document, "Wide");
+    ASSERT_TRUE(whole && wide);
+    EXPECT_EQ(EventTitled(*document, "Child one")->GetParent(), whole);
+    EXPECT_EQ(EventTitled(*document, "Child two")->GetParent(), whole);
+    EXPECT_EQ(EventTitled(*document, "Lost")->GetParent(), nullptr);
+    EXPECT_EQ(whole->GetChildren().size(), 2u) << "a parent its children span gets no placeholders";
+    EXPECT_EQ(Start(*document, wide), 0);
+    EXPECT_EQ(End(*document, wide), 100) << "a wider parent keeps its range";
+    EXPECT_NE(EventTitled(*document, "Start of Wide"), nullptr);
+    EXPECT_NE(EventTitled(*document, "End of Wide"), nullptr);
+    EXPECT_EQ(document->GetTimeline()->GetEvents().size(), 8u);
+}
+
+// Everything a round trip must bring back, with parents by title.
+std::multiset<std::string> Described(const ZLDocument& document)
+{
+    std::multiset<std::string> described;
+    const ZLTemplate& metaTemplate = *document.GetMetaTemplate();
+    for (const auto& [id, event] : document.GetTimeline()->GetEvents()) {
+        std::string text = event->GetTitle() + "|" + (event->GetColor() ? event->GetColor()->GetName() : "") + "|";
+        for (const auto& [rangeId, value] : event->GetRangeValues()) {
+            text += std::to_string(value->GetPosition()->GetValue()) + "-" +
+                    std::to_string(value->GetEndPosition()->GetValue()) + "|";
+        }
+        text += (event->GetParent() ? event->GetParent()->GetTitle() : "(top)") + "|";
+        std::vector<std::string> tags = event->GetTags();
+        std::sort(tags.begin(), tags.end());
+        text += FMLibrary::JoinStrings(tags, ",") + "|";
+        for (const ZLExternalLink* link : event->GetExternalLinks()) {
+            text += link->GetAbsolutePath() + ",";
+        }
+        for (const auto& [propertyId, property] : metaTemplate.GetProperties()) {
+            const ZLValue* value = event->GetValue(propertyId);
+            text += "|" + (value ? value->GetDisplayText().GetString() : "-");
+        }
+        for (const auto& [typeId, type] : metaTemplate.GetTypes()) {
+            for (const auto& [roleId, role] : type->GetRoles()) {
+                std::vector<std::string> names;
+                for (const ZLRelationship* relationship : event->GetRelationshipsForRole(role)) {
+                    names.push_back(relationship->GetEntity()->GetName());
+                }
+                std::sort(names.begin(), names.end());
+                text += "|" + FMLibrary::JoinStrings(names, ",");
+            }
+        }
+        described.insert(text);
+    }
+    return described;
+}
+
+TEST_F(CsvImportTest, AnExportedTimelineComesBackWhole)
+{
+    for (Axes axes : {Axes::Date, Axes::Pages}) {
+        auto original = CsvDocument(axes);
+        const bool dates = axes == Axes::Date;
+        ZLEvent* trip = original->AddEvent("Trip \"abroad\"", "Blue", "", false, dates ? "2016-03-01" : "100",
+                                           dates ? "10 days" : "50", "{}");
+        ZLEvent* leg = original->AddEvent("Leg", "", Id(trip), true, dates ? "2016-03-02 10:30:00 BC" : "-20",
+                                          dates ? "3 days, 4 hours" : "7", "{}");
+        original->AddEvent("Alone", "Red", "", false, dates ? "2016-04-01" : "5", "0", "{}");
+        original->AddTags(Id(leg), "one, two");
+        original->AddExternalLink(Id(leg), "/files/a|b.txt", "file");
+        original->AddExternalLink(Id(leg), "http://example.org/x", "site");
+        original->SetEventsValueFromText(Id(leg), "12.5", PropertyNamed(*original, "Cost")->GetId().ToString());
+        original->SetEventsValueFromText(Id(trip), "Yes", PropertyNamed(*original, "Done")->GetId().ToString());
+        original->SetEventsValueFromText(Id(leg), "Draft, final",
+                                         PropertyNamed(*original, "Stage")->GetId().ToString());
+        const std::string participant = RoleNamed(*original, "Participant")->GetId().ToString();
+        original->AddRelationshipToNewEntity(Id(leg), "Ann", participant, 1.0);
+        original->AddRelationshipToNewEntity(Id(leg), "Bob, Jr.", participant, 1.0);
+        original->AddRelationshipToNewEntity(Id(trip), "Rome", RoleNamed(*original, "Place")->GetId().ToString(), 1.0);
+        const std::multiset<std::string> expected = Described(*original);
+        ASSERT_EQ(expected.size(), 5u) << "the parent keeps its range through two placeholders";
+
+        const Mapping mapping = {{"EventID", "Unique ID"}, {"Title", "Title"},     {"Start Date", "Start"},
+                                 {"Duration", "Duration"}, {"End Date", "End"},    {"Parent", "Parent"},
+                                 {"Color", "Color"},       {"Tags", "Tags"},       {"Links", "Links"},
+                                 {"Cost", "Cost"},         {"Done", "Done"},       {"Stage", "Stage"},
+                                 {"Participant", "Participant"}, {"Observer", "Observer"}, {"Place", "Place"}};
+        std::string text;
+        for (int round = 0; round < 2; ++round) {
+            ASSERT_TRUE(original->ExportCsv(PathFor("round.csv"), 1, true, true));
+            text = ReadFile(PathFor("round.csv"));
+            auto copy = CsvDocument(axes);
+            Import(*copy, text, mapping, true, false, true);
+            EXPECT_EQ(Described(*copy), expected) << "round " << round << "\n" << text;
+            original = std::move(copy);
+        }
+    }
+}
+
+}
