@@ -57,16 +57,6 @@ protected:
     {
         return Axis(document)->FormatPositionWithPattern(position, "%Y-%m-%d %H:%M:%S");
     }
-
-    // The model without what undo leaves alone (view state, onboarding marks).
-    std::string ModelJson(ZLDocument& document)
-    {
-        Json::Value json;
-        EXPECT_TRUE(ParseJsonText(SavedJson(document), json));
-        json.removeMember("uiState");
-        json.removeMember("suggestions");
-        return StyledJsonText(json);
-    }
 };
 
 TEST_F(CsvImportTest, TheFirstStepNamesTheColumnsAndShowsTheTemplate)
@@ -107,7 +97,7 @@ TEST_F(CsvImportTest, RowsBecomeEventsWithEverythingInOneUndoStep)
         auto group = document->OpenEventGroup();
         document->GetTimeline()->CreateEntity("Rome", TypeNamed(*document, "Place")->GetId());
     }
-    const std::string before = ModelJson(*document);
+    const std::string before = SavedJson(*document);
     const int undoBefore = UndoCount(*document);
     const size_t colorsBefore = document->GetMetaTemplate()->GetColors().size();
     testing::internal::CaptureStdout();
@@ -164,7 +154,7 @@ TEST_F(CsvImportTest, RowsBecomeEventsWithEverythingInOneUndoStep)
 
     EXPECT_EQ(UndoCount(*document), undoBefore + 1);
     document->Undo();
-    EXPECT_EQ(ModelJson(*document), before);
+    EXPECT_EQ(SavedJson(*document), before) << "the saved timeline.json, whole";
 }
 
 TEST_F(CsvImportTest, NothingIsImportedWithoutTitleAndStartOrFromInputThatDoesNotRead)
