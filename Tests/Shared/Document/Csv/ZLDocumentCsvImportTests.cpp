@@ -51,8 +51,6 @@ protected:
         return names;
     }
 
-    static std::int64_t StartOf(const ZLDocument& document, const ZLEvent* event) { return Start(document, event); }
-
     static std::string DateOf(const ZLDocument& document, const ZLRangePosition* position)
     {
         return Axis(document)->FormatPositionWithPattern(position, "%Y-%m-%d %H:%M:%S");
