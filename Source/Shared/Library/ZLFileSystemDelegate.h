@@ -50,6 +50,8 @@ public:
     virtual std::string GetLastPathComponent(const std::string& path) = 0;
     virtual std::string GetParentPath(const std::string& path) = 0;
     virtual std::string GetParentPathWithoutExtension(const std::string& path) = 0;
+    // The last component without its extension: "/a/b/My Template.xml" gives "My Template".
+    virtual std::string GetFileNameWithoutExtension(const std::string& path) = 0;
     virtual std::string GetRelativePath(const std::string& baseFolder, const std::string& path) = 0;
     virtual std::string GetAbsolutePath(const std::string& baseFolder, const std::string& relativePath) = 0;
     // Binary streams; the caller tests their state.

@@ -319,6 +319,13 @@ std::string ZLStandardFileSystemDelegate::GetParentPathWithoutExtension(const st
     return dot == std::string::npos ? parent : parent.substr(0, dot);
 }
 
+std::string ZLStandardFileSystemDelegate::GetFileNameWithoutExtension(const std::string& path)
+{
+    const std::string name = GetLastPathComponent(path);
+    const std::size_t dot = ExtensionDot(name);
+    return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
 std::string ZLStandardFileSystemDelegate::GetRelativePath(const std::string& baseFolder, const std::string& path)
 {
     const fs::path relative = fs::path(path).lexically_normal().lexically_relative(fs::path(baseFolder).lexically_normal());

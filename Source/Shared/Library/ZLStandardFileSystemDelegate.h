@@ -49,6 +49,7 @@ public:
     std::string GetLastPathComponent(const std::string& path) override;
     std::string GetParentPath(const std::string& path) override;
     std::string GetParentPathWithoutExtension(const std::string& path) override;
+    std::string GetFileNameWithoutExtension(const std::string& path) override;
     std::string GetRelativePath(const std::string& baseFolder, const std::string& path) override;
     std::string GetAbsolutePath(const std::string& baseFolder, const std::string& relativePath) override;
     std::ofstream OpenForWriting(const std::string& path) override;

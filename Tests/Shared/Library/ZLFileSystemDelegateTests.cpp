@@ -253,6 +253,10 @@ TEST(ZLStandardFileSystemDelegate, PathPieces)
     EXPECT_EQ(files.GetExtension("/a/.hidden"), "");
     EXPECT_EQ(files.GetExtension("/a.b/c"), "");
     EXPECT_EQ(files.GetParentPathWithoutExtension("/x/Project.scriv/Files"), "/x/Project");
+    EXPECT_EQ(files.GetFileNameWithoutExtension("/a/b/c.tar.gz"), "c.tar");
+    EXPECT_EQ(files.GetFileNameWithoutExtension("/a/b/My Template.xml"), "My Template");
+    EXPECT_EQ(files.GetFileNameWithoutExtension("/a/b/c"), "c");
+    EXPECT_EQ(files.GetFileNameWithoutExtension("/a.b/.hidden"), ".hidden");
     EXPECT_EQ(files.GetRelativePath("/a/b", "/a/b/c/d"), "c/d");
     EXPECT_EQ(files.GetRelativePath("/a/b", "/a/x"), "../x");
     EXPECT_EQ(files.GetAbsolutePath("file:///base/dir", "../x/./y"), "/base/x/y");
