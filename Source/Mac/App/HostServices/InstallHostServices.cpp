@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "App/FileSystem/ZLBRGFileSystemDelegate.h"
 #include "App/HostServices/PlatformFolders.h"
 #include "App/HostServices/ZLBRGApplicationDelegate.h"
 #include "App/HostServices/ZLBRGClipboardDelegate.h"
@@ -97,7 +98,7 @@ struct InstalledHostServices {
 
 std::unique_ptr<ZLFileSystemDelegate> MakeFileSystemService(PlatformServices& platform)
 {
-    return std::make_unique<ZLStandardFileSystemDelegate>(PlatformFolders(platform));
+    return std::make_unique<ZLBRGFileSystemDelegate>(*platform.mainLoop, PlatformFolders(platform));
 }
 
 }
