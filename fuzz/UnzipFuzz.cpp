@@ -1,8 +1,10 @@
-// Arbitrary bytes opened as a package: unpacked into a fresh working folder two levels below
-// a scratch folder. Nothing may crash, nothing may appear outside the working folder, the
-// folder may hold only files and folders (no links), and what unpacked must pack and unpack
-// again to the same files.
-#include "Library/ZLStandardFileSystemDelegate.h"
+// Arbitrary bytes opened as a package: unpacked by the platform's file-system service into a
+// fresh working folder two levels below a scratch folder. Nothing may crash, nothing may
+// appear outside the working folder, the folder may hold only files and folders (no links),
+// and what unpacked must pack and unpack again to the same files.
+#include "App/FileSystem/ZLBRGFileSystemDelegate.h"
+#include "Platform/Headless/FakeClock.h"
+#include "Platform/MainLoop.h"
 
 #include <unistd.h>
 
@@ -20,6 +22,8 @@ namespace fs = std::filesystem;
 namespace {
 
 fs::path gScratch;
+FakeClock gClock;
+MainLoop gMainLoop(gClock);
 
 void Check(bool condition)
 {
@@ -75,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const fs::path package = gScratch / "Plan.zellzip";
     std::ofstream(package, std::ios::binary) << bytes;
 
-    ZLStandardFileSystemDelegate files(ZLStandardFileSystemDelegate::Folders{});
+    ZLBRGFileSystemDelegate files(gMainLoop, ZLStandardFileSystemDelegate::Folders{});
     const bool unpacked = files.UnzipFile(package.string(), working.string());
 
     Check(NamesIn(gScratch) == std::set<std::string>{"outer", "Plan.zellzip"});
