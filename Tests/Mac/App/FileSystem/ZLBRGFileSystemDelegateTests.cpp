@@ -139,6 +139,12 @@ TEST_F(BrgFileSystemTest, TheInstalledServiceUsesTheUsersXdgFolders)
     EXPECT_EQ(gFileSystemDelegate->GetCacheDirectory(), folder + "/home/.cache/" + executable);
     EXPECT_EQ(AppFolders().applicationSupportSubFolderWithName_createIfNeeded("Backup", false),
               folder + "/xdg-data/" + executable + "/Backup");
+
+    // Made without a platform, the service is named after the running program.
+    ZLBRGFileSystemDelegate program(loop);
+    const fs::path running = fs::read_symlink("/proc/self/exe");
+    EXPECT_EQ(program.GetBundlePath(), running.parent_path().string());
+    EXPECT_EQ(program.GetAppSupportDirectory(), folder + "/xdg-data/" + running.filename().string());
 }
 
 TEST_F(BrgFileSystemTest, AttributeQueriesLogTheirFailures)
