@@ -18,6 +18,7 @@
 #include "Library/ZLStandardApplicationDelegate.h"
 #include "Platform/Headless/FakeClock.h"
 #include "Platform/Headless/HeadlessPlatform.h"
+#include "Platform/Headless/RecordingSystemLog.h"
 #include "Platform/Image/ImageCodec.h"
 #include "Platform/MainLoop.h"
 #include "Platform/PlatformServices.h"
@@ -139,6 +140,9 @@ TEST_F(BrgFileSystemTest, TheInstalledServiceUsesTheUsersXdgFolders)
     EXPECT_EQ(gFileSystemDelegate->GetCacheDirectory(), folder + "/home/.cache/" + executable);
     EXPECT_EQ(AppFolders().applicationSupportSubFolderWithName_createIfNeeded("Backup", false),
               folder + "/xdg-data/" + executable + "/Backup");
+    // Its log lines go through the installed application service to the system log.
+    EXPECT_EQ(gFileSystemDelegate->GetFileSize(folder + "/missing"), 0);
+    EXPECT_EQ(platform.log().lines(), std::vector<std::string>{"ZLBrgFileSystemDelegate: could not get fileSize"});
 
     // Made without a platform, the service is named after the running program.
     ZLBRGFileSystemDelegate program(loop);
