@@ -187,6 +187,32 @@ Json::Value FMData::ToJsonScalar() const
     return tagged;
 }
 
+namespace {
+
+// The stored form of a scalar: only "string" and "number" have a JSON form that reads back as
+// the same tag, so every other tag ("int", "double" and "bool" included) keeps it in the tagged
+// form. ToJsonScalar's typed numbers and booleans are for the page, which reads no tags.
+Json::Value StoredScalarJson(const FMData& data)
+{
+    const std::string& type = data.GetType();
+    if (!data.HasValue()) {
+        return Json::Value(Json::nullValue);
+    }
+    if (type == "string") {
+        return Json::Value(data.GetString());
+    }
+    Json::Value number;
+    if (type == "number" && NumberAsJson(data.GetString(), number)) {
+        return number;
+    }
+    Json::Value tagged(Json::objectValue);
+    tagged[kJsonTypeMember] = type;
+    tagged[kJsonValueMember] = data.GetString();
+    return tagged;
+}
+
+}
+
 Json::Value FMData::ToJson() const
 {
     if (m_type == "map") {
@@ -204,7 +230,7 @@ Json::Value FMData::ToJson() const
         }
         return array;
     }
-    return ToJsonScalar();
+    return StoredScalarJson(*this);
 }
 
 bool FMData::IsTaggedJson(const Json::Value& json)

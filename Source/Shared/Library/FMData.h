@@ -107,7 +107,8 @@ public:
     // objects (a key that begins with "$" gets one more), anything else as
     // {"$type": tag, "$value": text}.
     Json::Value ToJson() const;
-    // The scalar form only: a list or map gives the JSON string of its empty text.
+    // The page's scalar form, which drops tags: "int" and "int64" give a JSON integer, "double"
+    // and "float" a real, "bool" a boolean; a list or map gives the JSON string of its empty text.
     Json::Value ToJsonScalar() const;
     // The {"$type", "$value"} form that ToJson gives a tagged scalar, and its reading.
     static bool IsTaggedJson(const Json::Value& json);

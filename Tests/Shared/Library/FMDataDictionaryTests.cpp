@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <json/reader.h>
+#include <json/writer.h>
 #include <json/value.h>
 
 #include "Library/FMDataDictionary.h"
@@ -263,6 +264,39 @@ TEST(FMDataDictionaryTests, JsonFormKeepsNumbersAsNumbers)
     FMDataDictionary fromScalar;
     fromScalar.FromJson(Json::Value(3));
     EXPECT_TRUE(fromScalar.GetValues().empty());
+}
+
+// A value tagged "double" in a map in an array once came back from JSON tagged "number"; a
+// typed value must come back with its tag and its text at any depth.
+TEST(FMDataDictionaryTests, TypedValuesKeepTagAndTextThroughJsonAtAnyDepth)
+{
+    const std::string text =
+        R"(<?xml version="1.0" encoding="UTF-8"?><Dictionary><DictionaryItem><key>k</key><value type="array">)"
+        R"(<Array><ArrayItem type="map"><Map><MapItem><key>m</key><value type="double">2.5</value></MapItem>)"
+        R"(<MapItem><key>n</key><value type="int">x7</value></MapItem></Map></ArrayItem>)"
+        R"(<ArrayItem type="bool">1</ArrayItem></Array></value></DictionaryItem>)"
+        R"(<DictionaryItem><key>f</key><value type="float">0.25</value></DictionaryItem></Dictionary>)";
+    ErrorReport error;
+    auto document = FMXmlDocument::Parse(text, error);
+    ASSERT_TRUE(document) << error.message;
+    const FMDataDictionary dictionary(*document->GetRoot());
+
+    Json::StreamWriterBuilder writer;
+    FMDataDictionary back;
+    back.FromJson(ParseJson(Json::writeString(writer, dictionary.ToJson())));
+
+    const FMData& array = back.GetValue("k");
+    ASSERT_EQ(array.GetArray().size(), 2u);
+    const FMData::Map& map = array.GetArray()[0].GetMap();
+    ASSERT_EQ(map.size(), 2u);
+    EXPECT_EQ(map.at("m").GetType(), "double");
+    EXPECT_EQ(map.at("m").GetString(), "2.5");
+    EXPECT_EQ(map.at("n").GetType(), "int");
+    EXPECT_EQ(map.at("n").GetString(), "x7") << "no text is changed into a number";
+    EXPECT_EQ(array.GetArray()[1].GetType(), "bool");
+    EXPECT_EQ(back.GetValue("f").GetType(), "float");
+    EXPECT_EQ(back.GetValue("f").GetString(), "0.25");
+    EXPECT_EQ(back.ToJson(), dictionary.ToJson());
 }
 
 TEST(FMDataDictionaryTests, FilesRoundTripAndFailuresLeaveValues)

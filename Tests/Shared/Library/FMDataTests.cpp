@@ -187,7 +187,7 @@ TEST(FMDataTests, JsonFormKeepsEveryTagAndAbsentContent)
     EXPECT_TRUE(FMData(2.0).ToJson().isObject());
 }
 
-TEST(FMDataTests, JsonFormFollowsTheTag)
+TEST(FMDataTests, TypedScalarsKeepTheirTagsInTheStoredFormAndDropThemForThePage)
 {
     FMData integer("42");
     integer.SetType("int64");
@@ -201,12 +201,16 @@ TEST(FMDataTests, JsonFormFollowsTheTag)
 
     Json::Value json = list.ToJson();
     ASSERT_TRUE(json.isArray());
-    EXPECT_EQ(json[0]["i"], Json::Value(Json::Int64(42)));
-    EXPECT_EQ(json[0]["r"], Json::Value(2.5));
-    EXPECT_EQ(json[0]["b"], Json::Value(true));
+    EXPECT_EQ(json[0]["i"]["$type"], Json::Value("int64"));
+    EXPECT_EQ(json[0]["r"]["$type"], Json::Value("double"));
+    EXPECT_EQ(json[0]["b"]["$type"], Json::Value("bool"));
     EXPECT_EQ(json[0]["n"], Json::Value(Json::Int64(7)));
     EXPECT_EQ(json[1], Json::Value("s"));
     EXPECT_TRUE(FMData(FMData::Map{}).ToJson().isObject());
+
+    EXPECT_EQ(integer.ToJsonScalar(), Json::Value(Json::Int64(42)));
+    EXPECT_EQ(real.ToJsonScalar(), Json::Value(2.5));
+    EXPECT_EQ(flag.ToJsonScalar(), Json::Value(true));
     EXPECT_EQ(map.ToJsonScalar(), Json::Value(""));
 }
 
