@@ -2,6 +2,8 @@
 
 #include <json/value.h>
 
+#include <string_view>
+
 #include "Library/ErrorReport.h"
 #include "Library/FMStringUtilities.h"
 #include "Library/FMXmlElement.h"
@@ -13,7 +15,9 @@ using FMLibrary::Guid;
 
 bool ZLAttachment::IsBareFileName(const std::string& name)
 {
-    return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string::npos;
+    // A zero byte would end the name early wherever the name becomes a path.
+    return !name.empty() && name != "." && name != ".." &&
+           name.find_first_of(std::string_view("/\\\0", 3)) == std::string::npos;
 }
 
 bool ZLAttachment::IsImageFileName(const std::string& path)

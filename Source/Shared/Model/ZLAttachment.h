@@ -49,8 +49,8 @@ public:
     // The page's members, set on the caller's object.
     void ToUiJson(Json::Value& object) const;
 
-    // Not empty, not "." or "..", and without "/" or "\": a name that can only denote an
-    // entry of the folder it is joined to.
+    // Not empty, not "." or "..", and without "/", "\" or a zero byte: a name that can only
+    // denote an entry of the folder it is joined to.
     static bool IsBareFileName(const std::string& name);
     // The extension names an image the page can show ("png", "JPG", ...).
     static bool IsImageFileName(const std::string& path);

@@ -135,6 +135,9 @@ TEST(ZLAttachment, NamesThatLeaveTheFolderAreRefused)
     const char* const bare[] = {"photo.png", "..photo", "a..b", ".hidden", "name with spaces.pdf"};
     for (const char* name : bare)
         EXPECT_TRUE(ZLAttachment::IsBareFileName(name)) << name;
+    // A zero byte ends the name where the file system reads it: "a.png\0../x" names "a.png" there.
+    for (const std::string& name : {std::string("a.png\0", 6), std::string("a.png\0../x", 10), std::string(1, '\0')})
+        EXPECT_FALSE(ZLAttachment::IsBareFileName(name)) << name.size();
 }
 
 TEST(ZLAttachment, AnEventImageGetsAThumbnailWhenItIsTooLarge)
