@@ -1,15 +1,19 @@
 #include "DocumentFixture.h"
 
+#include "Document/ZLDocumentJson.h"
 #include "Document/ZLOnboarding.h"
 #include "Library/FMData.h"
 #include "Library/FMZipArchive.h"
 #include "Library/ZLMemoryUserPreferenceDelegate.h"
 #include "Model/Ranges/ZLRangeProperty.h"
+#include "Model/SyncRecords/ZLSyncData.h"
+#include "Model/SyncRecords/ZLSyncLink.h"
 #include "Model/Template/ZLTemplate.h"
 #include "Model/ZLTimeline.h"
 #include "Sync/ZLSyncManager.h"
 #include "View/ZLViewManager.h"
 
+#include <json/value.h>
 #include <zlib.h>
 
 namespace {
@@ -207,6 +211,38 @@ TEST_F(LoadingTest, TwoDocumentsOfOnePackageUnpackIntoTheirOwnFolders)
     a.reset();
     EXPECT_FALSE(gFileSystemDelegate->DirectoryExists(folder));
     EXPECT_TRUE(gFileSystemDelegate->FileExists(b->TimelineJsonPath()));
+}
+
+// One sync link that cannot be read must not lock the user out of the whole file.
+TEST_F(LoadingTest, ASyncLinkWithoutItemOrEventIdIsLeftOutAndTheFileOpens)
+{
+    const FMLibrary::Guid eventId = FMLibrary::Guid::NewGuid();
+    std::string json;
+    {
+        auto document = NewDocument();
+        ZLSyncData* data = document->GetTimeline()->GetSyncData("project-1", true);
+        ASSERT_TRUE(data->AddLink("kept", eventId));
+        ASSERT_TRUE(data->AddLink("no-item", eventId));
+        ASSERT_TRUE(data->AddLink("no-event", eventId));
+        json = SavedJson(*document);
+    }
+    Json::Value timeline;
+    ASSERT_TRUE(ParseJsonText(json, timeline));
+    for (Json::Value& link : timeline["syncData"][0]["links"]) {
+        if (link["itemId"] == "no-item")
+            link.removeMember("itemId");
+        if (link["itemId"] == "no-event")
+            link.removeMember("eventId");
+    }
+    ErrorReport error;
+    auto reopened = Open(WriteArchive("Linked.zellzip", {{"timeline.json", StyledJsonText(timeline)}}), false, error);
+    ASSERT_EQ(error.code, 0) << error.message;
+    ZLSyncData* data = reopened->GetTimeline()->GetSyncData("project-1", false);
+    ASSERT_NE(data, nullptr);
+    ASSERT_EQ(data->GetLinks().size(), 1u);
+    EXPECT_EQ(data->GetLinks()[0]->GetItemId(), "kept");
+    EXPECT_EQ(error.details, (std::vector<std::string>{"Sync link missing itemId; the link has been left out",
+                                                      "Sync link missing eventId; the link has been left out"}));
 }
 
 TEST_F(LoadingTest, TimelineXmlOpensUnderBothXmlExtensions)

@@ -34,6 +34,16 @@ std::unique_ptr<FMXmlElement> CopyElement(const FMXmlElement& source)
     return root;
 }
 
+// One link that does not read must not keep the whole file from opening: it is left out, and
+// why goes into the details, with anything the link's reader noted.
+void KeepLinkErrorAsDetail(const ErrorReport& linkError, ErrorReport& error)
+{
+    error.details.insert(error.details.end(), linkError.details.begin(), linkError.details.end());
+    if (linkError.code != 0) {
+        error.details.push_back(linkError.message + "; the link has been left out");
+    }
+}
+
 }
 
 ZLSyncData::ZLSyncData(std::string uniqueId) : uniqueId(std::move(uniqueId)) {}
@@ -54,12 +64,13 @@ std::unique_ptr<ZLSyncData> ZLSyncData::FromJson(const Json::Value& json, ZLTime
     auto data = Create(uniqueId);
     data->SetKeptJson(json);
     ZLJsonMembers::ReadString(json, "lastProjectPath", data->lastProjectPath);
-    // A link that does not read stays out; its error stays in the record.
     if (const Json::Value* links = ZLJsonMembers::Find(json, "links"); links && links->isArray()) {
         for (const Json::Value& item : *links) {
-            if (auto link = ZLSyncLink::FromJson(item, timeline, error)) {
+            ErrorReport linkError;
+            if (auto link = ZLSyncLink::FromJson(item, timeline, linkError)) {
                 data->links.push_back(std::move(link));
             }
+            KeepLinkErrorAsDetail(linkError, error);
         }
     }
     return data;
@@ -77,9 +88,11 @@ std::unique_ptr<ZLSyncData> ZLSyncData::FromXml(const FMXmlElement& element, ZLT
     }
     if (const FMXmlElement* links = element.GetChild("EventItemLinks")) {
         for (const FMXmlElement* item : links->GetChildren("Link")) {
-            if (auto link = ZLSyncLink::FromXml(*item, timeline, error)) {
+            ErrorReport linkError;
+            if (auto link = ZLSyncLink::FromXml(*item, timeline, linkError)) {
                 data->links.push_back(std::move(link));
             }
+            KeepLinkErrorAsDetail(linkError, error);
         }
     }
     data->keptXml = CopyElement(element);

@@ -29,7 +29,8 @@ public:
     // A new, empty record of the project with this unique id.
     static std::unique_ptr<ZLSyncData> Create(const std::string& uniqueId);
 
-    // Null without "uniqueId" (code 3, "Sync Data missing uniqueId").
+    // Null without "uniqueId" (code 3, "Sync Data missing uniqueId"). Both readers leave out a
+    // link that does not read, with a line in the error's details, and read on.
     static std::unique_ptr<ZLSyncData> FromJson(const Json::Value& json, ZLTimeline* timeline, ErrorReport& error);
     // Accepts the element by any name; null without a "Name" child (code 1, "ZLSyncData
     // missing Name element"). An empty name is the Ulysses project's, "ulysses".

@@ -124,7 +124,7 @@ TEST(ZLSyncLink, XmlTakesTheGuidBeforeTheOlderNumberAndReportsWhatIsMissing)
     }
 }
 
-TEST(ZLSyncData, LinksAreFoundFirstInOrderAndBrokenOnesStayOutWithTheirError)
+TEST(ZLSyncData, LinksAreFoundFirstInOrderAndBrokenOnesStayOutWithALineInTheDetails)
 {
     auto data = ZLSyncData::Create("P1");
     const Guid event(kEventText);
@@ -142,5 +142,22 @@ TEST(ZLSyncData, LinksAreFoundFirstInOrderAndBrokenOnesStayOutWithTheirError)
     ASSERT_NE(read, nullptr);
     ASSERT_EQ(read->GetLinks().size(), 1u);
     EXPECT_EQ(read->GetLinks()[0]->GetItemId(), "2");
-    EXPECT_EQ(error.code, 3);
+    // One broken link must not make the whole file fail to open.
+    EXPECT_EQ(error.code, 0);
+    EXPECT_EQ(error.details, (std::vector<std::string>{"Sync link missing eventId; the link has been left out",
+                                                      "Sync link missing itemId; the link has been left out"}));
+
+    ErrorReport xmlError;
+    auto fromXml = ZLSyncData::FromXml(
+        *ParseXml("<Project><Name>P1</Name><EventItemLinks><Link><EventGuid>x</EventGuid></Link><Link>"
+                  "<SyncItemId>2</SyncItemId><EventGuid>" + std::string(kEventText) +
+                  "</EventGuid></Link></EventItemLinks></Project>")
+             ->GetRoot(),
+        nullptr, xmlError);
+    ASSERT_NE(fromXml, nullptr);
+    ASSERT_EQ(fromXml->GetLinks().size(), 1u);
+    EXPECT_EQ(fromXml->GetLinks()[0]->GetItemId(), "2");
+    EXPECT_EQ(xmlError.code, 0);
+    EXPECT_EQ(xmlError.details,
+              std::vector<std::string>{"ZLSyncLink missing SyncItemId element; the link has been left out"});
 }
