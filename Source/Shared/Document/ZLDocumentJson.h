@@ -11,7 +11,8 @@ class Value;
 // The JSON library's classic reader and writers, whose layouts stored files and the page
 // rely on: the compact writer of every text handed to the page, the styled layout of
 // "timeline.json" (three blanks of indentation, right margin 74) and the reader with the
-// library's default features. Kept in one place because the library marks them as old.
+// library's default features. Kept in one place because the library marks them as old. The
+// styled text writes each real as the shortest text that reads back as the same double.
 std::unique_ptr<Json::FastWriter> NewCompactJsonWriter();
 std::string StyledJsonText(const Json::Value& value);
 // False for text that is not JSON, also when the library gives up on deep nesting by

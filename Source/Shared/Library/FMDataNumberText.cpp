@@ -72,6 +72,24 @@ std::string FromDouble(double value)
     return std::string(buffer, result.ptr);
 }
 
+std::string FromFloat(float value)
+{
+    char buffer[64];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return result.ec == std::errc() ? std::string(buffer, result.ptr) : std::string("0");
+}
+
+double FloatAsShortDouble(float value)
+{
+    if (!std::isfinite(value)) {
+        return value;
+    }
+    const std::string text = FromFloat(value);
+    double shortDouble = value;
+    std::from_chars(text.data(), text.data() + text.size(), shortDouble);
+    return shortDouble;
+}
+
 std::string FromDoubles(std::initializer_list<double> values)
 {
     std::string text;

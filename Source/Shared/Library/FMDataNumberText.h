@@ -15,6 +15,12 @@ std::string FromInt64(long long value);
 std::string FromUInt64(unsigned long long value);
 // Fixed notation with six decimals, the form of "%f": 0.5 gives "0.500000".
 std::string FromDouble(double value);
+// The shortest text that reads back as the same float: 0.3f gives "0.3", not "0.300000" nor
+// "0.30000001192092896"; non-finite values give "nan", "inf" or "-inf".
+std::string FromFloat(float value);
+// The double that the float's shortest text reads as (0.3f gives 0.3): what a JSON writer that
+// writes the shortest text of each double writes as that same short text.
+double FloatAsShortDouble(float value);
 // Each in FromDouble's form, separated by one blank: the stored form of colours and rectangles.
 std::string FromDoubles(std::initializer_list<double> values);
 

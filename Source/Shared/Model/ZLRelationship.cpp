@@ -3,6 +3,7 @@
 #include <json/value.h>
 
 #include "Library/ErrorReport.h"
+#include "Library/FMDataNumberText.h"
 #include "Library/FMXmlElement.h"
 #include "Model/Ranges/ZLRangeKinds.h"
 #include "Model/Ranges/ZLRangePosition.h"
@@ -106,7 +107,8 @@ std::unique_ptr<FMXmlElement> ZLRelationship::ToXml(const std::string&)
     auto element = FMXmlElement::Create("Relationship");
     element->AddChild("Entity", GetEntity() != nullptr ? GetEntity()->GetName() : std::string());
     element->AddChild("Role", GetRole() != nullptr ? GetRole()->GetName() : std::string());
-    element->AddChild("PercentAllocated", GetPercentAllocated());
+    // The share is a float: its shortest text ("0.3") reads back as the same float.
+    element->AddChild("PercentAllocated", FMLibrary::NumberText::FromFloat(GetPercentAllocated()));
     return element;
 }
 
@@ -115,7 +117,8 @@ Json::Value ZLRelationship::ToJson(const std::string&)
     Json::Value& json = GetKeptJsonObject();
     json["entity"] = (GetEntity() != nullptr ? GetEntity()->GetId() : FMLibrary::Guid()).ToString();
     json["role"] = (GetRole() != nullptr ? GetRole()->GetId() : FMLibrary::Guid()).ToString();
-    json["percentAllocated"] = GetPercentAllocated();
+    // The double of the share's shortest text, which the file writer writes as that text.
+    json["percentAllocated"] = FMLibrary::NumberText::FloatAsShortDouble(GetPercentAllocated());
     return json;
 }
 

@@ -67,7 +67,7 @@ TEST_F(Relationship, JsonReadsEntityAndRoleByGuidAndFilesItWithTheEntity)
     EXPECT_EQ(error.code, 0);
 }
 
-TEST_F(Relationship, JsonWithoutShareTakesAllOfItAndWritesItInXmlWithSixDecimals)
+TEST_F(Relationship, JsonWithoutShareTakesAllOfIt)
 {
     auto relationship = FromJson(Json(ann->GetId().ToString(), EntityTimeline::kLeadId.ToString()));
     ASSERT_NE(relationship, nullptr);
@@ -77,7 +77,35 @@ TEST_F(Relationship, JsonWithoutShareTakesAllOfItAndWritesItInXmlWithSixDecimals
     EXPECT_EQ(ChildNames(*element), (std::vector<std::string>{"Entity", "Role", "PercentAllocated"}));
     EXPECT_EQ(element->GetChild("Entity")->GetValue(), "Ann");
     EXPECT_EQ(element->GetChild("Role")->GetValue(), "Lead");
-    EXPECT_EQ(element->GetChild("PercentAllocated")->GetValue(), "1.000000");
+    EXPECT_EQ(element->GetChild("PercentAllocated")->GetValue(), "1");
+}
+
+// A share is a float: written as its shortest text that reads back as the same float, so 0.3
+// is "0.3" in XML and the double 0.3 in JSON (whose file writer writes it "0.3"), never
+// "0.300000" (which loses small shares) nor 0.30000001192092896.
+TEST_F(Relationship, SharesAreWrittenAsTheirShortestText)
+{
+    const struct {
+        float share;
+        const char* text;
+    } cases[] = {{0.3f, "0.3"}, {0.1f, "0.1"}, {1.0f / 3.0f, "0.33333334"}, {1e-7f, "1e-07"}, {0.25f, "0.25"},
+                 {0.0f, "0"}, {2.5e9f, "2.5e+09"}};
+    std::vector<std::unique_ptr<ZLRelationship>> kept;
+    int day = 50;
+    for (const auto& c : cases) {
+        Json::Value json = Json(ann->GetId().ToString(), EntityTimeline::kGuestId.ToString());
+        json["percentAllocated"] = c.share;
+        kept.push_back(ZLRelationship::FromJson(json, t.timeline.get(), t.AddEvent(c.text, day++, 1), 0, error));
+        ASSERT_NE(kept.back(), nullptr) << c.text;
+        EXPECT_EQ(kept.back()->ToXml()->GetChild("PercentAllocated")->GetValue(), c.text);
+        EXPECT_EQ(kept.back()->ToJson()["percentAllocated"].asDouble(), std::stod(c.text));
+        kept.push_back(ZLRelationship::FromXml(
+            *ParseElement(std::string("<Relationship><Entity>Ann</Entity><Role>Guest</Role><PercentAllocated>") +
+                          c.text + "</PercentAllocated></Relationship>"),
+            t.timeline.get(), t.AddEvent(c.text, day++, 1)));
+        ASSERT_NE(kept.back(), nullptr) << c.text;
+        EXPECT_EQ(kept.back()->GetPercentAllocated(), c.share) << c.text;
+    }
 }
 
 TEST_F(Relationship, JsonRefusals)
