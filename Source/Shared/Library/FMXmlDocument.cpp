@@ -1,11 +1,14 @@
 #include "Library/FMXmlDocument.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include <tinyxml2.h>
 
 #include "Library/FMSafeFile.h"
 #include "Library/FMStringUtilities.h"
+#include "Library/FMXmlAttribute.h"
 #include "Library/FMXmlElement.h"
 #include "Library/FMXmlEscape.h"
 #include "Library/ErrorReport.h"
@@ -36,6 +39,38 @@ int MaxElementDepth(std::string_view text)
         }
     }
     return deepest;
+}
+
+bool HoldsUnstorableText(const FMXmlElement& element)
+{
+    if (XmlTextNeedsRepair(element.GetName()) || XmlTextNeedsRepair(element.GetValue())) {
+        return true;
+    }
+    for (const auto& attribute : element.GetAttributes()) {
+        if (XmlTextNeedsRepair(attribute->GetName()) || XmlTextNeedsRepair(attribute->GetValue())) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The path of element names down to the first element whose text the reader would not give
+// back, such as "Timeline > Events > Event > Title"; empty when none does.
+std::string PathToUnstorableText(const FMXmlElement& root)
+{
+    std::vector<std::pair<const FMXmlElement*, std::string>> pending{{&root, SanitizeUtf8(root.GetName())}};
+    while (!pending.empty()) {
+        auto [element, path] = std::move(pending.back());
+        pending.pop_back();
+        if (HoldsUnstorableText(*element)) {
+            return path;
+        }
+        const auto& children = element->GetChildren();
+        for (auto child = children.rbegin(); child != children.rend(); ++child) {
+            pending.emplace_back(child->get(), path + " > " + SanitizeUtf8((*child)->GetName()));
+        }
+    }
+    return {};
 }
 
 }
@@ -121,6 +156,15 @@ bool FMXmlDocument::SaveFile(const std::string& path, ErrorReport& error) const
     // What the reader would refuse is not written over a readable file.
     if (MaxElementDepth(text) >= kMaxReadableDepth) {
         error.Fail(7, "XML Document is nested too deeply to be read back: " + path);
+        return false;
+    }
+    // The reader repairs control characters and broken UTF-8, and a zero byte ends the text it
+    // reads: such a document would not come back as written, or not open at all.
+    if (XmlTextNeedsRepair(text)) {
+        error.Fail(7, "XML Document holds a control character or broken UTF-8 that XML cannot store: " + path);
+        if (m_root) {
+            error.details.push_back("In " + PathToUnstorableText(*m_root));
+        }
         return false;
     }
     switch (WriteFileSafely(path, text)) {

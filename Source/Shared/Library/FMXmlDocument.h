@@ -38,7 +38,9 @@ public:
     // Writes a temporary file beside the target and renames it over the target only
     // when every write succeeded, so a full disk never leaves a truncated document in
     // place of a good one; where the folder takes no new file, writes into the document
-    // itself. False with code 7 when the file cannot be written.
+    // itself. False with code 7 when the file cannot be written, and also, leaving the file
+    // as it was, when the reader could not give the document back as it is: nested too deep,
+    // or holding a control character or broken UTF-8 (the details name the element).
     bool SaveFile(const std::string& path, ErrorReport& error) const;
 
 private:

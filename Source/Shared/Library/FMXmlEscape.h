@@ -10,7 +10,8 @@ namespace FMLibrary {
 void AppendXmlEscaped(std::string& buffer, std::string_view text);
 
 // The tree writer's form: as AppendXmlEscaped, and a carriage return as "&#13;", which the
-// reader would otherwise turn into a line feed.
+// reader would otherwise turn into a line feed; a text of blanks alone starts with a character
+// reference, since the reader would otherwise drop it.
 void AppendXmlTextEscaped(std::string& buffer, std::string_view text);
 
 // True when the text holds a control byte other than tab, line feed and carriage return

@@ -51,6 +51,13 @@ void AppendXmlEscaped(std::string& buffer, std::string_view text)
 
 void AppendXmlTextEscaped(std::string& buffer, std::string_view text)
 {
+    // The reader drops a text of blanks alone; with its first blank as a character reference
+    // the text is no longer blank where the reader looks, and comes back whole.
+    const bool blanksOnly = !text.empty() && text.find_first_not_of(" \t\n\r") == std::string_view::npos;
+    if (blanksOnly && text[0] != '\r') {
+        buffer += text[0] == ' ' ? "&#32;" : text[0] == '\t' ? "&#9;" : "&#10;";
+        text.remove_prefix(1);
+    }
     AppendEscaped<true>(buffer, text);
 }
 
