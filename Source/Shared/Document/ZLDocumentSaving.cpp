@@ -14,6 +14,8 @@
 #include "Library/FMXmlDocument.h"
 #include "Library/ZLFileSystemDelegate.h"
 #include "Library/ZLUserPreferenceDelegate.h"
+#include "Model/ZLAttachment.h"
+#include "Model/ZLEvent.h"
 #include "Model/ZLTimeline.h"
 
 namespace {
@@ -40,6 +42,41 @@ std::vector<std::string> FilesToPackage(const std::vector<std::string>& attached
         }
     }
     return files;
+}
+
+// Whether a listed name is one of this document's backups: its prefix and extension, taken
+// literally (a "*" in a document's name is no wildcard), with no second "_AutoBackup" between
+// them, which would make it a backup of a document named longer.
+bool IsBackupOf(const std::string& name, const std::string& prefix, const std::string& extension)
+{
+    if (name.size() < prefix.size() + extension.size() || name.compare(0, prefix.size(), prefix) != 0 ||
+        name.compare(name.size() - extension.size(), extension.size(), extension) != 0) {
+        return false;
+    }
+    const std::string between = name.substr(prefix.size(), name.size() - prefix.size() - extension.size());
+    return between.find("_AutoBackup") == std::string::npos;
+}
+
+// The XML form holds no attached files or images: each one left out, once, goes into the
+// details, so the window can tell the user what the file lacks.
+void NoteFilesLeftOutOfXml(const ZLTimeline& timeline, ErrorReport& error)
+{
+    std::set<std::string> attached;
+    std::set<std::string> images;
+    for (const auto& [id, event] : timeline.GetEvents()) {
+        if (const ZLAttachment* image = event->GetImage()) {
+            images.insert(image->GetFilename());
+        }
+        for (const ZLAttachment* attachment : event->GetAttachments()) {
+            attached.insert(attachment->GetFilename());
+        }
+    }
+    for (const std::string& name : attached) {
+        error.details.push_back("Attached file left out of the XML file: " + name);
+    }
+    for (const std::string& name : images) {
+        error.details.push_back("Image left out of the XML file: " + name);
+    }
 }
 
 // The number of a backup name: what follows the prefix, without its last six characters
@@ -73,6 +110,9 @@ int ZLDocument::WriteTimelineFile(const std::string& path, ErrorReport& error)
         std::unique_ptr<FMLibrary::FMXmlDocument> xml = Timeline->ToXmlDocument(documentPath);
         if (!xml->SaveFile(path, error) && error.code == 0) {
             SetError(error, 7, "Could not write file: " + path);
+        }
+        if (error.code == 0) {
+            NoteFilesLeftOutOfXml(*Timeline, error);
         }
         return error.code != 0 ? 2 : 0;
     }
@@ -153,9 +193,15 @@ std::string ZLDocument::GetBackupPath()
                              ? preference.GetString()
                              : gFileSystemDelegate->GetAppSupportSubdirectory("Backup", true);
     const std::string extension = "." + FMLibrary::GetFileExtension(GetFilePath());
-    const std::string prefix = GetFileName() + "_AutoBackup";
+    // A document never saved has no name of its own: its unique id keeps its backups apart
+    // from every other untitled document's.
+    const std::string name = GetFilePath().empty() ? "Untitled " + GetUniqueId() : GetFileName();
+    const std::string prefix = name + "_AutoBackup";
 
-    std::vector<std::string> names = gFileSystemDelegate->ListFilesMatching(folder, prefix + "*" + extension);
+    std::vector<std::string> names = gFileSystemDelegate->ListFilesMatching(folder, "*" + extension);
+    names.erase(std::remove_if(names.begin(), names.end(),
+                               [&](const std::string& listed) { return !IsBackupOf(listed, prefix, extension); }),
+                names.end());
     long long highest = 0;
     long long lowest = INT_MAX;
     std::string oldest;

@@ -1,6 +1,8 @@
 #include "DocumentFixture.h"
 
 #include <algorithm>
+#include <cmath>
+#include <iterator>
 #include <cstdint>
 
 #include "Document/ZLDocumentJson.h"
@@ -107,6 +109,36 @@ TEST_F(SavingTest, APackageHoldsTheStyledTimelineJsonAtItsTopLevel)
     EXPECT_NE(text.find("\n   \""), std::string::npos) << "three blanks of indentation";
 }
 
+// Reals go out as the shortest text that reads back as the same double: a share stored from
+// "0.3" is written "0.3", and no value, nor its kind, changes on the way.
+TEST(StyledJsonText, WritesEachRealAsItsShortestTextAndKeepsEveryValue)
+{
+    Json::Value json(Json::objectValue);
+    const double reals[] = {0.3, 0.1 + 0.2, 2.0, -0.0, 1e300, 5e-324, -1.5e-7, 123456789.125};
+    for (double real : reals) {
+        json["reals"].append(real);
+    }
+    json["text"] = "0.29999999999999999 \" 0.1";
+    json["whole"] = Json::Int64(12345678901234);
+    const std::string text = StyledJsonText(json);
+    EXPECT_NE(text.find("0.3,"), std::string::npos) << text;
+    EXPECT_NE(text.find("0.30000000000000004"), std::string::npos) << text;
+    EXPECT_NE(text.find("2.0,"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"0.29999999999999999 \\\" 0.1\""), std::string::npos) << "strings stay as they are";
+
+    Json::Value back;
+    ASSERT_TRUE(ParseJsonText(text, back));
+    ASSERT_EQ(back["reals"].size(), std::size(reals));
+    for (Json::ArrayIndex i = 0; i < back["reals"].size(); ++i) {
+        EXPECT_EQ(back["reals"][i].type(), Json::realValue) << reals[i];
+        EXPECT_EQ(std::signbit(back["reals"][i].asDouble()), std::signbit(reals[i]));
+        EXPECT_EQ(back["reals"][i].asDouble(), reals[i]);
+    }
+    EXPECT_EQ(back["text"], json["text"]);
+    EXPECT_EQ(back["whole"].asInt64(), 12345678901234);
+    EXPECT_EQ(StyledJsonText(back), text);
+}
+
 TEST_F(SavingTest, APackageListsEachAttachedFileThatIsThereOnceBeforeTheJson)
 {
     auto document = NewDocument();
@@ -170,6 +202,97 @@ TEST_F(SavingTest, XmlTargetsGetTheCurrentXml)
         EXPECT_EQ(text, document->DocumentContentsToSave(document->GetFilePath()).text) << name;
     }
     EXPECT_EQ(document->DocumentContentsToSave("").code, 0);
+}
+
+// XML cannot carry every byte. Text it can carry (tab, line feed, carriage return, the
+// printable characters, UTF-8, blanks alone) comes back from the saved file as it was; for
+// another control character (DEL included) or broken UTF-8 the save is refused and the earlier
+// file stays. A saved file always opens.
+TEST_F(SavingTest, EveryByteOfATitleComesBackFromXmlOrTheEarlierFileStays)
+{
+    auto document = NewDocument();
+    std::vector<std::pair<FMLibrary::Guid, std::string>> titles;
+    std::vector<std::string> unstorable;
+    for (int byte = 0; byte < 256; ++byte) {
+        const std::string title = "a" + std::string(1, static_cast<char>(byte)) + "z";
+        const bool storable = byte == '\t' || byte == '\n' || byte == '\r' || (byte >= 0x20 && byte < 0x7F);
+        if (storable) {
+            titles.emplace_back(FMLibrary::Guid(), title);
+        } else {
+            unstorable.push_back(title);
+        }
+    }
+    for (const char* title : {" ", "\t", "\r\n", "\r", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", "&<>\"'"}) {
+        titles.emplace_back(FMLibrary::Guid(), title);
+    }
+    {
+        auto group = document->OpenEventGroup();
+        for (auto& [id, title] : titles) {
+            id = ZellTest::AddEvent(*document, title, 0)->GetId();
+        }
+    }
+    const std::string path = PathFor("Plan.zell2");
+    ErrorReport error;
+    ASSERT_EQ(document->SaveAs(path, path, error), 0) << error.message;
+    ErrorReport opening;
+    auto reopened = Open(path, false, opening);
+    ASSERT_EQ(opening.code, 0) << opening.message;
+    for (const auto& [id, title] : titles) {
+        ASSERT_NE(reopened->GetTimeline()->GetEvent(id), nullptr);
+        EXPECT_EQ(reopened->GetTimeline()->GetEvent(id)->GetTitle(), title) << int(static_cast<unsigned char>(title[1]));
+    }
+
+    auto small = NewDocument();
+    ZLEvent* event = nullptr;
+    {
+        auto group = small->OpenEventGroup();
+        event = ZellTest::AddEvent(*small, "kept", 0);
+    }
+    const std::string smallPath = PathFor("Small.zell2");
+    ASSERT_EQ(small->SaveAs(smallPath, smallPath, error), 0) << error.message;
+    const std::string saved = ReadText(smallPath);
+    for (const std::string& title : unstorable) {
+        {
+            auto group = small->OpenEventGroup();
+            event->SetTitle(title);
+        }
+        ErrorReport refused;
+        EXPECT_EQ(small->Save(refused), 2) << int(static_cast<unsigned char>(title[1]));
+        EXPECT_EQ(refused.code, 7);
+        EXPECT_EQ(refused.details, std::vector<std::string>{"In Timeline > Events > Event > Title"});
+        EXPECT_TRUE(small->IsModified());
+    }
+    EXPECT_EQ(ReadText(smallPath), saved) << "the earlier file stays";
+}
+
+// XML holds no attached files or images: the save goes ahead and names each one it left out.
+TEST_F(SavingTest, AnXmlSaveNamesEachAttachedFileAndImageItLeftOut)
+{
+    auto document = NewDocument();
+    {
+        auto group = document->OpenEventGroup();
+        ZLEvent* first = ZellTest::AddEvent(*document, "First", 0);
+        ZLEvent* second = ZellTest::AddEvent(*document, "Second", 86400);
+        for (const char* name : {"plan.pdf", "notes.txt"}) {
+            first->AddAttachment(ZLAttachment_Auto::Create(FMLibrary::Guid::NewGuid(), name, name, ""));
+        }
+        second->AddAttachment(ZLAttachment_Auto::Create(FMLibrary::Guid::NewGuid(), "plan.pdf", "Again", ""));
+        second->SetImage(ZLAttachment_Auto::Create(FMLibrary::Guid::NewGuid(), "photo.png", "Photo", ""));
+    }
+    const std::string path = PathFor("Plan.zell2");
+    ErrorReport error;
+    ASSERT_EQ(document->SaveAs(path, path, error), 0) << error.message;
+    EXPECT_EQ(error.code, 0);
+    std::vector<std::string> details = error.details;
+    std::sort(details.begin(), details.end());
+    EXPECT_EQ(details, (std::vector<std::string>{"Attached file left out of the XML file: notes.txt",
+                                                 "Attached file left out of the XML file: plan.pdf",
+                                                 "Image left out of the XML file: photo.png"}));
+    EXPECT_EQ(ReadText(path), document->DocumentContentsToSave(path).text) << "the file is written as before";
+
+    ErrorReport packaged;
+    ASSERT_EQ(document->SaveAs(PathFor("Plan.zellzip"), PathFor("Plan.zellzip"), packaged), 0);
+    EXPECT_TRUE(packaged.details.empty());
 }
 
 TEST_F(SavingTest, AFailedWriteFailsAndKeepsTheEarlierFile)
@@ -306,14 +429,50 @@ TEST_F(SavingTest, OnlyAChangeThatStaysWritesABackup)
     EXPECT_EQ(Backups(), std::vector<std::string>{"Plan_AutoBackup1.zellzip"});
 }
 
-TEST_F(SavingTest, ANeverSavedDocumentBacksUpUnderAnEmptyName)
+TEST_F(SavingTest, NeverSavedDocumentsBackUpUnderNamesOfTheirOwn)
 {
-    auto document = NewDocument();
-    Change(*document);
+    auto first = NewDocument();
+    auto second = NewDocument();
+    Change(*first);
+    Change(*second);
     ErrorReport error;
-    ASSERT_EQ(document->SaveBackup(error), 0);
-    EXPECT_EQ(Backups(), std::vector<std::string>{"_AutoBackup1."});
-    EXPECT_EQ(ZipEntryNames(backups + "/_AutoBackup1."), std::vector<std::string>{"timeline.json"});
+    ASSERT_EQ(first->SaveBackup(error), 0);
+    ASSERT_EQ(second->SaveBackup(error), 0);
+    const std::string firstName = "Untitled " + first->GetUniqueId() + "_AutoBackup1.";
+    const std::string secondName = "Untitled " + second->GetUniqueId() + "_AutoBackup1.";
+    std::vector<std::string> expected{firstName, secondName};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Backups(), expected);
+    EXPECT_EQ(ZipEntryNames(backups + "/" + firstName), std::vector<std::string>{"timeline.json"});
+}
+
+// Ten backups of other documents, whose names a "*" or a longer name would take in, stay.
+TEST_F(SavingTest, BackupsOfOneDocumentNeverTouchAnothers)
+{
+    for (int i = 1; i <= 10; ++i) {
+        Touch("AB_AutoBackup" + std::to_string(i) + ".zellzip");
+        Touch("Plan_AutoBackup1_AutoBackup" + std::to_string(i) + ".zellzip");
+        Touch("_AutoBackup" + std::to_string(i) + ".");
+    }
+    const std::vector<std::string> others = Backups();
+    for (const char* name : {"A*.zellzip", "Plan.zellzip"}) {
+        auto document = NewDocument();
+        document->SetFilePath(PathFor(name));
+        Change(*document);
+        ErrorReport error;
+        ASSERT_EQ(document->SaveBackup(error), 0) << name;
+    }
+    auto untitled = NewDocument();
+    Change(*untitled);
+    ErrorReport error;
+    ASSERT_EQ(untitled->SaveBackup(error), 0);
+
+    for (const std::string& name : others) {
+        EXPECT_TRUE(gFileSystemDelegate->FileExists(backups + "/" + name)) << name;
+    }
+    EXPECT_TRUE(gFileSystemDelegate->FileExists(backups + "/A*_AutoBackup1.zellzip"));
+    EXPECT_TRUE(gFileSystemDelegate->FileExists(backups + "/Plan_AutoBackup1.zellzip"));
+    EXPECT_EQ(Backups().size(), others.size() + 3);
 }
 
 TEST_F(SavingTest, AnEmptyBackupPreferenceMeansTheStandardFolder)
