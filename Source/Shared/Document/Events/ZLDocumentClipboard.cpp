@@ -10,10 +10,12 @@
 
 #include "Document/ZLDocumentJson.h"
 #include "Library/FMData.h"
+#include "Library/FMDataNumberText.h"
 #include "Library/FMStringUtilities.h"
 #include "Library/ZLClipboardDelegate.h"
 #include "Library/ZLFileSystemDelegate.h"
 #include "Library/ZLUserPreferenceDelegate.h"
+#include "Model/Calendar/ZLDatePrecision.h"
 #include "Model/Ranges/ZLRangePosition.h"
 #include "Model/Ranges/ZLRangeProperty.h"
 #include "Model/Ranges/ZLRangeSpan.h"
@@ -64,6 +66,39 @@ std::string StringOrEmpty(const Json::Value& object, const char* key)
     std::string text;
     ZLJsonMembers::ReadString(object, key, text);
     return text;
+}
+
+// The start from the item's {"string": text}. An integer axis reads any text, a number or not,
+// as 0: a text without a number is refused here, so no copy lands at a place it never had.
+std::unique_ptr<ZLRangePosition> ReadPosition(ZLRangeProperty& axis, const Json::Value& position)
+{
+    std::string text;
+    long long number = 0;
+    if (!ZLJsonMembers::ReadString(position, "string", text) ||
+        (axis.GetTypeName() == "integer" && !FMLibrary::NumberText::ToInt64(text, number))) {
+        return nullptr;
+    }
+    return axis.ParsePosition(text);
+}
+
+// The span from the item's list of {"precision", "value"} entries (no entry: a zero span). The
+// axis would read anything as some span: only a list whose every entry reads is taken, and on a
+// date axis each precision must name a part of a span.
+std::unique_ptr<ZLRangeSpan> ReadSpan(ZLRangeProperty& axis, const Json::Value& span)
+{
+    if (!span.isArray()) {
+        return nullptr;
+    }
+    const bool dateAxis = axis.GetTypeName() == "date";
+    for (const Json::Value& entry : span) {
+        int precision = 0;
+        std::int64_t value = 0;
+        if (!ZLJsonMembers::ReadInt(entry, "precision", precision) || !ZLJsonMembers::ReadInt64(entry, "value", value) ||
+            (dateAxis && (precision < ZLDatePrecisionYear || precision > ZLDatePrecisionSecond))) {
+            return nullptr;
+        }
+    }
+    return axis.CreateSpanFromJson(span);
 }
 
 // A dependency's offset: its {"value", "precision"} parts as a span of the range property.
@@ -263,8 +298,9 @@ ZLEvent* ZLDocument::AddEventFromJson(const Json::Value& item, bool sameDocument
     if (position == nullptr || spanJson == nullptr) {
         return nullptr;
     }
-    std::unique_ptr<ZLRangePosition> start = axis->ParsePosition(StringOrEmpty(*position, "string"));
-    std::unique_ptr<ZLRangeSpan> span = axis->CreateSpanFromJson(*spanJson);
+    // An item whose place cannot be read is skipped with its children.
+    std::unique_ptr<ZLRangePosition> start = ReadPosition(*axis, *position);
+    std::unique_ptr<ZLRangeSpan> span = ReadSpan(*axis, *spanJson);
     if (!start || !span) {
         return nullptr;
     }

@@ -1,4 +1,4 @@
-#include "Shared/Document/DocumentFixture.h"
+#include "Shared/Document/Events/EventOperationsFixture.h"
 
 #include <json/json.h>
 
@@ -32,11 +32,11 @@ const Guid kParticipant("CD053561-6E09-4A43-9D2C-A138F5719C9E");
 const Guid kPriority("D0000000-0000-4000-8000-000000000001");
 const char* const kHighOption = "E0000000-0000-4000-8000-000000000001";
 
-class ClipboardTest : public DocumentTest {
+class ClipboardTest : public ZellTest::EventOperationsTest {
 protected:
     void SetUp() override
     {
-        DocumentTest::SetUp();
+        EventOperationsTest::SetUp();
         source = NewDocument();
         AddPriorityProperty(*source);
     }
@@ -370,6 +370,8 @@ TEST_F(ClipboardTest, BrokenOrHostileTextsChangeNothing)
         "{\"type\":\"eventArray\",\"data\":[{\"rangeValues\":{\"Date\":{\"position\":{\"string\":5},\"span\":[]}}}]}",
         "{\"type\":\"eventArray\",\"data\":[{\"rangeValues\":{\"Date\":{\"position\":{\"string\":\"never\"},"
         "\"span\":[]}}}]}",
+        "{\"type\":\"eventArray\",\"data\":[{\"rangeValues\":{\"Date\":{\"position\":{\"string\":\"2000\"},"
+        "\"span\":{}}}}]}",
     };
     for (const std::string& text : skipped) {
         EXPECT_TRUE(source->PasteEventsJson(text)) << text;
@@ -383,10 +385,41 @@ TEST_F(ClipboardTest, BrokenOrHostileTextsChangeNothing)
         "{\"type\":\"eventArray\",\"source\":[],\"data\":[{\"title\":5,\"color\":{},\"parentId\":7,"
         "\"tags\":\"a\",\"values\":[],\"relationshipsPerRole\":{\"Participant\":{}},\"externalLinks\":{},"
         "\"attachments\":[5,{\"filepath\":7}],\"image\":[],\"children\":{},"
-        "\"rangeValues\":{\"Date\":{\"position\":{\"string\":\"2000\"},\"span\":{},\"predecessors\":{}}}}]}";
+        "\"rangeValues\":{\"Date\":{\"position\":{\"string\":\"2000\"},\"span\":[],\"predecessors\":{}}}}]}";
     EXPECT_TRUE(source->PasteEventsJson(wrongTypes));
     ASSERT_EQ(Selected(*source).size(), 1u);
     EXPECT_EQ(Selected(*source)[0]->GetTitle(), "");
+}
+
+// The axis would read these places as some place (0 on an integer axis, a zero span): such an
+// item is skipped with its children, and the items beside it are pasted.
+TEST_F(ClipboardTest, AnItemWhosePlaceCannotBeReadIsSkippedWithItsChildren)
+{
+    const auto item = [](const std::string& title, const std::string& axis, const std::string& position,
+                         const std::string& span, const std::string& children = "") {
+        return "{\"title\":\"" + title + "\",\"rangeValues\":{\"" + axis + "\":{\"position\":{\"string\":" +
+               position + "},\"span\":" + span + "}},\"children\":[" + children + "]}";
+    };
+    const std::string child = item("child", "Pages", "\"3\"", "[{\"precision\":0,\"value\":1}]");
+    const std::string integerItems[] = {
+        item("no number", "Pages", "\"page x\"", "[{\"precision\":0,\"value\":1}]", child),
+        item("empty", "Pages", "\"\"", "[{\"precision\":0,\"value\":1}]", child),
+        item("span text", "Pages", "\"4\"", "\"2\"", child),
+        item("span entry", "Pages", "\"4\"", "[{\"precision\":0,\"value\":\"two\"}]", child),
+    };
+    auto integers = IntegerDocument();
+    for (const std::string& bad : integerItems) {
+        const std::string good = item("good", "Pages", "\"12\"", "[{\"precision\":0,\"value\":2}]");
+        ASSERT_TRUE(integers->PasteEventsJson("{\"type\":\"eventArray\",\"data\":[" + bad + "," + good + "]}"));
+        const std::vector<ZLEvent*> pasted = Selected(*integers);
+        ASSERT_EQ(pasted.size(), 1u) << bad;
+        EXPECT_EQ(pasted[0]->GetTitle(), "good");
+        EXPECT_EQ(integers->GetTimeline()->GetEvents().size(), 1u) << "no child of the skipped item";
+        integers->Undo();
+    }
+    const std::string unknownPart = item("week 99", "Date", "\"2000\"", "[{\"precision\":99,\"value\":3}]", child);
+    ASSERT_TRUE(source->PasteEventsJson("{\"type\":\"eventArray\",\"data\":[" + unknownPart + "]}"));
+    EXPECT_TRUE(source->GetTimeline()->GetEvents().empty());
 }
 
 TEST_F(ClipboardTest, DeeplyNestedChildrenStopAtABound)
