@@ -1,7 +1,9 @@
 #pragma once
 
+#include "Library/DateTimeStamp.h"
 #include "Library/ErrorReport.h"
 #include "Library/FMXmlDocument.h"
+#include "Library/Guid.h"
 #include "Library/ZLHostServices.h"
 #include "Library/ZLMemoryClipboardDelegate.h"
 #include "Library/ZLMemoryUserPreferenceDelegate.h"
@@ -69,9 +71,13 @@ void ReadJsonOrXml(const std::uint8_t* data, std::size_t size, JsonReader readJs
 }
 
 // Installs the host services a fuzz target runs against, with its folders under the scratch
-// folder (for example "/tmp/zell-range-fuzz") and the application named as given.
+// folder (for example "/tmp/zell-range-fuzz") and the application named as given. Guids come in
+// a repeatable sequence and the clock stands still (on 29 February 2024, 12:34:56 UTC), so that
+// a run from a fixed seed takes the same paths every time.
 inline void InstallFuzzHostServices(const std::string& scratch, const std::string& application)
 {
+    FMLibrary::Guid::UseRepeatableSequence(1);
+    FMLibrary::DateTimeStamp::FixNow(1709210096);
     ZLStandardFileSystemDelegate::Folders folders;
     folders.bundle = scratch + "/Bundle";
     folders.appSupport = scratch + "/Application Support";

@@ -1,5 +1,6 @@
 #include "Library/DateTimeStamp.h"
 
+#include <atomic>
 #include <cstdio>
 #include <ctime>
 #include <stdexcept>
@@ -9,6 +10,15 @@
 namespace FMLibrary {
 
 namespace {
+
+// The moment FixNow set; negative while the system clock counts.
+std::atomic<int64_t> gFixedNow{-1};
+
+std::time_t Now()
+{
+    const int64_t fixed = gFixedNow.load(std::memory_order_relaxed);
+    return fixed >= 0 ? static_cast<std::time_t>(fixed) : std::time(nullptr);
+}
 
 DateTimeStamp FromBrokenDown(const std::tm& t)
 {
@@ -30,7 +40,7 @@ void SplitStampText(const std::string& text, std::string (&pieces)[6])
 
 DateTimeStamp::DateTimeStamp()
 {
-    std::time_t now = std::time(nullptr);
+    std::time_t now = Now();
     std::tm t{};
     gmtime_r(&now, &t);
     *this = FromBrokenDown(t);
@@ -67,9 +77,14 @@ std::optional<DateTimeStamp> DateTimeStamp::TryParse(const std::string& text) no
     }
 }
 
+void DateTimeStamp::FixNow(int64_t secondsSince1970)
+{
+    gFixedNow.store(secondsSince1970);
+}
+
 DateTimeStamp DateTimeStamp::NowLocal()
 {
-    std::time_t now = std::time(nullptr);
+    std::time_t now = Now();
     std::tm t{};
     localtime_r(&now, &t);
     return FromBrokenDown(t);

@@ -4,12 +4,13 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <random>
 #include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "Library/Guid.h"
 
 namespace FMLibrary {
 
@@ -108,10 +109,9 @@ int CreateTemporaryBeside(const std::string& target, std::string& temporary, mod
     if (Faulted(FMSafeWriteStep::CreateTemporary)) {
         return -1;
     }
-    static std::mt19937_64 generator{std::random_device{}()};
     for (int attempt = 0; attempt < 16; ++attempt) {
-        std::string candidate =
-            target + ".saving-" + std::to_string(::getpid()) + "-" + std::to_string(generator() % 1000000000ULL);
+        // Drawn from the Guid source, so that a fuzz run, whose Guids repeat, repeats its names.
+        std::string candidate = target + ".saving-" + Guid::NewGuidString().substr(0, 13);
         const int descriptor = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (descriptor >= 0) {
             temporary = std::move(candidate);

@@ -8,7 +8,6 @@
 #include <ctime>
 #include <filesystem>
 #include <map>
-#include <random>
 #include <set>
 #include <utility>
 
@@ -22,6 +21,7 @@
 
 #include "Library/FMSafeFile.h"
 #include "Library/FMStringUtilities.h"
+#include "Library/Guid.h"
 
 namespace FMLibrary {
 
@@ -597,10 +597,10 @@ public:
 private:
     static Descriptor CreateTemporary(int folder, mode_t mode, std::string& temporary)
     {
-        static std::mt19937_64 generator{std::random_device{}()};
         for (int attempt = 0; attempt < 16; ++attempt) {
-            // Short, so that a name near the length limit still has a temporary beside it.
-            std::string candidate = ".unzip-" + std::to_string(generator() % 1000000000ULL);
+            // Short, so that a name near the length limit still has a temporary beside it; from
+            // the Guid source, so that a fuzz run, whose Guids repeat, repeats its names.
+            std::string candidate = ".unzip-" + Guid::NewGuidString().substr(0, 8);
             Descriptor file(::openat(folder, candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                                      mode));
             if (file.Get() >= 0) {

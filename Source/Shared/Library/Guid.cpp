@@ -1,5 +1,6 @@
 #include "Library/Guid.h"
 
+#include <atomic>
 #include <cstring>
 #include <ostream>
 
@@ -104,10 +105,39 @@ void Guid::Release() noexcept
     std::memset(m_inline, 0, kSize);
 }
 
+namespace {
+
+// The repeatable sequence's next state; 0 while Guids are random.
+std::atomic<uint64_t> gSequence{0};
+
+// SplitMix64: a full-period step with well-mixed output, enough for ids that must only differ.
+uint64_t Mix(uint64_t value)
+{
+    value = (value ^ (value >> 30)) * 0xBF58476D1CE4E5B9ull;
+    value = (value ^ (value >> 27)) * 0x94D049BB133111EBull;
+    return value ^ (value >> 31);
+}
+
+}
+
+void Guid::UseRepeatableSequence(uint64_t seed)
+{
+    gSequence.store(seed);
+}
+
 Guid Guid::NewGuid()
 {
     uuid_t bytes;
-    uuid_generate_random(bytes);
+    if (gSequence.load(std::memory_order_relaxed) == 0) {
+        uuid_generate_random(bytes);
+        return Guid(static_cast<const uint8_t*>(bytes));
+    }
+    const uint64_t step = gSequence.fetch_add(0x9E3779B97F4A7C15ull);
+    const uint64_t halves[2] = {Mix(step), Mix(step ^ 0xD6E8FEB86659FD93ull)};
+    std::memcpy(bytes, halves, sizeof bytes);
+    // Version 4, variant 1, as a random UUID has.
+    bytes[6] = static_cast<uint8_t>((bytes[6] & 0x0F) | 0x40);
+    bytes[8] = static_cast<uint8_t>((bytes[8] & 0x3F) | 0x80);
     return Guid(static_cast<const uint8_t*>(bytes));
 }
 

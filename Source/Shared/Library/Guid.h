@@ -47,6 +47,9 @@ public:
 
     // A new random (version 4) UUID, different on every call.
     static Guid NewGuid();
+    // From now on NewGuid gives the same sequence of version-4 UUIDs on every run of the
+    // process: for fuzzing, whose runs must repeat exactly. Seed 0 goes back to random ones.
+    static void UseRepeatableSequence(uint64_t seed);
     static std::string NewGuidString();
 
     // Upper-case 8-4-4-4-12 form: always 36 characters. Only the first 16 bytes are

@@ -66,3 +66,13 @@ TEST(DateTimeStampTests, NowIsAPlausibleWallClock)
     EXPECT_EQ(text.substr(text.size() - 6), " +0000");
     EXPECT_TRUE(DateTimeStamp::TryParse(text));
 }
+
+TEST(DateTimeStampTests, AFixedNowStandsStillUntilReleased)
+{
+    DateTimeStamp::FixNow(1709210096);  // 2024-02-29 12:34:56 UTC
+    EXPECT_EQ(DateTimeStamp().ToString(), "2024-02-29 12:34:56 +0000");
+    EXPECT_EQ(DateTimeStamp::NowUtcString(), "2024-02-29 12:34:56 +0000");
+    EXPECT_EQ(DateTimeStamp::NowLocal().Year(), 2024);
+    DateTimeStamp::FixNow(-1);
+    EXPECT_GT(DateTimeStamp().Year(), 2024);
+}

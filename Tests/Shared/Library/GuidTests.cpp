@@ -7,6 +7,7 @@
 #include <set>
 #include <sstream>
 #include <unordered_set>
+#include <vector>
 
 #include "Library/Guid.h"
 
@@ -171,6 +172,31 @@ TEST(GuidTests, NewGuidsAreRandomUuids)
     std::string text = Guid::NewGuidString();
     EXPECT_EQ(text.size(), 36u);
     EXPECT_EQ(Guid(text).ToString(), text);
+}
+
+TEST(GuidTests, ARepeatableSequenceRepeatsUntilRandomGuidsAreBack)
+{
+    const auto draw = [] {
+        std::vector<Guid> guids;
+        for (int i = 0; i < 100; ++i)
+            guids.push_back(Guid::NewGuid());
+        return guids;
+    };
+    Guid::UseRepeatableSequence(7);
+    const std::vector<Guid> first = draw();
+    Guid::UseRepeatableSequence(7);
+    EXPECT_EQ(draw(), first);
+    Guid::UseRepeatableSequence(8);
+    EXPECT_NE(draw(), first);
+    Guid::UseRepeatableSequence(0);
+    EXPECT_NE(draw(), first);
+
+    const std::set<Guid> distinct(first.begin(), first.end());
+    EXPECT_EQ(distinct.size(), first.size());
+    for (const Guid& guid : first) {
+        EXPECT_EQ(guid.Bytes()[6] >> 4, 4);     // version 4
+        EXPECT_EQ(guid.Bytes()[8] >> 6, 2);     // variant 1
+    }
 }
 
 TEST(GuidTests, StreamAndHash)
