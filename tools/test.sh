@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything under AddressSanitizer and
-# UndefinedBehaviorSanitizer with clang, runs every test, then runs each fuzz
-# target for a short fixed time. Runs as root without prompting.
+# UndefinedBehaviorSanitizer with clang, runs every test, then gives each fuzz target its
+# whole seed corpus and a fixed number of further inputs from a fixed seed, so the same
+# commit always gets the same verdict. Open-ended fuzzing is tools/fuzz.sh. Runs as root
+# without prompting.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source tools/fuzz-common.sh
 
 packages=(build-essential cmake ninja-build pkg-config clang libclang-rt-dev lld python3
           libjsoncpp-dev libtinyxml2-dev libminizip-dev zlib1g-dev uuid-dev libgd-dev libcurl4-openssl-dev
@@ -24,32 +27,90 @@ if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
 fi
 
 build=${ZELL_BUILD_DIR:-build-ci}
-CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja \
-  -DCMAKE_BUILD_TYPE=Debug -DZELL_SANITIZE=ON -DZELL_FUZZ=ON
-cmake --build "$build"
+jobs=$(nproc)
 
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-(cd "$build" && ctest --output-on-failure -j "$(nproc)")
+started=$SECONDS
+zell_build_sanitized "$build"
+build_seconds=$((SECONDS - started))
 
-fuzz_seconds=${ZELL_FUZZ_SECONDS:-30}
-for target in "$build"/fuzz/*Fuzz; do
-  [ -x "$target" ] || continue
+started=$SECONDS
+tests_rc=0
+(cd "$build" && ctest --output-on-failure -j "$jobs") || tests_rc=$?
+test_seconds=$((SECONDS - started))
+if [ "$tests_rc" -ne 0 ]; then
+  echo "Seconds on $jobs cores: build $build_seconds, tests $test_seconds (tests failed; no fuzzing)"
+  exit "$tests_rc"
+fi
+
+# Inputs per target, its seeds included, from seed 1: about twenty-five seconds of each target on
+# one busy core, so that all of them together stay well within ten minutes on two cores. A
+# target not listed gets the default; a new target's number is set from its exec/s.
+default_runs=2000
+declare -A fuzz_runs=(
+  [CalendarTextFuzz]=15000 [CalendarValuesFuzz]=5000 [ConditionFuzz]=1200
+  [CsvRowsFuzz]=1500 [DateParseFuzz]=1500 [DependencyFuzz]=1500
+  [DisplaySettingsFuzz]=10000 [DocumentEditsFuzz]=400 [DocumentJsonFuzz]=800
+  [DocumentPackageFuzz]=1000 [EntityFuzz]=2000 [PasteFuzz]=1200
+  [RangeFuzz]=8000 [SmallRecordsFuzz]=15000 [StringFuzz]=10000
+  [TemplateEditorFuzz]=700 [TemplateFuzz]=10000 [TemplateItemsFuzz]=15000
+  [TimelineFileFuzz]=1200 [TimelineVersion1Fuzz]=7000 [UnzipFuzz]=1500
+  [XmlFuzz]=10000
+)
+
+# The same addresses on every run, so that what is ordered or hashed by address is walked the
+# same way and a run repeats exactly (the targets also fix their Guids and clock); where the
+# system refuses, the runs go without.
+fixed_addresses=()
+if setarch "$(uname -m)" -R true 2>/dev/null; then
+  fixed_addresses=(setarch "$(uname -m)" -R)
+fi
+
+# Runs one target in a corpus copy, so the seeds in the tree never change; its log and exit
+# code go to files named after it.
+fuzz_one() {
+  local target=$1 name corpus rc=0
   name=$(basename "$target")
   corpus=$(mktemp -d)
   [ -d "fuzz/corpus/$name" ] && cp -r "fuzz/corpus/$name/." "$corpus/"
-  echo "Fuzzing $name for ${fuzz_seconds}s"
-  log=$(mktemp)
-  rc=0
-  "$target" -max_total_time="$fuzz_seconds" -max_len=4096 -print_final_stats=1 "$corpus" >"$log" 2>&1 || rc=$?
-  if [ "$rc" -ne 0 ]; then
-    # Keep the whole crash report: the input and stack are what a later fix needs.
-    tail -n 120 "$log"
-    rm -rf "$corpus" "$log"
-    echo "Fuzz target $name failed"
-    exit "$rc"
-  fi
-  tail -n 15 "$log"
-  rm -rf "$corpus" "$log"
+  "${fixed_addresses[@]}" "$target" -seed=1 -runs="${fuzz_runs[$name]:-$default_runs}" -max_len="$(zell_fuzz_max_len "$name")" \
+    -timeout=300 -print_final_stats=1 -artifact_prefix="$logs/$name-" "$corpus" >"$logs/$name.log" 2>&1 || rc=$?
+  echo "$rc" >"$logs/$name.rc"
+  rm -rf "$corpus"
+}
+
+started=$SECONDS
+logs=$(mktemp -d)
+targets=()
+for target in "$build"/fuzz/*Fuzz; do
+  [ -x "$target" ] && targets+=("$target")
 done
+for target in "${targets[@]}"; do
+  while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do
+    wait -n || true
+  done
+  fuzz_one "$target" &
+done
+wait
+
+failed=()
+for target in "${targets[@]}"; do
+  name=$(basename "$target")
+  rc=$(cat "$logs/$name.rc")
+  if [ "$rc" -ne 0 ]; then
+    # The whole crash report: the input and stack are what a fix needs.
+    tail -n 120 "$logs/$name.log"
+    echo "Fuzz target $name failed (exit $rc); its input: $(ls "$logs/$name"-* 2>/dev/null | tr '\n' ' ')"
+    failed+=("$name")
+  else
+    echo "$name: $(grep -E '^(stat::number_of_executed_units|stat::peak_rss_mb)' "$logs/$name.log" | tr '\n' ' ')"
+  fi
+done
+fuzz_seconds=$((SECONDS - started))
+
+echo "Seconds on $jobs cores: build $build_seconds, tests $test_seconds, fuzz $fuzz_seconds"
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "Fuzz targets that failed: ${failed[*]} (their inputs stay in $logs)"
+  exit 1
+fi
+rm -rf "$logs"
 echo "All tests and fuzz runs passed"
