@@ -70,14 +70,21 @@ void ReadJsonOrXml(const std::uint8_t* data, std::size_t size, JsonReader readJs
         readXml(text);
 }
 
-// Installs the host services a fuzz target runs against, with its folders under the scratch
-// folder (for example "/tmp/zell-range-fuzz") and the application named as given. Guids come in
-// a repeatable sequence and the clock stands still (on 29 February 2024, 12:34:56 UTC), so that
-// a run from a fixed seed takes the same paths every time.
-inline void InstallFuzzHostServices(const std::string& scratch, const std::string& application)
+// Guids come in a repeatable sequence and the clock stands still (on 29 February 2024,
+// 12:34:56 UTC), so that a run from a fixed seed takes the same paths every time. Every target
+// whose code makes Guids or reads the clock calls this first.
+inline void MakeRunsRepeatable()
 {
     FMLibrary::Guid::UseRepeatableSequence(1);
     FMLibrary::DateTimeStamp::FixNow(1709210096);
+}
+
+// Installs the host services a fuzz target runs against, with its folders under the scratch
+// folder (for example "/tmp/zell-range-fuzz") and the application named as given; runs are
+// made repeatable.
+inline void InstallFuzzHostServices(const std::string& scratch, const std::string& application)
+{
+    MakeRunsRepeatable();
     ZLStandardFileSystemDelegate::Folders folders;
     folders.bundle = scratch + "/Bundle";
     folders.appSupport = scratch + "/Application Support";

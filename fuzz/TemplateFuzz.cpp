@@ -97,6 +97,12 @@ void ReadXml(const std::string& text)
 
 }
 
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    ZellFuzz::MakeRunsRepeatable();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     ZellFuzz::ReadJsonOrXml(data, size, ReadJson, ReadXml);

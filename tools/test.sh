@@ -72,8 +72,11 @@ fuzz_one() {
   name=$(basename "$target")
   corpus=$(mktemp -d)
   [ -d "fuzz/corpus/$name" ] && cp -r "fuzz/corpus/$name/." "$corpus/"
-  "${fixed_addresses[@]}" "$target" -seed=1 -runs="${fuzz_runs[$name]:-$default_runs}" -max_len="$(zell_fuzz_max_len "$name")" \
-    -timeout=300 -print_final_stats=1 -artifact_prefix="$logs/$name-" "$corpus" >"$logs/$name.log" 2>&1 || rc=$?
+  # Nothing that depends on the time of day: no rereading of the corpus folder and no purging of
+  # the allocator every few seconds, either of which changes what the next inputs are.
+  "${fixed_addresses[@]}" "$target" -seed=1 -runs="${fuzz_runs[$name]:-$default_runs}" \
+    -max_len="$(zell_fuzz_max_len "$name")" -reload=0 -purge_allocator_interval=-1 -timeout=300 \
+    -print_final_stats=1 -artifact_prefix="$logs/$name-" "$corpus" >"$logs/$name.log" 2>&1 || rc=$?
   echo "$rc" >"$logs/$name.rc"
   rm -rf "$corpus"
 }
