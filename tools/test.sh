@@ -47,8 +47,9 @@ fi
 # target not listed gets the default; a new target's number is set from its exec/s.
 default_runs=2000
 declare -A fuzz_runs=(
-  [CalendarTextFuzz]=15000 [CalendarValuesFuzz]=5000 [ConditionFuzz]=1200
-  [CsvRowsFuzz]=1500 [DateParseFuzz]=1500 [DependencyFuzz]=1500
+  [CalendarTextFuzz]=15000 [CalendarValuesFuzz]=5000 [CallbackResponseFuzz]=6000
+  [ConditionFuzz]=1200 [CsvImportFuzz]=120 [CsvParseFuzz]=10000 [CsvRowsFuzz]=1500
+  [DateParseFuzz]=1500 [DefaultsFileFuzz]=2000 [DependencyFuzz]=1500
   [DisplaySettingsFuzz]=10000 [DocumentEditsFuzz]=400 [DocumentJsonFuzz]=800
   [DocumentPackageFuzz]=1000 [EntityFuzz]=2000 [PasteFuzz]=1200
   [RangeFuzz]=8000 [SmallRecordsFuzz]=15000 [StringFuzz]=10000

@@ -82,6 +82,11 @@ void DateTimeStamp::FixNow(int64_t secondsSince1970)
     gFixedNow.store(secondsSince1970);
 }
 
+bool DateTimeStamp::IsNowFixed()
+{
+    return gFixedNow.load(std::memory_order_relaxed) >= 0;
+}
+
 DateTimeStamp DateTimeStamp::NowLocal()
 {
     std::time_t now = Now();

@@ -29,6 +29,7 @@ public:
     // From now on the current time is this moment (seconds since 1970): for fuzzing, whose runs
     // must repeat exactly. A negative value goes back to the system clock.
     static void FixNow(int64_t secondsSince1970);
+    static bool IsNowFixed();
 
     // "2019-03-07 09:05:02 +0000"; the suffix is written even for a local stamp.
     std::string ToString() const;

@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "Library/DateTimeStamp.h"
+
 ZLApplicationDelegate* gApplicationDelegate = nullptr;
 
 namespace {
@@ -18,7 +20,9 @@ std::string ZLApplicationDelegate::GetAppNameAndVersion()
 
 void ZLApplicationDelegate::LogWithTime(const std::string& message)
 {
-    const auto elapsed = std::chrono::steady_clock::now() - gProgramStart;
+    // While the clock stands still (a fuzz run that must repeat exactly), so does the log's.
+    const auto elapsed = FMLibrary::DateTimeStamp::IsNowFixed() ? std::chrono::steady_clock::duration::zero()
+                                                                 : std::chrono::steady_clock::now() - gProgramStart;
     const long long nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count();
     gApplicationDelegate->Log(std::to_string(nanoseconds / 1000000) + ": " + message);
 }

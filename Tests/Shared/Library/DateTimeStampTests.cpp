@@ -73,6 +73,8 @@ TEST(DateTimeStampTests, AFixedNowStandsStillUntilReleased)
     EXPECT_EQ(DateTimeStamp().ToString(), "2024-02-29 12:34:56 +0000");
     EXPECT_EQ(DateTimeStamp::NowUtcString(), "2024-02-29 12:34:56 +0000");
     EXPECT_EQ(DateTimeStamp::NowLocal().Year(), 2024);
+    EXPECT_TRUE(DateTimeStamp::IsNowFixed());
     DateTimeStamp::FixNow(-1);
+    EXPECT_FALSE(DateTimeStamp::IsNowFixed());
     EXPECT_GT(DateTimeStamp().Year(), 2024);
 }
