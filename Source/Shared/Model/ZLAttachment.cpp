@@ -31,12 +31,19 @@ bool ZLAttachment::IsImageFileName(const std::string& path)
     return false;
 }
 
+namespace {
+
+// The members the JSON writer writes (or removes); a file's others are kept.
+constexpr std::string_view kWrittenKeys[] = {"guid", "filename", "title", "caption"};
+
+}
+
 std::unique_ptr<ZLAttachment> ZLAttachment::FromJson(const Json::Value& json, ZLTimeline*, const std::string&,
                                                      const std::string& attachmentFolder, int, ErrorReport& error,
                                                      bool makeThumbnail)
 {
     auto attachment = std::make_unique<ZLAttachment>();
-    attachment->SetKeptJson(json);
+    attachment->KeepUnknownMembers(json, kWrittenKeys);
     attachment->makeThumbnail = makeThumbnail;
 
     std::string text;
@@ -102,11 +109,13 @@ std::unique_ptr<FMXmlElement> ZLAttachment::ToXml(const std::string&)
 
 Json::Value ZLAttachment::ToJson(const std::string&)
 {
-    Json::Value& json = GetKeptJsonObject();
-    json["guid"] = GetId().ToString();
-    json["filename"] = GetFilename();
-    json["title"] = GetTitle();
-    json["caption"] = GetCaption();
+    using ZLJsonMembers::Member;
+    Json::Value json(Json::objectValue);
+    Member(json, "guid") = GetId().ToString();
+    Member(json, "filename") = GetFilename();
+    Member(json, "title") = GetTitle();
+    Member(json, "caption") = GetCaption();
+    AddKeptMembers(json);
     return json;
 }
 

@@ -2,6 +2,8 @@
 
 #include <json/value.h>
 
+#include <string_view>
+
 #include "Library/ErrorReport.h"
 #include "Library/FMXmlElement.h"
 #include "Model/ZLJsonMembers.h"
@@ -9,10 +11,17 @@
 using FMLibrary::FMXmlElement;
 using FMLibrary::Guid;
 
+namespace {
+
+// The members the JSON writer writes (or removes); a file's others are kept.
+constexpr std::string_view kWrittenKeys[] = {"name", "guid", "timestamp", "unitScale"};
+
+}
+
 std::unique_ptr<ZLBookmark> ZLBookmark::FromJson(const Json::Value& json, ZLTimeline*, int, ErrorReport& error)
 {
     auto bookmark = std::make_unique<ZLBookmark>();
-    bookmark->SetKeptJson(json);
+    bookmark->KeepUnknownMembers(json, kWrittenKeys);
 
     // Checked in this order, and only the first gap is reported.
     std::string name;
@@ -86,10 +95,12 @@ std::unique_ptr<FMXmlElement> ZLBookmark::ToXml(const std::string&)
 
 Json::Value ZLBookmark::ToJson(const std::string&)
 {
-    Json::Value& json = GetKeptJsonObject();
-    json["name"] = GetName();
-    json["guid"] = GetId().ToString();
-    json["timestamp"] = Json::Int64(GetTimestamp());
-    json["unitScale"] = GetUnitScale();
+    using ZLJsonMembers::Member;
+    Json::Value json(Json::objectValue);
+    Member(json, "name") = GetName();
+    Member(json, "guid") = GetId().ToString();
+    Member(json, "timestamp") = Json::Int64(GetTimestamp());
+    Member(json, "unitScale") = GetUnitScale();
+    AddKeptMembers(json);
     return json;
 }

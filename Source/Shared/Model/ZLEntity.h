@@ -39,7 +39,7 @@ public:
                                              int fileVersion, ErrorReport& error);
     // "Entity", naming its type by name.
     std::unique_ptr<FMLibrary::FMXmlElement> ToXml(const std::string& documentPath = std::string()) override;
-    // Writes into the object the entity was read from, so members it does not know survive.
+    // Its members, then the ones a reader kept because it does not know them.
     Json::Value ToJson(const std::string& documentPath = std::string()) override;
 
     // The earliest start on the range property among the related events (the first in event

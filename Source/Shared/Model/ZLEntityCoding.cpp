@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <iterator>
+#include <string_view>
 
 #include "Library/ErrorReport.h"
 #include "Library/FMColor.h"
@@ -34,6 +35,13 @@ std::string NearestPaletteName(const std::string& colourText)
 {
     return FMLibrary::NearestColorName(FMLibrary::FMColor::TryParse(colourText).value_or(FMLibrary::FMColor()));
 }
+
+// The members ZLEntity::ToJson writes (or removes); a file's others (the older "color") are
+// kept.
+constexpr std::string_view kWrittenKeys[] = {"guid",        "entityType",          "name",
+                                             "notes",       "swatchColor",         "icon",
+                                             "sortOrder",   "createEvent",         "destroyEvent",
+                                             "createRangePosition", "destroyRangePosition"};
 
 // A stored JSON start or end: read on the range property its "rangePropertyGuid" names, else
 // on the main one, by that property's kind. None when it does not read (the error says why)
@@ -135,7 +143,7 @@ std::unique_ptr<ZLEntity> ZLEntity::FromJson(const Json::Value& json, ZLTimeline
 {
     auto entity = std::make_unique<ZLEntity>();
     entity->SetRecordUndo(false);
-    entity->SetKeptJson(json);
+    entity->KeepUnknownMembers(json, kWrittenKeys);
 
     std::string guidText;
     if (!ZLJsonMembers::ReadString(json, "guid", guidText))
@@ -257,23 +265,20 @@ void AddRenamed(FMXmlElement& parent, std::unique_ptr<FMXmlElement> child, const
 }
 
 // The stored position's JSON, naming its range property so it reads back on the same one.
-void SetPositionJson(Json::Value& json, const char* key, ZLRangePosition* position, const std::string& documentPath)
+void SetPositionJson(Json::Value& json, const Json::StaticString& key, ZLRangePosition* position,
+                     const std::string& documentPath)
 {
-    if (position == nullptr) {
-        json.removeMember(key);
+    if (position == nullptr)
         return;
-    }
-    Json::Value value = position->ToJson(documentPath);
+    Json::Value& value = json[key] = position->ToJson(documentPath);
     if (ZLRangeProperty* rangeProperty = position->GetRangeProperty(); rangeProperty != nullptr && value.isObject())
-        value["rangePropertyGuid"] = rangeProperty->GetId().ToString();
-    json[key] = value;
+        ZLJsonMembers::Member(value, "rangePropertyGuid") = rangeProperty->GetId().ToString();
 }
 
-void SetTieJson(Json::Value& json, const char* key, ZLEntityEventDependency* tie, const std::string& documentPath)
+void SetTieJson(Json::Value& json, const Json::StaticString& key, ZLEntityEventDependency* tie,
+                const std::string& documentPath)
 {
-    if (tie == nullptr)
-        json.removeMember(key);
-    else
+    if (tie != nullptr)
         json[key] = tie->ToJson(documentPath);
 }
 
@@ -302,17 +307,19 @@ std::unique_ptr<FMXmlElement> ZLEntity::ToXml(const std::string& documentPath)
 
 Json::Value ZLEntity::ToJson(const std::string& documentPath)
 {
-    Json::Value& json = GetKeptJsonObject();
-    json["guid"] = GetId().ToString();
-    json["entityType"] = (GetEntityType() != nullptr ? GetEntityType()->GetId() : FMLibrary::Guid()).ToString();
-    json["name"] = GetName();
-    json["notes"] = GetNotes();
-    json["swatchColor"] = GetColor();
-    json["icon"] = GetIcon();
-    json["sortOrder"] = GetSortOrder();
-    SetTieJson(json, "createEvent", GetCreateEvent(), documentPath);
-    SetTieJson(json, "destroyEvent", GetDestroyEvent(), documentPath);
-    SetPositionJson(json, "createRangePosition", GetCreateRangePosition(), documentPath);
-    SetPositionJson(json, "destroyRangePosition", GetDestroyRangePosition(), documentPath);
+    using ZLJsonMembers::Member;
+    Json::Value json(Json::objectValue);
+    Member(json, "guid") = GetId().ToString();
+    Member(json, "entityType") = (GetEntityType() != nullptr ? GetEntityType()->GetId() : FMLibrary::Guid()).ToString();
+    Member(json, "name") = GetName();
+    Member(json, "notes") = GetNotes();
+    Member(json, "swatchColor") = GetColor();
+    Member(json, "icon") = GetIcon();
+    Member(json, "sortOrder") = GetSortOrder();
+    SetTieJson(json, Json::StaticString("createEvent"), GetCreateEvent(), documentPath);
+    SetTieJson(json, Json::StaticString("destroyEvent"), GetDestroyEvent(), documentPath);
+    SetPositionJson(json, Json::StaticString("createRangePosition"), GetCreateRangePosition(), documentPath);
+    SetPositionJson(json, Json::StaticString("destroyRangePosition"), GetDestroyRangePosition(), documentPath);
+    AddKeptMembers(json);
     return json;
 }

@@ -2,6 +2,8 @@
 
 #include <json/value.h>
 
+#include <string_view>
+
 #include "Library/ErrorReport.h"
 #include "Library/FMXmlElement.h"
 #include "Model/Ranges/ZLRangePosition.h"
@@ -39,12 +41,19 @@ std::unique_ptr<ZLEntityEventDependency> EmptyTie(ZLTimeline* timeline)
 
 }  // namespace
 
+namespace {
+
+// The members the JSON writer writes (or removes); a file's others are kept.
+constexpr std::string_view kWrittenKeys[] = {"eventGuid", "offset", "addToEnd"};
+
+}
+
 std::unique_ptr<ZLEntityEventDependency> ZLEntityEventDependency::FromJson(const Json::Value& json,
                                                                            ZLTimeline* timeline, int fileVersion,
                                                                            ErrorReport& error)
 {
     auto tie = EmptyTie(timeline);
-    tie->SetKeptJson(json);
+    tie->KeepUnknownMembers(json, kWrittenKeys);
 
     std::string eventGuid;
     if (!ZLJsonMembers::ReadString(json, "eventGuid", eventGuid)) {
@@ -116,13 +125,13 @@ std::unique_ptr<FMXmlElement> ZLEntityEventDependency::ToXml(const std::string& 
 
 Json::Value ZLEntityEventDependency::ToJson(const std::string& documentPath)
 {
-    Json::Value& json = GetKeptJsonObject();
-    json["eventGuid"] = WrittenEventId().ToString();
+    using ZLJsonMembers::Member;
+    Json::Value json(Json::objectValue);
+    Member(json, "eventGuid") = WrittenEventId().ToString();
     if (ZLRangeSpan* offset = GetOffset())
-        json["offset"] = offset->ToJson(documentPath);
-    else
-        json.removeMember("offset");
-    json["addToEnd"] = GetAddToEnd();
+        Member(json, "offset") = offset->ToJson(documentPath);
+    Member(json, "addToEnd") = GetAddToEnd();
+    AddKeptMembers(json);
     return json;
 }
 

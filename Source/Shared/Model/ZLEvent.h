@@ -58,7 +58,7 @@ public:
                                             int fileVersion, ErrorReport& error);
     // "Event" without the image and the attachments, which only the package carries.
     std::unique_ptr<FMLibrary::FMXmlElement> ToXml(const std::string& documentPath = std::string()) override;
-    // Written into the object the event was read from, so members it does not know survive.
+    // Its members, then the ones a reader kept because it does not know them.
     Json::Value ToJson(const std::string& documentPath = std::string()) override;
 
     // ---- Reading ----

@@ -7,6 +7,7 @@
 #include <json/value.h>
 
 #include <algorithm>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -78,6 +79,11 @@ void AddTagOnce(std::vector<std::string>& tags, const std::string& text, const Z
         tags.push_back(tag);
 }
 
+// The members ZLEvent::ToJson writes (or removes); a file's others are kept.
+constexpr std::string_view kWrittenKeys[] = {"guid",   "title",         "color",  "displayId",   "priority",
+                                             "locked", "parent",        "values", "rangeValues", "tags",
+                                             "links",  "relationships", "image",  "attachments"};
+
 const Json::Value* FindArray(const Json::Value& json, const char* key)
 {
     const Json::Value* member = ZLJsonMembers::Find(json, key);
@@ -92,7 +98,7 @@ std::unique_ptr<ZLEvent> ZLEvent::FromJson(const Json::Value& json, ZLTimeline* 
 {
     auto event = std::make_unique<ZLEvent>();
     event->SetRecordUndo(false);
-    event->SetKeptJson(json);
+    event->KeepUnknownMembers(json, kWrittenKeys);
 
     std::string guidText;
     if (!ZLJsonMembers::ReadString(json, "guid", guidText))
@@ -361,29 +367,27 @@ void AddXmlItems(FMXmlElement& parent, const char* container, const char* childN
 
 Json::Value ZLEvent::ToJson(const std::string& documentPath)
 {
-    Json::Value& json = GetKeptJsonObject();
-    json["guid"] = GetId().ToString();
-    json["title"] = GetTitle();
-    json["color"] = (GetColor() != nullptr ? GetColor()->GetId() : Guid()).ToString();
-    json["displayId"] = GetDisplayId();
-    json["priority"] = GetPriority();
-    json["locked"] = IsLockedInPlace();
+    using ZLJsonMembers::Member;
+    Json::Value json(Json::objectValue);
+    Member(json, "guid") = GetId().ToString();
+    Member(json, "title") = GetTitle();
+    Member(json, "color") = (GetColor() != nullptr ? GetColor()->GetId() : Guid()).ToString();
+    Member(json, "displayId") = GetDisplayId();
+    Member(json, "priority") = GetPriority();
+    Member(json, "locked") = IsLockedInPlace();
     if (GetParent() != nullptr)
-        json["parent"] = GetParent()->GetId().ToString();
-    else
-        json.removeMember("parent");
-    json["relationships"] = JsonArrayOf(GetRelationships(), documentPath);
-    json["values"] = JsonArrayOf(GetValues(), documentPath);
-    json["rangeValues"] = JsonArrayOf(GetRangeValues(), documentPath);
-    Json::Value& tags = json["tags"] = Json::Value(Json::arrayValue);
+        Member(json, "parent") = GetParent()->GetId().ToString();
+    Member(json, "relationships") = JsonArrayOf(GetRelationships(), documentPath);
+    Member(json, "values") = JsonArrayOf(GetValues(), documentPath);
+    Member(json, "rangeValues") = JsonArrayOf(GetRangeValues(), documentPath);
+    Json::Value& tags = Member(json, "tags") = Json::Value(Json::arrayValue);
     for (const std::string& tag : GetTags())
         tags.append(tag);
-    json["links"] = JsonListOf(GetExternalLinks(), documentPath);
-    json["attachments"] = JsonListOf(GetAttachments(), documentPath);
+    Member(json, "links") = JsonListOf(GetExternalLinks(), documentPath);
+    Member(json, "attachments") = JsonListOf(GetAttachments(), documentPath);
     if (GetImage() != nullptr)
-        json["image"] = GetImage()->ToJson(documentPath);
-    else
-        json.removeMember("image");
+        Member(json, "image") = GetImage()->ToJson(documentPath);
+    AddKeptMembers(json);
     return json;
 }
 

@@ -4,6 +4,8 @@
 
 #include <json/value.h>
 
+#include <string_view>
+
 #include "Library/ErrorReport.h"
 #include "Library/FMXmlElement.h"
 #include "Model/Ranges/ZLRangeProperty.h"
@@ -66,11 +68,18 @@ bool ReadEventGuid(const FMXmlElement& element, const char* guidName, const char
 
 }  // namespace
 
+namespace {
+
+// The members the JSON writer writes (or removes); a file's others are kept.
+constexpr std::string_view kWrittenKeys[] = {"predecessor", "successor", "rangeProperty", "offset", "addToEnd"};
+
+}
+
 std::unique_ptr<ZLEventDependency> ZLEventDependency::FromJson(const Json::Value& json, ZLTimeline* timeline,
                                                                int fileVersion, ErrorReport& error)
 {
     auto dependency = std::make_unique<ZLEventDependency>();
-    dependency->SetKeptJson(json);
+    dependency->KeepUnknownMembers(json, kWrittenKeys);
 
     std::string predecessorText;
     std::string successorText;
@@ -174,15 +183,15 @@ std::unique_ptr<FMXmlElement> ZLEventDependency::ToXml(const std::string& docume
 
 Json::Value ZLEventDependency::ToJson(const std::string& documentPath)
 {
-    Json::Value& json = GetKeptJsonObject();
-    json["predecessor"] = (GetPredecessor() ? GetPredecessor()->GetId() : Guid()).ToString();
-    json["successor"] = (GetSuccessor() ? GetSuccessor()->GetId() : Guid()).ToString();
-    json["rangeProperty"] = (GetRangeProperty() ? GetRangeProperty()->GetId() : Guid()).ToString();
+    using ZLJsonMembers::Member;
+    Json::Value json(Json::objectValue);
+    Member(json, "predecessor") = (GetPredecessor() ? GetPredecessor()->GetId() : Guid()).ToString();
+    Member(json, "successor") = (GetSuccessor() ? GetSuccessor()->GetId() : Guid()).ToString();
+    Member(json, "rangeProperty") = (GetRangeProperty() ? GetRangeProperty()->GetId() : Guid()).ToString();
     if (ZLRangeSpan* offset = GetOffset())
-        json["offset"] = offset->ToJson(documentPath);
-    else
-        json.removeMember("offset");
-    json["addToEnd"] = GetAddToEnd();
+        Member(json, "offset") = offset->ToJson(documentPath);
+    Member(json, "addToEnd") = GetAddToEnd();
+    AddKeptMembers(json);
     return json;
 }
 

@@ -28,7 +28,7 @@ public:
 
     // "EventDependency": the offset, the two events' Guids, the range property's name, the flag.
     std::unique_ptr<FMLibrary::FMXmlElement> ToXml(const std::string& documentPath = std::string()) override;
-    // Written into the object the dependency was read from; the range property by Guid.
+    // Its members (the range property by Guid), then the ones a reader kept.
     Json::Value ToJson(const std::string& documentPath = std::string()) override;
     // The page form of one entry of an event's predecessors or successors.
     void ToUiJson(Json::Value& object);

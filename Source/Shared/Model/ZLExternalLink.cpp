@@ -123,12 +123,19 @@ void ZLExternalLink::SetPath(const std::string& documentPath, bool preferAbsolut
         relativePath = files.GetRelativePath(baseFolder, plainPath) + query;
 }
 
+namespace {
+
+// The members the JSON writer writes (or removes); a file's others are kept.
+constexpr std::string_view kWrittenKeys[] = {"guid", "absolutePath", "relativePath", "title", "caption"};
+
+}
+
 std::unique_ptr<ZLExternalLink> ZLExternalLink::FromJson(const Json::Value& json, ZLTimeline*,
                                                          const std::string& documentPath, const std::string&, int,
                                                          ErrorReport& error)
 {
     auto link = std::make_unique<ZLExternalLink>();
-    link->SetKeptJson(json);
+    link->KeepUnknownMembers(json, kWrittenKeys);
 
     std::string text;
     link->SetId(ZLJsonMembers::ReadString(json, "guid", text) ? Guid(text) : Guid::NewGuid());
@@ -198,12 +205,14 @@ std::unique_ptr<FMXmlElement> ZLExternalLink::ToXml(const std::string& documentP
 Json::Value ZLExternalLink::ToJson(const std::string& documentPath)
 {
     SetPath(documentPath, true);
-    Json::Value& json = GetKeptJsonObject();
-    json["guid"] = GetId().ToString();
-    json["absolutePath"] = GetAbsolutePath();
-    json["relativePath"] = GetRelativePath();
-    json["title"] = GetTitle();
-    json["caption"] = GetCaption();
+    using ZLJsonMembers::Member;
+    Json::Value json(Json::objectValue);
+    Member(json, "guid") = GetId().ToString();
+    Member(json, "absolutePath") = GetAbsolutePath();
+    Member(json, "relativePath") = GetRelativePath();
+    Member(json, "title") = GetTitle();
+    Member(json, "caption") = GetCaption();
+    AddKeptMembers(json);
     return json;
 }
 

@@ -112,4 +112,13 @@ inline const Json::Value& ArrayOrEmpty(const Json::Value& object, const char* ke
     return member != nullptr && member->isArray() ? *member : none;
 }
 
+// The writers' form: the member of an object under a name that lives as long as the program
+// (a string literal), which the JSON library then keeps without copying it. A file's worth of
+// records saves a copy and a release per member this way.
+template <std::size_t N>
+inline Json::Value& Member(Json::Value& object, const char (&name)[N])
+{
+    return object[Json::StaticString(name)];
+}
+
 }

@@ -2,6 +2,8 @@
 
 #include <json/value.h>
 
+#include <string_view>
+
 #include "Library/ErrorReport.h"
 #include "Library/FMColor.h"
 #include "Library/FMXmlElement.h"
@@ -26,6 +28,13 @@ std::unique_ptr<ZLNamedColor> MakeColor(const FMLibrary::Guid& id, const std::st
 
 }
 
+namespace {
+
+// The members the JSON writer writes (or removes); a file's others are kept.
+constexpr std::string_view kWrittenKeys[] = {"guid", "name", "swatchColor", "sortOrder"};
+
+}
+
 std::unique_ptr<ZLNamedColor> ZLNamedColor::FromJson(const Json::Value& json, ZLTimeline*, int, ErrorReport& error)
 {
     FMLibrary::Guid id;
@@ -47,7 +56,7 @@ std::unique_ptr<ZLNamedColor> ZLNamedColor::FromJson(const Json::Value& json, ZL
     ZLJsonMembers::ReadInt(json, "sortOrder", sortOrder);
 
     auto color = MakeColor(id, name, swatch, sortOrder);
-    color->SetKeptJson(json);
+    color->KeepUnknownMembers(json, kWrittenKeys);
     color->FinishInit();
     color->SetRecordUndo(true);
     return color;
@@ -94,10 +103,12 @@ std::unique_ptr<FMXmlElement> ZLNamedColor::ToXml(const std::string&)
 
 Json::Value ZLNamedColor::ToJson(const std::string&)
 {
-    Json::Value& json = GetKeptJsonObject();
-    json["guid"] = GetId().ToString();
-    json["name"] = GetName();
-    json["swatchColor"] = GetColor();
-    json["sortOrder"] = GetSortOrder();
+    using ZLJsonMembers::Member;
+    Json::Value json(Json::objectValue);
+    Member(json, "guid") = GetId().ToString();
+    Member(json, "name") = GetName();
+    Member(json, "swatchColor") = GetColor();
+    Member(json, "sortOrder") = GetSortOrder();
+    AddKeptMembers(json);
     return json;
 }

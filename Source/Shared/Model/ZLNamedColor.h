@@ -31,6 +31,6 @@ public:
 
     // The element "NamedColor"; the template places it as "Color".
     std::unique_ptr<FMLibrary::FMXmlElement> ToXml(const std::string& documentPath = std::string()) override;
-    // Writes into the object the colour was read from, so a legacy "color" survives.
+    // Its members, then the ones a reader kept (a legacy "color" among them).
     Json::Value ToJson(const std::string& documentPath = std::string()) override;
 };

@@ -10,6 +10,8 @@
 
 #include <json/value.h>
 
+#include <string_view>
+
 #include <optional>
 
 using FMLibrary::FMData;
@@ -79,6 +81,13 @@ bool ChildFlag(const FMXmlElement& element, const char* name)
 
 }
 
+namespace {
+
+// The members the JSON writer writes (or removes); a file's others are kept.
+constexpr std::string_view kWrittenKeys[] = {"guid", "name", "icon", "type", "sortOrder", "calculate", "calcMode", "fadeEvents", "isMandatory", "listOptions"};
+
+}
+
 std::unique_ptr<ZLProperty> ZLProperty::FromJson(const Json::Value& json, ZLTimeline*, int, ErrorReport& error)
 {
     Guid id;
@@ -103,7 +112,7 @@ std::unique_ptr<ZLProperty> ZLProperty::FromJson(const Json::Value& json, ZLTime
 
     auto property = std::make_unique<ZLProperty>();
     property->SetRecordUndo(false);
-    property->SetKeptJson(json);
+    property->KeepUnknownMembers(json, kWrittenKeys);
     property->SetId(id);
     property->SetName(name);
     property->SetIcon(icon);
@@ -179,27 +188,27 @@ std::unique_ptr<FMXmlElement> ZLProperty::ToXml(const std::string&)
 
 Json::Value ZLProperty::ToJson(const std::string&)
 {
-    Json::Value& json = GetKeptJsonObject();
-    json["guid"] = GetId().ToString();
-    json["name"] = GetName();
-    json["icon"] = GetIcon();
-    json["type"] = GetType().key;
-    json["sortOrder"] = GetSortOrder();
-    json["calculate"] = GetCalculateFromChildren();
-    json["calcMode"] = GetCalculationMode();
-    json["fadeEvents"] = GetUseForFadingEvents();
-    json["isMandatory"] = IsMandatory();
+    using ZLJsonMembers::Member;
+    Json::Value json(Json::objectValue);
+    Member(json, "guid") = GetId().ToString();
+    Member(json, "name") = GetName();
+    Member(json, "icon") = GetIcon();
+    Member(json, "type") = GetType().key;
+    Member(json, "sortOrder") = GetSortOrder();
+    Member(json, "calculate") = GetCalculateFromChildren();
+    Member(json, "calcMode") = GetCalculationMode();
+    Member(json, "fadeEvents") = GetUseForFadingEvents();
+    Member(json, "isMandatory") = IsMandatory();
     if (GetType().kind == ZLPropertyType::kListKind) {
-        Json::Value& list = json["listOptions"] = Json::Value(Json::arrayValue);
+        Json::Value& list = Member(json, "listOptions") = Json::Value(Json::arrayValue);
         for (const auto& [id, text] : GetListOptions()) {
             Json::Value option(Json::objectValue);
             option["guid"] = id;
             option["option"] = text;
             list.append(std::move(option));
         }
-    } else {
-        json.removeMember("listOptions");
     }
+    AddKeptMembers(json);
     return json;
 }
 

@@ -31,7 +31,7 @@ public:
 
     // The element "Property"; the options only for a list property, "IsMandatory" last.
     std::unique_ptr<FMLibrary::FMXmlElement> ToXml(const std::string& documentPath = std::string()) override;
-    // Writes into the object the property was read from, so members it does not know survive.
+    // Its members, then the ones a reader kept because it does not know them.
     Json::Value ToJson(const std::string& documentPath = std::string()) override;
 
     // The text shown for a stored value: "Yes"/"No" for a yes/no property, the option's text

@@ -2,6 +2,8 @@
 
 #include <json/value.h>
 
+#include <string_view>
+
 #include "Library/ErrorReport.h"
 #include "Library/FMDataNumberText.h"
 #include "Library/FMXmlElement.h"
@@ -50,12 +52,19 @@ ZLRole* RoleOfEntityType(const ZLEntity* entity, const FMLibrary::Guid& roleId)
 
 }
 
+namespace {
+
+// The members the JSON writer writes (or removes); a file's others are kept.
+constexpr std::string_view kWrittenKeys[] = {"entity", "role", "percentAllocated"};
+
+}
+
 std::unique_ptr<ZLRelationship> ZLRelationship::FromJson(const Json::Value& json, ZLTimeline* timeline,
                                                          ZLEvent* event, int, ErrorReport& error)
 {
     auto relationship = std::make_unique<ZLRelationship>();
     relationship->SetRecordUndo(false);
-    relationship->SetKeptJson(json);
+    relationship->KeepUnknownMembers(json, kWrittenKeys);
 
     std::string entityText;
     if (!ZLJsonMembers::ReadString(json, "entity", entityText)) {
@@ -114,11 +123,13 @@ std::unique_ptr<FMXmlElement> ZLRelationship::ToXml(const std::string&)
 
 Json::Value ZLRelationship::ToJson(const std::string&)
 {
-    Json::Value& json = GetKeptJsonObject();
-    json["entity"] = (GetEntity() != nullptr ? GetEntity()->GetId() : FMLibrary::Guid()).ToString();
-    json["role"] = (GetRole() != nullptr ? GetRole()->GetId() : FMLibrary::Guid()).ToString();
+    using ZLJsonMembers::Member;
+    Json::Value json(Json::objectValue);
+    Member(json, "entity") = (GetEntity() != nullptr ? GetEntity()->GetId() : FMLibrary::Guid()).ToString();
+    Member(json, "role") = (GetRole() != nullptr ? GetRole()->GetId() : FMLibrary::Guid()).ToString();
     // The double of the share's shortest text, which the file writer writes as that text.
-    json["percentAllocated"] = FMLibrary::NumberText::FloatAsShortDouble(GetPercentAllocated());
+    Member(json, "percentAllocated") = FMLibrary::NumberText::FloatAsShortDouble(GetPercentAllocated());
+    AddKeptMembers(json);
     return json;
 }
 

@@ -6,36 +6,45 @@ ZLSaveableJsonModel::ZLSaveableJsonModel() = default;
 
 ZLSaveableJsonModel::~ZLSaveableJsonModel() = default;
 
-const Json::Value& ZLSaveableJsonModel::GetKeptJson() const
+namespace {
+
+bool IsWritten(std::string_view name, std::span<const std::string_view> writtenKeys)
 {
-    static const Json::Value null;
-    return keptJson ? *keptJson : null;
+    for (std::string_view key : writtenKeys) {
+        if (key == name)
+            return true;
+    }
+    return false;
 }
 
-Json::Value& ZLSaveableJsonModel::GetKeptJson()
-{
-    if (!keptJson)
-        keptJson = std::make_unique<Json::Value>();
-    return *keptJson;
 }
 
-Json::Value& ZLSaveableJsonModel::GetKeptJsonObject()
+void ZLSaveableJsonModel::KeepUnknownMembers(const Json::Value& json,
+                                             std::span<const std::string_view> writtenKeys)
 {
-    Json::Value& json = GetKeptJson();
+    keptMembers.reset();
     if (!json.isObject())
-        json = Json::Value(Json::objectValue);
-    return json;
+        return;
+    // Member names are read in place: a file of known members costs no copy at all.
+    for (auto member = json.begin(); member != json.end(); ++member) {
+        const char* end = nullptr;
+        const char* name = member.memberName(&end);
+        if (name == nullptr || IsWritten(std::string_view(name, static_cast<std::size_t>(end - name)), writtenKeys))
+            continue;
+        if (!keptMembers)
+            keptMembers = std::make_unique<Json::Value>(Json::objectValue);
+        *keptMembers->demand(name, end) = *member;
+    }
 }
 
-void ZLSaveableJsonModel::SetKeptJson(const Json::Value& value)
+void ZLSaveableJsonModel::AddKeptMembers(Json::Value& json) const
 {
-    if (keptJson)
-        *keptJson = value;
-    else
-        keptJson = std::make_unique<Json::Value>(value);
-}
-
-bool ZLSaveableJsonModel::HasKeptJson() const
-{
-    return keptJson && !keptJson->isNull();
+    if (!keptMembers || !json.isObject())
+        return;
+    for (auto member = keptMembers->begin(); member != keptMembers->end(); ++member) {
+        const char* end = nullptr;
+        const char* name = member.memberName(&end);
+        if (json.find(name, end) == nullptr)
+            *json.demand(name, end) = *member;
+    }
 }

@@ -3,12 +3,14 @@
 #include <json/forwards.h>
 
 #include <memory>
+#include <span>
 #include <string>
+#include <string_view>
 
-// The JSON half of every record's coding. A record read from JSON keeps the object it was
-// read from; its ToJson writes its own members into that kept object and returns a copy, so
-// members that this version does not know survive a read and a save. A record built in code
-// or read from XML keeps a null value.
+// The JSON half of every record's coding. A record read from JSON keeps only the members of
+// its object that its writer does not write itself (those of a newer or another writer); its
+// ToJson builds a new object of its own members and adds the kept ones, so they survive a
+// read and a save. A record built in code or read from XML keeps nothing.
 class ZLSaveableJsonModel {
 public:
     ZLSaveableJsonModel();
@@ -19,15 +21,16 @@ public:
 
     virtual Json::Value ToJson(const std::string& documentPath = std::string()) = 0;
 
-    // The kept object; null until a reader or a writer fills it.
-    const Json::Value& GetKeptJson() const;
-    Json::Value& GetKeptJson();
-    void SetKeptJson(const Json::Value& value);
-    // The kept value made an object when it is not one, for a writer to set its members on.
-    Json::Value& GetKeptJsonObject();
-    bool HasKeptJson() const;
+    // Keeps the members of the object that are not among the writer's keys (a key the writer
+    // always writes or always removes); anything but an object keeps nothing. Replaces what
+    // was kept before.
+    void KeepUnknownMembers(const Json::Value& json, std::span<const std::string_view> writtenKeys);
+    // Adds the kept members to the object the writer built; a member it wrote itself stays.
+    void AddKeptMembers(Json::Value& json) const;
+    // Whether a reader kept any member.
+    bool HasKeptJson() const { return keptMembers != nullptr; }
 
 private:
-    // Allocated only when used, so records built in code carry no JSON storage.
-    std::unique_ptr<Json::Value> keptJson;
+    // Allocated only when a member is kept, so most records carry no JSON storage.
+    std::unique_ptr<Json::Value> keptMembers;
 };

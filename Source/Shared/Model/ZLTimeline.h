@@ -48,6 +48,8 @@ public:
     // ---- Files ----
     std::unique_ptr<FMLibrary::FMXmlElement> ToXml(const std::string& documentPath = std::string()) override;
     Json::Value ToJson(const std::string& documentPath = std::string()) override;
+    // The package's "timeline.json" object, built in the caller's object (which it empties).
+    void WriteJson(Json::Value& json, const std::string& documentPath);
 
     // ---- After a load ----
     // The readers run these, in this order, before they turn undo recording on.
@@ -448,9 +450,13 @@ private:
     // order, so that each relationship, which names its entity, finds it without a walk
     // over every entity.
     std::map<std::string, ZLEntity*> entitiesByNameWhileReading;
-    // The kept JSON of the package last read is the ZLSaveableJsonModel base's. Members are
-    // released in the reverse order, suggestions first.
+    // Members are released in the reverse order, suggestions first.
     FMLibrary::FMDataDictionary uiState;
+    // The user-interface state members of the package last read whose JSON the dictionary
+    // would not write back as it was (a flag, a number beyond 64 signed bits...): for each,
+    // [the member as read, what its value writes]. Written as read while their value is
+    // unchanged; null when every member writes back as it was.
+    std::unique_ptr<Json::Value> uiStateAsRead;
     std::map<FMLibrary::Guid, int> entityCountByType;
     std::map<std::string, std::unique_ptr<ZLSyncData>> syncDataByProject;
     // Filled by the version-1 reader itself; never cleared, never saved.

@@ -3,6 +3,7 @@
 #include "Model/ZLTimeline.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <json/value.h>
 
@@ -125,7 +126,7 @@ Json::Value ZLTimeline::SuggestionsToJson() const
         Json::Value object(Json::objectValue);
         object["id"] = entry.id;
         object["complete"] = entry.complete;
-        list.append(object);
+        list.append(std::move(object));
     }
     return list;
 }

@@ -2,6 +2,8 @@
 
 #include <json/value.h>
 
+#include <string_view>
+
 #include "Library/ErrorReport.h"
 #include "Model/ZLJsonMembers.h"
 
@@ -15,10 +17,17 @@ std::unique_ptr<ZLTodoItem> ZLTodoItem::Create(const std::string& id, const std:
     return std::make_unique<ZLTodoItem>(id, text, complete);
 }
 
+namespace {
+
+// The members the JSON writer writes (or removes); a file's others are kept.
+constexpr std::string_view kWrittenKeys[] = {"id", "text", "complete"};
+
+}
+
 std::unique_ptr<ZLTodoItem> ZLTodoItem::FromJson(const Json::Value& json, ZLTimeline*, int, ErrorReport& error)
 {
     auto item = std::make_unique<ZLTodoItem>();
-    item->SetKeptJson(json);
+    item->KeepUnknownMembers(json, kWrittenKeys);
     if (!ZLJsonMembers::ReadString(json, "id", item->id)) {
         error.code = 3;
         error.message = "TodoItem missing ID";
@@ -31,9 +40,11 @@ std::unique_ptr<ZLTodoItem> ZLTodoItem::FromJson(const Json::Value& json, ZLTime
 
 Json::Value ZLTodoItem::ToJson(const std::string&)
 {
-    Json::Value& json = GetKeptJsonObject();
-    json["id"] = id;
-    json["text"] = text;
-    json["complete"] = complete;
+    using ZLJsonMembers::Member;
+    Json::Value json(Json::objectValue);
+    Member(json, "id") = id;
+    Member(json, "text") = text;
+    Member(json, "complete") = complete;
+    AddKeptMembers(json);
     return json;
 }

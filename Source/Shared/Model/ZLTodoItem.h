@@ -23,7 +23,7 @@ public:
     static std::unique_ptr<ZLTodoItem> FromJson(const Json::Value& json, ZLTimeline* timeline, int fileVersion,
                                                 ErrorReport& error);
 
-    // {"id", "text", "complete"} written into the object the item was read from.
+    // {"id", "text", "complete"}, then the members a reader kept.
     Json::Value ToJson(const std::string& documentPath = std::string()) override;
 
     const std::string& GetId() const { return id; }

@@ -11,6 +11,8 @@
 
 #include <json/value.h>
 
+#include <string_view>
+
 #include <charconv>
 
 using FMLibrary::FMData;
@@ -55,6 +57,13 @@ bool ReadScalarText(const Json::Value& json, const char* key, std::string& out)
 
 }
 
+namespace {
+
+// The members the JSON writer writes (or removes); a file's others are kept.
+constexpr std::string_view kWrittenKeys[] = {"property", "value"};
+
+}
+
 std::unique_ptr<ZLValue> ZLValue::FromJson(const Json::Value& json, ZLTimeline* timeline, int, ErrorReport& error)
 {
     const ZLTemplate* metaTemplate = TemplateOf(timeline);
@@ -67,7 +76,7 @@ std::unique_ptr<ZLValue> ZLValue::FromJson(const Json::Value& json, ZLTimeline* 
 
     auto value = std::make_unique<ZLValue>();
     value->SetRecordUndo(false);
-    value->SetKeptJson(json);
+    value->KeepUnknownMembers(json, kWrittenKeys);
     value->SetProperty(property);
     std::string text;
     if (ReadScalarText(json, "value", text))
@@ -113,9 +122,11 @@ std::unique_ptr<FMXmlElement> ZLValue::ToXml(const std::string&)
 
 Json::Value ZLValue::ToJson(const std::string&)
 {
-    Json::Value& json = GetKeptJsonObject();
-    json["property"] = GetProperty() != nullptr ? GetProperty()->GetId().ToString() : std::string();
-    json["value"] = GetValue().GetString();
+    using ZLJsonMembers::Member;
+    Json::Value json(Json::objectValue);
+    Member(json, "property") = GetProperty() != nullptr ? GetProperty()->GetId().ToString() : std::string();
+    Member(json, "value") = GetValue().GetString();
+    AddKeptMembers(json);
     return json;
 }
 

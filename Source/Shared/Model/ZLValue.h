@@ -32,7 +32,7 @@ public:
 
     // The element "Value" naming the property by name.
     std::unique_ptr<FMLibrary::FMXmlElement> ToXml(const std::string& documentPath = std::string()) override;
-    // Writes into the object the value was read from, so members it does not know survive.
+    // Its members, then the ones a reader kept because it does not know them.
     Json::Value ToJson(const std::string& documentPath = std::string()) override;
     // The page's form: "propertyId" and "value", the stored value or, when asked, its display
     // text; members already in the object stay.

@@ -14,6 +14,8 @@
 
 #include <json/value.h>
 
+#include <string_view>
+
 #include <climits>
 
 namespace {
@@ -167,12 +169,19 @@ std::unique_ptr<FMLibrary::FMXmlElement> ChildList(const std::string& listName, 
 
 }
 
+namespace {
+
+// The members the JSON writer writes (or removes); a file's others are kept.
+constexpr std::string_view kWrittenKeys[] = {"name", "notes", "weekdayIndexAtZero", "hoursInDay", "zeroDateTimestamp", "displayType", "eras", "months", "weekdays", "dateFormat", "timeFormat", "dateFormatIncludeDayName"};
+
+}
+
 std::unique_ptr<ZLCalendar> ZLCalendar::FromJson(const Json::Value& json, ZLTimeline* timeline, int fileVersion,
                                                   ErrorReport& error)
 {
     auto calendar = std::make_unique<ZLCalendar>();
     if (json.isObject()) {
-        calendar->SetKeptJson(json);
+        calendar->KeepUnknownMembers(json, kWrittenKeys);
     }
 
     std::string name = "Unnamed Calendar";
@@ -455,30 +464,32 @@ std::unique_ptr<ZLCalendar> ZLCalendar::FromVersion1Xml(const FMLibrary::FMXmlEl
 
 Json::Value ZLCalendar::ToJson(const std::string& /*documentPath*/)
 {
-    Json::Value& json = GetKeptJsonObject();
-    json["name"] = GetName();
-    json["notes"] = GetNotes();
-    json["weekdayIndexAtZero"] = GetWeekdayIndexAtZero();
-    json["hoursInDay"] = GetHoursInDay();
-    json["zeroDateTimestamp"] = Json::Int64(mZeroDate.timestamp);
-    json["displayType"] = DisplayTypeWord(GetCalendarType());
+    using ZLJsonMembers::Member;
+    Json::Value json(Json::objectValue);
+    Member(json, "name") = GetName();
+    Member(json, "notes") = GetNotes();
+    Member(json, "weekdayIndexAtZero") = GetWeekdayIndexAtZero();
+    Member(json, "hoursInDay") = GetHoursInDay();
+    Member(json, "zeroDateTimestamp") = Json::Int64(mZeroDate.timestamp);
+    Member(json, "displayType") = DisplayTypeWord(GetCalendarType());
 
-    Json::Value& eraArray = json["eras"] = Json::Value(Json::arrayValue);
+    Json::Value& eraArray = Member(json, "eras") = Json::Value(Json::arrayValue);
     for (ZLEra* era : GetEras()) {
         eraArray.append(era->ToJson());
     }
-    Json::Value& monthArray = json["months"] = Json::Value(Json::arrayValue);
+    Json::Value& monthArray = Member(json, "months") = Json::Value(Json::arrayValue);
     for (ZLMonth* month : GetMonths()) {
         monthArray.append(month->ToJson());
     }
-    Json::Value& weekdayArray = json["weekdays"] = Json::Value(Json::arrayValue);
+    Json::Value& weekdayArray = Member(json, "weekdays") = Json::Value(Json::arrayValue);
     for (ZLWeekday* weekday : GetWeekdays()) {
         weekdayArray.append(weekday->ToJson());
     }
 
-    json["dateFormat"] = DateFormatWord(GetDateFormat());
-    json["timeFormat"] = TimeFormatWord(GetTimeFormat());
-    json["dateFormatIncludeDayName"] = GetDateFormatIncludeDayName();
+    Member(json, "dateFormat") = DateFormatWord(GetDateFormat());
+    Member(json, "timeFormat") = TimeFormatWord(GetTimeFormat());
+    Member(json, "dateFormatIncludeDayName") = GetDateFormatIncludeDayName();
+    AddKeptMembers(json);
     return json;
 }
 

@@ -3,7 +3,6 @@
 #include "Library/FMXmlElement.h"
 #include "Model/Calendar/ZLCalendarNames.h"
 #include "Model/ZLJsonMembers.h"
-#include "Model/ZLSaveableJsonModel.h"
 #include "Library/ErrorReport.h"
 
 #include <json/value.h>
@@ -103,13 +102,13 @@ std::unique_ptr<FMXmlElement> NewXmlElement(const char* tag, const std::string& 
     return element;
 }
 
-Json::Value& KeptJsonWithNames(ZLSaveableJsonModel& part, const std::string& name, const std::string& shortName,
-                               int index)
+Json::Value JsonWithNames(const std::string& name, const std::string& shortName, int index)
 {
-    Json::Value& json = part.GetKeptJsonObject();
-    json["name"] = name;
-    json["shortName"] = shortName;
-    json["index"] = index;
+    using ZLJsonMembers::Member;
+    Json::Value json(Json::objectValue);
+    Member(json, "name") = name;
+    Member(json, "shortName") = shortName;
+    Member(json, "index") = index;
     return json;
 }
 

@@ -7,7 +7,6 @@
 #include <string>
 
 struct ErrorReport;
-class ZLSaveableJsonModel;
 namespace FMLibrary {
 class FMXmlElement;
 class FMXmlNode;
@@ -66,9 +65,8 @@ private:
 std::unique_ptr<FMLibrary::FMXmlElement> NewXmlElement(const char* tag, const std::string& name,
                                                        const std::string& shortName, int index);
 
-// The part's kept JSON object (made an object when it is not one) with "name", "shortName"
-// and "index" written, for the writer to add to; members it does not know stay.
-Json::Value& KeptJsonWithNames(ZLSaveableJsonModel& part, const std::string& name, const std::string& shortName,
-                               int index);
+// A new object with "name", "shortName" and "index", for the writer to add its own members to
+// before it adds the part's kept ones.
+Json::Value JsonWithNames(const std::string& name, const std::string& shortName, int index);
 
 }

@@ -20,8 +20,8 @@ ZLDate::ZLDate(std::int64_t timestamp, int era, std::int64_t year, int month, in
 Json::Value ZLDate::ToJson() const
 {
     Json::Value json(Json::objectValue);
-    json["precision"] = ZLDatePrecisionToWord(precision);
-    json["timestamp"] = Json::Int64(timestamp);
+    ZLJsonMembers::Member(json, "precision") = ZLDatePrecisionToWord(precision);
+    ZLJsonMembers::Member(json, "timestamp") = Json::Int64(timestamp);
     return json;
 }
 

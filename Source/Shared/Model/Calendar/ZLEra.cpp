@@ -3,8 +3,11 @@
 #include "Library/FMXmlElement.h"
 #include "Model/Calendar/ZLCalendarNames.h"
 #include "Model/Calendar/ZLCalendarPartCoding.h"
+#include "Model/ZLJsonMembers.h"
 
 #include <json/value.h>
+
+#include <string_view>
 
 #include <algorithm>
 #include <cstdint>
@@ -13,6 +16,9 @@ using FMLibrary::FMXmlElement;
 using FMLibrary::FMXmlNode;
 
 namespace {
+
+// The members the JSON writer writes; a file's others are kept.
+constexpr std::string_view kWrittenKeys[] = {"name", "shortName", "index", "duration", "isBackwards", "hasLeapYears"};
 
 // Era lengths in XML files are kept within the range a double counts exactly.
 constexpr long long kLargestXmlDuration = 9007199254740992LL; // 2^53
@@ -74,7 +80,7 @@ std::unique_ptr<ZLEra> ZLEra::FromJson(const Json::Value& json, ZLTimeline*, int
 
     auto era = std::make_unique<ZLEra>();
     era->SetRecordUndo(false);
-    era->SetKeptJson(json);
+    era->KeepUnknownMembers(json, kWrittenKeys);
     era->SetName(name);
     era->SetShortName(shortName);
     era->SetIndex(index);
@@ -106,9 +112,10 @@ std::unique_ptr<FMXmlElement> ZLEra::ToXml(const std::string&)
 
 Json::Value ZLEra::ToJson(const std::string&)
 {
-    Json::Value& json = ZLCalendarPartCoding::KeptJsonWithNames(*this, GetName(), GetShortName(), GetIndex());
-    json["duration"] = Json::Int64(GetDuration());
-    json["isBackwards"] = IsBackwards();
-    json["hasLeapYears"] = HasLeapYears();
+    Json::Value json = ZLCalendarPartCoding::JsonWithNames(GetName(), GetShortName(), GetIndex());
+    ZLJsonMembers::Member(json, "duration") = Json::Int64(GetDuration());
+    ZLJsonMembers::Member(json, "isBackwards") = IsBackwards();
+    ZLJsonMembers::Member(json, "hasLeapYears") = HasLeapYears();
+    AddKeptMembers(json);
     return json;
 }

@@ -7,10 +7,15 @@
 
 #include <json/value.h>
 
+#include <string_view>
+
 using FMLibrary::FMXmlElement;
 using FMLibrary::FMXmlNode;
 
 namespace {
+
+// The members the JSON writer writes; a file's others are kept.
+constexpr std::string_view kWrittenKeys[] = {"name", "shortName", "index", "normalDuration", "leapDuration"};
 
 struct XmlNames {
     const char* name;
@@ -67,7 +72,7 @@ std::unique_ptr<ZLMonth> ZLMonth::FromJson(const Json::Value& json, ZLTimeline*,
 
     auto month = std::make_unique<ZLMonth>();
     month->SetRecordUndo(false);
-    month->SetKeptJson(json);
+    month->KeepUnknownMembers(json, kWrittenKeys);
     month->SetName(name);
     month->SetShortName(shortName);
     month->SetIndex(index);
@@ -97,8 +102,9 @@ std::unique_ptr<FMXmlElement> ZLMonth::ToXml(const std::string&)
 
 Json::Value ZLMonth::ToJson(const std::string&)
 {
-    Json::Value& json = ZLCalendarPartCoding::KeptJsonWithNames(*this, GetName(), GetShortName(), GetIndex());
-    json["normalDuration"] = GetDurationInNormalYear();
-    json["leapDuration"] = GetDurationInLeapYear();
+    Json::Value json = ZLCalendarPartCoding::JsonWithNames(GetName(), GetShortName(), GetIndex());
+    ZLJsonMembers::Member(json, "normalDuration") = GetDurationInNormalYear();
+    ZLJsonMembers::Member(json, "leapDuration") = GetDurationInLeapYear();
+    AddKeptMembers(json);
     return json;
 }

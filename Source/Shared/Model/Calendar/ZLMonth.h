@@ -31,6 +31,6 @@ public:
 
     // The element "Month" in the current form, whichever form the month was read from.
     std::unique_ptr<FMLibrary::FMXmlElement> ToXml(const std::string& documentPath = std::string()) override;
-    // Writes into the object the month was read from, so members it does not know survive.
+    // Its members, then the ones a reader kept because it does not know them.
     Json::Value ToJson(const std::string& documentPath = std::string()) override;
 };

@@ -187,7 +187,7 @@ Json::Value ZLTimeSpan::ToJson() const
     for (int index = 0; index < 7; ++index) {
         const std::int64_t part = (this->*kMembers[index]);
         if (part != 0)
-            json[kParts[index].jsonKey] = Json::Int64(part);
+            json[Json::StaticString(kParts[index].jsonKey)] = Json::Int64(part);
     }
     return json;
 }

@@ -3,13 +3,19 @@
 #include "Library/FMXmlElement.h"
 #include "Model/Calendar/ZLCalendarNames.h"
 #include "Model/Calendar/ZLCalendarPartCoding.h"
+#include "Model/ZLJsonMembers.h"
 
 #include <json/value.h>
+
+#include <string_view>
 
 using FMLibrary::FMXmlElement;
 using FMLibrary::FMXmlNode;
 
 namespace {
+
+// The members the JSON writer writes; a file's others are kept.
+constexpr std::string_view kWrittenKeys[] = {"name", "shortName", "index"};
 
 std::unique_ptr<ZLWeekday> ReadXml(const FMXmlElement& element, const char* nameChild, const char* shortNameChild,
                                    bool indexIsAttribute, ErrorReport& error)
@@ -46,7 +52,7 @@ std::unique_ptr<ZLWeekday> ZLWeekday::FromJson(const Json::Value& json, ZLTimeli
 
     auto weekday = std::make_unique<ZLWeekday>();
     weekday->SetRecordUndo(false);
-    weekday->SetKeptJson(json);
+    weekday->KeepUnknownMembers(json, kWrittenKeys);
     weekday->SetName(name);
     weekday->SetShortName(shortName);
     weekday->SetIndex(index);
@@ -71,5 +77,7 @@ std::unique_ptr<FMXmlElement> ZLWeekday::ToXml(const std::string&)
 
 Json::Value ZLWeekday::ToJson(const std::string&)
 {
-    return ZLCalendarPartCoding::KeptJsonWithNames(*this, GetName(), GetShortName(), GetIndex());
+    Json::Value json = ZLCalendarPartCoding::JsonWithNames(GetName(), GetShortName(), GetIndex());
+    AddKeptMembers(json);
+    return json;
 }

@@ -31,6 +31,6 @@ public:
 
     // The element "Weekday"; names are written as set, not cleaned.
     std::unique_ptr<FMLibrary::FMXmlElement> ToXml(const std::string& documentPath = std::string()) override;
-    // Writes into the object the weekday was read from, so members it does not know survive.
+    // Its members, then the ones a reader kept because it does not know them.
     Json::Value ToJson(const std::string& documentPath = std::string()) override;
 };

@@ -2,6 +2,8 @@
 
 #include <json/value.h>
 
+#include <string_view>
+
 #include <algorithm>
 #include <utility>
 
@@ -32,6 +34,13 @@ std::unique_ptr<ZLFilter> ZLFilter::Create(const std::string& name, const std::s
     return filter;
 }
 
+namespace {
+
+// The members the JSON writer writes (or removes); a file's others are kept.
+constexpr std::string_view kWrittenKeys[] = {"name", "conditions"};
+
+}
+
 std::unique_ptr<ZLFilter> ZLFilter::FromJson(const Json::Value& json, ZLTimeline* timeline, ErrorReport& error)
 {
     std::string name;
@@ -47,7 +56,7 @@ std::unique_ptr<ZLFilter> ZLFilter::FromJson(const Json::Value& json, ZLTimeline
         return nullptr;
     }
     std::unique_ptr<ZLFilter> filter = Create(name, conditions, timeline);
-    filter->SetKeptJson(json);
+    filter->KeepUnknownMembers(json, kWrittenKeys);
     return filter;
 }
 
@@ -70,9 +79,11 @@ std::unique_ptr<ZLFilter> ZLFilter::FromXml(const FMXmlElement& element, ZLTimel
 
 Json::Value ZLFilter::ToJson(const std::string&)
 {
-    Json::Value& json = GetKeptJsonObject();
-    json["name"] = name;
-    json["conditions"] = conditions;
+    using ZLJsonMembers::Member;
+    Json::Value json(Json::objectValue);
+    Member(json, "name") = name;
+    Member(json, "conditions") = conditions;
+    AddKeptMembers(json);
     return json;
 }
 

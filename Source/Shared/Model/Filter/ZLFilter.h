@@ -53,7 +53,7 @@ public:
     static std::unique_ptr<ZLFilter> FromXml(const FMLibrary::FMXmlElement& element, ZLTimeline* timeline,
                                              ErrorReport& error);
 
-    // The kept object with "name" and "conditions" set.
+    // "name" and "conditions", then the members a reader kept.
     Json::Value ToJson(const std::string& documentPath = std::string()) override;
     // "Filter" with "Name" and "Conditions".
     std::unique_ptr<FMLibrary::FMXmlElement> ToXml(const std::string& documentPath = std::string()) override;

@@ -2,10 +2,19 @@
 
 #include <json/value.h>
 
+#include <string_view>
+
 #include "Library/ErrorReport.h"
 #include "Library/FMXmlElement.h"
 #include "Model/Calendar/ZLCalendar.h"
 #include "Model/Ranges/ZLRangeKinds.h"
+
+namespace {
+
+// The members the JSON writer writes; a file's others are kept.
+constexpr std::string_view kWrittenKeys[] = {"precision", "timestamp"};
+
+}
 
 void ZLDateRangePosition::ToUiJson(Json::Value& object)
 {
@@ -45,7 +54,7 @@ std::unique_ptr<ZLDateRangePosition> ZLDateRangePosition::FromJson(const Json::V
         return nullptr;
     }
     auto position = std::make_unique<ZLDateRangePosition>();
-    position->SetKeptJson(json);
+    position->KeepUnknownMembers(json, kWrittenKeys);
     position->SetValue(date);
     position->SetRangeProperty(rangeProperty);
     position->SetRecordUndo(true);
@@ -90,8 +99,9 @@ std::unique_ptr<FMLibrary::FMXmlElement> ZLDateRangePosition::ToXml(const std::s
     return element;
 }
 
-// Written fresh each time: a position has no members of its own beyond the date.
 Json::Value ZLDateRangePosition::ToJson(const std::string&)
 {
-    return GetDate().ToJson();
+    Json::Value json = GetDate().ToJson();
+    AddKeptMembers(json);
+    return json;
 }

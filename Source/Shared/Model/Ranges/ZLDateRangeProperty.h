@@ -32,7 +32,7 @@ public:
     static std::unique_ptr<ZLDateRangeProperty> FromXml(const FMLibrary::FMXmlElement& element, ZLTimeline* timeline,
                                                         int fileVersion, ErrorReport& error);
     std::unique_ptr<FMLibrary::FMXmlElement> ToXml(const std::string& documentPath = std::string()) override;
-    // Writes its members into the object it was read from, keeping members it does not know.
+    // Its members, then the ones a reader kept because it does not know them.
     Json::Value ToJson(const std::string& documentPath = std::string()) override;
 
     // The current local date and time as a position in the calendar's last era (a month or

@@ -5,6 +5,8 @@
 
 #include <json/value.h>
 
+#include <string_view>
+
 #include <optional>
 
 #include "Library/ErrorReport.h"
@@ -21,6 +23,13 @@ std::string WordOf(const FMLibrary::FMXmlElement& element, const char* name, con
     const FMLibrary::FMXmlElement* child = element.GetChild(name);
     return child ? child->GetString() : std::string(fallback);
 }
+
+}
+
+namespace {
+
+// The members the JSON writer writes (or removes); a file's others are kept.
+constexpr std::string_view kWrittenKeys[] = {"guid", "name", "type", "minUnitScale", "maxUnitScale", "defaultUnitScale", "calendar", "isMandatory", "sortOrder"};
 
 }
 
@@ -53,7 +62,7 @@ std::unique_ptr<ZLDateRangeProperty> ZLDateRangeProperty::FromJson(const Json::V
     ZLJsonMembers::ReadInt(json, "sortOrder", sortOrder);
 
     auto property = std::make_unique<ZLDateRangeProperty>();
-    property->SetKeptJson(json);
+    property->KeepUnknownMembers(json, kWrittenKeys);
     property->ZLDateRangeProperty_Auto::SetId(FMLibrary::Guid(guid));
     property->ZLDateRangeProperty_Auto::SetName(name);
     property->SetMinUnitScale(minimum);
@@ -130,19 +139,19 @@ std::unique_ptr<FMLibrary::FMXmlElement> ZLDateRangeProperty::ToXml(const std::s
 
 Json::Value ZLDateRangeProperty::ToJson(const std::string& documentPath)
 {
-    Json::Value& json = GetKeptJsonObject();
-    json["guid"] = ZLDateRangeProperty_Auto::GetId().ToString();
-    json["name"] = ZLDateRangeProperty_Auto::GetName();
-    json["type"] = GetTypeName();
-    json["minUnitScale"] = ZLDateRangeProperty_Auto::GetMinUnitScale();
-    json["maxUnitScale"] = ZLDateRangeProperty_Auto::GetMaxUnitScale();
-    json["defaultUnitScale"] = ZLDateRangeProperty_Auto::GetDefaultUnitScale();
+    using ZLJsonMembers::Member;
+    Json::Value json(Json::objectValue);
+    Member(json, "guid") = ZLDateRangeProperty_Auto::GetId().ToString();
+    Member(json, "name") = ZLDateRangeProperty_Auto::GetName();
+    Member(json, "type") = GetTypeName();
+    Member(json, "minUnitScale") = ZLDateRangeProperty_Auto::GetMinUnitScale();
+    Member(json, "maxUnitScale") = ZLDateRangeProperty_Auto::GetMaxUnitScale();
+    Member(json, "defaultUnitScale") = ZLDateRangeProperty_Auto::GetDefaultUnitScale();
     if (ZLCalendar* calendar = GetCalendar()) {
-        json["calendar"] = calendar->ToJson(documentPath);
-    } else {
-        json.removeMember("calendar");
+        Member(json, "calendar") = calendar->ToJson(documentPath);
     }
-    json["isMandatory"] = IsMandatory();
-    json["sortOrder"] = ZLDateRangeProperty_Auto::GetSortOrder();
+    Member(json, "isMandatory") = IsMandatory();
+    Member(json, "sortOrder") = ZLDateRangeProperty_Auto::GetSortOrder();
+    AddKeptMembers(json);
     return json;
 }

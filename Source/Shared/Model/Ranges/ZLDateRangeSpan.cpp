@@ -8,6 +8,15 @@
 #include "Model/Ranges/ZLRangeKinds.h"
 #include "Model/ZLJsonMembers.h"
 
+#include <string_view>
+
+namespace {
+
+// The members the JSON writer writes (the parts that are not zero); a file's others are kept.
+constexpr std::string_view kWrittenKeys[] = {"years", "months", "weeks", "days", "hours", "minutes", "seconds"};
+
+}
+
 std::int64_t* ZLDateRangeSpan::PartOf(ZLTimeSpan& span, int precision)
 {
     switch (precision) {
@@ -79,7 +88,7 @@ std::unique_ptr<ZLDateRangeSpan> ZLDateRangeSpan::FromJson(const Json::Value& js
                                                            ErrorReport&)
 {
     auto span = std::make_unique<ZLDateRangeSpan>();
-    span->SetKeptJson(json);
+    span->KeepUnknownMembers(json, kWrittenKeys);
     span->SetValue(ZLTimeSpan::FromJson(json));
     span->SetRecordUndo(true);
     return span;
@@ -117,8 +126,10 @@ std::unique_ptr<FMLibrary::FMXmlElement> ZLDateRangeSpan::ToXml(const std::strin
     return element;
 }
 
-// Written fresh each time: only the parts that are not zero, so a zero span is {}.
+// Only the parts that are not zero, so a zero span is {}.
 Json::Value ZLDateRangeSpan::ToJson(const std::string&)
 {
-    return GetValue().ToJson();
+    Json::Value json = GetValue().ToJson();
+    AddKeptMembers(json);
+    return json;
 }

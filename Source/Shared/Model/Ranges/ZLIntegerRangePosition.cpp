@@ -9,6 +9,7 @@
 #include "Model/ZLJsonMembers.h"
 
 #include <limits>
+#include <string_view>
 
 void ZLIntegerRangePosition::ToUiJson(Json::Value& object)
 {
@@ -23,6 +24,9 @@ void ZLIntegerRangePosition::ToUiJson(Json::Value& object)
 }
 
 namespace {
+
+// The members the JSON writer writes; the others of a position written as an object are kept.
+constexpr std::string_view kWrittenKeys[] = {"value"};
 
 // The JSON library's conversion of an object's "value" member, kept inside 64 bits: a number
 // beyond them takes the nearest end instead of tripping the library's range check.
@@ -61,7 +65,7 @@ std::unique_ptr<ZLIntegerRangePosition> ZLIntegerRangePosition::FromJson(const J
         return nullptr;
     }
     auto position = std::make_unique<ZLIntegerRangePosition>();
-    position->SetKeptJson(json);
+    position->KeepUnknownMembers(json, kWrittenKeys);
     position->SetValue(value);
     position->SetRangeProperty(rangeProperty);
     position->SetRecordUndo(true);
@@ -95,10 +99,10 @@ std::unique_ptr<FMLibrary::FMXmlElement> ZLIntegerRangePosition::ToXml(const std
     return element;
 }
 
-// Written fresh each time.
 Json::Value ZLIntegerRangePosition::ToJson(const std::string&)
 {
     Json::Value json(Json::objectValue);
-    json["value"] = Json::Int64(GetValue());
+    ZLJsonMembers::Member(json, "value") = Json::Int64(GetValue());
+    AddKeptMembers(json);
     return json;
 }

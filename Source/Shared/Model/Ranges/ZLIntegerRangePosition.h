@@ -23,7 +23,7 @@ public:
                                                            ZLIntegerRangeProperty* rangeProperty, int fileVersion,
                                                            ErrorReport& error);
     std::unique_ptr<FMLibrary::FMXmlElement> ToXml(const std::string& documentPath = std::string()) override;
-    // {"value": n}.
+    // {"value": n}, then the members a reader kept.
     Json::Value ToJson(const std::string& documentPath = std::string()) override;
 
     // ---- ZLRangePosition ----

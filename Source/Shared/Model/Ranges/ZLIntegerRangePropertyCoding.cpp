@@ -5,6 +5,8 @@
 
 #include <json/value.h>
 
+#include <string_view>
+
 #include <optional>
 
 #include "Library/ErrorReport.h"
@@ -24,6 +26,13 @@ double ScaleOf(const FMLibrary::FMXmlElement& element, const char* name, double 
     const FMLibrary::FMXmlElement* child = element.GetChild(name);
     return child ? child->GetDouble() : fallback;
 }
+
+}
+
+namespace {
+
+// The members the JSON writer writes (or removes); a file's others are kept.
+constexpr std::string_view kWrittenKeys[] = {"guid", "name", "type", "minUnitScale", "maxUnitScale", "defaultUnitScale", "isMandatory", "sortOrder"};
 
 }
 
@@ -48,7 +57,7 @@ std::unique_ptr<ZLIntegerRangeProperty> ZLIntegerRangeProperty::FromJson(const J
     ZLJsonMembers::ReadInt(json, "sortOrder", sortOrder);
 
     auto property = std::make_unique<ZLIntegerRangeProperty>();
-    property->SetKeptJson(json);
+    property->KeepUnknownMembers(json, kWrittenKeys);
     property->ZLIntegerRangeProperty_Auto::SetId(FMLibrary::Guid(guid));
     property->ZLIntegerRangeProperty_Auto::SetName(name);
     property->SetMinUnitScale(minimum);
@@ -108,14 +117,16 @@ std::unique_ptr<FMLibrary::FMXmlElement> ZLIntegerRangeProperty::ToXml(const std
 
 Json::Value ZLIntegerRangeProperty::ToJson(const std::string&)
 {
-    Json::Value& json = GetKeptJsonObject();
-    json["guid"] = ZLIntegerRangeProperty_Auto::GetId().ToString();
-    json["name"] = ZLIntegerRangeProperty_Auto::GetName();
-    json["type"] = GetTypeName();
-    json["minUnitScale"] = GetMinUnitScale();
-    json["maxUnitScale"] = GetMaxUnitScale();
-    json["defaultUnitScale"] = GetDefaultUnitScale();
-    json["isMandatory"] = IsMandatory();
-    json["sortOrder"] = ZLIntegerRangeProperty_Auto::GetSortOrder();
+    using ZLJsonMembers::Member;
+    Json::Value json(Json::objectValue);
+    Member(json, "guid") = ZLIntegerRangeProperty_Auto::GetId().ToString();
+    Member(json, "name") = ZLIntegerRangeProperty_Auto::GetName();
+    Member(json, "type") = GetTypeName();
+    Member(json, "minUnitScale") = GetMinUnitScale();
+    Member(json, "maxUnitScale") = GetMaxUnitScale();
+    Member(json, "defaultUnitScale") = GetDefaultUnitScale();
+    Member(json, "isMandatory") = IsMandatory();
+    Member(json, "sortOrder") = ZLIntegerRangeProperty_Auto::GetSortOrder();
+    AddKeptMembers(json);
     return json;
 }

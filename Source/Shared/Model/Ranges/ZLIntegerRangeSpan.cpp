@@ -38,7 +38,6 @@ std::unique_ptr<ZLIntegerRangeSpan> ZLIntegerRangeSpan::FromJson(const Json::Val
         return nullptr;
     }
     auto span = std::make_unique<ZLIntegerRangeSpan>();
-    span->SetKeptJson(json);
     span->SetValue(count);
     span->SetRecordUndo(true);
     return span;
@@ -66,7 +65,7 @@ std::unique_ptr<FMLibrary::FMXmlElement> ZLIntegerRangeSpan::ToXml(const std::st
     return element;
 }
 
-// Written fresh each time.
+// A number, which has no members to keep.
 Json::Value ZLIntegerRangeSpan::ToJson(const std::string&)
 {
     return Json::Value(Json::Int64(GetValue()));

@@ -25,8 +25,8 @@ public:
 
     // "Position", "Span", "RangeProperty" (the axis's name) and "MinimumZoom" (six decimals).
     std::unique_ptr<FMLibrary::FMXmlElement> ToXml(const std::string& documentPath = std::string()) override;
-    // "rangeProperty" (the axis's Guid), "position", "span" and "minimumZoom", written into
-    // the object the value was read from; members it does not know stay.
+    // "rangeProperty" (the axis's Guid), "position", "span" and "minimumZoom", then the members
+    // a reader kept because it does not know them.
     Json::Value ToJson(const std::string& documentPath = std::string()) override;
 
     // ---- ZLRangeValue ----

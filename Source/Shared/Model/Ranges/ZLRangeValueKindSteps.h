@@ -13,6 +13,7 @@
 #include "Model/ZLJsonMembers.h"
 
 #include <string>
+#include <string_view>
 
 template <class Value, class Auto, class Keys, class Property, class Position, class Span>
 ZLRangeValueKind<Value, Auto, Keys, Property, Position, Span>::~ZLRangeValueKind()
@@ -113,23 +114,28 @@ std::unique_ptr<FMLibrary::FMXmlElement> ZLRangeValueKind<Value, Auto, Keys, Pro
 template <class Value, class Auto, class Keys, class Property, class Position, class Span>
 Json::Value ZLRangeValueKind<Value, Auto, Keys, Property, Position, Span>::ToJson(const std::string& documentPath)
 {
-    Json::Value& json = GetKeptJsonObject();
+    using ZLJsonMembers::Member;
+    Json::Value json(Json::objectValue);
     if (Property* property = GetRangeProperty()) {
-        json["rangeProperty"] = property->GetId().ToString();
+        Member(json, "rangeProperty") = property->GetId().ToString();
     }
     if (Position* position = GetPosition()) {
-        json["position"] = position->ToJson(documentPath);
+        Member(json, "position") = position->ToJson(documentPath);
     }
     if (Span* span = GetSpan()) {
-        json["span"] = span->ToJson(documentPath);
+        Member(json, "span") = span->ToJson(documentPath);
     }
-    json["minimumZoom"] = GetMinimumZoom();
+    Member(json, "minimumZoom") = GetMinimumZoom();
+    AddKeptMembers(json);
     return json;
 }
 
 // ---- Readers ----
 
 namespace ZLRangeValueKindDetail {
+
+// The members the JSON writer writes; a file's others are kept.
+constexpr std::string_view kWrittenKeys[] = {"rangeProperty", "position", "span", "minimumZoom"};
 
 template <class Value>
 std::string KindMessage()
@@ -147,7 +153,7 @@ std::unique_ptr<Value> ZLRangeValueKind<Value, Auto, Keys, Property, Position, S
     // The generated constructor leaves recording off, so filling records nothing.
     auto value = std::make_unique<Value>();
     if (keptJson) {
-        value->SetKeptJson(*keptJson);
+        value->KeepUnknownMembers(*keptJson, ZLRangeValueKindDetail::kWrittenKeys);
     }
     value->SetPosition(std::unique_ptr<ZLRangePosition>(std::move(position)));
     value->SetSpan(std::unique_ptr<ZLRangeSpan>(std::move(span)));

@@ -2,6 +2,8 @@
 
 #include <json/value.h>
 
+#include <string_view>
+
 #include <utility>
 #include <vector>
 
@@ -55,6 +57,13 @@ std::unique_ptr<ZLSyncData> ZLSyncData::Create(const std::string& uniqueId)
     return std::unique_ptr<ZLSyncData>(new ZLSyncData(uniqueId));
 }
 
+namespace {
+
+// The members the JSON writer writes (or removes); a file's others are kept.
+constexpr std::string_view kWrittenKeys[] = {"uniqueId", "lastProjectPath", "links"};
+
+}
+
 std::unique_ptr<ZLSyncData> ZLSyncData::FromJson(const Json::Value& json, ZLTimeline* timeline, ErrorReport& error)
 {
     std::string uniqueId;
@@ -62,7 +71,7 @@ std::unique_ptr<ZLSyncData> ZLSyncData::FromJson(const Json::Value& json, ZLTime
         return error.Fail(3, "Sync Data missing uniqueId");
     }
     auto data = Create(uniqueId);
-    data->SetKeptJson(json);
+    data->KeepUnknownMembers(json, kWrittenKeys);
     ZLJsonMembers::ReadString(json, "lastProjectPath", data->lastProjectPath);
     if (const Json::Value* links = ZLJsonMembers::Find(json, "links"); links && links->isArray()) {
         for (const Json::Value& item : *links) {
@@ -135,14 +144,16 @@ std::unique_ptr<FMXmlElement> ZLSyncData::ToXml(const std::string&)
 
 Json::Value ZLSyncData::ToJson(const std::string& documentPath)
 {
-    Json::Value& json = GetKeptJsonObject();
-    json["uniqueId"] = uniqueId;
-    json["lastProjectPath"] = lastProjectPath;
+    using ZLJsonMembers::Member;
+    Json::Value json(Json::objectValue);
+    Member(json, "uniqueId") = uniqueId;
+    Member(json, "lastProjectPath") = lastProjectPath;
     Json::Value list(Json::arrayValue);
     for (const auto& link : links) {
         list.append(link->ToJson(documentPath));
     }
-    json["links"] = list;
+    Member(json, "links") = std::move(list);
+    AddKeptMembers(json);
     return json;
 }
 

@@ -44,7 +44,7 @@ public:
     // the other children read from XML in their order, with "EventItemLinks" before
     // "Settings" and "ExpandedItemsPerTab".
     std::unique_ptr<FMLibrary::FMXmlElement> ToXml(const std::string& documentPath = std::string());
-    // The object read from JSON with "uniqueId", "lastProjectPath" and "links" set.
+    // "uniqueId", "lastProjectPath" and "links", then the members a reader kept.
     Json::Value ToJson(const std::string& documentPath = std::string()) override;
 
     const std::string& GetUniqueId() const { return uniqueId; }

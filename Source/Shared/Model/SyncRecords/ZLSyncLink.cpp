@@ -2,6 +2,7 @@
 
 #include <json/value.h>
 
+#include <string_view>
 #include <utility>
 
 #include "Library/ErrorReport.h"
@@ -34,6 +35,11 @@ constexpr LastSeenField kLastSeenFields[] = {
      &ZLSyncLink::GetLastItemOpenPath},
 };
 
+// The members ZLSyncLink::ToJson writes; a file's others are kept.
+constexpr std::string_view kWrittenKeys[] = {"itemId",           "eventId",          "lastItemName",
+                                             "lastItemFullPath", "lastItemQuicklookPath", "lastItemOpenPath",
+                                             "syncValues"};
+
 }  // namespace
 
 ZLSyncLink::ZLSyncLink(std::string itemId, const Guid& eventId) : itemId(std::move(itemId)), eventId(eventId) {}
@@ -56,7 +62,7 @@ std::unique_ptr<ZLSyncLink> ZLSyncLink::FromJson(const Json::Value& json, ZLTime
         return error.Fail(3, "Sync link missing eventId");
     }
     auto link = Create(itemId, Guid(eventText));
-    link->SetKeptJson(json);
+    link->KeepUnknownMembers(json, kWrittenKeys);
     for (const LastSeenField& field : kLastSeenFields) {
         std::string text;
         if (ZLJsonMembers::ReadString(json, field.jsonKey, text)) {
@@ -125,17 +131,18 @@ std::unique_ptr<FMXmlElement> ZLSyncLink::ToXml() const
 
 Json::Value ZLSyncLink::ToJson(const std::string&)
 {
-    Json::Value& json = GetKeptJsonObject();
-    json["itemId"] = itemId;
-    json["eventId"] = eventId.ToString();
+    using ZLJsonMembers::Member;
+    Json::Value json(Json::objectValue);
+    Member(json, "itemId") = itemId;
+    Member(json, "eventId") = eventId.ToString();
     for (const LastSeenField& field : kLastSeenFields) {
-        json[field.jsonKey] = (this->*field.get)();
+        json[Json::StaticString(field.jsonKey)] = (this->*field.get)();
     }
-    Json::Value values(Json::objectValue);
+    Json::Value& values = Member(json, "syncValues") = Json::Value(Json::objectValue);
     for (const auto& [key, value] : syncValues) {
         values[key] = value;
     }
-    json["syncValues"] = values;
+    AddKeptMembers(json);
     return json;
 }
 

@@ -2,7 +2,10 @@
 
 #include <json/value.h>
 
+#include <string_view>
+
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "Library/ErrorReport.h"
@@ -150,6 +153,13 @@ std::unique_ptr<ZLRole> DefaultRole(ZLEntityType* entityType, const std::string&
 
 }
 
+namespace {
+
+// The members the JSON writer writes (or removes); a file's others are kept.
+constexpr std::string_view kWrittenKeys[] = {"guid", "name", "icon", "color", "persistent", "sortOrder", "roles"};
+
+}
+
 std::unique_ptr<ZLEntityType> ZLEntityType::FromJson(const Json::Value& json, ZLTimeline* timeline, int fileVersion,
                                                      ErrorReport& error)
 {
@@ -159,7 +169,7 @@ std::unique_ptr<ZLEntityType> ZLEntityType::FromJson(const Json::Value& json, ZL
     std::string name;
     if (!ZLTemplateItemCoding::ReadJsonGuidAndName(json, "Entity type", id, name, error))
         return nullptr;
-    entityType->SetKeptJson(json);
+    entityType->KeepUnknownMembers(json, kWrittenKeys);
     entityType->SetId(id);
     entityType->SetName(name);
 
@@ -267,17 +277,19 @@ std::unique_ptr<FMXmlElement> ZLEntityType::ToXml(const std::string& documentPat
 
 Json::Value ZLEntityType::ToJson(const std::string& documentPath)
 {
-    Json::Value& json = GetKeptJsonObject();
-    json["guid"] = GetId().ToString();
-    json["name"] = GetName();
-    json["icon"] = GetIcon();
-    json["color"] = GetColor();
-    json["persistent"] = IsPersistent();
-    json["sortOrder"] = GetSortOrder();
+    using ZLJsonMembers::Member;
+    Json::Value json(Json::objectValue);
+    Member(json, "guid") = GetId().ToString();
+    Member(json, "name") = GetName();
+    Member(json, "icon") = GetIcon();
+    Member(json, "color") = GetColor();
+    Member(json, "persistent") = IsPersistent();
+    Member(json, "sortOrder") = GetSortOrder();
     Json::Value roleList(Json::arrayValue);
     for (const auto& [roleId, role] : GetRoles())
         roleList.append(role->ToJson(documentPath));
-    json["roles"] = roleList;
+    Member(json, "roles") = std::move(roleList);
+    AddKeptMembers(json);
     return json;
 }
 

@@ -32,7 +32,7 @@ public:
 
     // The element "EntityType" with its roles; the template places it as "Type".
     std::unique_ptr<FMLibrary::FMXmlElement> ToXml(const std::string& documentPath = std::string()) override;
-    // Writes into the object the type was read from, so members it does not know survive.
+    // Its members, then the ones a reader kept because it does not know them.
     Json::Value ToJson(const std::string& documentPath = std::string()) override;
 
     // The first role in Guid order whose name equals the text byte for byte, or null.

@@ -3,6 +3,7 @@
 #include <json/value.h>
 
 #include <array>
+#include <string_view>
 
 #include "Library/ErrorReport.h"
 #include "Library/FMStringUtilities.h"
@@ -36,6 +37,17 @@ constexpr std::array<FlagField, 5> kFlagFields = {{
     {"allowsMultipleForEntity", "AllowsMultipleForEntity", &Flags::allowsMultipleForEntity},
     {"allowsPercentAllocated", "AllowsPercentAllocated", &Flags::allowsPercentAllocated},
 }};
+
+// The members ZLRole::ToJson writes; a file's others are kept.
+constexpr std::string_view kWrittenKeys[] = {"guid",
+                                             "name",
+                                             "icon",
+                                             "sortOrder",
+                                             "mandatoryForEvent",
+                                             "mandatoryForEntity",
+                                             "allowsMultipleForEvent",
+                                             "allowsMultipleForEntity",
+                                             "allowsPercentAllocated"};
 
 // Observers and witnesses watch an event rather than take part: a hollow circle.
 std::string DefaultIconForName(const std::string& name)
@@ -111,7 +123,7 @@ std::unique_ptr<ZLRole> ZLRole::FromJson(const Json::Value& json, ZLTimeline*, Z
         ZLJsonMembers::ReadBool(json, flag.jsonKey, flags.*flag.field);
 
     auto role = MakeRole(id, name, entityType, icon, flags, sortOrder);
-    role->SetKeptJson(json);
+    role->KeepUnknownMembers(json, kWrittenKeys);
     role->FinishInit();
     role->SetRecordUndo(true);
     return role;
@@ -163,13 +175,15 @@ std::unique_ptr<FMXmlElement> ZLRole::ToXml(const std::string&)
 
 Json::Value ZLRole::ToJson(const std::string&)
 {
-    Json::Value& json = GetKeptJsonObject();
-    json["guid"] = GetId().ToString();
-    json["name"] = GetName();
-    json["icon"] = GetIcon();
-    json["sortOrder"] = GetSortOrder();
+    using ZLJsonMembers::Member;
+    Json::Value json(Json::objectValue);
+    Member(json, "guid") = GetId().ToString();
+    Member(json, "name") = GetName();
+    Member(json, "icon") = GetIcon();
+    Member(json, "sortOrder") = GetSortOrder();
     const Flags flags = FlagsOf(*this);
     for (const FlagField& flag : kFlagFields)
-        json[flag.jsonKey] = flags.*flag.field;
+        json[Json::StaticString(flag.jsonKey)] = flags.*flag.field;
+    AddKeptMembers(json);
     return json;
 }

@@ -35,7 +35,7 @@ public:
     // The element "Template" with the name and the four item lists; notes and onboarding
     // steps are not written.
     std::unique_ptr<FMLibrary::FMXmlElement> ToXml(const std::string& documentPath = std::string()) override;
-    // Writes into the object the template was read from, so members it does not read survive.
+    // Its members, then the ones a reader kept because it does not read them.
     Json::Value ToJson(const std::string& documentPath = std::string()) override;
 
     // Numbers every item whose sort order is -1 (none yet) after the largest number of its kind,

@@ -15,6 +15,7 @@
 #include <json/value.h>
 
 #include <map>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -77,6 +78,10 @@ void WriteXmlItems(FMXmlElement& parent, const char* container, const char* chil
     }
 }
 
+// The members ZLTemplate::ToJson writes; a file's others (its onboarding steps among them)
+// are kept.
+constexpr std::string_view kWrittenKeys[] = {"name", "types", "colors", "properties", "rangeProperties"};
+
 template <class Item>
 Json::Value WriteJsonItems(const std::map<FMLibrary::Guid, Item*>& items, const std::string& documentPath)
 {
@@ -93,7 +98,7 @@ std::unique_ptr<ZLTemplate> ZLTemplate::FromJson(const Json::Value& json, ZLTime
 {
     auto result = std::make_unique<ZLTemplate>();
     result->SetRecordUndo(false);
-    result->SetKeptJson(json);
+    result->KeepUnknownMembers(json, kWrittenKeys);
 
     std::string name = "Timeline Template";
     ZLJsonMembers::ReadString(json, "name", name);
@@ -175,13 +180,13 @@ std::unique_ptr<FMXmlElement> ZLTemplate::ToXml(const std::string& documentPath)
 
 Json::Value ZLTemplate::ToJson(const std::string& documentPath)
 {
-    Json::Value& json = GetKeptJson();
-    if (!json.isObject())
-        json = Json::Value(Json::objectValue);
-    json["name"] = GetName();
-    json["types"] = WriteJsonItems(GetTypes(), documentPath);
-    json["colors"] = WriteJsonItems(GetColors(), documentPath);
-    json["properties"] = WriteJsonItems(GetProperties(), documentPath);
-    json["rangeProperties"] = WriteJsonItems(GetRangeProperties(), documentPath);
+    using ZLJsonMembers::Member;
+    Json::Value json(Json::objectValue);
+    Member(json, "name") = GetName();
+    Member(json, "types") = WriteJsonItems(GetTypes(), documentPath);
+    Member(json, "colors") = WriteJsonItems(GetColors(), documentPath);
+    Member(json, "properties") = WriteJsonItems(GetProperties(), documentPath);
+    Member(json, "rangeProperties") = WriteJsonItems(GetRangeProperties(), documentPath);
+    AddKeptMembers(json);
     return json;
 }

@@ -7,6 +7,7 @@
 #include <json/value.h>
 
 #include <algorithm>
+#include <string_view>
 #include <utility>
 
 #include "Library/ErrorReport.h"
@@ -64,6 +65,16 @@ Json::Value JsonArrayOf(const Items& items, const std::string& documentPath)
     return list;
 }
 
+// The same for the values of a map, in key order.
+template <class Map>
+Json::Value JsonArrayOfValues(const Map& map, const std::string& documentPath)
+{
+    Json::Value list(Json::arrayValue);
+    for (const auto& [key, item] : map)
+        list.append(item->ToJson(documentPath));
+    return list;
+}
+
 // The values of a map, in key order.
 template <class Map>
 auto ValuesOf(const Map& map)
@@ -75,6 +86,34 @@ auto ValuesOf(const Map& map)
     return values;
 }
 
+// The members ZLTimeline::WriteJson writes (or removes); a file's others are kept.
+constexpr std::string_view kWrittenKeys[] = {
+    "fileVersion", "template",     "events",   "entities", "dependencies", "tags",       "bookmarks",
+    "currentFilter", "savedFilters", "syncData", "todos",    "suggestions",  "uiState"};
+
+// The user-interface state members whose JSON the dictionary does not write back as it was
+// read, each as [read, written]; null when there is none.
+std::unique_ptr<Json::Value> UiStateAsRead(const Json::Value& read, const FMLibrary::FMDataDictionary& state)
+{
+    std::unique_ptr<Json::Value> kept;
+    for (auto member = read.begin(); member != read.end(); ++member) {
+        const char* end = nullptr;
+        const char* name = member.memberName(&end);
+        const auto value = state.GetValues().find(std::string(name, end));
+        if (value == state.GetValues().end())
+            continue;
+        Json::Value written = value->second.ToJson();
+        if (written == *member)
+            continue;
+        if (!kept)
+            kept = std::make_unique<Json::Value>(Json::objectValue);
+        Json::Value& entry = *kept->demand(name, end) = Json::Value(Json::arrayValue);
+        entry.append(*member);
+        entry.append(std::move(written));
+    }
+    return kept;
+}
+
 }
 
 // ---- timeline.json ----
@@ -83,7 +122,7 @@ std::unique_ptr<ZLTimeline> ZLTimeline::FromJson(const Json::Value& json, const 
                                                  const std::string& attachmentFolder, ErrorReport& error)
 {
     auto timeline = FileSteps::StartReading();
-    timeline->SetKeptJson(json);
+    timeline->KeepUnknownMembers(json, kWrittenKeys);
 
     int fileVersion = 0;
     ZLJsonMembers::ReadInt(json, "fileVersion", fileVersion);
@@ -121,8 +160,10 @@ std::unique_ptr<ZLTimeline> ZLTimeline::FromJson(const Json::Value& json, const 
         if (auto bookmark = ZLBookmark::FromJson(element, timeline.get(), fileVersion, error))
             timeline->AddBookmark(std::move(bookmark));
     });
-    if (const Json::Value* uiState = ZLJsonMembers::Find(json, "uiState"); uiState != nullptr && uiState->isObject())
+    if (const Json::Value* uiState = ZLJsonMembers::Find(json, "uiState"); uiState != nullptr && uiState->isObject()) {
         timeline->uiState.FromJson(*uiState);
+        timeline->uiStateAsRead = UiStateAsRead(*uiState, timeline->uiState);
+    }
     FileSteps::ReadFilters(*timeline, json, error);
     ForEachIn(json, "syncData", [&](const Json::Value& element) {
         if (auto record = ZLSyncData::FromJson(element, timeline.get(), error))
@@ -139,23 +180,42 @@ std::unique_ptr<ZLTimeline> ZLTimeline::FromJson(const Json::Value& json, const 
 
 Json::Value ZLTimeline::ToJson(const std::string& documentPath)
 {
-    Json::Value& json = GetKeptJsonObject();
-    json["fileVersion"] = FileSteps::kFileVersion;
+    Json::Value json;
+    WriteJson(json, documentPath);
+    return json;
+}
+
+void ZLTimeline::WriteJson(Json::Value& json, const std::string& documentPath)
+{
+    using ZLJsonMembers::Member;
+    json = Json::Value(Json::objectValue);
+    Member(json, "fileVersion") = FileSteps::kFileVersion;
     if (GetMetaTemplate() != nullptr)
-        json["template"] = GetMetaTemplate()->ToJson(documentPath);
-    json["events"] = JsonArrayOf(ValuesOf(GetEvents()), documentPath);
-    json["entities"] = JsonArrayOf(ValuesOf(GetEntities()), documentPath);
-    json["dependencies"] = JsonArrayOf(GetEventDependencies(), documentPath);
-    Json::Value& tagList = json["tags"] = Json::Value(Json::arrayValue);
+        Member(json, "template") = GetMetaTemplate()->ToJson(documentPath);
+    Member(json, "events") = JsonArrayOfValues(GetEvents(), documentPath);
+    Member(json, "entities") = JsonArrayOfValues(GetEntities(), documentPath);
+    Member(json, "dependencies") = JsonArrayOf(GetEventDependencies(), documentPath);
+    Json::Value& tagList = Member(json, "tags") = Json::Value(Json::arrayValue);
     for (const std::string& tag : GetTags())
         tagList.append(tag);
-    json["bookmarks"] = JsonArrayOf(ValuesOf(GetBookmarks()), documentPath);
+    Member(json, "bookmarks") = JsonArrayOfValues(GetBookmarks(), documentPath);
     FileSteps::WriteFilters(*this, json, documentPath);
-    json["syncData"] = JsonArrayOf(ValuesOf(GetAllSyncData()), documentPath);
-    json["todos"] = TodoItemsToJson();
-    json["suggestions"] = SuggestionsToJson();
-    json["uiState"] = uiState.ToJson();
-    return json;
+    Member(json, "syncData") = JsonArrayOfValues(syncDataByProject, documentPath);
+    Member(json, "todos") = TodoItemsToJson();
+    Member(json, "suggestions") = SuggestionsToJson();
+    Json::Value& state = Member(json, "uiState") = uiState.ToJson();
+    // A member read in a form the dictionary does not write goes back in that form while its
+    // value writes as it did when read.
+    if (uiStateAsRead) {
+        for (auto kept = uiStateAsRead->begin(); kept != uiStateAsRead->end(); ++kept) {
+            const char* end = nullptr;
+            const char* name = kept.memberName(&end);
+            const Json::Value* member = state.find(name, end);
+            if (member != nullptr && *member == (*kept)[1])
+                *state.demand(name, end) = (*kept)[0];
+        }
+    }
+    AddKeptMembers(json);
 }
 
 // ---- The XML file ----

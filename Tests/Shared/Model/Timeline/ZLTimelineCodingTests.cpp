@@ -12,6 +12,7 @@
 #include "Library/FMXmlAttribute.h"
 #include "Library/FMXmlDocument.h"
 #include "Library/FMXmlElement.h"
+#include "Library/ZLFileSystemDelegate.h"
 #include "Shared/Model/EntityFixture.h"
 #include "Support/JsonFixtures.h"
 #include "Support/TestServices.h"
@@ -128,6 +129,85 @@ TEST_F(TimelineCoding, PackageRoundTripKeepsEveryMemberAndUnknownOnes)
     EXPECT_EQ(read->GetEntity(ann->GetId())->GetRelationships().size(), 1u);
     EXPECT_EQ(read->GetEventDependencies().size(), 1u);
     EXPECT_EQ(read->ToJson().toStyledString(), json.toStyledString());
+}
+
+namespace {
+
+// The element of a written list that stands for the read one: the one with the same Guid,
+// id or name, else the one at the same place.
+const Json::Value* Counterpart(const Json::Value& list, const Json::Value& element, Json::ArrayIndex index)
+{
+    for (const char* key : {"guid", "id", "uniqueId", "itemId", "name"}) {
+        if (!element.isObject() || !element.isMember(key))
+            continue;
+        for (const Json::Value& candidate : list) {
+            if (candidate.isObject() && candidate[key] == element[key])
+                return &candidate;
+        }
+        return nullptr;
+    }
+    return index < list.size() ? &list[index] : nullptr;
+}
+
+// Every member whose name begins with "future" (a newer writer's) at its place in the
+// written file, with the same value and type.
+void ExpectFutureMembersKept(const Json::Value& read, const Json::Value& written, const std::string& path,
+                             int& found)
+{
+    if (read.isArray()) {
+        ASSERT_TRUE(written.isArray()) << path;
+        for (Json::ArrayIndex index = 0; index < read.size(); ++index) {
+            const Json::Value* counterpart = Counterpart(written, read[index], index);
+            if (counterpart != nullptr)
+                ExpectFutureMembersKept(read[index], *counterpart, path + "/" + std::to_string(index), found);
+        }
+        return;
+    }
+    if (!read.isObject())
+        return;
+    ASSERT_TRUE(written.isObject()) << path;
+    for (const std::string& name : read.getMemberNames()) {
+        const std::string memberPath = path + "/" + name;
+        if (name.rfind("future", 0) == 0) {
+            ++found;
+            ASSERT_TRUE(written.isMember(name)) << memberPath << " was lost";
+            EXPECT_EQ(written[name].toStyledString(), read[name].toStyledString()) << memberPath;
+            continue;
+        }
+        if (written.isMember(name))
+            ExpectFutureMembersKept(read[name], written[name], memberPath, found);
+    }
+}
+
+}
+
+TEST_F(TimelineCoding, PackageKeepsUnknownMembersAtEveryLevelAsWritten)
+{
+    bool ok = false;
+    const std::string text =
+        gFileSystemDelegate->ReadFile(gFileSystemDelegate->GetBundlePath() + "/Timelines/every-member.json", ok);
+    ASSERT_TRUE(ok);
+    const Json::Value json = ZellTest::ParseJson(text);
+    auto read = ReadJson(json);
+    ASSERT_NE(read, nullptr) << error.message;
+    const Json::Value written = read->ToJson();
+
+    // Timeline, template, calendar, era, month, weekday, both range property kinds, property,
+    // colour, entity type, role, entity with its stored start and lifespan tie, event, value,
+    // range value with both kinds of position and a span, relationship, link, attachment,
+    // image, both filters, sync record and link, to-do item, bookmark and dependency.
+    int found = 0;
+    ExpectFutureMembersKept(json, written, "", found);
+    std::size_t members = 0;
+    for (std::size_t at = text.find("\"future"); at != std::string::npos; at = text.find("\"future", at + 1))
+        ++members;
+    EXPECT_EQ(static_cast<std::size_t>(found), members);
+
+    // The user-interface state keeps each member's JSON type and name.
+    for (const char* name : {"Flag", "Huge", "Negative", "List", "Map", "Nothing", "Tagged", "Text", "Zoom"})
+        EXPECT_EQ(written["uiState"][name].toStyledString(), json["uiState"][name].toStyledString()) << name;
+    // Written twice, a timeline writes the same.
+    EXPECT_EQ(read->ToJson().toStyledString(), written.toStyledString());
 }
 
 TEST_F(TimelineCoding, XmlFileRoundTripGivesTheSameTimeline)
