@@ -39,10 +39,6 @@ std::unique_ptr<ZLEntityEventDependency> EmptyTie(ZLTimeline* timeline)
     return tie;
 }
 
-}  // namespace
-
-namespace {
-
 // The members the JSON writer writes (or removes); a file's others are kept.
 constexpr std::string_view kWrittenKeys[] = {"eventGuid", "offset", "addToEnd"};
 

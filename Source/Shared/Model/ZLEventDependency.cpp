@@ -66,10 +66,6 @@ bool ReadEventGuid(const FMXmlElement& element, const char* guidName, const char
     return false;
 }
 
-}  // namespace
-
-namespace {
-
 // The members the JSON writer writes (or removes); a file's others are kept.
 constexpr std::string_view kWrittenKeys[] = {"predecessor", "successor", "rangeProperty", "offset", "addToEnd"};
 

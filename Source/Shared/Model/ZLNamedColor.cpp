@@ -26,10 +26,6 @@ std::unique_ptr<ZLNamedColor> MakeColor(const FMLibrary::Guid& id, const std::st
     return color;
 }
 
-}
-
-namespace {
-
 // The members the JSON writer writes (or removes); a file's others are kept.
 constexpr std::string_view kWrittenKeys[] = {"guid", "name", "swatchColor", "sortOrder"};
 

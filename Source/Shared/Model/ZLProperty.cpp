@@ -79,12 +79,9 @@ bool ChildFlag(const FMXmlElement& element, const char* name)
     return child != nullptr && child->GetBool();
 }
 
-}
-
-namespace {
-
 // The members the JSON writer writes (or removes); a file's others are kept.
-constexpr std::string_view kWrittenKeys[] = {"guid", "name", "icon", "type", "sortOrder", "calculate", "calcMode", "fadeEvents", "isMandatory", "listOptions"};
+constexpr std::string_view kWrittenKeys[] = {"guid", "name", "icon", "type", "sortOrder", "calculate",
+                                             "calcMode", "fadeEvents", "isMandatory", "listOptions"};
 
 }
 

@@ -50,10 +50,6 @@ ZLRole* RoleOfEntityType(const ZLEntity* entity, const FMLibrary::Guid& roleId)
     return type != nullptr ? type->GetRole(roleId) : nullptr;
 }
 
-}
-
-namespace {
-
 // The members the JSON writer writes (or removes); a file's others are kept.
 constexpr std::string_view kWrittenKeys[] = {"entity", "role", "percentAllocated"};
 

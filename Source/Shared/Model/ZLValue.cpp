@@ -55,10 +55,6 @@ bool ReadScalarText(const Json::Value& json, const char* key, std::string& out)
     return false;
 }
 
-}
-
-namespace {
-
 // The members the JSON writer writes (or removes); a file's others are kept.
 constexpr std::string_view kWrittenKeys[] = {"property", "value"};
 

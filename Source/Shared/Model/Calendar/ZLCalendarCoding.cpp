@@ -167,12 +167,10 @@ std::unique_ptr<FMLibrary::FMXmlElement> ChildList(const std::string& listName, 
     return list;
 }
 
-}
-
-namespace {
-
 // The members the JSON writer writes (or removes); a file's others are kept.
-constexpr std::string_view kWrittenKeys[] = {"name", "notes", "weekdayIndexAtZero", "hoursInDay", "zeroDateTimestamp", "displayType", "eras", "months", "weekdays", "dateFormat", "timeFormat", "dateFormatIncludeDayName"};
+constexpr std::string_view kWrittenKeys[] = {"name", "notes", "weekdayIndexAtZero", "hoursInDay",
+                                             "zeroDateTimestamp", "displayType", "eras", "months", "weekdays",
+                                             "dateFormat", "timeFormat", "dateFormatIncludeDayName"};
 
 }
 

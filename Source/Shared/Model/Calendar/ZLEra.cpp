@@ -18,7 +18,8 @@ using FMLibrary::FMXmlNode;
 namespace {
 
 // The members the JSON writer writes; a file's others are kept.
-constexpr std::string_view kWrittenKeys[] = {"name", "shortName", "index", "duration", "isBackwards", "hasLeapYears"};
+constexpr std::string_view kWrittenKeys[] = {"name", "shortName", "index", "duration", "isBackwards",
+                                             "hasLeapYears"};
 
 // Era lengths in XML files are kept within the range a double counts exactly.
 constexpr long long kLargestXmlDuration = 9007199254740992LL; // 2^53

@@ -24,12 +24,9 @@ std::string WordOf(const FMLibrary::FMXmlElement& element, const char* name, con
     return child ? child->GetString() : std::string(fallback);
 }
 
-}
-
-namespace {
-
 // The members the JSON writer writes (or removes); a file's others are kept.
-constexpr std::string_view kWrittenKeys[] = {"guid", "name", "type", "minUnitScale", "maxUnitScale", "defaultUnitScale", "calendar", "isMandatory", "sortOrder"};
+constexpr std::string_view kWrittenKeys[] = {"guid", "name", "type", "minUnitScale", "maxUnitScale",
+                                             "defaultUnitScale", "calendar", "isMandatory", "sortOrder"};
 
 }
 

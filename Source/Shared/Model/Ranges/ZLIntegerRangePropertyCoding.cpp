@@ -27,12 +27,9 @@ double ScaleOf(const FMLibrary::FMXmlElement& element, const char* name, double 
     return child ? child->GetDouble() : fallback;
 }
 
-}
-
-namespace {
-
 // The members the JSON writer writes (or removes); a file's others are kept.
-constexpr std::string_view kWrittenKeys[] = {"guid", "name", "type", "minUnitScale", "maxUnitScale", "defaultUnitScale", "isMandatory", "sortOrder"};
+constexpr std::string_view kWrittenKeys[] = {"guid", "name", "type", "minUnitScale", "maxUnitScale",
+                                             "defaultUnitScale", "isMandatory", "sortOrder"};
 
 }
 

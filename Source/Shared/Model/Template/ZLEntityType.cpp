@@ -151,12 +151,9 @@ std::unique_ptr<ZLRole> DefaultRole(ZLEntityType* entityType, const std::string&
                                "circle filled");
 }
 
-}
-
-namespace {
-
 // The members the JSON writer writes (or removes); a file's others are kept.
-constexpr std::string_view kWrittenKeys[] = {"guid", "name", "icon", "color", "persistent", "sortOrder", "roles"};
+constexpr std::string_view kWrittenKeys[] = {"guid", "name", "icon", "color", "persistent", "sortOrder",
+                                             "roles"};
 
 }
 
