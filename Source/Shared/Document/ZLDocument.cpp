@@ -10,6 +10,7 @@
 #include "Library/ErrorReport.h"
 #include "Library/FMData.h"
 #include "Library/FMStringUtilities.h"
+#include "Library/FMUndoManager.h"
 #include "Library/ZLFileSystemDelegate.h"
 #include "Library/ZLUserPreferenceDelegate.h"
 #include "Model/Ranges/ZLDateRangeProperty.h"
@@ -38,6 +39,7 @@ const char* const kPreferredDateOrder = "PreferredDateOrder";
 ZLDocument::ZLDocument()
     : DocumentGuid(Guid::NewGuid()), JsonWriter(NewCompactJsonWriter())
 {
+    RenumberInClosingGroups();
     IsLoaded = true;
     gUserPreferenceDelegate->AddObserver(this, kPreferredDateOrder);
     observingPreferences = true;
@@ -47,6 +49,7 @@ ZLDocument::ZLDocument(const std::string& path, bool isTemplate, ErrorReport& er
     : DocumentGuid(Guid::NewGuid()), JsonWriter(NewCompactJsonWriter())
 {
     IsLoaded = false;
+    RenumberInClosingGroups();
     Load(path, isTemplate, error);
     InspectorTemplateUpdatePending = false;
     SyncDataUpdatePending = false;
@@ -58,6 +61,7 @@ ZLDocument::ZLDocument(const std::string& path, bool isTemplate, ErrorReport& er
 
 ZLDocument::~ZLDocument()
 {
+    GetUndoManager()->SetClosingHook(nullptr);
     StopObservingTemplate();
     if (SyncManager) {
         SyncManager->CloseProject();
@@ -146,6 +150,12 @@ void ZLDocument::FinishLoading()
     ViewManager = std::make_unique<ZLViewManager>(Timeline.get());
     SyncManager = std::make_unique<ZLSyncManager>(this, Timeline.get());
     SetUpAxisAndLanes();
+    // Stored ids that differ from the events' order (a hand edit, an older writer, a parent
+    // loop or a shared Guid the reader broke up) are set right before the document counts as
+    // opened: opening leaves nothing to undo and the document unmodified.
+    GetUndoManager()->Disable();
+    ViewManager->RenumberDisplayIds();
+    GetUndoManager()->Enable();
 
     ObservedTemplate = Timeline->GetMetaTemplate();
     if (ObservedTemplate) {
@@ -160,6 +170,18 @@ void ZLDocument::FinishLoading()
     UpdateObservedEntityTypes();
     UpdateObservedRoles();
     UpdateObservedNamedColors();
+}
+
+void ZLDocument::RenumberInClosingGroups()
+{
+    // Renumbering goes into the group that is closing, so one undo takes back a move and the
+    // display ids it caused; an undo's own renumbering goes with the undone step to the redo
+    // stack, never onto the undo stack as a step of its own.
+    GetUndoManager()->SetClosingHook([this] {
+        if (ViewManager && IsLoaded && ViewManager->NeedsDisplayIdRenumbering()) {
+            ViewManager->RenumberDisplayIds();
+        }
+    });
 }
 
 void ZLDocument::SetUpAxisAndLanes()
@@ -216,11 +238,6 @@ void ZLDocument::EventGroupEnded()
     if (BatchedViewManager) {
         BatchedViewManager->EndBatch();
         BatchedViewManager = nullptr;
-    }
-    // Renumbering goes into the group that is closing, so one undo takes back the move and
-    // the display ids it caused.
-    if (ViewManager && IsLoaded && ViewManager->NeedsDisplayIdRenumbering()) {
-        ViewManager->RenumberDisplayIds();
     }
     FMDocument::EventGroupEnded();
     if (!ViewManager || !IsLoaded) {

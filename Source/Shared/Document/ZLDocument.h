@@ -485,6 +485,9 @@ private:
                      const std::function<bool(const FMLibrary::FMXmlDocument&, ErrorReport&)>& read);
     void AddTemplateSuggestions();
     void SetUpAxisAndLanes();
+    // Lets the undo manager renumber the display ids, when the view asks for it, just before
+    // each outermost group closes.
+    void RenumberInClosingGroups();
     void StopObservingTemplate();
     std::string AutosaveBasePath() const;
     // "OpenDocuments/" and the document's Guid: the working folder below the cache.

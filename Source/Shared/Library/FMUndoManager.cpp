@@ -35,6 +35,11 @@ void FMUndoManager::EndGroup()
     if (!enabled) {
         return;
     }
+    if (groupDepth == 1 && closingHook && !runningClosingHook) {
+        runningClosingHook = true;
+        closingHook();
+        runningClosingHook = false;
+    }
     --groupDepth;
     if (groupDepth == 0 && openGroup && openGroup->Count() != 0) {
         std::unique_ptr<FMUndoItem> group = std::move(openGroup);

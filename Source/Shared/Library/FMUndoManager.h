@@ -1,7 +1,9 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Library/FMUndoItem.h"
@@ -28,6 +30,10 @@ public:
     void BeginGroup(const std::string& name);
     // The outermost end registers the group as one step, unless it holds no single action.
     void EndGroup();
+    // Runs just before the outermost group closes, the group an undo or a redo performs in
+    // included, so that what follows from the group's changes joins the group's step. An
+    // empty hook removes it.
+    void SetClosingHook(std::function<void()> hook) { closingHook = std::move(hook); }
 
     // Takes the item from its owner only when it stores it; otherwise the caller's owner keeps it.
     void RegisterItem(std::unique_ptr<FMUndoItem>& item);
@@ -78,6 +84,8 @@ private:
     Stack undoStack;
     Stack redoStack;
     std::unique_ptr<FMUndoGroup> openGroup;
+    std::function<void()> closingHook;
+    bool runningClosingHook = false;
     bool enabled = false;
     bool undoing = false;
     bool redoing = false;

@@ -112,6 +112,9 @@ void ZLViewManager::UpdateEventSet()
 {
     if (batchDepth > 0) {
         eventSetUpdateDeferred = true;
+        // Known at once: the renumbering belongs to the group (an undo's included) that
+        // added or removed the events, which closes before the batch ends.
+        displayIdsNeedRenumbering = true;
         return;
     }
     if (!timeline) {

@@ -2,15 +2,19 @@
 
 #include <algorithm>
 
+#include "Document/ZLDocumentJson.h"
 #include "Document/ZLOnboarding.h"
 #include "Library/FMUndoManager.h"
 #include "Library/FMData.h"
+#include "Library/FMZipArchive.h"
+#include "Library/ZLFileSystemDelegate.h"
 #include "Library/ZLMemoryUserPreferenceDelegate.h"
 #include "Model/Template/ZLEntityType.h"
 #include "Model/Template/ZLRole.h"
 #include "Model/Template/ZLTemplate.h"
 #include "Model/ZLProperty.h"
 #include "Model/ZLTimeline.h"
+#include "Support/JsonFixtures.h"
 #include "Sync/ZLSyncManager.h"
 #include "View/ZLViewManager.h"
 
@@ -184,6 +188,93 @@ TEST_F(HubTest, DisplayIdsFollowAMoveAndAreUndoneWithIt)
     document->Undo();
     EXPECT_EQ(first->GetDisplayId(), "1");
     EXPECT_EQ(second->GetDisplayId(), "2");
+}
+
+TEST_F(HubTest, OpeningRenumbersStoredDisplayIdsWithoutAnUndoStep)
+{
+    // A package whose stored ids are not the ones the events' order gives (a hand edit, an
+    // older writer).
+    std::string package;
+    {
+        auto document = NewDocument();
+        {
+            auto group = document->OpenEventGroup();
+            ZellTest::AddEvent(*document, "First", 0)->SetDisplayId("7");
+            ZellTest::AddEvent(*document, "Second", 10 * 86400);
+        }
+        package = PathFor("Stale.zellzip");
+        ErrorReport error;
+        ASSERT_EQ(document->SaveAs(package, package, error), 0) << error.message;
+        bool ok = false;
+        Json::Value json = ZellTest::ParseJson(gFileSystemDelegate->ReadFile(document->TimelineJsonPath(), ok));
+        for (Json::Value& event : json["events"]) {
+            event["displayId"] = event["title"].asString() == "First" ? "2" : "";
+        }
+        const std::string text = PathFor("timeline.json");
+        ASSERT_TRUE(gFileSystemDelegate->WriteFile(text, StyledJsonText(json)));
+        ASSERT_TRUE(FMLibrary::WriteZipArchive({{text, "timeline.json"}}, package));
+    }
+
+    ErrorReport error;
+    auto document = Open(package, false, error);
+    ASSERT_EQ(error.code, 0) << error.message;
+    std::vector<std::string> ids;
+    for (const auto& [id, event] : document->GetTimeline()->GetEvents()) {
+        ids.push_back(event->GetTitle() + " " + event->GetDisplayId());
+    }
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(ids, (std::vector<std::string>{"First 1", "Second 2"}));
+    EXPECT_FALSE(document->CanUndo());
+    EXPECT_FALSE(document->IsModified());
+
+    // An edit and its undo leave nothing more to undo, and the edit to redo.
+    ZLEvent* first = nullptr;
+    for (const auto& [id, event] : document->GetTimeline()->GetEvents()) {
+        first = event->GetTitle() == "First" ? event : first;
+    }
+    ASSERT_NE(first, nullptr);
+    {
+        auto group = document->OpenEventGroup();
+        first->SetTitle("Renamed");
+    }
+    document->Undo();
+    EXPECT_FALSE(document->CanUndo());
+    EXPECT_EQ(document->GetUndoManager()->GetRedoCount(), 1);
+    EXPECT_FALSE(document->IsModified());
+}
+
+TEST_F(HubTest, AnUndoThatRenumbersKeepsItsStepForRedo)
+{
+    auto document = NewDocument();
+    ZLEvent* first = nullptr;
+    {
+        auto group = document->OpenEventGroup();
+        first = ZellTest::AddEvent(*document, "First", 0);
+        ZellTest::AddEvent(*document, "Second", 10 * 86400);
+    }
+    const int steps = document->GetUndoManager()->GetUndoCount();
+    // An id out of step with the order, left there without an undo item.
+    first->SetRecordUndo(false);
+    first->SetDisplayId("9");
+    first->SetRecordUndo(true);
+    {
+        auto group = document->OpenEventGroup();
+        first->SetTitle("Renamed");
+    }
+    EXPECT_EQ(first->GetDisplayId(), "1");
+    ASSERT_EQ(document->GetUndoManager()->GetUndoCount(), steps + 1);
+
+    // Undoing brings back the id the step recorded; renumbering it again belongs to the
+    // undo's own step, which goes to the redo stack whole.
+    document->Undo();
+    EXPECT_EQ(first->GetTitle(), "First");
+    EXPECT_EQ(first->GetDisplayId(), "1");
+    EXPECT_EQ(document->GetUndoManager()->GetUndoCount(), steps);
+    EXPECT_EQ(document->GetUndoManager()->GetRedoCount(), 1);
+    document->Redo();
+    EXPECT_EQ(first->GetTitle(), "Renamed");
+    EXPECT_EQ(document->GetUndoManager()->GetUndoCount(), steps + 1);
+    EXPECT_EQ(document->GetUndoManager()->GetRedoCount(), 0);
 }
 
 TEST_F(HubTest, LaneMenuListsEveryTypeBySortOrder)
