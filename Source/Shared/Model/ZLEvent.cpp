@@ -1,6 +1,7 @@
 #include "Model/ZLEvent.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <json/value.h>
 
@@ -22,8 +23,32 @@
 
 ZLEvent::ZLEvent() = default;
 
+namespace {
+
+// The children batches of this thread: how deep they are nested and the events they noted,
+// null where a noted event has died since.
+struct ChildrenBatchState {
+    int depth = 0;
+    std::vector<ZLEvent*> noted;
+};
+
+thread_local ChildrenBatchState gChildrenBatch;
+
+int DepthOf(const ZLEvent* event)
+{
+    int depth = 0;
+    for (const ZLEvent* parent = event->GetParent(); parent != nullptr; parent = parent->GetParent())
+        ++depth;
+    return depth;
+}
+
+}  // namespace
+
 ZLEvent::~ZLEvent()
 {
+    if (childrenChangePending) {
+        std::replace(gChildrenBatch.noted.begin(), gChildrenBatch.noted.end(), this, static_cast<ZLEvent*>(nullptr));
+    }
     // The observed range values are still alive here (the event owns them); the event must
     // leave them before its observer parts go.
     StopObservingRangeValues();
@@ -161,15 +186,48 @@ std::vector<ZLProperty*> PropertiesOf(const ZLEvent& event)
 void ZLEvent::OnValuesChanged()
 {
     for (ZLProperty* property : PropertiesOf(*this)) {
-        if (property->GetCalculateFromChildren() && GetParent())
+        if (property->GetCalculateFromChildren() && GetParent() && !GetParent()->childrenChangePending)
             GetParent()->RecalculateValue(property);
         if (property->GetUseForFadingEvents())
             UpdateFading(property);
     }
 }
 
+void ZLEvent::BeginChildrenBatch()
+{
+    ++gChildrenBatch.depth;
+}
+
+void ZLEvent::EndChildrenBatch()
+{
+    ChildrenBatchState& batch = gChildrenBatch;
+    if (batch.depth == 0 || --batch.depth > 0)
+        return;
+    // Deepest first: an event's children are placed before it, and the ones still waiting
+    // keep ignoring what their placed children tell them.
+    std::vector<std::pair<int, ZLEvent*>> waiting;
+    waiting.reserve(batch.noted.size());
+    for (ZLEvent* event : batch.noted) {
+        if (event != nullptr)
+            waiting.emplace_back(DepthOf(event), event);
+    }
+    batch.noted.clear();
+    std::stable_sort(waiting.begin(), waiting.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (const auto& [depth, event] : waiting) {
+        event->childrenChangePending = false;
+        event->OnChildrenChanged();
+    }
+}
+
 void ZLEvent::OnChildrenChanged()
 {
+    if (gChildrenBatch.depth > 0 || childrenChangePending) {
+        if (!childrenChangePending) {
+            childrenChangePending = true;
+            gChildrenBatch.noted.push_back(this);
+        }
+        return;
+    }
     std::vector<ZLRangeProperty*> rangeProperties;
     for (const auto& [id, value] : GetRangeValues()) {
         if (value->GetRangeProperty())

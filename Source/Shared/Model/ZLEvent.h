@@ -170,6 +170,23 @@ public:
     // Whether the event reaches the other through successor dependencies on the range property.
     bool HasSuccessorChainTo(const ZLEvent* event, const FMLibrary::Guid& rangePropertyId) const;
 
+    // ---- Placing parents once ----
+    // While a batch is open (on this thread), an event whose children change only takes
+    // note. When the outermost batch ends, each noted event is placed by its children and
+    // recalculates its values once, deeper events first; until its turn, no child re-places
+    // it. Attaching n children to one parent so costs n steps instead of n squared.
+    static void BeginChildrenBatch();
+    static void EndChildrenBatch();
+    class ChildrenBatch {
+    public:
+        ChildrenBatch() { BeginChildrenBatch(); }
+        ~ChildrenBatch() { EndChildrenBatch(); }
+        ChildrenBatch(const ChildrenBatch&) = delete;
+        ChildrenBatch& operator=(const ChildrenBatch&) = delete;
+    };
+    // Waiting for the end of a batch to be placed by its children.
+    bool IsWaitingForChildrenBatch() const { return childrenChangePending; }
+
     // ---- Observation ----
     void ObservableChanged(ZLEvent* object, ZLEventKeys key) override;
     void ObservableChanged(ZLDateRangeValue* object, ZLDateRangeValueKeys key) override;
@@ -210,4 +227,6 @@ private:
     std::vector<ZLIntegerRangeValue*> observedIntegerRangeValues;
     FMLibrary::Guid pendingParentId;
     int legacyParentId = -1;
+    // Noted by an open children batch.
+    bool childrenChangePending = false;
 };

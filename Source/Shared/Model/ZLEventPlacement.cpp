@@ -263,8 +263,9 @@ void ZLEvent::PropagateRangeChange(ZLRangeProperty* rangeProperty)
         if (ZLEvent* successor = dependency->GetSuccessor())
             successor->ApplyDependencies(rangeProperty);
     }
+    // A parent waiting for the end of a children batch is placed then, after all its children.
     ZLEvent* parent = GetParent();
-    if (!parent)
+    if (!parent || parent->IsWaitingForChildrenBatch())
         return;
     parent->ApplyDependencies(rangeProperty);
     // A weighted percentage depends on the children's lengths.

@@ -43,6 +43,8 @@ void ZLTimeline::FileSteps::AddReadEvent(ZLTimeline& timeline, std::unique_ptr<Z
 
 void ZLTimeline::FileSteps::ResolveParents(ZLTimeline& timeline)
 {
+    // Each parent is placed once, after all its children joined it.
+    ZLEvent::ChildrenBatch batch;
     for (const auto& [id, event] : timeline.GetEvents())
         event->ResolveParent(&timeline);
 }

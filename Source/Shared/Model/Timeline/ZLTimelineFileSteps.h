@@ -30,7 +30,7 @@ struct ZLTimeline::FileSteps {
     // takes the earlier event's relationships out of their entities, which would otherwise
     // keep relationships the replaced event owned.
     static void AddReadEvent(ZLTimeline& timeline, std::unique_ptr<ZLEvent> event);
-    // Every event, in Guid order, finds its parent.
+    // Every event, in Guid order, finds its parent; each parent is placed once, at the end.
     static void ResolveParents(ZLTimeline& timeline);
 
     // The start of a new document's user-interface state: the information panel's columns

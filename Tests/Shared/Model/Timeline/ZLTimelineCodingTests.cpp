@@ -466,3 +466,61 @@ TEST_F(TimelineCoding, FiltersTravelInBothFormsInNameOrder)
     EXPECT_FALSE(read->ToJson().isMember("currentFilter"));
     EXPECT_EQ(read->ToXml()->GetChild("CurrentFilter"), nullptr);
 }
+
+TEST_F(TimelineCoding, ParentsPlacedOnceWhileReadingEndAsIfChildrenJoinedOneByOne)
+{
+    // A forest of nested events with roll-ups, each parent placed by its children on both
+    // axes. (Dependencies are read after the parents, so they play no part here.)
+    auto sum = ZLProperty_Auto::Create(false, true, false, 0, Guid::NewGuid(), "Cost",
+                                       ZLPropertyType{3, "currency", ""}, "sum", "", {});
+    auto share = ZLProperty_Auto::Create(false, true, true, 1, Guid::NewGuid(), "Done",
+                                         ZLPropertyType{2, "percentage", ""}, "weightedPercentage", "", {});
+    ZLProperty* cost = sum.get();
+    ZLProperty* done = share.get();
+    t.timeline->GetMetaTemplate()->AddProperty(std::move(sum));
+    t.timeline->GetMetaTemplate()->AddProperty(std::move(share));
+    std::vector<ZLEvent*> events{war, battle, peace};
+    std::uint32_t seed = 7;
+    auto next = [&seed](std::uint32_t bound) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % bound;
+    };
+    for (int i = 0; i < 120; ++i) {
+        ZLEvent* event = t.AddEvent("E" + std::to_string(i), next(300), next(20));
+        event->AddValue(ZLValue_Auto::Create(cost, FMData(std::to_string(next(1000)) + ".25")));
+        event->AddValue(ZLValue_Auto::Create(done, FMData(static_cast<int>(next(101)))));
+        events.push_back(event);
+    }
+    Json::Value flat = t.timeline->ToJson();
+    flat.removeMember("dependencies");
+    // Each event after the first ten under an earlier one, by Guid as the file names it.
+    std::map<std::string, std::string> parents;
+    for (std::size_t i = 10; i < events.size(); ++i)
+        parents[events[i]->GetId().ToString()] = events[next(static_cast<std::uint32_t>(i))]->GetId().ToString();
+    Json::Value nested = flat;
+    for (Json::Value& event : nested["events"]) {
+        event.removeMember("parent");
+        auto found = parents.find(event["guid"].asString());
+        if (found != parents.end())
+            event["parent"] = found->second;
+    }
+
+    auto read = ReadJson(nested);
+    ASSERT_NE(read, nullptr) << error.message;
+
+    // The same file without parents, the children then joining their parents one at a time.
+    for (Json::Value& event : flat["events"])
+        event.removeMember("parent");
+    auto joined = ReadJson(flat);
+    ASSERT_NE(joined, nullptr) << error.message;
+    joined->SetRecordUndo(false);
+    for (const auto& [child, parent] : parents) {
+        ZLEvent* event = joined->GetEvent(Guid(child));
+        ZLEvent* newParent = joined->GetEvent(Guid(parent));
+        event->SetRecordUndo(false);
+        newParent->SetRecordUndo(false);
+        event->SetParent(newParent);
+        newParent->AddChild(event);
+    }
+    EXPECT_EQ(read->ToJson().toStyledString(), joined->ToJson().toStyledString());
+}
