@@ -35,10 +35,8 @@ void FMUndoManager::EndGroup()
     if (!enabled) {
         return;
     }
-    if (groupDepth == 1 && closingHook && !runningClosingHook) {
-        runningClosingHook = true;
-        closingHook();
-        runningClosingHook = false;
+    if (groupDepth == 1) {
+        RunClosingActions();
     }
     --groupDepth;
     if (groupDepth == 0 && openGroup && openGroup->Count() != 0) {
@@ -48,6 +46,35 @@ void FMUndoManager::EndGroup()
     if (groupDepth < 0) {
         groupDepth = 0;
     }
+}
+
+void FMUndoManager::RunBeforeClosing(std::function<void()> action)
+{
+    if (!enabled || groupDepth == 0) {
+        action();
+        return;
+    }
+    beforeClosing.push_back(std::move(action));
+}
+
+void FMUndoManager::RunClosingActions()
+{
+    if (runningClosingHook) {
+        return;
+    }
+    runningClosingHook = true;
+    // An action may queue another; each runs once, in the order queued.
+    while (!beforeClosing.empty()) {
+        std::vector<std::function<void()>> actions;
+        actions.swap(beforeClosing);
+        for (std::function<void()>& action : actions) {
+            action();
+        }
+    }
+    if (closingHook) {
+        closingHook();
+    }
+    runningClosingHook = false;
 }
 
 void FMUndoManager::RegisterItem(std::unique_ptr<FMUndoItem>& item)
@@ -112,6 +139,9 @@ void FMUndoManager::CloseOpenGroup()
     // Changes already collected in an open group become a step of their own, so an undo
     // or redo asked for inside the group never drops them from the history. (A new step
     // empties the redo stack, as any change does.)
+    if (groupDepth > 0) {
+        RunClosingActions();
+    }
     if (groupDepth > 0 && openGroup && openGroup->Count() != 0) {
         groupDepth = 0;
         std::unique_ptr<FMUndoItem> group = std::move(openGroup);

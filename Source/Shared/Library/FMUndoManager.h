@@ -34,6 +34,9 @@ public:
     // included, so that what follows from the group's changes joins the group's step. An
     // empty hook removes it.
     void SetClosingHook(std::function<void()> hook) { closingHook = std::move(hook); }
+    // Runs the action just before the outermost group closes, ahead of the closing hook (at
+    // once outside a group): an undo can finish what needs the whole step undone first.
+    void RunBeforeClosing(std::function<void()> action);
 
     // Takes the item from its owner only when it stores it; otherwise the caller's owner keeps it.
     void RegisterItem(std::unique_ptr<FMUndoItem>& item);
@@ -77,6 +80,8 @@ private:
     // Runs the top step with its flag raised, so the inverse it registers goes to the other stack.
     void PerformTopStep(Stack& stack, bool& running);
     void CloseOpenGroup();
+    // What runs before the outermost group closes: the queued actions, then the hook.
+    void RunClosingActions();
     void MoveCounters(int step);
     static int RemoveFromStack(Stack& stack, int context);
     static void PrintStack(const Stack& stack);
@@ -85,6 +90,7 @@ private:
     Stack redoStack;
     std::unique_ptr<FMUndoGroup> openGroup;
     std::function<void()> closingHook;
+    std::vector<std::function<void()>> beforeClosing;
     bool runningClosingHook = false;
     bool enabled = false;
     bool undoing = false;

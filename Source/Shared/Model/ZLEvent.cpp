@@ -198,11 +198,11 @@ void ZLEvent::BeginChildrenBatch()
     ++gChildrenBatch.depth;
 }
 
-void ZLEvent::EndChildrenBatch()
+bool ZLEvent::EndChildrenBatch()
 {
     ChildrenBatchState& batch = gChildrenBatch;
     if (batch.depth == 0 || --batch.depth > 0)
-        return;
+        return false;
     // Deepest first: an event's children are placed before it, and the ones still waiting
     // keep ignoring what their placed children tell them.
     std::vector<std::pair<int, ZLEvent*>> waiting;
@@ -217,6 +217,7 @@ void ZLEvent::EndChildrenBatch()
         event->childrenChangePending = false;
         event->OnChildrenChanged();
     }
+    return !waiting.empty();
 }
 
 void ZLEvent::OnChildrenChanged()

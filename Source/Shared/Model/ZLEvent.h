@@ -176,7 +176,8 @@ public:
     // recalculates its values once, deeper events first; until its turn, no child re-places
     // it. Attaching n children to one parent so costs n steps instead of n squared.
     static void BeginChildrenBatch();
-    static void EndChildrenBatch();
+    // True when the outermost batch ended and placed at least one event.
+    static bool EndChildrenBatch();
     class ChildrenBatch {
     public:
         ChildrenBatch() { BeginChildrenBatch(); }

@@ -223,7 +223,13 @@ public:
     // in a loop.
     void RemoveConflictingDependencies(ZLEvent* event, ZLEvent* newParent, ZLRangeProperty* rangeProperty);
     void MoveEventsToParent(const std::string& eventIds, const FMLibrary::Guid& parentId, bool preserveParentRange);
-    // Never moves the parent or one of its ancestors under the parent.
+    // Opens and closes a children batch (ZLEvent::BeginChildrenBatch): the parents whose
+    // children change in between are placed once, at the close. The undo and the redo of
+    // such changes run in a batch as well, closed as their group closes.
+    void BeginChildrenBatch();
+    void EndChildrenBatch();
+    // Never moves the parent or one of its ancestors under the parent; the parent is placed
+    // once, after all of them joined it.
     void SetEventsParent(const std::vector<FMLibrary::Guid>& eventIds, const FMLibrary::Guid& parentId,
                          bool preserveParentRange);
     void SetEventTitle(const FMLibrary::Guid& eventId, const std::string& title);

@@ -121,7 +121,9 @@ void ZLViewManager::EndBatch()
     if (batchDepth != 0) {
         return;
     }
-    // Each deferred update runs once; a later batch defers it again when it needs to.
+    // Each deferred update runs once; a later batch defers it again when it needs to. The
+    // children are compared first, while the events that went are still known.
+    CompareDeferredChildren();
     if (eventSetUpdateDeferred) {
         eventSetUpdateDeferred = false;
         UpdateEventSet();

@@ -220,6 +220,9 @@ private:
     void FillEventAttachments(ZLEventUpdates& record, const ZLEvent* event) const;
     void FillEventDependencies(ZLEventUpdates& record, const ZLEvent* event) const;
     void RememberChildren(const ZLEvent* event);
+    // Records the children the event no longer has and remembers the ones it has.
+    void CompareChildren(const ZLEvent* event);
+    void CompareDeferredChildren();
     void RefreshRelatedEvents(const ZLEntity* entity);
     void FillNewEntityRecord(ZLEntity* entity);
     void ComputeStartPixel(ZLRangeProperty* axis);
@@ -273,6 +276,9 @@ private:
     bool tagListChanged = true;
     std::int32_t batchDepth = 0;
     bool eventSetUpdateDeferred = false;
+    // Events whose children changed during a batch, compared with the known children once,
+    // when the batch ends: n children joining one parent cost n steps, not n squared.
+    std::unordered_set<FMLibrary::Guid> childrenToCompare;
     bool entitySetUpdateDeferred = false;
     // Finds the Guid of an observed object from its pointer alone, once its fields are gone.
     std::unordered_map<const ZLEvent*, FMLibrary::Guid> eventIdsByObject;

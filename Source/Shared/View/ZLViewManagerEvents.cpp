@@ -157,6 +157,11 @@ void ZLViewManager::FillDescendantRecords(const ZLEvent* event)
 
 void ZLViewManager::RememberChildren(const ZLEvent* event)
 {
+    // A comparison still due goes first: it records the children that went before.
+    if (!childrenToCompare.empty() && childrenToCompare.erase(event->GetId()) != 0) {
+        CompareChildren(event);
+        return;
+    }
     std::unordered_set<Guid>& known = knownChildren[event->GetId()];
     known.clear();
     for (const auto& [id, child] : event->GetChildren()) {
@@ -214,6 +219,17 @@ void ZLViewManager::UpdateEventParent(const ZLEvent* event)
 
 void ZLViewManager::UpdateEventChildren(const ZLEvent* event)
 {
+    GetEventRecord(event).childrenChanged = true;
+    displayIdsNeedRenumbering = true;
+    if (batchDepth > 0) {
+        childrenToCompare.insert(event->GetId());
+        return;
+    }
+    CompareChildren(event);
+}
+
+void ZLViewManager::CompareChildren(const ZLEvent* event)
+{
     ZLEventUpdates& record = GetEventRecord(event);
     std::unordered_set<Guid>& known = knownChildren[event->GetId()];
     for (const Guid& id : known) {
@@ -222,9 +238,30 @@ void ZLViewManager::UpdateEventChildren(const ZLEvent* event)
             record.childUpdates.erase(id);
         }
     }
-    RememberChildren(event);
-    record.childrenChanged = true;
-    displayIdsNeedRenumbering = true;
+    known.clear();
+    for (const auto& [id, child] : event->GetChildren()) {
+        known.insert(id);
+    }
+}
+
+void ZLViewManager::CompareDeferredChildren()
+{
+    if (childrenToCompare.empty() || !timeline) {
+        return;
+    }
+    std::unordered_set<Guid> due;
+    due.swap(childrenToCompare);
+    // In Guid order, as the notices of each event came. An event that went meanwhile is
+    // the set update's.
+    std::vector<Guid> ordered(due.begin(), due.end());
+    std::sort(ordered.begin(), ordered.end());
+    for (const Guid& id : ordered) {
+        const ZLEvent* event = timeline->GetEvent(id);
+        auto known = knownEvents.find(id);
+        if (event && known != knownEvents.end() && known->second == event) {
+            CompareChildren(event);
+        }
+    }
 }
 
 void ZLViewManager::UpdateEventValues(const ZLEvent* event)

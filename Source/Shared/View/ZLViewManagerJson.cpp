@@ -17,6 +17,7 @@
 
 std::string ZLViewManager::BuildUpdatesJson()
 {
+    CompareDeferredChildren();
     Json::Value root(Json::objectValue);
     root["_class"] = "ZLTimelineUpdates";
     pending.selectedEvents = selection;

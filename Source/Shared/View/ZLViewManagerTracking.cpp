@@ -120,6 +120,7 @@ void ZLViewManager::UpdateEventSet()
     if (!timeline) {
         return;
     }
+    CompareDeferredChildren();
     const std::map<Guid, ZLEvent*>& current = timeline->GetEvents();
 
     // Both maps are in Guid order, so one walk finds what went and what came. Gone: known but

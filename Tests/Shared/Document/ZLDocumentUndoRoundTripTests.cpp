@@ -61,6 +61,7 @@ public:
             // The page's event operations, each opening its own group inside this one.
             [this] { PageAddEvent(); },     [this] { Select(); },           [this] { Select(); },
             [this] { Embed(); },            [this] { DeleteSelected(); },   [this] { MoveAndResize(); },
+            [this] { Reparent(); },
             [this] { EditFields(); },       [this] { Depend(); },           [this] { Depend(); },
             [this] { Chain(); },            [this] { Relate(); },           [this] { Tag(); },
             // Clipboard, lanes and entity order.
@@ -223,6 +224,9 @@ private:
     void Embed() { document.EmbedSelectedEventsInNewParent(AnyWord(), "", Pick(4) == 0 ? AnyEventId() : ""); }
 
     void DeleteSelected() { document.DeleteSelectedEvents(); }
+
+    // Under another event, or top-level again.
+    void Reparent() { document.SetEventsParent(AnyEventIds(), Pick(5) == 0 ? std::string() : AnyEventId(), Pick(2)); }
 
     void MoveAndResize()
     {
@@ -407,6 +411,7 @@ TEST_F(UndoRoundTripTest, UndoingEverySequenceGivesTheSavedJsonBack)
         for (int i = 0; i < 40; ++i) {
             operations.RunOne();
         }
+        const std::string ended = ModelJson(*document);
         while (document->GetUndoManager()->GetUndoCount() > undoSteps) {
             document->Undo();
         }
@@ -416,6 +421,7 @@ TEST_F(UndoRoundTripTest, UndoingEverySequenceGivesTheSavedJsonBack)
         while (document->CanRedo()) {
             document->Redo();
         }
+        ASSERT_EQ(ModelJson(*document), ended) << "seed " << seed << " after redo";
         while (document->GetUndoManager()->GetUndoCount() > undoSteps) {
             document->Undo();
         }

@@ -267,11 +267,14 @@ bool ZLDocument::PasteEventsJson(const std::string& text)
     std::vector<Guid> pasted;
     {
         BatchGuard batch(*ViewManager);
+        // Each parent is placed once, after all its pasted children joined it.
+        Timeline->BeginChildrenBatch();
         for (const Json::Value& item : *data) {
             if (ZLEvent* event = AddEventFromJson(item, sameDocument, Guid())) {
                 pasted.push_back(event->GetId());
             }
         }
+        Timeline->EndChildrenBatch();
     }
     ViewManager->SetSelectedEventIds(pasted);
     return true;

@@ -11,6 +11,7 @@
 #include <tuple>
 
 #include "Library/FMData.h"
+#include "Library/FMUndoManager.h"
 #include "Model/Ranges/ZLRangePosition.h"
 #include "Model/Ranges/ZLRangeProperty.h"
 #include "Model/Ranges/ZLRangeSpan.h"
@@ -310,6 +311,28 @@ void ZLTimeline::RemoveConflictingDependencies(ZLEvent* event, ZLEvent* newParen
     }
 }
 
+void ZLTimeline::BeginChildrenBatch()
+{
+    ZLEvent::BeginChildrenBatch();
+}
+
+void ZLTimeline::EndChildrenBatch()
+{
+    if (!ZLEvent::EndChildrenBatch() || !IsRecordingUndo())
+        return;
+    // Performed first of the step's undo (or redo): a batch opens, and it closes as the undo's
+    // group does, after every change of the step has been undone.
+    RegisterUndo(
+        [this] {
+            ZLEvent::BeginChildrenBatch();
+            if (FMLibrary::FMUndoManager* manager = GetUndoManager())
+                manager->RunBeforeClosing([this] { EndChildrenBatch(); });
+            else
+                EndChildrenBatch();
+        },
+        "Children Batch");
+}
+
 void ZLTimeline::MoveEventsToParent(const std::string& eventIds, const Guid& parentId, bool preserveParentRange)
 {
     SetEventsParent(ZLTimelineOperations::SplitGuidList(eventIds), parentId, preserveParentRange);
@@ -327,11 +350,13 @@ void ZLTimeline::SetEventsParent(const std::vector<Guid>& eventIds, const Guid& 
         return;
     if (preserveParentRange && parent->GetChildren().empty())
         PreserveParentRange(parentId, nullptr);
+    BeginChildrenBatch();
     for (const Guid& id : eventIds) {
         if (parent->IsSameOrDescendantOf(id))
             continue;
         SetEventParent(id, parentId, nullptr);
     }
+    EndChildrenBatch();
     // The parent now spans its children: its own predecessors on the main axis go.
     ZLRangeProperty* first = ZLTimelineOperations::RangePropertyOrFirst(*this, nullptr);
     if (!first)
