@@ -1,7 +1,8 @@
 // Opening and saving a package of 10,000 events and 1,000 entities through the document,
 // against the bare libraries on the same content: opening should cost at most 1.5 times
 // inflating "timeline.json" and parsing it with jsoncpp, saving at most 1.5 times jsoncpp's
-// styled write plus deflating the text.
+// styled write plus deflating the text plus the safe write of the deflated bytes. An open
+// document should hold at most six times the size of its "timeline.json".
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -10,12 +11,14 @@
 
 #include <benchmark/benchmark.h>
 #include <json/json.h>
+#include <malloc.h>
 #include <zlib.h>
 
 #include "../fuzz/FuzzDocument.h"
 #include "Document/ZLDocumentJson.h"
 #include "Library/ErrorReport.h"
 #include "Library/FMXmlDocument.h"
+#include "Library/FMSafeFile.h"
 #include "Library/FMXmlElement.h"
 #include "Library/FMZipArchive.h"
 #include "Library/ZLHostServices.h"
@@ -161,7 +164,8 @@ void BM_DocumentSave(benchmark::State& state)
             std::string deflated(size, '\0');
             compress2(reinterpret_cast<Bytef*>(deflated.data()), &size, reinterpret_cast<const Bytef*>(text.data()),
                       text.size(), Z_DEFAULT_COMPRESSION);
-            benchmark::DoNotOptimize(deflated.data());
+            deflated.resize(size);
+            FMLibrary::WriteFileSafely(kScratch + "/bare-save.bin", deflated);
         }
         auto middle = std::chrono::steady_clock::now();
         ErrorReport saveError;
@@ -174,5 +178,34 @@ void BM_DocumentSave(benchmark::State& state)
     state.counters["ratio"] = floor > 0 ? ours / floor : 0;
 }
 BENCHMARK(BM_DocumentSave)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+size_t BytesInUse()
+{
+    const struct mallinfo2 info = ::mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+// What an open document holds, over the size of its "timeline.json" text.
+void BM_OpenDocumentMemory(benchmark::State& state)
+{
+    const std::string& package = PackagePath();
+    double held = 0;
+    double textSize = 0;
+    for (auto _ : state) {
+        malloc_trim(0);
+        const size_t before = BytesInUse();
+        ErrorReport error;
+        auto document = std::make_unique<BenchDocument>(package, false, error);
+        const size_t after = BytesInUse();
+        bool ok = false;
+        textSize = static_cast<double>(gFileSystemDelegate->ReadFile(document->TimelineJsonPath(), ok).size());
+        held = after > before ? static_cast<double>(after - before) : 0.0;
+        document.reset();
+    }
+    state.counters["held_MB"] = held / (1024.0 * 1024.0);
+    state.counters["json_MB"] = textSize / (1024.0 * 1024.0);
+    state.counters["ratio"] = textSize > 0 ? held / textSize : 0;
+}
+BENCHMARK(BM_OpenDocumentMemory)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }

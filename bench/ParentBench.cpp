@@ -21,11 +21,17 @@
 #include "Library/FMStringUtilities.h"
 #include "Library/FMXmlDocument.h"
 #include "Library/FMXmlElement.h"
+#include "Model/Ranges/ZLRangePosition.h"
 #include "Model/Ranges/ZLRangeProperty.h"
+#include "Model/Ranges/ZLRangeSpan.h"
 #include "Model/Ranges/ZLRangeValue.h"
 #include "Model/Template/ZLTemplate.h"
+#include "Model/ZLAttachment.h"
 #include "Model/ZLEvent.h"
+#include "Model/ZLExternalLink.h"
+#include "Model/ZLRelationship.h"
 #include "Model/ZLTimeline.h"
+#include "Model/ZLValue.h"
 #include "View/ZLViewManager.h"
 #include "BenchFloor.h"
 
@@ -153,8 +159,11 @@ void BM_ParentWithManyChildren(benchmark::State& state)
     }
     double worst = 0;
     for (const std::vector<double>* series : {&readSeconds, &moveSeconds}) {
+        const std::string name = series == &readSeconds ? "read_doubling_" : "move_doubling_";
         for (std::size_t i = 1; i < series->size(); ++i) {
-            worst = std::max(worst, (*series)[i] / (*series)[i - 1]);
+            const double doubling = (*series)[i] / (*series)[i - 1];
+            state.counters[name + std::to_string(i)] = doubling;
+            worst = std::max(worst, doubling);
         }
     }
     const double runs = static_cast<double>(state.iterations());

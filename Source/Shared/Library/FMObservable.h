@@ -1,9 +1,9 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
-#include <map>
 #include <memory>
-#include <unordered_set>
+#include <vector>
 
 #include "Library/FMObserver.h"
 
@@ -24,56 +24,68 @@ public:
     virtual ~FMObservable();
 
     // Registering twice under one key has the effect of registering once.
-    void AddObserver(Observer* observer, const Keys& key) { observers[key].insert(observer); }
+    void AddObserver(Observer* observer, const Keys& key)
+    {
+        for (const Entry& entry : observers) {
+            if (entry.observer == observer && entry.key == key) {
+                return;
+            }
+        }
+        observers.push_back(Entry{key, observer});
+    }
 
-    // The key's entry stays even when its set becomes empty.
     void RemoveObserverForKey(Observer* observer, const Keys& key)
     {
-        auto entry = observers.find(key);
-        if (entry == observers.end()) {
-            return;
-        }
-        entry->second.erase(observer);
+        std::erase_if(observers, [&](const Entry& entry) { return entry.observer == observer && entry.key == key; });
     }
 
     void RemoveObserver(Observer* observer)
     {
-        for (auto& entry : observers) {
-            entry.second.erase(observer);
-        }
+        std::erase_if(observers, [observer](const Entry& entry) { return entry.observer == observer; });
     }
 
-    // Runs on a snapshot of the key's observers: one added during the notice first hears the
-    // next one; one removed by another observer during the notice still hears this one,
-    // unless it has been destroyed meanwhile.
+    // Runs on a snapshot of the key's observers, in the order they registered: one added
+    // during the notice first hears the next one; one removed by another observer during
+    // the notice still hears this one, unless it has been destroyed meanwhile.
     void NotifyObservers(const Keys& key);
 
 private:
-    using ObserverSet = std::unordered_set<Observer*>;
+    // One registration. A flat list in registration order: records have a handful of
+    // observers each, and a document has many records.
+    struct Entry {
+        Keys key;
+        Observer* observer;
+    };
 
-    // A copy of one key's set that does not allocate for the usual handful of observers.
+    // A copy of one key's observers that does not allocate for the usual handful.
     class Snapshot {
     public:
-        explicit Snapshot(const ObserverSet& set) : count(set.size())
+        Snapshot(const std::vector<Entry>& entries, const Keys& key)
         {
+            for (const Entry& entry : entries) {
+                count += entry.key == key ? 1 : 0;
+            }
             Observer** target = inlineItems;
             if (count > kInline) {
                 heapItems = std::make_unique<Observer*[]>(count);
                 target = heapItems.get();
             }
             std::size_t index = 0;
-            for (Observer* observer : set) {
-                target[index++] = observer;
+            for (const Entry& entry : entries) {
+                if (entry.key == key) {
+                    target[index++] = entry.observer;
+                }
             }
         }
         Observer* const* begin() const { return heapItems ? heapItems.get() : inlineItems; }
         Observer* const* end() const { return begin() + count; }
+        bool empty() const { return count == 0; }
 
     private:
         static constexpr std::size_t kInline = 8;
         Observer* inlineItems[kInline];
         std::unique_ptr<Observer*[]> heapItems;
-        std::size_t count;
+        std::size_t count = 0;
     };
 
     // Called while the derived part may already be destroyed, so the sanitizer's dynamic-type
@@ -83,18 +95,20 @@ private:
 #endif
     T* Self() { return static_cast<T*>(this); }
 
-    std::map<Keys, ObserverSet> observers;
+    std::vector<Entry> observers;
 };
 
 template <class T, class Keys>
 void FMObservable<T, Keys>::NotifyObservers(const Keys& key)
 {
-    auto entry = observers.find(key);
-    if (entry == observers.end() || entry->second.empty()) {
+    if (observers.empty()) {
+        return;
+    }
+    Snapshot snapshot(observers, key);
+    if (snapshot.empty()) {
         return;
     }
     ObserverLiveness::NoticeScope scope;
-    Snapshot snapshot(entry->second);
     T* object = Self();
     for (Observer* observer : snapshot) {
         if (scope.DiedSince(observer)) {
@@ -110,12 +124,20 @@ FMObservable<T, Keys>::~FMObservable()
     if (observers.empty()) {
         return;
     }
+    // Key by key in key order, each observer once for every key it is registered under then.
     // One scope for all keys: an observer destroyed by another's farewell is skipped under
     // every later key too.
+    std::vector<Keys> keys;
+    keys.reserve(observers.size());
+    for (const Entry& entry : observers) {
+        keys.push_back(entry.key);
+    }
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
     ObserverLiveness::NoticeScope scope;
     T* object = Self();
-    for (auto& entry : observers) {
-        Snapshot snapshot(entry.second);
+    for (const Keys& key : keys) {
+        Snapshot snapshot(observers, key);
         for (Observer* observer : snapshot) {
             if (scope.DiedSince(observer)) {
                 continue;
