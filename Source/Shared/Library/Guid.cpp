@@ -1,5 +1,6 @@
 #include "Library/Guid.h"
 
+#include <array>
 #include <atomic>
 #include <cstring>
 #include <ostream>
@@ -9,6 +10,18 @@
 #include "Library/FMStringUtilities.h"
 
 namespace FMLibrary {
+
+namespace {
+
+// HexDigitValue of every byte, looked up: Guid texts are read by the ten thousand.
+constexpr auto kHexValues = [] {
+    std::array<std::int8_t, 256> values{};
+    for (int c = 0; c < 256; ++c)
+        values[c] = static_cast<std::int8_t>(HexDigitValue(static_cast<char>(c)));
+    return values;
+}();
+
+}
 
 Guid::Guid() noexcept : m_size(kSize)
 {
@@ -25,7 +38,7 @@ Guid::Guid(std::string_view text) : m_size(kSize)
     for (char c : text) {
         if (c == '-')
             continue;
-        const int value = HexDigitValue(c);
+        const int value = kHexValues[static_cast<unsigned char>(c)];
         if (value < 0 || digits == 2 * kSize)
             return;
         bytes[digits / 2] = digits % 2 == 0 ? uint8_t(value << 4) : uint8_t(bytes[digits / 2] | value);
@@ -171,17 +184,8 @@ bool Guid::IsNull() const noexcept
     return true;
 }
 
-bool operator==(const Guid& a, const Guid& b) noexcept
+std::strong_ordering Guid::CompareAnyLength(const Guid& a, const Guid& b) noexcept
 {
-    return a.m_size == b.m_size && std::memcmp(a.Bytes(), b.Bytes(), a.m_size) == 0;
-}
-
-std::strong_ordering operator<=>(const Guid& a, const Guid& b) noexcept
-{
-    if (a.m_size == Guid::kSize && b.m_size == Guid::kSize) {
-        int order = std::memcmp(a.m_inline, b.m_inline, Guid::kSize);
-        return order <=> 0;
-    }
     size_t common = a.m_size < b.m_size ? a.m_size : b.m_size;
     int order = common ? std::memcmp(a.Bytes(), b.Bytes(), common) : 0;
     if (order != 0)

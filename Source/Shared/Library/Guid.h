@@ -62,12 +62,42 @@ public:
     size_t Size() const noexcept { return m_size; }
     const uint8_t* Bytes() const noexcept { return IsInline() ? m_inline : m_heap; }
 
-    friend bool operator==(const Guid& a, const Guid& b) noexcept;
+    friend bool operator==(const Guid& a, const Guid& b) noexcept
+    {
+        if (a.m_size == kSize && b.m_size == kSize)
+            return std::memcmp(a.m_inline, b.m_inline, kSize) == 0;
+        return a.m_size == b.m_size && std::memcmp(a.Bytes(), b.Bytes(), a.m_size) == 0;
+    }
     // Unsigned byte order; a prefix orders before the longer Guid. Every Guid-keyed map
-    // iterates in this order.
-    friend std::strong_ordering operator<=>(const Guid& a, const Guid& b) noexcept;
+    // iterates in this order. Inline for the usual 16 bytes: maps of events compare Guids
+    // all the time.
+    friend std::strong_ordering operator<=>(const Guid& a, const Guid& b) noexcept
+    {
+        if (a.m_size != kSize || b.m_size != kSize)
+            return CompareAnyLength(a, b);
+        const std::uint64_t aHigh = HighHalf(a);
+        const std::uint64_t bHigh = HighHalf(b);
+        if (aHigh != bHigh)
+            return aHigh <=> bHigh;
+        return LowHalf(a) <=> LowHalf(b);
+    }
 
 private:
+    // The first and last eight bytes as numbers in the bytes' order.
+    static std::uint64_t HighHalf(const Guid& guid) noexcept
+    {
+        std::uint64_t half;
+        std::memcpy(&half, guid.m_inline, sizeof half);
+        return __builtin_bswap64(half);
+    }
+    static std::uint64_t LowHalf(const Guid& guid) noexcept
+    {
+        std::uint64_t half;
+        std::memcpy(&half, guid.m_inline + 8, sizeof half);
+        return __builtin_bswap64(half);
+    }
+    static std::strong_ordering CompareAnyLength(const Guid& a, const Guid& b) noexcept;
+
     bool IsInline() const noexcept { return m_size <= kSize; }
     uint8_t* Allocate(size_t size);
     void CopyHeapFrom(const Guid& other);

@@ -2,6 +2,7 @@
 
 #include <json/value.h>
 
+#include <algorithm>
 #include <string_view>
 
 #include "Library/ErrorReport.h"
@@ -34,7 +35,8 @@ bool ZLAttachment::IsImageFileName(const std::string& path)
 namespace {
 
 // The members the JSON writer writes (or removes); a file's others are kept.
-constexpr std::string_view kWrittenKeys[] = {"guid", "filename", "title", "caption"};
+constexpr std::string_view kWrittenKeys[] = {"caption", "filename", "guid", "title"};
+static_assert(std::ranges::is_sorted(kWrittenKeys), "in byte order, as the JSON library keeps members");
 
 }
 

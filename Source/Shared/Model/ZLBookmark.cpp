@@ -2,6 +2,7 @@
 
 #include <json/value.h>
 
+#include <algorithm>
 #include <string_view>
 
 #include "Library/ErrorReport.h"
@@ -14,7 +15,8 @@ using FMLibrary::Guid;
 namespace {
 
 // The members the JSON writer writes (or removes); a file's others are kept.
-constexpr std::string_view kWrittenKeys[] = {"name", "guid", "timestamp", "unitScale"};
+constexpr std::string_view kWrittenKeys[] = {"guid", "name", "timestamp", "unitScale"};
+static_assert(std::ranges::is_sorted(kWrittenKeys), "in byte order, as the JSON library keeps members");
 
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <iterator>
+#include <algorithm>
 #include <string_view>
 
 #include "Library/ErrorReport.h"
@@ -38,10 +39,10 @@ std::string NearestPaletteName(const std::string& colourText)
 
 // The members ZLEntity::ToJson writes (or removes); a file's others (the older "color") are
 // kept.
-constexpr std::string_view kWrittenKeys[] = {"guid",        "entityType",          "name",
-                                             "notes",       "swatchColor",         "icon",
-                                             "sortOrder",   "createEvent",         "destroyEvent",
-                                             "createRangePosition", "destroyRangePosition"};
+constexpr std::string_view kWrittenKeys[] = {"createEvent", "createRangePosition", "destroyEvent",
+                                             "destroyRangePosition", "entityType", "guid", "icon", "name",
+                                             "notes", "sortOrder", "swatchColor"};
+static_assert(std::ranges::is_sorted(kWrittenKeys), "in byte order, as the JSON library keeps members");
 
 // A stored JSON start or end: read on the range property its "rangePropertyGuid" names, else
 // on the main one, by that property's kind. None when it does not read (the error says why)

@@ -2,6 +2,7 @@
 
 #include <json/value.h>
 
+#include <algorithm>
 #include <string_view>
 
 #include "Library/ErrorReport.h"
@@ -40,7 +41,8 @@ std::unique_ptr<ZLEntityEventDependency> EmptyTie(ZLTimeline* timeline)
 }
 
 // The members the JSON writer writes (or removes); a file's others are kept.
-constexpr std::string_view kWrittenKeys[] = {"eventGuid", "offset", "addToEnd"};
+constexpr std::string_view kWrittenKeys[] = {"addToEnd", "eventGuid", "offset"};
+static_assert(std::ranges::is_sorted(kWrittenKeys), "in byte order, as the JSON library keeps members");
 
 }
 

@@ -80,15 +80,16 @@ void AddTagOnce(std::vector<std::string>& tags, const std::string& text, const Z
 }
 
 // The members ZLEvent::ToJson writes (or removes); a file's others are kept.
-constexpr std::string_view kWrittenKeys[] = {"guid",   "title",         "color",  "displayId",   "priority",
-                                             "locked", "parent",        "values", "rangeValues", "tags",
-                                             "links",  "relationships", "image",  "attachments"};
-
-const Json::Value* FindArray(const Json::Value& json, const char* key)
-{
-    const Json::Value* member = ZLJsonMembers::Find(json, key);
-    return member != nullptr && member->isArray() ? member : nullptr;
-}
+constexpr std::string_view kWrittenKeys[] = {"attachments", "color", "displayId", "guid", "image", "links",
+                                             "locked", "parent", "priority", "rangeValues", "relationships",
+                                             "tags", "title", "values"};
+static_assert(std::ranges::is_sorted(kWrittenKeys), "in byte order, as the JSON library keeps members");
+// The place of each key in the list.
+enum Member {
+    kAttachments, kColor, kDisplayId, kGuid, kImage, kLinks, kLocked,
+    kParent, kPriority, kRangeValues, kRelationships, kTags, kTitle, kValues,
+};
+static_assert(kValues + 1 == std::size(kWrittenKeys));
 
 }
 
@@ -98,10 +99,18 @@ std::unique_ptr<ZLEvent> ZLEvent::FromJson(const Json::Value& json, ZLTimeline* 
 {
     auto event = std::make_unique<ZLEvent>();
     event->SetRecordUndo(false);
-    event->KeepUnknownMembers(json, kWrittenKeys);
+    // Every member found in one walk of the object; the others are kept for the writer.
+    const Json::Value* members[std::size(kWrittenKeys)];
+    if (ZLJsonMembers::FindEach(json, kWrittenKeys, members))
+        event->KeepUnknownMembers(json, kWrittenKeys);
+    auto member = [&members](Member key) { return members[key]; };
+    auto array = [&members](Member key) {
+        const Json::Value* list = members[key];
+        return list != nullptr && list->isArray() ? list : nullptr;
+    };
 
-    std::string guidText;
-    if (!ZLJsonMembers::ReadString(json, "guid", guidText))
+    std::string_view guidText;
+    if (!ZLJsonMembers::ReadText(member(kGuid), guidText))
         return error.Fail(kJsonCode, "Event does not have guid");
     const Guid id(guidText);
     if (id.IsNull())
@@ -110,12 +119,13 @@ std::unique_ptr<ZLEvent> ZLEvent::FromJson(const Json::Value& json, ZLTimeline* 
 
     // The range values go first of the parts: they are the one part whose failure refuses the
     // event, and it must be refused before its relationships are filed with their entities.
-    const Json::Value* rangeValueList = FindArray(json, "rangeValues");
+    const Json::Value* rangeValueList = array(kRangeValues);
     if (rangeValueList == nullptr)
         return error.Fail(kJsonCode, "Event does not have range value");
     if (rangeValueList->empty())
         return error.Fail(kJsonCode, "Event does not have valid value");
     Items<ZLRangeValue> rangeValues;
+    rangeValues.reserve(rangeValueList->size());
     for (const Json::Value& element : *rangeValueList) {
         auto rangeValue = ZLRangeValue::FromJson(element, timeline, fileVersion, error);
         if (!rangeValue)
@@ -125,51 +135,51 @@ std::unique_ptr<ZLEvent> ZLEvent::FromJson(const Json::Value& json, ZLTimeline* 
     AddMissingRangeValues(rangeValues, timeline);
 
     std::string title = "No title";
-    ZLJsonMembers::ReadString(json, "title", title);
+    ZLJsonMembers::ReadString(member(kTitle), title);
     event->SetTitle(title);
     std::string displayId;
-    ZLJsonMembers::ReadString(json, "displayId", displayId);
+    ZLJsonMembers::ReadString(member(kDisplayId), displayId);
     event->SetDisplayId(displayId);
 
     if (const ZLTemplate* metaTemplate = TemplateOf(timeline)) {
-        std::string colorText;
+        std::string_view colorText;
         ZLNamedColor* color = nullptr;
-        if (ZLJsonMembers::ReadString(json, "color", colorText))
+        if (ZLJsonMembers::ReadText(member(kColor), colorText))
             color = metaTemplate->GetColor(Guid(colorText));
         event->SetColor(color != nullptr ? color : metaTemplate->GetDefaultColor());
     }
 
     bool locked = false;
-    ZLJsonMembers::ReadBool(json, "locked", locked);
+    ZLJsonMembers::ReadBool(member(kLocked), locked);
     event->SetLockedInPlace(locked);
     double priority = kDefaultPriority;
-    ZLJsonMembers::ReadDouble(json, "priority", priority);
+    ZLJsonMembers::ReadDouble(member(kPriority), priority);
     event->SetPriority(ClampPriority(priority));
 
-    std::string parentText;
-    event->pendingParentId = ZLJsonMembers::ReadString(json, "parent", parentText) ? Guid(parentText) : Guid();
+    std::string_view parentText;
+    event->pendingParentId = ZLJsonMembers::ReadText(member(kParent), parentText) ? Guid(parentText) : Guid();
     event->legacyParentId = -1;
 
     // A part that does not read is left out, its reader's error kept; the event still loads.
     Items<ZLValue> values;
-    if (const Json::Value* list = FindArray(json, "values")) {
+    if (const Json::Value* list = array(kValues)) {
         for (const Json::Value& element : *list) {
             if (auto value = ZLValue::FromJson(element, timeline, fileVersion, error))
                 values.push_back(std::move(value));
         }
     }
     std::vector<std::string> tags;
-    if (const Json::Value* list = FindArray(json, "tags")) {
+    if (const Json::Value* list = array(kTags)) {
         for (const Json::Value& element : *list) {
             if (element.isString())
                 AddTagOnce(tags, element.asString(), timeline);
         }
     }
-    if (const Json::Value* image = ZLJsonMembers::Find(json, "image"))
+    if (const Json::Value* image = member(kImage))
         event->SetImage(ZLAttachment::FromJson(*image, timeline, documentPath, attachmentFolder, fileVersion, error,
                                                true));
     Items<ZLAttachment> attachments;
-    if (const Json::Value* list = FindArray(json, "attachments")) {
+    if (const Json::Value* list = array(kAttachments)) {
         for (const Json::Value& element : *list) {
             if (auto attachment = ZLAttachment::FromJson(element, timeline, documentPath, attachmentFolder,
                                                          fileVersion, error, false))
@@ -177,7 +187,7 @@ std::unique_ptr<ZLEvent> ZLEvent::FromJson(const Json::Value& json, ZLTimeline* 
         }
     }
     Items<ZLExternalLink> links;
-    if (const Json::Value* list = FindArray(json, "links")) {
+    if (const Json::Value* list = array(kLinks)) {
         for (const Json::Value& element : *list) {
             if (auto link = ZLExternalLink::FromJson(element, timeline, documentPath, attachmentFolder, fileVersion,
                                                      error))
@@ -185,7 +195,7 @@ std::unique_ptr<ZLEvent> ZLEvent::FromJson(const Json::Value& json, ZLTimeline* 
         }
     }
     Items<ZLRelationship> relationships;
-    if (const Json::Value* list = FindArray(json, "relationships")) {
+    if (const Json::Value* list = array(kRelationships)) {
         for (const Json::Value& element : *list) {
             if (auto relationship = ZLRelationship::FromJson(element, timeline, event.get(), fileVersion, error))
                 relationships.push_back(std::move(relationship));

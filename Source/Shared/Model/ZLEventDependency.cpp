@@ -4,6 +4,7 @@
 
 #include <json/value.h>
 
+#include <algorithm>
 #include <string_view>
 
 #include "Library/ErrorReport.h"
@@ -67,7 +68,9 @@ bool ReadEventGuid(const FMXmlElement& element, const char* guidName, const char
 }
 
 // The members the JSON writer writes (or removes); a file's others are kept.
-constexpr std::string_view kWrittenKeys[] = {"predecessor", "successor", "rangeProperty", "offset", "addToEnd"};
+constexpr std::string_view kWrittenKeys[] = {"addToEnd", "offset", "predecessor", "rangeProperty",
+                                             "successor"};
+static_assert(std::ranges::is_sorted(kWrittenKeys), "in byte order, as the JSON library keeps members");
 
 }
 

@@ -3,6 +3,7 @@
 #include <json/value.h>
 
 #include <optional>
+#include <algorithm>
 #include <string_view>
 
 #include "Library/ErrorReport.h"
@@ -126,7 +127,8 @@ void ZLExternalLink::SetPath(const std::string& documentPath, bool preferAbsolut
 namespace {
 
 // The members the JSON writer writes (or removes); a file's others are kept.
-constexpr std::string_view kWrittenKeys[] = {"guid", "absolutePath", "relativePath", "title", "caption"};
+constexpr std::string_view kWrittenKeys[] = {"absolutePath", "caption", "guid", "relativePath", "title"};
+static_assert(std::ranges::is_sorted(kWrittenKeys), "in byte order, as the JSON library keeps members");
 
 }
 

@@ -2,8 +2,10 @@
 
 #include <json/value.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // Typed look-ups of JSON object members for the readers. A member that is absent, or whose
 // value is of a type the reader cannot take without the JSON library throwing, is reported
@@ -25,18 +27,33 @@ inline bool Has(const Json::Value& object, const char* key)
     return Find(object, key) != nullptr;
 }
 
-inline bool ReadString(const Json::Value& object, const char* key, std::string& out)
+// Each reader also takes the member itself (null when absent), as FindEach gives it.
+inline bool ReadString(const Json::Value* member, std::string& out)
 {
-    const Json::Value* member = Find(object, key);
     if (member == nullptr || !member->isString())
         return false;
     out = member->asString();
     return true;
 }
 
-inline bool ReadInt(const Json::Value& object, const char* key, int& out)
+inline bool ReadString(const Json::Value& object, const char* key, std::string& out)
 {
-    const Json::Value* member = Find(object, key);
+    return ReadString(Find(object, key), out);
+}
+
+// The text in place, without a copy; valid while the member lives.
+inline bool ReadText(const Json::Value* member, std::string_view& out)
+{
+    const char* begin = nullptr;
+    const char* end = nullptr;
+    if (member == nullptr || !member->isString() || !member->getString(&begin, &end))
+        return false;
+    out = std::string_view(begin, static_cast<std::size_t>(end - begin));
+    return true;
+}
+
+inline bool ReadInt(const Json::Value* member, int& out)
+{
     if (member == nullptr)
         return false;
     const bool fits = member->isIntegral() ? member->isInt()
@@ -48,9 +65,13 @@ inline bool ReadInt(const Json::Value& object, const char* key, int& out)
     return true;
 }
 
-inline bool ReadInt64(const Json::Value& object, const char* key, std::int64_t& out)
+inline bool ReadInt(const Json::Value& object, const char* key, int& out)
 {
-    const Json::Value* member = Find(object, key);
+    return ReadInt(Find(object, key), out);
+}
+
+inline bool ReadInt64(const Json::Value* member, std::int64_t& out)
+{
     if (member == nullptr)
         return false;
     const bool fits = member->isIntegral() ? member->isInt64()
@@ -62,24 +83,66 @@ inline bool ReadInt64(const Json::Value& object, const char* key, std::int64_t& 
     return true;
 }
 
-// Any JSON number; an integer is widened.
-inline bool ReadDouble(const Json::Value& object, const char* key, double& out)
+inline bool ReadInt64(const Json::Value& object, const char* key, std::int64_t& out)
 {
-    const Json::Value* member = Find(object, key);
+    return ReadInt64(Find(object, key), out);
+}
+
+// Any JSON number; an integer is widened.
+inline bool ReadDouble(const Json::Value* member, double& out)
+{
     if (member == nullptr || !member->isNumeric())
         return false;
     out = member->asDouble();
     return true;
 }
 
-// Numbers are taken as flags too (non-zero is true), as the JSON library converts them.
-inline bool ReadBool(const Json::Value& object, const char* key, bool& out)
+inline bool ReadDouble(const Json::Value& object, const char* key, double& out)
 {
-    const Json::Value* member = Find(object, key);
+    return ReadDouble(Find(object, key), out);
+}
+
+// Numbers are taken as flags too (non-zero is true), as the JSON library converts them.
+inline bool ReadBool(const Json::Value* member, bool& out)
+{
     if (member == nullptr || !(member->isBool() || member->isNumeric()))
         return false;
     out = member->asBool();
     return true;
+}
+
+inline bool ReadBool(const Json::Value& object, const char* key, bool& out)
+{
+    return ReadBool(Find(object, key), out);
+}
+
+// The members of an object under each of the keys, found in one walk instead of a search
+// per key; null where the object has none (or is no object). The keys come in byte order,
+// the order in which the library keeps members. Answers whether the object has members
+// under none of the keys.
+template <std::size_t N>
+bool FindEach(const Json::Value& object, const std::string_view (&keys)[N], const Json::Value* (&found)[N])
+{
+    for (const Json::Value*& member : found)
+        member = nullptr;
+    if (!object.isObject())
+        return false;
+    bool others = false;
+    std::size_t key = 0;
+    for (auto member = object.begin(); member != object.end(); ++member) {
+        const char* end = nullptr;
+        const char* name = member.memberName(&end);
+        if (name == nullptr)
+            continue;
+        const std::string_view memberName(name, static_cast<std::size_t>(end - name));
+        while (key < N && keys[key] < memberName)
+            ++key;
+        if (key < N && keys[key] == memberName)
+            found[key] = &*member;
+        else
+            others = true;
+    }
+    return others;
 }
 
 // The page's forms, where a member that is missing or of another type reads as the empty

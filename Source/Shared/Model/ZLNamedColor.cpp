@@ -2,6 +2,7 @@
 
 #include <json/value.h>
 
+#include <algorithm>
 #include <string_view>
 
 #include "Library/ErrorReport.h"
@@ -27,7 +28,8 @@ std::unique_ptr<ZLNamedColor> MakeColor(const FMLibrary::Guid& id, const std::st
 }
 
 // The members the JSON writer writes (or removes); a file's others are kept.
-constexpr std::string_view kWrittenKeys[] = {"guid", "name", "swatchColor", "sortOrder"};
+constexpr std::string_view kWrittenKeys[] = {"guid", "name", "sortOrder", "swatchColor"};
+static_assert(std::ranges::is_sorted(kWrittenKeys), "in byte order, as the JSON library keeps members");
 
 }
 

@@ -10,6 +10,7 @@
 
 #include <json/value.h>
 
+#include <algorithm>
 #include <string_view>
 
 #include <optional>
@@ -80,8 +81,9 @@ bool ChildFlag(const FMXmlElement& element, const char* name)
 }
 
 // The members the JSON writer writes (or removes); a file's others are kept.
-constexpr std::string_view kWrittenKeys[] = {"guid", "name", "icon", "type", "sortOrder", "calculate",
-                                             "calcMode", "fadeEvents", "isMandatory", "listOptions"};
+constexpr std::string_view kWrittenKeys[] = {"calcMode", "calculate", "fadeEvents", "guid", "icon",
+                                             "isMandatory", "listOptions", "name", "sortOrder", "type"};
+static_assert(std::ranges::is_sorted(kWrittenKeys), "in byte order, as the JSON library keeps members");
 
 }
 

@@ -2,6 +2,7 @@
 
 #include <json/value.h>
 
+#include <algorithm>
 #include <string_view>
 
 #include "Library/ErrorReport.h"
@@ -51,7 +52,8 @@ ZLRole* RoleOfEntityType(const ZLEntity* entity, const FMLibrary::Guid& roleId)
 }
 
 // The members the JSON writer writes (or removes); a file's others are kept.
-constexpr std::string_view kWrittenKeys[] = {"entity", "role", "percentAllocated"};
+constexpr std::string_view kWrittenKeys[] = {"entity", "percentAllocated", "role"};
+static_assert(std::ranges::is_sorted(kWrittenKeys), "in byte order, as the JSON library keeps members");
 
 }
 

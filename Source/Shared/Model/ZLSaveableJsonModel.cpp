@@ -6,30 +6,22 @@ ZLSaveableJsonModel::ZLSaveableJsonModel() = default;
 
 ZLSaveableJsonModel::~ZLSaveableJsonModel() = default;
 
-namespace {
-
-bool IsWritten(std::string_view name, std::span<const std::string_view> writtenKeys)
-{
-    for (std::string_view key : writtenKeys) {
-        if (key == name)
-            return true;
-    }
-    return false;
-}
-
-}
-
-void ZLSaveableJsonModel::KeepUnknownMembers(const Json::Value& json,
-                                             std::span<const std::string_view> writtenKeys)
+void ZLSaveableJsonModel::KeepUnknownMembers(const Json::Value& json, std::span<const std::string_view> writtenKeys)
 {
     keptMembers.reset();
     if (!json.isObject())
         return;
     // Member names are read in place: a file of known members costs no copy at all.
+    auto key = writtenKeys.begin();
     for (auto member = json.begin(); member != json.end(); ++member) {
         const char* end = nullptr;
         const char* name = member.memberName(&end);
-        if (name == nullptr || IsWritten(std::string_view(name, static_cast<std::size_t>(end - name)), writtenKeys))
+        if (name == nullptr)
+            continue;
+        const std::string_view memberName(name, static_cast<std::size_t>(end - name));
+        while (key != writtenKeys.end() && *key < memberName)
+            ++key;
+        if (key != writtenKeys.end() && *key == memberName)
             continue;
         if (!keptMembers)
             keptMembers = std::make_unique<Json::Value>(Json::objectValue);

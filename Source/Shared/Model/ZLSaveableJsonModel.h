@@ -23,7 +23,8 @@ public:
 
     // Keeps the members of the object that are not among the writer's keys (a key the writer
     // always writes or always removes); anything but an object keeps nothing. Replaces what
-    // was kept before.
+    // was kept before. The keys come in byte order, the order in which the JSON library
+    // keeps an object's members, so that one walk over both finds the unknown ones.
     void KeepUnknownMembers(const Json::Value& json, std::span<const std::string_view> writtenKeys);
     // Adds the kept members to the object the writer built; a member it wrote itself stays.
     void AddKeptMembers(Json::Value& json) const;

@@ -2,6 +2,7 @@
 
 #include <json/value.h>
 
+#include <algorithm>
 #include <string_view>
 
 #include "Library/ErrorReport.h"
@@ -20,7 +21,8 @@ std::unique_ptr<ZLTodoItem> ZLTodoItem::Create(const std::string& id, const std:
 namespace {
 
 // The members the JSON writer writes (or removes); a file's others are kept.
-constexpr std::string_view kWrittenKeys[] = {"id", "text", "complete"};
+constexpr std::string_view kWrittenKeys[] = {"complete", "id", "text"};
+static_assert(std::ranges::is_sorted(kWrittenKeys), "in byte order, as the JSON library keeps members");
 
 }
 

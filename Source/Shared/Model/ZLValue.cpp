@@ -11,6 +11,7 @@
 
 #include <json/value.h>
 
+#include <algorithm>
 #include <string_view>
 
 #include <charconv>
@@ -57,6 +58,7 @@ bool ReadScalarText(const Json::Value& json, const char* key, std::string& out)
 
 // The members the JSON writer writes (or removes); a file's others are kept.
 constexpr std::string_view kWrittenKeys[] = {"property", "value"};
+static_assert(std::ranges::is_sorted(kWrittenKeys), "in byte order, as the JSON library keeps members");
 
 }
 

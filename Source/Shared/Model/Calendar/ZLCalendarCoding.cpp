@@ -14,6 +14,7 @@
 
 #include <json/value.h>
 
+#include <algorithm>
 #include <string_view>
 
 #include <climits>
@@ -168,9 +169,10 @@ std::unique_ptr<FMLibrary::FMXmlElement> ChildList(const std::string& listName, 
 }
 
 // The members the JSON writer writes (or removes); a file's others are kept.
-constexpr std::string_view kWrittenKeys[] = {"name", "notes", "weekdayIndexAtZero", "hoursInDay",
-                                             "zeroDateTimestamp", "displayType", "eras", "months", "weekdays",
-                                             "dateFormat", "timeFormat", "dateFormatIncludeDayName"};
+constexpr std::string_view kWrittenKeys[] = {"dateFormat", "dateFormatIncludeDayName", "displayType", "eras",
+                                             "hoursInDay", "months", "name", "notes", "timeFormat",
+                                             "weekdayIndexAtZero", "weekdays", "zeroDateTimestamp"};
+static_assert(std::ranges::is_sorted(kWrittenKeys), "in byte order, as the JSON library keeps members");
 
 }
 

@@ -18,8 +18,9 @@ using FMLibrary::FMXmlNode;
 namespace {
 
 // The members the JSON writer writes; a file's others are kept.
-constexpr std::string_view kWrittenKeys[] = {"name", "shortName", "index", "duration", "isBackwards",
-                                             "hasLeapYears"};
+constexpr std::string_view kWrittenKeys[] = {"duration", "hasLeapYears", "index", "isBackwards", "name",
+                                             "shortName"};
+static_assert(std::ranges::is_sorted(kWrittenKeys), "in byte order, as the JSON library keeps members");
 
 // Era lengths in XML files are kept within the range a double counts exactly.
 constexpr long long kLargestXmlDuration = 9007199254740992LL; // 2^53

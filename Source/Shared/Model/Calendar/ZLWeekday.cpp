@@ -7,6 +7,7 @@
 
 #include <json/value.h>
 
+#include <algorithm>
 #include <string_view>
 
 using FMLibrary::FMXmlElement;
@@ -15,7 +16,8 @@ using FMLibrary::FMXmlNode;
 namespace {
 
 // The members the JSON writer writes; a file's others are kept.
-constexpr std::string_view kWrittenKeys[] = {"name", "shortName", "index"};
+constexpr std::string_view kWrittenKeys[] = {"index", "name", "shortName"};
+static_assert(std::ranges::is_sorted(kWrittenKeys), "in byte order, as the JSON library keeps members");
 
 std::unique_ptr<ZLWeekday> ReadXml(const FMXmlElement& element, const char* nameChild, const char* shortNameChild,
                                    bool indexIsAttribute, ErrorReport& error)

@@ -37,7 +37,8 @@ std::unique_ptr<ZLFilter> ZLFilter::Create(const std::string& name, const std::s
 namespace {
 
 // The members the JSON writer writes (or removes); a file's others are kept.
-constexpr std::string_view kWrittenKeys[] = {"name", "conditions"};
+constexpr std::string_view kWrittenKeys[] = {"conditions", "name"};
+static_assert(std::ranges::is_sorted(kWrittenKeys), "in byte order, as the JSON library keeps members");
 
 }
 

@@ -2,6 +2,7 @@
 
 #include <json/value.h>
 
+#include <algorithm>
 #include <string_view>
 
 #include "Library/ErrorReport.h"
@@ -13,6 +14,7 @@ namespace {
 
 // The members the JSON writer writes; a file's others are kept.
 constexpr std::string_view kWrittenKeys[] = {"precision", "timestamp"};
+static_assert(std::ranges::is_sorted(kWrittenKeys), "in byte order, as the JSON library keeps members");
 
 }
 

@@ -5,6 +5,7 @@
 
 #include <json/value.h>
 
+#include <algorithm>
 #include <string_view>
 
 #include <optional>
@@ -25,8 +26,9 @@ std::string WordOf(const FMLibrary::FMXmlElement& element, const char* name, con
 }
 
 // The members the JSON writer writes (or removes); a file's others are kept.
-constexpr std::string_view kWrittenKeys[] = {"guid", "name", "type", "minUnitScale", "maxUnitScale",
-                                             "defaultUnitScale", "calendar", "isMandatory", "sortOrder"};
+constexpr std::string_view kWrittenKeys[] = {"calendar", "defaultUnitScale", "guid", "isMandatory",
+                                             "maxUnitScale", "minUnitScale", "name", "sortOrder", "type"};
+static_assert(std::ranges::is_sorted(kWrittenKeys), "in byte order, as the JSON library keeps members");
 
 }
 

@@ -8,12 +8,15 @@
 #include "Model/Ranges/ZLRangeKinds.h"
 #include "Model/ZLJsonMembers.h"
 
+#include <algorithm>
 #include <string_view>
 
 namespace {
 
 // The members the JSON writer writes (the parts that are not zero); a file's others are kept.
-constexpr std::string_view kWrittenKeys[] = {"years", "months", "weeks", "days", "hours", "minutes", "seconds"};
+constexpr std::string_view kWrittenKeys[] = {"days", "hours", "minutes", "months", "seconds", "weeks",
+                                             "years"};
+static_assert(std::ranges::is_sorted(kWrittenKeys), "in byte order, as the JSON library keeps members");
 
 }
 

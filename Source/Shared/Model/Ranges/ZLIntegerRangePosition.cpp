@@ -9,6 +9,7 @@
 #include "Model/ZLJsonMembers.h"
 
 #include <limits>
+#include <algorithm>
 #include <string_view>
 
 void ZLIntegerRangePosition::ToUiJson(Json::Value& object)
@@ -27,6 +28,7 @@ namespace {
 
 // The members the JSON writer writes; the others of a position written as an object are kept.
 constexpr std::string_view kWrittenKeys[] = {"value"};
+static_assert(std::ranges::is_sorted(kWrittenKeys), "in byte order, as the JSON library keeps members");
 
 // The JSON library's conversion of an object's "value" member, kept inside 64 bits: a number
 // beyond them takes the nearest end instead of tripping the library's range check.

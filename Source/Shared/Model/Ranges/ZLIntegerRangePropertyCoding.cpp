@@ -5,6 +5,7 @@
 
 #include <json/value.h>
 
+#include <algorithm>
 #include <string_view>
 
 #include <optional>
@@ -28,8 +29,9 @@ double ScaleOf(const FMLibrary::FMXmlElement& element, const char* name, double 
 }
 
 // The members the JSON writer writes (or removes); a file's others are kept.
-constexpr std::string_view kWrittenKeys[] = {"guid", "name", "type", "minUnitScale", "maxUnitScale",
-                                             "defaultUnitScale", "isMandatory", "sortOrder"};
+constexpr std::string_view kWrittenKeys[] = {"defaultUnitScale", "guid", "isMandatory", "maxUnitScale",
+                                             "minUnitScale", "name", "sortOrder", "type"};
+static_assert(std::ranges::is_sorted(kWrittenKeys), "in byte order, as the JSON library keeps members");
 
 }
 

@@ -13,6 +13,7 @@
 #include "Model/ZLJsonMembers.h"
 
 #include <string>
+#include <algorithm>
 #include <string_view>
 
 template <class Value, class Auto, class Keys, class Property, class Position, class Span>
@@ -135,7 +136,8 @@ Json::Value ZLRangeValueKind<Value, Auto, Keys, Property, Position, Span>::ToJso
 namespace ZLRangeValueKindDetail {
 
 // The members the JSON writer writes; a file's others are kept.
-constexpr std::string_view kWrittenKeys[] = {"rangeProperty", "position", "span", "minimumZoom"};
+constexpr std::string_view kWrittenKeys[] = {"minimumZoom", "position", "rangeProperty", "span"};
+static_assert(std::ranges::is_sorted(kWrittenKeys), "in byte order, as the JSON library keeps members");
 
 template <class Value>
 std::string KindMessage()

@@ -2,6 +2,7 @@
 
 #include <json/value.h>
 
+#include <algorithm>
 #include <string_view>
 
 #include <utility>
@@ -60,7 +61,8 @@ std::unique_ptr<ZLSyncData> ZLSyncData::Create(const std::string& uniqueId)
 namespace {
 
 // The members the JSON writer writes (or removes); a file's others are kept.
-constexpr std::string_view kWrittenKeys[] = {"uniqueId", "lastProjectPath", "links"};
+constexpr std::string_view kWrittenKeys[] = {"lastProjectPath", "links", "uniqueId"};
+static_assert(std::ranges::is_sorted(kWrittenKeys), "in byte order, as the JSON library keeps members");
 
 }
 

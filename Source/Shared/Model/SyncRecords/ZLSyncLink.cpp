@@ -2,6 +2,7 @@
 
 #include <json/value.h>
 
+#include <algorithm>
 #include <string_view>
 #include <utility>
 
@@ -36,9 +37,9 @@ constexpr LastSeenField kLastSeenFields[] = {
 };
 
 // The members ZLSyncLink::ToJson writes; a file's others are kept.
-constexpr std::string_view kWrittenKeys[] = {"itemId",           "eventId",          "lastItemName",
-                                             "lastItemFullPath", "lastItemQuicklookPath", "lastItemOpenPath",
-                                             "syncValues"};
+constexpr std::string_view kWrittenKeys[] = {"eventId", "itemId", "lastItemFullPath", "lastItemName",
+                                             "lastItemOpenPath", "lastItemQuicklookPath", "syncValues"};
+static_assert(std::ranges::is_sorted(kWrittenKeys), "in byte order, as the JSON library keeps members");
 
 }  // namespace
 

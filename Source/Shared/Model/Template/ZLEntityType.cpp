@@ -2,6 +2,7 @@
 
 #include <json/value.h>
 
+#include <algorithm>
 #include <string_view>
 
 #include <initializer_list>
@@ -152,8 +153,9 @@ std::unique_ptr<ZLRole> DefaultRole(ZLEntityType* entityType, const std::string&
 }
 
 // The members the JSON writer writes (or removes); a file's others are kept.
-constexpr std::string_view kWrittenKeys[] = {"guid", "name", "icon", "color", "persistent", "sortOrder",
-                                             "roles"};
+constexpr std::string_view kWrittenKeys[] = {"color", "guid", "icon", "name", "persistent", "roles",
+                                             "sortOrder"};
+static_assert(std::ranges::is_sorted(kWrittenKeys), "in byte order, as the JSON library keeps members");
 
 }
 

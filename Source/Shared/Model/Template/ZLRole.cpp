@@ -3,6 +3,7 @@
 #include <json/value.h>
 
 #include <array>
+#include <algorithm>
 #include <string_view>
 
 #include "Library/ErrorReport.h"
@@ -39,15 +40,10 @@ constexpr std::array<FlagField, 5> kFlagFields = {{
 }};
 
 // The members ZLRole::ToJson writes; a file's others are kept.
-constexpr std::string_view kWrittenKeys[] = {"guid",
-                                             "name",
-                                             "icon",
-                                             "sortOrder",
-                                             "mandatoryForEvent",
-                                             "mandatoryForEntity",
-                                             "allowsMultipleForEvent",
-                                             "allowsMultipleForEntity",
-                                             "allowsPercentAllocated"};
+constexpr std::string_view kWrittenKeys[] = {"allowsMultipleForEntity", "allowsMultipleForEvent",
+                                             "allowsPercentAllocated", "guid", "icon", "mandatoryForEntity",
+                                             "mandatoryForEvent", "name", "sortOrder"};
+static_assert(std::ranges::is_sorted(kWrittenKeys), "in byte order, as the JSON library keeps members");
 
 // Observers and witnesses watch an event rather than take part: a hollow circle.
 std::string DefaultIconForName(const std::string& name)

@@ -15,6 +15,7 @@
 #include <json/value.h>
 
 #include <map>
+#include <algorithm>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -80,7 +81,8 @@ void WriteXmlItems(FMXmlElement& parent, const char* container, const char* chil
 
 // The members ZLTemplate::ToJson writes; a file's others (its onboarding steps among them)
 // are kept.
-constexpr std::string_view kWrittenKeys[] = {"name", "types", "colors", "properties", "rangeProperties"};
+constexpr std::string_view kWrittenKeys[] = {"colors", "name", "properties", "rangeProperties", "types"};
+static_assert(std::ranges::is_sorted(kWrittenKeys), "in byte order, as the JSON library keeps members");
 
 template <class Item>
 Json::Value WriteJsonItems(const std::map<FMLibrary::Guid, Item*>& items, const std::string& documentPath)

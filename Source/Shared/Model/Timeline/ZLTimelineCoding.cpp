@@ -87,9 +87,10 @@ auto ValuesOf(const Map& map)
 }
 
 // The members ZLTimeline::WriteJson writes (or removes); a file's others are kept.
-constexpr std::string_view kWrittenKeys[] = {
-    "fileVersion", "template",     "events",   "entities", "dependencies", "tags",       "bookmarks",
-    "currentFilter", "savedFilters", "syncData", "todos",    "suggestions",  "uiState"};
+constexpr std::string_view kWrittenKeys[] = {"bookmarks", "currentFilter", "dependencies", "entities",
+                                             "events", "fileVersion", "savedFilters", "suggestions",
+                                             "syncData", "tags", "template", "todos", "uiState"};
+static_assert(std::ranges::is_sorted(kWrittenKeys), "in byte order, as the JSON library keeps members");
 
 // The user-interface state members whose JSON the dictionary does not write back as it was
 // read, each as [read, written]; null when there is none.
