@@ -22,30 +22,18 @@ using FMLibrary::Guid;
 
 namespace {
 
-void LinkToJson(const EntityEventLinkDisplay& link, Json::Value& object)
-{
-    object["eventLabel"] = link.eventLabel;
-    object["offsetString"] = link.offsetString;
-    object["baseString"] = link.baseString;
-    object["eventId"] = link.eventId;
-}
-
 // A tie of one end of an entity's life, formatted by the range property (none formats
 // nothing).
 EntityEventLinkDisplay LinkDisplay(const ZLEntityEventDependency* tie, ZLRangeProperty* rangeProperty)
 {
-    EntityEventLinkDisplay display;
     const ZLEvent* event = tie ? tie->GetEvent() : nullptr;
-    display.eventId = (event ? event->GetId() : Guid()).ToString();
+    std::string eventId = (event ? event->GetId() : Guid()).ToString();
     if (!tie) {
-        return display;
+        return EntityEventLinkDisplay("", "", "", std::move(eventId));
     }
-    if (event) {
-        display.eventLabel = event->GetDisplayId() + ". " + event->GetTitle();
-    }
-    display.offsetString = rangeProperty ? rangeProperty->FormatSpan(tie->GetOffset()) : std::string();
-    display.baseString = tie->GetAddToEnd() ? "end" : "start";
-    return display;
+    return EntityEventLinkDisplay(event ? event->GetDisplayId() + ". " + event->GetTitle() : std::string(),
+                                  rangeProperty ? rangeProperty->FormatSpan(tie->GetOffset()) : std::string(),
+                                  tie->GetAddToEnd() ? "end" : "start", std::move(eventId));
 }
 
 std::string FormatPosition(ZLRangeProperty* rangeProperty, const ZLRangePosition* position)
@@ -54,6 +42,14 @@ std::string FormatPosition(ZLRangeProperty* rangeProperty, const ZLRangePosition
 }
 
 }  // namespace
+
+void EntityEventLinkDisplay::ToJson(Json::Value& object) const
+{
+    object["eventLabel"] = eventLabel;
+    object["offsetString"] = offsetString;
+    object["baseString"] = baseString;
+    object["eventId"] = eventId;
+}
 
 void EntityListEntry::ToJson(Json::Value& object) const
 {
@@ -64,9 +60,13 @@ void EntityListEntry::ToJson(Json::Value& object) const
     object["icon"] = icon;
     object["hasCreation"] = hasCreation;
     object["hasDestruction"] = hasDestruction;
-    LinkToJson(createEvent, object["createEvent"]);
+    Json::Value create(Json::objectValue);
+    createEvent.ToJson(create);
+    object["createEvent"] = create;
     object["createPosition"] = createPosition;
-    LinkToJson(destroyEvent, object["destroyEvent"]);
+    Json::Value destroy(Json::objectValue);
+    destroyEvent.ToJson(destroy);
+    object["destroyEvent"] = destroy;
     object["destroyPosition"] = destroyPosition;
 }
 
@@ -89,19 +89,13 @@ std::map<std::string, std::vector<EntityListEntry>> ZLDocument::BuildEntityLists
         std::vector<EntityListEntry> list;
         list.reserve(entities.size());
         for (const ZLEntity* entity : entities) {
-            EntityListEntry entry;
-            entry.entityId = entity->GetId().ToString();
-            entry.name = entity->GetName();
-            entry.notes = entity->GetNotes();
-            entry.color = entity->GetColor();
-            entry.icon = entityType->GetIcon();
-            entry.hasCreation = entity->GetCreateEvent() != nullptr;
-            entry.hasDestruction = entity->GetDestroyEvent() != nullptr;
-            entry.createEvent = LinkDisplay(entity->GetCreateEvent(), rangeProperty);
-            entry.destroyEvent = LinkDisplay(entity->GetDestroyEvent(), rangeProperty);
-            entry.createPosition = FormatPosition(rangeProperty, entity->GetCreatePosition());
-            entry.destroyPosition = FormatPosition(rangeProperty, entity->GetDestroyPosition());
-            list.push_back(std::move(entry));
+            list.emplace_back(entity->GetId().ToString(), entity->GetName(), entity->GetNotes(), entityType->GetIcon(),
+                              entity->GetColor(), entity->GetCreateEvent() != nullptr,
+                              entity->GetDestroyEvent() != nullptr,
+                              LinkDisplay(entity->GetCreateEvent(), rangeProperty),
+                              FormatPosition(rangeProperty, entity->GetCreatePosition()),
+                              LinkDisplay(entity->GetDestroyEvent(), rangeProperty),
+                              FormatPosition(rangeProperty, entity->GetDestroyPosition()));
         }
         lists[entityType->GetName()] = std::move(list);
     }

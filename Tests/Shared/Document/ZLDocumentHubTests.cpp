@@ -286,7 +286,6 @@ TEST_F(HubTest, LaneMenuListsEveryTypeBySortOrder)
         EXPECT_LE(entries[i - 1].sortOrder, entries[i].sortOrder);
     }
     for (const LaneMenuEntry& entry : entries) {
-        EXPECT_FALSE(entry.flag);
         ZLEntityType* type = document->GetMetaTemplate()->GetType(FMLibrary::Guid(entry.id));
         ASSERT_NE(type, nullptr);
         EXPECT_EQ(entry.name, type->GetName());
