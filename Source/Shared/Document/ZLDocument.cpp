@@ -366,7 +366,7 @@ std::vector<LaneMenuEntry> ZLDocument::EntityTypesForLaneMenu() const
     }
     ZLEntityType* laneType = ViewManager ? ViewManager->GetLaneEntityType() : nullptr;
     for (const auto& [id, entityType] : metaTemplate->GetTypes()) {
-        LaneMenuEntry entry(id.ToString(), entityType->GetName(), entityType == laneType, false);
+        LaneMenuEntry entry(id.ToString(), entityType->GetName(), entityType == laneType);
         entry.sortOrder = entityType->GetSortOrder();
         entries.push_back(std::move(entry));
     }
@@ -378,16 +378,21 @@ std::vector<LaneMenuEntry> ZLDocument::EntityTypesForLaneMenu() const
 // ---- Event order ----
 
 namespace {
-// An event without a value there sorts first rather than being read through a null pointer.
-std::int64_t StartOn(const Guid& rangePropertyId, const ZLEvent* event)
+// Null for an event without a start there.
+const ZLRangePosition* StartOn(const Guid& rangePropertyId, const ZLEvent* event)
 {
-    ZLRangeValue* value = event->GetRangeValue(rangePropertyId);
-    ZLRangePosition* position = value ? value->GetPosition() : nullptr;
-    return position ? position->GetValue() : INT64_MIN;
+    const ZLRangeValue* value = event->GetRangeValue(rangePropertyId);
+    return value ? value->GetPosition() : nullptr;
 }
 }
 
 bool EventPositionLess(const Guid& rangePropertyId, const ZLEvent* a, const ZLEvent* b)
 {
-    return StartOn(rangePropertyId, a) < StartOn(rangePropertyId, b);
+    const ZLRangePosition* startA = StartOn(rangePropertyId, a);
+    const ZLRangePosition* startB = StartOn(rangePropertyId, b);
+    // Events without a start come after every event with one, and tie among themselves.
+    if (!startA || !startB) {
+        return startA && !startB;
+    }
+    return startA->GetValue() < startB->GetValue();
 }

@@ -495,3 +495,12 @@ void ZLDocument::ImportCsv(const std::string& mapping, bool commaSplit, bool pip
     batch.End();
     ViewManager->SetSelectedEventIds(created);
 }
+
+void ZLDocument::ImportCsvRows(const std::vector<std::vector<std::string>>& rows,
+                               const std::vector<std::string>& columnNames)
+{
+    auto group = OpenEventGroup();
+    if (Timeline) {
+        Timeline->ImportCsvRows(rows, columnNames);
+    }
+}
