@@ -316,6 +316,75 @@ public:
     // "thumb_<copied name>"; an image that cannot be scaled is set all the same.
     bool SetImage(const std::string& eventIds, const std::string& sourcePath, const std::string& title);
 
+    // ---- View settings in the user-interface state (Document/ViewSettings) ----
+    // Saved with the timeline, never undone. Setters run in an event group and raise no
+    // notice of their own; a getter of a key never stored stores its default and answers it.
+    // A scale that is not a finite number above 0 changes nothing; otherwise it is stored and
+    // given to the axis, which recomputes its ticks.
+    void SetUnitScale(double unitScale);
+    // x is kept unless it is the smallest 64-bit value; y is always stored.
+    void SetScrollPosition(std::int64_t x, std::int64_t y);
+    void SetRelationshipViewMode(bool on);
+    void SetSideBarExpanded(bool expanded);
+    void SetRelationshipEventColumnExpanded(bool expanded);
+    void SetRelationshipViewFlattenTree(bool flattened);
+    void SetRelationshipViewShowOffsets(bool shown);
+    void SetInspectorOpen(bool open);
+    // Widths that are not finite numbers are not stored.
+    void SetInspectorWidth(double width);
+    void SetSyncBinderWidth(double width);
+    void SetLaneCollapsed(const std::string& entityId, bool collapsed);
+    void SetNodeShowingMoreInfo(const std::string& eventId, const std::string& laneId, bool showing);
+    void SetParentNodeExpanded(const std::string& eventId, const std::string& laneId, bool expanded);
+    // Entity Guid texts joined by ","; the visible ones are turned on first.
+    void SetColumnState(const std::string& visibleIds, const std::string& hiddenIds);
+    void SetEntityColumnType(const std::string& entityTypeId);
+    // Defaults: false, true, false, false, true, true.
+    bool IsRelationshipViewMode();
+    bool IsSideBarExpanded();
+    bool IsRelationshipEventColumnExpanded();
+    bool IsRelationshipViewTreeFlattened();
+    bool ShouldRelationshipViewShowOffsets();
+    bool IsInspectorOpen();
+    // Default 350 (stored as the integer "350").
+    double GetInspectorWidth();
+    double GetSyncBinderWidth();
+    std::string GetDisplaySkin() const;
+    // "OriginX", "OriginY", "Width" and "Height", without an event group.
+    void SetWindowFrame(int x, int y, int width, int height);
+    // True, with the outs set, only when all four are stored.
+    bool GetWindowFrame(int& x, int& y, int& width, int& height) const;
+
+    // ---- Filters, search and export queries (Document/ViewSettings) ----
+    // Turns the filter off and the lanes by type off; the filter keeps its items.
+    void ShowAllEvents();
+    void SetFilterIsActive(bool active);
+    bool IsFilterActive() const;
+    void SetCurrentFilterString(const std::string& conditions);
+    void AddFilterItem(const std::string& logic, const std::string& scope, const std::string& value);
+    void RemoveFilterItem(const std::string& itemId);
+    std::uint32_t FilterItemCount() const;
+    void SaveCurrentFilter(const std::string& name);
+    void LoadSavedFilter(const std::string& name);
+    void RemoveSavedFilter(const std::string& name);
+    std::vector<std::string> SavedFilterNames() const;
+    // Each answers {"scrollPosition", "selectEventId", "highlightString"} compact and in
+    // Base64, or "" when nothing is found. PerformSearch first reads the text as a position of
+    // the template's first range property (on an integer one only a whole number): a position
+    // read whole jumps there (the null Guid, no highlight); anything else searches titles.
+    std::string PerformSearch(const std::string& text);
+    std::string FindNext(const std::string& text);
+    std::string FindPrevious(const std::string& text);
+    // The text read as a position of the template's first range property; 0 and not valid
+    // when it does not read or there is no range property.
+    std::int64_t TimestampForPositionString(const std::string& text, bool& valid) const;
+    // The whole view as the page's update JSON (Base64), for image export and printing.
+    std::string EntireJsonForExport(const std::string& skin, bool omitCollapsedLanes, double textSize);
+    // The script of an exported web page; stores the relationship view's defaults it reads.
+    std::string EntireJsonForWebExport();
+    // The image, thumbnail and attachment files the exported page copies.
+    std::vector<std::string> AttachedFileListForWebExport() const;
+
     // ---- Entities and bookmarks ----
     // Each runs in one event group. Ids are Guid texts; ids that name nothing are passed on to
     // the timeline, which ignores them. Entity edits tell the entity manager at once
@@ -374,6 +443,18 @@ public:
     // missing) and parents, all in one event group: one undo step. The created events end up
     // selected. Nothing without a "Title" and a "Start" column.
     void ImportCsv(const std::string& mapping, bool commaSplit, bool pipeSplit);
+    // The older fixed-header import of parsed rows (ZLTimeline::ImportCsvRows), in one event group.
+    void ImportCsvRows(const std::vector<std::vector<std::string>>& rows, const std::vector<std::string>& columnNames);
+    // A case-file export (comma-separated, fixed column names) on the case-file template: each
+    // row makes an event, or updates the one an earlier import made from the row with the same
+    // "MF_LINK", with its title, dates, colour, three values and entities in five roles. One
+    // event group; the first row is data while the remembered header flag is clear.
+    void ImportCaseFileCsv(const std::string& path);
+    // Whether the template has what the case-file import fills: a Gregorian absolute date range
+    // as its first range property, the properties "Disputed by who" (multi-line text), "%age"
+    // (percentage) and "Event dates are..." (list), and the entity types "Issue", "Relevance",
+    // "Impact Assessment", "Status-type" and "Impacted Party", each with a role of its name.
+    bool HasCaseFileTemplate() const;
 
     // ---- Clipboard, paste and duplicate ----
     // Events travel as a styled JSON text {"data": [event items], "source": the unique id,
@@ -488,6 +569,8 @@ private:
     // Lets the undo manager renumber the display ids, when the view asks for it, just before
     // each outermost group closes.
     void RenumberInClosingGroups();
+    // Whether searches walk the events in display-id order (else by start).
+    bool SearchesInDisplayOrder();
     void StopObservingTemplate();
     std::string AutosaveBasePath() const;
     // "OpenDocuments/" and the document's Guid: the working folder below the cache.
@@ -530,6 +613,6 @@ private:
     std::string backupToRemove;
 };
 
-// Orders events by their start on the range property (signed comparison); for sorting, with
-// no fixed order among equal starts. Both events must have a value there.
+// Orders events by their start on the range property (signed comparison), events without a
+// start there last; a strict weak order for sorting, with no fixed order among equal starts.
 bool EventPositionLess(const FMLibrary::Guid& rangePropertyId, const ZLEvent* a, const ZLEvent* b);
