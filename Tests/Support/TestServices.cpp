@@ -4,7 +4,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <system_error>
+#include <utility>
 
 #include "Library/ZLHostServices.h"
 #include "Library/ZLMemoryClipboardDelegate.h"
@@ -20,8 +23,28 @@ namespace {
 const char* const kShortDateFormat = "%d/%m/%Y";
 const char* const kLongDateFormat = "%d %B %Y";
 
+// The standard file system, with web addresses served from local files the test names.
+class ScriptedFileSystemDelegate final : public ZLStandardFileSystemDelegate {
+public:
+    using ZLStandardFileSystemDelegate::ZLStandardFileSystemDelegate;
+
+    std::string DownloadUrl(const DownloadList& downloads, std::function<void()> completion) override
+    {
+        DownloadList local;
+        requested.insert(requested.end(), downloads.begin(), downloads.end());
+        for (const auto& [url, destination] : downloads) {
+            const auto found = served.find(url);
+            local.emplace_back(found == served.end() ? url : found->second, destination);
+        }
+        return ZLStandardFileSystemDelegate::DownloadUrl(local, std::move(completion));
+    }
+
+    std::map<std::string, std::string> served;
+    DownloadList requested;
+};
+
 // Made by InstallTestServices and never freed: the core may call them until the process ends.
-ZLStandardFileSystemDelegate* gTestFileSystem = nullptr;
+ScriptedFileSystemDelegate* gTestFileSystem = nullptr;
 ZLStandardApplicationDelegate* gTestApplication = nullptr;
 ZLMemoryClipboardDelegate* gTestClipboard = nullptr;
 ZLSettableDateFormatDelegate* gTestDateFormat = nullptr;
@@ -58,7 +81,7 @@ void InstallTestServices()
     folders.appSupport = (TestRoot() / "Application Support").string();
     folders.cache = (TestRoot() / "Caches").string();
 
-    gTestFileSystem = new ZLStandardFileSystemDelegate(folders);
+    gTestFileSystem = new ScriptedFileSystemDelegate(folders);
     gTestApplication = new ZLStandardApplicationDelegate("ZellTimeline2-Test", "2.0-test", false);
     gTestClipboard = new ZLMemoryClipboardDelegate();
     gTestDateFormat = new ZLSettableDateFormatDelegate(kShortDateFormat, kLongDateFormat);
@@ -94,8 +117,20 @@ ZLMemoryUserPreferenceDelegate& TestPreferences()
     return *gTestPreferences;
 }
 
+void ServeUrl(const std::string& url, const std::string& localPath)
+{
+    gTestFileSystem->served[url] = localPath;
+}
+
+std::vector<std::pair<std::string, std::string>> RequestedDownloads()
+{
+    return gTestFileSystem->requested;
+}
+
 void ResetTestServices()
 {
+    gTestFileSystem->served.clear();
+    gTestFileSystem->requested.clear();
     gTestDateFormat->SetShortDateFormat(kShortDateFormat);
     gTestDateFormat->SetLongDateFormat(kLongDateFormat);
     gTestPreferences->Clear();

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 class ZLStandardFileSystemDelegate;
 class ZLStandardApplicationDelegate;
@@ -23,8 +25,14 @@ ZLMemoryClipboardDelegate& TestClipboard();
 ZLSettableDateFormatDelegate& TestDateFormat();
 ZLMemoryUserPreferenceDelegate& TestPreferences();
 
+// Downloads of the web address copy the local file from then on (when the test runs
+// TestFileSystem().RunPendingDownloads()); an address that nothing serves fails.
+void ServeUrl(const std::string& url, const std::string& localPath);
+// Every (address, destination) pair asked for since the last reset, in order.
+std::vector<std::pair<std::string, std::string>> RequestedDownloads();
+
 // Puts the services back as InstallTestServices made them (formats, preferences, clipboard,
-// log lines). Files are left alone.
+// log lines, served addresses). Files are left alone.
 void ResetTestServices();
 
 // A new, empty folder for one test's files, under the process's test folder.

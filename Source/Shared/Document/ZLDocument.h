@@ -17,6 +17,7 @@ class ZLCalendar;
 class ZLDateRangeProperty;
 class ZLEntityType;
 class ZLEvent;
+class ZLExternalLink;
 class ZLIntegerRangeProperty;
 class ZLNamedColor;
 class ZLProperty;
@@ -315,6 +316,35 @@ public:
     // Copies the image as an attachment is copied (no size limit) and makes its thumbnail
     // "thumb_<copied name>"; an image that cannot be scaled is set all the same.
     bool SetImage(const std::string& eventIds, const std::string& sourcePath, const std::string& title);
+    // The old link goes from each listed event and each gets a new one; one new Guid per call.
+    void EditExternalLink(const std::string& eventIds, const std::string& linkId, const std::string& path,
+                          const std::string& description);
+    void RemoveExternalLink(const std::string& eventIds, const std::string& linkId);
+    void RenameAttachment(const std::string& eventIds, const std::string& attachmentId, const std::string& title);
+    void RemoveAttachment(const std::string& eventIds, const std::string& attachmentId);
+    bool RemoveImageForEvents(const std::string& eventIds);
+
+    // ---- Linked files into the document (Document/Events/ZLDocumentLinkedFiles.cpp) ----
+    // A link names a local file only when its path is absolute once its scheme is removed;
+    // others are left alone. A file taken in replaces its link; one that is not keeps it.
+    // Each event's first image link, when a local file, becomes the event's image.
+    bool ImportLinkedImagesForUpgrade();
+    // Every link to a local file becomes an attachment; false when a file was not attached.
+    bool AttachLocalExternallyLinkedFiles();
+    // Fetches each event's first image link that is a web address into the cache's
+    // "Downloads" (a new Guid name with the address's extension: 1 to 10 letters or digits,
+    // else the address is not fetched); AttachDownloadedFiles runs when all have finished,
+    // unless the document went first.
+    void DownloadAndAttachRemoteImageFiles();
+    // The downloads' (address, destination) pairs. Each event whose first image link is still
+    // one of the addresses takes the next file fetched for that address, when it is a regular
+    // file within the attachment limit that begins like an image: as its image, or as an
+    // attachment when it has one. Every fetched file is removed afterwards.
+    void AttachDownloadedFiles(const std::vector<std::pair<std::string, std::string>>& downloads);
+    // The path of every link that is no web address.
+    std::vector<std::string> AllExternalFilePaths() const;
+    // Bytes in the local files those links name.
+    std::int64_t ExternalFilesTotalSize() const;
 
     // ---- View settings in the user-interface state (Document/ViewSettings) ----
     // Saved with the timeline, never undone. Setters run in an event group and raise no
@@ -571,6 +601,13 @@ private:
     void RenumberInClosingGroups();
     // Whether searches walk the events in display-id order (else by start).
     bool SearchesInDisplayOrder();
+    // Takes in the file of each (event, link) pair whose link names a local file, through the
+    // step (event id, path, title); a link taken in goes. False when one stayed.
+    using TakeInStep = std::function<bool(const std::string&, const std::string&, const std::string&)>;
+    bool TakeInLinkedFiles(const std::vector<std::pair<ZLEvent*, ZLExternalLink*>>& links, const TakeInStep& takeIn);
+    // A downloaded file the document may take: a regular file within the attachment limit that
+    // begins like an image.
+    bool IsUsableDownload(const std::string& path) const;
     void StopObservingTemplate();
     std::string AutosaveBasePath() const;
     // "OpenDocuments/" and the document's Guid: the working folder below the cache.

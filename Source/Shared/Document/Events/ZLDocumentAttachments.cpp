@@ -92,3 +92,48 @@ bool ZLDocument::SetImage(const std::string& eventIds, const std::string& source
     });
     return true;
 }
+
+void ZLDocument::EditExternalLink(const std::string& eventIds, const std::string& linkId, const std::string& path,
+                                  const std::string& description)
+{
+    auto group = OpenEventGroup();
+    RemoveExternalLink(eventIds, linkId);
+    AddExternalLink(eventIds, path, description);
+}
+
+void ZLDocument::RemoveExternalLink(const std::string& eventIds, const std::string& linkId)
+{
+    auto group = OpenEventGroup();
+    const Guid link(linkId);
+    ZLDocumentIdLists::ForEach(Timeline.get(), eventIds, [&](ZLTimeline& timeline, const Guid& eventId) {
+        timeline.RemoveExternalLink(eventId, link);
+    });
+}
+
+void ZLDocument::RenameAttachment(const std::string& eventIds, const std::string& attachmentId,
+                                  const std::string& title)
+{
+    auto group = OpenEventGroup();
+    const Guid attachment(attachmentId);
+    ZLDocumentIdLists::ForEach(Timeline.get(), eventIds, [&](ZLTimeline& timeline, const Guid& eventId) {
+        timeline.RenameAttachment(eventId, attachment, title);
+    });
+    SetViewUpdateRequired();
+}
+
+void ZLDocument::RemoveAttachment(const std::string& eventIds, const std::string& attachmentId)
+{
+    auto group = OpenEventGroup();
+    const Guid attachment(attachmentId);
+    ZLDocumentIdLists::ForEach(Timeline.get(), eventIds, [&](ZLTimeline& timeline, const Guid& eventId) {
+        timeline.RemoveAttachment(eventId, attachment);
+    });
+}
+
+bool ZLDocument::RemoveImageForEvents(const std::string& eventIds)
+{
+    auto group = OpenEventGroup();
+    ZLDocumentIdLists::ForEach(Timeline.get(), eventIds,
+                               [](ZLTimeline& timeline, const Guid& eventId) { timeline.RemoveEventImage(eventId); });
+    return true;
+}
