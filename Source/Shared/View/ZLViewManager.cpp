@@ -98,6 +98,7 @@ void ZLViewManager::ObservableDestroyed(ZLEvent* event)
 
 void ZLViewManager::ObservableDestroyed(ZLEntity* entity)
 {
+    entitiesWithChangedRelationships.erase(entity);
     ForgetDeadObject(entityIdsByObject, knownEntities, entity);
 }
 
@@ -127,6 +128,12 @@ void ZLViewManager::EndBatch()
     if (eventSetUpdateDeferred) {
         eventSetUpdateDeferred = false;
         UpdateEventSet();
+    }
+    // Before the entity set: an entity that left during the batch keeps no record.
+    std::unordered_set<const ZLEntity*> changed;
+    changed.swap(entitiesWithChangedRelationships);
+    for (const ZLEntity* entity : changed) {
+        UpdateEntityRelationships(entity);
     }
     if (entitySetUpdateDeferred) {
         entitySetUpdateDeferred = false;

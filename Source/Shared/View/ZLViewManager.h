@@ -280,6 +280,9 @@ private:
     // when the batch ends: n children joining one parent cost n steps, not n squared.
     std::unordered_set<FMLibrary::Guid> childrenToCompare;
     bool entitySetUpdateDeferred = false;
+    // Entities whose relationships changed in the open batch: each record is rebuilt once at
+    // its end, since rebuilding one walks all of the entity's relationships.
+    std::unordered_set<const ZLEntity*> entitiesWithChangedRelationships;
     // Finds the Guid of an observed object from its pointer alone, once its fields are gone.
     std::unordered_map<const ZLEvent*, FMLibrary::Guid> eventIdsByObject;
     std::unordered_map<const ZLEntity*, FMLibrary::Guid> entityIdsByObject;

@@ -315,7 +315,11 @@ void ZLViewManager::ObservableChanged(ZLEntity* entity, ZLEntityKeys key)
         UpdateEntityStop(entity);
         break;
     case ZLEntityKeys::Relationships:
-        UpdateEntityRelationships(entity);
+        if (batchDepth > 0) {
+            entitiesWithChangedRelationships.insert(entity);
+        } else {
+            UpdateEntityRelationships(entity);
+        }
         break;
     default:
         break;

@@ -393,6 +393,45 @@ TEST_F(ViewFixture, ABatchSendsWhatWentAndCameOnce)
     EXPECT_TRUE(message["eventDeletes"].empty());
 }
 
+// The entity's record is rebuilt once at the batch's end, not once per relationship: a bulk
+// import relating thousands of events to one entity stays linear.
+TEST_F(ViewFixture, ABatchSendsAnEntitysRelationshipsOnceAtItsEnd)
+{
+    std::vector<ZLEvent*> events;
+    for (int i = 0; i < 3; ++i) {
+        events.push_back(AddDatedEvent("E" + std::to_string(i), 2000 + i));
+    }
+    MakeQuietView();
+    view->BeginBatch();
+    for (ZLEvent* event : events) {
+        model.Relate(event, model.anna, model.participant);
+        model.anna->AddRelationship(event->GetRelationship(model.anna->GetId()));
+    }
+    // Related and let go within the batch: never seen by the page.
+    model.anna->RemoveRelationship(events[2]->GetRelationship(model.anna->GetId()));
+    for (const auto& [id, record] : view->GetPendingUpdates().entityUpdates) {
+        EXPECT_FALSE(record.relationshipsChanged) << "nothing before the batch ends";
+    }
+    view->EndBatch();
+    const Json::Value message = Message();
+    const Json::Value* entity = FindRecord(message["entityUpdates"], model.anna->GetId());
+    ASSERT_NE(entity, nullptr) << message.toStyledString();
+    EXPECT_EQ(Keys((*entity)["relUpdates"]),
+              (Names{std::min(events[0]->GetId(), events[1]->GetId()).ToString(),
+                     std::max(events[0]->GetId(), events[1]->GetId()).ToString()}));
+    EXPECT_TRUE((*entity)["relDeletes"].empty());
+
+    // An entity that leaves in the batch that changed its relationships is only deleted.
+    const Guid annaId = model.anna->GetId();
+    view->BeginBatch();
+    model.anna->RemoveRelationship(events[0]->GetRelationship(annaId));
+    Timeline()->RemoveEntity(model.anna);
+    view->EndBatch();
+    const Json::Value gone = Message();
+    EXPECT_EQ(FindRecord(gone["entityUpdates"], annaId), nullptr) << gone.toStyledString();
+    EXPECT_EQ(gone["entityDeletes"], Texts({annaId.ToString()})) << gone.toStyledString();
+}
+
 // ---- Entities ----
 
 TEST_F(ViewFixture, RenamingAnEntityRefreshesItsEventsRelationships)
