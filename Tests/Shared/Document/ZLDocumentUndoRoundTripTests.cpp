@@ -69,7 +69,7 @@ public:
             [this] { OrderEntities(); },
             // Entities, bookmarks and the CSV import.
             [this] { EditEntities(); },     [this] { EditEntities(); },     [this] { Bookmarks(); },
-            [this] { ImportCsv(); },
+            [this] { ImportCsv(); },        [this] { EditLinksAndFiles(); },
         };
         auto group = document.OpenEventGroup();
         operations[Pick(operations.size())]();
@@ -354,6 +354,27 @@ private:
         case 5: document.SetEntityDestroyPosition(entity, Pick(2) ? "1 May 2001" : ""); break;
         case 6: document.RemoveEntityCreateEvent(entity); break;
         default: document.DeleteEntity(entity); break;
+        }
+    }
+
+    // A link, attachment or image of some event, edited or removed.
+    void EditLinksAndFiles()
+    {
+        ZLEvent* event = AnyEvent();
+        if (!event) {
+            return;
+        }
+        const std::string ids = event->GetId().ToString() + "," + AnyEventId();
+        const std::string link = event->GetExternalLinks().empty() ? std::string()
+                                                                    : event->GetExternalLinks()[0]->GetId().ToString();
+        const std::string attachment =
+            event->GetAttachments().empty() ? std::string() : event->GetAttachments()[0]->GetId().ToString();
+        switch (Pick(5)) {
+        case 0: document.EditExternalLink(ids, link, "/elsewhere/" + AnyWord(), AnyWord()); break;
+        case 1: document.RemoveExternalLink(ids, link); break;
+        case 2: document.RenameAttachment(ids, attachment, AnyWord()); break;
+        case 3: document.RemoveAttachment(ids, attachment); break;
+        default: document.RemoveImageForEvents(ids); break;
         }
     }
 
