@@ -6,7 +6,6 @@
 // receives when its event group ends. Ratios compare the fastest of the iterations, which a
 // busy machine disturbs least.
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -31,12 +30,12 @@
 #include "Model/ZLProperty.h"
 #include "Model/ZLPropertyType.h"
 #include "Model/ZLTimeline.h"
+#include "BareCsv.h"
 #include "BenchFloor.h"
 
 namespace {
 
 using BenchDocument = ZellFuzz::QuietDocument;
-using ZellBench::Seconds;
 
 const std::string kScratch = "/tmp/zell-csv-import-bench";
 
@@ -130,57 +129,26 @@ std::string CsvText(int rows, bool dates)
     return text;
 }
 
-// The floor: cells and rows of the same text, quotes honoured, nothing else.
-std::vector<std::vector<std::string>> BareParse(const std::string& text)
-{
-    std::vector<std::vector<std::string>> rows;
-    std::vector<std::string> row;
-    std::string cell;
-    bool quoted = false;
-    for (char c : text) {
-        if (quoted) {
-            if (c == '"') {
-                quoted = false;
-            } else {
-                cell += c;
-            }
-        } else if (c == '"') {
-            quoted = true;
-        } else if (c == ',') {
-            row.push_back(std::move(cell));
-            cell.clear();
-        } else if (c == '\n') {
-            row.push_back(std::move(cell));
-            cell.clear();
-            rows.push_back(std::move(row));
-            row.clear();
-        } else {
-            cell += c;
-        }
-    }
-    return rows;
-}
-
 // Both steps into a new document made from the template; the document is made and dropped
 // outside the time.
 double TimedImport(const std::string& templatePath, const std::string& csvPath)
 {
     ErrorReport report;
     auto document = std::make_unique<BenchDocument>(templatePath, true, report);
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = ZellBench::ThreadSeconds();
     document->ImportCsvFirstModal(csvPath, true, true);
     document->ImportCsvSecondModal(kMapping, false, true);
-    const auto end = std::chrono::steady_clock::now();
+    const auto end = ZellBench::ThreadSeconds();
     benchmark::DoNotOptimize(document->GetTimeline()->GetEvents().size());
-    return Seconds(end - start);
+    return end - start;
 }
 
 double TimedBareParse(const std::string& text)
 {
-    const auto start = std::chrono::steady_clock::now();
-    auto rows = BareParse(text);
+    const auto start = ZellBench::ThreadSeconds();
+    auto rows = ZellBench::BareCsvParse(text);
     benchmark::DoNotOptimize(rows.data());
-    return Seconds(std::chrono::steady_clock::now() - start);
+    return ZellBench::ThreadSeconds() - start;
 }
 
 std::string WriteCsv(int rows, bool dates)
