@@ -8,8 +8,10 @@
 
 #include <charconv>
 #include <cmath>
+#include <iterator>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Document/Csv/ZLCsvImportSteps.h"
