@@ -540,6 +540,68 @@ public:
     // Only a real removal marks the document modified.
     void DeleteSuggestions(const std::string& ids);
 
+    // ---- Sync entry points (Document/ZLDocumentSync.cpp) ----
+    // Each reaches the sync manager; those that may change anything run in one event group.
+    // Event id lists are Guid texts joined by ","; item id lists the project's own ids joined by
+    // "," (never read as Guids). JSON answers are compact and in Base64. Without an open
+    // project the queries answer as for no project and the actions change nothing.
+    bool IsSyncProjectOpen() const;
+    // The open project's unique id; "" without one.
+    std::string OpenedSyncProjectId() const;
+    // (description, patterns) of the project files a user may choose.
+    std::vector<std::pair<std::string, std::string>> AllowedFileExtensionsForSync() const;
+    // True when the project at the path is open. False with the error untouched while a project
+    // is open; false with the manager's error when it does not open.
+    bool LoadSyncProject(const std::string& path, ErrorReport& error);
+    bool LoadUlyssesSyncProject(ErrorReport& error);
+    // The project stored under the timeline's "LastSyncProject"; 13 when none is stored.
+    bool LoadLastSyncProject(ErrorReport& error);
+    bool CanCloseSyncProject() const;
+    void CloseSyncProject();
+    void RefreshSyncProject();
+    // Removes the timeline's stored sync data of the project, unless it is the open one's.
+    void ForgetSyncProject(const std::string& projectId);
+    // [{"id", "name", "fullPath"}] of every project with a stored last path, in id order.
+    std::string SyncFetchProjectListJson() const;
+    std::string SyncFetchJsonTree() const;
+    // {"show", "label", "progress"}; without a project nothing is in progress.
+    std::string SyncFetchJsonRemoteProgress() const;
+    std::string SyncFetchStatusForItemId(const std::string& itemId) const;
+    // "" without an open project or its sync data.
+    std::string SyncFetchJsonSettings() const;
+    bool AreSyncSettingsConfigured() const;
+    void UpdateSyncSettings(const std::string& settingsJson);
+    void SyncExpandedItemsChanged(const std::string& itemIds, int tab);
+    bool SyncItemIdsIncludesSpecialItems(const std::vector<std::string>& itemIds) const;
+    // One Guid per item id, in order: the linked event's, the null Guid for an item without one.
+    std::vector<FMLibrary::Guid> SyncEventIdsForItemIds(const std::vector<std::string>& itemIds) const;
+    void CreateEventsFromSyncItems(const std::string& itemIds, const std::string& rangePosition,
+                                   const std::string& laneId);
+    void CreateSyncItemsForEvents(const std::string& eventIds, const std::string& parentItemId, int index);
+    void CreateItemsInInboxForEvents(const std::string& eventIds);
+    void MoveSyncItems(const std::string& itemIds, const std::string& parentItemId, int index);
+    void LinkEventAndSyncItem(const std::string& eventId, const std::string& itemId);
+    void UnlinkSyncItems(const std::string& itemIds);
+    void UnlinkSyncEvents(const std::string& eventIds);
+    // Only for the open project of that id (any letter case); the view updates in any case.
+    void RemoveSyncLinkForProject(const std::string& eventIds, const std::string& projectId);
+    void IgnoreSyncItems(const std::string& itemIds);
+    void IgnoreSyncItemSubtrees(const std::string& itemIds);
+    void UnignoreSyncItemSubtrees(const std::string& itemIds);
+    void IgnoreSyncEvents(const std::string& eventIds);
+    // The resolution ("unchanged", "merged", "keepItem", "keepEvent", "conflict") of one mapped
+    // field of the item's link.
+    void ChooseResolution(const std::string& itemId, const std::string& propertyKey,
+                          const std::string& resolutionKey);
+    void ChooseProjectValuesForSyncItems(const std::string& itemIds);
+    void ChooseTimelineValuesForSyncItems(const std::string& itemIds);
+    void UpdateSyncItems(const std::vector<std::string>& itemIds);
+    void SyncUpdateAll();
+    void SyncCreateNewItem(const std::string& name, const std::string& parentItemId);
+    void SyncCreateNewFolder(const std::string& name, const std::string& parentItemId);
+    void SyncRenameItem(const std::string& itemId, const std::string& name);
+    void SyncMoveItemsToTrash(const std::string& itemIds);
+
     // ---- Inspector ----
     // The inspector's JSON of the selection (Base64), with the open outside project deciding
     // which linked items may be unlinked; {"enabled":false} without a loaded timeline.

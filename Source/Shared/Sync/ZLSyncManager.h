@@ -7,6 +7,7 @@
 
 class ZLDocument;
 class ZLSyncData;
+struct ErrorReport;
 class ZLTimeline;
 
 namespace FMLibrary {
@@ -23,6 +24,16 @@ public:
     ~ZLSyncManager();
     ZLSyncManager(const ZLSyncManager&) = delete;
     ZLSyncManager& operator=(const ZLSyncManager&) = delete;
+
+    // Opens the project at the path ("Ulysses" for the Ulysses library); false with the
+    // error filled when it does not open.
+    bool OpenProject(const std::string& path, ErrorReport& error);
+    // Asks the project to read its items again; nothing without a project.
+    void Refresh();
+    // Whether the project may close now; true without a project.
+    bool CanClose() const;
+    // The open project's stored sync data already held settings when it opened.
+    bool AreSettingsConfigured() const { return settingsConfigured; }
 
     // A project object exists and is open.
     bool IsProjectOpen() const;

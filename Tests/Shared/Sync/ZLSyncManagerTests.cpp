@@ -1,0 +1,48 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Library/ErrorReport.h"
+#include "Support/TestServices.h"
+#include "Sync/ZLSyncManager.h"
+
+namespace {
+
+TEST(SyncManagerTest, OpeningRefusesAnEmptyPathAndFilesOfNoProjectKind)
+{
+    ZellTest::ResetTestServices();
+    ZLSyncManager manager(nullptr, nullptr);
+    struct Case {
+        const char* path;
+        int code;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"", 13, "No sync project selected"},
+        {"/p/notes.txt", 16, "Zell Timeline does not recognise the selected project file with extension .txt."},
+        // Letter case counts for the extension, and a missing one leaves two dots.
+        {"/p/Novel.SCRIV", 16, "Zell Timeline does not recognise the selected project file with extension .SCRIV."},
+        {"/p/notes", 16, "Zell Timeline does not recognise the selected project file with extension .."},
+    };
+    for (const Case& c : cases) {
+        ErrorReport error;
+        EXPECT_FALSE(manager.OpenProject(c.path, error)) << c.path;
+        EXPECT_EQ(error.code, c.code) << c.path;
+        EXPECT_EQ(error.message, c.message) << c.path;
+    }
+    // The two kinds a user may choose are known, but none opens here: a plain failure, never
+    // one that reads as still loading.
+    for (const char* path : {"/p/Novel.scriv", "/p/Novel.scrivx", "ulysses", "Ulysses"}) {
+        ErrorReport error;
+        EXPECT_FALSE(manager.OpenProject(path, error)) << path;
+        EXPECT_EQ(error.code, 16) << path;
+        EXPECT_EQ(error.message.find("does not recognise"), std::string::npos) << path;
+    }
+    EXPECT_FALSE(manager.IsProjectOpen());
+    EXPECT_TRUE(manager.CanClose());
+    EXPECT_FALSE(manager.AreSettingsConfigured());
+    ASSERT_EQ(manager.GetFileTypes().size(), 1u);
+    EXPECT_EQ(manager.GetFileTypes().front().second, "*.scriv;*.scrivx");
+}
+
+}
