@@ -1,0 +1,274 @@
+// The outside-project sync: opening and closing a project, the JSON of the sync panel and the
+// actions on items, events and links. Only the three loads report errors.
+
+#include "Bridge/ZLBRGDocumentBridge.h"
+
+#include "Bridge/ZLBRGDocument.h"
+#include "Bridge/ZLBRGText.h"
+#include "Library/ErrorReport.h"
+#include "Library/FMStringUtilities.h"
+#include "Library/Guid.h"
+#include "Platform/PlatformError.h"
+
+namespace {
+
+const char* const kErrorDomain = "ZellTimeline";
+const char* const kProjectNotOpened = "Project could not be opened.";
+
+// Codes 18 and 19: the Ulysses library has not answered yet (or must be authorised or found
+// first). The load is under way rather than failed.
+bool IsStillLoading(int code)
+{
+    return code == 18 || code == 19;
+}
+
+// The end of every load: YES leaves both places alone but for the flag; NO fills them.
+bool FinishLoad(bool opened, const ErrorReport& report, PlatformError* error, bool* stillLoading)
+{
+    if (stillLoading)
+        *stillLoading = false;
+    if (opened)
+        return true;
+    if (error) {
+        *error = PlatformError{kErrorDomain,
+                               report.code,
+                               {{kLocalizedDescriptionKey, kProjectNotOpened},
+                                {kLocalizedFailureReasonKey, ZLBRGPlatformString(report.message).value_or("")}}};
+    }
+    if (stillLoading)
+        *stillLoading = IsStillLoading(report.code);
+    return false;
+}
+
+}
+
+// ---- Opening and closing ----
+
+bool ZLBRGDocumentBridge::isSyncProjectOpen()
+{
+    return wrappedDoc->IsSyncProjectOpen();
+}
+
+std::string ZLBRGDocumentBridge::openedSyncProjectId()
+{
+    return ZLBRGPlatformString(wrappedDoc->OpenedSyncProjectId()).value_or("");
+}
+
+bool ZLBRGDocumentBridge::loadLastSyncProject_isStillLoading(PlatformError* error, bool* stillLoading)
+{
+    ErrorReport report;
+    const bool opened = wrappedDoc->LoadLastSyncProject(report);
+    return FinishLoad(opened, report, error, stillLoading);
+}
+
+bool ZLBRGDocumentBridge::loadSyncProject_error_isStillLoading(const std::string& path, PlatformError* error,
+                                                               bool* stillLoading)
+{
+    ErrorReport report;
+    const bool opened = wrappedDoc->LoadSyncProject(path, report);
+    return FinishLoad(opened, report, error, stillLoading);
+}
+
+bool ZLBRGDocumentBridge::loadUlyssesSyncProject_isStillLoading(PlatformError* error, bool* stillLoading)
+{
+    ErrorReport report;
+    const bool opened = wrappedDoc->LoadUlyssesSyncProject(report);
+    return FinishLoad(opened, report, error, stillLoading);
+}
+
+void ZLBRGDocumentBridge::refreshSyncProject()
+{
+    wrappedDoc->RefreshSyncProject();
+}
+
+bool ZLBRGDocumentBridge::canCloseSyncProject()
+{
+    return wrappedDoc->CanCloseSyncProject();
+}
+
+void ZLBRGDocumentBridge::closeSyncProject()
+{
+    wrappedDoc->CloseSyncProject();
+}
+
+void ZLBRGDocumentBridge::forgetSyncProject(const std::string& projectId)
+{
+    wrappedDoc->ForgetSyncProject(projectId);
+}
+
+std::vector<std::string> ZLBRGDocumentBridge::allowedFileExtensionsForSync()
+{
+    // "*.scriv;*.scrivx" gives "scriv" and "scrivx": the open panel wants bare extensions.
+    std::vector<std::string> extensions;
+    for (const auto& [description, patterns] : wrappedDoc->AllowedFileExtensionsForSync()) {
+        for (const std::string& pattern : FMLibrary::SplitString(patterns, ";")) {
+            const std::size_t dot = pattern.rfind('.');
+            extensions.push_back(dot == std::string::npos ? std::string() : pattern.substr(dot + 1));
+        }
+    }
+    return extensions;
+}
+
+// ---- JSON for the sync panel ----
+
+std::string ZLBRGDocumentBridge::syncFetchJsonTree()
+{
+    return wrappedDoc->SyncFetchJsonTree();
+}
+
+std::string ZLBRGDocumentBridge::syncFetchJsonRemoteProgress()
+{
+    return wrappedDoc->SyncFetchJsonRemoteProgress();
+}
+
+std::string ZLBRGDocumentBridge::syncFetchStatusForItemId(const std::string& itemId)
+{
+    return wrappedDoc->SyncFetchStatusForItemId(itemId);
+}
+
+std::string ZLBRGDocumentBridge::syncFetchJsonSettings()
+{
+    return wrappedDoc->SyncFetchJsonSettings();
+}
+
+std::string ZLBRGDocumentBridge::syncFetchProjectListJson()
+{
+    return wrappedDoc->SyncFetchProjectListJson();
+}
+
+bool ZLBRGDocumentBridge::areSyncSettingsConfigured()
+{
+    return wrappedDoc->AreSyncSettingsConfigured();
+}
+
+void ZLBRGDocumentBridge::updateSyncSettings(const std::string& settingsJson)
+{
+    wrappedDoc->UpdateSyncSettings(settingsJson);
+}
+
+void ZLBRGDocumentBridge::syncExpandedItemsChanged_forTab(const std::string& itemIds, int tab)
+{
+    wrappedDoc->SyncExpandedItemsChanged(itemIds, tab);
+}
+
+// ---- Actions on items, events and links ----
+
+bool ZLBRGDocumentBridge::syncItemIdsIncludesSpecialItems(const std::vector<std::string>& itemIds)
+{
+    return wrappedDoc->SyncItemIdsIncludesSpecialItems(itemIds);
+}
+
+void ZLBRGDocumentBridge::createEventsFromSyncItems_atRangePosition_inLane(const std::string& itemIds,
+                                                                          const std::string& position,
+                                                                          const std::string& laneId)
+{
+    wrappedDoc->CreateEventsFromSyncItems(itemIds, position, laneId);
+}
+
+void ZLBRGDocumentBridge::createSyncItemsForEvents_withParent_atIndex(const std::string& eventIds,
+                                                                     const std::string& parentItemId, int index)
+{
+    wrappedDoc->CreateSyncItemsForEvents(eventIds, parentItemId, index);
+}
+
+void ZLBRGDocumentBridge::createItemsInInboxForEvents(const std::string& eventIds)
+{
+    wrappedDoc->CreateItemsInInboxForEvents(eventIds);
+}
+
+void ZLBRGDocumentBridge::moveSyncItems_toParent_atIndex(const std::string& itemIds, const std::string& parentItemId,
+                                                         int index)
+{
+    wrappedDoc->MoveSyncItems(itemIds, parentItemId, index);
+}
+
+void ZLBRGDocumentBridge::linkEvent_andSyncItem(const std::string& eventId, const std::string& itemId)
+{
+    wrappedDoc->LinkEventAndSyncItem(eventId, itemId);
+}
+
+void ZLBRGDocumentBridge::unlinkSyncItems(const std::string& itemIds)
+{
+    wrappedDoc->UnlinkSyncItems(itemIds);
+}
+
+void ZLBRGDocumentBridge::unlinkSyncEvents(const std::string& eventIds)
+{
+    wrappedDoc->UnlinkSyncEvents(eventIds);
+}
+
+void ZLBRGDocumentBridge::chooseResolution_forProperty_ofSyncItem(const std::string& resolution,
+                                                                  const std::string& propertyKey,
+                                                                  const std::string& itemId)
+{
+    wrappedDoc->ChooseResolution(itemId, propertyKey, resolution);
+}
+
+void ZLBRGDocumentBridge::ignoreSyncItems(const std::string& itemIds)
+{
+    wrappedDoc->IgnoreSyncItems(itemIds);
+}
+
+void ZLBRGDocumentBridge::ignoreSyncItemSubtrees(const std::string& itemIds)
+{
+    wrappedDoc->IgnoreSyncItemSubtrees(itemIds);
+}
+
+void ZLBRGDocumentBridge::unignoreSyncItemSubtrees(const std::string& itemIds)
+{
+    wrappedDoc->UnignoreSyncItemSubtrees(itemIds);
+}
+
+void ZLBRGDocumentBridge::ignoreSyncEvents(const std::string& eventIds)
+{
+    wrappedDoc->IgnoreSyncEvents(eventIds);
+}
+
+void ZLBRGDocumentBridge::chooseProjectValuesForSyncItems(const std::string& itemIds)
+{
+    wrappedDoc->ChooseProjectValuesForSyncItems(itemIds);
+}
+
+void ZLBRGDocumentBridge::chooseTimelineValuesForSyncItems(const std::string& itemIds)
+{
+    wrappedDoc->ChooseTimelineValuesForSyncItems(itemIds);
+}
+
+std::vector<std::string> ZLBRGDocumentBridge::syncEventIdsForItemIds(const std::vector<std::string>& itemIds)
+{
+    std::vector<std::string> eventIds;
+    for (const FMLibrary::Guid& eventId : wrappedDoc->SyncEventIdsForItemIds(itemIds))
+        eventIds.push_back(eventId.ToString());
+    return eventIds;
+}
+
+void ZLBRGDocumentBridge::updateSyncItems(const std::vector<std::string>& itemIds)
+{
+    wrappedDoc->UpdateSyncItems(itemIds);
+}
+
+void ZLBRGDocumentBridge::syncUpdateAll()
+{
+    wrappedDoc->SyncUpdateAll();
+}
+
+void ZLBRGDocumentBridge::syncCreateNewItemWithName_parent(const std::string& name, const std::string& parentItemId)
+{
+    wrappedDoc->SyncCreateNewItem(name, parentItemId);
+}
+
+void ZLBRGDocumentBridge::syncCreateNewFolderWithName_parent(const std::string& name,
+                                                             const std::string& parentItemId)
+{
+    wrappedDoc->SyncCreateNewFolder(name, parentItemId);
+}
+
+void ZLBRGDocumentBridge::syncRenameItem_toName(const std::string& itemId, const std::string& name)
+{
+    wrappedDoc->SyncRenameItem(itemId, name);
+}
+
+void ZLBRGDocumentBridge::syncMoveItemsToTrash(const std::string& itemIds)
+{
+    wrappedDoc->SyncMoveItemsToTrash(itemIds);
+}

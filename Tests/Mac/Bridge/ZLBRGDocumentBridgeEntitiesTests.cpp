@@ -1,0 +1,171 @@
+#include "Mac/Bridge/BridgeFixture.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include "Model/ZLEntityEventDependency.h"
+#include "Model/ZLExternalLink.h"
+
+namespace {
+
+using FMLibrary::Guid;
+
+class BridgeEntitiesTest : public ZellTest::BridgeTest {
+protected:
+    // A file of exactly that many bytes (sparse, so a big one costs nothing to make).
+    std::string FileOfSize(const std::string& name, std::uintmax_t size)
+    {
+        const std::string path = PathFor(name);
+        std::ofstream(path).put('x');
+        std::filesystem::resize_file(path, size);
+        return path;
+    }
+};
+
+TEST_F(BridgeEntitiesTest, SettersHandTheEntityFirstAndTellTheEntityManagerAtOnce)
+{
+    OpenBridge();
+    ZLEntity* ann = MakeEntity("Ann", "Person");
+    const std::string annId = ann->GetId().ToString();
+
+    bridge->setEntityName_forEntityWithId("Anne", annId);
+    EXPECT_EQ(ann->GetName(), "Anne");
+    EXPECT_EQ(window->messages.front(), "manageEntitiesDataUpdateRequired")
+        << "sent at once, ahead of the group's update";
+    window->TakeMessages();
+    bridge->setEntityName_forEntityWithId("Nobody", Guid::NewGuid().ToString());
+    EXPECT_EQ(CountOf("manageEntitiesDataUpdateRequired"), 1) << "also for an id of no entity";
+
+    bridge->setEntityNotes_forEntityWithId("Notes", annId);
+    EXPECT_EQ(ann->GetNotes(), "Notes");
+    bridge->setEntityColor_forEntityWithId("Blue", annId);
+    EXPECT_EQ(ann->GetColor(), "Blue");
+
+    ZLEvent* birth = Place("Birth", 10 * kDay);
+    ZLEvent* death = Place("Death", 20 * kDay);
+    bridge->setCreateEvent_withOffset_fromStart_forEntityWithId(Id(birth), "1 day", true, annId);
+    ASSERT_NE(ann->GetCreateEvent(), nullptr);
+    EXPECT_EQ(ann->GetCreateEvent()->GetEvent(), birth);
+    EXPECT_FALSE(ann->GetCreateEvent()->GetAddToEnd());
+    bridge->setDestroyEvent_withOffset_fromStart_forEntityWithId(Id(death), "0", false, annId);
+    ASSERT_NE(ann->GetDestroyEvent(), nullptr);
+    EXPECT_TRUE(ann->GetDestroyEvent()->GetAddToEnd());
+
+    window->TakeMessages();
+    bridge->removeCreateEventForEntityWithId(annId);
+    bridge->removeDestroyEventForEntityWithId(annId);
+    EXPECT_EQ(ann->GetCreateEvent(), nullptr);
+    EXPECT_EQ(ann->GetDestroyEvent(), nullptr);
+    EXPECT_EQ(CountOf("manageEntitiesDataUpdateRequired"), 2);
+
+    bridge->setCreatePosition_forEntityWithId("1 May 2000", annId);
+    EXPECT_NE(ann->GetCreateRangePosition(), nullptr);
+    bridge->setDestroyPosition_forEntityWithId("1 May 2050", annId);
+    EXPECT_NE(ann->GetDestroyRangePosition(), nullptr);
+    bridge->setCreatePosition_forEntityWithId("", annId);
+    EXPECT_EQ(ann->GetCreateRangePosition(), nullptr);
+
+    window->TakeMessages();
+    bridge->deleteEntityWithId(annId);
+    EXPECT_EQ(document->GetTimeline()->FindEntityByName("Anne"), nullptr);
+    EXPECT_EQ(CountOf("manageEntitiesDataUpdateRequired"), 1);
+}
+
+TEST_F(BridgeEntitiesTest, BothCreatorsMakeOneEntityOfANewNameOnly)
+{
+    OpenBridge();
+    ZLEvent* meeting = Place("Meeting", 5 * kDay);
+    const ZLEntityType* person = TypeNamed("Person");
+    const std::string personId = person->GetId().ToString();
+    const std::string role = FirstRole(person)->GetId().ToString();
+    bridge->selectionChanged(Id(meeting));
+
+    bridge->addEntityWithName_forTypeID_addToSelectedEvents_withRole_createEventId_createEventOffset_addToStart_orCreateDate(
+        "Ann", personId, true, role, Id(meeting), "0", true, "");
+    const ZLEntity* ann = document->GetTimeline()->FindEntityByName("Ann");
+    ASSERT_NE(ann, nullptr);
+    EXPECT_NE(meeting->GetRelationship(ann->GetId()), nullptr);
+    ASSERT_NE(ann->GetCreateEvent(), nullptr);
+    EXPECT_EQ(ann->GetCreateEvent()->GetEvent(), meeting);
+
+    const Guid none;
+    bridge->addEntityWithName_type_notes_color_createEventId_createEventOffset_createAddToStart_orCreateDate_destroyEventId_destroyEventOffset_destroyAddToStart_orDestroyDate(
+        "Bob", personId, "A note", "Green", none.ToString(), "", false, "", none.ToString(), "", false, "");
+    const ZLEntity* bob = document->GetTimeline()->FindEntityByName("Bob");
+    ASSERT_NE(bob, nullptr);
+    EXPECT_EQ(bob->GetNotes(), "A note");
+    EXPECT_EQ(bob->GetColor(), "Green");
+    EXPECT_EQ(bob->GetCreateEvent(), nullptr);
+    EXPECT_EQ(bob->GetCreateRangePosition(), nullptr);
+    EXPECT_EQ(bob->GetDestroyRangePosition(), nullptr);
+
+    const std::size_t before = document->GetTimeline()->GetEntities().size();
+    bridge->addEntityWithName_type_notes_color_createEventId_createEventOffset_createAddToStart_orCreateDate_destroyEventId_destroyEventOffset_destroyAddToStart_orDestroyDate(
+        "Bob", personId, "", "", "", "", false, "", "", "", false, "");
+    EXPECT_EQ(document->GetTimeline()->GetEntities().size(), before) << "the name exists already";
+}
+
+TEST_F(BridgeEntitiesTest, EntityOrderAndEntityTypeOrderFollowTheTarget)
+{
+    OpenBridge();
+    ZLEntity* ann = MakeEntity("Ann", "Person");
+    ZLEntity* bob = MakeEntity("Bob", "Person");
+    ASSERT_LT(ann->GetSortOrder(), bob->GetSortOrder());
+    bridge->moveEntity_toPositionOfEntity(bob->GetId().ToString(), ann->GetId().ToString());
+    EXPECT_LT(bob->GetSortOrder(), ann->GetSortOrder());
+
+    const std::vector<ZLBRGLaneMenuEntry> before = bridge->entityTypesForLaneMenu();
+    ASSERT_GE(before.size(), 2u);
+    window->TakeMessages();
+    bridge->moveEntityType_toPositionOfEntityType(before.back().name, before.front().name);
+    EXPECT_EQ(bridge->entityTypesForLaneMenu().front().name, before.back().name);
+    const std::vector<std::string> atOnce(window->messages.begin(), window->messages.begin() + 3);
+    EXPECT_EQ(atOnce, (std::vector<std::string>{"inspectorTemplateUpdateRequired", "manageEntitiesDataUpdateRequired",
+                                                 "entityTypeListUpdateRequired"}));
+}
+
+TEST_F(BridgeEntitiesTest, AttachmentsOverFiftyMebibytesAreRefusedWithTheirSizeOnTheOutput)
+{
+    OpenBridge();
+    ZLEvent* event = Place("Event", 0);
+    const std::string tooBig = FileOfSize("big.bin", 52428801);
+
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(bridge->events_addAttachment_title(Id(event), tooBig, "Big"));
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(printed, "Could not attach file: " + tooBig + "... file too big (50MB)\n");
+    EXPECT_TRUE(event->GetAttachments().empty());
+
+    EXPECT_TRUE(bridge->events_addAttachment_title(Id(event), FileOfSize("limit.bin", 52428800), "Limit"));
+    ASSERT_EQ(event->GetAttachments().size(), 1u);
+    EXPECT_EQ(event->GetAttachments().front()->GetTitle(), "Limit");
+
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(bridge->events_setImage_title(Id(event), PathFor("missing.png"), "Gone"));
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(event->GetImage(), nullptr);
+}
+
+TEST_F(BridgeEntitiesTest, OneLinkIdIsSharedByEveryListedEvent)
+{
+    OpenBridge();
+    ZLEvent* a = Place("a", 0);
+    ZLEvent* b = Place("b", kDay);
+    bridge->events_addExternalLink_description(Ids({a, b}), "https://example.org/map", "Map");
+    ASSERT_EQ(a->GetExternalLinks().size(), 1u);
+    ASSERT_EQ(b->GetExternalLinks().size(), 1u);
+    EXPECT_EQ(a->GetExternalLinks().front()->GetId(), b->GetExternalLinks().front()->GetId());
+    EXPECT_EQ(a->GetExternalLinks().front()->GetTitle(), "Map");
+}
+
+TEST_F(BridgeEntitiesTest, RemovingTheSyncLinkOfAProjectThatIsNotOpenOnlyUpdatesTheView)
+{
+    OpenBridge();
+    ZLEvent* event = Place("Event", 0);
+    const int undoBefore = UndoCount();
+    bridge->events_removeSyncLinkForProject(Id(event), "SOME-PROJECT");
+    EXPECT_EQ(UndoCount(), undoBefore);
+    EXPECT_EQ(CountOf("updateWebKitJsonData"), 1);
+}
+
+}

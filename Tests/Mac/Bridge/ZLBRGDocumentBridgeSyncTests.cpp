@@ -1,0 +1,170 @@
+#include "Mac/Bridge/BridgeFixture.h"
+
+#include <json/json.h>
+#include <sstream>
+
+#include "Library/FMData.h"
+#include "Model/SyncRecords/ZLSyncData.h"
+
+namespace {
+
+class BridgeSyncTest : public ZellTest::BridgeTest {
+protected:
+    static Json::Value Decode(const std::string& base64)
+    {
+        Json::Value value;
+        std::istringstream text(FMLibrary::Base64Decode(base64));
+        EXPECT_TRUE(Json::parseFromStream(Json::CharReaderBuilder(), text, &value, nullptr)) << base64;
+        return value;
+    }
+
+    // A load's three answers, with a flag that shows whether stillLoading was written.
+    struct Load {
+        bool opened = true;
+        PlatformError error;
+        bool stillLoading = true;
+    };
+};
+
+TEST_F(BridgeSyncTest, AnUnknownProjectFileFailsWithTheCoresCodeAndMessage)
+{
+    OpenBridge();
+    Load load;
+    load.opened = bridge->loadSyncProject_error_isStillLoading("/projects/notes.txt", &load.error, &load.stillLoading);
+    EXPECT_FALSE(load.opened);
+    EXPECT_FALSE(load.stillLoading);
+    EXPECT_EQ(load.error.domain, "ZellTimeline");
+    EXPECT_EQ(load.error.code, 16);
+    EXPECT_EQ(load.error.userInfo.size(), 2u);
+    EXPECT_EQ(load.error.userInfo[kLocalizedDescriptionKey], "Project could not be opened.");
+    EXPECT_EQ(load.error.userInfo[kLocalizedFailureReasonKey],
+              "Zell Timeline does not recognise the selected project file with extension .txt.");
+
+    load = Load();
+    load.opened = bridge->loadSyncProject_error_isStillLoading("", &load.error, &load.stillLoading);
+    EXPECT_FALSE(load.opened);
+    EXPECT_EQ(load.error.code, 13);
+    EXPECT_EQ(load.error.userInfo[kLocalizedFailureReasonKey], "No sync project selected");
+
+    // Known kinds that do not open here still fail plainly, and are not "still loading".
+    for (const char* path : {"/projects/Novel.scriv", "ULYSSES"}) {
+        load = Load();
+        load.opened = bridge->loadSyncProject_error_isStillLoading(path, &load.error, &load.stillLoading);
+        EXPECT_FALSE(load.opened) << path;
+        EXPECT_FALSE(load.stillLoading) << path;
+        EXPECT_NE(load.error.code, 0) << path;
+        EXPECT_FALSE(load.error.userInfo[kLocalizedFailureReasonKey].empty()) << path;
+    }
+    load = Load();
+    load.opened = bridge->loadUlyssesSyncProject_isStillLoading(&load.error, &load.stillLoading);
+    EXPECT_FALSE(load.opened);
+    EXPECT_FALSE(load.stillLoading);
+    EXPECT_NE(load.error.code, 0);
+
+    EXPECT_FALSE(bridge->loadSyncProject_error_isStillLoading("x.txt", nullptr, nullptr));
+    EXPECT_FALSE(bridge->loadUlyssesSyncProject_isStillLoading(nullptr, nullptr));
+    EXPECT_FALSE(bridge->isSyncProjectOpen());
+}
+
+TEST_F(BridgeSyncTest, TheLastProjectIsTheOneStoredInTheTimeline)
+{
+    OpenBridge();
+    Load load;
+    load.opened = bridge->loadLastSyncProject_isStillLoading(&load.error, &load.stillLoading);
+    EXPECT_FALSE(load.opened);
+    EXPECT_FALSE(load.stillLoading);
+    EXPECT_EQ(load.error.code, 13);
+    EXPECT_EQ(load.error.userInfo[kLocalizedDescriptionKey], "Project could not be opened.");
+    EXPECT_EQ(load.error.userInfo[kLocalizedFailureReasonKey], "There is no project currently selected");
+    EXPECT_FALSE(bridge->loadLastSyncProject_isStillLoading(nullptr, nullptr));
+
+    document->GetTimeline()->SetUIStateValue("LastSyncProject", FMLibrary::FMData(std::string("/p/a.md")));
+    load = Load();
+    load.opened = bridge->loadLastSyncProject_isStillLoading(&load.error, &load.stillLoading);
+    EXPECT_EQ(load.error.code, 16);
+    EXPECT_EQ(load.error.userInfo[kLocalizedFailureReasonKey],
+              "Zell Timeline does not recognise the selected project file with extension .md.");
+}
+
+TEST_F(BridgeSyncTest, WithoutAProjectEveryQueryAnswersForNoProjectAndNoActionChangesAnything)
+{
+    OpenBridge();
+    EXPECT_EQ(bridge->allowedFileExtensionsForSync(), (std::vector<std::string>{"scriv", "scrivx"}));
+    EXPECT_FALSE(bridge->isSyncProjectOpen());
+    EXPECT_EQ(bridge->openedSyncProjectId(), "");
+    EXPECT_TRUE(bridge->canCloseSyncProject());
+    EXPECT_FALSE(bridge->areSyncSettingsConfigured());
+    EXPECT_EQ(Decode(bridge->syncFetchJsonTree()), Json::Value(Json::objectValue));
+    EXPECT_EQ(Decode(bridge->syncFetchStatusForItemId("item")), Json::Value(Json::objectValue));
+    EXPECT_EQ(bridge->syncFetchJsonSettings(), "");
+    const Json::Value progress = Decode(bridge->syncFetchJsonRemoteProgress());
+    EXPECT_FALSE(progress["show"].asBool());
+    EXPECT_EQ(progress["label"].asString(), "");
+    EXPECT_DOUBLE_EQ(progress["progress"].asDouble(), 1.0);
+    EXPECT_FALSE(bridge->syncItemIdsIncludesSpecialItems({}));
+    EXPECT_FALSE(bridge->syncItemIdsIncludesSpecialItems({"Draft"}));
+    const std::string none = FMLibrary::Guid().ToString();
+    EXPECT_EQ(bridge->syncEventIdsForItemIds({"1", "2"}), (std::vector<std::string>{none, none}));
+    EXPECT_TRUE(bridge->syncEventIdsForItemIds({}).empty());
+
+    ZLEvent* event = Place("Event", 0);
+    const std::string saved = SavedJson(*document);
+    const int undoBefore = UndoCount();
+    const int changesBefore = document->GetUndoManager()->GetChangeCount();
+    bridge->refreshSyncProject();
+    bridge->updateSyncSettings("{\"dateFormat\": 1}");
+    bridge->syncExpandedItemsChanged_forTab("1,2", 0);
+    bridge->createEventsFromSyncItems_atRangePosition_inLane("1", "1 May 2020", "");
+    bridge->createSyncItemsForEvents_withParent_atIndex(Id(event), "root", 0);
+    bridge->createItemsInInboxForEvents(Id(event));
+    bridge->moveSyncItems_toParent_atIndex("1", "root", 2);
+    bridge->linkEvent_andSyncItem(Id(event), "1");
+    bridge->unlinkSyncItems("1");
+    bridge->unlinkSyncEvents(Id(event));
+    bridge->chooseResolution_forProperty_ofSyncItem("keepItem", "title", "1");
+    bridge->ignoreSyncItems("1");
+    bridge->ignoreSyncItemSubtrees("1");
+    bridge->unignoreSyncItemSubtrees("1");
+    bridge->ignoreSyncEvents(Id(event));
+    bridge->chooseProjectValuesForSyncItems("1");
+    bridge->chooseTimelineValuesForSyncItems("1");
+    bridge->updateSyncItems({"1"});
+    bridge->syncUpdateAll();
+    bridge->syncCreateNewItemWithName_parent("New", "root");
+    bridge->syncCreateNewFolderWithName_parent("Folder", "root");
+    bridge->syncRenameItem_toName("1", "Renamed");
+    bridge->syncMoveItemsToTrash("1");
+    bridge->closeSyncProject();
+    EXPECT_EQ(UndoCount(), undoBefore);
+    EXPECT_EQ(document->GetUndoManager()->GetChangeCount(), changesBefore);
+    EXPECT_EQ(SavedJson(*document), saved);
+}
+
+TEST_F(BridgeSyncTest, StoredProjectsAreListedByTheirLastPathAndCanBeForgotten)
+{
+    OpenBridge();
+    ZLTimeline* timeline = document->GetTimeline();
+    timeline->GetSyncData("B-PROJECT", true)->SetLastProjectPath("/work/Novel.scriv");
+    timeline->GetSyncData("A-PROJECT", true)->SetLastProjectPath("Ulysses");
+    timeline->GetSyncData("C-PROJECT", true);
+
+    Json::Value expected(Json::arrayValue);
+    Json::Value ulysses;
+    ulysses["id"] = "A-PROJECT";
+    ulysses["name"] = "Ulysses";
+    ulysses["fullPath"] = "Ulysses";
+    expected.append(ulysses);
+    Json::Value novel;
+    novel["id"] = "B-PROJECT";
+    novel["name"] = "Novel";
+    novel["fullPath"] = "/work/Novel.scriv";
+    expected.append(novel);
+    EXPECT_EQ(Decode(bridge->syncFetchProjectListJson()), expected) << "no path, no entry";
+
+    bridge->forgetSyncProject("B-PROJECT");
+    EXPECT_EQ(timeline->GetSyncData("B-PROJECT", false), nullptr);
+    EXPECT_NE(timeline->GetSyncData("A-PROJECT", false), nullptr);
+    EXPECT_EQ(Decode(bridge->syncFetchProjectListJson()).size(), 1u);
+}
+
+}
