@@ -5,6 +5,7 @@
 
 #include "Bridge/ZLBRGDocument.h"
 #include "Bridge/ZLBRGText.h"
+#include "Bridge/ZLBRGUndoManager.h"
 #include "Library/ErrorReport.h"
 #include "Library/FMStringUtilities.h"
 #include "Library/Guid.h"
@@ -76,6 +77,11 @@ std::shared_ptr<ZLBRGDocumentBridge> ZLBRGDocumentBridge::Open(std::weak_ptr<ZLO
     }
     bridge->wrappedDoc->FlushPendingUpdates();
     return bridge;
+}
+
+std::shared_ptr<ZLBRGUndoManager> ZLBRGDocumentBridge::undoManager()
+{
+    return ZLBRGUndoManager::initWithUndoManager(wrappedDoc->GetUndoManager());
 }
 
 std::string ZLBRGDocumentBridge::fileName()

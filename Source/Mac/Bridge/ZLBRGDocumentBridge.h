@@ -7,6 +7,7 @@
 #include <vector>
 
 class ZLBRGDocument;
+class ZLBRGUndoManager;
 class ZLOBJDocumentProtocol;
 struct PlatformError;
 
@@ -56,6 +57,8 @@ public:
     bool saveBackup();
 
     // ---- Utilities ----
+    // A new wrapper over the document's own undo stacks at each call.
+    std::shared_ptr<ZLBRGUndoManager> undoManager();
     // The document's file name without its extension.
     std::string fileName();
     void setFilePath(const std::string& path);
