@@ -5,8 +5,13 @@
 #include "Platform/MainLoop.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/Pasteboard.h"
+#include "Platform/Shell/AlertPresenter.h"
+#include "Platform/Shell/FilePanels.h"
+#include "Platform/Shell/PlatformApplication.h"
+#include "Platform/Shell/Workspace.h"
 #include "Platform/SystemLog.h"
 #include "Platform/UserDefaults.h"
+#include "Platform/Web/WebView.h"
 
 PlatformServices::PlatformServices() = default;
 

@@ -1,15 +1,21 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
+class AlertPresenter;
 class Clock;
+class FilePanels;
 class Locale;
 class MainLoop;
 class NotificationCenter;
 class Pasteboard;
+class PlatformApplication;
 class SystemLog;
 class UserDefaults;
+class WebView;
+class Workspace;
 
 // The platform objects one program, or one headless test application, runs on. Made by
 // MakeLinuxPlatformServices or HeadlessPlatform; InstallHostServices then builds the core's
@@ -39,6 +45,14 @@ struct PlatformServices {
     std::unique_ptr<Pasteboard> pasteboard;
     std::unique_ptr<NotificationCenter> notificationCenter;
     std::unique_ptr<Locale> locale;
+
+    // The shell's side of the platform: the running application, its alerts and panels, the
+    // desktop, and the views that show the page (one new view per window).
+    std::unique_ptr<PlatformApplication> application;
+    std::unique_ptr<AlertPresenter> alerts;
+    std::unique_ptr<FilePanels> panels;
+    std::unique_ptr<Workspace> workspace;
+    std::function<std::unique_ptr<WebView>()> makeWebView;
 
     // What InstallHostServices made over the services above. Dropping it puts back the
     // host services that were installed before it.

@@ -1,13 +1,18 @@
 #include "Platform/Headless/HeadlessPlatform.h"
 
 #include "Platform/Headless/FakeClock.h"
+#include "Platform/Headless/FakePage.h"
 #include "Platform/Headless/FixedLocale.h"
 #include "Platform/Headless/MemoryPasteboard.h"
 #include "Platform/Headless/MemoryUserDefaults.h"
 #include "Platform/Headless/RecordingSystemLog.h"
+#include "Platform/Headless/RecordingWorkspace.h"
+#include "Platform/Headless/ScriptedAlerts.h"
+#include "Platform/Headless/ScriptedPanels.h"
 #include "Platform/MainLoop.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/PlatformServices.h"
+#include "Platform/Shell/PlatformApplication.h"
 
 namespace {
 
@@ -34,6 +39,11 @@ HeadlessPlatform::HeadlessPlatform(Clock::TimePoint start)
     services.notificationCenter = std::make_unique<NotificationCenter>();
     m_log = Make<RecordingSystemLog>(services.systemLog);
     m_locale = Make<FixedLocale>(services.locale, "M/d/yy", "MMMM d, y");
+    services.application = std::make_unique<PlatformApplication>(services);
+    m_alerts = Make<ScriptedAlerts>(services.alerts);
+    m_panels = Make<ScriptedPanels>(services.panels);
+    m_workspace = Make<RecordingWorkspace>(services.workspace);
+    services.makeWebView = [] { return std::make_unique<FakePage>(); };
 }
 
 HeadlessPlatform::~HeadlessPlatform() = default;
@@ -41,6 +51,11 @@ HeadlessPlatform::~HeadlessPlatform() = default;
 MainLoop& HeadlessPlatform::mainLoop()
 {
     return *m_services->mainLoop;
+}
+
+PlatformApplication& HeadlessPlatform::application()
+{
+    return *m_services->application;
 }
 
 NotificationCenter& HeadlessPlatform::notifications()

@@ -10,11 +10,16 @@ class MainLoop;
 class MemoryPasteboard;
 class MemoryUserDefaults;
 class NotificationCenter;
+class PlatformApplication;
 class RecordingSystemLog;
+class RecordingWorkspace;
+class ScriptedAlerts;
+class ScriptedPanels;
 struct PlatformServices;
 
 // The platform of a test: a fake clock, a main loop on it, defaults and a pasteboard in
-// memory, a log that keeps its lines and the locale "M/d/yy", "MMMM d, y". The folders of
+// memory, a log that keeps its lines and the locale "M/d/yy", "MMMM d, y"; alerts and panels
+// answered from a script, a desktop that only records, and fake pages. The folders of
 // services() are left for the test to set.
 class HeadlessPlatform {
 public:
@@ -32,6 +37,10 @@ public:
     NotificationCenter& notifications();
     RecordingSystemLog& log() { return *m_log; }
     FixedLocale& locale() { return *m_locale; }
+    PlatformApplication& application();
+    ScriptedAlerts& alerts() { return *m_alerts; }
+    ScriptedPanels& panels() { return *m_panels; }
+    RecordingWorkspace& workspace() { return *m_workspace; }
 
 private:
     std::unique_ptr<PlatformServices> m_services;
@@ -40,4 +49,7 @@ private:
     MemoryPasteboard* m_pasteboard;
     RecordingSystemLog* m_log;
     FixedLocale* m_locale;
+    ScriptedAlerts* m_alerts;
+    ScriptedPanels* m_panels;
+    RecordingWorkspace* m_workspace;
 };

@@ -1,13 +1,20 @@
 #include "Platform/Linux/LinuxPlatform.h"
 
+#include <iostream>
+
 #include "Platform/Headless/MemoryPasteboard.h"
+#include "Platform/Linux/CliAlerts.h"
+#include "Platform/Linux/CliPage.h"
+#include "Platform/Linux/CliPanels.h"
 #include "Platform/Linux/JsonFileUserDefaults.h"
 #include "Platform/Linux/LinuxLocale.h"
 #include "Platform/Linux/LinuxSystemLog.h"
+#include "Platform/Linux/LinuxWorkspace.h"
 #include "Platform/Linux/SteadyClock.h"
 #include "Platform/MainLoop.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/PlatformServices.h"
+#include "Platform/Shell/PlatformApplication.h"
 
 std::unique_ptr<PlatformServices> MakeLinuxPlatformServices(const std::string& executableName,
                                                              const std::string& resourcesFolder)
@@ -23,5 +30,12 @@ std::unique_ptr<PlatformServices> MakeLinuxPlatformServices(const std::string& e
     services->pasteboard = std::make_unique<MemoryPasteboard>();
     services->notificationCenter = std::make_unique<NotificationCenter>();
     services->locale = std::make_unique<LinuxLocale>();
+    services->application = std::make_unique<PlatformApplication>(*services);
+    auto alerts = std::make_unique<CliAlerts>(executableName, false, std::cerr);
+    services->panels = std::make_unique<CliPanels>(*alerts);
+    services->alerts = std::move(alerts);
+    services->workspace = std::make_unique<LinuxWorkspace>();
+    MainLoop& mainLoop = *services->mainLoop;
+    services->makeWebView = [&mainLoop] { return std::make_unique<CliPage>(mainLoop); };
     return services;
 }

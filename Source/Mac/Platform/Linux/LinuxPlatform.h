@@ -6,6 +6,8 @@
 struct PlatformServices;
 
 // The platform of the Linux program: the real clock, settings in the user's defaults file,
-// a pasteboard inside the process, standard error as the log and the environment's locale.
+// a pasteboard inside the process, standard error as the log and the environment's locale;
+// alerts on standard error that never wait (CliAlerts), panels answered by the program's
+// options (CliPanels), xdg-open as the desktop and pages that show nothing (CliPage).
 std::unique_ptr<PlatformServices> MakeLinuxPlatformServices(const std::string& executableName,
                                                              const std::string& resourcesFolder);

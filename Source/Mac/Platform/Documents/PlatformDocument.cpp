@@ -1,0 +1,382 @@
+#include "Platform/Documents/PlatformDocument.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <utility>
+#include <vector>
+
+#include "Platform/Documents/PlatformDocumentController.h"
+#include "Platform/PlatformError.h"
+#include "Platform/PlatformServices.h"
+#include "Platform/Shell/AlertPresenter.h"
+#include "Platform/Shell/FilePanels.h"
+#include "Platform/Shell/PlatformApplication.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ParentFolder(const std::string& path)
+{
+    const std::string parent = fs::path(path).parent_path().string();
+    return parent.empty() ? "." : parent;
+}
+
+void FillFileError(PlatformError* error, int number, const std::string& description)
+{
+    if (!error)
+        return;
+    *error = PlatformError{"NSPOSIXErrorDomain",
+                           number,
+                           {{kLocalizedDescriptionKey, description},
+                            {kLocalizedFailureReasonKey, std::strerror(number)}}};
+}
+
+// Flushes a written file, or every file of a written folder, and the folder that holds it,
+// so a rename that follows never exposes a file whose bytes are still in flight.
+bool FlushToDisk(const std::string& path)
+{
+    std::error_code ignored;
+    if (fs::is_directory(path, ignored)) {
+        for (const auto& entry : fs::recursive_directory_iterator(path, ignored)) {
+            if (entry.is_regular_file(ignored) && !FlushToDisk(entry.path().string()))
+                return false;
+        }
+    }
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    const bool flushed = ::fsync(descriptor) == 0;
+    ::close(descriptor);
+    return flushed;
+}
+
+void FlushFolder(const std::string& folder)
+{
+    const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0)
+        return;
+    ::fsync(descriptor);
+    ::close(descriptor);
+}
+
+}
+
+PlatformDocument::PlatformDocument(PlatformServices& services)
+    : m_services(services)
+{
+}
+
+PlatformDocument::~PlatformDocument() = default;
+
+void PlatformDocument::setFileURL(std::optional<std::string> path)
+{
+    m_fileURL = std::move(path);
+    if (m_window)
+        m_window->setTitle(displayName());
+}
+
+std::string PlatformDocument::displayName() const
+{
+    if (!m_fileURL)
+        return "Untitled";
+    return fs::path(*m_fileURL).filename().string();
+}
+
+std::optional<Clock::TimePoint> PlatformDocument::ModificationDateOfFile(const std::string& path)
+{
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0)
+        return std::nullopt;
+    const auto sinceEpoch = std::chrono::seconds(status.st_mtim.tv_sec) + std::chrono::nanoseconds(status.st_mtim.tv_nsec);
+    return Clock::TimePoint(std::chrono::duration_cast<Clock::Duration>(sinceEpoch));
+}
+
+void PlatformDocument::updateChangeCount(int change)
+{
+    switch (change) {
+    case ChangeDone:
+    case ChangeRedone:
+        ++m_changeCount;
+        break;
+    case ChangeUndone:
+        --m_changeCount;
+        break;
+    case ChangeCleared:
+        m_changeCount = 0;
+        break;
+    default:
+        break;
+    }
+}
+
+bool PlatformDocument::readFromURL_ofType_error(const std::string&, const std::string&, PlatformError*)
+{
+    return false;
+}
+
+bool PlatformDocument::writeToURL_ofType_error(const std::string&, const std::string&, PlatformError*)
+{
+    return false;
+}
+
+std::string PlatformDocument::fileNameExtensionForType_saveOperation(const std::string&, SaveOperation) const
+{
+    return std::string();
+}
+
+bool PlatformDocument::writeSafelyToURL_ofType_forSaveOperation_error(const std::string& path, const std::string& type,
+                                                                      SaveOperation, PlatformError* error)
+{
+    const std::string name = fs::path(path).filename().string();
+    const std::string folder = ParentFolder(path);
+    const std::string description = "The document \u201C" + displayName() + "\u201D could not be saved.";
+    if (name.empty()) {
+        FillFileError(error, EISDIR, description);
+        return false;
+    }
+
+    // A hidden folder beside the target: the rename below stays on one file system.
+    std::string pattern = folder + "/.~" + name + ".XXXXXX";
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    if (!::mkdtemp(buffer.data())) {
+        FillFileError(error, errno, description);
+        return false;
+    }
+    const std::string temporaryFolder(buffer.data());
+    const std::string temporaryPath = temporaryFolder + "/" + name;
+
+    bool written = writeToURL_ofType_error(temporaryPath, type, error);
+    if (written && !FlushToDisk(temporaryPath)) {
+        FillFileError(error, errno, description);
+        written = false;
+    }
+    if (written && ::rename(temporaryPath.c_str(), path.c_str()) != 0) {
+        FillFileError(error, errno, description);
+        written = false;
+    }
+    if (written)
+        FlushFolder(folder);
+    std::error_code ignored;
+    fs::remove_all(temporaryFolder, ignored);
+    return written;
+}
+
+void PlatformDocument::saveToURL_ofType_forSaveOperation_completionHandler(const std::string& path,
+                                                                           const std::string& type,
+                                                                           SaveOperation operation,
+                                                                           SaveCompletion handler)
+{
+    // Saves run at once, not queued as activities: every caller waits for the answer, and a
+    // save asked for inside a sheet's activity could otherwise never start.
+    PlatformError error;
+    const bool saved = writeSafelyToURL_ofType_forSaveOperation_error(path, type, operation, &error);
+    if (saved && operation != SaveOperation::SaveTo) {
+        setFileURL(path);
+        setFileType(type);
+        setFileModificationDate(ModificationDateOfFile(path));
+        updateChangeCount(ChangeCleared);
+        if (m_controller)
+            m_controller->noteNewRecentDocumentURL(path);
+    }
+    if (handler)
+        handler(saved ? nullptr : &error);
+}
+
+void PlatformDocument::saveDocument(void* sender)
+{
+    if (!m_fileURL) {
+        saveDocumentAs(sender);
+        return;
+    }
+    saveToURL_ofType_forSaveOperation_completionHandler(*m_fileURL, m_fileType, SaveOperation::Save,
+                                                        [this](const PlatformError* error) {
+                                                            if (error)
+                                                                presentError(*error);
+                                                        });
+}
+
+void PlatformDocument::saveDocumentAs(void*)
+{
+    if (!m_services.panels)
+        return;
+    SavePanelOptions options;
+    const std::string extension = fileNameExtensionForType_saveOperation(m_fileType, SaveOperation::SaveAs);
+    if (!extension.empty())
+        options.allowedTypes = {extension};
+    options.nameFieldStringValue = m_fileURL ? fs::path(*m_fileURL).stem().string() : displayName();
+    if (m_fileURL)
+        options.directory = ParentFolder(*m_fileURL);
+    std::weak_ptr<PlatformDocument> weakSelf = weak_from_this();
+    performActivityWithSynchronousWaiting_usingBlock(true, [weakSelf, options, extension](std::function<void()> done) {
+        auto self = weakSelf.lock();
+        if (!self) {
+            done();
+            return;
+        }
+        const std::optional<std::string> chosen = self->m_services.panels->runSavePanel(options);
+        done();
+        if (!chosen)
+            return;
+        std::string path = *chosen;
+        if (!extension.empty() && fs::path(path).extension().string() != "." + extension)
+            path += "." + extension;
+        PlatformDocument* document = self.get();
+        document->saveToURL_ofType_forSaveOperation_completionHandler(path, document->m_fileType,
+                                                                      SaveOperation::SaveAs,
+                                                                      [document](const PlatformError* error) {
+                                                                          if (error)
+                                                                              document->presentError(*error);
+                                                                      });
+    });
+}
+
+bool PlatformDocument::saveInPlaceIfEdited()
+{
+    if (!m_fileURL || !isDocumentEdited())
+        return true;
+    bool saved = false;
+    saveToURL_ofType_forSaveOperation_completionHandler(*m_fileURL, m_fileType, SaveOperation::AutosaveInPlace,
+                                                        [&](const PlatformError* error) {
+                                                            saved = error == nullptr;
+                                                            if (error)
+                                                                presentError(*error);
+                                                        });
+    return saved;
+}
+
+void PlatformDocument::presentError(const PlatformError& error)
+{
+    AlertPresenter* alerts = m_services.alerts.get();
+    if (!alerts)
+        return;
+    std::weak_ptr<PlatformDocument> weakSelf = weak_from_this();
+    const bool owned = !weakSelf.expired();
+    PlatformDocument* self = this;
+    performActivityWithSynchronousWaiting_usingBlock(true, [alerts, error, weakSelf, owned,
+                                                            self](std::function<void()> done) {
+        if (owned && weakSelf.expired()) {
+            done();
+            return;
+        }
+        alerts->beginSheetModalForWindow_completionHandler(AlertPresenter::AlertForError(error), self->window(),
+                                                           [done](int) { done(); });
+    });
+}
+
+void PlatformDocument::performActivityWithSynchronousWaiting_usingBlock(bool, ActivityBlock block)
+{
+    if (!block)
+        return;
+    m_activities.push_back(std::move(block));
+    runActivities();
+}
+
+void PlatformDocument::runActivities()
+{
+    // Activities started from inside one wait for it to end: the loop below, not the
+    // nested call, runs them.
+    if (m_dispatchingActivities)
+        return;
+    m_dispatchingActivities = true;
+    while (!m_activityRunning && !m_activities.empty()) {
+        ActivityBlock block = std::move(m_activities.front());
+        m_activities.pop_front();
+        m_activityRunning = true;
+        const std::uint64_t number = ++m_activityNumber;
+        std::weak_ptr<PlatformDocument> weakSelf = weak_from_this();
+        const bool owned = !weakSelf.expired();
+        PlatformDocument* self = this;
+        block([weakSelf, owned, self, number] {
+            // A handler called after its document went ends nothing.
+            if ((owned && weakSelf.expired()) || self->m_activityNumber != number || !self->m_activityRunning)
+                return;
+            self->m_activityRunning = false;
+            self->runActivities();
+        });
+    }
+    m_dispatchingActivities = false;
+}
+
+void PlatformDocument::makeWindowControllers()
+{
+    if (m_window)
+        return;
+    m_window = std::make_unique<Window>(m_services.application.get());
+    m_window->setDelegate(this);
+    m_window->setNextResponder(this);
+    m_window->setTitle(displayName());
+    std::weak_ptr<PlatformDocument> weakSelf = weak_from_this();
+    m_window->setCloseRequestHandler([weakSelf] {
+        if (auto self = weakSelf.lock())
+            self->closeFromWindow();
+    });
+    windowControllerWillLoadNib(m_window.get());
+    windowControllerDidLoadNib(m_window.get());
+}
+
+void PlatformDocument::showWindows()
+{
+    if (m_window)
+        m_window->makeKeyAndOrderFront(this);
+}
+
+void PlatformDocument::windowControllerWillLoadNib(Window*) {}
+
+void PlatformDocument::windowControllerDidLoadNib(Window*) {}
+
+void PlatformDocument::close()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    // Kept alive to the end: leaving the controller may drop the last owner.
+    std::shared_ptr<PlatformDocument> self = weak_from_this().lock();
+    if (m_window)
+        m_window->close();
+    if (m_controller)
+        m_controller->removeDocument(this);
+}
+
+void PlatformDocument::performClose(void* sender)
+{
+    if (m_window) {
+        m_window->performClose(sender);
+        return;
+    }
+    if (!windowShouldClose(sender))
+        return;
+    closeFromWindow();
+}
+
+void PlatformDocument::closeFromWindow()
+{
+    if (!saveInPlaceIfEdited())
+        return;
+    close();
+}
+
+bool PlatformDocument::respondsToSelector(const std::string& action) const
+{
+    return action == "saveDocument:" || action == "saveDocumentAs:" || action == "performClose:";
+}
+
+bool PlatformDocument::performSelector_withObject(const std::string& action, void* sender)
+{
+    if (action == "saveDocument:")
+        saveDocument(sender);
+    else if (action == "saveDocumentAs:")
+        saveDocumentAs(sender);
+    else if (action == "performClose:")
+        performClose(sender);
+    else
+        return false;
+    return true;
+}

@@ -1,0 +1,132 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "Platform/Clock.h"
+#include "Platform/Shell/Responder.h"
+#include "Platform/Shell/Window.h"
+
+class PlatformDocumentController;
+struct PlatformError;
+struct PlatformServices;
+
+// The platform's document: one file shown in one window. It knows its file (path, type,
+// modification date), counts unsaved changes, saves through a temporary folder beside the
+// target, and runs its sheets, panels and saves one after another as activities. Subclasses
+// read and write the content. Held by a shared pointer (the controller keeps it open). Main
+// thread only.
+class PlatformDocument : public Responder,
+                         public WindowDelegate,
+                         public std::enable_shared_from_this<PlatformDocument> {
+public:
+    enum class SaveOperation { Save, SaveAs, SaveTo, AutosaveInPlace };
+    // The kinds of updateChangeCount.
+    static constexpr int ChangeDone = 0;
+    static constexpr int ChangeUndone = 1;
+    static constexpr int ChangeCleared = 2;
+    static constexpr int ChangeRedone = 5;
+
+    using ActivityBlock = std::function<void(std::function<void()> activityCompletionHandler)>;
+    using SaveCompletion = std::function<void(const PlatformError* error)>;
+
+    explicit PlatformDocument(PlatformServices& services);
+    ~PlatformDocument() override;
+    PlatformDocument(const PlatformDocument&) = delete;
+    PlatformDocument& operator=(const PlatformDocument&) = delete;
+
+    PlatformServices& services() const { return m_services; }
+
+    // ---- The file ----
+    // The path of the document's file; none for an untitled document.
+    const std::optional<std::string>& fileURL() const { return m_fileURL; }
+    virtual void setFileURL(std::optional<std::string> path);
+    const std::string& fileType() const { return m_fileType; }
+    void setFileType(std::string type) { m_fileType = std::move(type); }
+    std::optional<Clock::TimePoint> fileModificationDate() const { return m_fileModificationDate; }
+    void setFileModificationDate(std::optional<Clock::TimePoint> date) { m_fileModificationDate = date; }
+    // The file's name without its folder, or "Untitled".
+    std::string displayName() const;
+    // The modification time of a file; none when it cannot be read.
+    static std::optional<Clock::TimePoint> ModificationDateOfFile(const std::string& path);
+
+    // ---- Changes ----
+    virtual void updateChangeCount(int change);
+    bool isDocumentEdited() const { return m_changeCount != 0; }
+
+    // ---- Reading and writing, for subclasses ----
+    virtual bool readFromURL_ofType_error(const std::string& path, const std::string& type, PlatformError* error);
+    virtual bool writeToURL_ofType_error(const std::string& path, const std::string& type, PlatformError* error);
+    // Writes through writeToURL_ofType_error into a new folder beside the target, flushes the
+    // file to the disk, then renames it over the target, so the target is either the old or
+    // the whole new file. The folder is gone afterwards, also after a failure.
+    virtual bool writeSafelyToURL_ofType_forSaveOperation_error(const std::string& path, const std::string& type,
+                                                                SaveOperation operation, PlatformError* error);
+    virtual bool autosavesInPlace() const { return false; }
+    // The extension a file of the type gets ("zellzip"); "" when the type has none.
+    virtual std::string fileNameExtensionForType_saveOperation(const std::string& type, SaveOperation operation) const;
+
+    // ---- Saving ----
+    // Saves as one activity. After a save other than SaveTo the document stands for the
+    // written file and counts as unchanged. The handler gets the error of a failed save.
+    void saveToURL_ofType_forSaveOperation_completionHandler(const std::string& path, const std::string& type,
+                                                             SaveOperation operation, SaveCompletion handler);
+    // A titled document saves in place; an untitled one asks for a place first.
+    void saveDocument(void* sender);
+    void saveDocumentAs(void* sender);
+    // Saves an edited document that has a file in place, presenting a failure; true when
+    // nothing had to be saved or the save worked.
+    bool saveInPlaceIfEdited();
+    void presentError(const PlatformError& error);
+
+    // ---- Activities ----
+    // Runs the block once every earlier activity has ended; the activity lasts until the
+    // block calls the handler it is given.
+    void performActivityWithSynchronousWaiting_usingBlock(bool waitSynchronously, ActivityBlock block);
+
+    // ---- Window ----
+    // Makes the window (windowControllerWillLoadNib, then windowControllerDidLoadNib).
+    void makeWindowControllers();
+    void showWindows();
+    Window* window() const { return m_window.get(); }
+    virtual std::string windowNibName() const { return std::string(); }
+
+    // ---- Closing ----
+    // Closes the window and leaves the controller, without asking or saving.
+    virtual void close();
+    // The close button: asks the window's delegate, saves an edited titled document, closes.
+    void performClose(void* sender);
+    bool isClosed() const { return m_closed; }
+
+    PlatformDocumentController* documentController() const { return m_controller; }
+    void setDocumentController(PlatformDocumentController* controller) { m_controller = controller; }
+
+    bool respondsToSelector(const std::string& action) const override;
+    bool performSelector_withObject(const std::string& action, void* sender) override;
+
+protected:
+    // Before and after the window's contents exist: subclasses make and connect their views.
+    virtual void windowControllerWillLoadNib(Window* window);
+    virtual void windowControllerDidLoadNib(Window* window);
+
+private:
+    void runActivities();
+    void closeFromWindow();
+
+    PlatformServices& m_services;
+    PlatformDocumentController* m_controller = nullptr;
+    std::unique_ptr<Window> m_window;
+    std::optional<std::string> m_fileURL;
+    std::string m_fileType;
+    std::optional<Clock::TimePoint> m_fileModificationDate;
+    std::int64_t m_changeCount = 0;
+    std::deque<ActivityBlock> m_activities;
+    std::uint64_t m_activityNumber = 0;
+    bool m_activityRunning = false;
+    bool m_dispatchingActivities = false;
+    bool m_closed = false;
+};
