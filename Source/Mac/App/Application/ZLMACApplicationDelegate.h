@@ -1,0 +1,83 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "Platform/Shell/PlatformApplication.h"
+#include "Platform/UserDefaults.h"
+
+class InstanceLock;
+class SoftwareUpdater;
+class ZLMACDocumentController;
+struct PlatformServices;
+
+// The application's delegate: what exists once per run rather than once per window. It
+// registers the defaults, clears the working folders an earlier run left (unless another
+// instance is running), owns the document controller, receives callback addresses, routes the
+// edit commands that no window takes, decides whether the application may quit, and keeps
+// the places the user chose as bookmarks in the defaults. Main thread only.
+class ZLMACApplicationDelegate : public ApplicationDelegate {
+public:
+    // The prefix of a bookmark's defaults key; the item's full path follows it directly.
+    static constexpr const char* SandboxBookmarkPrefix = "SandboxBookmark:";
+
+    // Registers the defaults, makes the document controller and becomes the application's
+    // delegate.
+    explicit ZLMACApplicationDelegate(PlatformServices& services);
+    ~ZLMACApplicationDelegate() override;
+    ZLMACApplicationDelegate(const ZLMACApplicationDelegate&) = delete;
+    ZLMACApplicationDelegate& operator=(const ZLMACApplicationDelegate&) = delete;
+
+    // "DefaultSkin" "Dark", "DefaultFontSize" 100, "PasteIncludesDependencies" YES; registered
+    // only, nothing is stored.
+    static void initialize(UserDefaults& defaults);
+
+    ZLMACDocumentController& documentController() { return *m_documentController; }
+    SoftwareUpdater* softwareUpdater() const { return m_softwareUpdater.get(); }
+    // Whether this launch found no other instance running and cleared the working folders.
+    bool clearedWorkingFoldersAtLaunch() const { return m_clearedWorkingFolders; }
+
+    // ---- The application's steps ----
+    void applicationWillFinishLaunching(void* notification) override;
+    void applicationDidFinishLaunching(void* notification) override;
+    bool applicationShouldOpenUntitledFile(void* sender) override;
+    TerminateReply applicationShouldTerminate(void* sender) override;
+    // A callback address from another program goes to the core's callback client.
+    void handleGetURLEvent_withReplyEvent(const std::string& url, void* replyEvent);
+    // Puts "Check For Updates..." and a separator under the first item of the application menu.
+    void setupNonAppStoreMenu();
+
+    // ---- Menu actions ----
+    void checkForUpdates(void* sender);
+    void cutBypass(void* sender);
+    void copyBypass(void* sender);
+    void pasteBypass(void* sender);
+    void selectAllBypass(void* sender);
+    // Whether the responder would take the action from a menu item.
+    bool validateResponder_forAction(Responder* responder, const std::string& action);
+
+    // ---- Places the user chose ----
+    bool saveAccessToFileAtUrl(const std::string& path);
+    // Storing none removes the entry.
+    void setSandboxBookmark_forDirectoryPath(const std::optional<DefaultsBytes>& bookmark, const std::string& path);
+    std::optional<DefaultsBytes> sandboxBookmarkForDirectoryPath(const std::string& path) const;
+    // The folder whose access covers the path: the application's own folders, else the path or
+    // its nearest parent with a bookmark; never "/".
+    std::optional<std::string> sandboxDirectoryForFilePath(const std::string& path) const;
+    std::string requestAccessToFileAtPath(const std::string& path) { return path; }
+    bool stopAccessToFileAtPath(const std::string&) { return true; }
+
+    bool respondsToSelector(const std::string& action) const override;
+    bool performSelector_withObject(const std::string& action, void* sender) override;
+
+private:
+    void clearWorkingFoldersUnlessAnotherInstanceRuns();
+    void routeEditCommand(const std::string& action, void* sender);
+
+    PlatformServices& m_services;
+    std::unique_ptr<ZLMACDocumentController> m_documentController;
+    std::unique_ptr<SoftwareUpdater> m_softwareUpdater;
+    std::unique_ptr<InstanceLock> m_instanceLock;
+    bool m_clearedWorkingFolders = false;
+};

@@ -1,0 +1,253 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Bridge/ZLOBJDocumentProtocol.h"
+#include "Bridge/ZLOBJDocumentViewProtocol.h"
+#include "Platform/Clock.h"
+#include "Platform/Documents/PlatformDocument.h"
+#include "Platform/NotificationCenter.h"
+#include "Platform/Web/WebView.h"
+
+class Menu;
+class ZLBRGDocumentBridge;
+class ZLOBJWebResponder;
+
+// One document window: the welcome screen while it has no bridge, else one timeline. It reads
+// every timeline file type (an XML or version-1 file is saved as a package beside it, the
+// original kept as a backup), saves through its bridge, hosts the page, passes the document's
+// notices on to it and answers the page's requests. Its methods are spread over one file per
+// duty: ZLMACDocument.cpp (opening, saving, closing), ZLMACDocumentPage.cpp (the page and its
+// readiness), ZLMACDocumentPageCalls.cpp (statements evaluated in the page),
+// ZLMACDocumentWelcome.cpp (opening timelines into a welcome window), ZLMACDocumentSheets.cpp
+// (alert sheets). Main thread only.
+class ZLMACDocument : public PlatformDocument,
+                      public ZLOBJDocumentProtocol,
+                      public ZLOBJDocumentViewProtocol,
+                      public WebFrameLoadDelegate,
+                      public WebResourceLoadDelegate,
+                      public WebUIDelegate {
+public:
+    // The document of a window opened on a file (the controller reads the file next).
+    explicit ZLMACDocument(PlatformServices& services);
+    // A new untitled window; the type is not recorded.
+    static std::shared_ptr<ZLMACDocument> initWithType_error(PlatformServices& services, const std::string& type,
+                                                             PlatformError* error);
+    ~ZLMACDocument() override;
+
+    // ---- Class settings ----
+    bool autosavesInPlace() const override { return true; }
+    bool canAsynchronouslyWriteToURL_ofType_forSaveOperation(const std::string& path, const std::string& type,
+                                                             SaveOperation operation) const;
+    std::string windowNibName() const override { return "ZLDocument"; }
+    std::string fileNameExtensionForType_saveOperation(const std::string& type, SaveOperation operation) const override;
+
+    // ---- What the window holds ----
+    const std::shared_ptr<ZLBRGDocumentBridge>& bridge() const { return _bridge; }
+    // Replaces the bridge; the old one goes, and its document with it.
+    void setBridge(std::shared_ptr<ZLBRGDocumentBridge> bridge);
+    const std::shared_ptr<ZLOBJWebResponder>& webResponder() const { return _webResponder; }
+    void setWebResponder(std::shared_ptr<ZLOBJWebResponder> responder) { _webResponder = std::move(responder); }
+    Window* mainWindow() const { return window(); }
+    WebView* webView() const { return _webView.get(); }
+    const std::optional<std::string>& savingURL() const { return _savingURL; }
+    void setSavingURL(std::optional<std::string> path) { _savingURL = std::move(path); }
+    std::optional<Clock::TimePoint> dateSinceLastSyncRefresh() const { return _dateSinceLastSyncRefresh; }
+    void setDateSinceLastSyncRefresh(std::optional<Clock::TimePoint> date) { _dateSinceLastSyncRefresh = date; }
+    bool isRealFile() override { return _isRealFile; }
+    void setIsRealFile(bool isRealFile) override { _isRealFile = isRealFile; }
+    bool isCleanedUp() const { return _cleanUpComplete; }
+
+    // ---- Reading and saving ----
+    // True exactly when the window has a bridge afterwards; the bridge's error otherwise.
+    bool readFromURL_ofType_error(const std::string& path, const std::string& type, PlatformError* error) override;
+    bool writeSafelyToURL_ofType_forSaveOperation_error(const std::string& path, const std::string& type,
+                                                        SaveOperation operation, PlatformError* error) override;
+    bool writeToURL_ofType_error(const std::string& path, const std::string& type, PlatformError* error) override;
+    // Both the platform's edited mark and the bridge document's notice.
+    void updateChangeCount(int changeType) override;
+    // This platform keeps no old versions to browse, so a window is never read-only.
+    bool documentIsReadOnly() const { return false; }
+
+    // ---- Activation and notifications ----
+    void windowDidBecomeMain(void* notification) override;
+    void dateFormatChangeNotification(const void* notification);
+    void appWillTerminate(const void* notification);
+
+    // ---- Closing ----
+    bool windowShouldClose(void* sender) override;
+    void close() override;
+    // Detaches the page, backs the timeline up, lets the bridge go and stops observing; once.
+    void cleanup();
+
+    // ---- The page ----
+    void loadMainDisplay();
+    // Builds the timeline application in the ready page.
+    void initializeWebKit();
+    void webView_didClearWindowObject_forFrame(WebView* sender, WebFrame* frame) override;
+    void webView_didFinishLoadForFrame(WebView* sender, WebFrame* frame) override;
+    void webView_didStartProvisionalLoadForFrame(WebView* sender, WebFrame* frame) override;
+    std::string webView_identifierForInitialRequest_fromDataSource(WebView* sender, const std::string& url,
+                                                                  void* dataSource) override;
+    void webView_resource_didFinishLoadingFromDataSource(WebView* sender, const std::string& identifier,
+                                                         void* dataSource) override;
+    void webView_resource_didFailLoadingWithError_fromDataSource(WebView* sender, const std::string& identifier,
+                                                                const PlatformError& error, void* dataSource) override;
+    void showWebDebugInspector(void* sender);
+    // Whether the page is loaded, cleared and ready, and whether the timeline is built in it.
+    bool isPageReady() const { return _webViewLoaded && _webViewCleared && _webViewReady; }
+    bool isMainAppLoaded() const { return _webViewMainAppLoaded; }
+    // The update JSON waiting for the page; none when nothing waits.
+    const std::optional<std::string>& waitingJsonData() const { return _waitingJsonData; }
+
+    // ---- The page's requests ----
+    void documentReadyForData() override;
+    void javaScriptErrorOccurred(const std::string& error) override;
+    void consoleLog(const std::string& message) override;
+    void resolveExternalLinksForSandbox() override;
+    void openTimelineAtPath(const std::string& path) override;
+    void confirmActionWithTitle_informativeText_completionHandler(const std::string& title,
+                                                                  const std::string& informativeText,
+                                                                  std::function<void(bool)> handler) override;
+    void confirmActionWithMessage_completionHandler(const std::string& message,
+                                                    std::function<void(bool)> handler) override;
+    void showMessageDialog(const std::string& message) override;
+    void showMessageDialogWithTitle_informativeText(const std::string& title,
+                                                    const std::string& informativeText) override;
+
+    // ---- The document's notices ----
+    void updateWebKitJsonData(const std::optional<std::string>& json) override;
+    void entityListUpdateRequired() override;
+    void tagListUpdateRequired() override;
+    void entityTypeListUpdateRequired() override;
+    void inspectorTemplateUpdateRequired() override;
+    void inspectorEventDataUpdateRequired() override;
+    void manageEntitiesDataUpdateRequired() override;
+    void syncDataUpdateRequired() override;
+    void syncProgressUpdateRequired() override;
+    void syncDataIsLoading() override;
+    void syncItemEditRequired(const std::string& itemId) override;
+    void syncErrorUpdateRequired_inProgress(const std::string& message, bool inProgress) override;
+    void zoomSliderScaleFactorUpdateRequired() override;
+
+    void updateEntityData();
+    void updateTagData();
+    void updateInspectorTemplate();
+    void updateInspectorEventData();
+    void updateEntityTypeToolbarMenus();
+    void updateZoomSliderScaleFactor();
+    void updateSyncData();
+    void updateSyncProgress();
+
+    // ---- Statements evaluated in the page ----
+    void updateWebKitInspectorTemplate(const std::optional<std::string>& json);
+    void updateWebKitInspectorEntities(const std::optional<std::string>& json);
+    void updateWebKitInspectorTags(const std::optional<std::string>& json);
+    void updateWebKitInspectorData(const std::optional<std::string>& json);
+    void webkitConfigureForMacDisplay();
+    void webkitSwitchToTimelineView();
+    void webkitSwitchToRelationshipView();
+    void webkitSetRelationshipViewTreeFlattened(bool flattened);
+    void webkitSetRelationshipViewShowOffsets(bool showOffsets);
+    void webkitShowFilterBar(bool animated);
+    void webkitHideFilterBar(bool animated);
+    void webkitShowInspector(bool animated);
+    void webkitHideInspector(bool animated);
+    void webkitSetInspectorWidth(double width);
+    void updateWebKitSyncData(const std::optional<std::string>& json);
+    void updateWebKitSyncProgress(const std::optional<std::string>& json);
+    void webkitSetSyncBinderIsLoading();
+    void webkitEditSyncItemInBinder(const std::string& itemId);
+    void webkitUpdateSyncErrorMessage_inProgress(const std::string& message, bool inProgress);
+    void restoreFilterPosition();
+    void restoreInspectorPosition();
+    void restoreViewMode();
+    void restoreRelationshipViewTreeFlattened();
+
+    // ---- Welcome screen ----
+    // Fills the welcome screen of a page that is ready without a timeline.
+    void webkitSetTemplateOptions();
+
+    // ---- Toolbar ----
+    // The add-entity and lane pull-downs; each begins with its title item.
+    Menu& addEntityMenu() { return *_addEntityMenu; }
+    Menu& laneMenu() { return *_laneMenu; }
+    // The zoom slider's range and the factors that map its positions to unit scales.
+    double zoomSliderMinimum() const { return _zoomSliderMinimum; }
+    double zoomSliderMaximum() const { return _zoomSliderMaximum; }
+    double zoomSliderSValue() const { return _zoomSliderSValue; }
+    // The tool views' set-up once the page is built.
+    void setupViews();
+    void editTemplateClick(void* sender);
+    // Opens the sync settings once a project needs them.
+    void showSyncSettingsNow();
+
+protected:
+    void windowControllerWillLoadNib(Window* window) override;
+    void windowControllerDidLoadNib(Window* window) override;
+
+private:
+    std::shared_ptr<ZLMACDocument> sharedSelf();
+    // Runs once each readiness event has come: builds the timeline or fills the welcome screen.
+    void checkWebViewReady();
+    bool isTopFrame(WebFrame* frame) const;
+    // Gate R: loaded, cleared and ready.
+    bool pageIsReady() const { return _webViewLoaded && _webViewCleared && _webViewReady; }
+    // Gate I: gate R, a text, and the timeline built.
+    bool pageTakesInspector(const std::optional<std::string>& text) const
+    {
+        return pageIsReady() && _webViewMainAppLoaded && text.has_value();
+    }
+    std::string evaluate(const std::string& statement);
+    void upgradeToPackage();
+    void observeNotifications();
+    void stopObservingNotifications();
+
+    std::shared_ptr<ZLBRGDocumentBridge> _bridge;
+    std::shared_ptr<ZLOBJWebResponder> _webResponder;
+    std::shared_ptr<void> _undoManager;
+    std::unique_ptr<WebView> _webView;
+    std::optional<std::string> _savingURL;
+    std::optional<Clock::TimePoint> _dateSinceLastSyncRefresh;
+    std::vector<NotificationCenter::Token> _observations;
+
+    bool _isRealFile = false;
+    bool _cleanUpComplete = false;
+    bool _showUpgradeFileMessage = false;
+    bool _customizeOnOpen = false;
+    bool _shouldResolveExternalLinks = false;
+
+    // Readiness of the page.
+    bool _webViewLoaded = false;
+    bool _webViewCleared = false;
+    bool _webViewReady = false;
+    bool _webViewMainAppLoaded = false;
+    std::optional<std::string> _waitingJsonData;
+    bool _waitingFilterLoad = false;
+    bool _waitingInspectorLoad = false;
+    bool _waitingViewModeLoad = false;
+
+    bool _syncShowSettingsAfterOnboarding = false;
+    bool _showDefaultContextMenu = false;
+    bool _showContextMenuForSyncBinder = false;
+    bool _syncUlyssesMayNeedSettingsWindow = false;
+    bool _syncUlyssesHasShownSettingsWindow = false;
+
+    // Resource loads of the export page still running, and when one last started or ended.
+    std::vector<std::string> _pendingExportLoadRequests;
+    double _lastExportLoadTime = 0;
+    WebView* _exportWebView = nullptr;
+
+    // The toolbar's controls.
+    std::unique_ptr<Menu> _addEntityMenu;
+    std::unique_ptr<Menu> _laneMenu;
+    double _zoomSliderMinimum = 0;
+    double _zoomSliderMaximum = 100;
+    double _zoomSliderMinValue = 0;
+    double _zoomSliderMaxValue = 0;
+    double _zoomSliderRange = 0;
+    double _zoomSliderSValue = 0;
+};
