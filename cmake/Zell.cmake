@@ -1,8 +1,12 @@
 # One static library per subsystem folder. Sources are found by glob so that
-# adding a file never means editing a shared list.
+# adding a file never means editing a shared list. EXCLUDE names a regular expression of
+# sources that belong to a program rather than the library (its main).
 function(zell_add_library name dir)
-  cmake_parse_arguments(ARG "" "" "DEPS;EXTRA_SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "" "EXCLUDE" "DEPS;EXTRA_SOURCES" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+  if(ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "${ARG_EXCLUDE}")
+  endif()
   list(APPEND sources ${ARG_EXTRA_SOURCES})
   if(NOT sources)
     set(stub ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)

@@ -1,0 +1,69 @@
+#include <memory>
+#include <ostream>
+
+#include "App/Document/ZLMACDocument.h"
+#include "App/Program/ZLCliVerb.h"
+
+namespace {
+
+// open FILE...: each file opens as in a window; an XML or version-1 file is saved as a
+// package beside it and kept as a backup. Prints the path each window then stands for.
+class ZLCliOpenVerb : public ZLCliVerb {
+public:
+    std::string name() const override { return "open"; }
+    std::string synopsis() const override { return "open FILE..."; }
+    std::string summary() const override
+    {
+        return "open each timeline as a window does (an XML or version-1 file is saved as a\n"
+               "      .zellzip package beside it, the original kept as \"NAME Backup\") and print\n"
+               "      the path of the file the window then shows";
+    }
+
+    bool parseArguments(const std::vector<std::string>& arguments, std::string& problem) override
+    {
+        bool afterSeparator = false;
+        for (const std::string& argument : arguments) {
+            if (!afterSeparator && argument == "--") {
+                afterSeparator = true;
+                continue;
+            }
+            if (!afterSeparator && argument.size() > 1 && argument.front() == '-') {
+                problem = "unrecognised option '" + argument + "'";
+                return false;
+            }
+            m_files.push_back(argument);
+        }
+        if (m_files.empty()) {
+            problem = "no file given";
+            return false;
+        }
+        return true;
+    }
+
+    int run(ZLCliSession& session) override
+    {
+        int status = 0;
+        for (const std::string& file : m_files) {
+            session.progress("Opening " + file + " ...");
+            std::shared_ptr<ZLMACDocument> window = session.openTimeline(file);
+            if (!window || !window->bridge()) {
+                status = 1;
+                continue;
+            }
+            if (window->fileURL())
+                session.out() << *window->fileURL() << '\n';
+        }
+        session.out().flush();
+        return status;
+    }
+
+private:
+    std::vector<std::string> m_files;
+};
+
+}
+
+std::unique_ptr<ZLCliVerb> ZLCliMakeOpenVerb()
+{
+    return std::make_unique<ZLCliOpenVerb>();
+}

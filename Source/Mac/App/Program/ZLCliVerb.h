@@ -1,0 +1,69 @@
+#pragma once
+
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CliAlerts;
+class CliPanels;
+class ZLMACApplicationDelegate;
+class ZLMACDocument;
+struct PlatformServices;
+
+// What a verb works with once the application has started: the same windows, controller,
+// alerts and panels as the menus use.
+class ZLCliSession {
+public:
+    ZLCliSession(PlatformServices& services, ZLMACApplicationDelegate& delegate, CliAlerts& alerts, CliPanels& panels,
+                 std::ostream& out, std::ostream& err, bool showProgress);
+
+    PlatformServices& services() { return m_services; }
+    ZLMACApplicationDelegate& delegate() { return m_delegate; }
+    CliAlerts& alerts() { return m_alerts; }
+    CliPanels& panels() { return m_panels; }
+    std::ostream& out() { return m_out; }
+    std::ostream& err() { return m_err; }
+
+    // Opens the file in a window through the document controller, as the Open command does,
+    // and lets its page become ready. A failure is presented and gives null.
+    std::shared_ptr<ZLMACDocument> openTimeline(const std::string& path);
+    // Runs the main loop until nothing is left to do now.
+    void pump();
+    // A line on standard error, only when it is a terminal.
+    void progress(const std::string& line);
+
+private:
+    PlatformServices& m_services;
+    ZLMACApplicationDelegate& m_delegate;
+    CliAlerts& m_alerts;
+    CliPanels& m_panels;
+    std::ostream& m_out;
+    std::ostream& m_err;
+    bool m_showProgress;
+};
+
+// One command of the program ("open"). A verb reads its own arguments before anything
+// starts, so a bad command line changes nothing; then it runs with the application started.
+class ZLCliVerb {
+public:
+    virtual ~ZLCliVerb() = default;
+
+    virtual std::string name() const = 0;
+    // The verb's line of the usage: "open FILE...".
+    virtual std::string synopsis() const = 0;
+    virtual std::string summary() const = 0;
+    // False, with what is wrong, for arguments the verb does not take.
+    virtual bool parseArguments(const std::vector<std::string>& arguments, std::string& problem) = 0;
+    // Whether the run starts with an untitled window, as a launch without files does.
+    virtual bool wantsUntitledWindow() const { return false; }
+    // 0 when it did what was asked, 1 when a step failed.
+    virtual int run(ZLCliSession& session) = 0;
+};
+
+// Every verb of the program, in the order the usage lists them.
+std::vector<std::unique_ptr<ZLCliVerb>> ZLCliMakeVerbs();
+
+// The verbs, one file each.
+std::unique_ptr<ZLCliVerb> ZLCliMakeOpenVerb();
