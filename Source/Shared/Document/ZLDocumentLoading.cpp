@@ -62,7 +62,10 @@ std::string ZLDocument::GetWorkingFolder() const
 
 std::string ZLDocument::TimelineJsonPath() const
 {
-    return GetWorkingFolder() + "/timeline.json";
+    // Without a working folder (the cache cannot be made) there is no such file: nothing is
+    // then read from or written to the file system's root.
+    const std::string folder = GetWorkingFolder();
+    return folder.empty() ? std::string() : folder + "/timeline.json";
 }
 
 bool ZLDocument::Load(const std::string& path, bool isTemplate, ErrorReport& error)
@@ -128,7 +131,7 @@ void ZLDocument::AddTemplateSuggestions()
 bool ZLDocument::LoadZipPackage(const std::string& path, ErrorReport& error)
 {
     std::string folder = GetWorkingFolder();
-    if (!gFileSystemDelegate->UnzipFile(path, folder)) {
+    if (folder.empty() || !gFileSystemDelegate->UnzipFile(path, folder)) {
         SetError(error, 9, "Could not decompress file to temporary directory");
         DiscardTimeline();
         return false;

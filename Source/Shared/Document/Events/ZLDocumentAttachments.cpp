@@ -62,7 +62,8 @@ bool ZLDocument::AddAttachment(const std::string& eventIds, const std::string& s
     const Guid attachmentId = Guid::NewGuid();
     const std::string folder = GetWorkingFolder();
     const std::string fileName = CopiedFileName(attachmentId, sourcePath);
-    if (!CopySourceFile(sourcePath, folder + "/" + fileName, "attachment")) {
+    // Without a working folder the copy would land at the file system's root.
+    if (folder.empty() || !CopySourceFile(sourcePath, folder + "/" + fileName, "attachment")) {
         return false;
     }
     ZLDocumentIdLists::ForEach(Timeline.get(), eventIds, [&](ZLTimeline& timeline, const Guid& eventId) {
@@ -81,7 +82,7 @@ bool ZLDocument::SetImage(const std::string& eventIds, const std::string& source
     const std::string folder = GetWorkingFolder();
     const std::string fileName = CopiedFileName(imageId, sourcePath);
     const std::string destination = folder + "/" + fileName;
-    if (!CopySourceFile(sourcePath, destination, "image")) {
+    if (folder.empty() || !CopySourceFile(sourcePath, destination, "image")) {
         return false;
     }
     // Without a thumbnail the image record shows the image itself; that is no reason to fail.
