@@ -93,6 +93,11 @@ std::string ZLMACDocument::fileNameExtensionForType_saveOperation(const std::str
     return ZLMACExtensionForFileType(type);
 }
 
+std::vector<std::string> ZLMACDocument::writableTypesForSaveOperation(SaveOperation) const
+{
+    return {kZLMACPackageType, kZLMACXmlType};
+}
+
 void ZLMACDocument::setBridge(std::shared_ptr<ZLBRGDocumentBridge> bridge)
 {
     // Swapped first, so the old bridge's document, as it goes, finds the window already

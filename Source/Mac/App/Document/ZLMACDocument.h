@@ -44,6 +44,8 @@ public:
                                                              SaveOperation operation) const;
     std::string windowNibName() const override { return "ZLDocument"; }
     std::string fileNameExtensionForType_saveOperation(const std::string& type, SaveOperation operation) const override;
+    // The package and the XML file: the core writes both by the file's extension.
+    std::vector<std::string> writableTypesForSaveOperation(SaveOperation operation) const override;
 
     // ---- What the window holds ----
     const std::shared_ptr<ZLBRGDocumentBridge>& bridge() const { return _bridge; }

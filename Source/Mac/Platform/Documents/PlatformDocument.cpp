@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -131,6 +132,11 @@ std::string PlatformDocument::fileNameExtensionForType_saveOperation(const std::
     return std::string();
 }
 
+std::vector<std::string> PlatformDocument::writableTypesForSaveOperation(SaveOperation) const
+{
+    return {m_fileType};
+}
+
 bool PlatformDocument::writeSafelyToURL_ofType_forSaveOperation_error(const std::string& path, const std::string& type,
                                                                       SaveOperation, PlatformError* error)
 {
@@ -207,15 +213,21 @@ void PlatformDocument::saveDocumentAs(void*)
 {
     if (!m_services.panels)
         return;
+    // The panel offers every type the document can write; a name with the extension of one
+    // of them is saved as that type, any other name gets the document's own extension.
+    std::vector<std::pair<std::string, std::string>> types;
     SavePanelOptions options;
-    const std::string extension = fileNameExtensionForType_saveOperation(m_fileType, SaveOperation::SaveAs);
-    if (!extension.empty())
-        options.allowedTypes = {extension};
+    for (const std::string& type : writableTypesForSaveOperation(SaveOperation::SaveAs)) {
+        const std::string extension = fileNameExtensionForType_saveOperation(type, SaveOperation::SaveAs);
+        types.emplace_back(type, extension);
+        if (!extension.empty())
+            options.allowedTypes.push_back(extension);
+    }
     options.nameFieldStringValue = m_fileURL ? fs::path(*m_fileURL).stem().string() : displayName();
     if (m_fileURL)
         options.directory = ParentFolder(*m_fileURL);
     std::weak_ptr<PlatformDocument> weakSelf = weak_from_this();
-    performActivityWithSynchronousWaiting_usingBlock(true, [weakSelf, options, extension](std::function<void()> done) {
+    performActivityWithSynchronousWaiting_usingBlock(true, [weakSelf, options, types](std::function<void()> done) {
         auto self = weakSelf.lock();
         if (!self) {
             done();
@@ -226,11 +238,24 @@ void PlatformDocument::saveDocumentAs(void*)
         if (!chosen)
             return;
         std::string path = *chosen;
-        if (!extension.empty() && fs::path(path).extension().string() != "." + extension)
-            path += "." + extension;
+        std::string type = self->m_fileType;
+        std::string extension = fs::path(path).extension().string();
+        for (char& character : extension)
+            character = static_cast<char>(std::tolower(static_cast<unsigned char>(character)));
+        bool known = false;
+        for (const auto& [candidate, candidateExtension] : types) {
+            if (!candidateExtension.empty() && extension == "." + candidateExtension) {
+                type = candidate;
+                known = true;
+            }
+        }
+        if (!known) {
+            const std::string own = self->fileNameExtensionForType_saveOperation(type, SaveOperation::SaveAs);
+            if (!own.empty())
+                path += "." + own;
+        }
         PlatformDocument* document = self.get();
-        document->saveToURL_ofType_forSaveOperation_completionHandler(path, document->m_fileType,
-                                                                      SaveOperation::SaveAs,
+        document->saveToURL_ofType_forSaveOperation_completionHandler(path, type, SaveOperation::SaveAs,
                                                                       [document](const PlatformError* error) {
                                                                           if (error)
                                                                               document->presentError(*error);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Platform/Clock.h"
 #include "Platform/Shell/Responder.h"
@@ -69,6 +70,8 @@ public:
     virtual bool autosavesInPlace() const { return false; }
     // The extension a file of the type gets ("zellzip"); "" when the type has none.
     virtual std::string fileNameExtensionForType_saveOperation(const std::string& type, SaveOperation operation) const;
+    // The types the document can write under a new name; the default is its own type only.
+    virtual std::vector<std::string> writableTypesForSaveOperation(SaveOperation operation) const;
 
     // ---- Saving ----
     // Saves as one activity. After a save other than SaveTo the document stands for the
