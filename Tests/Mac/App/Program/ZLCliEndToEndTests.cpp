@@ -1,0 +1,226 @@
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "Mac/App/AppFixture.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+struct ProgramRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs the built program with the user's folders inside the test's folder; standard output
+// and error are files, so the program sees no terminal.
+class ZLCliEndToEndTest : public ZellTest::TimelineFilesTest {
+protected:
+    ProgramRun Program(const Names& arguments)
+    {
+        const std::string home = PathFor("home");
+        fs::create_directories(home);
+        std::vector<std::string> environment = {"HOME=" + home, "XDG_CONFIG_HOME=" + home + "/.config",
+                                                "XDG_DATA_HOME=" + home + "/.local/share",
+                                                "XDG_CACHE_HOME=" + home + "/.cache", "LC_ALL=C"};
+        for (char** entry = environ; *entry; ++entry) {
+            const std::string variable(*entry);
+            if (!variable.starts_with("HOME=") && !variable.starts_with("XDG_") && !variable.starts_with("LC_ALL="))
+                environment.push_back(variable);
+        }
+        std::vector<char*> envp;
+        for (std::string& variable : environment)
+            envp.push_back(variable.data());
+        envp.push_back(nullptr);
+
+        std::vector<std::string> texts = {ZELLTIMELINE_PROGRAM};
+        texts.insert(texts.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (std::string& text : texts)
+            argv.push_back(text.data());
+        argv.push_back(nullptr);
+
+        const std::string outPath = PathFor("home/out.txt");
+        const std::string errPath = PathFor("home/err.txt");
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ProgramRun run;
+        pid_t child = 0;
+        const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        EXPECT_EQ(spawned, 0);
+        if (spawned != 0)
+            return run;
+        int status = 0;
+        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        run.out = ReadText(outPath);
+        run.err = ReadText(errPath);
+        return run;
+    }
+
+    static std::string ReadText(const std::string& path)
+    {
+        std::ifstream in(path);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+
+    std::string Place(const std::string& name)
+    {
+        fs::create_directories(PathFor(name));
+        return name;
+    }
+};
+
+TEST_F(ZLCliEndToEndTest, OpenUpgradesXmlAndVersion1FilesToAPackageBesideThem)
+{
+    struct Case {
+        std::string name;
+        Names existing;
+        std::string package;
+        std::string backup;
+    };
+    const Case cases[] = {
+        {"Plan.zell2", {"Plan.zellzip", "Plan 2.zellzip"}, "Plan 3.zellzip", "Plan Backup.zell2"},
+        {"Plan.zell2", {"Plan Backup.zell2"}, "Plan.zellzip", "Plan Backup 2.zell2"},
+        {"Plan.zellxml", {}, "Plan.zellzip", "Plan Backup.zellxml"},
+    };
+    int number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name + " in case " + std::to_string(number + 1));
+        const std::string place = Place("case" + std::to_string(++number));
+        for (const std::string& name : c.existing)
+            std::ofstream(PathFor(place + "/" + name)) << "taken";
+        const std::string opened = c.name.ends_with(".zellxml") ? WriteVersion1Timeline(place + "/" + c.name)
+                                                                : WriteTimeline(place + "/" + c.name, {"Survey", "Build"});
+        const Names titles = EventTitles(opened);
+
+        const ProgramRun run = Program({"open", opened});
+        EXPECT_EQ(run.status, 0) << run.err;
+        const std::string package = PathFor(place + "/" + c.package);
+        EXPECT_EQ(run.out, package + "\n");
+        Names expected = c.existing;
+        expected.push_back(c.package);
+        expected.push_back(c.backup);
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(FolderListing(place), expected);
+        EXPECT_EQ(EventTitles(package), titles);
+        // No terminal, no progress lines.
+        EXPECT_EQ(run.err.find("Opening"), std::string::npos);
+
+        // The package opens as it is.
+        const ProgramRun again = Program({"open", package});
+        EXPECT_EQ(again.status, 0) << again.err;
+        EXPECT_EQ(again.out, package + "\n");
+        EXPECT_EQ(FolderListing(place), expected);
+    }
+}
+
+TEST_F(ZLCliEndToEndTest, PackagesOfEveryNameChangeNothing)
+{
+    const std::string package = WriteTimeline(Place("packages") + "/Plan.zellzip", {"Survey"});
+    fs::copy_file(package, PathFor("packages/Shouting.ZELLZIP"));
+    fs::copy_file(package, PathFor("packages/Older.vornex"));
+    const Names before = FolderListing("packages");
+    const ProgramRun run = Program({"--", "open", PathFor("packages/Plan.zellzip"), PathFor("packages/Shouting.ZELLZIP"),
+                             PathFor("packages/Older.vornex")});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, PathFor("packages/Plan.zellzip") + "\n" + PathFor("packages/Shouting.ZELLZIP") + "\n"
+                           + PathFor("packages/Older.vornex") + "\n");
+    EXPECT_EQ(FolderListing("packages"), before);
+}
+
+TEST_F(ZLCliEndToEndTest, AFileThatDoesNotOpenFailsWithTheCoresReason)
+{
+    const std::string good = WriteTimeline(Place("files") + "/Good.zellzip", {"Survey"});
+    std::ofstream(PathFor("files/Damaged.zellzip")) << "not a package";
+    const std::string newer = WriteTimeline("files/Newer.zell2", {"Survey"});
+    std::string text = ReadText(newer);
+    text.replace(text.find("FileVersion=\"2\""), 15, "FileVersion=\"3\"");
+    std::ofstream(newer) << text;
+
+    struct Case {
+        std::string name;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"Missing.zellzip", ""},
+        {"Damaged.zellzip", ""},
+        {"Newer.zell2", "This file was created with a newer version of Zell Timeline. Please update to the latest version."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ProgramRun run = Program({"open", PathFor("files/" + c.name), good});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, good + "\n");
+        EXPECT_NE(run.err.find("zelltimeline: The document could not be opened.\n  "), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
+    }
+    EXPECT_EQ(FolderListing("files"), (Names{"Damaged.zellzip", "Good.zellzip", "Newer.zell2"}));
+}
+
+TEST_F(ZLCliEndToEndTest, AnUpgradeThatCannotBeSavedFailsAndLeavesTheOriginal)
+{
+    const std::string opened = WriteTimeline(Place("upgrade") + "/Plan.zell2", {"Survey"});
+    // Another instance seems to run, so the launch leaves the cache as it is, and the working
+    // folders cannot be made there.
+    const std::string cache = PathFor("home/.cache/zelltimeline");
+    fs::create_directories(cache);
+    std::ofstream(cache + "/OpenDocuments") << "in the way";
+    const int lock = ::open((cache + "/InstanceLock").c_str(), O_RDWR | O_CREAT, 0600);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(::flock(lock, LOCK_SH), 0);
+
+    const ProgramRun run = Program({"open", opened});
+    ::close(lock);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("could not be saved as \u201CPlan.zellzip\u201D."), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("has been upgraded"), std::string::npos) << run.err;
+    EXPECT_EQ(FolderListing("upgrade"), Names{"Plan.zell2"});
+    EXPECT_EQ(EventTitles(opened), Names{"Survey"});
+}
+
+TEST_F(ZLCliEndToEndTest, TheCommandLineIsCheckedBeforeAnythingHappens)
+{
+    struct Case {
+        Names arguments;
+        int status;
+        std::string out;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{}, 2, "", "zelltimeline: no command given\nTry 'zelltimeline --help' for more information.\n"},
+        {{"frobnicate", "x"}, 2, "", "zelltimeline: unknown command 'frobnicate'\n"},
+        {{"open"}, 2, "", "zelltimeline: open: no file given\n"},
+        {{"open", "--bogus", "x.zellzip"}, 2, "", "zelltimeline: open: unrecognised option '--bogus'\n"},
+        {{"--bogus", "open", "x.zellzip"}, 2, "", "zelltimeline: unrecognised option '--bogus'\n"},
+        {{"--version"}, 0, "zelltimeline (Zell Timeline) ", ""},
+        {{"open", "x", "--help"}, 0, "Usage: zelltimeline [--yes] COMMAND [ARGUMENT]...\n", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.empty() ? std::string("(none)") : c.arguments.front());
+        const ProgramRun run = Program(c.arguments);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_TRUE(run.out.starts_with(c.out)) << run.out;
+        EXPECT_TRUE(run.err.starts_with(c.err)) << run.err;
+    }
+    // Nothing was set up: no settings, no folders.
+    EXPECT_FALSE(fs::exists(PathFor("home/.config")));
+    EXPECT_FALSE(fs::exists(PathFor("home/.cache")));
+}
+
+}

@@ -1,0 +1,264 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+
+#include "Platform/Documents/PlatformDocument.h"
+#include "Platform/Documents/PlatformDocumentController.h"
+#include "Platform/Headless/HeadlessPlatform.h"
+#include "Platform/Headless/ScriptedAlerts.h"
+#include "Platform/Headless/ScriptedPanels.h"
+#include "Platform/PlatformError.h"
+#include "Platform/PlatformServices.h"
+#include "Platform/Shell/PlatformApplication.h"
+#include "Platform/Shell/Window.h"
+#include "Support/TestServices.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A document of text: it writes its text, or a part of it and then fails.
+class TextDocument : public PlatformDocument {
+public:
+    using PlatformDocument::PlatformDocument;
+
+    std::string text = "new";
+    bool failWrite = false;
+    bool mayClose = true;
+    std::vector<std::string> reads;
+
+    bool readFromURL_ofType_error(const std::string& path, const std::string&, PlatformError* error) override
+    {
+        reads.push_back(path);
+        if (fs::exists(path))
+            return true;
+        if (error)
+            *error = PlatformError{"Test", 1, {{kLocalizedDescriptionKey, "Missing"}}};
+        return false;
+    }
+    bool writeToURL_ofType_error(const std::string& path, const std::string&, PlatformError* error) override
+    {
+        std::ofstream(path) << (failWrite ? text.substr(0, 1) : text);
+        if (!failWrite)
+            return true;
+        if (error)
+            *error = PlatformError{"Disk full", 101, {}};
+        return false;
+    }
+    std::string fileNameExtensionForType_saveOperation(const std::string&, SaveOperation) const override
+    {
+        return "txt";
+    }
+    bool windowShouldClose(void*) override { return mayClose; }
+};
+
+class TextController : public PlatformDocumentController {
+public:
+    using PlatformDocumentController::PlatformDocumentController;
+    std::shared_ptr<PlatformDocument> makeDocument() override { return std::make_shared<TextDocument>(services()); }
+    std::string defaultType() const override { return "text"; }
+};
+
+class PlatformDocumentTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder = ZellTest::MakeTestFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        platform.alerts().setFailureHandler([](const std::string& message) { ADD_FAILURE() << message; });
+        platform.panels().setFailureHandler([](const std::string& message) { ADD_FAILURE() << message; });
+        platform.application().setDocumentController(&controller);
+    }
+
+    std::string PathFor(const std::string& name) const { return folder + "/" + name; }
+    std::string Read(const std::string& name) const
+    {
+        std::ifstream in(PathFor(name));
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    std::vector<std::string> Listing() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    std::shared_ptr<TextDocument> Open(const std::string& name)
+    {
+        std::shared_ptr<PlatformDocument> opened;
+        controller.openDocumentWithContentsOfURL_display_completionHandler(
+            PathFor(name), true, [&](std::shared_ptr<PlatformDocument> document, bool, const PlatformError*) {
+                opened = std::move(document);
+            });
+        return std::dynamic_pointer_cast<TextDocument>(opened);
+    }
+
+    std::string folder;
+    HeadlessPlatform platform;
+    TextController controller{platform.services()};
+};
+
+TEST_F(PlatformDocumentTest, ASaveReplacesTheFileWholeOrLeavesItAsItWas)
+{
+    std::ofstream(PathFor("Notes.txt")) << "old text";
+    std::shared_ptr<TextDocument> document = Open("Notes.txt");
+    ASSERT_TRUE(document);
+    document->updateChangeCount(PlatformDocument::ChangeDone);
+
+    document->text = "the whole new text";
+    document->failWrite = true;
+    const PlatformError* failure = nullptr;
+    PlatformError seen;
+    document->saveToURL_ofType_forSaveOperation_completionHandler(
+        PathFor("Notes.txt"), "text", PlatformDocument::SaveOperation::Save, [&](const PlatformError* error) {
+            failure = error;
+            if (error)
+                seen = *error;
+        });
+    EXPECT_NE(failure, nullptr);
+    EXPECT_EQ(seen.domain, "Disk full");
+    EXPECT_EQ(Read("Notes.txt"), "old text");
+    EXPECT_EQ(Listing(), std::vector<std::string>{"Notes.txt"});
+    EXPECT_TRUE(document->isDocumentEdited());
+
+    document->failWrite = false;
+    EXPECT_TRUE(document->saveInPlaceIfEdited());
+    EXPECT_EQ(Read("Notes.txt"), "the whole new text");
+    EXPECT_EQ(Listing(), std::vector<std::string>{"Notes.txt"});
+    EXPECT_FALSE(document->isDocumentEdited());
+    EXPECT_EQ(document->fileModificationDate(), PlatformDocument::ModificationDateOfFile(PathFor("Notes.txt")));
+}
+
+TEST_F(PlatformDocumentTest, SaveAsAsksForAPlaceAndTheDocumentThenStandsForTheNewFile)
+{
+    std::shared_ptr<PlatformDocument> untitled = controller.openUntitledDocumentAndDisplay_error(true, nullptr);
+    ASSERT_TRUE(untitled);
+    EXPECT_EQ(untitled->displayName(), "Untitled");
+    untitled->updateChangeCount(PlatformDocument::ChangeDone);
+
+    platform.panels().cancel();
+    untitled->saveDocument(nullptr);
+    EXPECT_FALSE(untitled->fileURL());
+
+    platform.panels().answerSave(PathFor("Draft"));
+    untitled->saveDocument(nullptr);
+    ASSERT_EQ(platform.panels().shown().size(), 2u);
+    EXPECT_TRUE(platform.panels().shown()[1].isSavePanel);
+    EXPECT_EQ(platform.panels().shown()[1].allowedTypes, std::vector<std::string>{"txt"});
+    EXPECT_EQ(untitled->fileURL(), PathFor("Draft.txt"));
+    EXPECT_EQ(untitled->window()->title(), "Draft.txt");
+    EXPECT_EQ(Read("Draft.txt"), "new");
+    EXPECT_FALSE(untitled->isDocumentEdited());
+    EXPECT_EQ(controller.recentDocumentURLs(), std::vector<std::string>{PathFor("Draft.txt")});
+}
+
+TEST_F(PlatformDocumentTest, TheChangeCountFollowsDoneUndoneRedoneAndCleared)
+{
+    TextDocument document(platform.services());
+    const std::pair<int, bool> steps[] = {
+        {PlatformDocument::ChangeDone, true},    {PlatformDocument::ChangeUndone, false},
+        {PlatformDocument::ChangeRedone, true},  {PlatformDocument::ChangeDone, true},
+        {PlatformDocument::ChangeCleared, false}, {PlatformDocument::ChangeUndone, true},
+    };
+    for (const auto& [change, edited] : steps) {
+        document.updateChangeCount(change);
+        EXPECT_EQ(document.isDocumentEdited(), edited) << change;
+    }
+}
+
+TEST_F(PlatformDocumentTest, ActivitiesRunOneAfterAnother)
+{
+    auto document = std::make_shared<TextDocument>(platform.services());
+    std::vector<std::string> events;
+    std::function<void()> endFirst;
+    document->performActivityWithSynchronousWaiting_usingBlock(true, [&](std::function<void()> done) {
+        events.push_back("first");
+        endFirst = done;
+        // Started from inside: waits for the first to end.
+        document->performActivityWithSynchronousWaiting_usingBlock(true, [&](std::function<void()> inner) {
+            events.push_back("nested");
+            inner();
+        });
+    });
+    document->performActivityWithSynchronousWaiting_usingBlock(true, [&](std::function<void()> done) {
+        events.push_back("second");
+        done();
+    });
+    EXPECT_EQ(events, std::vector<std::string>{"first"});
+    endFirst();
+    EXPECT_EQ(events, (std::vector<std::string>{"first", "nested", "second"}));
+    // Ending twice changes nothing.
+    endFirst();
+    EXPECT_EQ(events.size(), 3u);
+}
+
+TEST_F(PlatformDocumentTest, TheRecentListKeepsTheTenNewestFirstWithoutRepeats)
+{
+    for (int number = 1; number <= 12; ++number)
+        controller.noteNewRecentDocumentURL(PathFor("file" + std::to_string(number) + ".txt"));
+    controller.noteNewRecentDocumentURL(PathFor("sub/../file5.txt"));
+    std::vector<std::string> expected = {PathFor("file5.txt")};
+    for (int number = 12; number >= 3; --number) {
+        if (number != 5)
+            expected.push_back(PathFor("file" + std::to_string(number) + ".txt"));
+    }
+    expected.resize(10);
+    EXPECT_EQ(controller.recentDocumentURLs(), expected);
+    controller.clearRecentDocuments(nullptr);
+    EXPECT_TRUE(controller.recentDocumentURLs().empty());
+}
+
+TEST_F(PlatformDocumentTest, TheControllerFindsAnOpenFileByAnyPathAndLetsAFailedOneGo)
+{
+    std::ofstream(PathFor("Notes.txt")) << "text";
+    std::shared_ptr<TextDocument> document = Open("Notes.txt");
+    ASSERT_TRUE(document);
+    EXPECT_EQ(document->reads, std::vector<std::string>{PathFor("Notes.txt")});
+    EXPECT_EQ(controller.documentForURL(folder + "/./Notes.txt"), document);
+    EXPECT_EQ(Open("./Notes.txt"), document);
+    EXPECT_EQ(document->reads.size(), 1u);
+
+    bool called = false;
+    controller.openDocumentWithContentsOfURL_display_completionHandler(
+        PathFor("Missing.txt"), true, [&](std::shared_ptr<PlatformDocument> opened, bool, const PlatformError* error) {
+            called = true;
+            EXPECT_FALSE(opened);
+            ASSERT_TRUE(error);
+            EXPECT_EQ(error->userInfo.at(kLocalizedDescriptionKey), "Missing");
+        });
+    EXPECT_TRUE(called);
+    EXPECT_EQ(controller.documents().size(), 1u);
+}
+
+TEST_F(PlatformDocumentTest, TheCloseButtonAsksTheDocumentAndSavesItFirst)
+{
+    std::ofstream(PathFor("Notes.txt")) << "old";
+    std::shared_ptr<TextDocument> document = Open("Notes.txt");
+    ASSERT_TRUE(document);
+    document->updateChangeCount(PlatformDocument::ChangeDone);
+    EXPECT_TRUE(document->window()->isKeyWindow());
+
+    document->mayClose = false;
+    document->window()->performClose(nullptr);
+    EXPECT_FALSE(document->isClosed());
+
+    // A save that fails keeps the window open and says why.
+    document->mayClose = true;
+    document->failWrite = true;
+    document->window()->performClose(nullptr);
+    EXPECT_FALSE(document->isClosed());
+    ASSERT_EQ(platform.alerts().shown().size(), 1u);
+    EXPECT_EQ(platform.alerts().shown()[0].messageText, "Disk full");
+
+    document->failWrite = false;
+    document->window()->performClose(nullptr);
+    EXPECT_TRUE(document->isClosed());
+    EXPECT_EQ(Read("Notes.txt"), "new");
+    EXPECT_TRUE(controller.documents().empty());
+    EXPECT_EQ(platform.application().keyWindow(), nullptr);
+}
+
+}
