@@ -148,8 +148,9 @@ bool PlatformDocument::writeSafelyToURL_ofType_forSaveOperation_error(const std:
         return false;
     }
 
-    // A hidden folder beside the target: the rename below stays on one file system.
-    std::string pattern = folder + "/.~" + name + ".XXXXXX";
+    // A hidden folder beside the target, so the rename below stays on one file system; its
+    // own name is short, so a file whose name is near the longest allowed still saves.
+    std::string pattern = folder + "/.saving-XXXXXX";
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
     if (!::mkdtemp(buffer.data())) {
