@@ -22,8 +22,9 @@ class ZLOBJWebResponder;
 // notices on to it and answers the page's requests. Its methods are spread over one file per
 // duty: ZLMACDocument.cpp (opening, saving, closing), ZLMACDocumentPage.cpp (the page and its
 // readiness), ZLMACDocumentPageCalls.cpp (statements evaluated in the page),
-// ZLMACDocumentWelcome.cpp (opening timelines into a welcome window), ZLMACDocumentSheets.cpp
-// (alert sheets). Main thread only.
+// ZLMACDocumentWelcome.cpp (the welcome screen and opening timelines into it),
+// ZLMACDocumentViewCommands.cpp (toolbar and view commands), ZLMACDocumentSheets.cpp (alert
+// sheets), ZLMACDocumentSyncMenus.cpp (sync menus). Main thread only.
 class ZLMACDocument : public PlatformDocument,
                       public ZLOBJDocumentProtocol,
                       public ZLOBJDocumentViewProtocol,
