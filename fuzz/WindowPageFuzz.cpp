@@ -124,8 +124,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             checkReadiness(before);
             break;
         case 2:
+            // The page reaches the script object only once the window object was cleared.
             page.callReady();
-            ready = true;
+            ready = ready || cleared;
             checkReadiness(before);
             break;
         case 3:
