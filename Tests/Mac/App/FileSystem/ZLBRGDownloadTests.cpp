@@ -383,7 +383,8 @@ TEST_F(BrgDownloadTest, AStalledAnswerTimesOut)
     files->setDownloadLimits(limits);
     Download({{server.url("/stalled"), downloads + "/first.png"}});
     ASSERT_TRUE(RunUntilCompleted());
-    EXPECT_TRUE(server.clientLeft());
+    // The server sees the connection close a moment after the client gave up.
+    EXPECT_TRUE(Eventually([&] { return server.clientLeft(); }));
     EXPECT_TRUE(DownloadsFolder().empty());
 }
 
