@@ -20,9 +20,13 @@
 #include "Model/Ranges/ZLRangeProperty.h"
 #include "Model/Ranges/ZLRangeValue.h"
 #include "Model/Template/ZLTemplate.h"
+#include "Model/ZLAttachment.h"
 #include "Model/ZLEvent.h"
+#include "Model/ZLExternalLink.h"
 #include "Model/ZLNamedColor.h"
+#include "Model/ZLRelationship.h"
 #include "Model/ZLTimeline.h"
+#include "Model/ZLValue.h"
 #include "Platform/Headless/FakePage.h"
 #include "BenchFloor.h"
 
