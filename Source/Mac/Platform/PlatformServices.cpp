@@ -1,5 +1,6 @@
 #include "Platform/PlatformServices.h"
 
+#include "Library/ZLHttpManager.h"
 #include "Platform/Clock.h"
 #include "Platform/Locale.h"
 #include "Platform/MainLoop.h"
@@ -8,6 +9,7 @@
 #include "Platform/Shell/AlertPresenter.h"
 #include "Platform/Shell/FilePanels.h"
 #include "Platform/Shell/PlatformApplication.h"
+#include "Platform/Shell/PreviewPanel.h"
 #include "Platform/Shell/Workspace.h"
 #include "Platform/SystemLog.h"
 #include "Platform/UserDefaults.h"

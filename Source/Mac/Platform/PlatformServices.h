@@ -12,10 +12,12 @@ class MainLoop;
 class NotificationCenter;
 class Pasteboard;
 class PlatformApplication;
+class PreviewPanel;
 class SystemLog;
 class UserDefaults;
 class WebView;
 class Workspace;
+class ZLHttpManager;
 
 // The platform objects one program, or one headless test application, runs on. Made by
 // MakeLinuxPlatformServices or HeadlessPlatform; InstallHostServices then builds the core's
@@ -35,6 +37,9 @@ struct PlatformServices {
     // executable's name.
     std::string appSupportFolder;
     std::string cacheFolder;
+    // Where the system leaves the program's crash logs; when empty,
+    // ${XDG_STATE_HOME:-~/.local/state}/<executable>/DiagnosticReports.
+    std::string crashLogFolder;
 
     std::unique_ptr<Clock> clock;
     // Runs on the clock above.
@@ -53,6 +58,10 @@ struct PlatformServices {
     std::unique_ptr<FilePanels> panels;
     std::unique_ptr<Workspace> workspace;
     std::function<std::unique_ptr<WebView>()> makeWebView;
+    // The one file preview panel, and the web requests of the shell (the crash report),
+    // answered on the main loop.
+    std::unique_ptr<PreviewPanel> previewPanel;
+    std::unique_ptr<ZLHttpManager> httpManager;
 
     // What InstallHostServices made over the services above. Dropping it puts back the
     // host services that were installed before it.

@@ -1,5 +1,6 @@
 #include "Platform/Headless/HeadlessPlatform.h"
 
+#include "Library/ZLHttpManagerMemory.h"
 #include "Platform/Headless/FakeClock.h"
 #include "Platform/Headless/FakePage.h"
 #include "Platform/Headless/FixedLocale.h"
@@ -13,6 +14,7 @@
 #include "Platform/NotificationCenter.h"
 #include "Platform/PlatformServices.h"
 #include "Platform/Shell/PlatformApplication.h"
+#include "Platform/Shell/PreviewPanel.h"
 
 namespace {
 
@@ -44,6 +46,13 @@ HeadlessPlatform::HeadlessPlatform(Clock::TimePoint start)
     m_panels = Make<ScriptedPanels>(services.panels);
     m_workspace = Make<RecordingWorkspace>(services.workspace);
     services.makeWebView = [] { return std::make_unique<FakePage>(); };
+    services.previewPanel = std::make_unique<PreviewPanel>();
+    m_http = Make<ZLHttpManagerMemory>(services.httpManager);
+}
+
+PreviewPanel& HeadlessPlatform::previewPanel()
+{
+    return *m_services->previewPanel;
 }
 
 HeadlessPlatform::~HeadlessPlatform() = default;

@@ -15,11 +15,14 @@ class RecordingSystemLog;
 class RecordingWorkspace;
 class ScriptedAlerts;
 class ScriptedPanels;
+class PreviewPanel;
+class ZLHttpManagerMemory;
 struct PlatformServices;
 
 // The platform of a test: a fake clock, a main loop on it, defaults and a pasteboard in
 // memory, a log that keeps its lines and the locale "M/d/yy", "MMMM d, y"; alerts and panels
-// answered from a script, a desktop that only records, and fake pages. The folders of
+// answered from a script, a desktop that only records, fake pages, a preview panel as data
+// and web requests answered from memory. The folders of
 // services() are left for the test to set.
 class HeadlessPlatform {
 public:
@@ -41,6 +44,8 @@ public:
     ScriptedAlerts& alerts() { return *m_alerts; }
     ScriptedPanels& panels() { return *m_panels; }
     RecordingWorkspace& workspace() { return *m_workspace; }
+    PreviewPanel& previewPanel();
+    ZLHttpManagerMemory& http() { return *m_http; }
 
 private:
     std::unique_ptr<PlatformServices> m_services;
@@ -52,4 +57,5 @@ private:
     ScriptedAlerts* m_alerts;
     ScriptedPanels* m_panels;
     RecordingWorkspace* m_workspace;
+    ZLHttpManagerMemory* m_http;
 };

@@ -12,9 +12,11 @@
 #include "Platform/Linux/LinuxWorkspace.h"
 #include "Platform/Linux/SteadyClock.h"
 #include "Platform/MainLoop.h"
+#include "Platform/Network/CurlHttpManager.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/PlatformServices.h"
 #include "Platform/Shell/PlatformApplication.h"
+#include "Platform/Shell/PreviewPanel.h"
 
 std::unique_ptr<PlatformServices> MakeLinuxPlatformServices(const std::string& executableName,
                                                              const std::string& resourcesFolder)
@@ -37,5 +39,7 @@ std::unique_ptr<PlatformServices> MakeLinuxPlatformServices(const std::string& e
     services->workspace = std::make_unique<LinuxWorkspace>();
     MainLoop& mainLoop = *services->mainLoop;
     services->makeWebView = [&mainLoop] { return std::make_unique<CliPage>(mainLoop); };
+    services->previewPanel = std::make_unique<PreviewPanel>();
+    services->httpManager = std::make_unique<CurlHttpManager>(mainLoop);
     return services;
 }
