@@ -317,5 +317,6 @@ void ZLMACDocument::cleanup()
         _webResponder->setBridge({});
     _undoManager.reset();
     stopObservingNotifications();
+    releasePreviewPanel();
     _cleanUpComplete = true;
 }

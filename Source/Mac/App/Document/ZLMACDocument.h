@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,9 +11,12 @@
 #include "Platform/Clock.h"
 #include "Platform/Documents/PlatformDocument.h"
 #include "Platform/NotificationCenter.h"
+#include "Platform/Shell/PreviewPanel.h"
 #include "Platform/Web/WebView.h"
 
 class Menu;
+class MenuItem;
+struct PlatformError;
 class ZLBRGDocumentBridge;
 class ZLOBJWebResponder;
 
@@ -24,13 +28,17 @@ class ZLOBJWebResponder;
 // readiness), ZLMACDocumentPageCalls.cpp (statements evaluated in the page),
 // ZLMACDocumentWelcome.cpp (the welcome screen and opening timelines into it),
 // ZLMACDocumentViewCommands.cpp (toolbar and view commands), ZLMACDocumentSheets.cpp (alert
-// sheets), ZLMACDocumentSyncMenus.cpp (sync menus). Main thread only.
+// sheets), ZLMACDocumentSyncMenus.cpp (sync menus), ZLMACDocumentLinks.cpp (links,
+// attachments and the preview panel). Main thread only.
 class ZLMACDocument : public PlatformDocument,
                       public ZLOBJDocumentProtocol,
                       public ZLOBJDocumentViewProtocol,
                       public WebFrameLoadDelegate,
                       public WebResourceLoadDelegate,
-                      public WebUIDelegate {
+                      public WebUIDelegate,
+                      public PreviewPanelController,
+                      public PreviewPanelDataSource,
+                      public PreviewPanelDelegate {
 public:
     // The document of a window opened on a file (the controller reads the file next).
     explicit ZLMACDocument(PlatformServices& services);
@@ -188,6 +196,83 @@ public:
     // Opens the sync settings once a project needs them.
     void showSyncSettingsNow();
 
+    // ---- Links, attachments and the preview panel (ZLMACDocumentLinks.cpp) ----
+    // Open panels whose choice goes to the bridge; a failed attachment is reported 0.5 s on.
+    void browseForImageForEvents_useCamera_usePhotoRoll(const std::string& eventIds, bool useCamera,
+                                                        bool usePhotoRoll) override;
+    void browseExternalLinkForEvents(const std::string& eventIds) override;
+    void browseForAttachmentForEvents(const std::string& eventIds) override;
+    void revealExternalLink(const std::string& link) override;
+    // Only web, mail and file addresses open, and never a file that would run.
+    void openExternalLink_isWebLink(const std::string& link, bool isWebLink) override;
+    // Each stores the group (entries with "filepath" and "title") and toggles the panel.
+    void quicklookExternalLinkGroup_atIndex(const ScriptValue& links, std::int32_t index) override;
+    void quicklookAttachmentGroup_atIndex(const ScriptValue& attachments, std::int32_t index) override;
+    bool acceptsPreviewPanelControl(PreviewPanel* panel) override;
+    void beginPreviewPanelControl(PreviewPanel* panel) override;
+    void endPreviewPanelControl(PreviewPanel* panel) override;
+    // One item: the entry at the stored index (the first when the index lies outside).
+    std::size_t numberOfPreviewItemsInPreviewPanel(PreviewPanel* panel) override;
+    std::optional<std::string> previewPanel_previewItemAtIndex(PreviewPanel* panel, std::size_t index) override;
+    // The arrow keys move through the group; every key-down counts as handled.
+    bool previewPanel_handleEvent(PreviewPanel* panel, const PreviewPanelEvent& event) override;
+    const ScriptValue& quickLookArray() const { return _quickLookArray; }
+    std::int32_t quickLookIndex() const { return _quickLookIndex; }
+
+    // ---- Sync menus and the binder's context menu (ZLMACDocumentSyncMenus.cpp) ----
+    void synchronizeLatestClicked(void* sender);
+    void synchronizeOpenClicked(void* sender);
+    void synchronizeUlyssesClicked(void* sender);
+    void synchronizeCloseClicked(void* sender);
+    void showSyncManagerClicked(void* sender);
+    void showSyncSettingsClicked(void* sender);
+    void synchronizeAllClicked(void* sender);
+    void synchronizeShowStatusClicked(void* sender);
+    void synchronizeSyncSelectionClicked(void* sender);
+    void synchronizeLinkToEventClicked(void* sender);
+    void synchronizeCreateEventClicked(void* sender);
+    void synchronizeRemoveLinkClicked(void* sender);
+    void synchronizeNewInboxItemClicked(void* sender);
+    void synchronizeIgnoreItemClicked(void* sender);
+    void synchronizeIgnoreSubtreeClicked(void* sender);
+    void synchronizeUnignoreSubtreeClicked(void* sender);
+    void synchronizeMoveToTrashClicked(void* sender);
+    void synchronizeRevealEventsClicked(void* sender);
+    // Decided by the item's title; an unknown title is logged.
+    void syncBinderContextMenuItemSelected(const MenuItem* sender);
+    void updateSyncManager() override;
+    void reloadSyncProject() override;
+    void closeSyncProject() override;
+    void showSyncSettings() override;
+    void showSyncStatusForItem(const std::string& itemId) override;
+    void changeSyncItemSelection_isBinderView_isEventsView_status(const std::string& itemIds, bool isBinderView,
+                                                                  bool isEventsView,
+                                                                  const std::string& status) override;
+    void showSyncBinderContextMenuForItems_isBinderView_isEventsView_status_centerRangeString(
+        const std::string& itemIds, bool isBinderView, bool isEventsView, const std::string& status,
+        const std::string& centerRangeString) override;
+    // The statements of the sync panel and its dialogs. Without an error text the binder's
+    // statement ends in " null,false"; an error text is escaped for its quotes.
+    void webkitShowSyncBinder_width_jsonData_errorMessage_isLoading(int show, double width, const std::string& json,
+                                                                    const std::optional<std::string>& errorMessage,
+                                                                    bool isLoading);
+    void webkitHideSyncBinder(int flag);
+    void webkitShowSyncSettingsModal(const std::string& json);
+    void webkitShowSyncItemStatusModal(const std::string& json);
+    void webkitShowSyncManagerModal(const std::string& json);
+    void webkitUpdateSyncManagerModal(const std::string& json);
+    void webkitExpandSyncItemInBinder(const std::string& itemId);
+    void webkitCollapseSyncItemInBinder(const std::string& itemId);
+    void webkitShowSyncLinkPopoverForItem(const std::string& itemId);
+    void webkitSelectAndScrollToEvents(const std::string& eventIds);
+    // The selected rows: item ids in the binder, event ids in the list of events.
+    std::vector<std::string> syncBinderItemIdsForContextMenu;
+    bool syncBinderIsBinderForContextMenu = false;
+    bool syncBinderIsEventsForContextMenu = false;
+    std::string syncBinderItemStatusForContextMenu;
+    std::string syncBinderRangeStringForContextMenu;
+    bool showContextMenuForSyncBinder() const { return _showContextMenuForSyncBinder; }
+
 protected:
     void windowControllerWillLoadNib(Window* window) override;
     void windowControllerDidLoadNib(Window* window) override;
@@ -208,6 +293,11 @@ private:
     void upgradeToPackage();
     void observeNotifications();
     void stopObservingNotifications();
+    // Links and sync loads.
+    void browseForEvents(const std::string& eventIds, int kind);
+    void takeChosenFile(const std::string& eventIds, const std::string& path, int kind);
+    void releasePreviewPanel();
+    void showSyncBinderAfterLoad(bool loaded, const PlatformError& error, bool stillLoading, bool checkSettings);
 
     std::shared_ptr<ZLBRGDocumentBridge> _bridge;
     std::shared_ptr<ZLOBJWebResponder> _webResponder;
@@ -253,4 +343,8 @@ private:
     double _zoomSliderMaxValue = 0;
     double _zoomSliderRange = 0;
     double _zoomSliderSValue = 0;
+
+    // The group the preview panel shows; kept when the panel closes.
+    ScriptValue _quickLookArray{Json::arrayValue};
+    std::int32_t _quickLookIndex = 0;
 };
