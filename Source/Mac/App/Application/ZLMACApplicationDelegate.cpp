@@ -1,6 +1,10 @@
 #include "App/Application/ZLMACApplicationDelegate.h"
 
+#include "App/CrashReporter/CrashReportCheck.h"
+#include "App/CrashReporter/PVCrashReporter.h"
 #include "App/Document/ZLMACDocumentController.h"
+#include "App/Preferences/ZLMACPreferenceController.h"
+#include "App/Tips/ZLMACOnboardingController.h"
 #include "Document/ZLStartup.h"
 #include "Library/ZLFileSystemDelegate.h"
 #include "Platform/Linux/InstanceLock.h"
@@ -103,6 +107,7 @@ void ZLMACApplicationDelegate::clearWorkingFoldersUnlessAnotherInstanceRuns()
 void ZLMACApplicationDelegate::applicationDidFinishLaunching(void*)
 {
     setupNonAppStoreMenu();
+    checkForCrashReport();
 }
 
 void ZLMACApplicationDelegate::setupNonAppStoreMenu()
@@ -185,7 +190,7 @@ bool ZLMACApplicationDelegate::validateResponder_forAction(Responder* responder,
 bool ZLMACApplicationDelegate::respondsToSelector(const std::string& action) const
 {
     return action == "checkForUpdates:" || action == "cutBypass:" || action == "copyBypass:"
-           || action == "pasteBypass:" || action == "selectAllBypass:";
+           || action == "pasteBypass:" || action == "selectAllBypass:" || isToolWindowAction(action);
 }
 
 bool ZLMACApplicationDelegate::performSelector_withObject(const std::string& action, void* sender)
@@ -201,7 +206,7 @@ bool ZLMACApplicationDelegate::performSelector_withObject(const std::string& act
     else if (action == "selectAllBypass:")
         selectAllBypass(sender);
     else
-        return false;
+        return performToolWindowAction(action, sender);
     return true;
 }
 
@@ -258,4 +263,101 @@ std::optional<std::string> ZLMACApplicationDelegate::sandboxDirectoryForFilePath
         current.erase(slash == 0 ? 1 : slash);
     }
     return std::nullopt;
+}
+
+// ---- Preferences, tips and crash reports ----
+
+namespace {
+
+struct TipsSequence {
+    const char* action;
+    const char* folder;
+    const char* title;
+};
+
+constexpr TipsSequence kTipsSequences[] = {
+    {"showGettingStartedTips:", "GettingStarted", "Getting Started Tips"},
+    {"showTimelineSettingsTips:", "TimelineSettings", "Timeline Settings Tips"},
+    {"showRelationshipViewTips:", "RelationshipView", "Relationship View Tips"},
+    {"showNavigatingTips:", "NavigatingTips", "Navigating Tips"},
+    {"showSyncingTips:", "Syncing", "Syncing Tips"},
+};
+
+const TipsSequence* TipsSequenceForAction(const std::string& action)
+{
+    for (const TipsSequence& sequence : kTipsSequences) {
+        if (action == sequence.action)
+            return &sequence;
+    }
+    return nullptr;
+}
+
+}
+
+void ZLMACApplicationDelegate::showPreferencePanel(void* sender)
+{
+    if (!m_preferenceController)
+        m_preferenceController = std::make_unique<ZLMACPreferenceController>(m_services, this);
+    m_preferenceController->showWindow(sender);
+}
+
+void ZLMACApplicationDelegate::showOnboardingForSequence_windowTitle(const std::string& sequenceName,
+                                                                     const std::string& windowTitle)
+{
+    if (!m_onboardingController)
+        m_onboardingController = std::make_unique<ZLMACOnboardingController>(m_services);
+    m_onboardingController->showOnboardingSequence_windowTitle(sequenceName, windowTitle);
+    m_onboardingController->showWindow(this);
+}
+
+void ZLMACApplicationDelegate::showGettingStartedTips(void* sender)
+{
+    performToolWindowAction("showGettingStartedTips:", sender);
+}
+
+void ZLMACApplicationDelegate::showTimelineSettingsTips(void* sender)
+{
+    performToolWindowAction("showTimelineSettingsTips:", sender);
+}
+
+void ZLMACApplicationDelegate::showRelationshipViewTips(void* sender)
+{
+    performToolWindowAction("showRelationshipViewTips:", sender);
+}
+
+void ZLMACApplicationDelegate::showNavigatingTips(void* sender)
+{
+    performToolWindowAction("showNavigatingTips:", sender);
+}
+
+void ZLMACApplicationDelegate::showSyncingTips(void* sender)
+{
+    performToolWindowAction("showSyncingTips:", sender);
+}
+
+void ZLMACApplicationDelegate::checkForCrashReport()
+{
+    // There is no address of our own: reports go only where the user said they may.
+    const std::string endpoint =
+        m_services.userDefaults ? m_services.userDefaults->stringForKey(CrashReportEndpointKey).value_or(std::string())
+                                : std::string();
+    m_crashReporter = CheckForCrashReport(m_services, endpoint);
+}
+
+bool ZLMACApplicationDelegate::isToolWindowAction(const std::string& action)
+{
+    return action == "showPreferencePanel:" || TipsSequenceForAction(action) != nullptr;
+}
+
+bool ZLMACApplicationDelegate::performToolWindowAction(const std::string& action, void* sender)
+{
+    if (action == "showPreferencePanel:") {
+        showPreferencePanel(sender);
+        return true;
+    }
+    const TipsSequence* sequence = TipsSequenceForAction(action);
+    if (!sequence)
+        return false;
+    showOnboardingForSequence_windowTitle(sequence->folder, sequence->title);
+    return true;
 }

@@ -8,6 +8,9 @@
 #include "Platform/UserDefaults.h"
 
 class InstanceLock;
+class PVCrashReporter;
+class ZLMACOnboardingController;
+class ZLMACPreferenceController;
 class SoftwareUpdater;
 class ZLMACDocumentController;
 struct PlatformServices;
@@ -71,7 +74,32 @@ public:
     bool respondsToSelector(const std::string& action) const override;
     bool performSelector_withObject(const std::string& action, void* sender) override;
 
+    // ---- Preferences, tips and crash reports ----
+    // The user default naming where crash reports go; empty (the default) means no check.
+    static constexpr const char* CrashReportEndpointKey = "CrashReportEndpoint";
+    // Each made on first use and kept for the run; null before.
+    ZLMACPreferenceController* preferenceController() const { return m_preferenceController.get(); }
+    ZLMACOnboardingController* onboardingController() const { return m_onboardingController.get(); }
+    // The window of the launch's crash check; null when none was offered.
+    const std::shared_ptr<PVCrashReporter>& crashReporter() const { return m_crashReporter; }
+    void showPreferencePanel(void* sender);
+    void showOnboardingForSequence_windowTitle(const std::string& sequenceName, const std::string& windowTitle);
+    void showGettingStartedTips(void* sender);
+    void showTimelineSettingsTips(void* sender);
+    void showRelationshipViewTips(void* sender);
+    void showNavigatingTips(void* sender);
+    void showSyncingTips(void* sender);
+    // The launch's crash check against the address in the user's defaults.
+    void checkForCrashReport();
+
 private:
+    // The actions of the preferences and tips windows; false for any other.
+    static bool isToolWindowAction(const std::string& action);
+    bool performToolWindowAction(const std::string& action, void* sender);
+    std::unique_ptr<ZLMACPreferenceController> m_preferenceController;
+    std::unique_ptr<ZLMACOnboardingController> m_onboardingController;
+    std::shared_ptr<PVCrashReporter> m_crashReporter;
+
     void clearWorkingFoldersUnlessAnotherInstanceRuns();
     void routeEditCommand(const std::string& action, void* sender);
 

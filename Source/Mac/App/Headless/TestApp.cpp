@@ -8,6 +8,8 @@
 #include "App/Document/ZLMACDocument.h"
 #include "App/Document/ZLMACDocumentController.h"
 #include "App/HostServices/InstallHostServices.h"
+#include "App/Tips/ZLMACOnboardingController.h"
+#include "Library/ZLHttpManagerMemory.h"
 #include "Platform/Headless/FakeClock.h"
 #include "Platform/Headless/FakePage.h"
 #include "Platform/Headless/HeadlessPlatform.h"
@@ -27,6 +29,7 @@ TestApp::TestApp(std::string resourcesFolder, std::string homeFolder)
     platform.resourcesFolder = std::move(resourcesFolder);
     platform.appSupportFolder = appSupportFolder();
     platform.cacheFolder = cacheFolder();
+    platform.crashLogFolder = crashLogFolder();
     std::error_code ignored;
     std::filesystem::create_directories(m_homeFolder, ignored);
     setFailureHandler(m_failureHandler);
@@ -62,6 +65,27 @@ void TestApp::setFailureHandler(FailureHandler handler)
     };
     m_platform->alerts().setFailureHandler(forward);
     m_platform->panels().setFailureHandler(forward);
+}
+
+std::string TestApp::crashLogFolder() const
+{
+    return m_homeFolder + "/.local/state/zelltimeline/DiagnosticReports";
+}
+
+ZLHttpManagerMemory& TestApp::http()
+{
+    return m_platform->http();
+}
+
+PreviewPanel& TestApp::previewPanel()
+{
+    return m_platform->previewPanel();
+}
+
+FakePage& TestApp::tipsPage()
+{
+    ZLMACOnboardingController* tips = m_delegate->onboardingController();
+    return dynamic_cast<FakePage&>(*tips->webView());
 }
 
 std::shared_ptr<ZLMACDocument> TestApp::newWindow()

@@ -10,6 +10,8 @@ class FakePage;
 class HeadlessPlatform;
 class MemoryUserDefaults;
 class NotificationCenter;
+class PreviewPanel;
+class ZLHttpManagerMemory;
 class PlatformApplication;
 class RecordingSystemLog;
 class RecordingWorkspace;
@@ -61,6 +63,13 @@ public:
     PlatformServices& services();
     ZLMACApplicationDelegate& delegate() { return *m_delegate; }
     ZLMACDocumentController& controller();
+
+    // Web requests, answered from memory; the preview panel; the page of the tips window
+    // (which exists once a tips command ran); where crash logs are looked for.
+    ZLHttpManagerMemory& http();
+    PreviewPanel& previewPanel();
+    FakePage& tipsPage();
+    std::string crashLogFolder() const;
 
     const std::string& homeFolder() const { return m_homeFolder; }
     std::string appSupportFolder() const;
