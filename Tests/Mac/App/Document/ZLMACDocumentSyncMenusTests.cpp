@@ -1,0 +1,137 @@
+#include <algorithm>
+#include <fstream>
+
+#include "Bridge/ZLBRGDocumentBridge.h"
+#include "Mac/App/AppFixture.h"
+#include "Platform/Headless/MemoryUserDefaults.h"
+#include "Platform/Headless/RecordingSystemLog.h"
+#include "Platform/Headless/ScriptedPanels.h"
+#include "Platform/Shell/Menu.h"
+
+namespace {
+
+using ZellTest::AppTest;
+using Names = std::vector<std::string>;
+
+// A timeline that never had a sync project, its page ready.
+class ZLMACDocumentSyncMenusTest : public AppTest {
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        window = app->openWindow(WriteTimeline("Plan.zellzip", {"Survey"}));
+        ASSERT_TRUE(window && window->bridge());
+        app->makePageReady(*window);
+        Page(window).clearStatements();
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        AppTest::TearDown();
+    }
+
+    Names Statements() { return Page(window).statements(); }
+
+    void ChooseFromBinder(const std::string& title)
+    {
+        MenuItem item(title, "syncBinderContextMenuItemSelected:");
+        window->syncBinderContextMenuItemSelected(&item);
+    }
+
+    std::shared_ptr<ZLMACDocument> window;
+};
+
+TEST_F(ZLMACDocumentSyncMenusTest, OpeningTheLastProjectOfANeverSyncedTimelineAsksForAProjectFile)
+{
+    app->panels().cancel();
+    window->synchronizeLatestClicked(nullptr);
+    ASSERT_EQ(app->panels().shown().size(), 1u);
+    EXPECT_EQ(app->panels().shown()[0].open.allowedTypes, (Names{"scriv", "scrivx"}));
+    EXPECT_FALSE(app->panels().shown()[0].open.allowsMultipleSelection);
+    // Cancelled: nothing reaches the page.
+    EXPECT_TRUE(Statements().empty());
+}
+
+TEST_F(ZLMACDocumentSyncMenusTest, AFileThatIsNoProjectShowsTheBinderWithTheError)
+{
+    const std::string notes = PathFor("notes.scriv");
+    std::ofstream(notes) << "not a project";
+    app->panels().answerOpen({notes});
+    window->synchronizeOpenClicked(nullptr);
+    EXPECT_TRUE(app->defaults().objectForKey("SandboxBookmark:" + notes));
+    ASSERT_EQ(Statements().size(), 1u);
+    const std::string shown = Statements()[0];
+    EXPECT_TRUE(shown.starts_with("window.mainApp.showSyncBinder(1,")) << shown;
+    EXPECT_TRUE(shown.ends_with("',false);")) << shown;
+    EXPECT_EQ(shown.find(" null,false"), std::string::npos) << shown;
+}
+
+TEST_F(ZLMACDocumentSyncMenusTest, TheBinderStatementEscapesOnlyItsErrorText)
+{
+    window->webkitShowSyncBinder_width_jsonData_errorMessage_isLoading(1, 250, "VHJlZQ==", std::nullopt, true);
+    window->webkitShowSyncBinder_width_jsonData_errorMessage_isLoading(1, 250.5, "VHJlZQ==", "Ann's 'x' \\ project",
+                                                                       true);
+    EXPECT_EQ(Statements(), (Names{"window.mainApp.showSyncBinder(1,250.000000,'VHJlZQ==', null,false);",
+                                   "window.mainApp.showSyncBinder(1,250.500000,'VHJlZQ==','Ann\\'s \\'x\\' \\\\ "
+                                   "project',true);"}));
+}
+
+TEST_F(ZLMACDocumentSyncMenusTest, TheSelectionRecordDrivesTheBinderActions)
+{
+    window->changeSyncItemSelection_isBinderView_isEventsView_status("a,,b,", true, false, "syncStatusNewItem");
+    EXPECT_EQ(window->syncBinderItemIdsForContextMenu, (Names{"a", "b"}));
+    EXPECT_TRUE(window->syncBinderIsBinderForContextMenu);
+    EXPECT_EQ(window->syncBinderItemStatusForContextMenu, "syncStatusNewItem");
+    EXPECT_FALSE(window->showContextMenuForSyncBinder());
+
+    ChooseFromBinder("Expand All");
+    ChooseFromBinder("Collapse All");
+    ChooseFromBinder("Rename");
+    EXPECT_EQ(Statements(), (Names{"window.mainApp.expandSyncItemInBinder('a,b');",
+                                   "window.mainApp.collapseSyncItemInBinder('a,b');",
+                                   "window.mainApp.editSyncItemInBinder('a');"}));
+
+    window->showSyncBinderContextMenuForItems_isBinderView_isEventsView_status_centerRangeString("e1,e2", false, true,
+                                                                                                 "", "r42");
+    EXPECT_TRUE(window->showContextMenuForSyncBinder());
+    EXPECT_EQ(window->syncBinderRangeStringForContextMenu, "r42");
+    Page(window).clearStatements();
+    window->synchronizeRevealEventsClicked(nullptr);
+    window->synchronizeLinkToEventClicked(nullptr);
+    EXPECT_EQ(Statements(), (Names{"window.mainApp.selectAndScrollToEvents('e1,e2');",
+                                   "window.mainApp.showSyncLinkPopover('e1');"}));
+}
+
+TEST_F(ZLMACDocumentSyncMenusTest, AnEmptyRecordGivesTheSingleRowActionsNothingToWorkOn)
+{
+    window->changeSyncItemSelection_isBinderView_isEventsView_status("", true, false, "");
+    EXPECT_TRUE(window->syncBinderItemIdsForContextMenu.empty());
+    for (const char* title : {"New Folder", "New Document", "Rename"})
+        ChooseFromBinder(title);
+    window->synchronizeShowStatusClicked(nullptr);
+    window->synchronizeLinkToEventClicked(nullptr);
+    EXPECT_TRUE(Statements().empty());
+    EXPECT_TRUE(app->log().lines().empty());
+}
+
+TEST_F(ZLMACDocumentSyncMenusTest, AnUnknownTitleIsLogged)
+{
+    ChooseFromBinder("Paint It Red");
+    EXPECT_EQ(app->log().lines(),
+              Names{"ERROR: Got to end of syncBinderContextMenuClicked without finding an action for title: Paint It Red"});
+}
+
+TEST_F(ZLMACDocumentSyncMenusTest, WithoutAProjectTheDialogsStayClosedAndClosingHidesTheBinder)
+{
+    window->showSyncSettingsClicked(nullptr);
+    window->showSyncSettings();
+    window->reloadSyncProject();
+    for (const std::string& statement : Statements())
+        EXPECT_FALSE(statement.starts_with("window.mainApp.showSyncSettingsModal(")) << statement;
+    Page(window).clearStatements();
+    window->synchronizeCloseClicked(nullptr);
+    EXPECT_EQ(Statements(), Names{"window.mainApp.hideSyncBinder(1);"});
+}
+
+}
