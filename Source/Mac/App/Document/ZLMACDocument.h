@@ -251,16 +251,18 @@ public:
     void showSyncBinderContextMenuForItems_isBinderView_isEventsView_status_centerRangeString(
         const std::string& itemIds, bool isBinderView, bool isEventsView, const std::string& status,
         const std::string& centerRangeString) override;
-    // The statements of the sync panel and its dialogs. Without an error text the binder's
-    // statement ends in " null,false"; an error text is escaped for its quotes.
-    void webkitShowSyncBinder_width_jsonData_errorMessage_isLoading(int show, double width, const std::string& json,
-                                                                    const std::optional<std::string>& errorMessage,
-                                                                    bool isLoading);
-    void webkitHideSyncBinder(int flag);
-    void webkitShowSyncSettingsModal(const std::string& json);
-    void webkitShowSyncItemStatusModal(const std::string& json);
-    void webkitShowSyncManagerModal(const std::string& json);
-    void webkitUpdateSyncManagerModal(const std::string& json);
+    // The statements of the sync panel and its dialogs (ZLMACDocumentSyncStatements.cpp).
+    // Without an error text (none or empty) the binder's statement ends in " null,false"; an
+    // error text is escaped for its quotes.
+    void webkitShowSyncBinder_width_jsonData_errorMessage_isLoading(bool show, double width,
+                                                                   const std::optional<std::string>& json,
+                                                                   const std::optional<std::string>& errorMessage,
+                                                                   bool isLoading);
+    void webkitHideSyncBinder(bool animated);
+    void webkitShowSyncSettingsModal(const std::optional<std::string>& json);
+    void webkitShowSyncItemStatusModal(const std::optional<std::string>& json);
+    void webkitShowSyncManagerModal(const std::optional<std::string>& json);
+    void webkitUpdateSyncManagerModal(const std::optional<std::string>& json);
     void webkitExpandSyncItemInBinder(const std::string& itemId);
     void webkitCollapseSyncItemInBinder(const std::string& itemId);
     void webkitShowSyncLinkPopoverForItem(const std::string& itemId);

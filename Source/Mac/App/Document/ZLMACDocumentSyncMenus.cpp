@@ -1,7 +1,5 @@
 #include "App/Document/ZLMACDocument.h"
 
-#include <cstdio>
-
 #include "App/Application/ZLMACApplicationDelegate.h"
 #include "Bridge/ZLBRGDocumentBridge.h"
 #include "Library/FMStringCategories.h"
@@ -42,23 +40,6 @@ std::string FailureReason(const PlatformError& error)
     return reason != error.userInfo.end() ? reason->second : std::string();
 }
 
-// A text put between single quotes of a statement: it may come from a file or a server (an
-// error naming a project path), so it must not end the quotes early.
-std::string QuotedText(const std::string& text)
-{
-    std::string escaped;
-    for (const char character : text) {
-        switch (character) {
-        case '\\': escaped += "\\\\"; break;
-        case '\'': escaped += "\\'"; break;
-        case '\n': escaped += "\\n"; break;
-        case '\r': escaped += "\\r"; break;
-        default: escaped += character;
-        }
-    }
-    return escaped;
-}
-
 // The binder's width the page last reported, once the bridge keeps it; until then the
 // panel's usual width.
 template <class Bridge>
@@ -70,17 +51,6 @@ double SyncBinderWidth(Bridge& bridge)
         return 300.0;
 }
 
-std::string Fixed(double value)
-{
-    char buffer[400];
-    std::snprintf(buffer, sizeof(buffer), "%f", value);
-    std::string text(buffer);
-    for (char& character : text) {
-        if (character == ',')
-            character = '.';
-    }
-    return text;
-}
 
 }
 
@@ -94,12 +64,12 @@ void ZLMACDocument::showSyncBinderAfterLoad(bool loaded, const PlatformError& er
     const double width = SyncBinderWidth(*_bridge);
     const std::string tree = _bridge->syncFetchJsonTree();
     if (loaded) {
-        webkitShowSyncBinder_width_jsonData_errorMessage_isLoading(1, width, tree, std::nullopt, false);
+        webkitShowSyncBinder_width_jsonData_errorMessage_isLoading(true, width, tree, std::nullopt, false);
         if (checkSettings && !_bridge->areSyncSettingsConfigured())
             showSyncSettingsNow();
         return;
     }
-    webkitShowSyncBinder_width_jsonData_errorMessage_isLoading(1, width, tree, FailureReason(error), stillLoading);
+    webkitShowSyncBinder_width_jsonData_errorMessage_isLoading(true, width, tree, FailureReason(error), stillLoading);
 }
 
 // ---- The load commands ----
@@ -174,7 +144,7 @@ void ZLMACDocument::closeSyncProject()
     if (!_bridge || !_bridge->canCloseSyncProject())
         return;
     _bridge->closeSyncProject();
-    webkitHideSyncBinder(1);
+    webkitHideSyncBinder(true);
 }
 
 void ZLMACDocument::reloadSyncProject()
@@ -378,72 +348,4 @@ void ZLMACDocument::syncBinderContextMenuItemSelected(const MenuItem* sender)
     } else if (SystemLog* log = services().systemLog.get()) {
         log->log("ERROR: Got to end of syncBinderContextMenuClicked without finding an action for title: " + title);
     }
-}
-
-// ---- Statements for the sync panel and its dialogs (once the page is ready) ----
-
-void ZLMACDocument::webkitShowSyncBinder_width_jsonData_errorMessage_isLoading(
-    int show, double width, const std::string& json, const std::optional<std::string>& errorMessage, bool isLoading)
-{
-    if (!pageIsReady())
-        return;
-    const std::string head = "window.mainApp.showSyncBinder(" + std::to_string(show) + "," + Fixed(width) + ",'" + json;
-    if (errorMessage)
-        evaluate(head + "','" + QuotedText(*errorMessage) + "'," + (isLoading ? "true" : "false") + ");");
-    else
-        evaluate(head + "', null,false);");
-}
-
-void ZLMACDocument::webkitHideSyncBinder(int flag)
-{
-    if (pageIsReady())
-        evaluate("window.mainApp.hideSyncBinder(" + std::to_string(flag) + ");");
-}
-
-void ZLMACDocument::webkitShowSyncSettingsModal(const std::string& json)
-{
-    if (pageIsReady())
-        evaluate("window.mainApp.showSyncSettingsModal('" + json + "');");
-}
-
-void ZLMACDocument::webkitShowSyncItemStatusModal(const std::string& json)
-{
-    if (pageIsReady())
-        evaluate("window.mainApp.showSyncItemStatusModal('" + json + "');");
-}
-
-void ZLMACDocument::webkitShowSyncManagerModal(const std::string& json)
-{
-    if (pageIsReady())
-        evaluate("window.mainApp.showSyncManagerModal('" + json + "');");
-}
-
-void ZLMACDocument::webkitUpdateSyncManagerModal(const std::string& json)
-{
-    if (pageIsReady())
-        evaluate("window.mainApp.updateSyncManagerModal('" + json + "');");
-}
-
-void ZLMACDocument::webkitExpandSyncItemInBinder(const std::string& itemId)
-{
-    if (pageIsReady())
-        evaluate("window.mainApp.expandSyncItemInBinder('" + itemId + "');");
-}
-
-void ZLMACDocument::webkitCollapseSyncItemInBinder(const std::string& itemId)
-{
-    if (pageIsReady())
-        evaluate("window.mainApp.collapseSyncItemInBinder('" + itemId + "');");
-}
-
-void ZLMACDocument::webkitShowSyncLinkPopoverForItem(const std::string& itemId)
-{
-    if (pageIsReady())
-        evaluate("window.mainApp.showSyncLinkPopover('" + itemId + "');");
-}
-
-void ZLMACDocument::webkitSelectAndScrollToEvents(const std::string& eventIds)
-{
-    if (pageIsReady())
-        evaluate("window.mainApp.selectAndScrollToEvents('" + eventIds + "');");
 }
