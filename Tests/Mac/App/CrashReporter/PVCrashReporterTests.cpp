@@ -63,7 +63,7 @@ TEST_F(PVCrashReporterTest, OnlyAStrictlyNewerLogOfTheProgramIsReportedAfterTheL
     WriteCrashLog("zelltimeline_early.crash", "before the last report", -600);
     EXPECT_FALSE(CheckForCrashReport(app->services(), kEndpoint));
 
-    WriteCrashLog("zelltimeline_a.crash", "A\n\n**********\n\nB\n\n**********\n\nThe last part", 600);
+    WriteCrashLog("zelltimeline_a.crash", "First part\n\n**********\n\nMiddle part\n\n**********\n\nThe last part", 600);
     WriteCrashLog("zelltimeline_b.crash", "older", 300);
     std::shared_ptr<PVCrashReporter> reporter = CheckForCrashReport(app->services(), kEndpoint);
     ASSERT_TRUE(reporter);
@@ -72,7 +72,7 @@ TEST_F(PVCrashReporterTest, OnlyAStrictlyNewerLogOfTheProgramIsReportedAfterTheL
     EXPECT_TRUE(report.starts_with("Hardware Overview:")) << report;
     EXPECT_NE(report.find("\nCrash report sent by version: "), std::string::npos);
     EXPECT_NE(report.find("\n\nThe last part\n\n----------\n\nPreferences:\n"), std::string::npos) << report;
-    EXPECT_EQ(report.find("B\n\n"), std::string::npos);
+    EXPECT_EQ(report.find("Middle part"), std::string::npos);
     EXPECT_TRUE(report.ends_with("\n\nConsole:\nN/A")) << report;
     EXPECT_TRUE(reporter->crashLogString().empty());
     EXPECT_EQ(FindNewestCrashReportFile("zelltimeline", app->crashLogFolder()),

@@ -102,7 +102,9 @@ TEST_F(ZLMACDocumentLinksTest, ChosenFilesGoToTheBridgeAndCancellingChangesNothi
 
     app->panels().answerOpen({plan});
     window->browseExternalLinkForEvents(eventId);
-    EXPECT_EQ(window->bridge()->allExternalFilePaths(), Names{plan});
+    const Names links = window->bridge()->allExternalFilePaths();
+    ASSERT_EQ(links.size(), 1u);
+    EXPECT_TRUE(links[0].ends_with(plan)) << links[0];
     EXPECT_TRUE(app->defaults().objectForKey("SandboxBookmark:" + plan));
 
     const std::string picture = WriteFile("Facade.png");

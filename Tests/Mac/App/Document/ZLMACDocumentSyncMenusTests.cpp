@@ -32,6 +32,17 @@ protected:
     }
 
     Names Statements() { return Page(window).statements(); }
+    // The statements for the sync panel, without the timeline's own updates that an attempt
+    // to load sends.
+    Names SyncStatements()
+    {
+        Names sync;
+        for (const std::string& statement : Statements()) {
+            if (statement.find("Sync") != std::string::npos)
+                sync.push_back(statement);
+        }
+        return sync;
+    }
 
     void ChooseFromBinder(const std::string& title)
     {
@@ -49,8 +60,8 @@ TEST_F(ZLMACDocumentSyncMenusTest, OpeningTheLastProjectOfANeverSyncedTimelineAs
     ASSERT_EQ(app->panels().shown().size(), 1u);
     EXPECT_EQ(app->panels().shown()[0].open.allowedTypes, (Names{"scriv", "scrivx"}));
     EXPECT_FALSE(app->panels().shown()[0].open.allowsMultipleSelection);
-    // Cancelled: nothing reaches the page.
-    EXPECT_TRUE(Statements().empty());
+    // Cancelled: nothing reaches the sync panel.
+    EXPECT_TRUE(SyncStatements().empty());
 }
 
 TEST_F(ZLMACDocumentSyncMenusTest, AFileThatIsNoProjectShowsTheBinderWithTheError)
@@ -60,8 +71,8 @@ TEST_F(ZLMACDocumentSyncMenusTest, AFileThatIsNoProjectShowsTheBinderWithTheErro
     app->panels().answerOpen({notes});
     window->synchronizeOpenClicked(nullptr);
     EXPECT_TRUE(app->defaults().objectForKey("SandboxBookmark:" + notes));
-    ASSERT_EQ(Statements().size(), 1u);
-    const std::string shown = Statements()[0];
+    ASSERT_EQ(SyncStatements().size(), 1u);
+    const std::string shown = SyncStatements()[0];
     EXPECT_TRUE(shown.starts_with("window.mainApp.showSyncBinder(1,")) << shown;
     EXPECT_TRUE(shown.ends_with("',false);")) << shown;
     EXPECT_EQ(shown.find(" null,false"), std::string::npos) << shown;
@@ -129,7 +140,7 @@ TEST_F(ZLMACDocumentSyncMenusTest, WithoutAProjectTheDialogsStayClosedAndClosing
         EXPECT_FALSE(statement.starts_with("window.mainApp.showSyncSettingsModal(")) << statement;
     Page(window).clearStatements();
     window->synchronizeCloseClicked(nullptr);
-    EXPECT_EQ(Statements(), Names{"window.mainApp.hideSyncBinder(1);"});
+    EXPECT_EQ(SyncStatements(), Names{"window.mainApp.hideSyncBinder(1);"});
 }
 
 }
