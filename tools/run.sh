@@ -49,3 +49,11 @@ fi
 echo
 echo "The example timeline, upgraded to a package (its original kept beside it as a backup):"
 echo "$package"
+web="$work/web"
+if ! "$program" export-web "$package" --out "$web" >/dev/null; then
+  echo "The package could not be exported for the web." >&2
+  exit 1
+fi
+echo
+echo "The timeline exported for the web (open zelltimeline.html in a browser):"
+echo "$web"

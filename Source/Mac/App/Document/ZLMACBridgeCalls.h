@@ -85,6 +85,13 @@ ZLMAC_BRIDGE_ACTION(refreshSyncProject)
 ZLMAC_BRIDGE_ACTION(updateEventDateStrings)
 ZLMAC_BRIDGE_ACTION(importLinkedImagesForUpgrade)
 
+// Filters, linked files and the web export.
+ZLMAC_BRIDGE_VALUE(int, filterItemCount, 0)
+ZLMAC_BRIDGE_TEXT(entireJsonStringForWebExport)
+// Without the operation no link is turned into an attachment, and none was refused.
+ZLMAC_BRIDGE_VALUE(bool, attachLocalExternallyLinkedFiles, true)
+ZLMAC_BRIDGE_ACTION(downloadAndAttachRemoteImageFiles)
+
 #undef ZLMAC_BRIDGE_TEXT
 #undef ZLMAC_BRIDGE_VALUE
 #undef ZLMAC_BRIDGE_ACTION
@@ -109,5 +116,50 @@ std::shared_ptr<void> undoManager(Bridge& bridge)
     else
         return nullptr;
 }
+
+template <class Bridge>
+std::vector<std::string> savedFilterNames(Bridge& bridge)
+{
+    std::vector<std::string> names;
+    if constexpr (requires { bridge.savedFilterNames(); }) {
+        for (const auto& name : bridge.savedFilterNames())
+            names.push_back(std::string(name));
+    }
+    return names;
+}
+
+template <class Bridge>
+void loadSavedFilter(Bridge& bridge, const std::string& name)
+{
+    if constexpr (requires { bridge.loadSavedFilter(name); })
+        bridge.loadSavedFilter(name);
+}
+
+template <class Bridge>
+void removeSavedFilter(Bridge& bridge, const std::string& name)
+{
+    if constexpr (requires { bridge.removeSavedFilter(name); })
+        bridge.removeSavedFilter(name);
+}
+
+// The paths of the events' pictures, thumbnails and attachments the web export copies.
+template <class Bridge>
+std::vector<std::string> attachedFileListForWebExport(Bridge& bridge)
+{
+    std::vector<std::string> paths;
+    if constexpr (requires { bridge.attachedFileListForWebExport(); }) {
+        for (const auto& path : bridge.attachedFileListForWebExport())
+            paths.push_back(std::string(path));
+    }
+    return paths;
+}
+
+// Whether the bridge has the operations a feature needs yet, for the tests of that feature.
+template <class Bridge>
+constexpr bool hasWebExport = requires(Bridge& bridge) { bridge.entireJsonStringForWebExport(); };
+template <class Bridge>
+constexpr bool hasLinkedFileImport = requires(Bridge& bridge) { bridge.attachLocalExternallyLinkedFiles(); };
+template <class Bridge>
+constexpr bool hasSavedFilters = requires(Bridge& bridge) { bridge.savedFilterNames(); };
 
 }

@@ -62,6 +62,7 @@ ZLMACDocument::ZLMACDocument(PlatformServices& services)
     // The pull-downs show their first item as their title.
     _addEntityMenu->addItem(std::make_shared<MenuItem>("Add Entity", ""));
     _laneMenu->addItem(std::make_shared<MenuItem>("Lane", ""));
+    buildContextMenuItems();
 }
 
 std::shared_ptr<ZLMACDocument> ZLMACDocument::initWithType_error(PlatformServices& services, const std::string&,

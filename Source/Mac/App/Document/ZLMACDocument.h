@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -268,12 +269,82 @@ public:
     void webkitShowSyncLinkPopoverForItem(const std::string& itemId);
     void webkitSelectAndScrollToEvents(const std::string& eventIds);
     // The selected rows: item ids in the binder, event ids in the list of events.
+    // ---- Context menus, the filter menu, validation, import and export ----
+    // (ZLMACDocumentContextMenus.cpp, ZLMACDocumentValidation.cpp, ZLMACDocumentImport.cpp,
+    // ZLMACDocumentExport.cpp). Senders of menu actions are the MenuItem that was chosen.
+    using MenuItems = std::vector<std::shared_ptr<MenuItem>>;
+    void buildContextMenuItems();
+    MenuItems webView_contextMenuItemsForElement_defaultMenuItems(WebView* sender,
+                                                                  const std::map<std::string, std::string>& element,
+                                                                  const MenuItems& defaultMenuItems) override;
+    void showDefaultContextMenu(std::int32_t menuType) override;
+    void showManageFiltersMenu() override;
+    // The saved-filter menu last built; shown only where the platform pops menus up at a point.
+    const std::shared_ptr<Menu>& manageFiltersMenu() const { return _manageFiltersMenu; }
+    void saveFilterMenuAction(void* sender);
+    void loadFilter(void* sender);
+    void removeFilter(void* sender);
+    const MenuItems& defaultContextMenuItems() const { return _defaultContextMenuItems; }
+    // The rows the sync menu applies to, as the page last announced them.
     std::vector<std::string> syncBinderItemIdsForContextMenu;
     bool syncBinderIsBinderForContextMenu = false;
     bool syncBinderIsEventsForContextMenu = false;
     std::string syncBinderItemStatusForContextMenu;
     std::string syncBinderRangeStringForContextMenu;
     bool showContextMenuForSyncBinder() const { return _showContextMenuForSyncBinder; }
+    void armSyncBinderContextMenu() { _showContextMenuForSyncBinder = true; }
+
+    // The one validation of menu and toolbar items; it always answers.
+    std::optional<bool> validateUserInterfaceItem(MenuItem& item) override;
+    bool validateCustomUndo();
+    bool validateCustomRedo();
+    bool validateCut();
+    bool validateCopy();
+    bool validatePaste();
+    bool validateSelectAll();
+    bool validateCustomCut();
+    bool validateCustomCopy();
+    bool validateCustomPaste();
+    bool validateCustomSelectAll();
+    bool validateFirstResponderForAction(const std::string& action);
+    static bool validateResponder_forAction(Responder* responder, const std::string& action);
+    void undoBypass(void* sender);
+    void redoBypass(void* sender);
+    void cutBypass(void* sender);
+    void copyBypass(void* sender);
+    void pasteBypass(void* sender);
+    void selectAllBypass(void* sender);
+    void modalOpened() override;
+    void lastModalClosed() override;
+    bool modalIsOpen() const { return _modalIsOpen; }
+    // The toolkit's version, as the platform reports it; the notifications item needs 1404.
+    double appKitVersionNumber() const { return _appKitVersionNumber; }
+    void setAppKitVersionNumber(double version) { _appKitVersionNumber = version; }
+    void setLaneToolbarItem(const void* item) { _laneToolbarItem = item; }
+    void setAddEntityToolbarItem(const void* item) { _addEntityToolbarItem = item; }
+    bool respondsToSelector(const std::string& action) const override;
+    bool performSelector_withObject(const std::string& action, void* sender) override;
+
+    void importClicked(void* sender);
+    void importCsvFirstModal_withHeader(bool comma, bool header) override;
+    void attachLocalExternalLinks(void* sender);
+    void importLocalImageLinks(void* sender);
+    void downloadRemoteLinkedImages(void* sender);
+    static void copyItemAtPath_toOverwritePath(const std::string& source, const std::string& target);
+    const std::optional<std::string>& importCsvFileURL() const { return _importCsvFileURL; }
+
+    // The export panels' accessory views, as the values of their controls.
+    struct ExportCsvAccessory {
+        bool commaCellOn = true;
+        int dateFormatIndex = 0;
+        int timeFormatIndex = 0;
+    };
+    ExportCsvAccessory& exportCSVAccessory() { return _exportCSVAccessory; }
+    void exportToWeb(void* sender);
+    void exportToCsv(void* sender);
+    int exportDateFormat() const { return _exportDateFormat; }
+    bool exportTimeFormat() const { return _exportTimeFormat; }
+    bool exportDelimiter() const { return _exportDelimiter; }
 
 protected:
     void windowControllerWillLoadNib(Window* window) override;
@@ -349,4 +420,24 @@ private:
     // The group the preview panel shows; kept when the panel closes.
     ScriptValue _quickLookArray{Json::arrayValue};
     std::int32_t _quickLookIndex = 0;
+    // Context menus, validation, import and export.
+    MenuItems _defaultContextMenuItems, _syncBinderNewItemMenuItems, _syncBinderLinkedItemMenuItems,
+        _syncBinderDeletedItemMenuItems, _syncBinderAllItemMenuItems, _syncBinderManyNewItemsMenuItems,
+        _syncBinderManyLinkedItemsMenuItems, _syncBinderManyDeletedItemsMenuItems, _syncBinderManyAllItemsMenuItems,
+        _syncBinderSpecialItemMenuItems, _syncBinderManySpecialItemsMenuItems, _syncBinderConflictItemMenuItems,
+        _syncBinderManyNewEventsMenuItems, _syncBinderNewEventMenuItems, _syncBinderManyDeletedEventsMenuItems,
+        _syncBinderDeletedEventMenuItems, _syncBinderAllEventsMenuItems;
+    MenuItems syncContextMenuItems();
+    std::shared_ptr<Menu> _manageFiltersMenu;
+    bool _modalIsOpen = false;
+    double _appKitVersionNumber = 2000;
+    const void* _laneToolbarItem = nullptr;
+    const void* _addEntityToolbarItem = nullptr;
+    std::optional<std::string> _importCsvFileURL;
+    ExportCsvAccessory _exportCSVAccessory;
+    std::optional<std::string> _exportFileURL;
+    int _exportDateFormat = 0;
+    bool _exportTimeFormat = false;
+    bool _exportDelimiter = false;
+    bool pageFormInputHasFocus();
 };

@@ -6,6 +6,9 @@
 #include "App/Application/ZLMACApplicationDelegate.h"
 #include "App/Document/ZLMACDocument.h"
 #include "App/Document/ZLMACDocumentController.h"
+#include "App/FileSystem/ZLBRGDownloadSessionList.h"
+#include "App/FileSystem/ZLBRGFileSystemDelegate.h"
+#include "Library/ZLFileSystemDelegate.h"
 #include "Platform/Linux/CliAlerts.h"
 #include "Platform/MainLoop.h"
 #include "Platform/PlatformError.h"
@@ -48,4 +51,22 @@ void ZLCliSession::progress(const std::string& line)
 {
     if (m_showProgress)
         m_err << line << std::endl;
+}
+
+void ZLCliSession::waitForDownloads()
+{
+    auto* files = dynamic_cast<ZLBRGFileSystemDelegate*>(gFileSystemDelegate);
+    if (!files)
+        return;
+    std::size_t shown = 0;
+    m_services.mainLoop->runUntil(
+        [&] {
+            const std::size_t left = files->sessionList().sessionList().size();
+            if (left != shown && left > 0)
+                progress(std::to_string(left) + " download(s) left ...");
+            shown = left;
+            return left == 0;
+        },
+        600.0);
+    pump();
 }

@@ -33,6 +33,9 @@ public:
     void pump();
     // A line on standard error, only when it is a terminal.
     void progress(const std::string& line);
+    // Runs the main loop until every download has ended and its completion has run, telling
+    // how many are left on a terminal.
+    void waitForDownloads();
 
 private:
     PlatformServices& m_services;
@@ -67,3 +70,7 @@ std::vector<std::unique_ptr<ZLCliVerb>> ZLCliMakeVerbs();
 
 // The verbs, one file each.
 std::unique_ptr<ZLCliVerb> ZLCliMakeOpenVerb();
+std::unique_ptr<ZLCliVerb> ZLCliMakeExportCsvVerb();
+std::unique_ptr<ZLCliVerb> ZLCliMakeExportWebVerb();
+std::unique_ptr<ZLCliVerb> ZLCliMakeImportCsvVerb();
+std::unique_ptr<ZLCliVerb> ZLCliMakeAttachLinkedVerb();

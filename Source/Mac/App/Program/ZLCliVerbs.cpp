@@ -4,5 +4,9 @@ std::vector<std::unique_ptr<ZLCliVerb>> ZLCliMakeVerbs()
 {
     std::vector<std::unique_ptr<ZLCliVerb>> verbs;
     verbs.push_back(ZLCliMakeOpenVerb());
+    verbs.push_back(ZLCliMakeExportCsvVerb());
+    verbs.push_back(ZLCliMakeExportWebVerb());
+    verbs.push_back(ZLCliMakeImportCsvVerb());
+    verbs.push_back(ZLCliMakeAttachLinkedVerb());
     return verbs;
 }

@@ -1,5 +1,7 @@
 #include "Platform/Linux/CliPage.h"
 
+#include <utility>
+
 #include "Platform/MainLoop.h"
 #include "Platform/Web/ScriptValue.h"
 
@@ -35,8 +37,23 @@ void CliPage::loadRequest(const std::string&)
 
 void CliPage::stopLoading(void*) {}
 
-std::string CliPage::evaluateWebScript(const std::string&)
+void CliPage::answerDialog(std::string statementPrefix, DialogAnswer answer)
+{
+    m_dialogAnswers.emplace_back(std::move(statementPrefix), std::move(answer));
+}
+
+std::string CliPage::evaluateWebScript(const std::string& statement)
 {
     ++m_evaluated;
+    for (const auto& entry : m_dialogAnswers) {
+        if (!statement.starts_with(entry.first))
+            continue;
+        const DialogAnswer& answer = entry.second;
+        std::weak_ptr<CliPage*> alive = m_alive;
+        m_mainLoop.post([alive, answer, statement] {
+            if (!alive.expired())
+                answer(statement);
+        });
+    }
     return std::string();
 }

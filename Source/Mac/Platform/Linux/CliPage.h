@@ -1,7 +1,9 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Platform/Web/WebView.h"
 
@@ -19,6 +21,11 @@ public:
     void stopLoading(void* sender) override;
     std::string evaluateWebScript(const std::string& statement) override;
 
+    // The page's dialogs, answered from the command line: once a statement that begins with
+    // the prefix is evaluated, the answer runs on the next pass of the main loop, as the
+    // page's own reply to a dialog would.
+    using DialogAnswer = std::function<void(const std::string& statement)>;
+    void answerDialog(std::string statementPrefix, DialogAnswer answer);
     // Statements evaluated so far, for the program's progress and tests.
     std::size_t evaluatedCount() const { return m_evaluated; }
 
@@ -27,4 +34,5 @@ private:
     // Tells a load posted earlier that the view is gone.
     std::shared_ptr<CliPage*> m_alive;
     std::size_t m_evaluated = 0;
+    std::vector<std::pair<std::string, DialogAnswer>> m_dialogAnswers;
 };

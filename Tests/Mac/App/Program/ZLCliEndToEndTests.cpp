@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "App/Document/ZLMACBridgeCalls.h"
+#include "Bridge/ZLBRGDocumentBridge.h"
 #include "Mac/App/AppFixture.h"
 
 extern char** environ;
@@ -221,6 +223,89 @@ TEST_F(ZLCliEndToEndTest, TheCommandLineIsCheckedBeforeAnythingHappens)
     // Nothing was set up: no settings, no folders.
     EXPECT_FALSE(fs::exists(PathFor("home/.config")));
     EXPECT_FALSE(fs::exists(PathFor("home/.cache")));
+}
+
+// ---- Export and import verbs ----
+
+TEST_F(ZLCliEndToEndTest, ExportCsvWritesTheHeaderWithTheChosenDelimiterAndReplacesOnlyWithYes)
+{
+    const std::string timeline = WriteTimeline(Place("csv") + "/Plan.zellzip", {"Survey", "Build"});
+    const std::string out = PathFor("csv/events.tsv");
+    const ProgramRun run = Program({"export-csv", timeline, "--out", out});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, out + "\n");
+    const std::string text = ReadText(out);
+    EXPECT_TRUE(text.starts_with("\"EventID\",\"Title\",\"Start Date\",\"Duration\",\"End Date\",\"Parent\",\"Color\","
+                                 "\"Tags\",\"Links\""))
+        << text;
+    EXPECT_NE(text.find("Survey"), std::string::npos);
+
+    // The file is there: replaced only when the user says so.
+    const ProgramRun refused = Program({"export-csv", timeline, "--out", out, "--tab"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(ReadText(out), text);
+    const ProgramRun replaced = Program({"--yes", "export-csv", timeline, "--out", out, "--tab", "--date", "1"});
+    EXPECT_EQ(replaced.status, 0) << replaced.err;
+    EXPECT_TRUE(ReadText(out).starts_with("\"EventID\"\t\"Title\"\t"));
+
+    const ProgramRun bad = Program({"export-csv", timeline, "--out", out, "--date", "4"});
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_EQ(Program({"export-csv", timeline}).status, 2);
+}
+
+TEST_F(ZLCliEndToEndTest, ImportCsvChecksTheMappingAndTheEncodingThenSavesInPlace)
+{
+    const std::string place = Place("import");
+    const std::string timeline = WriteTimeline(place + "/Plan.zellzip", {"Survey"});
+    const std::string before = ReadText(timeline);
+    std::ofstream(PathFor(place + "/rows.csv"), std::ios::binary) << "Name,When\nCaf\xc3\xa9 opening,2021-05-01\n";
+    std::ofstream(PathFor(place + "/latin1.csv"), std::ios::binary) << "Name,When\nCaf\xe9,2021-05-01\n";
+    std::ofstream(PathFor(place + "/map.json")) << R"([{"option": "Title", "header": "Name"},
+                                                       {"option": "Start", "header": "When"}])";
+    std::ofstream(PathFor(place + "/notitle.json")) << R"([{"option": "Start", "header": "When"}])";
+    std::ofstream(PathFor(place + "/broken.json")) << "[{";
+
+    for (const char* mapping : {"notitle.json", "broken.json", "missing.json"}) {
+        SCOPED_TRACE(mapping);
+        const ProgramRun run = Program({"import-csv", timeline, "--csv", PathFor(place + "/rows.csv"), "--mapping",
+                                        PathFor(place + "/" + mapping)});
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(ReadText(timeline), before);
+    }
+
+    const ProgramRun latin = Program({"import-csv", timeline, "--csv", PathFor(place + "/latin1.csv"), "--mapping",
+                                      PathFor(place + "/map.json"), "--header"});
+    EXPECT_EQ(latin.status, 1);
+    EXPECT_NE(latin.err.find("Encoding Error"), std::string::npos) << latin.err;
+    EXPECT_EQ(ReadText(timeline), before);
+
+    const ProgramRun run = Program({"import-csv", timeline, "--csv", PathFor(place + "/rows.csv"), "--mapping",
+                                    PathFor(place + "/map.json"), "--header"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, timeline + "\n");
+    EXPECT_EQ(EventTitles(timeline), (Names{"Caf\xc3\xa9 opening", "Survey"}));
+    EXPECT_TRUE(fs::exists(PathFor("home/.local/share/zelltimeline/Backup/Plan_AutoBackup1.zellzip")));
+}
+
+TEST_F(ZLCliEndToEndTest, ExportWebWritesThePageAndItsDataIntoTheFolder)
+{
+    if (!ZLMACBridgeCalls::hasWebExport<ZLBRGDocumentBridge>)
+        GTEST_SKIP() << "the bridge does not give the web export's data yet";
+    const std::string timeline = WriteTimeline(Place("web") + "/Plan.zellzip", {"Survey"});
+    const std::string folder = PathFor("web/site");
+    const ProgramRun run = Program({"export-web", timeline, "--out", folder});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, folder + "\n");
+    for (const char* file : {"zelltimeline.html", "js/zelltimeline_bundle.js", "css/zelltimeline.css"})
+        EXPECT_TRUE(fs::is_regular_file(folder + "/" + file)) << file;
+    EXPECT_TRUE(ReadText(folder + "/zelltimeline_data.js").starts_with("function loadTimelineData() {"));
+    EXPECT_FALSE(fs::exists(folder + "/attachments"));
+
+    // A folder of other things is left alone unless the user agrees.
+    std::ofstream(PathFor("web/other.txt")) << "mine";
+    const ProgramRun refused = Program({"export-web", timeline, "--out", PathFor("web")});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_FALSE(fs::exists(PathFor("web/zelltimeline.html")));
 }
 
 }

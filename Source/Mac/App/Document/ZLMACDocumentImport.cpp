@@ -1,0 +1,137 @@
+#include "App/Document/ZLMACDocument.h"
+
+#include <filesystem>
+#include <string>
+#include <utility>
+
+#include "App/Document/ZLMACBridgeCalls.h"
+#include "Bridge/ZLBRGDocumentBridge.h"
+#include "Platform/PlatformServices.h"
+#include "Platform/Shell/AlertPresenter.h"
+#include "Platform/Shell/FilePanels.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+Alert MessageAlert(std::string message, std::string informativeText)
+{
+    Alert alert;
+    alert.style = Alert::Style::Warning;
+    alert.messageText = std::move(message);
+    alert.informativeText = std::move(informativeText);
+    alert.buttons = {"OK"};
+    return alert;
+}
+
+}
+
+// ---- CSV import ----
+
+void ZLMACDocument::importClicked(void*)
+{
+    FilePanels* panels = services().panels.get();
+    if (!panels)
+        return;
+    std::weak_ptr<ZLMACDocument> weakSelf = sharedSelf();
+    performActivityWithSynchronousWaiting_usingBlock(true, [weakSelf, panels](std::function<void()> done) {
+        auto self = weakSelf.lock();
+        if (!self) {
+            done();
+            return;
+        }
+        OpenPanelOptions options;
+        options.canChooseFiles = true;
+        options.canChooseDirectories = false;
+        options.allowedTypes = {"csv", "txt", "tsv"};
+        const auto chosen = panels->runOpenPanel(options);
+        if (!chosen || chosen->empty()) {
+            done();
+            return;
+        }
+        self->_importCsvFileURL = chosen->front();
+        // A file in another character set would import as garbage; it is refused before the
+        // page sees it.
+        if (!self->_bridge || !self->_bridge->isValidUtf8File(*self->_importCsvFileURL)) {
+            AlertPresenter* alerts = self->services().alerts.get();
+            if (!alerts) {
+                done();
+                return;
+            }
+            alerts->beginSheetModalForWindow_completionHandler(
+                MessageAlert("Encoding Error", "The file you have selected is not encoded as UTF-8. Please convert "
+                                               "the file encoding to UTF-8 encoding before importing."),
+                self->mainWindow(), [done](int) { done(); });
+            return;
+        }
+        done();
+        if (self->pageIsReady())
+            self->evaluate("window.mainApp.showImportCsvFirstModal();");
+    });
+}
+
+void ZLMACDocument::importCsvFirstModal_withHeader(bool comma, bool header)
+{
+    if (!_bridge || !_importCsvFileURL)
+        return;
+    const std::string columns = _bridge->importCsvFirstModal_withComma_withHeader(*_importCsvFileURL, comma, header);
+    // The column list is Base64 text, which needs no escaping between quotes.
+    if (pageIsReady())
+        evaluate("window.mainApp.showImportCsvSecondModal('" + columns + "');");
+}
+
+// ---- Linked files ----
+
+void ZLMACDocument::attachLocalExternalLinks(void*)
+{
+    if (!_bridge || ZLMACBridgeCalls::attachLocalExternallyLinkedFiles(*_bridge))
+        return;
+    showMessageDialog("Some files could not be imported and remain as external links.");
+}
+
+void ZLMACDocument::importLocalImageLinks(void*)
+{
+    if (_bridge)
+        ZLMACBridgeCalls::importLinkedImagesForUpgrade(*_bridge);
+}
+
+void ZLMACDocument::downloadRemoteLinkedImages(void*)
+{
+    if (_bridge)
+        ZLMACBridgeCalls::downloadAndAttachRemoteImageFiles(*_bridge);
+}
+
+void ZLMACDocument::copyItemAtPath_toOverwritePath(const std::string& source, const std::string& target)
+{
+    // The copy goes to a name of its own beside the target and only then takes the target's
+    // place, so a copy that fails leaves the old item as it was.
+    std::error_code error;
+    const fs::path targetPath(target);
+    if (!fs::exists(fs::symlink_status(source, error)))
+        return;
+    const fs::path temporary = targetPath.parent_path() / ("." + targetPath.filename().string() + ".copying");
+    fs::remove_all(temporary, error);
+    fs::copy(source, temporary, fs::copy_options::recursive | fs::copy_options::copy_symlinks, error);
+    if (error) {
+        fs::remove_all(temporary, error);
+        return;
+    }
+    const fs::path old = targetPath.parent_path() / ("." + targetPath.filename().string() + ".replaced");
+    fs::remove_all(old, error);
+    const bool hadTarget = fs::exists(fs::symlink_status(targetPath, error));
+    if (hadTarget) {
+        fs::rename(targetPath, old, error);
+        if (error) {
+            fs::remove_all(temporary, error);
+            return;
+        }
+    }
+    fs::rename(temporary, targetPath, error);
+    if (error) {
+        if (hadTarget)
+            fs::rename(old, targetPath, error);
+        fs::remove_all(temporary, error);
+        return;
+    }
+    fs::remove_all(old, error);
+}

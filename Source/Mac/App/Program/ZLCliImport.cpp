@@ -1,0 +1,231 @@
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <ostream>
+#include <sstream>
+
+#include <json/reader.h>
+#include <json/value.h>
+
+#include "App/Document/ZLMACDocument.h"
+#include "App/Program/ZLCliOptions.h"
+#include "App/Program/ZLCliVerb.h"
+#include "Bridge/ZLBRGDocumentBridge.h"
+#include "Platform/Linux/CliAlerts.h"
+#include "Platform/Linux/CliPage.h"
+#include "Platform/Linux/CliPanels.h"
+#include "Platform/PlatformError.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Absolute(const std::string& path)
+{
+    std::error_code error;
+    const fs::path absolute = fs::absolute(path, error);
+    return error ? path : absolute.lexically_normal().string();
+}
+
+// Saves the window in place as the Save command does; false, with the failure presented,
+// when it did not save.
+bool SaveInPlace(ZLCliSession& session, ZLMACDocument& window)
+{
+    bool saved = false;
+    window.saveToURL_ofType_forSaveOperation_completionHandler(
+        *window.fileURL(), window.fileType(), PlatformDocument::SaveOperation::Save,
+        [&](const PlatformError* error) {
+            if (error)
+                session.alerts().presentError(*error);
+            saved = !error;
+        });
+    session.pump();
+    return saved;
+}
+
+// The mapping of CSV columns to event fields, as the page's second import dialog answers it:
+// a list of {"option": field, "header": column}. Without a title and a start no event could
+// be made, so such a mapping is refused before anything changes.
+bool ReadMapping(const std::string& path, std::string& text, std::string& problem)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        problem = "cannot read the mapping " + path;
+        return false;
+    }
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    text = bytes.str();
+    Json::Value mapping;
+    Json::CharReaderBuilder builder;
+    std::string errors;
+    std::istringstream input(text);
+    bool parsed = false;
+    try {
+        parsed = Json::parseFromStream(builder, input, &mapping, &errors);
+    } catch (const std::exception&) {
+        parsed = false;
+    }
+    if (!parsed || !mapping.isArray()) {
+        problem = "the mapping " + path + " is not a JSON list of {\"option\", \"header\"} entries";
+        return false;
+    }
+    bool title = false;
+    bool start = false;
+    for (const Json::Value& entry : mapping) {
+        if (!entry.isObject() || !entry["option"].isString())
+            continue;
+        title = title || entry["option"].asString() == "Title";
+        start = start || entry["option"].asString() == "Start";
+    }
+    if (!title || !start) {
+        problem = "the mapping " + path + " maps no column to \"Title\" and \"Start\"";
+        return false;
+    }
+    return true;
+}
+
+// import-csv FILE --csv IN --mapping MAP.json: the window's "Import CSV" with the file panel
+// and both of the page's import dialogs answered from the command line; then saved in place.
+class ZLCliImportCsvVerb : public ZLCliVerb {
+public:
+    std::string name() const override { return "import-csv"; }
+    std::string synopsis() const override
+    {
+        return "import-csv FILE --csv IN --mapping MAP.json [--tab] [--header] [--split-commas] [--split-bars]";
+    }
+    std::string summary() const override
+    {
+        return "add the rows of the UTF-8 file IN as events, its columns mapped to fields by\n"
+               "      MAP.json ([{\"option\": \"Title\", \"header\": \"Name\"}, ...]; \"Title\" and \"Start\" are\n"
+               "      needed), and save the timeline in place; print its path";
+    }
+
+    bool parseArguments(const std::vector<std::string>& arguments, std::string& problem) override
+    {
+        if (!m_options.parse(arguments, {"--tab", "--header", "--split-commas", "--split-bars"},
+                             {"--csv", "--mapping"}, problem))
+            return false;
+        if (m_options.value("--csv").empty()) {
+            problem = "no CSV file given (--csv IN)";
+            return false;
+        }
+        if (m_options.value("--mapping").empty()) {
+            problem = "no mapping given (--mapping MAP.json)";
+            return false;
+        }
+        return ReadMapping(m_options.value("--mapping"), m_mapping, problem);
+    }
+
+    int run(ZLCliSession& session) override
+    {
+        std::shared_ptr<ZLMACDocument> window = session.openTimeline(m_options.file);
+        if (!window || !window->bridge() || !window->fileURL())
+            return 1;
+        auto* page = dynamic_cast<CliPage*>(window->webView());
+        if (!page)
+            return 1;
+        session.progress("Importing " + m_options.value("--csv") + " ...");
+        bool imported = false;
+        const bool comma = !m_options.has("--tab");
+        const bool header = m_options.has("--header");
+        std::weak_ptr<ZLMACDocument> weakWindow = window;
+        page->answerDialog("window.mainApp.showImportCsvFirstModal(", [weakWindow, comma, header](const std::string&) {
+            if (auto window = weakWindow.lock())
+                window->importCsvFirstModal_withHeader(comma, header);
+        });
+        const bool splitCommas = m_options.has("--split-commas");
+        const bool splitBars = m_options.has("--split-bars");
+        const std::string mapping = m_mapping;
+        page->answerDialog("window.mainApp.showImportCsvSecondModal(",
+                           [weakWindow, mapping, splitCommas, splitBars, &imported](const std::string& statement) {
+                               auto window = weakWindow.lock();
+                               // The page shows no mapping dialog for a file that did not read.
+                               if (!window || !window->bridge()
+                                   || statement == "window.mainApp.showImportCsvSecondModal('');")
+                                   return;
+                               window->bridge()->importCsvSecondModal_commaInternalDelimiter_pipeInternalDelimiter(
+                                   mapping, splitCommas, splitBars);
+                               window->resolveExternalLinksForSandbox();
+                               imported = true;
+                           });
+        session.panels().answerOpen({Absolute(m_options.value("--csv"))});
+        window->importClicked(nullptr);
+        session.pump();
+        if (!imported) {
+            session.err() << "zelltimeline: nothing was imported from " << m_options.value("--csv") << "\n";
+            return 1;
+        }
+        if (!SaveInPlace(session, *window))
+            return 1;
+        session.out() << *window->fileURL() << '\n';
+        return 0;
+    }
+
+private:
+    ZLCliOptions m_options;
+    std::string m_mapping;
+};
+
+// attach-linked FILE: the window's three linked-file commands; then saved in place.
+class ZLCliAttachLinkedVerb : public ZLCliVerb {
+public:
+    std::string name() const override { return "attach-linked"; }
+    std::string synopsis() const override { return "attach-linked FILE [--files] [--images] [--remote]"; }
+    std::string summary() const override
+    {
+        return "turn links to local files into attachments (--files), local linked pictures into\n"
+               "      event images (--images) and linked web pictures into attachments (--remote;\n"
+               "      waits for the downloads); all three when none is named; save in place";
+    }
+
+    bool parseArguments(const std::vector<std::string>& arguments, std::string& problem) override
+    {
+        if (!m_options.parse(arguments, {"--files", "--images", "--remote"}, {}, problem))
+            return false;
+        if (m_options.flags.empty())
+            m_options.flags = {"--files", "--images", "--remote"};
+        return true;
+    }
+
+    int run(ZLCliSession& session) override
+    {
+        std::shared_ptr<ZLMACDocument> window = session.openTimeline(m_options.file);
+        if (!window || !window->bridge() || !window->fileURL())
+            return 1;
+        if (m_options.has("--files")) {
+            session.progress("Attaching linked files ...");
+            window->attachLocalExternalLinks(nullptr);
+            session.pump();
+        }
+        if (m_options.has("--images")) {
+            session.progress("Importing linked images ...");
+            window->importLocalImageLinks(nullptr);
+            session.pump();
+        }
+        if (m_options.has("--remote")) {
+            session.progress("Downloading linked images ...");
+            window->downloadRemoteLinkedImages(nullptr);
+            session.waitForDownloads();
+        }
+        if (!SaveInPlace(session, *window))
+            return 1;
+        session.out() << *window->fileURL() << '\n';
+        return 0;
+    }
+
+private:
+    ZLCliOptions m_options;
+};
+
+}
+
+std::unique_ptr<ZLCliVerb> ZLCliMakeImportCsvVerb()
+{
+    return std::make_unique<ZLCliImportCsvVerb>();
+}
+
+std::unique_ptr<ZLCliVerb> ZLCliMakeAttachLinkedVerb()
+{
+    return std::make_unique<ZLCliAttachLinkedVerb>();
+}
