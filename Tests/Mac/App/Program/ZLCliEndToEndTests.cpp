@@ -308,4 +308,28 @@ TEST_F(ZLCliEndToEndTest, ExportWebWritesThePageAndItsDataIntoTheFolder)
     EXPECT_FALSE(fs::exists(PathFor("web/zelltimeline.html")));
 }
 
+TEST_F(ZLCliEndToEndTest, AttachLinkedTurnsLinksToLocalFilesIntoAttachmentsAndSaves)
+{
+    if (!ZLMACBridgeCalls::hasLinkedFileImport<ZLBRGDocumentBridge>)
+        GTEST_SKIP() << "the bridge does not attach linked files yet";
+    const std::string place = Place("linked");
+    std::ofstream(PathFor(place + "/notes.txt")) << "notes";
+    auto document = NewDocument();
+    ZLEvent* event = ZellTest::AddEvent(*document, "Survey", 86400);
+    document->AddExternalLink(event->GetId().ToString(), PathFor(place + "/notes.txt"), "Notes");
+    const std::string timeline = PathFor(place + "/Plan.zellzip");
+    ErrorReport error;
+    ASSERT_EQ(document->WriteTimelineFile(timeline, error), 0) << error.message;
+
+    const ProgramRun run = Program({"attach-linked", timeline, "--files"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, timeline + "\n");
+    ZellTest::RecordingDocument saved(timeline, false, error);
+    ASSERT_TRUE(saved.GetTimeline());
+    const std::vector<ZLEvent*> events = saved.GetTimeline()->GetEventsSortedByStart();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0]->GetAttachments().size(), 1u);
+    EXPECT_TRUE(events[0]->GetExternalLinks().empty());
+}
+
 }
