@@ -19,10 +19,12 @@
 #include "FuzzDocument.h"
 #include "Library/ErrorReport.h"
 #include "Library/FMXmlDocument.h"
+#include "Library/FMXmlElement.h"
 #include "Model/Template/ZLTemplate.h"
 #include "Platform/Headless/FakePage.h"
 #include "Platform/Headless/ScriptedAlerts.h"
 #include "Platform/Headless/ScriptedPanels.h"
+#include "Platform/PlatformError.h"
 
 namespace fs = std::filesystem;
 

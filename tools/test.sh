@@ -55,7 +55,7 @@ declare -A fuzz_runs=(
   [RangeFuzz]=8000 [SmallRecordsFuzz]=15000 [StringFuzz]=10000
   [TemplateEditorFuzz]=700 [TemplateFuzz]=10000 [TemplateItemsFuzz]=15000
   [TimelineFileFuzz]=1200 [TimelineVersion1Fuzz]=7000 [UnzipFuzz]=1500
-  [XmlFuzz]=10000
+  [XmlFuzz]=10000 [CsvImportWindowFuzz]=40
 )
 
 # The same addresses on every run, so that what is ordered or hashed by address is walked the

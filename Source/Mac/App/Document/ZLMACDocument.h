@@ -30,7 +30,10 @@ class ZLOBJWebResponder;
 // ZLMACDocumentWelcome.cpp (the welcome screen and opening timelines into it),
 // ZLMACDocumentViewCommands.cpp (toolbar and view commands), ZLMACDocumentSheets.cpp (alert
 // sheets), ZLMACDocumentSyncMenus.cpp (sync menus), ZLMACDocumentLinks.cpp (links,
-// attachments and the preview panel). Main thread only.
+// attachments and the preview panel), ZLMACDocumentContextMenus.cpp (context and saved-filter
+// menus), ZLMACDocumentValidation.cpp (menu validation, edit commands, the window's actions),
+// ZLMACDocumentImport.cpp (CSV and linked files), ZLMACDocumentExport.cpp (CSV and web
+// export). Main thread only.
 class ZLMACDocument : public PlatformDocument,
                       public ZLOBJDocumentProtocol,
                       public ZLOBJDocumentViewProtocol,

@@ -397,7 +397,7 @@ void ZLMACDocument::selectAllBypass(void* sender)
 
 void ZLMACDocument::modalOpened()
 {
-    // Gestures would scroll the timeline behind the dialog.
+    // While it is set the timeline's commands wait for the dialog (the validation reads it).
     _modalIsOpen = true;
 }
 
