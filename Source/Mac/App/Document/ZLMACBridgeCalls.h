@@ -6,6 +6,7 @@
 // project, nothing to wait for), so the window works with the operations that exist. Each
 // wrapper goes once the bridge has them all.
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -161,5 +162,31 @@ template <class Bridge>
 constexpr bool hasLinkedFileImport = requires(Bridge& bridge) { bridge.attachLocalExternallyLinkedFiles(); };
 template <class Bridge>
 constexpr bool hasSavedFilters = requires(Bridge& bridge) { bridge.savedFilterNames(); };
+
+// The export page's JSON for a skin, a text size in percent and whether collapsed lanes stay out.
+template <class Bridge>
+std::optional<std::string> entireJsonStringForExportUsingSkin_andTextSize_omitCollapsedLanes(
+    Bridge& bridge, const std::string& skin, double textSize, bool omitCollapsed)
+{
+    if constexpr (requires { bridge.entireJsonStringForExportUsingSkin_andTextSize_omitCollapsedLanes(skin, textSize, omitCollapsed); })
+        return Text(bridge.entireJsonStringForExportUsingSkin_andTextSize_omitCollapsedLanes(skin, textSize, omitCollapsed));
+    else
+        return std::nullopt;
+}
+
+// A date text as a timeline timestamp; none when it is not valid.
+template <class Bridge>
+std::optional<std::int64_t> timestampForPositionString(Bridge& bridge, const std::string& text)
+{
+    bool valid = false;
+    std::int64_t timestamp = 0;
+    if constexpr (requires { bridge.timestampForPositionString_stringIsValid(text, &valid); })
+        timestamp = bridge.timestampForPositionString_stringIsValid(text, &valid);
+    else if constexpr (requires { bridge.timestampForPositionString_stringIsValid(text, valid); })
+        timestamp = bridge.timestampForPositionString_stringIsValid(text, valid);
+    if (!valid)
+        return std::nullopt;
+    return timestamp;
+}
 
 }

@@ -18,6 +18,7 @@
 class Menu;
 class MenuItem;
 struct PlatformError;
+class PageRenderer;
 class ZLBRGDocumentBridge;
 class ZLOBJWebResponder;
 
@@ -349,6 +350,39 @@ public:
     bool exportTimeFormat() const { return _exportTimeFormat; }
     bool exportDelimiter() const { return _exportDelimiter; }
 
+    // Image export and printing draw an off-screen page through the platform's renderer;
+    // without one neither does anything.
+    struct ExportImageAccessory {
+        static constexpr int kDateRangeTag = 3;
+        bool dateRangeCellEnabled = true;
+        int selectedTag = 2;
+        std::string startText;
+        std::string endText;
+        bool dateFieldsEnabled = false;
+        std::string sizeLabel;
+    };
+    ExportImageAccessory& exportImageAccessory() { return _exportImageAccessory; }
+    void setPageRenderer(std::shared_ptr<PageRenderer> renderer) { _pageRenderer = std::move(renderer); }
+    void exportToImage(void* sender);
+    void exportImageToggleAllEvents(void* sender);
+    void exportImageToggleCurrentWindow(void* sender);
+    void exportImageToggleSpecifyRange(void* sender);
+    void exportImageStartRangeChanged(void* sender);
+    void exportImageEndRangeChanged(void* sender);
+    void updateExportImageCustomRange();
+    void updateExportImageSizeLabel();
+    void exportWebViewLoadFinished();
+    void configureExportWebView_shouldAdjustHeight(bool configure, bool adjustHeight);
+    void printDocument(void* sender);
+    void printWithX_y_width_height_unitScale_skin_size_omitCollapsed_adjustPageHeight(
+        double x, double y, double width, double height, double unitScale, const std::string& skin, double size,
+        bool omitCollapsed, bool adjustPageHeight) override;
+    void capturePrintImageAndShowModal();
+    WebView* exportWebView() const { return _exportWebView; }
+    double exportWidth() const { return _exportWidth; }
+    double exportHeight() const { return _exportHeight; }
+    void setExportDimensions(double width, double height) { _exportWidth = width, _exportHeight = height; }
+
 protected:
     void windowControllerWillLoadNib(Window* window) override;
     void windowControllerDidLoadNib(Window* window) override;
@@ -443,4 +477,18 @@ private:
     bool _exportTimeFormat = false;
     bool _exportDelimiter = false;
     bool pageFormInputHasFocus();
+    std::unique_ptr<WebView> _exportWebViewOwner;
+    std::shared_ptr<PageRenderer> _pageRenderer;
+    ExportImageAccessory _exportImageAccessory;
+    double _exportUnitScale = 0;
+    double _exportScrollX = 0;
+    double _exportScrollY = 0;
+    double _exportWidth = 0;
+    double _exportHeight = 0;
+    std::string _exportSkin;
+    double _exportTextSize = -1;
+    bool _exportOmitCollapsed = false;
+    // Makes the off-screen page of the export size and loads the page into it.
+    void loadExportWebView(bool countLoads);
+    bool waitForQuietExportPage();
 };

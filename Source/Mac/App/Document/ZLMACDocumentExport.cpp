@@ -1,7 +1,13 @@
 #include "App/Document/ZLMACDocument.h"
 
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -9,6 +15,11 @@
 #include "App/Document/ZLMACBridgeCalls.h"
 #include "Bridge/ZLBRGDocumentBridge.h"
 #include "Library/FMSafeFile.h"
+#include "Platform/Clock.h"
+#include "Platform/MainLoop.h"
+#include "Platform/SystemLog.h"
+#include "Platform/Web/PageRenderer.h"
+#include "Platform/Web/WebView.h"
 #include "Platform/PlatformServices.h"
 #include "Platform/Shell/AlertPresenter.h"
 #include "Platform/Shell/FilePanels.h"
@@ -146,4 +157,301 @@ void ZLMACDocument::exportToCsv(void*)
                                                              self->_exportTimeFormat, self->_exportDelimiter);
         done();
     });
+}
+
+// ---- Image export ----
+
+namespace {
+
+// The page's numbers: the leading number of the text, 0 when it has none.
+double Number(const std::string& text)
+{
+    return std::strtod(text.c_str(), nullptr);
+}
+
+// Two numbers separated by a comma.
+std::pair<double, double> NumberPair(const std::string& text)
+{
+    const std::size_t comma = text.find(',');
+    if (comma == std::string::npos)
+        return {0, 0};
+    return {Number(text.substr(0, comma)), Number(text.substr(comma + 1))};
+}
+
+std::string Lowercase(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+std::string Format(const char* pattern, double first, double second)
+{
+    char text[128];
+    std::snprintf(text, sizeof text, pattern, first, second);
+    return text;
+}
+
+}
+
+void ZLMACDocument::exportToImage(void*)
+{
+    FilePanels* panels = services().panels.get();
+    if (!_bridge || !panels || !pageIsReady())
+        return;
+    // By default the picture shows what the window shows.
+    _exportUnitScale = Number(evaluate("window.mainApp.getUnitScale();"));
+    std::tie(_exportScrollX, _exportScrollY) = NumberPair(evaluate("window.mainApp.getScrollPosition();"));
+    std::tie(_exportWidth, _exportHeight) = NumberPair(evaluate("window.mainApp.getViewportSizeForExport();"));
+    ExportImageAccessory& accessory = _exportImageAccessory;
+    accessory.dateRangeCellEnabled = !ZLMACBridgeCalls::isRelationshipViewMode(*_bridge);
+    if (!accessory.dateRangeCellEnabled && accessory.selectedTag == ExportImageAccessory::kDateRangeTag)
+        accessory.selectedTag = 2;
+    accessory.startText = "1/1/2000";
+    accessory.endText = "1/1/2010";
+    accessory.dateFieldsEnabled = false;
+    updateExportImageSizeLabel();
+
+    std::weak_ptr<ZLMACDocument> weakSelf = sharedSelf();
+    performActivityWithSynchronousWaiting_usingBlock(true, [weakSelf, panels](std::function<void()> done) {
+        auto self = weakSelf.lock();
+        SavePanelOptions options;
+        options.allowedTypes = {"png", "jpg", "jpeg", "gif", "bmp", "tiff", "pdf"};
+        const auto chosen = self ? panels->runSavePanel(options) : std::nullopt;
+        if (!chosen) {
+            done();
+            return;
+        }
+        if (self->_exportImageAccessory.selectedTag == ExportImageAccessory::kDateRangeTag)
+            self->updateExportImageCustomRange();
+        self->_exportFileURL = *chosen;
+        self->loadExportWebView(true);
+        self->exportWebViewLoadFinished();
+        done();
+    });
+}
+
+void ZLMACDocument::exportImageToggleAllEvents(void*)
+{
+    _exportImageAccessory.selectedTag = 1;
+    _exportImageAccessory.dateFieldsEnabled = false;
+    const double earliest = Number(evaluate("window.mainApp.getEarliestEventPixel();"));
+    const double latest = Number(evaluate("window.mainApp.getLatestEventPixel();"));
+    const double height = Number(evaluate("window.mainApp.getTimelineHeightForExport();"));
+    const double scale = Number(evaluate("window.mainApp.getPhysicalScaleFactor();"));
+    _exportScrollX = earliest;
+    _exportScrollY = -120;
+    _exportWidth = (latest - earliest) * scale;
+    _exportHeight = height * scale;
+    updateExportImageSizeLabel();
+}
+
+void ZLMACDocument::exportImageToggleCurrentWindow(void*)
+{
+    _exportImageAccessory.selectedTag = 2;
+    _exportImageAccessory.dateFieldsEnabled = false;
+    std::tie(_exportWidth, _exportHeight) = NumberPair(evaluate("window.mainApp.getViewportSizeForExport();"));
+    std::tie(_exportScrollX, _exportScrollY) = NumberPair(evaluate("window.mainApp.getScrollPosition();"));
+    updateExportImageSizeLabel();
+}
+
+void ZLMACDocument::exportImageToggleSpecifyRange(void*)
+{
+    if (!_exportImageAccessory.dateRangeCellEnabled)
+        return;
+    _exportImageAccessory.selectedTag = ExportImageAccessory::kDateRangeTag;
+    _exportImageAccessory.dateFieldsEnabled = true;
+    updateExportImageCustomRange();
+}
+
+void ZLMACDocument::exportImageStartRangeChanged(void*)
+{
+    updateExportImageCustomRange();
+}
+
+void ZLMACDocument::exportImageEndRangeChanged(void*)
+{
+    updateExportImageCustomRange();
+}
+
+void ZLMACDocument::updateExportImageCustomRange()
+{
+    if (!_bridge)
+        return;
+    ExportImageAccessory& accessory = _exportImageAccessory;
+    const std::optional<std::int64_t> start = ZLMACBridgeCalls::timestampForPositionString(*_bridge, accessory.startText);
+    const std::optional<std::int64_t> end = ZLMACBridgeCalls::timestampForPositionString(*_bridge, accessory.endText);
+    if (!start)
+        accessory.startText.clear();
+    if (!end)
+        accessory.endText.clear();
+    // An empty or reversed range keeps the last size and position.
+    if (!start || !end || *start >= *end)
+        return;
+    _exportScrollX = Number(evaluate("window.mainApp.pixelForTimestamp(" + std::to_string(*start) + ");"));
+    const double endPixel = Number(evaluate("window.mainApp.pixelForTimestamp(" + std::to_string(*end) + ");"));
+    const double scale = Number(evaluate("window.mainApp.getPhysicalScaleFactor();"));
+    _exportWidth = (endPixel - _exportScrollX) * scale;
+    _exportScrollY = -120;
+    _exportHeight = Number(evaluate("window.mainApp.getTimelineHeightForExport();")) * scale;
+    updateExportImageSizeLabel();
+}
+
+void ZLMACDocument::updateExportImageSizeLabel()
+{
+    _exportImageAccessory.sizeLabel = std::to_string(static_cast<long long>(_exportWidth)) + " x "
+                                      + std::to_string(static_cast<long long>(_exportHeight)) + " pixels";
+}
+
+void ZLMACDocument::loadExportWebView(bool countLoads)
+{
+    _exportWebView = nullptr;
+    _exportWebViewOwner = services().makeWebView ? services().makeWebView() : nullptr;
+    _exportWebView = _exportWebViewOwner.get();
+    _pendingExportLoadRequests.clear();
+    _lastExportLoadTime = 0;
+    if (!_exportWebView)
+        return;
+    if (countLoads)
+        _exportWebView->setResourceLoadDelegate(this);
+    _exportWebView->setShouldPrintBackgrounds(true);
+    _exportWebView->loadRequest(FileURLForPath(services().resourcesFolder + "/dist/template.html"));
+    services().mainLoop->runPending();
+}
+
+bool ZLMACDocument::waitForQuietExportPage()
+{
+    // Loads that never end must not hold the window: after 30 seconds the export gives up.
+    Clock& clock = *services().clock;
+    const double start = clock.millisecondsSince1970();
+    auto quiet = [this, &clock] {
+        return _pendingExportLoadRequests.empty()
+               && (_lastExportLoadTime == 0 || clock.millisecondsSince1970() - _lastExportLoadTime >= 500);
+    };
+    for (int pass = 0; pass < 30 && !quiet(); ++pass) {
+        if (clock.millisecondsSince1970() - start >= 30000)
+            break;
+        services().mainLoop->runUntil(quiet, 1.0);
+    }
+    return quiet();
+}
+
+void ZLMACDocument::exportWebViewLoadFinished()
+{
+    _exportSkin.clear();
+    _exportTextSize = -1;
+    _exportOmitCollapsed = false;
+    WebView* view = _exportWebView;
+    if (!view || !_exportFileURL)
+        return;
+    configureExportWebView_shouldAdjustHeight(true, false);
+    SystemLog* log = services().systemLog.get();
+    if (!waitForQuietExportPage()) {
+        if (log)
+            log->log("Image export: the page did not finish loading; nothing was written to " + *_exportFileURL);
+        _exportWebViewOwner.reset();
+        _exportWebView = nullptr;
+        return;
+    }
+    const std::string extension = Lowercase(fs::path(*_exportFileURL).extension().string());
+    std::optional<std::string> data;
+    if (_pageRenderer) {
+        if (extension == ".pdf") {
+            data = _pageRenderer->pdfData(*view, _exportWidth, _exportHeight);
+        } else {
+            const std::optional<ImageFormat> format =
+                extension.empty() ? std::nullopt : ImageCodec::formatForExtension(extension.substr(1));
+            data = _pageRenderer->imageData(*view, static_cast<int>(_exportWidth), static_cast<int>(_exportHeight),
+                                            format.value_or(ImageFormat::Png));
+        }
+    }
+    if (!data || FMLibrary::WriteFileSafely(*_exportFileURL, *data) != FMLibrary::FMSafeWriteResult::Written) {
+        if (log)
+            log->log("Image export: nothing could be written to " + *_exportFileURL);
+    }
+    _exportWebViewOwner.reset();
+    _exportWebView = nullptr;
+}
+
+void ZLMACDocument::configureExportWebView_shouldAdjustHeight(bool configure, bool adjustHeight)
+{
+    WebView* view = _exportWebView;
+    if (!view || !_bridge)
+        return;
+    if (configure) {
+        const std::string json = ZLMACBridgeCalls::entireJsonStringForExportUsingSkin_andTextSize_omitCollapsedLanes(
+                                     *_bridge, _exportSkin, _exportTextSize, _exportOmitCollapsed)
+                                     .value_or(std::string());
+        view->evaluateWebScript("window.buildApp();");
+        view->evaluateWebScript("window.mainApp.timelineView.holdRendering();");
+        view->evaluateWebScript("window.mainApp.setForMac();");
+        view->evaluateWebScript("window.mainApp.setForExport();");
+        // Base64 texts: nothing to escape between the quotes.
+        view->evaluateWebScript("window.mainApp.loadNewData('" + json + "');");
+        view->evaluateWebScript("window.mainApp.setInspectorTemplate('" + _bridge->templateJsonForDisplay() + "');");
+        view->evaluateWebScript("window.mainApp.setInspectorEntities('" + _bridge->entitiesByTypeJson() + "');");
+    }
+    char scale[64];
+    std::snprintf(scale, sizeof scale, "window.mainApp.setUnitScale(%f);", _exportUnitScale);
+    view->evaluateWebScript(scale);
+    if (ZLMACBridgeCalls::isRelationshipViewMode(*_bridge)) {
+        view->evaluateWebScript("window.mainApp.switchToRelationshipView();");
+        view->evaluateWebScript(std::string("window.mainApp.setRelationshipViewTreeFlattened(")
+                                + (ZLMACBridgeCalls::isRelationshipViewTreeFlattened(*_bridge) ? "1" : "0") + ");");
+        view->evaluateWebScript(std::string("window.mainApp.setRelationshipViewShowOffsets(")
+                                + (ZLMACBridgeCalls::shouldRelationshipViewShowOffsets(*_bridge) ? "1" : "0") + ");");
+    }
+    view->evaluateWebScript("window.mainApp.timelineView.releaseRendering();");
+    view->evaluateWebScript(Format("window.mainApp.setScrollPosition(%f,%f);", _exportScrollX, _exportScrollY));
+    view->evaluateWebScript(Format("window.mainApp.setDocumentSize(%f,%f);", _exportWidth, _exportHeight));
+    if (adjustHeight) {
+        const double height = Number(view->evaluateWebScript("window.mainApp.getTimelineHeightForExport();"));
+        _exportHeight = height * _exportTextSize / 100;
+        view->evaluateWebScript(Format("window.mainApp.setDocumentSize(%f,%f);", _exportWidth, _exportHeight));
+    }
+}
+
+// ---- Printing ----
+
+void ZLMACDocument::printDocument(void*)
+{
+    if (pageIsReady())
+        evaluate("window.mainApp.showPrint();");
+}
+
+void ZLMACDocument::printWithX_y_width_height_unitScale_skin_size_omitCollapsed_adjustPageHeight(
+    double x, double y, double width, double height, double unitScale, const std::string& skin, double size,
+    bool omitCollapsed, bool adjustPageHeight)
+{
+    if (!_bridge)
+        return;
+    _exportUnitScale = unitScale;
+    _exportScrollX = x;
+    _exportScrollY = y;
+    _exportWidth = width;
+    _exportHeight = height;
+    _exportSkin = skin;
+    _exportTextSize = size;
+    _exportOmitCollapsed = omitCollapsed;
+    loadExportWebView(false);
+    configureExportWebView_shouldAdjustHeight(true, adjustPageHeight);
+    // The page draws for a moment before it is printed.
+    std::weak_ptr<ZLMACDocument> weakSelf = sharedSelf();
+    services().mainLoop->postAfter(std::chrono::seconds(1), [weakSelf] {
+        if (auto self = weakSelf.lock())
+            self->capturePrintImageAndShowModal();
+    });
+}
+
+void ZLMACDocument::capturePrintImageAndShowModal()
+{
+    if (!_pageRenderer || !_exportWebView)
+        return;
+    PageRenderer::PrintSettings settings = _pageRenderer->printSettings();
+    settings.automaticPagination = true;
+    settings.centred = false;
+    settings.topMargin = settings.imageableY;
+    settings.leftMargin = settings.imageableX;
+    settings.bottomMargin = static_cast<long long>(settings.paperHeight - settings.imageableHeight - settings.imageableY);
+    settings.rightMargin = static_cast<long long>(settings.paperWidth - settings.imageableWidth - settings.imageableX);
+    _pageRenderer->runPrintOperation(*_exportWebView, settings);
 }

@@ -65,8 +65,9 @@ void ZLMACDocument::importClicked(void*)
             return;
         }
         done();
-        if (self->pageIsReady())
-            self->evaluate("window.mainApp.showImportCsvFirstModal();");
+        // The import dialogs are asked for whatever the page's state: the page shows them
+        // once it can.
+        self->evaluate("window.mainApp.showImportCsvFirstModal();");
     });
 }
 
@@ -76,8 +77,7 @@ void ZLMACDocument::importCsvFirstModal_withHeader(bool comma, bool header)
         return;
     const std::string columns = _bridge->importCsvFirstModal_withComma_withHeader(*_importCsvFileURL, comma, header);
     // The column list is Base64 text, which needs no escaping between quotes.
-    if (pageIsReady())
-        evaluate("window.mainApp.showImportCsvSecondModal('" + columns + "');");
+    evaluate("window.mainApp.showImportCsvSecondModal('" + columns + "');");
 }
 
 // ---- Linked files ----

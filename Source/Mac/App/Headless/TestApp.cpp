@@ -110,6 +110,11 @@ FakePage& TestApp::page(const ZLMACDocument& window)
     return dynamic_cast<FakePage&>(*window.webView());
 }
 
+FakePage* TestApp::exportPage(const ZLMACDocument& window)
+{
+    return dynamic_cast<FakePage*>(window.exportWebView());
+}
+
 void TestApp::makePageReady(const ZLMACDocument& window)
 {
     FakePage& fake = page(window);

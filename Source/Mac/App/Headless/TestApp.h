@@ -45,6 +45,8 @@ public:
     // alerts()) and gives null.
     std::shared_ptr<ZLMACDocument> openWindow(const std::string& path);
     FakePage& page(const ZLMACDocument& window);
+    // The off-screen page of the window's running image export or last print; null when none.
+    FakePage* exportPage(const ZLMACDocument& window);
     // The page's events that make it ready, in the usual order.
     void makePageReady(const ZLMACDocument& window);
     // Runs the main loop until nothing is left to run now.

@@ -4,6 +4,8 @@
 #include "App/Document/ZLMACBridgeCalls.h"
 #include "Bridge/ZLBRGDocumentBridge.h"
 #include "Mac/App/AppFixture.h"
+#include "Platform/Headless/BlankPageRenderer.h"
+#include "Platform/Headless/FakeClock.h"
 #include "Platform/Headless/ScriptedPanels.h"
 
 namespace fs = std::filesystem;
@@ -193,6 +195,88 @@ TEST_F(ZLMACDocumentWebExportTest, AFolderOfOtherFilesIsUsedOnlyWhenTheUserAgree
     app->pump();
     EXPECT_TRUE(fs::exists(PathFor("mine/zelltimeline_data.js")));
     EXPECT_EQ(ReadText(PathFor("mine/notes.txt")), "keep");
+}
+
+}
+
+namespace {
+
+// Image export and printing on the headless renderer: blank pictures of the asked size.
+class ZLMACDocumentImageExportTest : public ZLMACDocumentImportExportTest {
+protected:
+    std::shared_ptr<ZLMACDocument> OpenForExport()
+    {
+        auto window = OpenReady({"Survey"});
+        renderer = std::make_shared<BlankPageRenderer>();
+        window->setPageRenderer(renderer);
+        FakePage& page = Page(window);
+        page.answer("window.mainApp.getUnitScale();", "2.5");
+        page.answer("window.mainApp.getScrollPosition();", "10,20");
+        page.answer("window.mainApp.getViewportSizeForExport();", "1234.9,600.2");
+        return window;
+    }
+
+    std::shared_ptr<BlankPageRenderer> renderer;
+};
+
+TEST_F(ZLMACDocumentImageExportTest, AnImageExportConfiguresTheOffScreenPageAndWritesByExtension)
+{
+    auto window = OpenForExport();
+    struct Case {
+        std::string name;
+        std::optional<ImageFormat> format;
+    };
+    const Case cases[] = {{"OUT.PDF", std::nullopt}, {"a.jpg", ImageFormat::Jpeg}, {"b.jpeg", ImageFormat::Jpeg},
+                          {"c.png", ImageFormat::Png}, {"d.bmp", ImageFormat::Bmp}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app->panels().answerSave(PathFor(c.name));
+        window->exportToImage(nullptr);
+        app->pump();
+        EXPECT_EQ(window->exportImageAccessory().sizeLabel, "1234 x 600 pixels");
+        const std::string data = ReadText(PathFor(c.name));
+        if (c.format)
+            EXPECT_EQ(ImageCodec::formatOf(data), c.format);
+        else
+            EXPECT_TRUE(data.starts_with("%PDF-")) << data.substr(0, 8);
+    }
+    EXPECT_EQ(app->panels().shown().back().allowedTypes, (Names{"png", "jpg", "jpeg", "gif", "bmp", "tiff", "pdf"}));
+    // The off-screen page goes once the picture is written.
+    EXPECT_EQ(app->exportPage(*window), nullptr);
+}
+
+TEST_F(ZLMACDocumentImageExportTest, PrintingConfiguresTheOffScreenPageAndPrintsItASecondLater)
+{
+    auto window = OpenForExport();
+    window->printWithX_y_width_height_unitScale_skin_size_omitCollapsed_adjustPageHeight(5, 6, 700, 500, 1.5, "dark",
+                                                                                          100, true, false);
+    FakePage* page = app->exportPage(*window);
+    ASSERT_NE(page, nullptr);
+    const Names& statements = page->statements();
+    ASSERT_GE(statements.size(), 11u);
+    EXPECT_EQ(Names(statements.begin(), statements.begin() + 4),
+              (Names{"window.buildApp();", "window.mainApp.timelineView.holdRendering();", "window.mainApp.setForMac();",
+                     "window.mainApp.setForExport();"}));
+    EXPECT_TRUE(statements[4].starts_with("window.mainApp.loadNewData('"));
+    EXPECT_TRUE(statements[5].starts_with("window.mainApp.setInspectorTemplate('"));
+    EXPECT_TRUE(statements[6].starts_with("window.mainApp.setInspectorEntities('"));
+    EXPECT_EQ(statements[7], "window.mainApp.setUnitScale(1.500000);");
+    EXPECT_EQ(statements[8], "window.mainApp.timelineView.releaseRendering();");
+    EXPECT_EQ(statements[9], "window.mainApp.setScrollPosition(5.000000,6.000000);");
+    EXPECT_EQ(statements[10], "window.mainApp.setDocumentSize(700.000000,500.000000);");
+
+    app->pump();
+    EXPECT_TRUE(renderer->printJobs().empty());
+    app->clock().advance(std::chrono::seconds(1));
+    app->pump();
+    ASSERT_EQ(renderer->printJobs().size(), 1u);
+    const PageRenderer::PrintSettings& settings = renderer->printJobs()[0].settings;
+    EXPECT_TRUE(settings.automaticPagination);
+    EXPECT_FALSE(settings.centred);
+    EXPECT_EQ(settings.topMargin, 18);
+    EXPECT_EQ(settings.bottomMargin, 18);
+    // The print keeps its page until the next one.
+    EXPECT_EQ(app->exportPage(*window), page);
 }
 
 }
