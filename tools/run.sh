@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the zelltimeline program in its own build folder and opens the example timeline the
-# project ships with it: a copy of the example, in a new temporary folder, is upgraded from
-# XML to a package beside it, and the package is opened again. Prints where the package is.
+# Builds the zelltimeline program in its own build folder and makes a new timeline from the
+# example the project ships with it, as the welcome screen does: the example is read, saved
+# as a package in a new temporary folder, and the package is opened again. Prints where the
+# package is.
 # Installs what is missing without asking when run as root. Writes nothing into the clone
 # outside build-run/.
 set -euo pipefail
@@ -29,14 +30,12 @@ CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release 
 cmake --build "$build" --target zelltimeline
 program="$PWD/$build/bin/zelltimeline"
 
-example="Resources/Examples/Lighthouse Restoration.zell2"
 work=$(mktemp -d "${TMPDIR:-/tmp}/zelltimeline.XXXXXX")
-cp "$example" "$work/"
-copy="$work/$(basename "$example")"
+target="$work/Lighthouse Restoration.zellzip"
 
-echo "Opening $copy"
-package=$("$program" open "$copy")
-if [ -z "$package" ] || [ ! -f "$package" ]; then
+echo "Making a new timeline from the example \"Lighthouse Restoration\""
+package=$("$program" example "Lighthouse Restoration.zell2" --out "$target")
+if [ "$package" != "$target" ] || [ ! -f "$package" ]; then
   echo "The example was not saved as a package." >&2
   exit 1
 fi
@@ -47,7 +46,7 @@ if [ "$again" != "$package" ]; then
   exit 1
 fi
 echo
-echo "The example timeline, upgraded to a package (its original kept beside it as a backup):"
+echo "A new timeline made from the shipped example (the example itself is unchanged):"
 echo "$package"
 web="$work/web"
 if ! "$program" export-web "$package" --out "$web" >/dev/null; then

@@ -71,6 +71,17 @@ public:
     std::string requestAccessToFileAtPath(const std::string& path) { return path; }
     bool stopAccessToFileAtPath(const std::string&) { return true; }
 
+    // ---- The welcome screen's lists (ZLMACApplicationDelegateWelcome.cpp) ----
+    // "Templates/Templates.json" and "Examples/Examples.json" among the resources, whole;
+    // none when missing or unreadable.
+    std::optional<std::string> standardTemplatesJson() const;
+    std::optional<std::string> exampleTimelinesJson() const;
+    // The ".xml" files (any letter case) of "CustomTemplates", in folder order:
+    // [{"name":"NAME", "icon": "fa-star"},...], names escaped as in a JSON string.
+    std::string customTemplatesJson() const;
+    // The recent-documents list, each file downloaded and without a date, in Base64 JSON.
+    std::string recentTimelinesJson() const;
+
     bool respondsToSelector(const std::string& action) const override;
     bool performSelector_withObject(const std::string& action, void* sender) override;
 

@@ -13,12 +13,15 @@
 #include "Platform/Documents/PlatformDocument.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/Shell/PreviewPanel.h"
+#include "Platform/Shell/Geometry.h"
+#include "Platform/Shell/ToolbarControls.h"
 #include "Platform/Web/WebView.h"
 
 class Menu;
 class MenuItem;
 struct PlatformError;
 class PageRenderer;
+class ZLMACGestureWebView;
 class ZLBRGDocumentBridge;
 class ZLOBJWebResponder;
 
@@ -192,8 +195,8 @@ public:
     Menu& addEntityMenu() { return *_addEntityMenu; }
     Menu& laneMenu() { return *_laneMenu; }
     // The zoom slider's range and the factors that map its positions to unit scales.
-    double zoomSliderMinimum() const { return _zoomSliderMinimum; }
-    double zoomSliderMaximum() const { return _zoomSliderMaximum; }
+    double zoomSliderMinimum() const { return _zoomSlider.minValue; }
+    double zoomSliderMaximum() const { return _zoomSlider.maxValue; }
     double zoomSliderSValue() const { return _zoomSliderSValue; }
     // The tool views' set-up once the page is built.
     void setupViews();
@@ -256,22 +259,45 @@ public:
     void showSyncBinderContextMenuForItems_isBinderView_isEventsView_status_centerRangeString(
         const std::string& itemIds, bool isBinderView, bool isEventsView, const std::string& status,
         const std::string& centerRangeString) override;
-    // The statements of the sync panel and its dialogs (ZLMACDocumentSyncStatements.cpp).
-    // Without an error text (none or empty) the binder's statement ends in " null,false"; an
-    // error text is escaped for its quotes.
+    // ---- Page calls, welcome screen, toolbar and view commands ----
+    // (ZLMACDocumentPageCalls.cpp) Views, lanes and details; gate R.
+    void webkitZoomToFit();
+    void webkitSetUnitScale(double unitScale);
+    void webkitExpandAllLanes();
+    void webkitCollapseAllLanes();
+    void webkitRevealInTimeline();
+    void webkitHideEventDetails();
+    void webkitHideDetailsForAllEvents();
+    void webkitShowEventDetails();
+    void webkitExpandSelectedParentEvents();
+    void webkitCollapseSelectedParentEvents();
+    // The page's dialogs; gate R.
+    void webkitShowAddEventModal();
+    void webkitShowEmbedInNewParentModal();
+    void webkitShowShiftEventsByDurationModal();
+    void webkitShowAddEntityModal(const std::string& entityTypeId);
+    void webkitShowManageEntitiesModal();
+    void webkitShowEditTemplateModal();
+    void webkitShowDisplaySettingsModal();
+    void webkitShowExpressSettingsModal();
+    void webkitShowPrintModal();
+    void webkitShowExportImageModal();
+    void webkitShowTagManagerModal(const std::optional<std::string>& tagListJson);
+    void webkitShowFindAndReplaceModal();
+    void webkitShowAddBookmarkModal();
+    void webkitShowNotifications();
+    void webkitShowSaveFilterModal();
+    // The sync panel and its dialogs; gate R. Without an error text (none or empty) the
+    // binder's still-loading place holds false.
+    void webkitShowSyncSettingsModal(const std::optional<std::string>& json);
+    void webkitShowSyncItemStatusModal(const std::optional<std::string>& json);
+    void webkitShowSyncManagerModal(const std::optional<std::string>& json);
+    void webkitUpdateSyncManagerModal(const std::optional<std::string>& json);
     void webkitShowSyncBinder_width_jsonData_errorMessage_isLoading(bool show, double width,
                                                                    const std::optional<std::string>& json,
                                                                    const std::optional<std::string>& errorMessage,
                                                                    bool isLoading);
     void webkitHideSyncBinder(bool animated);
-    void webkitShowSyncSettingsModal(const std::optional<std::string>& json);
-    void webkitShowSyncItemStatusModal(const std::optional<std::string>& json);
-    void webkitShowSyncManagerModal(const std::optional<std::string>& json);
-    void webkitUpdateSyncManagerModal(const std::optional<std::string>& json);
-    void webkitExpandSyncItemInBinder(const std::string& itemId);
-    void webkitCollapseSyncItemInBinder(const std::string& itemId);
-    void webkitShowSyncLinkPopoverForItem(const std::string& itemId);
-    void webkitSelectAndScrollToEvents(const std::string& eventIds);
     // The selected rows: item ids in the binder, event ids in the list of events.
     // ---- Context menus, the filter menu, validation, import and export ----
     // (ZLMACDocumentContextMenus.cpp, ZLMACDocumentValidation.cpp, ZLMACDocumentImport.cpp,
@@ -330,12 +356,10 @@ public:
     bool performSelector_withObject(const std::string& action, void* sender) override;
 
     void importClicked(void* sender);
-    void importCsvFirstModal_withHeader(bool comma, bool header) override;
     void attachLocalExternalLinks(void* sender);
     void importLocalImageLinks(void* sender);
     void downloadRemoteLinkedImages(void* sender);
     static void copyItemAtPath_toOverwritePath(const std::string& source, const std::string& target);
-    const std::optional<std::string>& importCsvFileURL() const { return _importCsvFileURL; }
 
     // The export panels' accessory views, as the values of their controls.
     struct ExportCsvAccessory {
@@ -382,6 +406,125 @@ public:
     double exportWidth() const { return _exportWidth; }
     double exportHeight() const { return _exportHeight; }
     void setExportDimensions(double width, double height) { _exportWidth = width, _exportHeight = height; }
+
+    void webkitExpandSyncItemInBinder(const std::string& itemId);
+    void webkitCollapseSyncItemInBinder(const std::string& itemId);
+    void webkitShowSyncLinkPopoverForItem(const std::string& itemId);
+    // Selection and search; gate R.
+    void webkitSelectAndScrollToEvents(const std::string& eventIds);
+    void webkitApplySearchResult(const std::string& result);
+    void webkitSelectAll();
+    void webkitSelectNextEvent();
+    void webkitSelectPreviousEvent();
+    void webkitSelectAllBefore();
+    void webkitSelectAllAfter();
+    // Values the page gives; gate R. Before the page is ready: -1 for the unit scale, else 0,
+    // false or the zero rectangle.
+    double webkitRequestCenterTimestamp();
+    int webkitRequestTopLaneInView();
+    double webkitRequestUnitScale();
+    PlatformPoint webkitRequestScrollPosition();
+    PlatformSize webkitRequestViewportSize();
+    double webkitRequestEarliestEventPixel();
+    double webkitRequestLatestEventPixel();
+    double webkitRequestPixelForTimestamp(std::int64_t timestamp);
+    double webkitRequestTimelineHeight();
+    double webkitRequestPhysicalScaleFactor();
+    bool webkitFormInputHasFocus();
+    PlatformRect getManageFilterDivBounds();
+    // The CSV import's dialogs: no gate.
+    void webkitShowImportCsvFirstModal();
+    void webkitShowImportCsvSecondModal(const std::optional<std::string>& columnsJson);
+    void importCsvFirstModal_withHeader(bool comma, bool header) override;
+    const std::optional<std::string>& importCsvFileURL() const { return _importCsvFileURL; }
+    void setImportCsvFileURL(std::optional<std::string> path) { _importCsvFileURL = std::move(path); }
+    bool searchFieldHasFocus() const;
+    // Moves the zoom slider to the unit scale, without sending its action.
+    void updateZoomSlider(double unitScale) override;
+    void displayFilterOnboarding() {}
+    void hideFilterOnboarding() {}
+
+    // (ZLMACDocumentWelcome.cpp) The welcome screen and opening timelines into it.
+    void webkitSetCustomTemplateOptions();
+    void webkitSetExampleFiles();
+    void chooseTemplateForMode_name_customize(std::int32_t mode, const std::string& name, bool customize) override;
+    void deleteCustomTemplateWithName(const std::string& name) override;
+    void openExampleTimeline(const std::string& name) override;
+    void showOpenFileDialog() override;
+    // Offered to the page for another platform; nothing happens here.
+    void renameTimeline(const std::string&) override {}
+    void renameTimelineAtUrl_newName(const ScriptValue&, const std::string&) override {}
+    void deleteFiles(const ScriptValue&) override {}
+    void removeFilesFromDevice(const ScriptValue&) override {}
+    void duplicateFiles(const ScriptValue&) override {}
+    void setStorageLocationToICloud() override {}
+    void setStorageLocationToLocalDevice() override {}
+    void setDisplaySkin(const std::string&) override {}
+
+    // (ZLMACDocumentViewCommands.cpp) The toolbar's controls and the window's web view.
+    SegmentedControl& viewModeToolbarItem() { return _viewModeControl; }
+    OnOffButton& inspectorToolbarItem() { return _inspectorButton; }
+    OnOffButton& filterToolbarItem() { return _filterButton; }
+    SearchField& searchToolbarItem() { return _searchField; }
+    SliderControl& zoomToolbarItem() { return _zoomSlider; }
+    const std::string& searchString() const { return _searchString; }
+    // Made with the page's view; null without one.
+    ZLMACGestureWebView* gestureWebView() const { return _gestureWebView.get(); }
+    // Toolbar and menu actions; each takes its sender (a control, a menu item, or null).
+    void viewModeButtonSetClick(void* sender);
+    void switchToTimelineView(void* sender) override;
+    void switchToRelationshipView(void* sender) override;
+    void addEventClick(void* sender);
+    void deleteClick(void* sender);
+    void manageEntitiesClick(void* sender);
+    void sortEntitiesClick(void* sender);
+    void sortEntitiesByName(void* sender);
+    void sortEntitiesByAge(void* sender);
+    void sortEntitiesByFirstAppearance(void* sender);
+    void sortEntitiesByFrequency(void* sender);
+    void tagManagerClick(void* sender);
+    void addEntityClick(void* sender);
+    void laneToolbarItemClick(void* sender);
+    void inspectorToolbarItemClick(void* sender);
+    void closeInspector() override;
+    void filterToolbarItemClick(void* sender) override;
+    void notificationsToolbarItemClick(void* sender);
+    void displayToolbarItemClick(void* sender);
+    void activateSearchField(void* sender);
+    void zoomSliderChanged(void* sender);
+    void zoomIn(void* sender);
+    void zoomOut(void* sender);
+    void zoomToFit(void* sender);
+    void find(void* sender);
+    void findButtonSetClick(void* sender);
+    void findNext(void* sender);
+    void findPrevious(void* sender);
+    void findAndReplace(void* sender);
+    void selectPreviousEvent(void* sender);
+    void selectNextEvent(void* sender);
+    void selectAllBefore(void* sender);
+    void selectAllAfter(void* sender);
+    void duplicate(void* sender);
+    void collapseAllLanes(void* sender);
+    void expandAllLanes(void* sender);
+    void revealInTimeline(void* sender);
+    void hideDetailsForSelectedEvent(void* sender);
+    void hideDetailsForAllEvents(void* sender);
+    void showDetailsForSelectedEvent(void* sender);
+    void expandParentEvent(void* sender);
+    void collapseParentEvent(void* sender);
+    void makeEventsConsecutive(void* sender);
+    void makeEventsDependent(void* sender);
+    void removeEventDependencies(void* sender);
+    void embedEventsInNewParent(void* sender);
+    void moveEventsByDurationMenuItemClicked(void* sender);
+    void addBookmarkClicked(void* sender);
+    void sortBookmarksByName(void* sender);
+    void sortBookmarksByDate(void* sender);
+    // The actions above by name ("zoomIn:"), for menus and key equivalents; the window's
+    // action table asks them after its own.
+    bool respondsToViewCommand(const std::string& action) const;
+    bool performViewCommand(const std::string& action, void* sender);
 
 protected:
     void windowControllerWillLoadNib(Window* window) override;
@@ -447,8 +590,21 @@ private:
     // The toolbar's controls.
     std::unique_ptr<Menu> _addEntityMenu;
     std::unique_ptr<Menu> _laneMenu;
-    double _zoomSliderMinimum = 0;
-    double _zoomSliderMaximum = 100;
+
+    // Page calls, welcome screen, toolbar and view commands.
+    std::unique_ptr<ZLMACGestureWebView> _gestureWebView;
+    SegmentedControl _viewModeControl{{0, 1}};
+    OnOffButton _inspectorButton;
+    OnOffButton _filterButton;
+    SearchField _searchField;
+    SliderControl _zoomSlider{0, 100, 0};
+    std::string _searchString;
+    std::optional<std::string> _importCsvFileURL;
+    // Sends the slider's position to the page as a unit scale.
+    void sendZoomSliderPosition();
+    // The custom template file of the name; none for a name that could reach outside the
+    // folder (logged).
+    std::optional<std::string> customTemplatePath(const std::string& name, bool create);
     double _zoomSliderMinValue = 0;
     double _zoomSliderMaxValue = 0;
     double _zoomSliderRange = 0;
@@ -470,7 +626,6 @@ private:
     double _appKitVersionNumber = 2000;
     const void* _laneToolbarItem = nullptr;
     const void* _addEntityToolbarItem = nullptr;
-    std::optional<std::string> _importCsvFileURL;
     ExportCsvAccessory _exportCSVAccessory;
     std::optional<std::string> _exportFileURL;
     int _exportDateFormat = 0;

@@ -71,15 +71,6 @@ void ZLMACDocument::importClicked(void*)
     });
 }
 
-void ZLMACDocument::importCsvFirstModal_withHeader(bool comma, bool header)
-{
-    if (!_bridge || !_importCsvFileURL)
-        return;
-    const std::string columns = _bridge->importCsvFirstModal_withComma_withHeader(*_importCsvFileURL, comma, header);
-    // The column list is Base64 text, which needs no escaping between quotes.
-    evaluate("window.mainApp.showImportCsvSecondModal('" + columns + "');");
-}
-
 // ---- Linked files ----
 
 void ZLMACDocument::attachLocalExternalLinks(void*)

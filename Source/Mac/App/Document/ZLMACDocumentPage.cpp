@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "App/Document/ZLMACBridgeCalls.h"
+#include "App/Document/ZLMACPageText.h"
 #include "Bridge/ZLBRGDocumentBridge.h"
 #include "Bridge/ZLOBJWebResponder.h"
 #include "Platform/MainLoop.h"
@@ -220,7 +221,7 @@ void ZLMACDocument::initializeWebKit()
 void ZLMACDocument::updateWebKitJsonData(const std::optional<std::string>& json)
 {
     if (pageTakesInspector(json)) {
-        evaluate("window.mainApp.loadNewData('" + *json + "');");
+        evaluate("window.mainApp.loadNewData('" + ZLMACPageText::Quoted(*json) + "');");
         return;
     }
     // Only the latest update waits: it holds everything the earlier ones did.
@@ -376,7 +377,7 @@ void ZLMACDocument::updateZoomSliderScaleFactor()
         return;
     const double minimum = ZLMACBridgeCalls::minUnitScaleAllowed(*_bridge);
     const double maximum = ZLMACBridgeCalls::maxUnitScaleAllowed(*_bridge);
-    const double range = _zoomSliderMaximum - _zoomSliderMinimum;
+    const double range = _zoomSlider.maxValue - _zoomSlider.minValue;
     // Limits that give no scale (zero, negative, or an empty slider) keep the factors as they were.
     if (!(minimum > 0) || !(maximum > 0) || !(range > 0))
         return;

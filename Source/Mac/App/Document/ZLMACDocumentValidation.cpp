@@ -126,14 +126,15 @@ bool SearchFieldHasFocus(Window& window)
 
 bool ZLMACDocument::respondsToSelector(const std::string& action) const
 {
-    return WindowActions().count(action) > 0 || PlatformDocument::respondsToSelector(action);
+    return WindowActions().count(action) > 0 || respondsToViewCommand(action) ||
+           PlatformDocument::respondsToSelector(action);
 }
 
 bool ZLMACDocument::performSelector_withObject(const std::string& action, void* sender)
 {
     const auto found = WindowActions().find(action);
     if (found == WindowActions().end())
-        return PlatformDocument::performSelector_withObject(action, sender);
+        return performViewCommand(action, sender) || PlatformDocument::performSelector_withObject(action, sender);
     (this->*found->second)(sender);
     return true;
 }

@@ -1,4 +1,5 @@
 #include "App/Program/ZLCliVerb.h"
+#include "App/Program/ZLCliWelcomeVerb.h"
 
 std::vector<std::unique_ptr<ZLCliVerb>> ZLCliMakeVerbs()
 {
@@ -8,5 +9,7 @@ std::vector<std::unique_ptr<ZLCliVerb>> ZLCliMakeVerbs()
     verbs.push_back(ZLCliMakeExportWebVerb());
     verbs.push_back(ZLCliMakeImportCsvVerb());
     verbs.push_back(ZLCliMakeAttachLinkedVerb());
+    verbs.push_back(ZLCliMakeNewVerb());
+    verbs.push_back(ZLCliMakeExampleVerb());
     return verbs;
 }

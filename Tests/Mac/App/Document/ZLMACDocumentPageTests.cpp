@@ -161,8 +161,11 @@ TEST_F(ZLMACDocumentPageTest, AWelcomePageIsFilledAndThenTakesTheTimelineOpenedI
     FakePage& page = Page(welcome);
     welcome->inspectorEventDataUpdateRequired();
     app->makePageReady(*welcome);
-    EXPECT_EQ(page.statements(),
+    const Names filled = page.statements();
+    ASSERT_EQ(filled.size(), 7u);
+    EXPECT_EQ(Names(filled.begin(), filled.begin() + 3),
               (Names{"setTimelineDocumentId(1);", "window.checkApplicationReady();", "window.buildWelcome();"}));
+    EXPECT_TRUE(filled.back().starts_with("window.welcomeScreen.setRecentFiles('"));
 
     ASSERT_EQ(app->openWindow(WriteTimeline("Plan.zellzip", {"Survey"})), welcome);
     const Names built = FromBuild(page.statements());

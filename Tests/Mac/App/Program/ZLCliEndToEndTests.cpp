@@ -333,3 +333,63 @@ TEST_F(ZLCliEndToEndTest, AttachLinkedTurnsLinksToLocalFilesIntoAttachmentsAndSa
 }
 
 }
+
+namespace {
+
+std::string ShippedResource(const std::string& name)
+{
+    const char* data = std::getenv("ZELL_TEST_DATA");
+    return (fs::path(data ? data : "") / "../../Resources" / name).lexically_normal().string();
+}
+
+}
+
+TEST_F(ZLCliEndToEndTest, NewMakesATimelineFromAShippedTemplateAndReplacesOnlyWithYes)
+{
+    const std::string out = PathFor(Place("new") + "/Plan.zellzip");
+    const ProgramRun run = Program({"new", "--template", "Project", "--out", out});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, out + "\n");
+    const ProgramRun reopened = Program({"open", out});
+    EXPECT_EQ(reopened.status, 0) << reopened.err;
+    EXPECT_EQ(reopened.out, out + "\n");
+
+    // An existing file stays unless the user said yes.
+    std::ofstream(out, std::ios::trunc) << "mine";
+    const ProgramRun refused = Program({"new", "--template=Project", "--out=" + out});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(ReadText(out), "mine");
+    const ProgramRun replaced = Program({"--yes", "new", "--template", "Project", "--out", out});
+    EXPECT_EQ(replaced.status, 0) << replaced.err;
+    EXPECT_EQ(Program({"open", out}).status, 0);
+
+    const ProgramRun unknown = Program({"new", "--template", "Nope", "--out", PathFor("new/Nope.zellzip")});
+    EXPECT_EQ(unknown.status, 1);
+    EXPECT_NE(unknown.err.find("Error: ChooseTemplate could not find matching template"), std::string::npos)
+        << unknown.err;
+    EXPECT_FALSE(fs::exists(PathFor("new/Nope.zellzip")));
+
+    for (const Names& bad : {Names{"new", "--template", "Project"}, Names{"new", "--out", out},
+                             Names{"new", "--template", "Project", "--out", out, "extra"}}) {
+        EXPECT_EQ(Program(bad).status, 2);
+    }
+}
+
+TEST_F(ZLCliEndToEndTest, ExampleCopiesAShippedExampleAndLeavesItAsItWas)
+{
+    const std::string shipped = ShippedResource("Examples/Lighthouse Restoration.zell2");
+    const std::string before = ReadText(shipped);
+    ASSERT_FALSE(before.empty());
+    const std::string out = PathFor(Place("example") + "/Lighthouse.zellzip");
+    const ProgramRun run = Program({"example", "Lighthouse Restoration.zell2", "--out", out});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, out + "\n");
+    EXPECT_EQ(ReadText(shipped), before);
+    EXPECT_EQ(EventTitles(out), EventTitles(shipped));
+    EXPECT_EQ(FolderListing("example"), Names{"Lighthouse.zellzip"});
+
+    const ProgramRun missing = Program({"example", "Missing.zell2", "--out", PathFor("example/Missing.zellzip")});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.err.find("Not Available"), std::string::npos) << missing.err;
+    EXPECT_FALSE(fs::exists(PathFor("example/Missing.zellzip")));
+}

@@ -1,0 +1,58 @@
+#include "App/Document/ZLMACDocument.h"
+#include "App/Program/ZLCliWelcomeVerb.h"
+
+namespace {
+
+// example NAME.EXT --out PATH: a copy of a shipped example as a new timeline, saved under
+// PATH; the example itself is left as it is.
+class ZLCliExampleVerb : public ZLCliWelcomeVerb {
+public:
+    std::string name() const override { return "example"; }
+    std::string synopsis() const override { return "example NAME.EXT --out PATH"; }
+    std::string summary() const override
+    {
+        return "make a new timeline from the shipped example file NAME.EXT and save it as\n"
+               "      PATH; print the written path";
+    }
+
+    bool parseArguments(const std::vector<std::string>& arguments, std::string& problem) override
+    {
+        std::vector<std::string> rest = arguments;
+        if (!takeOutput(rest, problem))
+            return false;
+        for (const std::string& argument : rest) {
+            if (argument.starts_with("-")) {
+                problem = "unrecognised option '" + argument + "'";
+                return false;
+            }
+            if (!m_example.empty()) {
+                problem = "more than one example given";
+                return false;
+            }
+            m_example = argument;
+        }
+        if (m_example.empty()) {
+            problem = "no example given";
+            return false;
+        }
+        return true;
+    }
+
+protected:
+    bool choose(ZLMACDocument& window) override
+    {
+        // The page's "chooseFile" with mode 0: an example by its file name.
+        window.openExampleTimeline(m_example);
+        return window.bridge() != nullptr;
+    }
+
+private:
+    std::string m_example;
+};
+
+}
+
+std::unique_ptr<ZLCliVerb> ZLCliMakeExampleVerb()
+{
+    return std::make_unique<ZLCliExampleVerb>();
+}

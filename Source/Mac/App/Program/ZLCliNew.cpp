@@ -1,0 +1,66 @@
+#include "App/Document/ZLMACDocument.h"
+#include "App/Program/ZLCliWelcomeVerb.h"
+
+namespace {
+
+// new --template NAME [--custom] --out PATH: a new timeline from a shipped template (or the
+// user's custom one), as choosing it on the welcome screen makes it, saved under PATH.
+class ZLCliNewVerb : public ZLCliWelcomeVerb {
+public:
+    std::string name() const override { return "new"; }
+    std::string synopsis() const override { return "new --template NAME [--custom] --out PATH"; }
+    std::string summary() const override
+    {
+        return "make a new timeline from the shipped template NAME (with --custom, from the\n"
+               "      custom template NAME) and save it as PATH; print the written path";
+    }
+
+    bool parseArguments(const std::vector<std::string>& arguments, std::string& problem) override
+    {
+        std::vector<std::string> rest = arguments;
+        if (!takeOutput(rest, problem))
+            return false;
+        for (std::size_t i = 0; i < rest.size(); ++i) {
+            const std::string& argument = rest[i];
+            if (argument == "--custom") {
+                m_custom = true;
+            } else if (argument == "--template") {
+                if (i + 1 >= rest.size()) {
+                    problem = "option '--template' needs a name";
+                    return false;
+                }
+                m_template = rest[++i];
+            } else if (argument.starts_with("--template=")) {
+                m_template = argument.substr(11);
+            } else {
+                problem = argument.starts_with("-") ? "unrecognised option '" + argument + "'"
+                                                    : "unexpected argument '" + argument + "'";
+                return false;
+            }
+        }
+        if (m_template.empty()) {
+            problem = "no template given (--template NAME)";
+            return false;
+        }
+        return true;
+    }
+
+protected:
+    bool choose(ZLMACDocument& window) override
+    {
+        // The page's "chooseTemplate": mode 1 for a custom template, 0 for a shipped one.
+        window.chooseTemplateForMode_name_customize(m_custom ? 1 : 0, m_template, false);
+        return window.bridge() != nullptr;
+    }
+
+private:
+    std::string m_template;
+    bool m_custom = false;
+};
+
+}
+
+std::unique_ptr<ZLCliVerb> ZLCliMakeNewVerb()
+{
+    return std::make_unique<ZLCliNewVerb>();
+}

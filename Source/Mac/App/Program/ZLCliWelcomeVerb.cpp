@@ -1,0 +1,74 @@
+#include "App/Program/ZLCliWelcomeVerb.h"
+
+#include <filesystem>
+#include <ostream>
+
+#include "App/Application/ZLMACApplicationDelegate.h"
+#include "App/Document/ZLMACDocument.h"
+#include "App/Document/ZLMACDocumentController.h"
+#include "Platform/Linux/CliPanels.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::shared_ptr<ZLMACDocument> WelcomeWindow(ZLCliSession& session)
+{
+    for (const auto& document : session.delegate().documentController().documents()) {
+        auto window = std::dynamic_pointer_cast<ZLMACDocument>(document);
+        if (window && !window->bridge())
+            return window;
+    }
+    return nullptr;
+}
+
+}
+
+bool ZLCliWelcomeVerb::takeOutput(std::vector<std::string>& arguments, std::string& problem)
+{
+    std::vector<std::string> rest;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (argument == "--out") {
+            if (i + 1 >= arguments.size()) {
+                problem = "option '--out' needs a path";
+                return false;
+            }
+            m_output = arguments[++i];
+        } else if (argument.starts_with("--out=")) {
+            m_output = argument.substr(6);
+        } else {
+            rest.push_back(argument);
+        }
+    }
+    if (m_output.empty()) {
+        problem = "no output given (--out PATH)";
+        return false;
+    }
+    arguments = std::move(rest);
+    return true;
+}
+
+int ZLCliWelcomeVerb::run(ZLCliSession& session)
+{
+    session.pump();
+    std::shared_ptr<ZLMACDocument> window = WelcomeWindow(session);
+    if (!window) {
+        session.err() << "zelltimeline: no window to start from\n";
+        return 1;
+    }
+    if (!choose(*window) || !window->bridge())
+        return 1;
+    session.pump();
+
+    std::error_code error;
+    const fs::path absolute = fs::absolute(m_output, error).lexically_normal();
+    session.panels().answerSave(error ? m_output : absolute.string());
+    window->saveDocumentAs(nullptr);
+    session.pump();
+    if (!window->fileURL() || !fs::is_regular_file(*window->fileURL(), error))
+        return 1;
+    session.out() << *window->fileURL() << '\n';
+    session.out().flush();
+    return 0;
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "App/Program/ZLCliVerb.h"
+
+class ZLMACDocument;
+
+// What the verbs that start from the welcome screen share: they run with the untitled window
+// a launch opens, let the page choose there as a user would, then save the new timeline under
+// "--out PATH" through the Save As panel (an existing file is replaced only with --yes) and
+// print the written path.
+class ZLCliWelcomeVerb : public ZLCliVerb {
+public:
+    bool wantsUntitledWindow() const override { return true; }
+    int run(ZLCliSession& session) override;
+
+protected:
+    // Reads "--out PATH" (or "--out=PATH") among the arguments; the others are left in order.
+    bool takeOutput(std::vector<std::string>& arguments, std::string& problem);
+    // Makes the timeline in the welcome window; false when the window has none afterwards.
+    virtual bool choose(ZLMACDocument& window) = 0;
+
+private:
+    std::string m_output;
+};
+
+std::unique_ptr<ZLCliVerb> ZLCliMakeNewVerb();
+std::unique_ptr<ZLCliVerb> ZLCliMakeExampleVerb();
