@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Bridge/ZLOBJDocumentProtocol.h"
+#include "App/Document/ZLMACGestureWebView.h"
 #include "Bridge/ZLOBJDocumentViewProtocol.h"
 #include "Platform/Clock.h"
 #include "Platform/Documents/PlatformDocument.h"
@@ -21,7 +22,6 @@ class Menu;
 class MenuItem;
 struct PlatformError;
 class PageRenderer;
-class ZLMACGestureWebView;
 class ZLBRGDocumentBridge;
 class ZLOBJWebResponder;
 
