@@ -1,5 +1,6 @@
 #include "App/Program/ZLCliWelcomeVerb.h"
 
+#include <cctype>
 #include <filesystem>
 #include <ostream>
 
@@ -62,8 +63,17 @@ int ZLCliWelcomeVerb::run(ZLCliSession& session)
     session.pump();
 
     std::error_code error;
-    const fs::path absolute = fs::absolute(m_output, error).lexically_normal();
-    session.panels().answerSave(error ? m_output : absolute.string());
+    fs::path target = fs::absolute(m_output, error).lexically_normal();
+    if (error)
+        target = m_output;
+    // The save gives a name without a timeline extension the package's; it is added here, so
+    // the question before replacing a file asks about the file that would be replaced.
+    std::string extension = target.extension().string();
+    for (char& character : extension)
+        character = static_cast<char>(std::tolower(static_cast<unsigned char>(character)));
+    if (extension != ".zellzip" && extension != ".zell2")
+        target += ".zellzip";
+    session.panels().answerSave(target.string());
     window->saveDocumentAs(nullptr);
     session.pump();
     if (!window->fileURL() || !fs::is_regular_file(*window->fileURL(), error))

@@ -359,6 +359,11 @@ TEST_F(ZLCliEndToEndTest, NewMakesATimelineFromAShippedTemplateAndReplacesOnlyWi
     const ProgramRun refused = Program({"new", "--template=Project", "--out=" + out});
     EXPECT_EQ(refused.status, 1);
     EXPECT_EQ(ReadText(out), "mine");
+    // A name without the extension is asked about as the file it would become.
+    const ProgramRun bare = Program({"new", "--template", "Project", "--out", PathFor("new/Plan")});
+    EXPECT_EQ(bare.status, 1);
+    EXPECT_NE(bare.err.find("\u201CPlan.zellzip\u201D already exists"), std::string::npos) << bare.err;
+    EXPECT_EQ(ReadText(out), "mine");
     const ProgramRun replaced = Program({"--yes", "new", "--template", "Project", "--out", out});
     EXPECT_EQ(replaced.status, 0) << replaced.err;
     EXPECT_EQ(Program({"open", out}).status, 0);
