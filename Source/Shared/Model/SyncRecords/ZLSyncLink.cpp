@@ -3,13 +3,21 @@
 #include <json/value.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <exception>
+#include <optional>
 #include <string_view>
 #include <utility>
 
 #include "Library/ErrorReport.h"
 #include "Library/FMStringUtilities.h"
 #include "Library/FMXmlAttribute.h"
+#include "Library/FMDataDictionary.h"
 #include "Library/FMXmlElement.h"
+#include "Model/Calendar/ZLCalendar.h"
+#include "Model/Calendar/ZLDate.h"
+#include "Model/Ranges/ZLDateRangeProperty.h"
+#include "Model/Template/ZLTemplate.h"
 #include "Model/ZLJsonMembers.h"
 #include "Model/ZLTimeline.h"
 
@@ -40,6 +48,64 @@ constexpr LastSeenField kLastSeenFields[] = {
 constexpr std::string_view kWrittenKeys[] = {"eventId", "itemId", "lastItemFullPath", "lastItemName",
                                              "lastItemOpenPath", "lastItemQuicklookPath", "syncValues"};
 static_assert(std::ranges::is_sorted(kWrittenKeys), "in byte order, as the JSON library keeps members");
+
+// The version-1 dictionary keys of the last-synced values, in the order they are read.
+struct Version1Value {
+    const char* dictionaryKey;
+    const char* syncKey;
+    bool isDate;
+};
+
+constexpr Version1Value kVersion1Values[] = {
+    {"SCRIV_LAST_SYNC_LABEL", "zelllabel", false},
+    {"SCRIV_LAST_SYNC_TITLE", "zellevent", false},
+    {"SCRIV_LAST_SYNC_ARC", "zellarc", false},
+    {"SCRIV_LAST_SYNC_RELATIONSHIPS", "zellrelationships", false},
+    {"SCRIV_LAST_SYNC_END_DATE", "zellenddate", true},
+    {"SCRIV_LAST_SYNC_DATE", "zelldate", true},
+};
+
+// Each piece reads as std::stoi and std::stoll read numbers (leading digits, the rest
+// ignored); a piece without digits or out of range does not read.
+bool ReadPiece(const std::string& text, int& value)
+{
+    return FMLibrary::ReadLeadingInt(text, value) == FMLibrary::IntReadResult::Ok;
+}
+
+bool ReadYear(const std::string& text, std::int64_t& value)
+{
+    try {
+        value = std::stoll(text);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+// Version 1 kept a date as seven numbers (era, year, month, day, hour, minute, second); they
+// become the date text of the timeline's date axis. Nothing when a piece does not read, when
+// there are not exactly seven, or when the axis is no calendar.
+std::optional<std::string> Version1DateText(const std::string& text, ZLTimeline* timeline)
+{
+    const std::vector<std::string> pieces = FMLibrary::SplitString(text, " ");
+    if (pieces.size() != 7 || timeline == nullptr || timeline->GetMetaTemplate() == nullptr)
+        return std::nullopt;
+    int numbers[7] = {};
+    std::int64_t year = 0;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        const bool read = i == 1 ? ReadYear(pieces[i], year) : ReadPiece(pieces[i], numbers[i]);
+        if (!read)
+            return std::nullopt;
+    }
+    auto* axis = dynamic_cast<ZLDateRangeProperty*>(timeline->GetMetaTemplate()->GetFirstRangeProperty());
+    if (axis == nullptr || axis->GetCalendar() == nullptr)
+        return std::nullopt;
+    const ZLCalendar& calendar = *axis->GetCalendar();
+    constexpr int kPrecisionSecond = 8;
+    const ZLDate date = calendar.DateFromComponents(numbers[0], year, numbers[2], numbers[3], numbers[4], numbers[5],
+                                                    numbers[6], kPrecisionSecond);
+    return calendar.FormatDate(date);
+}
 
 }  // namespace
 
@@ -110,6 +176,35 @@ std::unique_ptr<ZLSyncLink> ZLSyncLink::FromXml(const FMXmlElement& element, ZLT
     for (const LastSeenField& field : kLastSeenFields) {
         if (const FMXmlElement* child = element.GetChild(field.xmlName)) {
             (link.get()->*field.set)(child->GetValue());
+        }
+    }
+    return link;
+}
+
+std::unique_ptr<ZLSyncLink> ZLSyncLink::FromVersion1Xml(const FMXmlElement& element, ZLTimeline* timeline)
+{
+    const FMXmlElement* dictionaryElement = element.GetChild("ExportDictionary");
+    const FMXmlElement* event = element.GetChild("Event");
+    if (dictionaryElement == nullptr || event == nullptr)
+        return nullptr;
+    FMLibrary::FMDataDictionary dictionary;
+    dictionary.FromXml(*dictionaryElement);
+    const FMLibrary::FMData itemId = dictionary.GetValue("SCRIV_DOC_ID");
+    if (!itemId.HasValue())
+        return nullptr;
+    int eventNumber = 0;
+    if (FMLibrary::ReadLeadingInt(event->GetValue(), eventNumber) != FMLibrary::IntReadResult::Ok)
+        eventNumber = 0;
+    const Guid eventId = timeline ? timeline->GetEventGuidForVersion1Id(eventNumber) : Guid();
+    auto link = Create(itemId.GetString(), eventId);
+    for (const Version1Value& entry : kVersion1Values) {
+        const FMLibrary::FMData value = dictionary.GetValue(entry.dictionaryKey);
+        if (!value.HasValue())
+            continue;
+        if (!entry.isDate) {
+            link->syncValues[entry.syncKey] = value.GetString();
+        } else if (auto text = Version1DateText(value.GetString(), timeline)) {
+            link->syncValues[entry.syncKey] = *text;
         }
     }
     return link;

@@ -31,6 +31,10 @@ public:
     // the older "EventId" (code 1); an older id the timeline does not know gives the null Guid.
     static std::unique_ptr<ZLSyncLink> FromXml(const FMLibrary::FMXmlElement& element, ZLTimeline* timeline,
                                                ErrorReport& error);
+    // A version-1 "NarrativeElement": its "Event" number and the last-synced values of its
+    // "ExportDictionary". Null, without a report, when the dictionary, its "SCRIV_DOC_ID" or
+    // the "Event" is missing.
+    static std::unique_ptr<ZLSyncLink> FromVersion1Xml(const FMLibrary::FMXmlElement& element, ZLTimeline* timeline);
 
     // Every child always, in the file's order.
     std::unique_ptr<FMLibrary::FMXmlElement> ToXml() const;
@@ -40,6 +44,8 @@ public:
     void SetItemId(const std::string& id) { itemId = id; }
     FMLibrary::Guid GetEventId() const { return eventId; }
 
+    // What the item looked like at the last sync, by project field key.
+    const std::map<std::string, std::string>& GetSyncValues() const { return syncValues; }
     // The stored value without leading and trailing line breaks, tabs and blanks; empty when
     // the key is absent.
     std::string GetSyncValue(const std::string& key) const;

@@ -8,6 +8,8 @@
 #include "Model/ZLTimeline.h"
 #include "Model/SyncRecords/ZLSyncData.h"
 #include "Model/SyncRecords/ZLSyncLink.h"
+#include "Model/SyncRecords/ZLSyncSettings.h"
+#include "Support/CalendarFixtures.h"
 #include "Support/JsonFixtures.h"
 #include "Support/XmlFixtures.h"
 
@@ -160,4 +162,83 @@ TEST(ZLSyncData, LinksAreFoundFirstInOrderAndBrokenOnesStayOutWithALineInTheDeta
     EXPECT_EQ(xmlError.code, 0);
     EXPECT_EQ(xmlError.details,
               std::vector<std::string>{"ZLSyncLink missing SyncItemId element; the link has been left out"});
+}
+
+namespace {
+
+std::string DictionaryItem(const std::string& key, const std::string& value)
+{
+    return "<DictionaryItem><key>" + key + "</key><value type=\"string\">" + value + "</value></DictionaryItem>";
+}
+
+std::string NarrativeElement(int event, const std::string& items)
+{
+    return "<NarrativeElement><Event>" + std::to_string(event) + "</Event><ExportDictionary>" + items +
+           "</ExportDictionary></NarrativeElement>";
+}
+
+std::unique_ptr<ZLTimeline> ReadVersion1(const std::string& narratives, ErrorReport& error)
+{
+    auto document = ZellTest::ParseXml(
+        "<Timeline>" +
+        ZellTest::Version1CalendarXml("<CalendarType>0</CalendarType><MaximumPrecision>8</MaximumPrecision>") +
+        "<Labels><Label><Name>Work</Name><Color>1 0 0 1</Color></Label></Labels><Entities/><Arcs><Arc><Name>Main</Name></Arc></Arcs>"
+        "<Events><Event ID=\"1\"><EventTitle>War</EventTitle><StartDate>1 2000 1 1 0 0 0</StartDate><Arc>Main</Arc></Event>"
+        "<Event ID=\"2\"><EventTitle>Peace</EventTitle><StartDate>1 2001 1 1 0 0 0</StartDate><Arc>Main</Arc></Event></Events>"
+        "<Narratives>" +
+        narratives + "</Narratives></Timeline>");
+    return ZLTimeline::FromVersion1XmlDocument(*document, "/tmp/old.zellxml", error);
+}
+
+}
+
+TEST(ZLSyncLink, Version1ElementsReadTheirLastValuesAndDatesOnTheTimelineCalendar)
+{
+    const std::string links =
+        NarrativeElement(1, DictionaryItem("SCRIV_DOC_ID", "12") + DictionaryItem("SCRIV_LAST_SYNC_TITLE", " War ") +
+                                DictionaryItem("SCRIV_LAST_SYNC_LABEL", "Work") +
+                                DictionaryItem("SCRIV_LAST_SYNC_DATE", "1 2000 1 1 0 0 0") +
+                                DictionaryItem("SCRIV_LAST_SYNC_END_DATE", "1 2005 1 1 0 0")) +
+        NarrativeElement(2, DictionaryItem("SCRIV_DOC_ID", "13") +
+                                DictionaryItem("SCRIV_LAST_SYNC_DATE", "1 99999999999999999999 1 1 0 0 0") +
+                                DictionaryItem("SCRIV_LAST_SYNC_END_DATE", "1 2001 x 1 0 0 0")) +
+        NarrativeElement(2, DictionaryItem("SCRIV_LAST_SYNC_TITLE", "no id")) +
+        "<NarrativeElement><ExportDictionary>" + DictionaryItem("SCRIV_DOC_ID", "14") +
+        "</ExportDictionary></NarrativeElement>";
+    ErrorReport error;
+    auto timeline = ReadVersion1(
+        "<Narrative Name=\"N1\"><ExportDictionary>" + DictionaryItem("LAST_DATE_FORMAT", "dd/mm/yyyy") +
+            "</ExportDictionary><NarrativeElements>" + links + "</NarrativeElements></Narrative>"
+            // Elements that all lack a document id give no record.
+            "<Narrative Name=\"N2\"><ExportDictionary>" + DictionaryItem("LAST_DATE_FORMAT", "d") +
+            "</ExportDictionary><NarrativeElements>" + NarrativeElement(1, DictionaryItem("SCRIV_LAST_SYNC_TITLE", "x")) +
+            "</NarrativeElements></Narrative>"
+            // Without a date format there are no settings to make: no record.
+            "<Narrative Name=\"N3\"><ExportDictionary/><NarrativeElements>" +
+            NarrativeElement(1, DictionaryItem("SCRIV_DOC_ID", "12")) + "</NarrativeElements></Narrative>",
+        error);
+    ASSERT_NE(timeline, nullptr) << error.code << " " << error.message;
+    EXPECT_EQ(timeline->GetSyncData("N2", false), nullptr);
+    EXPECT_EQ(timeline->GetSyncData("N3", false), nullptr);
+    ZLSyncData* data = timeline->GetSyncData("N1", false);
+    ASSERT_NE(data, nullptr);
+    ASSERT_NE(data->GetSettings(), nullptr);
+    EXPECT_EQ(data->GetSettings()->GetDateFormat(), "dd/mm/yyyy");
+    EXPECT_EQ(data->GetSettings()->GetMappedKey("zellevent"), "title");
+    ASSERT_EQ(data->GetLinks().size(), 2u);
+
+    const ZLSyncLink* war = data->GetLinks()[0];
+    EXPECT_EQ(war->GetItemId(), "12");
+    EXPECT_EQ(war->GetEventId(), timeline->GetEventGuidForVersion1Id(1));
+    EXPECT_FALSE(war->GetEventId().IsNull());
+    EXPECT_EQ(war->GetSyncValue("zellevent"), "War");
+    EXPECT_EQ(war->GetSyncValue("zelllabel"), "Work");
+    EXPECT_NE(war->GetSyncValue("zelldate"), "");
+    EXPECT_NE(war->GetSyncValue("zelldate"), "1 2000 1 1 0 0 0");
+    // Six numbers are no date.
+    EXPECT_EQ(war->GetSyncValues().count("zellenddate"), 0u);
+
+    const ZLSyncLink* peace = data->GetLinks()[1];
+    EXPECT_EQ(peace->GetItemId(), "13");
+    EXPECT_EQ(peace->GetSyncValues().size(), 0u);
 }

@@ -1,0 +1,213 @@
+#pragma once
+
+// An outside project held in memory, for the sync tests: items are made by the test, every
+// operation works on the in-memory tree, and the fields are what the test declares.
+#include <json/value.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Library/ErrorReport.h"
+#include "Library/FMXmlElement.h"
+#include "Model/SyncRecords/ZLSyncSettings.h"
+#include "Sync/ZLSyncItem.h"
+#include "Sync/ZLSyncProject.h"
+
+namespace ZellTest {
+
+class FakeSyncItem : public ZLSyncItem {
+public:
+    FakeSyncItem(const std::string& itemId, const std::string& itemTitle, const std::string& itemType = "document")
+    {
+        SetId(itemId);
+        SetTitle(itemTitle);
+        SetType(itemType);
+    }
+
+    void UpdateXmlElement(ZLSyncProject*) override {}
+    void AppendChild(std::unique_ptr<ZLSyncItem> child) override { InsertChild(std::move(child), -1); }
+    void InsertChild(std::unique_ptr<ZLSyncItem> child, int index) override
+    {
+        child->SetParent(this);
+        const size_t at = index < 0 || static_cast<size_t>(index) > children.size() ? children.size()
+                                                                                  : static_cast<size_t>(index);
+        children.insert(children.begin() + static_cast<std::ptrdiff_t>(at), child.get());
+        ownedChildren.push_back(std::move(child));
+    }
+    void InsertChild(std::unique_ptr<ZLSyncItem> child, std::unique_ptr<FMLibrary::FMXmlElement>, int index) override
+    {
+        InsertChild(std::move(child), index);
+    }
+    std::pair<std::unique_ptr<FMLibrary::FMXmlElement>, std::unique_ptr<ZLSyncItem>>
+    RemoveChild(ZLSyncItem* child) override
+    {
+        std::erase(children, child);
+        auto owned = std::find_if(ownedChildren.begin(), ownedChildren.end(),
+                                  [&](const auto& candidate) { return candidate.get() == child; });
+        if (owned == ownedChildren.end())
+            return {};
+        std::unique_ptr<ZLSyncItem> taken = std::move(*owned);
+        ownedChildren.erase(owned);
+        taken->SetParent(nullptr);
+        return {nullptr, std::move(taken)};
+    }
+    bool IsLoaded() override { return loaded; }
+
+    bool loaded = true;
+};
+
+class FakeSyncProject : public ZLSyncProject {
+public:
+    explicit FakeSyncProject(ZLSyncManager* manager = nullptr, const std::string& projectId = "fake-project")
+        : ZLSyncProject(manager)
+    {
+        uniqueId = projectId;
+        name = "Fake";
+        isOpen = true;
+    }
+
+    // Adds an item under the parent ("" or "#" for the root) and indexes it.
+    FakeSyncItem* AddItem(const std::string& itemId, const std::string& itemTitle, const std::string& parentId = "",
+                          const std::string& itemType = "document")
+    {
+        auto item = std::make_unique<FakeSyncItem>(itemId, itemTitle, itemType);
+        FakeSyncItem* added = item.get();
+        itemsById[itemId] = added;
+        if (ZLSyncItem* parent = parentId.empty() || parentId == "#" ? nullptr : FindItem(parentId)) {
+            parent->AppendChild(std::move(item));
+        } else {
+            rootItems.push_back(added);
+            ownedRootItems.push_back(std::move(item));
+        }
+        return added;
+    }
+    void DeclareField(const std::string& key, const std::string& displayName, int fieldType = 0)
+    {
+        SetFieldDisplayName(key, displayName);
+        fieldTypes[key] = fieldType;
+    }
+
+    bool Open(const std::string&, ErrorReport&) override { return isOpen = true; }
+    bool Refresh() override { return true; }
+    bool Save() override { return true; }
+    void Close() override
+    {
+        ++closeCount;
+        isOpen = false;
+    }
+    std::unique_ptr<ZLSyncSettings> CreateDefaultSettings() override
+    {
+        return ZLSyncSettings::Create({{"Title", "title"}}, "yyyy-mm-dd", true);
+    }
+    int GetProjectKind() override { return 0; }
+    std::string GetProjectTypeName() override { return "Fake"; }
+    void SetItemTitle(ZLSyncItem* item, const std::string& itemTitle) override { item->SetTitle(itemTitle); }
+    void SetItemProperty(ZLSyncItem* item, const std::string& key, const std::string& value) override
+    {
+        item->SetProperty(key, value);
+    }
+    void RestoreItem(const std::string& id, int, const std::string& parentId, int, const std::string& type,
+                     const PropertyMap& properties) override
+    {
+        ZLSyncItem* item = AddItem(id, "", parentId, type);
+        for (const auto& [key, value] : properties)
+            item->SetProperty(key, value);
+    }
+    void CreateItemAt(const PropertyMap& properties, const std::string& parentId, int,
+                      ItemCompletion completion) override
+    {
+        CreateItem(properties, parentId, std::move(completion));
+    }
+    void CreateItem(const PropertyMap& properties, const std::string& parentId, ItemCompletion completion) override
+    {
+        const std::string id = "new-" + std::to_string(++createdCount);
+        RestoreItem(id, 0, parentId, -1, "document", properties);
+        if (completion)
+            completion(id);
+    }
+    void CreateFolder(const PropertyMap& properties, const std::string& parentId, ItemCompletion completion) override
+    {
+        CreateItem(properties, parentId, [&](const std::string& id) {
+            FindItem(id)->SetType("folder");
+            if (completion)
+                completion(id);
+        });
+    }
+    void MoveItem(const std::string&, const std::string&, int) override {}
+    void MoveItemToTrash(const std::string&) override {}
+    void RestoreFromTrash(const std::string&, const std::string&, int) override {}
+    void DeleteItem(const std::string& id) override { itemsById.erase(id); }
+    ZLSyncItem* GetItemLocation(const std::string& id, std::string& parentId, int& index) override
+    {
+        ZLSyncItem* item = FindItem(id);
+        if (item == nullptr)
+            return nullptr;
+        parentId = item->GetParent() ? item->GetParent()->GetId() : "#";
+        index = item->GetParent() ? item->GetParent()->IndexOfChild(item) : IndexOfRootItem(item);
+        return item;
+    }
+    std::unique_ptr<ZLSyncSettings> CreateSettingsFromJson(const Json::Value& json) override
+    {
+        return ZLSyncSettings::FromJson(json);
+    }
+    FieldOptions GetTitleFieldOptions(const std::string&, const std::string&) override { return Options(); }
+    FieldOptions GetColorFieldOptions(const std::string&, const std::string&) override { return Options(); }
+    FieldOptions GetTextFieldOptions(const std::string&, const std::string&) override { return Options(); }
+    FieldOptions GetNumberFieldOptions(const std::string&, const std::string&) override { return Options(); }
+    FieldOptions GetBooleanFieldOptions(const std::string&, const std::string&) override { return Options(); }
+    FieldOptions GetListFieldOptions(const std::string&, const std::string&) override { return Options(); }
+    FieldOptions GetNotesFieldOptions(const std::string&, const std::string&) override { return Options(); }
+    FieldOptions GetTagsFieldOptions(const std::string&, const std::string&) override { return Options(); }
+    FieldOptions GetLinksFieldOptions(const std::string&, const std::string&) override { return Options(); }
+    FieldOptions GetDateFieldOptions(bool, const std::string&, const std::string&) override { return Options(); }
+    FieldOptions GetMultiEntityRoleFieldOptions(const std::string&, const std::string&) override
+    {
+        return Options();
+    }
+    FieldOptions GetEntityRoleFieldOptions(const std::string&, const std::string&) override { return Options(); }
+    bool IsSpecialItem(const std::string& id) override { return specialIds.count(id) != 0; }
+    bool IsLinkableItem(const std::string& id) override { return FindItem(id) != nullptr && !IsSpecialItem(id); }
+    FMLibrary::FMColor GetLabelColor(int) override { return {}; }
+    FMLibrary::FMColor GetLabelColorForName(const std::string&) override { return {}; }
+    bool IsMappableField(const std::string& key) override { return HasField(key); }
+    int GetFieldType(const std::string& key) override
+    {
+        auto found = fieldTypes.find(key);
+        return found == fieldTypes.end() ? 0 : found->second;
+    }
+    std::string GetItemFullPath(ZLSyncItem* item) override
+    {
+        ++fullPathCalls;
+        return "/fake/" + item->GetId();
+    }
+    std::string GetItemOpenUrl(ZLSyncItem* item) override { return "fake://" + item->GetId(); }
+    ZLSyncItem* CreateInboxItem() override
+    {
+        ++inboxRequests;
+        return inboxAvailable ? AddItem("inbox", "Inbox", "", "folder") : nullptr;
+    }
+
+    // The pairs every option list offers: each declared field as (key, display name).
+    FieldOptions Options()
+    {
+        FieldOptions options;
+        for (const auto& [key, type] : fieldTypes)
+            options.emplace_back(key, GetFieldDisplayName(key));
+        return options;
+    }
+
+    std::map<std::string, int> fieldTypes;
+    std::set<std::string> specialIds;
+    bool inboxAvailable = true;
+    int inboxRequests = 0;
+    int closeCount = 0;
+    int createdCount = 0;
+    int fullPathCalls = 0;
+};
+
+}
