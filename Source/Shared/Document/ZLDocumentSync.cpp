@@ -155,7 +155,7 @@ std::string ZLDocument::SyncFetchJsonSettings() const
 
 bool ZLDocument::AreSyncSettingsConfigured() const
 {
-    return SyncManager && SyncManager->AreSettingsConfigured();
+    return SyncManager && SyncManager->IsSettingsConfigured();
 }
 
 bool ZLDocument::SyncItemIdsIncludesSpecialItems(const std::vector<std::string>&) const

@@ -2,12 +2,26 @@
 
 #include "Document/ZLDocument.h"
 #include "Library/ErrorReport.h"
+#include "Library/FMData.h"
 #include "Library/FMStringUtilities.h"
 #include "Library/FMUndoManager.h"
+#include "Library/Guid.h"
+#include "Model/Ranges/ZLRangeProperty.h"
+#include "Model/SyncRecords/ZLSyncData.h"
+#include "Model/SyncRecords/ZLSyncLink.h"
+#include "Model/SyncRecords/ZLSyncSettings.h"
+#include "Model/Template/ZLTemplate.h"
+#include "Model/ZLTimeline.h"
+#include "Sync/ZLSyncItem.h"
+#include "Sync/ZLSyncProject.h"
+#include "Sync/ZLSyncProjectFactory.h"
 
 namespace {
 // Undo items of sync actions carry this context, so closing a project can drop them.
 constexpr int kSyncUndoContext = 1;
+constexpr int kUlyssesProjectKind = 1;
+const char* const kLastSyncProject = "LastSyncProject";
+const char* const kUlyssesPath = "Ulysses";
 }
 
 ZLSyncManager::ZLSyncManager(ZLDocument* document, ZLTimeline* timeline)
@@ -16,7 +30,17 @@ ZLSyncManager::ZLSyncManager(ZLDocument* document, ZLTimeline* timeline)
     fileTypes.emplace_back("Scrivener Project", "*.scriv;*.scrivx");
 }
 
-ZLSyncManager::~ZLSyncManager() = default;
+ZLSyncManager::~ZLSyncManager()
+{
+    DropProject();
+}
+
+void ZLSyncManager::DropProject()
+{
+    if (project)
+        project->Close();
+    project.reset();
+}
 
 bool ZLSyncManager::OpenProject(const std::string& path, ErrorReport& error)
 {
@@ -25,53 +49,252 @@ bool ZLSyncManager::OpenProject(const std::string& path, ErrorReport& error)
         return error.Fail(13, "No sync project selected");
     }
     projectPath = path;
-    const std::string extension = FMLibrary::GetFileExtension(path);
-    // Both kinds are recognised, but neither opens in this build: say so plainly rather than
-    // calling a known kind unrecognised.
-    if (FMLibrary::EqualsIgnoreCase(path, "Ulysses")) {
-        syncData = nullptr;
-        return error.Fail(16, "Zell Timeline cannot sync with Ulysses in this version.");
+    if (FMLibrary::EqualsIgnoreCase(path, kUlyssesPath)) {
+        // A Ulysses project still waiting for its answers is asked again, not replaced.
+        if (!project || project->GetProjectKind() != kUlyssesProjectKind) {
+            DropProject();
+            project = ZLSyncProjectFactory::CreateUlyssesProject(this, error);
+            if (!project) {
+                syncData = nullptr;
+                return false;
+            }
+        }
+        project->Open(path, error);
+        StoreLastSyncProject(path);
+        if (!project->IsOpen())
+            return false;
+        FinishAttach(path);
+        return true;
     }
+    const std::string extension = FMLibrary::GetFileExtension(path);
     if (extension == "scriv" || extension == "scrivx") {
+        DropProject();
         syncData = nullptr;
-        return error.Fail(16, "Zell Timeline cannot sync with Scrivener projects in this version.");
+        auto opened = ZLSyncProjectFactory::OpenScrivenerProject(this, path, error);
+        if (!opened)
+            return false;
+        return AttachProject(std::move(opened));
     }
     syncData = nullptr;
     return error.Fail(16, "Zell Timeline does not recognise the selected project file with extension ." + extension +
                               ".");
 }
 
+bool ZLSyncManager::AttachProject(std::unique_ptr<ZLSyncProject> newProject)
+{
+    if (newProject.get() != project.get()) {
+        DropProject();
+        project = std::move(newProject);
+    }
+    syncData = nullptr;
+    if (!project || !project->IsOpen())
+        return false;
+    if (!project->GetPath().empty())
+        projectPath = project->GetPath();
+    else if (projectPath.empty())
+        projectPath = project->GetName();
+    FinishAttach(projectPath);
+    StoreLastSyncProject(projectPath);
+    return true;
+}
+
+void ZLSyncManager::FinishAttach(const std::string& path)
+{
+    AttachSyncData();
+    syncData->SetLastProjectPath(path);
+    RebuildFieldMap();
+    settingsConfigured = true;
+    if (syncData->GetSettings() == nullptr) {
+        settingsConfigured = false;
+        syncData->SetSettings(project->CreateDefaultSettings());
+        RebuildFieldMap();
+    }
+    RefreshAllItemStatuses();
+}
+
+void ZLSyncManager::StoreLastSyncProject(const std::string& path)
+{
+    if (timeline)
+        timeline->SetUIStateValue(kLastSyncProject, FMLibrary::FMData(path));
+}
+
+void ZLSyncManager::AttachSyncData()
+{
+    if (project && timeline)
+        syncData = timeline->GetSyncData(project->GetUniqueId(), true);
+}
+
+void ZLSyncManager::FinishUlyssesOpen()
+{
+    if (!project)
+        return;
+    ErrorReport error;
+    if (!project->Open(kUlyssesPath, error)) {
+        ReportSyncError(error.message, error.code == 18 || error.code == 19);
+        return;
+    }
+    FinishAttach(kUlyssesPath);
+}
+
 void ZLSyncManager::Refresh()
 {
+    if (project)
+        project->Refresh();
 }
 
 bool ZLSyncManager::CanClose() const
 {
-    return true;
+    return !project || project->CanClose();
 }
 
 bool ZLSyncManager::IsProjectOpen() const
 {
-    return false;
+    return project && project->IsOpen();
 }
 
 std::string ZLSyncManager::GetProjectId() const
 {
-    return {};
+    return project ? project->GetUniqueId() : std::string();
 }
 
-void ZLSyncManager::RefreshIfNeeded()
+std::string ZLSyncManager::StartKey() const
 {
-    // Statuses belong to a project's items; without a project there is nothing to compute.
+    ZLTemplate* metaTemplate = timeline ? timeline->GetMetaTemplate() : nullptr;
+    ZLRangeProperty* axis = metaTemplate ? metaTemplate->GetFirstRangeProperty() : nullptr;
+    return axis ? "Start_" + axis->GetId().ToString() : std::string();
 }
 
-void ZLSyncManager::RunBackgroundTask()
+std::string ZLSyncManager::EndKey() const
 {
+    ZLTemplate* metaTemplate = timeline ? timeline->GetMetaTemplate() : nullptr;
+    ZLRangeProperty* axis = metaTemplate ? metaTemplate->GetFirstRangeProperty() : nullptr;
+    return axis ? "End_" + axis->GetId().ToString() : std::string();
 }
 
 void ZLSyncManager::RebuildFieldMap()
 {
     activeFieldMap.clear();
+    if (!syncData || !syncData->GetSettings())
+        return;
+    const std::string startKey = StartKey();
+    const std::string endKey = EndKey();
+    ZLTemplate* metaTemplate = timeline ? timeline->GetMetaTemplate() : nullptr;
+    for (const auto& [field, key] : syncData->GetSettings()->GetMappedProperties()) {
+        bool valid = false;
+        for (const std::string& word : {std::string("title"), std::string("color"), std::string("tags"), startKey,
+                                        endKey}) {
+            valid = valid || (!word.empty() && FMLibrary::EqualsIgnoreCase(key, word));
+        }
+        if (!valid && metaTemplate) {
+            const FMLibrary::Guid guid(key);
+            valid = !guid.IsNull() && (metaTemplate->GetProperty(guid) || metaTemplate->FindRoleById(guid));
+        }
+        if (valid && project && project->IsMappableField(field))
+            activeFieldMap[field] = key;
+    }
+    statusesDirty = true;
+}
+
+void ZLSyncManager::RefreshIfNeeded()
+{
+    if (project && statusesDirty)
+        RefreshAllItemStatuses();
+}
+
+void ZLSyncManager::RefreshAllItemStatuses()
+{
+    if (project && syncData) {
+        for (const auto& [id, item] : project->GetItemsById())
+            RefreshItemStatus(item);
+    }
+    statusesDirty = false;
+    if (document) {
+        document->SetSyncDataUpdateRequired();
+        document->SetViewUpdateRequired();
+    }
+}
+
+void ZLSyncManager::RefreshItemStatus(ZLSyncItem* item)
+{
+    if (!project || !syncData || !item)
+        return;
+    if (project->IsSpecialItem(item->GetId())) {
+        SetUnlinkedStatus(item);
+        return;
+    }
+    ZLSyncLink* link = syncData->FindLinkByItemId(item->GetId());
+    // Links of version-1 files name the binder number; version-2 items all carry -1.
+    if (!link && item->GetBinderId() >= 0) {
+        link = syncData->FindLinkByItemId(std::to_string(item->GetBinderId()));
+        if (link)
+            link->SetItemId(item->GetId());
+    }
+    if (!link) {
+        SetUnlinkedStatus(item);
+        return;
+    }
+    link->SetLastItemName(item->GetTitle());
+    link->SetLastItemFullPath(item->GetFullTitlePath());
+    link->SetLastItemQuicklookPath(project->GetItemFullPath(item));
+    link->SetLastItemOpenPath(project->GetItemOpenUrl(item));
+    ComputeLinkStatus(link);
+}
+
+void ZLSyncManager::RefreshItemSubtree(ZLSyncItem* item)
+{
+    if (!item)
+        return;
+    // An explicit stack rather than recursion: no depth of an outside tree can exhaust ours.
+    std::vector<ZLSyncItem*> pending{item};
+    while (!pending.empty()) {
+        ZLSyncItem* next = pending.back();
+        pending.pop_back();
+        RefreshItemStatus(next);
+        const std::vector<ZLSyncItem*> children = next->GetChildren();
+        pending.insert(pending.end(), children.rbegin(), children.rend());
+    }
+    if (document)
+        document->SetViewUpdateRequired();
+}
+
+ZLSyncStatus ZLSyncManager::SetUnlinkedStatus(ZLSyncItem* item)
+{
+    const bool ignored = (project && project->IsSpecialItem(item->GetId())) ||
+                         (syncData && syncData->IsItemIgnored(*item));
+    ZLSyncItemStatus& record = item->GetStatus();
+    record.itemId = item->GetId();
+    record.status = !item->IsLoaded() ? 0 : ignored ? 8 : 1;
+    BuildItemOnlyRows(item);
+    return record.status;
+}
+
+void ZLSyncManager::RunBackgroundTask()
+{
+    if (project)
+        project->RunBackgroundTask();
+}
+
+void ZLSyncManager::ReportSyncError(const std::string& message, bool inProgress)
+{
+    if (document)
+        document->SyncErrorUpdateRequired(message, inProgress);
+}
+
+void ZLSyncManager::RequestSyncDataUpdate()
+{
+    if (document)
+        document->SetSyncDataUpdateRequired();
+}
+
+void ZLSyncManager::RequestSyncProgressUpdate()
+{
+    if (document)
+        document->SetSyncProgressUpdateRequired();
+}
+
+FMLibrary::FMDocument::EventGroup ZLSyncManager::OpenEventGroup()
+{
+    return FMLibrary::FMDocument::EventGroup(document);
 }
 
 void ZLSyncManager::CloseProject()
@@ -79,6 +302,7 @@ void ZLSyncManager::CloseProject()
     if (undoManager) {
         undoManager->RemoveItemsWithContext(kSyncUndoContext);
     }
+    DropProject();
     syncData = nullptr;
     activeFieldMap.clear();
     statusesDirty = false;

@@ -1,12 +1,21 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "Library/FMColor.h"
+#include "Library/FMDocument.h"
+#include "Sync/ZLSyncStatus.h"
+
 class ZLDocument;
+class ZLEvent;
 class ZLSyncData;
+class ZLSyncItem;
+class ZLSyncLink;
+class ZLSyncProject;
 struct ErrorReport;
 class ZLTimeline;
 
@@ -14,10 +23,10 @@ namespace FMLibrary {
 class FMUndoManager;
 }
 
-// Links one document's timeline with the outside project open for it (at most one). Every
-// document owns one, made when it finishes loading. No outside project kind opens yet: the
-// manager answers as one without a project, so the document's hub runs its steps unchanged
-// once projects come.
+// Links one document's timeline with the outside project open for it (at most one): it finds
+// the project's sync data in the timeline, keeps the valid part of the field mapping,
+// recomputes every item's status against its linked event, and gives the project one step of
+// background work after each user action. Every document owns one, made when it finishes loading.
 class ZLSyncManager {
 public:
     ZLSyncManager(ZLDocument* document, ZLTimeline* timeline);
@@ -25,37 +34,91 @@ public:
     ZLSyncManager(const ZLSyncManager&) = delete;
     ZLSyncManager& operator=(const ZLSyncManager&) = delete;
 
-    // Opens the project at the path ("Ulysses" for the Ulysses library); false with the
-    // error filled when it does not open.
+    // ---- Opening ----
+    // Opens the project at the path ("Ulysses" in any letter case for the Ulysses library, a
+    // "scriv" or "scrivx" path for Scrivener); false with the error filled when it does not
+    // open (a waiting Ulysses project stays and is finished later).
     bool OpenProject(const std::string& path, ErrorReport& error);
+    // Makes the project the open one, closing any other first. An open project gets its sync
+    // data, settings (defaults the first time), "LastSyncProject" and fresh statuses; false
+    // when the project is not open (yet).
+    bool AttachProject(std::unique_ptr<ZLSyncProject> newProject);
+    // The timeline's record of the project's unique id, made when absent.
+    void AttachSyncData();
+    // The Ulysses project's data has arrived: open it for real, or show why not.
+    void FinishUlyssesOpen();
     // Asks the project to read its items again; nothing without a project.
     void Refresh();
     // Whether the project may close now; true without a project.
     bool CanClose() const;
-    // The open project's stored sync data already held settings when it opened.
-    bool AreSettingsConfigured() const { return settingsConfigured; }
+    // Removes the sync undo items (context 1), closes the project and forgets its sync data.
+    void CloseProject();
 
     // A project object exists and is open.
     bool IsProjectOpen() const;
     // The open project's unique id; empty without a project.
     std::string GetProjectId() const;
+    ZLSyncProject* GetProject() const { return project.get(); }
+    ZLSyncData* GetSyncData() const { return syncData; }
+    // The project's sync data already held settings when it was opened.
+    bool IsSettingsConfigured() const { return settingsConfigured; }
+    const std::vector<std::pair<std::string, std::string>>& GetFileTypes() const { return fileTypes; }
 
+    // ---- Field map and statuses ----
+    // The valid part of the stored field mapping; empty without sync data or settings.
+    void RebuildFieldMap();
+    const std::map<std::string, std::string>& GetActiveFieldMap() const { return activeFieldMap; }
     // Item statuses are to be recomputed at the end of the current event group.
     void MarkStatusesDirty() { statusesDirty = true; }
     bool AreStatusesDirty() const { return statusesDirty; }
     // With a project and the request set, recomputes every item's status.
     void RefreshIfNeeded();
+    void RefreshAllItemStatuses();
+    void RefreshItemStatus(ZLSyncItem* item);
+    void RefreshItemSubtree(ZLSyncItem* item);
+    ZLSyncStatus SetUnlinkedStatus(ZLSyncItem* item);
     // The open project's next queued background task; nothing without a project.
     void RunBackgroundTask();
-    // The valid part of the stored field mapping; empty without sync data or settings.
-    void RebuildFieldMap();
-    const std::map<std::string, std::string>& GetActiveFieldMap() const { return activeFieldMap; }
-    // Removes the sync undo items (context 1), closes the project and forgets its sync data.
-    void CloseProject();
 
-    const std::vector<std::pair<std::string, std::string>>& GetFileTypes() const { return fileTypes; }
+    // ---- What an asynchronous project tells the document ----
+    void ReportSyncError(const std::string& message, bool inProgress);
+    void RequestSyncDataUpdate();
+    void RequestSyncProgressUpdate();
+    // Handling an answer in one event group ends with the document's hub.
+    [[nodiscard]] FMLibrary::FMDocument::EventGroup OpenEventGroup();
+
+    // ---- Comparing a link's item with its event (ZLSyncManagerStatus.cpp) ----
+    ZLSyncFieldKind GetFieldKind(const std::string& timelineKey) const;
+    // The event's value of the timeline field as the project would hold it, trimmed and cut
+    // to the maximum length (when above 0) at a whole UTF-8 character.
+    std::string GetEventValueText(ZLEvent* event, const std::string& timelineKey, int fieldType, bool showsTime,
+                                  int maxLength) const;
+    ZLSyncFieldStatus CompareListValues(const ZLSyncFieldValues& values) const;
+    // Both sides changed alike: the link's last value becomes it.
+    ZLSyncFieldStatus CompareSingleValues(const ZLSyncFieldValues& values, ZLSyncLink* link) const;
+    ZLSyncFieldStatus CompareDateValues(const ZLSyncFieldValues& start, const ZLSyncFieldValues& end, bool hasStart,
+                                        bool hasEnd, bool endIsDateField, ZLSyncLink* link) const;
+    bool SameStartDate(const std::string& a, const std::string& b, bool& aParsed, bool& bParsed) const;
+    bool SameEndDate(const std::string& a, const std::string& b, bool& aParsed, bool& bParsed) const;
+    bool IsValidDateText(const std::string& text) const;
+    ZLSyncStatus FoldFieldStatuses(ZLSyncItemStatus& record) const;
+    ZLSyncStatus ComputeLinkStatus(ZLSyncLink* link);
+    void BuildItemOnlyRows(ZLSyncItem* item);
+    // A link just made, without last values.
+    ZLSyncStatus ComputeNewLinkStatus(ZLSyncLink* link, bool preferItem);
+    // The template colour of the name (letter case counts); grey when there is none.
+    FMLibrary::FMColor GetColorForName(const std::string& name) const;
 
 private:
+    // Closes and destroys the project: answers still on their way must not reach it.
+    void DropProject();
+    // The steps after a project opened: sync data, last path, settings, statuses.
+    void FinishAttach(const std::string& path);
+    void StoreLastSyncProject(const std::string& path);
+    // "Start_" and "End_" with the Guid text of the timeline's date axis; empty without one.
+    std::string StartKey() const;
+    std::string EndKey() const;
+
     ZLDocument* document;
     ZLTimeline* timeline;
     FMLibrary::FMUndoManager* undoManager;
@@ -64,5 +127,6 @@ private:
     bool settingsConfigured = false;
     std::map<std::string, std::string> activeFieldMap;
     std::string projectPath;
+    std::unique_ptr<ZLSyncProject> project;
     std::vector<std::pair<std::string, std::string>> fileTypes;
 };

@@ -49,3 +49,15 @@ std::string SyncStatusToCssClass(ZLSyncStatus status);
 std::string SyncResolutionToKey(ZLSyncResolution resolution);
 // Compares ignoring letter case; 0 for a key that is none of the five.
 ZLSyncResolution SyncResolutionFromKey(const std::string& key);
+
+// The three texts one mapped field is compared by: the value at the last sync, the item's and
+// the event's, each trimmed.
+struct ZLSyncFieldValues {
+    ZLSyncFieldKind kind = 7;
+    // The project's field key.
+    std::string fieldKey;
+    std::string timelineKey;
+    std::string lastValue;
+    std::string itemValue;
+    std::string eventValue;
+};

@@ -27,6 +27,8 @@ public:
         SetId(itemId);
         SetTitle(itemTitle);
         SetType(itemType);
+        // Version-2 items carry no binder number.
+        binderId = -1;
     }
 
     void UpdateXmlElement(ZLSyncProject*) override {}
@@ -57,6 +59,7 @@ public:
         return {nullptr, std::move(taken)};
     }
     bool IsLoaded() override { return loaded; }
+    void SetBinderNumber(int number) { binderId = number; }
 
     bool loaded = true;
 };
@@ -97,7 +100,7 @@ public:
     bool Save() override { return true; }
     void Close() override
     {
-        ++closeCount;
+        ++*closeCount;
         isOpen = false;
     }
     std::unique_ptr<ZLSyncSettings> CreateDefaultSettings() override
@@ -205,7 +208,8 @@ public:
     std::set<std::string> specialIds;
     bool inboxAvailable = true;
     int inboxRequests = 0;
-    int closeCount = 0;
+    // Shared, so a test can count the closes of a project the manager has destroyed.
+    std::shared_ptr<int> closeCount = std::make_shared<int>(0);
     int createdCount = 0;
     int fullPathCalls = 0;
 };

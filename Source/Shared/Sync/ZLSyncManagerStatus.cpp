@@ -1,0 +1,536 @@
+// The three-way comparison of a linked item with its event: field values as texts, lists and
+// single values against the last synced value, the event's dates, and the fold of the rows
+// into the item's status.
+#include "Sync/ZLSyncManager.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "Library/FMStringUtilities.h"
+#include "Library/FMTextDiff.h"
+#include "Library/Guid.h"
+#include "Model/Ranges/ZLRangePosition.h"
+#include "Model/Ranges/ZLRangeProperty.h"
+#include "Model/Ranges/ZLRangeValue.h"
+#include "Model/SyncRecords/ZLSyncData.h"
+#include "Model/SyncRecords/ZLSyncLink.h"
+#include "Model/SyncRecords/ZLSyncSettings.h"
+#include "Model/ZLProperty.h"
+#include "Model/Template/ZLRole.h"
+#include "Model/Template/ZLTemplate.h"
+#include "Model/ZLEntity.h"
+#include "Model/ZLEvent.h"
+#include "Model/ZLNamedColor.h"
+#include "Model/ZLRelationship.h"
+#include "Model/ZLTimeline.h"
+#include "Model/ZLValue.h"
+#include "Sync/ZLSyncItem.h"
+#include "Sync/ZLSyncProject.h"
+
+using FMLibrary::Guid;
+
+namespace {
+
+// The change markers the page renders.
+const std::string kInsertOpen = "[zell-insert]";
+const std::string kInsertClose = "[/zell-insert]";
+const std::string kDeleteOpen = "[zell-delete]";
+const std::string kDeleteClose = "[/zell-delete]";
+
+constexpr int kDateFieldType = 1;
+constexpr int kCheckboxFieldType = 2;
+
+std::string Inserted(const std::string& text) { return kInsertOpen + text + kInsertClose; }
+std::string Deleted(const std::string& text) { return kDeleteOpen + text + kDeleteClose; }
+std::string Changed(const std::string& from, const std::string& to) { return Deleted(from) + "\n" + Inserted(to); }
+
+// Status and resolution of a row by which sides changed.
+void SetByChanges(ZLSyncFieldStatus& row, bool eventChanged, bool itemChanged)
+{
+    if (eventChanged && itemChanged) {
+        row.status = 6;
+        row.resolution = 4;
+    } else if (itemChanged) {
+        row.status = 4;
+        row.resolution = 2;
+    } else if (eventChanged) {
+        row.status = 3;
+        row.resolution = 3;
+    } else {
+        row.status = 7;
+        row.resolution = 0;
+    }
+}
+
+// Cuts to at most the length in bytes, never inside a UTF-8 character.
+std::string CutToLength(std::string text, int maxLength)
+{
+    if (maxLength <= 0 || text.size() <= static_cast<size_t>(maxLength))
+        return text;
+    size_t end = static_cast<size_t>(maxLength);
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        --end;
+    text.resize(end);
+    return text;
+}
+
+// One side of a list comparison: the last lines kept on that side, those it deleted and the
+// lines it added, as marked-up text.
+struct ListSide {
+    std::vector<std::string> kept;
+    std::vector<std::string> deleted;
+    std::vector<std::string> added;
+
+    ListSide(const std::vector<std::string>& last, const std::vector<std::string>& side) : deleted(last), added(side)
+    {
+        for (const std::string& line : last) {
+            if (RemoveFirstEqual(added, line))
+                kept.push_back(line);
+        }
+        for (const std::string& line : side)
+            RemoveFirstEqual(deleted, line);
+    }
+
+    bool Changed() const { return !deleted.empty() || !added.empty(); }
+
+    std::string Markup() const
+    {
+        std::string text;
+        for (const std::string& line : kept)
+            text += line + "\n";
+        for (const std::string& line : deleted)
+            text += Deleted(line) + "\n";
+        for (const std::string& line : added)
+            text += Inserted(line) + "\n";
+        return text;
+    }
+
+    static bool RemoveFirstEqual(std::vector<std::string>& lines, const std::string& line)
+    {
+        auto found = std::find_if(lines.begin(), lines.end(),
+                                  [&](const std::string& other) { return FMLibrary::EqualsIgnoreCase(other, line); });
+        if (found == lines.end())
+            return false;
+        lines.erase(found);
+        return true;
+    }
+};
+
+ZLRangeProperty* DateAxis(const ZLTimeline* timeline)
+{
+    ZLTemplate* metaTemplate = timeline ? timeline->GetMetaTemplate() : nullptr;
+    return metaTemplate ? metaTemplate->GetFirstRangeProperty() : nullptr;
+}
+
+std::string DateRowLabel(const std::string& axisName, bool hasStart, bool hasEnd)
+{
+    if (hasStart && hasEnd)
+        return "Event " + axisName;
+    return (hasStart ? "Event Start " : "Event End ") + axisName;
+}
+
+std::string JoinPresent(const std::string& start, const std::string& end, bool hasStart, bool hasEnd)
+{
+    if (hasStart && hasEnd)
+        return start + " - " + end;
+    return hasStart ? start : end;
+}
+
+}  // namespace
+
+ZLSyncFieldKind ZLSyncManager::GetFieldKind(const std::string& timelineKey) const
+{
+    if (FMLibrary::EqualsIgnoreCase(timelineKey, "title"))
+        return 0;
+    if (FMLibrary::EqualsIgnoreCase(timelineKey, "color"))
+        return 1;
+    if (FMLibrary::EqualsIgnoreCase(timelineKey, "tags"))
+        return 10;
+    ZLRangeProperty* axis = DateAxis(timeline);
+    if (axis && (FMLibrary::EqualsIgnoreCase(timelineKey, StartKey()) ||
+                 FMLibrary::EqualsIgnoreCase(timelineKey, EndKey())))
+        return axis->IsGregorian() && axis->IsAbsolute() ? 2 : 3;
+    ZLTemplate* metaTemplate = timeline ? timeline->GetMetaTemplate() : nullptr;
+    const Guid guid(timelineKey);
+    if (metaTemplate == nullptr || guid.IsNull())
+        return 7;
+    if (ZLProperty* property = metaTemplate->GetProperty(guid)) {
+        static constexpr ZLSyncFieldKind kKindOfType[] = {4, 7, 4, 4, 5, 6, 6, 7, 11};
+        const int type = property->GetType().kind;
+        return type >= 0 && type < 9 ? kKindOfType[type] : 7;
+    }
+    if (ZLRole* role = metaTemplate->FindRoleById(guid))
+        return role->AllowsMultipleForEvent() ? 8 : 9;
+    return 7;
+}
+
+std::string ZLSyncManager::GetEventValueText(ZLEvent* event, const std::string& timelineKey, int fieldType,
+                                             bool showsTime, int maxLength) const
+{
+    ZLTemplate* metaTemplate = timeline ? timeline->GetMetaTemplate() : nullptr;
+    if (event == nullptr || metaTemplate == nullptr)
+        return std::string();
+    const std::vector<std::string> parts = FMLibrary::SplitString(timelineKey, "_");
+    const Guid guid(timelineKey);
+    ZLProperty* property = guid.IsNull() ? nullptr : metaTemplate->GetProperty(guid);
+    ZLRole* role = guid.IsNull() ? nullptr : metaTemplate->FindRoleById(guid);
+    ZLRangeProperty* rangeProperty = parts.size() >= 2 ? metaTemplate->GetRangeProperty(Guid(parts[1])) : nullptr;
+
+    std::string text;
+    if (timelineKey == "title") {
+        text = event->GetTitle();
+    } else if (timelineKey == "color") {
+        text = event->GetColor() ? event->GetColor()->GetName() : std::string();
+    } else if (timelineKey == "tags") {
+        text = FMLibrary::JoinStrings(event->GetTags(), "\n");
+    } else if (property) {
+        if (ZLValue* value = event->FindValueByPropertyName(property->GetName()))
+            text = value->GetDisplayText().GetString();
+        else if (fieldType == kCheckboxFieldType)
+            text = "No";
+    } else if (role) {
+        std::vector<std::string> names;
+        for (ZLRelationship* relationship : event->GetRelationshipsForRole(role)) {
+            if (relationship->GetEntity())
+                names.push_back(relationship->GetEntity()->GetName());
+        }
+        text = FMLibrary::JoinStrings(names, "\n");
+    } else if (rangeProperty) {
+        ZLRangeValue* value = event->GetRangeValue(rangeProperty->GetId());
+        if (value) {
+            const std::string pattern = showsTime ? "%Y-%m-%d %H:%M:%S" : "%Y-%m-%d";
+            if (FMLibrary::EqualsIgnoreCase(parts[0], "End")) {
+                if (fieldType == kDateFieldType && !showsTime)
+                    text = rangeProperty->FormatEndPositionWithPattern(value, pattern);
+                else if (fieldType == kDateFieldType)
+                    text = rangeProperty->FormatPositionWithPattern(value->GetEndPosition(), pattern);
+                else
+                    text = rangeProperty->FormatEndPosition(value);
+            } else if (fieldType == kDateFieldType) {
+                text = rangeProperty->FormatPositionWithPattern(value->GetPosition(), pattern);
+            } else {
+                text = rangeProperty->FormatPosition(value->GetPosition());
+            }
+        }
+    }
+    return CutToLength(FMLibrary::TrimString(text, "\r\n\t "), maxLength);
+}
+
+ZLSyncFieldStatus ZLSyncManager::CompareListValues(const ZLSyncFieldValues& values) const
+{
+    ZLSyncFieldStatus row;
+    const std::vector<std::string> last = FMLibrary::SplitLines(values.lastValue);
+    const ListSide eventSide(last, FMLibrary::SplitLines(values.eventValue));
+    const ListSide itemSide(last, FMLibrary::SplitLines(values.itemValue));
+    row.eventVal = eventSide.Markup();
+    row.itemVal = itemSide.Markup();
+    if (eventSide.Changed())
+        row.status = 3;
+    if (itemSide.Changed())
+        row.status = row.status == 3 ? 5 : 4;
+    row.resolution = row.status == 3 ? 3 : row.status == 4 ? 2 : row.status == 5 ? 1 : 0;
+    return row;
+}
+
+ZLSyncFieldStatus ZLSyncManager::CompareSingleValues(const ZLSyncFieldValues& values, ZLSyncLink* link) const
+{
+    ZLSyncFieldStatus row;
+    if (values.kind == 0 || values.kind == 6 || values.kind == 7) {
+        row.eventVal = FMLibrary::DiffToMarkup(values.lastValue, values.eventValue);
+        row.itemVal = FMLibrary::DiffToMarkup(values.lastValue, values.itemValue);
+        row.singleLine = values.kind != 6;
+    } else {
+        row.eventVal = values.eventValue == values.lastValue ? values.eventValue
+                                                             : Changed(values.lastValue, values.eventValue);
+        row.itemVal =
+            values.itemValue == values.lastValue ? values.itemValue : Changed(values.lastValue, values.itemValue);
+    }
+    const bool eventChanged = values.eventValue != values.lastValue;
+    const bool itemChanged = values.itemValue != values.lastValue;
+    if (eventChanged && itemChanged && values.eventValue == values.itemValue) {
+        // Both sides made the same change: that is what was synced last from now on.
+        if (link)
+            link->SetSyncValue(values.fieldKey, values.eventValue);
+        SetByChanges(row, false, false);
+        return row;
+    }
+    SetByChanges(row, eventChanged, itemChanged);
+    return row;
+}
+
+bool ZLSyncManager::SameStartDate(const std::string& a, const std::string& b, bool& aParsed, bool& bParsed) const
+{
+    ZLRangeProperty* axis = DateAxis(timeline);
+    auto first = axis ? axis->ParsePosition(a) : nullptr;
+    auto second = axis ? axis->ParsePosition(b) : nullptr;
+    aParsed = first != nullptr;
+    bParsed = second != nullptr;
+    return first && second && first->GetValue() == second->GetValue();
+}
+
+bool ZLSyncManager::SameEndDate(const std::string& a, const std::string& b, bool& aParsed, bool& bParsed) const
+{
+    ZLRangeProperty* axis = DateAxis(timeline);
+    auto first = axis ? axis->ParsePositionEnd(a) : nullptr;
+    auto second = axis ? axis->ParsePositionEnd(b) : nullptr;
+    aParsed = first != nullptr;
+    bParsed = second != nullptr;
+    return first && second && first->GetValue() == second->GetValue();
+}
+
+bool ZLSyncManager::IsValidDateText(const std::string& text) const
+{
+    ZLRangeProperty* axis = DateAxis(timeline);
+    return axis && axis->ParsePosition(text) != nullptr;
+}
+
+ZLSyncFieldStatus ZLSyncManager::CompareDateValues(const ZLSyncFieldValues& start, const ZLSyncFieldValues& end,
+                                                   bool hasStart, bool hasEnd, bool endIsDateField,
+                                                   ZLSyncLink* link) const
+{
+    ZLSyncFieldStatus row;
+    // An absent side counts as equal, parsed and unchanged.
+    bool startEqual = true, startItemParsed = true, startEventChanged = false, startItemChanged = false;
+    bool endEqual = true, endItemParsed = true, endEventChanged = false, endItemChanged = false;
+    bool ignoredA = false, ignoredB = false;
+    if (hasStart) {
+        bool eventParsed = false;
+        startEqual = SameStartDate(start.eventValue, start.itemValue, eventParsed, startItemParsed);
+        startEventChanged = !SameStartDate(start.eventValue, start.lastValue, ignoredA, ignoredB);
+        startItemChanged = !start.itemValue.empty() && !SameStartDate(start.itemValue, start.lastValue, ignoredA, ignoredB);
+    }
+    if (hasEnd) {
+        bool eventParsed = false;
+        endEqual = SameEndDate(end.eventValue, end.itemValue, eventParsed, endItemParsed);
+        endEventChanged = !SameEndDate(end.eventValue, end.lastValue, ignoredA, ignoredB);
+        endItemChanged = !end.itemValue.empty() && !SameEndDate(end.itemValue, end.lastValue, ignoredA, ignoredB);
+        // A date field drops a midnight time: the item did not change, and the event's end wins.
+        if (endIsDateField &&
+            (end.itemValue + " 00:00:00" == end.lastValue || end.lastValue + " 00:00:00" == end.itemValue)) {
+            endEventChanged = true;
+            endItemChanged = false;
+        }
+    }
+    const bool eventChanged = startEventChanged || endEventChanged;
+    const bool itemChanged = startItemChanged || endItemChanged;
+    const std::string lastText = JoinPresent(start.lastValue, end.lastValue, hasStart, hasEnd);
+    const std::string eventText = JoinPresent(start.eventValue, end.eventValue, hasStart, hasEnd);
+    const std::string itemText = JoinPresent(start.itemValue, end.itemValue, hasStart, hasEnd);
+    row.eventVal = eventChanged ? Changed(lastText, eventText) : eventText;
+    row.itemVal = itemChanged ? Changed(lastText, itemText) : itemText;
+
+    if (startEqual && endEqual) {
+        if (eventChanged && link) {
+            if (hasStart)
+                link->SetSyncValue(start.fieldKey, start.eventValue);
+            if (hasEnd)
+                link->SetSyncValue(end.fieldKey, end.eventValue);
+        }
+        SetByChanges(row, false, false);
+    } else if ((hasStart && !startItemParsed) || (hasEnd && !endItemParsed)) {
+        SetByChanges(row, true, false);
+    } else {
+        SetByChanges(row, eventChanged, itemChanged);
+    }
+    return row;
+}
+
+ZLSyncStatus ZLSyncManager::FoldFieldStatuses(ZLSyncItemStatus& record) const
+{
+    bool conflict = false, eventSide = false, itemSide = false;
+    for (const auto& [key, row] : record.fields) {
+        conflict = conflict || row.status == 6;
+        eventSide = eventSide || row.status == 3 || row.status == 5;
+        itemSide = itemSide || row.status == 4 || row.status == 5;
+    }
+    if (conflict)
+        record.status = 6;
+    else if (eventSide && itemSide)
+        record.status = 5;
+    else if (itemSide)
+        record.status = 4;
+    else if (eventSide)
+        record.status = 3;
+    return record.status;
+}
+
+void ZLSyncManager::BuildItemOnlyRows(ZLSyncItem* item)
+{
+    if (!item)
+        return;
+    ZLSyncItemStatus& record = item->GetStatus();
+    record.itemName = item->GetFullTitlePath();
+    record.eventName.clear();
+    record.eventDisplayId.clear();
+    // Rows of fields no longer mapped go: each computation starts afresh.
+    record.fields.clear();
+    const std::string startKey = StartKey();
+    const std::string endKey = EndKey();
+    std::optional<std::string> startValue, endValue;
+    for (const auto& [field, key] : activeFieldMap) {
+        if (!startKey.empty() && key == startKey) {
+            startValue = item->GetPropertyValue(field);
+            continue;
+        }
+        if (!endKey.empty() && key == endKey) {
+            endValue = item->GetPropertyValue(field);
+            continue;
+        }
+        ZLSyncFieldStatus row;
+        row.displayName = project ? project->GetFieldDisplayName(field) : std::string();
+        row.itemVal = item->GetPropertyValue(field);
+        record.fields[key] = std::move(row);
+    }
+    ZLRangeProperty* axis = DateAxis(timeline);
+    if (axis && (startValue || endValue)) {
+        ZLSyncFieldStatus row;
+        row.displayName = DateRowLabel(axis->GetName(), startValue.has_value(), endValue.has_value());
+        row.itemVal = JoinPresent(startValue.value_or(""), endValue.value_or(""), startValue.has_value(),
+                                  endValue.has_value());
+        record.fields[axis->GetId().ToString()] = std::move(row);
+    }
+}
+
+ZLSyncStatus ZLSyncManager::ComputeLinkStatus(ZLSyncLink* link)
+{
+    if (!link || !syncData || !syncData->GetSettings() || !project)
+        return 7;
+    ZLSyncItem* item = project->FindItem(link->GetItemId());
+    if (!item)
+        return 9;
+    ZLSyncItemStatus& record = item->GetStatus();
+    record.itemId = link->GetItemId();
+    record.status = 7;
+    ZLEvent* event = timeline ? timeline->GetEvent(link->GetEventId()) : nullptr;
+    if (!event) {
+        record.status = 10;
+        BuildItemOnlyRows(item);
+        return 10;
+    }
+    record.itemName = item->GetFullTitlePath();
+    record.eventDisplayId = event->GetDisplayId();
+    record.eventName = event->GetDisplayId() + ". " + event->GetTitle();
+    record.fields.clear();
+
+    const std::string startKey = StartKey();
+    const std::string endKey = EndKey();
+    ZLSyncFieldValues start, end;
+    bool hasStart = false, hasEnd = false;
+    for (const auto& [field, key] : activeFieldMap) {
+        ZLSyncFieldValues values;
+        values.kind = GetFieldKind(key);
+        values.fieldKey = field;
+        values.timelineKey = key;
+        values.lastValue = link->GetSyncValue(field);
+        values.itemValue = item->GetPropertyValue(field);
+        values.eventValue = GetEventValueText(event, key, project->GetFieldType(field), project->FieldShowsTime(field),
+                                              project->GetFieldMaxLength(field));
+        if (!startKey.empty() && key == startKey) {
+            start = std::move(values);
+            hasStart = true;
+        } else if (!endKey.empty() && key == endKey) {
+            end = std::move(values);
+            hasEnd = true;
+        } else {
+            ZLSyncFieldStatus row = values.kind == 8 || values.kind == 10 ? CompareListValues(values)
+                                                                          : CompareSingleValues(values, link);
+            row.displayName = project->GetFieldDisplayName(field);
+            record.fields[key] = std::move(row);
+        }
+    }
+    ZLRangeProperty* axis = DateAxis(timeline);
+    if (axis && (hasStart || hasEnd)) {
+        const bool endIsDate = hasEnd && project->GetFieldType(end.fieldKey) == kDateFieldType;
+        ZLSyncFieldStatus row = CompareDateValues(start, end, hasStart, hasEnd, endIsDate, link);
+        row.displayName = DateRowLabel(axis->GetName(), hasStart, hasEnd);
+        record.fields[axis->GetId().ToString()] = std::move(row);
+    }
+    return FoldFieldStatuses(record);
+}
+
+ZLSyncStatus ZLSyncManager::ComputeNewLinkStatus(ZLSyncLink* link, bool preferItem)
+{
+    if (!link || !syncData || !syncData->GetSettings() || !project)
+        return 7;
+    ZLSyncItem* item = project->FindItem(link->GetItemId());
+    if (!item)
+        return 9;
+    ZLSyncItemStatus& record = item->GetStatus();
+    record.itemId = link->GetItemId();
+    record.status = 7;
+    ZLEvent* event = timeline ? timeline->GetEvent(link->GetEventId()) : nullptr;
+    if (!event) {
+        record.status = 10;
+        BuildItemOnlyRows(item);
+        return 10;
+    }
+    record.itemName = item->GetFullTitlePath();
+    record.eventDisplayId = event->GetDisplayId();
+    record.eventName = event->GetDisplayId() + ". " + event->GetTitle();
+    record.fields.clear();
+
+    const std::string startKey = StartKey();
+    const std::string endKey = EndKey();
+    ZLSyncFieldValues start, end;
+    bool hasStart = false, hasEnd = false;
+    for (const auto& [field, key] : activeFieldMap) {
+        ZLSyncFieldValues values;
+        values.kind = GetFieldKind(key);
+        values.fieldKey = field;
+        values.itemValue = item->GetPropertyValue(field);
+        values.eventValue = GetEventValueText(event, key, project->GetFieldType(field), project->FieldShowsTime(field),
+                                              project->GetFieldMaxLength(field));
+        if (!startKey.empty() && key == startKey) {
+            start = std::move(values);
+            hasStart = true;
+            continue;
+        }
+        if (!endKey.empty() && key == endKey) {
+            end = std::move(values);
+            hasEnd = true;
+            continue;
+        }
+        ZLSyncFieldStatus row;
+        row.displayName = project->GetFieldDisplayName(field);
+        row.itemVal = values.itemValue;
+        row.eventVal = values.eventValue;
+        const bool itemHas = !values.itemValue.empty();
+        const bool eventHas = !values.eventValue.empty();
+        if (itemHas && eventHas) {
+            const bool lists = values.kind == 8 || values.kind == 10;
+            row.status = lists || preferItem ? 5 : 6;
+            row.resolution = lists ? 1 : preferItem ? 2 : 4;
+        } else {
+            SetByChanges(row, eventHas, itemHas);
+        }
+        record.fields[key] = std::move(row);
+    }
+    ZLRangeProperty* axis = DateAxis(timeline);
+    if (axis && (hasStart || hasEnd)) {
+        ZLSyncFieldStatus row;
+        row.displayName = DateRowLabel(axis->GetName(), hasStart, hasEnd);
+        row.itemVal = JoinPresent(start.itemValue, end.itemValue, hasStart, hasEnd);
+        row.eventVal = JoinPresent(start.eventValue, end.eventValue, hasStart, hasEnd);
+        const bool itemHasDate = (hasStart && !start.itemValue.empty() && IsValidDateText(start.itemValue)) ||
+                                 (hasEnd && !end.itemValue.empty() && IsValidDateText(end.itemValue));
+        const bool eventHasDate = (hasStart && !start.eventValue.empty()) || (hasEnd && !end.eventValue.empty());
+        if (itemHasDate && eventHasDate) {
+            row.status = preferItem ? 5 : 6;
+            row.resolution = preferItem ? 2 : 4;
+        } else {
+            SetByChanges(row, !itemHasDate, itemHasDate);
+        }
+        record.fields[axis->GetId().ToString()] = std::move(row);
+    }
+    return FoldFieldStatuses(record);
+}
+
+FMLibrary::FMColor ZLSyncManager::GetColorForName(const std::string& name) const
+{
+    static const FMLibrary::FMColor kGrey(0.5f, 0.5f, 0.5f, 1.0f);
+    ZLTemplate* metaTemplate = timeline ? timeline->GetMetaTemplate() : nullptr;
+    ZLNamedColor* named = metaTemplate ? metaTemplate->FindColorByName(name) : nullptr;
+    if (!named)
+        return kGrey;
+    return FMLibrary::FMColor::TryParse(named->GetColor()).value_or(kGrey);
+}
