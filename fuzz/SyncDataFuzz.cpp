@@ -12,6 +12,7 @@
 #include <json/value.h>
 
 #include <cstddef>
+#include <cstdio>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -28,9 +29,9 @@ std::string Version1CalendarXml()
 {
     std::string text = R"(<Calendar><CalendarName>Old</CalendarName><HoursInDay>24</HoursInDay><Eras>
         <Era Index="0"><EraName>BC</EraName><EraShortName>BC</EraShortName><EraDuration>9007199254740992</EraDuration>
-            <EraIsBackwards>1</EraIsBackwards><EraHasLeapYears>0</EraHasLeapYears></Era>
+            <EraIsBackwards>1</EraIsBackwards><EraHasLeapYears>0</EraHasLeapYears><EraFirstDayOfWeekIndex>3</EraFirstDayOfWeekIndex></Era>
         <Era Index="1"><EraName>AD</EraName><EraShortName>AD</EraShortName><EraDuration>9007199254740992</EraDuration>
-            <EraIsBackwards>0</EraIsBackwards><EraHasLeapYears>1</EraHasLeapYears></Era>
+            <EraIsBackwards>0</EraIsBackwards><EraHasLeapYears>1</EraHasLeapYears><EraFirstDayOfWeekIndex>5</EraFirstDayOfWeekIndex></Era>
         </Eras><Months>)";
     static const int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     for (int i = 0; i < 12; ++i) {
@@ -50,7 +51,7 @@ ZLTimeline* Version1Timeline()
 {
     static std::unique_ptr<ZLTimeline> timeline = [] {
         ErrorReport error;
-        auto document = ParseFuzzXml("<Timeline>" + Version1CalendarXml() +
+        auto document = ParseFuzzXml("<?xml version=\"1.0\" encoding=\"UTF-8\"?><Timeline>" + Version1CalendarXml() +
                                      "<Labels><Label><Name>Work</Name><Color>1 0 0 1</Color></Label></Labels>"
                                      "<Entities/><Arcs><Arc><Name>Main</Name></Arc></Arcs><Events>"
                                      "<Event ID=\"1\"><EventTitle>A</EventTitle><StartDate>1 2000 1 1 0 0 0"
@@ -60,8 +61,10 @@ ZLTimeline* Version1Timeline()
         std::unique_ptr<ZLTimeline> read;
         if (document)
             read = ZLTimeline::FromVersion1XmlDocument(*document, "/tmp/zell-sync-fuzz/old.zellxml", error);
-        if (!read)
+        if (!read) {
+            fprintf(stderr, "%s\n", error.message.c_str());
             __builtin_trap();
+        }
         return read;
     }();
     return timeline.get();
