@@ -1,5 +1,7 @@
 #include "Sync/ZLSyncManager.h"
 
+#include <unordered_map>
+
 #include "Document/ZLDocument.h"
 #include "Library/ErrorReport.h"
 #include "Library/FMData.h"
@@ -201,11 +203,27 @@ void ZLSyncManager::RefreshIfNeeded()
         RefreshAllItemStatuses();
 }
 
+struct ZLSyncManager::LinkIndex {
+    std::unordered_map<std::string, ZLSyncLink*> byItemId;
+};
+
+ZLSyncLink* ZLSyncManager::FindLink(const std::string& itemId, LinkIndex* index) const
+{
+    if (!index)
+        return syncData->FindLinkByItemId(itemId);
+    auto found = index->byItemId.find(itemId);
+    return found == index->byItemId.end() ? nullptr : found->second;
+}
+
 void ZLSyncManager::RefreshAllItemStatuses()
 {
     if (project && syncData) {
+        // One look-up per item instead of a walk over every link.
+        LinkIndex index;
+        for (ZLSyncLink* link : syncData->GetLinks())
+            index.byItemId.emplace(link->GetItemId(), link);
         for (const auto& [id, item] : project->GetItemsById())
-            RefreshItemStatus(item);
+            RefreshItemStatus(item, &index);
     }
     statusesDirty = false;
     if (document) {
@@ -216,18 +234,30 @@ void ZLSyncManager::RefreshAllItemStatuses()
 
 void ZLSyncManager::RefreshItemStatus(ZLSyncItem* item)
 {
+    RefreshItemStatus(item, nullptr);
+}
+
+void ZLSyncManager::RefreshItemStatus(ZLSyncItem* item, LinkIndex* index)
+{
     if (!project || !syncData || !item)
         return;
     if (project->IsSpecialItem(item->GetId())) {
         SetUnlinkedStatus(item);
         return;
     }
-    ZLSyncLink* link = syncData->FindLinkByItemId(item->GetId());
+    ZLSyncLink* link = FindLink(item->GetId(), index);
     // Links of version-1 files name the binder number; version-2 items all carry -1.
     if (!link && item->GetBinderId() >= 0) {
-        link = syncData->FindLinkByItemId(std::to_string(item->GetBinderId()));
-        if (link)
+        const std::string number = std::to_string(item->GetBinderId());
+        link = FindLink(number, index);
+        if (link) {
             link->SetItemId(item->GetId());
+            // No other item carries that binder number, so the index need not find a second link of it.
+            if (index) {
+                index->byItemId.erase(number);
+                index->byItemId.emplace(item->GetId(), link);
+            }
+        }
     }
     if (!link) {
         SetUnlinkedStatus(item);

@@ -110,6 +110,10 @@ public:
     FMLibrary::FMColor GetColorForName(const std::string& name) const;
 
 private:
+    // Item id -> the first link naming it, made once per full refresh.
+    struct LinkIndex;
+    void RefreshItemStatus(ZLSyncItem* item, LinkIndex* index);
+    ZLSyncLink* FindLink(const std::string& itemId, LinkIndex* index) const;
     // Closes and destroys the project: answers still on their way must not reach it.
     void DropProject();
     // The steps after a project opened: sync data, last path, settings, statuses.

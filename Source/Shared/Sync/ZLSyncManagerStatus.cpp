@@ -236,8 +236,12 @@ ZLSyncFieldStatus ZLSyncManager::CompareSingleValues(const ZLSyncFieldValues& va
 {
     ZLSyncFieldStatus row;
     if (values.kind == 0 || values.kind == 6 || values.kind == 7) {
-        row.eventVal = FMLibrary::DiffToMarkup(values.lastValue, values.eventValue);
-        row.itemVal = FMLibrary::DiffToMarkup(values.lastValue, values.itemValue);
+        // An unchanged text has nothing to mark: most rows are, and a diff of long notes is not free.
+        row.eventVal = values.eventValue == values.lastValue
+                           ? values.eventValue
+                           : FMLibrary::DiffToMarkup(values.lastValue, values.eventValue);
+        row.itemVal = values.itemValue == values.lastValue ? values.itemValue
+                                                           : FMLibrary::DiffToMarkup(values.lastValue, values.itemValue);
         row.singleLine = values.kind != 6;
     } else {
         row.eventVal = values.eventValue == values.lastValue ? values.eventValue
