@@ -122,6 +122,9 @@ private:
     // "Start_" and "End_" with the Guid text of the timeline's date axis; empty without one.
     std::string StartKey() const;
     std::string EndKey() const;
+    // GetFieldKind with the date keys made once by the caller, for loops over every field.
+    ZLSyncFieldKind FieldKindWith(const std::string& timelineKey, const std::string& startKey,
+                                  const std::string& endKey) const;
 
     ZLDocument* document;
     ZLTimeline* timeline;

@@ -140,6 +140,12 @@ std::string JoinPresent(const std::string& start, const std::string& end, bool h
 
 ZLSyncFieldKind ZLSyncManager::GetFieldKind(const std::string& timelineKey) const
 {
+    return FieldKindWith(timelineKey, StartKey(), EndKey());
+}
+
+ZLSyncFieldKind ZLSyncManager::FieldKindWith(const std::string& timelineKey, const std::string& startKey,
+                                             const std::string& endKey) const
+{
     if (FMLibrary::EqualsIgnoreCase(timelineKey, "title"))
         return 0;
     if (FMLibrary::EqualsIgnoreCase(timelineKey, "color"))
@@ -147,8 +153,8 @@ ZLSyncFieldKind ZLSyncManager::GetFieldKind(const std::string& timelineKey) cons
     if (FMLibrary::EqualsIgnoreCase(timelineKey, "tags"))
         return 10;
     ZLRangeProperty* axis = DateAxis(timeline);
-    if (axis && (FMLibrary::EqualsIgnoreCase(timelineKey, StartKey()) ||
-                 FMLibrary::EqualsIgnoreCase(timelineKey, EndKey())))
+    if (axis && !startKey.empty() &&
+        (FMLibrary::EqualsIgnoreCase(timelineKey, startKey) || FMLibrary::EqualsIgnoreCase(timelineKey, endKey)))
         return axis->IsGregorian() && axis->IsAbsolute() ? 2 : 3;
     ZLTemplate* metaTemplate = timeline ? timeline->GetMetaTemplate() : nullptr;
     const Guid guid(timelineKey);
@@ -422,7 +428,7 @@ ZLSyncStatus ZLSyncManager::ComputeLinkStatus(ZLSyncLink* link)
     bool hasStart = false, hasEnd = false;
     for (const auto& [field, key] : activeFieldMap) {
         ZLSyncFieldValues values;
-        values.kind = GetFieldKind(key);
+        values.kind = FieldKindWith(key, startKey, endKey);
         values.fieldKey = field;
         values.timelineKey = key;
         values.lastValue = link->GetSyncValue(field);
@@ -479,7 +485,7 @@ ZLSyncStatus ZLSyncManager::ComputeNewLinkStatus(ZLSyncLink* link, bool preferIt
     bool hasStart = false, hasEnd = false;
     for (const auto& [field, key] : activeFieldMap) {
         ZLSyncFieldValues values;
-        values.kind = GetFieldKind(key);
+        values.kind = FieldKindWith(key, startKey, endKey);
         values.fieldKey = field;
         values.itemValue = item->GetPropertyValue(field);
         values.eventValue = GetEventValueText(event, key, project->GetFieldType(field), project->FieldShowsTime(field),
