@@ -11,7 +11,7 @@
 #include "Platform/PlatformServices.h"
 #include "Platform/Shell/Menu.h"
 #include "Platform/Shell/SoftwareUpdater.h"
-#include "Sync/ZLXCallbackUrlDelegate.h"
+#include "Bridge/ZLBRGXCallbackUrlDelegateBridge.h"
 
 namespace {
 
@@ -135,8 +135,7 @@ ApplicationDelegate::TerminateReply ZLMACApplicationDelegate::applicationShouldT
 
 void ZLMACApplicationDelegate::handleGetURLEvent_withReplyEvent(const std::string& url, void*)
 {
-    if (gXCallbackUrlDelegate)
-        gXCallbackUrlDelegate->ReceiveResponse(url);
+    ZLBRGXCallbackUrlDelegateBridge::receiveResponse(url);
 }
 
 // ---- Menu actions ----

@@ -115,7 +115,7 @@ bool InstallHostServices(PlatformServices& platform)
     installed->clipboard = std::make_unique<ZLBRGClipboardDelegate>(*platform.pasteboard);
     installed->dateFormat = std::make_unique<ZLBRGDateFormatDelegate>(*platform.locale);
     installed->userPreferences = std::make_unique<ZLBRGUserPreferenceDelegate>(*platform.userDefaults);
-    installed->callbackUrl = std::make_unique<ZLBRGXCallbackUrlDelegate>();
+    installed->callbackUrl = std::make_unique<ZLBRGXCallbackUrlDelegate>(platform.mainLoop.get());
 
     if (InstalledSets().empty())
         ServicesBeforeAnySet() = {{gFileSystemDelegate, gApplicationDelegate, gClipboardDelegate, gDateFormatDelegate,
