@@ -78,7 +78,7 @@ void ZLXCallbackUrlDelegate::SetClock(std::function<double()> newClock)
 std::string ZLXCallbackUrlDelegate::SendRequest(const std::string& scheme, const std::string& action,
                                                 const RequestParameters& parameters, Callback callback)
 {
-    const std::string requestId = Guid::NewGuidString();
+    const std::string requestId = FMLibrary::Guid::NewGuidString();
     std::string url = scheme + "://x-callback-url/" + action;
     char separator = '?';
     for (const auto& [key, value] : parameters) {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "Library/FMStringUtilities.h"
 #include "Library/ZLStandardApplicationDelegate.h"
 #include "Support/TestServices.h"
 #include "Sync/ZLXCallbackUrlDelegate.h"
@@ -175,7 +176,7 @@ TEST_F(XCallbackUrlTest, SentRequestsAreAnsweredByTheirIdAndFailuresHideTokens)
     EXPECT_EQ(answers[0].id, first);
     EXPECT_EQ(answers[0].query.at("Access-Token"), "secret");
     EXPECT_EQ(client.opened.size(), 2u);
-    EXPECT_NE(client.opened[1].find(second), std::string::npos);
+    EXPECT_NE(client.opened[1].find(FMLibrary::PercentEncode(second)), std::string::npos);
 
     for (const std::string& line : ZellTest::TestApplication().GetLoggedLines()) {
         EXPECT_EQ(line.find("secret"), std::string::npos) << line;
