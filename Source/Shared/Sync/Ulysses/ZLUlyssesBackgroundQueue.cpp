@@ -27,12 +27,13 @@ bool ZLUlyssesBackgroundQueue::HasTasks() const
     return GetSetupTaskCount() + GetUpdateTaskCount() + GetLoadingTaskCount() > 0;
 }
 
-void ZLUlyssesBackgroundQueue::AddTask(int level, const std::string& name, Body body)
+void ZLUlyssesBackgroundQueue::AddTask(int level, std::string name, Body body)
 {
     Level& queue = tasksByLevel[level];
-    if (!queue.names.insert(name).second)
+    if (queue.names.count(name))
         return;
-    queue.tasks.push_back({name, std::move(body)});
+    queue.tasks.push_back({std::move(name), std::move(body)});
+    queue.names.insert(queue.tasks.back().name);
     if (IsIn(updateLevels, level))
         ++updateTasksAdded;
     else if (IsIn(loadingLevels, level))

@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -34,7 +35,7 @@ public:
     void SetLevelFinishedHandler(LevelFinishedHandler handler) { levelFinishedHandler = std::move(handler); }
     void SetProgressHandler(ProgressHandler handler) { progressHandler = std::move(handler); }
 
-    void AddTask(int level, const std::string& name, Body body);
+    void AddTask(int level, std::string name, Body body);
     // Runs the first task of the lowest level that has one; nothing when empty.
     void RunNextTask();
 
@@ -55,11 +56,12 @@ private:
         std::string name;
         Body body;
     };
-    // A deque keeps the running task's entry in place while its body adds more.
+    // A deque keeps every entry in place while tasks come and go at its ends: the running
+    // task while its body adds more, and each name the index below points into.
     struct Level {
         std::deque<Task> tasks;
         // The names queued, for dropping duplicates without a walk.
-        std::unordered_set<std::string> names;
+        std::unordered_set<std::string_view> names;
     };
 
     static bool IsIn(const std::vector<int>& levels, int level);
