@@ -1,0 +1,111 @@
+#include "Sync/Scrivener/ZLScrivenerPackage.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+
+#include "Library/FMSafeFile.h"
+#include "Library/FMStringUtilities.h"
+#include "Library/ZLFileSystemDelegate.h"
+
+namespace fs = std::filesystem;
+
+namespace ZLScrivenerPackage {
+
+bool IsGuidText(std::string_view text)
+{
+    if (text.size() != 36)
+        return false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+        if (dash ? text[i] != '-' : FMLibrary::HexDigitValue(text[i]) < 0)
+            return false;
+    }
+    return true;
+}
+
+bool PathEntryExists(const std::string& path)
+{
+    struct stat info;
+    return lstat(path.c_str(), &info) == 0;
+}
+
+bool CreateExclusiveFile(const std::string& path, std::string_view bytes)
+{
+    const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (file < 0)
+        return false;
+    size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t step = write(file, bytes.data() + written, bytes.size() - written);
+        if (step < 0 && errno == EINTR)
+            continue;
+        if (step <= 0)
+            break;
+        written += static_cast<size_t>(step);
+    }
+    const bool closed = close(file) == 0;
+    if (written == bytes.size() && closed)
+        return true;
+    // A half-written file is still ours: take it away rather than leave a lock nobody owns.
+    unlink(path.c_str());
+    return false;
+}
+
+bool IsInsideFolder(const std::string& folder, const std::string& path)
+{
+    std::error_code error;
+    const fs::path base = fs::weakly_canonical(folder, error);
+    if (error)
+        return false;
+    const fs::path target = fs::weakly_canonical(path, error);
+    if (error)
+        return false;
+    auto baseIt = base.begin();
+    auto targetIt = target.begin();
+    for (; baseIt != base.end(); ++baseIt, ++targetIt) {
+        if (targetIt == target.end() || *baseIt != *targetIt)
+            return false;
+    }
+    // The folder itself is not inside it.
+    return targetIt != target.end();
+}
+
+FileStamp StampOf(const std::string& path)
+{
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0)
+        return {};
+    return {static_cast<std::int64_t>(info.st_size),
+            static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+}
+
+bool WriteBackup(const std::string& projectFile, const std::string& backup)
+{
+    std::string bytes;
+    bool opened = false;
+    if (!FMLibrary::ReadRegularFile(projectFile, bytes, opened))
+        return false;
+    // Whatever sits at the backup's place goes first, so a link there is dropped, not followed.
+    if (PathEntryExists(backup) && !gFileSystemDelegate->RemoveFile(backup))
+        return false;
+    return FMLibrary::WriteFileSafely(backup, bytes) == FMLibrary::FMSafeWriteResult::Written;
+}
+
+}
+
+ZLScrivenerFileAccess::ZLScrivenerFileAccess(const std::string& folder)
+{
+    if (gFileSystemDelegate)
+        begun = gFileSystemDelegate->BeginFileAccess(folder, token);
+}
+
+ZLScrivenerFileAccess::~ZLScrivenerFileAccess()
+{
+    if (begun)
+        gFileSystemDelegate->EndFileAccess(token);
+}

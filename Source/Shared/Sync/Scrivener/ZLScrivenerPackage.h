@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// File work inside a Scrivener package: the lock file, the backup, the project file's
+// identity on disk and the checks that keep paths made from project data inside the package.
+namespace ZLScrivenerPackage {
+
+// The Guid text form: 36 characters, hex digits and "-" at 8-4-4-4-12. Only such ids are
+// used in paths.
+bool IsGuidText(std::string_view text);
+
+// Whether anything, a dangling link included, sits at the path; links are not followed.
+bool PathEntryExists(const std::string& path);
+
+// Creates the file in one step, refusing anything already there (a link included), and
+// writes the bytes. False, with nothing left behind, when the file could not be made whole.
+bool CreateExclusiveFile(const std::string& path, std::string_view bytes);
+
+// Whether the path, with every link on the way resolved, lies inside the folder. Parts that
+// do not exist yet are taken as written.
+bool IsInsideFolder(const std::string& folder, const std::string& path);
+
+// Size and modification time of a file, to tell whether another program wrote it.
+struct FileStamp {
+    std::int64_t size = -1;
+    std::int64_t modified = -1;
+    bool operator==(const FileStamp&) const = default;
+};
+FileStamp StampOf(const std::string& path);
+
+// Replaces the backup with the project file's current bytes through the safe-save path; a
+// link at the backup's place is removed, never written through. False when the copy failed.
+bool WriteBackup(const std::string& projectFile, const std::string& backup);
+
+}
+
+// Brackets one stretch of file work on the package with the file-system service's access
+// calls, ended on every way out of the scope.
+class ZLScrivenerFileAccess {
+public:
+    explicit ZLScrivenerFileAccess(const std::string& folder);
+    ~ZLScrivenerFileAccess();
+    ZLScrivenerFileAccess(const ZLScrivenerFileAccess&) = delete;
+    ZLScrivenerFileAccess& operator=(const ZLScrivenerFileAccess&) = delete;
+
+private:
+    std::string token;
+    bool begun = false;
+};

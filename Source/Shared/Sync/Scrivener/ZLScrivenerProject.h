@@ -1,0 +1,153 @@
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Sync/Scrivener/ZLScrivenerCustomField.h"
+#include "Sync/Scrivener/ZLScrivenerPackage.h"
+#include "Sync/Scrivener/ZLScrivenerTables.h"
+#include "Sync/ZLSyncProject.h"
+
+namespace FMLibrary {
+class FMXmlDocument;
+class FMXmlElement;
+}
+
+// A Scrivener project on disk: a ".scriv" package with one ".scrivx" project file. While open
+// the project holds its own lock file in the package and keeps the project file in memory;
+// every sync change edits that copy, and Save writes it back through the safe-save path, only
+// when something changed and only when no other program wrote the file meanwhile.
+class ZLScrivenerProject : public ZLSyncProject {
+public:
+    // The project opened at the path, or null with the report saying why.
+    static std::unique_ptr<ZLScrivenerProject> Create(ZLSyncManager* manager, const std::string& path,
+                                                      ErrorReport& error);
+
+    explicit ZLScrivenerProject(ZLSyncManager* manager);
+    // Removes this program's lock when Close did not run; never saves.
+    ~ZLScrivenerProject() override;
+
+    bool Open(const std::string& projectPath, ErrorReport& error) override;
+    // The in-memory file stays the truth while open: nothing is read again.
+    bool Refresh() override;
+    // True when the project file was written.
+    bool Save() override;
+    // Saves and gives up the lock; a failed save is reported to the manager.
+    void Close() override;
+
+    bool WriteLockFile();
+    void RemoveLockFile();
+    bool LockFileExists() const;
+    float GetFormatVersion() const { return static_cast<float>(formatVersion); }
+
+    // Something in the in-memory file must reach the disk with the next save.
+    void MarkChanged() { changed = true; }
+
+    // Tables (labels, statuses, keywords, custom fields).
+    void ReadLabelsStatusesKeywords();
+    void ReadKeyword(const FMLibrary::FMXmlElement& keyword);
+    void ReadCustomMetaDataSettings(FMLibrary::FMXmlElement& settings);
+    std::string GetLabelName(int id) const;
+    std::string GetStatusName(int id) const;
+    std::string GetKeywordTitle(int id) const;
+    int GetLabelId(const std::string& labelName, bool create);
+    int GetStatusId(const std::string& statusName, bool create);
+    int GetKeywordId(const std::string& keywordTitle, bool create);
+    std::string GetListOptionName(const std::string& fieldId, int optionId) const;
+    int GetListOptionId(const std::string& fieldId, const std::string& text, bool create);
+    const ZLScrivenerTables& GetTables() const { return tables; }
+
+    FMLibrary::FMColor GetLabelColor(int label) override;
+    FMLibrary::FMColor GetLabelColorForName(const std::string& labelName) override;
+    bool IsMappableField(const std::string& key) override;
+    int GetFieldType(const std::string& key) override;
+    bool FieldShowsTime(const std::string& key) override;
+
+    // Synopsis files of binder items.
+    void EnsureItemFolder(ZLSyncItem* item);
+    std::string GetSynopsisPath(ZLSyncItem* item, bool lookInOldPlace);
+    std::string ReadSynopsis(ZLSyncItem* item);
+    void WriteSynopsis(ZLSyncItem* item, const std::string& text);
+
+    // Binder items, field options and settings: the parts other than opening and saving.
+    std::unique_ptr<ZLSyncSettings> CreateDefaultSettings() override;
+    int GetProjectKind() override { return 0; }
+    std::string GetProjectTypeName() override { return "Scrivener"; }
+    void SetItemTitle(ZLSyncItem* item, const std::string& itemTitle) override;
+    void SetItemProperty(ZLSyncItem* item, const std::string& key, const std::string& value) override;
+    void RestoreItem(const std::string& id, int binderId, const std::string& parentId, int index,
+                     const std::string& type, const PropertyMap& properties) override;
+    void CreateItemAt(const PropertyMap& properties, const std::string& parentId, int index,
+                      ItemCompletion completion) override;
+    void CreateItem(const PropertyMap& properties, const std::string& parentId, ItemCompletion completion) override;
+    void CreateFolder(const PropertyMap& properties, const std::string& parentId, ItemCompletion completion) override;
+    void MoveItem(const std::string& id, const std::string& parentId, int index) override;
+    void MoveItemToTrash(const std::string& id) override;
+    void RestoreFromTrash(const std::string& id, const std::string& parentId, int index) override;
+    void DeleteItem(const std::string& id) override;
+    ZLSyncItem* GetItemLocation(const std::string& id, std::string& parentId, int& index) override;
+    std::unique_ptr<ZLSyncSettings> CreateSettingsFromJson(const Json::Value& json) override;
+    FieldOptions GetTitleFieldOptions(const std::string& key, const std::string& displayName) override;
+    FieldOptions GetColorFieldOptions(const std::string& key, const std::string& displayName) override;
+    FieldOptions GetTextFieldOptions(const std::string& key, const std::string& displayName) override;
+    FieldOptions GetNumberFieldOptions(const std::string& key, const std::string& displayName) override;
+    FieldOptions GetBooleanFieldOptions(const std::string& key, const std::string& displayName) override;
+    FieldOptions GetListFieldOptions(const std::string& key, const std::string& displayName) override;
+    FieldOptions GetNotesFieldOptions(const std::string& key, const std::string& displayName) override;
+    FieldOptions GetTagsFieldOptions(const std::string& key, const std::string& displayName) override;
+    FieldOptions GetLinksFieldOptions(const std::string& key, const std::string& displayName) override;
+    FieldOptions GetDateFieldOptions(bool gregorianAbsolute, const std::string& key,
+                                     const std::string& displayName) override;
+    FieldOptions GetMultiEntityRoleFieldOptions(const std::string& key, const std::string& displayName) override;
+    FieldOptions GetEntityRoleFieldOptions(const std::string& key, const std::string& displayName) override;
+    bool IsSpecialItem(const std::string& id) override;
+    bool IsLinkableItem(const std::string& id) override;
+    std::string GetItemFullPath(ZLSyncItem* item) override;
+    std::string GetItemOpenUrl(ZLSyncItem* item) override;
+    ZLSyncItem* CreateInboxItem() override;
+
+    // The message Close reports when the project could not be written back.
+    static constexpr const char* kSaveFailedMessage = "The selected project could not be saved.";
+
+private:
+    enum class SaveResult { Written, Unchanged, Failed };
+    SaveResult SaveIfChanged();
+    // Steps of Open after the project file was chosen.
+    bool LocateProjectFile(const std::string& projectPath, ErrorReport& error);
+    void ReadOwnBlock();
+    void ReadBinder();
+    void ReadBinderChildren(FMLibrary::FMXmlElement& element, ZLSyncItem& parentItem);
+    void TakeItem(ZLSyncItem& item);
+    // A fingerprint of the in-memory file, to tell whether anything changed since it was
+    // read or written.
+    std::size_t Fingerprint() const;
+    // The folder of the item's files, or empty when its id or number cannot name one inside
+    // the package.
+    std::string ItemFolder(const ZLSyncItem& item) const;
+
+    std::unique_ptr<FMLibrary::FMXmlDocument> xmlDocument;
+    FMLibrary::FMXmlElement* rootElement = nullptr;
+    FMLibrary::FMXmlElement* binderElement = nullptr;
+    FMLibrary::FMXmlElement* ownBlockElement = nullptr;
+    std::string trashFolderId;
+    std::string draftFolderId;
+    std::string researchFolderId;
+    // Labels, statuses, keywords and custom fields with their elements.
+    ZLScrivenerTables tables;
+    std::string lockFilePath;
+    std::string scrivxPath;
+    std::vector<std::string> reservedFieldIds;
+    int maxBinderId = -1;
+    bool lockWritten = false;
+    double formatVersion = -1.0;
+    bool typedFields = false;
+
+    // Save bookkeeping: an explicit change, the file text's fingerprint and the project file's
+    // size and time as last read or written.
+    bool changed = false;
+    std::size_t savedFingerprint = 0;
+    ZLScrivenerPackage::FileStamp savedStamp;
+};

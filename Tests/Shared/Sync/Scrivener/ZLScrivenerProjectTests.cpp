@@ -1,0 +1,471 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "Library/ErrorReport.h"
+#include "Library/FMSafeFile.h"
+#include "Library/FMXmlDocument.h"
+#include "Library/FMXmlElement.h"
+#include "Library/Guid.h"
+#include "Library/ZLStandardApplicationDelegate.h"
+#include "Library/ZLStandardFileSystemDelegate.h"
+#include "Support/ScrivenerFixtures.h"
+#include "Support/TestServices.h"
+#include "Sync/Scrivener/ZLScrivenerProject.h"
+#include "Sync/ZLSyncItem.h"
+
+namespace fs = std::filesystem;
+using ZellTest::FileText;
+using ZellTest::FolderSnapshot;
+using ZellTest::ScrivenerProjectText;
+using ZellTest::WriteScrivenerPackage;
+
+namespace {
+
+const char* const kOwnLock = "app: Zell Timeline 2\nplatform: mac\n";
+
+std::unique_ptr<ZLScrivenerProject> OpenProject(const std::string& path)
+{
+    ErrorReport error;
+    auto project = ZLScrivenerProject::Create(nullptr, path, error);
+    EXPECT_TRUE(project) << path << ": " << error.message;
+    EXPECT_EQ(error.code, 0);
+    return project;
+}
+
+void WriteText(const std::string& path, const std::string& text)
+{
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// The project file read back as a tree, for checking what a save wrote.
+std::unique_ptr<FMLibrary::FMXmlDocument> ReadBack(const std::string& scrivx)
+{
+    ErrorReport error;
+    auto document = FMLibrary::FMXmlDocument::LoadFile(scrivx, error);
+    EXPECT_TRUE(document) << error.message;
+    return document;
+}
+
+std::string OwnBlockText(const FMLibrary::FMXmlDocument& document, const char* child)
+{
+    const auto* block = document.GetRoot()->GetChild("UserProjectData");
+    block = block ? block->GetChild("ZellTimeline") : nullptr;
+    const auto* element = block ? block->GetChild(child) : nullptr;
+    return element ? element->GetValue() : std::string("<none>");
+}
+
+std::string RootAttribute(const FMLibrary::FMXmlDocument& document, const char* name)
+{
+    const auto* attribute = document.GetRoot()->GetAttribute(name);
+    return attribute ? attribute->GetValue() : std::string("<none>");
+}
+
+TEST(ScrivenerProjectTest, RefusedProjectsAreLeftByteForByteAsTheyWere)
+{
+    ZellTest::ResetTestServices();
+    const std::string valid = ScrivenerProjectText("Version=\"2.0\"");
+    struct Case {
+        const char* label;
+        std::function<std::string()> make;  // gives the path to open
+        int code;
+        std::string message;
+    };
+    const std::string locked =
+        "The selected project is currently open in another application.<br />If the problem persists, please "
+        "open and close the project in Scrivener.";
+    const std::string invalid =
+        "The selected project does not appear to be a valid Scrivener 2.0 project.<br />If the problem persists, "
+        "please open and close the project in Scrivener.";
+    const Case cases[] = {
+        {"capital extension",
+         [&] { return fs::path(WriteScrivenerPackage("Refused/caps", "X", valid)).parent_path().string() + "/X.SCRIV"; },
+         16, "The selected project has an invalid file extension (SCRIV)."},
+        {"no project file",
+         [&] {
+             const std::string package = WriteScrivenerPackage("Refused/none", "Novel", valid);
+             fs::remove(package + "/Novel.scrivx");
+             WriteText(package + "/notes.txt", "keep");
+             return package;
+         },
+         16,
+         "The selected project does not have an internal scrivx file.<br />Please try opening the project with "
+         "Scrivener to resolve the issue."},
+        {"two project files",
+         [&] {
+             const std::string package = WriteScrivenerPackage("Refused/two", "Novel", valid);
+             fs::rename(package + "/Novel.scrivx", package + "/A.scrivx");
+             WriteText(package + "/B.scrivx", valid);
+             return package;
+         },
+         16,
+         "The selected project has multiple scrivx files within.<br />Please try opening the project with "
+         "Scrivener to resolve the issue."},
+        {"someone's lock",
+         [&] {
+             const std::string package = WriteScrivenerPackage("Refused/locked", "Novel", valid);
+             WriteText(package + "/Files/user.lock", "app: Scrivener\n");
+             return package;
+         },
+         15, locked},
+        {"a dangling link as lock",
+         [&] {
+             const std::string package = WriteScrivenerPackage("Refused/link", "Novel", valid);
+             fs::create_symlink(package + "/../elsewhere.txt", package + "/Files/user.lock");
+             return package;
+         },
+         15, locked},
+        {"other root",
+         [&] { return WriteScrivenerPackage("Refused/other", "Novel", "<?xml version=\"1.0\"?>\n<Other><Binder/></Other>"); },
+         17, invalid},
+        {"no binder",
+         [&] {
+             return WriteScrivenerPackage("Refused/nobinder", "Novel",
+                                          "<?xml version=\"1.0\"?>\n<ScrivenerProject Version=\"2.0\"><Labels/></ScrivenerProject>");
+         },
+         17, invalid},
+        {"broken XML",
+         [&] { return WriteScrivenerPackage("Refused/broken", "Novel", "<?xml version=\"1.0\"?>\n<ScrivenerProject><Binder>"); },
+         17,
+         "The selected project appears to be corrupt and could not be opened.<br />If the problem persists, please "
+         "open and close the project in Scrivener."},
+        {"missing package",
+         [&] { return ZellTest::MakeTestFolder("Refused/missing") + "/Gone.scriv"; }, 14,
+         "The selected project no longer exists at that location."},
+        {"missing project file",
+         [&] { return WriteScrivenerPackage("Refused/gonefile", "Novel", valid) + "/Other.scrivx"; }, 14,
+         "The selected project no longer exists at that location."},
+    };
+    for (const Case& c : cases) {
+        const std::string path = c.make();
+        const std::string folder = fs::path(path).parent_path().parent_path().string();
+        const auto before = FolderSnapshot(folder);
+        ErrorReport error;
+        EXPECT_FALSE(ZLScrivenerProject::Create(nullptr, path, error)) << c.label;
+        EXPECT_EQ(error.code, c.code) << c.label;
+        EXPECT_EQ(error.message, c.message) << c.label;
+        EXPECT_EQ(FolderSnapshot(folder), before) << c.label;
+    }
+}
+
+TEST(ScrivenerProjectTest, ThePackageNamesItsProjectFileOrHoldsOnlyOne)
+{
+    ZellTest::ResetTestServices();
+    const std::string text = ScrivenerProjectText("Version=\"2.0\"");
+
+    // Only a differently named project file: that one is used.
+    const std::string copy = WriteScrivenerPackage("Choice/copy", "Novel", text);
+    fs::rename(copy + "/Novel.scrivx", copy + "/Draft copy.scrivx");
+    auto project = OpenProject(copy);
+    ASSERT_TRUE(project);
+    EXPECT_EQ(project->GetName(), "Novel");
+    EXPECT_EQ(project->GetPath(), copy);
+    project->Close();
+
+    // The package's own name wins over other candidates.
+    const std::string named = WriteScrivenerPackage("Choice/named", "Novel", text);
+    WriteText(named + "/Other.scrivx", "<?xml version=\"1.0\"?>\n<Broken");
+    EXPECT_TRUE(OpenProject(named));
+
+    // Opening the project file itself gives the package and its name.
+    const std::string direct = WriteScrivenerPackage("Choice/direct", "Novel", text);
+    project = OpenProject(direct + "/Novel.scrivx");
+    ASSERT_TRUE(project);
+    EXPECT_EQ(project->GetPath(), direct);
+    EXPECT_EQ(project->GetName(), "Novel");
+    EXPECT_TRUE(fs::exists(direct + "/Files/user.lock"));
+}
+
+TEST(ScrivenerProjectTest, TheProjectHoldsItsOwnLockWhileOpenAndOnlyRemovesThat)
+{
+    ZellTest::ResetTestServices();
+    const std::string package = WriteScrivenerPackage("Lock/own", "Novel", ScrivenerProjectText("Version=\"2.0\""));
+    const std::string lock = package + "/Files/user.lock";
+    {
+        auto project = OpenProject(package);
+        ASSERT_TRUE(project);
+        EXPECT_EQ(FileText(lock), kOwnLock);
+        EXPECT_TRUE(project->LockFileExists());
+
+        // A second opener is refused while the lock stands, and leaves it alone.
+        ErrorReport error;
+        EXPECT_FALSE(ZLScrivenerProject::Create(nullptr, package, error));
+        EXPECT_EQ(error.code, 15);
+        EXPECT_EQ(FileText(lock), kOwnLock);
+
+        project->Close();
+        EXPECT_FALSE(fs::exists(lock));
+        // A second Close touches nothing.
+        WriteText(lock, "someone else");
+        project->Close();
+        EXPECT_EQ(FileText(lock), "someone else");
+    }
+    // The other program's lock outlives our object.
+    EXPECT_EQ(FileText(lock), "someone else");
+    fs::remove(lock);
+
+    // Without Close, the destructor takes the lock away, and saves nothing.
+    const std::string before = FileText(package + "/Novel.scrivx");
+    {
+        auto project = OpenProject(package);
+        ASSERT_TRUE(project);
+        project->GetLabelId("Unsaved", true);
+    }
+    EXPECT_FALSE(fs::exists(lock));
+    EXPECT_EQ(FileText(package + "/Novel.scrivx"), before);
+    EXPECT_TRUE(OpenProject(package));
+}
+
+TEST(ScrivenerProjectTest, NoLockIsWrittenThroughAFilesFolderThatLeavesThePackage)
+{
+    ZellTest::ResetTestServices();
+    const std::string package = WriteScrivenerPackage("Lock/outside", "Novel", ScrivenerProjectText("Version=\"2.0\""));
+    const std::string outside = ZellTest::MakeTestFolder("Lock/outside-target");
+    fs::remove_all(package + "/Files");
+    fs::create_symlink(outside, package + "/Files");
+    ErrorReport error;
+    EXPECT_FALSE(ZLScrivenerProject::Create(nullptr, package, error));
+    EXPECT_EQ(error.code, 15);
+    EXPECT_TRUE(fs::is_empty(outside));
+}
+
+TEST(ScrivenerProjectTest, OpeningAndClosingAnUnchangedProjectLeavesEveryByte)
+{
+    ZellTest::ResetTestServices();
+    const std::string package = ZellTest::CopyScrivenerFixture("Novel", "Unchanged/novel");
+    const auto before = FolderSnapshot(package);
+    auto project = OpenProject(package);
+    ASSERT_TRUE(project);
+    // Lookups without creating are no change.
+    EXPECT_EQ(project->GetLabelId("Nothing", false), -1);
+    EXPECT_FALSE(project->Save());
+    project->Close();
+    EXPECT_EQ(FolderSnapshot(package), before);
+
+    // A project missing its tables (made empty in memory) is still unchanged on disk.
+    const std::string bare = WriteScrivenerPackage(
+        "Unchanged/bare", "Bare",
+        ScrivenerProjectText("Version=\"2.0\"",
+                             "<UserProjectData><ZellTimeline><UniqueSyncId>X</UniqueSyncId></ZellTimeline></UserProjectData>\n"));
+    const auto bareBefore = FolderSnapshot(bare);
+    project = OpenProject(bare);
+    ASSERT_TRUE(project);
+    project->Close();
+    EXPECT_EQ(FolderSnapshot(bare), bareBefore);
+}
+
+TEST(ScrivenerProjectTest, SavingAChangeWritesTheRootFactsTheVersionAndABackup)
+{
+    ZellTest::ResetTestServices();
+    struct Case {
+        const char* attributes;
+        const char* written;
+        bool typed;
+    };
+    const Case cases[] = {
+        {"", "1.5", false}, {"Version=\"1.0\"", "1.5", false}, {"Version=\"abc\"", "1.5", false},
+        {"Version=\"3\"", "3.0", true}, {"Version=\"2.0\"", "2.0", true},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        const std::string package =
+            WriteScrivenerPackage("Save/version" + std::to_string(index++), "Novel", ScrivenerProjectText(c.attributes));
+        const std::string scrivx = package + "/Novel.scrivx";
+        auto project = OpenProject(package);
+        ASSERT_TRUE(project);
+        EXPECT_EQ(project->GetFormatVersion() >= 2.0f, c.typed) << c.attributes;
+        const std::string original = FileText(scrivx);
+        project->GetStatusId("Revised", true);
+        EXPECT_TRUE(project->Save()) << c.attributes;
+        auto saved = ReadBack(scrivx);
+        ASSERT_TRUE(saved);
+        EXPECT_EQ(RootAttribute(*saved, "Version"), c.written);
+        EXPECT_EQ(FileText(package + "/Files/binder.autosave"), original);
+        EXPECT_EQ(RootAttribute(*saved, "Creator"), ZellTest::TestApplication().GetAppNameAndVersion());
+        EXPECT_EQ(RootAttribute(*saved, "Device"), ZellTest::TestApplication().GetHostName());
+        const std::string modId = RootAttribute(*saved, "ModID");
+        EXPECT_EQ(FMLibrary::Guid(modId).ToString(), modId);
+        EXPECT_EQ(RootAttribute(*saved, "Modified").substr(0, 2), "20");
+        EXPECT_EQ(OwnBlockText(*saved, "LastSyncDate"), RootAttribute(*saved, "Modified"));
+
+        // Nothing changed since: no second write. Another change: the backup is the first save.
+        EXPECT_FALSE(project->Save());
+        const std::string first = FileText(scrivx);
+        project->GetKeywordId("Later", true);
+        EXPECT_TRUE(project->Save());
+        EXPECT_EQ(FileText(package + "/Files/binder.autosave"), first);
+        EXPECT_NE(RootAttribute(*ReadBack(scrivx), "ModID"), modId);
+        project->Close();
+    }
+}
+
+TEST(ScrivenerProjectTest, TheOwnBlockGivesTheUniqueIdAndIsWrittenWithTheFirstSave)
+{
+    ZellTest::ResetTestServices();
+    // No block at all: a new id, which must reach the disk, so opening counts as a change.
+    const std::string package = WriteScrivenerPackage("Own/none", "Novel", ScrivenerProjectText("Version=\"2.0\""));
+    auto project = OpenProject(package);
+    ASSERT_TRUE(project);
+    const std::string id = project->GetUniqueId();
+    EXPECT_EQ(FMLibrary::Guid(id).ToString(), id);
+    EXPECT_EQ(project->GetLastSyncDate(), FMLibrary::DateTimeStamp(1900, 1, 1, 0, 0, 0));
+    project->Close();
+    auto saved = ReadBack(package + "/Novel.scrivx");
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(OwnBlockText(*saved, "UniqueSyncId"), id);
+    EXPECT_EQ(OwnBlockText(*saved, "ZellSyncDate"), "");
+    EXPECT_EQ(OwnBlockText(*saved, "LastSyncDate"), RootAttribute(*saved, "Modified"));
+    for (const char* table : {"LabelSettings", "StatusSettings", "Keywords", "CustomMetaDataSettings"})
+        EXPECT_TRUE(saved->GetRoot()->GetChild(table)) << table;
+    project = OpenProject(package);
+    ASSERT_TRUE(project);
+    EXPECT_EQ(project->GetUniqueId(), id);
+    project->Close();
+
+    // An empty id beside the old name takes the name; dates fall back to the old element.
+    const std::string named = WriteScrivenerPackage(
+        "Own/named", "Novel",
+        ScrivenerProjectText("Version=\"2.0\"", "<UserProjectData><ZellTimeline><UniqueSyncId></UniqueSyncId>"
+                                                "<ZellSyncName>abc</ZellSyncName><LastSyncDate>never</LastSyncDate>"
+                                                "<ZellSyncDate>2020-05-06 07:08:09 +0000</ZellSyncDate>"
+                                                "</ZellTimeline></UserProjectData>\n"));
+    project = OpenProject(named);
+    ASSERT_TRUE(project);
+    EXPECT_EQ(project->GetUniqueId(), "abc");
+    EXPECT_EQ(project->GetLastSyncDate(), FMLibrary::DateTimeStamp(2020, 5, 6, 7, 8, 9));
+    project->Close();
+    saved = ReadBack(named + "/Novel.scrivx");
+    EXPECT_EQ(OwnBlockText(*saved, "UniqueSyncId"), "abc");
+    EXPECT_EQ(OwnBlockText(*saved, "ZellSyncName"), "abc");
+}
+
+TEST(ScrivenerProjectTest, AFileAnotherProgramWroteIsNeverOverwritten)
+{
+    ZellTest::ResetTestServices();
+    ZellTest::TestApplication().ClearLoggedLines();
+    const std::string package = WriteScrivenerPackage("Conflict/other", "Novel", ScrivenerProjectText("Version=\"2.0\""));
+    const std::string scrivx = package + "/Novel.scrivx";
+    auto project = OpenProject(package);
+    ASSERT_TRUE(project);
+    project->GetLabelId("Mine", true);
+    const std::string theirs = ScrivenerProjectText("Version=\"2.0\"", "<Theirs/>\n");
+    WriteText(scrivx, theirs);
+    EXPECT_FALSE(project->Save());
+    EXPECT_EQ(FileText(scrivx), theirs);
+    EXPECT_FALSE(fs::exists(package + "/Files/binder.autosave"));
+
+    // Close tells the user, keeps their file and still gives up the lock.
+    project->Close();
+    EXPECT_EQ(FileText(scrivx), theirs);
+    EXPECT_FALSE(fs::exists(package + "/Files/user.lock"));
+    const auto& lines = ZellTest::TestApplication().GetLoggedLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines.back().find("The selected project could not be saved."), std::string::npos);
+}
+
+TEST(ScrivenerProjectTest, AFailedBackupOrWriteLeavesTheProjectFileWhole)
+{
+    ZellTest::ResetTestServices();
+    const std::string package = WriteScrivenerPackage("Failure/write", "Novel", ScrivenerProjectText("Version=\"2.0\""));
+    const std::string scrivx = package + "/Novel.scrivx";
+    auto project = OpenProject(package);
+    ASSERT_TRUE(project);
+    const std::string original = FileText(scrivx);
+    project->GetLabelId("Change", true);
+
+    // The backup is the first safe write: when it fails the project file is not touched.
+    int writes = 0;
+    FMLibrary::SetSafeWriteFaultHook([&](FMLibrary::FMSafeWriteStep step) {
+        return step == FMLibrary::FMSafeWriteStep::Write && ++writes == 1 ? 28 /* ENOSPC */ : 0;
+    });
+    EXPECT_FALSE(project->Save());
+    EXPECT_EQ(FileText(scrivx), original);
+
+    // The backup works, the project file's write fails: the earlier file is whole.
+    writes = 0;
+    FMLibrary::SetSafeWriteFaultHook([&](FMLibrary::FMSafeWriteStep step) {
+        return step == FMLibrary::FMSafeWriteStep::Sync && ++writes == 2 ? 5 /* EIO */ : 0;
+    });
+    EXPECT_FALSE(project->Save());
+    EXPECT_EQ(FileText(scrivx), original);
+    EXPECT_EQ(FileText(package + "/Files/binder.autosave"), original);
+
+    // Once the disk works again the change is still pending and is written.
+    FMLibrary::SetSafeWriteFaultHook({});
+    EXPECT_TRUE(project->Save());
+    EXPECT_NE(FileText(scrivx).find(">Change</Label>"), std::string::npos);
+    project->Close();
+}
+
+TEST(ScrivenerProjectTest, TheBackupReplacesALinkInsteadOfWritingThroughIt)
+{
+    ZellTest::ResetTestServices();
+    const std::string package = WriteScrivenerPackage("Backup/link", "Novel", ScrivenerProjectText("Version=\"2.0\""));
+    const std::string outside = ZellTest::MakeTestFolder("Backup/outside") + "/victim.txt";
+    WriteText(outside, "precious");
+    fs::create_symlink(outside, package + "/Files/binder.autosave");
+    auto project = OpenProject(package);
+    ASSERT_TRUE(project);
+    const std::string original = FileText(package + "/Novel.scrivx");
+    project->GetLabelId("Change", true);
+    EXPECT_TRUE(project->Save());
+    EXPECT_EQ(FileText(outside), "precious");
+    EXPECT_FALSE(fs::is_symlink(package + "/Files/binder.autosave"));
+    EXPECT_EQ(FileText(package + "/Files/binder.autosave"), original);
+}
+
+// Counts the access brackets the project opens and closes.
+class CountingFileSystem final : public ZLStandardFileSystemDelegate {
+public:
+    using ZLStandardFileSystemDelegate::ZLStandardFileSystemDelegate;
+    bool BeginFileAccess(const std::string& path, std::string& token) override
+    {
+        ++begun;
+        token = path;
+        return true;
+    }
+    bool EndFileAccess(const std::string&) override
+    {
+        ++ended;
+        return true;
+    }
+    int begun = 0;
+    int ended = 0;
+};
+
+TEST(ScrivenerProjectTest, EveryFileAccessIsEndedOnEveryWayOut)
+{
+    ZellTest::ResetTestServices();
+    CountingFileSystem counting({ZellTest::TestFileSystem().GetBundlePath(), ZellTest::TestFileSystem().GetAppSupportDirectory(),
+                                 ZellTest::TestFileSystem().GetCacheDirectory()});
+    ZLFileSystemDelegate* installed = gFileSystemDelegate;
+    gFileSystemDelegate = &counting;
+
+    const std::string valid = ScrivenerProjectText("Version=\"2.0\"");
+    const std::string broken = WriteScrivenerPackage("Access/broken", "Novel", "<?xml version=\"1.0\"?>\n<Broken");
+    const std::string locked = WriteScrivenerPackage("Access/locked", "Novel", valid);
+    WriteText(locked + "/Files/user.lock", "x");
+    for (const std::string& path : {broken, locked}) {
+        ErrorReport error;
+        EXPECT_FALSE(ZLScrivenerProject::Create(nullptr, path, error));
+    }
+    {
+        auto project = OpenProject(ZellTest::CopyScrivenerFixture("Novel", "Access/novel"));
+        ASSERT_TRUE(project);
+        project->GetLabelId("New", true);
+        project->Save();
+        project->Close();
+    }
+    gFileSystemDelegate = installed;
+    EXPECT_GT(counting.begun, 0);
+    EXPECT_EQ(counting.begun, counting.ended);
+}
+
+}
