@@ -30,9 +30,16 @@ TEST(SyncManagerTest, OpeningRefusesAnEmptyPathAndFilesOfNoProjectKind)
         EXPECT_EQ(error.code, c.code) << c.path;
         EXPECT_EQ(error.message, c.message) << c.path;
     }
-    // The two kinds a user may choose are known, but none opens here: a plain failure, never
-    // one that reads as still loading.
-    for (const char* path : {"/p/Novel.scriv", "/p/Novel.scrivx", "ulysses", "Ulysses"}) {
+    // A Scrivener project that is not there is gone, not unrecognised.
+    for (const char* path : {"/p/Novel.scriv", "/p/Novel.scrivx"}) {
+        ErrorReport error;
+        EXPECT_FALSE(manager.OpenProject(path, error)) << path;
+        EXPECT_EQ(error.code, 14) << path;
+        EXPECT_EQ(error.message, "The selected project no longer exists at that location.") << path;
+    }
+    // Ulysses is known, but does not open here: a plain failure, never one that reads as
+    // still loading.
+    for (const char* path : {"ulysses", "Ulysses"}) {
         ErrorReport error;
         EXPECT_FALSE(manager.OpenProject(path, error)) << path;
         EXPECT_EQ(error.code, 16) << path;

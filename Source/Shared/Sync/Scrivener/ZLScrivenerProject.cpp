@@ -16,10 +16,11 @@
 #include "Library/Guid.h"
 #include "Library/ZLApplicationDelegate.h"
 #include "Library/ZLFileSystemDelegate.h"
+#include "Model/SyncRecords/ZLSyncSettings.h"
 #include "Sync/Scrivener/ZLScrivenerDocument.h"
 #include "Sync/Scrivener/ZLScrivenerLayout.h"
-#include "Sync/Scrivener/ZLScrivenerManagerCalls.h"
 #include "Sync/ZLSyncItem.h"
+#include "Sync/ZLSyncManager.h"
 
 using FMLibrary::FMXmlElement;
 namespace Layout = ZLScrivenerLayout;
@@ -82,7 +83,10 @@ ZLScrivenerProject::ZLScrivenerProject(ZLSyncManager* manager)
                        "pageBreakBefore", "compileAsIs", "targetCount",     "targetCountType",
                        "progress",       "totalWords",  "totalCharacters", "allKeywords"}
 {
-    tables.SetColorForName([this](const std::string& labelName) { return ZLScrivenerColorForName(this->manager, labelName); });
+    // New labels take the template's colour of the same name.
+    tables.SetColorForName([this](const std::string& labelName) {
+        return this->manager ? this->manager->GetColorForName(labelName) : FMLibrary::FMColor(0.5f, 0.5f, 0.5f, 1.0f);
+    });
 }
 
 ZLScrivenerProject::~ZLScrivenerProject()
@@ -333,8 +337,12 @@ void ZLScrivenerProject::Close()
 {
     if (!lockWritten)
         return;
-    if (SaveIfChanged() == SaveResult::Failed)
-        ZLScrivenerReportSyncError(manager, kSaveFailedMessage);
+    if (SaveIfChanged() == SaveResult::Failed) {
+        if (gApplicationDelegate)
+            gApplicationDelegate->Log(kSaveFailedMessage);
+        if (manager)
+            manager->ReportSyncError(kSaveFailedMessage, false);
+    }
     RemoveLockFile();
 }
 
@@ -498,7 +506,8 @@ std::string ZLScrivenerProject::ReadSynopsis(ZLSyncItem* item)
 {
     ZLScrivenerFileAccess access(path);
     const std::string file = GetSynopsisPath(item, true);
-    if (file.empty() || !Package::IsInsideFolder(path, file))
+    // Most items have no synopsis: the cheap test first, the resolving one only for a file.
+    if (file.empty() || !gFileSystemDelegate->FileExists(file) || !Package::IsInsideFolder(path, file))
         return {};
     bool ok = false;
     std::string text = gFileSystemDelegate->ReadFile(file, ok);
@@ -523,7 +532,8 @@ void ZLScrivenerProject::WriteSynopsis(ZLSyncItem* item, const std::string& text
 
 std::unique_ptr<ZLSyncSettings> ZLScrivenerProject::CreateDefaultSettings()
 {
-    return nullptr;
+    // A project seen for the first time maps its titles and labels.
+    return ZLSyncSettings::Create({{"Title", "title"}, {"Label", "color"}}, "yyyy-mm-dd", true);
 }
 
 void ZLScrivenerProject::SetItemTitle(ZLSyncItem* item, const std::string& itemTitle)

@@ -18,7 +18,11 @@
 #include "Support/ScrivenerFixtures.h"
 #include "Support/TestServices.h"
 #include "Sync/Scrivener/ZLScrivenerProject.h"
+#include "Model/Template/ZLTemplate.h"
+#include "Model/ZLNamedColor.h"
+#include "Model/ZLTimeline.h"
 #include "Sync/ZLSyncItem.h"
+#include "Sync/ZLSyncManager.h"
 
 namespace fs = std::filesystem;
 using ZellTest::FileText;
@@ -466,6 +470,36 @@ TEST(ScrivenerProjectTest, EveryFileAccessIsEndedOnEveryWayOut)
     gFileSystemDelegate = installed;
     EXPECT_GT(counting.begun, 0);
     EXPECT_EQ(counting.begun, counting.ended);
+}
+
+TEST(ScrivenerProjectTest, TheSyncManagerOpensBothPathFormsAndClosesWithTheLock)
+{
+    ZellTest::ResetTestServices();
+    auto timeline = ZLTimeline::CreateNew();
+    ZLSyncManager manager(nullptr, timeline.get());
+    const std::string package = ZellTest::CopyScrivenerFixture("Novel", "Manager/novel");
+    for (const std::string& path : {package, package + "/Novel.scrivx"}) {
+        ErrorReport error;
+        ASSERT_TRUE(manager.OpenProject(path, error)) << path << ": " << error.message;
+        auto* project = dynamic_cast<ZLScrivenerProject*>(manager.GetProject());
+        ASSERT_NE(project, nullptr);
+        EXPECT_EQ(project->GetProjectKind(), 0);
+        EXPECT_EQ(manager.GetProjectId(), "5D1F7E2A-3B4C-4D5E-8F60-718293A4B5C6");
+        EXPECT_TRUE(fs::exists(package + "/Files/user.lock"));
+
+        // A new label takes the template's colour of its name.
+        ZLNamedColor* color = timeline->GetMetaTemplate()->GetDefaultColor();
+        ASSERT_NE(color, nullptr);
+        const int label = project->GetLabelId(color->GetName(), true);
+        // Written with six decimals and read back on the second opening.
+        const FMLibrary::FMColor expected = manager.GetColorForName(color->GetName());
+        const FMLibrary::FMColor made = project->GetLabelColor(label);
+        EXPECT_NEAR(made.red, expected.red, 1e-5);
+        EXPECT_NEAR(made.green, expected.green, 1e-5);
+        EXPECT_NEAR(made.blue, expected.blue, 1e-5);
+        manager.CloseProject();
+        EXPECT_FALSE(fs::exists(package + "/Files/user.lock"));
+    }
 }
 
 }
