@@ -5,14 +5,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <filesystem>
-#include <system_error>
+#include <algorithm>
 
 #include "Library/FMSafeFile.h"
 #include "Library/FMStringUtilities.h"
 #include "Library/ZLFileSystemDelegate.h"
-
-namespace fs = std::filesystem;
 
 namespace ZLScrivenerPackage {
 
@@ -56,23 +53,29 @@ bool CreateExclusiveFile(const std::string& path, std::string_view bytes)
     return false;
 }
 
-bool IsInsideFolder(const std::string& folder, const std::string& path)
+EntryState InspectBelow(const std::string& package, std::string_view relative)
 {
-    std::error_code error;
-    const fs::path base = fs::weakly_canonical(folder, error);
-    if (error)
-        return false;
-    const fs::path target = fs::weakly_canonical(path, error);
-    if (error)
-        return false;
-    auto baseIt = base.begin();
-    auto targetIt = target.begin();
-    for (; baseIt != base.end(); ++baseIt, ++targetIt) {
-        if (targetIt == target.end() || *baseIt != *targetIt)
-            return false;
+    std::string path = package;
+    size_t start = 0;
+    while (start <= relative.size()) {
+        const size_t slash = std::min(relative.find('/', start), relative.size());
+        const std::string_view component = relative.substr(start, slash - start);
+        start = slash + 1;
+        if (component.empty() || component == ".")
+            continue;
+        // Relative paths are made here from fixed names and checked ids; a climbing one is a
+        // fault that must not reach the disk.
+        if (component == "..")
+            return EntryState::Linked;
+        path += "/";
+        path += component;
+        struct stat info;
+        if (lstat(path.c_str(), &info) != 0)
+            return EntryState::Missing;
+        if (S_ISLNK(info.st_mode))
+            return EntryState::Linked;
     }
-    // The folder itself is not inside it.
-    return targetIt != target.end();
+    return EntryState::Present;
 }
 
 FileStamp StampOf(const std::string& path)

@@ -19,9 +19,11 @@ bool PathEntryExists(const std::string& path);
 // writes the bytes. False, with nothing left behind, when the file could not be made whole.
 bool CreateExclusiveFile(const std::string& path, std::string_view bytes);
 
-// Whether the path, with every link on the way resolved, lies inside the folder. Parts that
-// do not exist yet are taken as written.
-bool IsInsideFolder(const std::string& folder, const std::string& path);
+// How a path below the package stands, walked component by component without following
+// links: every component there and none a link; some component missing (none of those there
+// a link); or a link on the way, which could lead out of the package.
+enum class EntryState { Present, Missing, Linked };
+EntryState InspectBelow(const std::string& package, std::string_view relative);
 
 // Size and modification time of a file, to tell whether another program wrote it.
 struct FileStamp {

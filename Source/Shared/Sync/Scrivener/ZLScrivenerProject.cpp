@@ -4,7 +4,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <functional>
 
 #include "Library/DateTimeStamp.h"
 #include "Library/ErrorReport.h"
@@ -200,7 +199,6 @@ bool ZLScrivenerProject::Open(const std::string& projectPath, ErrorReport& error
     // Elements made empty for missing tables are no change of their own; what Open had to
     // make up (an id, an item UUID) is, and was marked.
     tables.TakeChanged();
-    savedFingerprint = Fingerprint();
     isOpen = true;
     return true;
 }
@@ -281,11 +279,6 @@ void ZLScrivenerProject::TakeItem(ZLSyncItem& item)
     maxBinderId = std::max(maxBinderId, static_cast<int>(item.GetBinderId()));
 }
 
-std::size_t ZLScrivenerProject::Fingerprint() const
-{
-    return xmlDocument ? std::hash<std::string>{}(xmlDocument->ToString()) : 0;
-}
-
 bool ZLScrivenerProject::Refresh()
 {
     return true;
@@ -300,7 +293,7 @@ ZLScrivenerProject::SaveResult ZLScrivenerProject::SaveIfChanged()
         item->UpdateXmlElement(this);
     if (tables.TakeChanged())
         changed = true;
-    if (!changed && Fingerprint() == savedFingerprint)
+    if (!changed)
         return SaveResult::Unchanged;
     // Another program wrote the file since we read or wrote it: its work is not overwritten.
     if (Package::StampOf(scrivxPath) != savedStamp)
@@ -316,14 +309,13 @@ ZLScrivenerProject::SaveResult ZLScrivenerProject::SaveIfChanged()
 
     // The backup of the file as it stands comes first; without it the file is not replaced.
     // Its folder must be the package's own (a link at the backup itself is replaced).
-    if (!Package::IsInsideFolder(path, Join(path, Layout::kFilesFolder)) ||
+    if (Package::InspectBelow(path, Layout::kFilesFolder) != Package::EntryState::Present ||
         !Package::WriteBackup(scrivxPath, Join(path, Layout::kBinderBackup)))
         return SaveResult::Failed;
     ErrorReport writeError;
     if (!xmlDocument->SaveFile(scrivxPath, writeError))
         return SaveResult::Failed;
     changed = false;
-    savedFingerprint = Fingerprint();
     savedStamp = Package::StampOf(scrivxPath);
     return SaveResult::Written;
 }
@@ -357,7 +349,7 @@ bool ZLScrivenerProject::WriteLockFile()
         return false;
     ZLScrivenerFileAccess access(path);
     // A "Files" folder that links out of the package gets no lock written through it.
-    if (!Package::IsInsideFolder(path, lockFilePath))
+    if (Package::InspectBelow(path, Layout::kFilesFolder) != Package::EntryState::Present)
         return false;
     if (!Package::CreateExclusiveFile(lockFilePath, Layout::kLockFileText))
         return false;
@@ -465,11 +457,27 @@ bool ZLScrivenerProject::FieldShowsTime(const std::string& key)
 std::string ZLScrivenerProject::ItemFolder(const ZLSyncItem& item) const
 {
     if (formatVersion < Layout::kTypedFormatVersion)
-        return Join(path, Layout::kDocsFolder);
+        return std::string(Layout::kDocsFolder);
     // Only a Guid names a folder: any other id could lead out of the package.
     if (!Package::IsGuidText(item.GetId()))
         return {};
-    return Join(Join(path, Layout::kDataFolder), item.GetId());
+    return std::string(Layout::kDataFolder) + "/" + item.GetId();
+}
+
+std::string ZLScrivenerProject::SynopsisFile(const ZLSyncItem& item, bool lookInOldPlace) const
+{
+    const std::string folder = ItemFolder(item);
+    if (folder.empty())
+        return {};
+    if (formatVersion >= Layout::kTypedFormatVersion)
+        return folder + "/" + std::string(Layout::kSynopsisFile);
+    const std::string fileName = FMLibrary::IntToString(static_cast<int>(item.GetBinderId())) +
+                                 std::string(Layout::kSynopsisSuffix);
+    const std::string current = folder + "/" + fileName;
+    if (!lookInOldPlace || Package::PathEntryExists(Join(path, current)))
+        return current;
+    const std::string old = std::string(Layout::kFilesFolder) + "/" + fileName;
+    return gFileSystemDelegate->FileExists(Join(path, old)) ? old : current;
 }
 
 void ZLScrivenerProject::EnsureItemFolder(ZLSyncItem* item)
@@ -480,50 +488,48 @@ void ZLScrivenerProject::EnsureItemFolder(ZLSyncItem* item)
     if (folder.empty())
         return;
     ZLScrivenerFileAccess access(path);
-    if (Package::PathEntryExists(folder) || !Package::IsInsideFolder(path, folder))
+    // Only a missing folder is made, and only below folders that are no links.
+    if (Package::InspectBelow(path, folder) != Package::EntryState::Missing)
         return;
-    gFileSystemDelegate->CreateDirectories(folder);
+    gFileSystemDelegate->CreateDirectories(Join(path, folder));
 }
 
 std::string ZLScrivenerProject::GetSynopsisPath(ZLSyncItem* item, bool lookInOldPlace)
 {
     if (!item || path.empty())
         return {};
-    const std::string folder = ItemFolder(*item);
-    if (folder.empty())
-        return {};
-    if (formatVersion >= Layout::kTypedFormatVersion)
-        return Join(folder, Layout::kSynopsisFile);
-    const std::string number = FMLibrary::IntToString(static_cast<int>(item->GetBinderId()));
-    const std::string current = Join(folder, number + std::string(Layout::kSynopsisSuffix));
-    if (!lookInOldPlace || gFileSystemDelegate->FileExists(current))
-        return current;
-    const std::string old = Join(Join(path, Layout::kFilesFolder), number + std::string(Layout::kSynopsisSuffix));
-    return gFileSystemDelegate->FileExists(old) ? old : current;
+    const std::string file = SynopsisFile(*item, lookInOldPlace);
+    return file.empty() ? std::string() : Join(path, file);
 }
 
 std::string ZLScrivenerProject::ReadSynopsis(ZLSyncItem* item)
 {
+    if (!item || path.empty())
+        return {};
     ZLScrivenerFileAccess access(path);
-    const std::string file = GetSynopsisPath(item, true);
-    // Most items have no synopsis: the cheap test first, the resolving one only for a file.
-    if (file.empty() || !gFileSystemDelegate->FileExists(file) || !Package::IsInsideFolder(path, file))
+    const std::string file = SynopsisFile(*item, true);
+    if (file.empty() || Package::InspectBelow(path, file) != Package::EntryState::Present)
         return {};
     bool ok = false;
-    std::string text = gFileSystemDelegate->ReadFile(file, ok);
+    std::string text = gFileSystemDelegate->ReadFile(Join(path, file), ok);
     return ok ? text : std::string();
 }
 
 void ZLScrivenerProject::WriteSynopsis(ZLSyncItem* item, const std::string& text)
 {
+    if (!item || path.empty())
+        return;
     ZLScrivenerFileAccess access(path);
-    const std::string file = GetSynopsisPath(item, true);
-    if (file.empty() || !Package::IsInsideFolder(path, file))
+    const std::string file = SynopsisFile(*item, true);
+    if (file.empty())
         return;
+    const Package::EntryState state = Package::InspectBelow(path, file);
     // An empty synopsis empties the file that holds one and makes none where there is none.
-    if (text.empty() && !gFileSystemDelegate->IsRegularFile(file))
+    if (state == Package::EntryState::Linked || (state == Package::EntryState::Missing && text.empty()))
         return;
-    FMLibrary::WriteFileSafely(file, text);
+    if (state == Package::EntryState::Present && !gFileSystemDelegate->IsRegularFile(Join(path, file)))
+        return;
+    FMLibrary::WriteFileSafely(Join(path, file), text);
 }
 
 // ---- Binder items, field options and settings -------------------------------------------

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstddef>
 #include <map>
 #include <memory>
 #include <string>
@@ -43,7 +42,9 @@ public:
     bool LockFileExists() const;
     float GetFormatVersion() const { return static_cast<float>(formatVersion); }
 
-    // Something in the in-memory file must reach the disk with the next save.
+    // Something in the in-memory file must reach the disk with the next save. Every edit of
+    // the file (items, binder, own block) marks it; the tables mark their own additions. An
+    // unmarked project is never written, so opening and closing it changes no byte.
     void MarkChanged() { changed = true; }
 
     // Tables (labels, statuses, keywords, custom fields).
@@ -121,12 +122,10 @@ private:
     void ReadBinder();
     void ReadBinderChildren(FMLibrary::FMXmlElement& element, ZLSyncItem& parentItem);
     void TakeItem(ZLSyncItem& item);
-    // A fingerprint of the in-memory file, to tell whether anything changed since it was
-    // read or written.
-    std::size_t Fingerprint() const;
-    // The folder of the item's files, or empty when its id or number cannot name one inside
-    // the package.
+    // The folder of the item's files and its synopsis file, relative to the package; empty
+    // when the item's id cannot name one inside it.
     std::string ItemFolder(const ZLSyncItem& item) const;
+    std::string SynopsisFile(const ZLSyncItem& item, bool lookInOldPlace) const;
 
     std::unique_ptr<FMLibrary::FMXmlDocument> xmlDocument;
     FMLibrary::FMXmlElement* rootElement = nullptr;
@@ -145,9 +144,8 @@ private:
     double formatVersion = -1.0;
     bool typedFields = false;
 
-    // Save bookkeeping: an explicit change, the file text's fingerprint and the project file's
-    // size and time as last read or written.
+    // Save bookkeeping: whether the in-memory file was edited since it was read or written,
+    // and the project file's size and time as last read or written.
     bool changed = false;
-    std::size_t savedFingerprint = 0;
     ZLScrivenerPackage::FileStamp savedStamp;
 };
