@@ -1,0 +1,97 @@
+// Arbitrary bytes as the ".scrivx" of a fresh package, opened as a Scrivener project. What
+// opens takes one change, writes a synopsis for every item, saves, closes and opens again
+// with the same id and the change. Whatever the bytes, no file appears outside the package
+// and no lock is left after Close or a refused open.
+#include "FuzzInput.h"
+
+#include "Library/ErrorReport.h"
+#include "Sync/Scrivener/ZLScrivenerProject.h"
+#include "Sync/ZLSyncItem.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kScratch = "/tmp/zell-scrivener-project-fuzz";
+const std::string kWork = kScratch + "/work";
+const std::string kPackage = kWork + "/Novel.scriv";
+const std::string kOutside = kWork + "/Outside";
+
+void Check(bool condition)
+{
+    if (!condition)
+        __builtin_trap();
+}
+
+// Nothing beside the package in the work folder, nothing in the folder next to it, no lock.
+void CheckNothingEscaped()
+{
+    std::error_code error;
+    int entries = 0;
+    for (const auto& entry : fs::directory_iterator(kWork, error)) {
+        (void)entry;
+        ++entries;
+    }
+    Check(entries == 2);
+    Check(fs::is_empty(kOutside, error));
+    Check(!fs::exists(fs::symlink_status(kPackage + "/Files/user.lock", error)));
+}
+
+}
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    std::error_code error;
+    fs::remove_all(kScratch, error);
+    fs::create_directories(kScratch + "/Caches", error);
+    ZellFuzz::InstallFuzzHostServices(kScratch, "Zell Timeline");
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    std::error_code error;
+    fs::remove_all(kWork, error);
+    fs::create_directories(kPackage + "/Files", error);
+    fs::create_directories(kOutside, error);
+    std::ofstream(kPackage + "/Novel.scrivx", std::ios::binary)
+        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+
+    ErrorReport openError;
+    auto project = ZLScrivenerProject::Create(nullptr, kPackage, openError);
+    if (!project) {
+        Check(openError.code == 15 || openError.code == 17);
+        CheckNothingEscaped();
+        return 0;
+    }
+    const int label = project->GetLabelId("Fuzz label", true);
+    for (const auto& [id, item] : project->GetItemsById()) {
+        project->EnsureItemFolder(item);
+        project->WriteSynopsis(item, "synopsis");
+        project->ReadSynopsis(item);
+    }
+    const bool saved = project->Save();
+    const std::string uniqueId = project->GetUniqueId();
+    project->Close();
+    project.reset();
+    CheckNothingEscaped();
+    if (!saved)
+        return 0;
+
+    ErrorReport reopenError;
+    auto reopened = ZLScrivenerProject::Create(nullptr, kPackage, reopenError);
+    Check(reopened != nullptr);
+    Check(reopened->GetUniqueId() == uniqueId);
+    Check(label < 0 || reopened->GetLabelId("Fuzz label", false) == label);
+    reopened->Close();
+    reopened.reset();
+    CheckNothingEscaped();
+    return 0;
+}
