@@ -78,6 +78,35 @@ EntryState InspectBelow(const std::string& package, std::string_view relative)
     return EntryState::Present;
 }
 
+bool ReadPlainFile(const std::string& path, std::string& bytes)
+{
+    bytes.clear();
+    // Without blocking, so a pipe put in a file's place is never waited on.
+    const int file = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (file < 0)
+        return false;
+    struct stat info;
+    bool ok = fstat(file, &info) == 0 && S_ISREG(info.st_mode);
+    if (ok) {
+        bytes.reserve(static_cast<size_t>(info.st_size));
+        char chunk[65536];
+        for (;;) {
+            const ssize_t count = read(file, chunk, sizeof chunk);
+            if (count < 0 && errno == EINTR)
+                continue;
+            if (count <= 0) {
+                ok = count == 0;
+                break;
+            }
+            bytes.append(chunk, static_cast<size_t>(count));
+        }
+    }
+    close(file);
+    if (!ok)
+        bytes.clear();
+    return ok;
+}
+
 FileStamp StampOf(const std::string& path)
 {
     struct stat info;

@@ -25,6 +25,9 @@ bool CreateExclusiveFile(const std::string& path, std::string_view bytes);
 enum class EntryState { Present, Missing, Linked };
 EntryState InspectBelow(const std::string& package, std::string_view relative);
 
+// Reads a whole regular file that is no link; false, with bytes empty, for anything else.
+bool ReadPlainFile(const std::string& path, std::string& bytes);
+
 // Size and modification time of a file, to tell whether another program wrote it.
 struct FileStamp {
     std::int64_t size = -1;

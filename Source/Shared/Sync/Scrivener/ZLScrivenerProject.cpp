@@ -122,9 +122,10 @@ bool ZLScrivenerProject::LocateProjectFile(const std::string& projectPath, Error
         return true;
     }
     if (extension == Layout::kProjectFileExtension) {
-        path = FMLibrary::GetParentPath(given);
+        const size_t separator = given.find_last_of("/\\");
+        path = separator == std::string::npos ? std::string(".") : given.substr(0, separator);
         if (path.empty())
-            path = ".";
+            path = "/";
         scrivxPath = given;
         return true;
     }
@@ -508,11 +509,12 @@ std::string ZLScrivenerProject::ReadSynopsis(ZLSyncItem* item)
         return {};
     ZLScrivenerFileAccess access(path);
     const std::string file = SynopsisFile(*item, true);
-    if (file.empty() || Package::InspectBelow(path, file) != Package::EntryState::Present)
+    // The folders on the way are walked; the file itself is opened refusing a link.
+    if (file.empty() || Package::InspectBelow(path, FMLibrary::GetParentPath(file)) != Package::EntryState::Present)
         return {};
-    bool ok = false;
-    std::string text = gFileSystemDelegate->ReadFile(Join(path, file), ok);
-    return ok ? text : std::string();
+    std::string text;
+    Package::ReadPlainFile(Join(path, file), text);
+    return text;
 }
 
 void ZLScrivenerProject::WriteSynopsis(ZLSyncItem* item, const std::string& text)
