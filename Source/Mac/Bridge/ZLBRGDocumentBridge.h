@@ -196,8 +196,23 @@ public:
     bool events_addAttachment_title(const std::string& ids, const std::string& path, const std::string& title);
     // Only for the open sync project of that id (any letter case); the view updates in any case.
     void events_removeSyncLinkForProject(const std::string& ids, const std::string& projectId);
+    // The old link goes from each event; the new one gets a new id.
+    void events_editExternalLink_newPath_newDescription(const std::string& ids, const std::string& linkId,
+                                                        const std::string& newPath,
+                                                        const std::string& newDescription);
+    void events_removeExternalLink(const std::string& ids, const std::string& linkId);
+    // Always YES.
+    bool removeImageForEvents(const std::string& ids);
+    void events_renameAttachment_newTitle(const std::string& ids, const std::string& attachmentId,
+                                          const std::string& newTitle);
+    void events_removeAttachment(const std::string& ids, const std::string& attachmentId);
+    // YES when every link to a local file became an attachment; NO when any file stayed a link.
+    bool attachLocalExternallyLinkedFiles();
+    void importLinkedImagesForUpgrade();
+    // Returns before the downloads end; the files are attached later, as an undo step of their own.
+    void downloadAndAttachRemoteImageFiles();
 
-    // ---- Lanes, templates, view state and filters (ZLBRGDocumentBridgeLanes.cpp) ----
+    // ---- Lanes, templates and the JSON for the page (ZLBRGDocumentBridgeLanes.cpp) ----
     // A name of no entity type ungroups the lanes.
     void changeLanesToType(const std::string& entityTypeName);
     void changeLaneToSingleEntity_forType(const std::string& entityId, const std::string& entityTypeId);
@@ -229,6 +244,56 @@ public:
     void displaySettingsUpdated();
     void updateEventDateStrings();
 
+    // ---- View state and filters (ZLBRGDocumentBridgeView.cpp) ----
+    // Saved with the timeline and never undone. A getter of a value never stored stores its
+    // default and answers it.
+    void setLaneForEntityId_isCollapsed(const std::string& laneEntityId, bool collapsed);
+    // Entity Guid texts joined by ",".
+    void setColumnStateForVisibleEntityIds_hiddenEntityIds(const std::string& visibleIds, const std::string& hiddenIds);
+    void setEntityColumnType(const std::string& entityTypeId);
+    void setNodeForEvent_inLane_isShowingMoreInfo(const std::string& eventId, const std::string& laneId,
+                                                  bool showing);
+    void setParentNodeForEvent_inLane_isExpanded(const std::string& eventId, const std::string& laneId,
+                                                 bool expanded);
+    void setUnitScale(double scale);
+    // An x equal to the smallest 64-bit value stands for no horizontal position: only y is stored.
+    void setScrollPosition_yPosition(std::int64_t x, std::int64_t y);
+    // Defaults: NO, YES, NO, YES, 350.0, 350.0, NO, YES.
+    bool isRelationshipViewMode();
+    void setRelationshipViewMode(bool on);
+    void setSideBarExpanded(bool expanded);
+    bool isSideBarExpanded();
+    void setRelationshipEventColumnExpanded(bool expanded);
+    bool isRelationshipEventColumnExpanded();
+    bool inspectorIsOpen();
+    void setInspectorIsOpen(bool open);
+    void setInspectorWidth(double width);
+    double inspectorWidth();
+    void setSyncBinderWidth(double width);
+    double syncBinderWidth();
+    void setRelationshipViewFlattenTree(bool flatten);
+    bool isRelationshipViewTreeFlattened();
+    void setRelationshipViewShowOffsets(bool show);
+    bool shouldRelationshipViewShowOffsets();
+    // The text read as a position of the template's first range property; 0 when it does not
+    // read. The flag is written whenever the pointer is given.
+    std::int64_t timestampForPositionString_stringIsValid(const std::string& positionText, bool* stringIsValid);
+    void showAllEvents();
+    bool filterIsActive();
+    void setFilterIsActive(bool active);
+    void setCurrentFilterString(const std::string& conditions);
+    // Handed on in this order: logic, scope, value.
+    void addFilterItemWithLogic_scope_value(const std::string& logic, const std::string& scope,
+                                            const std::string& value);
+    void removeFilterItemWithId(const std::string& filterItemId);
+    // 0 without a current filter.
+    int filterItemCount();
+    void saveCurrentFilterWithName(const std::string& name);
+    void loadSavedFilter(const std::string& name);
+    void removeSavedFilter(const std::string& name);
+    // In name order.
+    std::vector<std::string> savedFilterNames();
+
     // ---- Bookmarks, edit services, CSV, to-dos and suggestions (ZLBRGDocumentBridgeEditing.cpp) ----
     // The timestamp cut toward zero to whole seconds (or units); one that is not a finite
     // number within the 64-bit range makes no bookmark.
@@ -251,6 +316,19 @@ public:
     bool canPaste();
     void paste();
     void duplicateSelection();
+    // Base64 JSON {"scrollPosition", "selectEventId", "highlightString"} of the hit; "" for no
+    // hit or an empty text. Next and previous step from the selection.
+    std::string performSearchForString(const std::string& text);
+    std::string findNextForString(const std::string& text);
+    std::string findPreviousForString(const std::string& text);
+    // The whole view's update JSON (Base64) for image export and printing.
+    std::string entireJsonStringForExportUsingSkin_andTextSize_omitCollapsedLanes(const std::string& skin,
+                                                                                  double textSize,
+                                                                                  bool omitCollapsedLanes);
+    // The script of an exported web page (not Base64 as a whole).
+    std::string entireJsonStringForWebExport();
+    // The image, thumbnail and attachment files the exported page copies, in the document's order.
+    std::vector<std::string> attachedFileListForWebExport();
     // Date form 0 "%d %B %Y", 1 "%Y-%m-%d", 2 "%d/%m/%Y", 3 "%m/%d/%Y"; a failed write is not reported.
     void exportCSV_dateform_timeform_delimiter(const std::string& path, int dateForm, bool twentyFourHour,
                                                bool comma);

@@ -92,6 +92,39 @@ void ZLBRGDocumentBridge::duplicateSelection()
     wrappedDoc->DuplicateSelection();
 }
 
+// ---- Search and export ----
+
+std::string ZLBRGDocumentBridge::performSearchForString(const std::string& text)
+{
+    return wrappedDoc->PerformSearch(text);
+}
+
+std::string ZLBRGDocumentBridge::findNextForString(const std::string& text)
+{
+    return wrappedDoc->FindNext(text);
+}
+
+std::string ZLBRGDocumentBridge::findPreviousForString(const std::string& text)
+{
+    return wrappedDoc->FindPrevious(text);
+}
+
+std::string ZLBRGDocumentBridge::entireJsonStringForExportUsingSkin_andTextSize_omitCollapsedLanes(
+    const std::string& skin, double textSize, bool omitCollapsedLanes)
+{
+    return wrappedDoc->EntireJsonForExport(skin, omitCollapsedLanes, textSize);
+}
+
+std::string ZLBRGDocumentBridge::entireJsonStringForWebExport()
+{
+    return wrappedDoc->EntireJsonForWebExport();
+}
+
+std::vector<std::string> ZLBRGDocumentBridge::attachedFileListForWebExport()
+{
+    return wrappedDoc->AttachedFileListForWebExport();
+}
+
 // ---- CSV ----
 
 void ZLBRGDocumentBridge::exportCSV_dateform_timeform_delimiter(const std::string& path, int dateForm,

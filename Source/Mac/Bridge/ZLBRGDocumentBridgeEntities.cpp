@@ -115,6 +115,56 @@ bool ZLBRGDocumentBridge::events_addAttachment_title(const std::string& ids, con
     return wrappedDoc->AddAttachment(ids, path, title);
 }
 
+void ZLBRGDocumentBridge::events_editExternalLink_newPath_newDescription(const std::string& ids,
+                                                                         const std::string& linkId,
+                                                                         const std::string& newPath,
+                                                                         const std::string& newDescription)
+{
+    wrappedDoc->EditExternalLink(ids, linkId, newPath, newDescription);
+}
+
+void ZLBRGDocumentBridge::events_removeExternalLink(const std::string& ids, const std::string& linkId)
+{
+    wrappedDoc->RemoveExternalLink(ids, linkId);
+}
+
+bool ZLBRGDocumentBridge::removeImageForEvents(const std::string& ids)
+{
+    return wrappedDoc->RemoveImageForEvents(ids);
+}
+
+void ZLBRGDocumentBridge::events_renameAttachment_newTitle(const std::string& ids, const std::string& attachmentId,
+                                                           const std::string& newTitle)
+{
+    wrappedDoc->RenameAttachment(ids, attachmentId, newTitle);
+}
+
+void ZLBRGDocumentBridge::events_removeAttachment(const std::string& ids, const std::string& attachmentId)
+{
+    wrappedDoc->RemoveAttachment(ids, attachmentId);
+}
+
+// ---- Linked files ----
+
+bool ZLBRGDocumentBridge::attachLocalExternallyLinkedFiles()
+{
+    // The document walks only links to files that are there; one whose file has gone also
+    // stays a link, and the caller must hear that it did.
+    const bool attached = wrappedDoc->AttachLocalExternallyLinkedFiles();
+    return attached && wrappedDoc->AllExternalFilePaths().empty();
+}
+
+void ZLBRGDocumentBridge::importLinkedImagesForUpgrade()
+{
+    // The window asks nothing further of the upgrade: what was not imported stays a link.
+    wrappedDoc->ImportLinkedImagesForUpgrade();
+}
+
+void ZLBRGDocumentBridge::downloadAndAttachRemoteImageFiles()
+{
+    wrappedDoc->DownloadAndAttachRemoteImageFiles();
+}
+
 // ---- Sync links ----
 
 void ZLBRGDocumentBridge::events_removeSyncLinkForProject(const std::string& ids, const std::string& projectId)

@@ -2,8 +2,9 @@
 
 #include <filesystem>
 #include <fstream>
-#include <json/value.h>
+#include <json/json.h>
 #include <limits>
+#include <sstream>
 
 #include "Library/FMData.h"
 #include "Library/ZLMemoryClipboardDelegate.h"
@@ -174,6 +175,26 @@ TEST_F(BridgeEditingTest, ToDosAndSuggestionsReachTheTimelinesLists)
     EXPECT_TRUE(document->GetTimeline()->IsSuggestionComplete("pm_add_event"));
     bridge->deleteSuggestionsWithIds("pm_add_employee,unknown");
     EXPECT_FALSE(document->GetTimeline()->HasSuggestion("pm_add_employee"));
+}
+
+TEST_F(BridgeEditingTest, SearchAnswersTheDocumentsHitAndExportListsItsFiles)
+{
+    OpenBridge();
+    ZLEvent* harvest = Place("Harvest", 3 * kDay);
+    EXPECT_EQ(bridge->performSearchForString(""), "");
+    EXPECT_EQ(bridge->performSearchForString("nothing like it"), "");
+    const std::string hit = bridge->performSearchForString("Harvest");
+    ASSERT_FALSE(hit.empty());
+    Json::Value answer;
+    std::istringstream text(FMLibrary::Base64Decode(hit));
+    ASSERT_TRUE(Json::parseFromStream(Json::CharReaderBuilder(), text, &answer, nullptr));
+    EXPECT_EQ(answer["selectEventId"].asString(), Id(harvest));
+    EXPECT_EQ(bridge->findNextForString("Harvest"), hit) << "the only hit again";
+    EXPECT_EQ(bridge->findPreviousForString("Harvest"), hit);
+
+    EXPECT_TRUE(bridge->attachedFileListForWebExport().empty());
+    EXPECT_FALSE(bridge->entireJsonStringForExportUsingSkin_andTextSize_omitCollapsedLanes("", 12.0, false).empty());
+    EXPECT_FALSE(bridge->entireJsonStringForWebExport().empty());
 }
 
 }

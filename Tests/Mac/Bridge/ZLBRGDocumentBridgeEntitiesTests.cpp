@@ -168,4 +168,44 @@ TEST_F(BridgeEntitiesTest, RemovingTheSyncLinkOfAProjectThatIsNotOpenOnlyUpdates
     EXPECT_EQ(CountOf("updateWebKitJsonData"), 1);
 }
 
+TEST_F(BridgeEntitiesTest, LinksAndAttachmentsAreEditedByTheirIdsAndLinkedFilesBecomeAttachments)
+{
+    OpenBridge();
+    ZLEvent* a = Place("a", 0);
+    ZLEvent* b = Place("b", kDay);
+    bridge->events_addExternalLink_description(Ids({a, b}), "https://example.org/map", "Map");
+    const std::string oldLink = a->GetExternalLinks().front()->GetId().ToString();
+    bridge->events_editExternalLink_newPath_newDescription(Id(a), oldLink, "https://example.org/atlas", "Atlas");
+    ASSERT_EQ(a->GetExternalLinks().size(), 1u);
+    EXPECT_NE(a->GetExternalLinks().front()->GetId().ToString(), oldLink);
+    EXPECT_EQ(a->GetExternalLinks().front()->GetTitle(), "Atlas");
+    bridge->events_removeExternalLink(Id(b), oldLink);
+    EXPECT_TRUE(b->GetExternalLinks().empty());
+
+    ASSERT_TRUE(bridge->events_addAttachment_title(Ids({a, b}), FileOfSize("notes.txt", 10), "Notes"));
+    const std::string attachment = a->GetAttachments().front()->GetId().ToString();
+    bridge->events_renameAttachment_newTitle(Id(a), attachment, "Minutes");
+    EXPECT_EQ(a->GetAttachments().front()->GetTitle(), "Minutes");
+    EXPECT_EQ(b->GetAttachments().front()->GetTitle(), "Notes");
+    bridge->events_removeAttachment(Ids({a, b}), attachment);
+    EXPECT_TRUE(a->GetAttachments().empty());
+    EXPECT_TRUE(b->GetAttachments().empty());
+    EXPECT_TRUE(bridge->removeImageForEvents("not-an-event")) << "always YES";
+
+    // A linked file that is gone stays a link, and the answer says so; once every local link
+    // was taken in, the answer is YES.
+    bridge->events_addExternalLink_description(Id(b), FileOfSize("kept.txt", 5), "Kept");
+    bridge->events_addExternalLink_description(Id(b), PathFor("gone.txt"), "Gone");
+    testing::internal::CaptureStdout();
+    const bool allAttached = bridge->attachLocalExternallyLinkedFiles();
+    testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(allAttached);
+    ASSERT_EQ(b->GetExternalLinks().size(), 1u);
+    EXPECT_EQ(b->GetExternalLinks().front()->GetTitle(), "Gone");
+    ASSERT_EQ(b->GetAttachments().size(), 1u);
+    EXPECT_EQ(b->GetAttachments().front()->GetTitle(), "Kept");
+    bridge->events_removeExternalLink(Id(b), b->GetExternalLinks().front()->GetId().ToString());
+    EXPECT_TRUE(bridge->attachLocalExternallyLinkedFiles());
+}
+
 }
