@@ -13,6 +13,18 @@ namespace {
 using ZellTest::AppTest;
 using Names = std::vector<std::string>;
 
+// The statements without the inspector's tag list, which every document operation that ends
+// an event group sends along.
+Names WithoutTagUpdates(const Names& statements)
+{
+    Names kept;
+    for (const std::string& statement : statements) {
+        if (statement.rfind("window.mainApp.setInspectorTags(", 0) != 0)
+            kept.push_back(statement);
+    }
+    return kept;
+}
+
 class ZLMACDocumentPageCallsTest : public AppTest {
 protected:
     // A timeline window whose page is built, its statements so far forgotten.
@@ -195,7 +207,7 @@ TEST_F(ZLMACDocumentPageCallsTest, FindSearchesTheFieldsTextAndStepsOnlyAfterASe
     EXPECT_TRUE(page.statements().empty());
 
     window->find(&window->searchToolbarItem());
-    EXPECT_EQ(page.statements(), Names{"window.mainApp.applySearchResult('');"});
+    EXPECT_EQ(WithoutTagUpdates(page.statements()), Names{"window.mainApp.applySearchResult('');"});
     EXPECT_EQ(app->alerts().beeps(), 0);
 
     window->searchToolbarItem().setStringValue("no such title");
@@ -219,7 +231,7 @@ TEST_F(ZLMACDocumentPageCallsTest, ToolbarActionsKeepTheirControlsInStep)
     EXPECT_TRUE(page.statements().empty());
     other.setSelectedSegment(1);
     window->viewModeButtonSetClick(&other);
-    EXPECT_EQ(page.statements(), Names{"window.mainApp.switchToRelationshipView();"});
+    EXPECT_EQ(WithoutTagUpdates(page.statements()), Names{"window.mainApp.switchToRelationshipView();"});
     EXPECT_EQ(window->viewModeToolbarItem().selectedSegment(), 1);
 
     page.clearStatements();
@@ -233,7 +245,7 @@ TEST_F(ZLMACDocumentPageCallsTest, ToolbarActionsKeepTheirControlsInStep)
     EXPECT_TRUE(window->performSelector_withObject("zoomToFit:", nullptr));
     EXPECT_TRUE(window->performSelector_withObject("findAndReplace:", nullptr));
     EXPECT_FALSE(window->respondsToSelector("viewModeButtonSetClick:"));
-    EXPECT_EQ(page.statements(),
+    EXPECT_EQ(WithoutTagUpdates(page.statements()),
               (Names{"window.mainApp.zoomToFit();", "window.mainApp.showFindReplaceModal();"}));
 
     window->activateSearchField(nullptr);
