@@ -25,6 +25,7 @@
 #include "Model/Template/ZLTemplate.h"
 #include "Platform/Headless/FakePage.h"
 #include "Platform/Headless/ScriptedAlerts.h"
+#include "Platform/PlatformError.h"
 
 namespace {
 
