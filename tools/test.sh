@@ -56,7 +56,9 @@ declare -A fuzz_runs=(
   [SyncDataFuzz]=15000
   [TemplateEditorFuzz]=700 [TemplateFuzz]=10000 [TemplateItemsFuzz]=15000
   [TimelineFileFuzz]=1200 [TimelineVersion1Fuzz]=7000 [UnzipFuzz]=1500
-  [XmlFuzz]=10000 [CsvImportWindowFuzz]=40
+  [XmlFuzz]=10000 [CsvImportWindowFuzz]=40 [CaseFileFuzz]=300 [LinkUrlFuzz]=10000
+  [PageTextFuzz]=10000 [ScrivenerProjectFuzz]=1000 [UlyssesSheetContentFuzz]=10000
+  [WebResponderFuzz]=300 [WindowPageFuzz]=200
 )
 
 # The same addresses on every run, so that what is ordered or hashed by address is walked the
