@@ -27,10 +27,11 @@ namespace {
 struct InstalledHostServices;
 
 // The sets installed and alive, oldest first; the last is the one in use. Main thread only.
+// Never destroyed: a set held by another static object may die after this file's statics.
 std::vector<InstalledHostServices*>& InstalledSets()
 {
-    static std::vector<InstalledHostServices*> sets;
-    return sets;
+    static auto* sets = new std::vector<InstalledHostServices*>();
+    return *sets;
 }
 
 // What was installed before the first set: the test main's services, which never die.
@@ -41,8 +42,8 @@ struct ServicesBefore {
 
 ServicesBefore& ServicesBeforeAnySet()
 {
-    static ServicesBefore services;
-    return services;
+    static auto* services = new ServicesBefore();
+    return *services;
 }
 
 // A program that had none before its first set ends with none.
