@@ -24,14 +24,6 @@ const char* const kTemplateNotFound = "Error: ChooseTemplate could not find matc
 // How the platform writes a missing object into a text.
 const char* const kMissingObjectText = "(null)";
 
-// A name from the page that names one file directly inside its folder: not empty, not "." or
-// "..", without a separator or a zero byte.
-bool IsPlainFileName(const std::string& name)
-{
-    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos
-           && name.find('\0') == std::string::npos;
-}
-
 ZLMACApplicationDelegate* ApplicationDelegateOf(PlatformServices& services)
 {
     return services.application ? dynamic_cast<ZLMACApplicationDelegate*>(services.application->delegate()) : nullptr;
@@ -84,7 +76,7 @@ void ZLMACDocument::webkitSetExampleFiles()
 
 std::optional<std::string> ZLMACDocument::customTemplatePath(const std::string& name, bool create)
 {
-    if (!IsPlainFileName(name)) {
+    if (!ZLOBJIsCustomTemplateName(name)) {
         if (services().systemLog)
             services().systemLog->log("Error: refused custom template name '" + name + "'");
         return std::nullopt;
@@ -102,7 +94,7 @@ void ZLMACDocument::chooseTemplateForMode_name_customize(std::int32_t mode, cons
     std::optional<std::string> path;
     if (mode == 1) {
         path = customTemplatePath(name, true);
-    } else if (mode == 0 && IsPlainFileName(name)) {
+    } else if (mode == 0 && ZLOBJIsCustomTemplateName(name)) {
         const std::string resource = services().resourcesFolder + "/Templates/" + name + ".xml";
         if (IsRegularFile(resource))
             path = resource;
@@ -185,7 +177,7 @@ void ZLMACDocument::openExampleTimeline(const std::string& name)
 {
     _customizeOnOpen = false;
     const std::string resource = services().resourcesFolder + "/Examples/" + name;
-    if (!IsPlainFileName(name) || !IsRegularFile(resource)) {
+    if (!ZLOBJIsCustomTemplateName(name) || !IsRegularFile(resource)) {
         showMessageDialogWithTitle_informativeText("Not Available", "That example timeline is not currently available.");
         return;
     }
