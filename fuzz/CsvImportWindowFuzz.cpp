@@ -48,7 +48,7 @@ std::set<std::string> OutsideWork()
     std::error_code error;
     for (fs::recursive_directory_iterator it(kScratch, error), end; !error && it != end; it.increment(error)) {
         const std::string path = it->path().string();
-        if (!path.starts_with(kScratch + "/work") && !path.starts_with(kScratch + "/home"))
+        if (!path.starts_with(kScratch + "/input") && !path.starts_with(kScratch + "/home"))
             paths.insert(path + ":" + std::to_string(it->is_regular_file() ? fs::file_size(it->path(), error) : 0));
     }
     return paths;
@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     std::error_code error;
     fs::remove_all(kScratch, error);
     fs::create_directories(kScratch + "/Resources/dist", error);
-    fs::create_directories(kScratch + "/work", error);
+    fs::create_directories(kScratch + "/input", error);
     gApp = std::make_unique<TestApp>(kScratch + "/Resources", kScratch + "/home");
     gApp->setFailureHandler([](const std::string&) {});
 
@@ -85,9 +85,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string mapping = split == std::string::npos ? std::string() : rest.substr(split + 1);
 
     std::error_code error;
-    fs::remove_all(kScratch + "/work", error);
-    fs::create_directories(kScratch + "/work", error);
-    const std::string csvPath = kScratch + "/work/rows.csv";
+    fs::remove_all(kScratch + "/input", error);
+    fs::create_directories(kScratch + "/input", error);
+    const std::string csvPath = kScratch + "/input/rows.csv";
     std::ofstream(csvPath, std::ios::binary) << csv;
     const std::set<std::string> outsideBefore = OutsideWork();
 

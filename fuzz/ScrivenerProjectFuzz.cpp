@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string kScratch = "/tmp/zell-scrivener-project-fuzz";
-const std::string kWork = kScratch + "/work";
+const std::string kWork = kScratch + "/trial";
 const std::string kPackage = kWork + "/Novel.scriv";
 const std::string kOutside = kWork + "/Outside";
 

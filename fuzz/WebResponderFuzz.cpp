@@ -130,9 +130,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     std::error_code error;
     fs::remove_all(kScratch, error);
-    fs::create_directories(kScratch + "/work", error);
+    fs::create_directories(kScratch + "/input", error);
     ZellFuzz::InstallFuzzHostServices(kScratch, "Zell Timeline");
-    gTemplatePath = kScratch + "/work/start.xml";
+    gTemplatePath = kScratch + "/input/start.xml";
     ErrorReport report;
     FMLibrary::FMXmlDocument::Create(ZLTemplate::CreateDefault()->ToXml())->SaveFile(gTemplatePath, report);
     gFilesBefore = FilesUnder(kScratch);

@@ -144,7 +144,7 @@ TEST_F(BridgeSyncTest, StoredProjectsAreListedByTheirLastPathAndCanBeForgotten)
 {
     OpenBridge();
     ZLTimeline* timeline = document->GetTimeline();
-    timeline->GetSyncData("B-PROJECT", true)->SetLastProjectPath("/work/Novel.scriv");
+    timeline->GetSyncData("B-PROJECT", true)->SetLastProjectPath("/projects/Novel.scriv");
     timeline->GetSyncData("A-PROJECT", true)->SetLastProjectPath("Ulysses");
     timeline->GetSyncData("C-PROJECT", true);
 
@@ -157,7 +157,7 @@ TEST_F(BridgeSyncTest, StoredProjectsAreListedByTheirLastPathAndCanBeForgotten)
     Json::Value novel;
     novel["id"] = "B-PROJECT";
     novel["name"] = "Novel";
-    novel["fullPath"] = "/work/Novel.scriv";
+    novel["fullPath"] = "/projects/Novel.scriv";
     expected.append(novel);
     EXPECT_EQ(Decode(bridge->syncFetchProjectListJson()), expected) << "no path, no entry";
 
