@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <utility>
 
-#include "App/Document/ZLMACBridgeCalls.h"
 #include "App/Document/ZLMACFileTypes.h"
 #include "Bridge/ZLBRGDocumentBridge.h"
 #include "Bridge/ZLOBJWebResponder.h"
@@ -136,7 +135,7 @@ bool ZLMACDocument::readFromURL_ofType_error(const std::string& path, const std:
     setIsRealFile(true);
 
     if (_bridge) {
-        _undoManager = ZLMACBridgeCalls::undoManager(*_bridge);
+        _undoManager = _bridge->undoManager();
         entityTypeListUpdateRequired();
         if (_shouldResolveExternalLinks)
             resolveExternalLinksForSandbox();
@@ -230,9 +229,9 @@ void ZLMACDocument::updateChangeCount(int changeType)
 void ZLMACDocument::windowDidBecomeMain(void*)
 {
     const Clock::TimePoint now = services().clock->now();
-    if (_bridge && ZLMACBridgeCalls::isSyncProjectOpen(*_bridge)) {
+    if (_bridge && _bridge->isSyncProjectOpen()) {
         if (!_dateSinceLastSyncRefresh || now - *_dateSinceLastSyncRefresh > kSyncRefreshInterval)
-            ZLMACBridgeCalls::refreshSyncProject(*_bridge);
+            _bridge->refreshSyncProject();
     }
     _dateSinceLastSyncRefresh = now;
 }
@@ -240,7 +239,7 @@ void ZLMACDocument::windowDidBecomeMain(void*)
 void ZLMACDocument::dateFormatChangeNotification(const void*)
 {
     if (_bridge)
-        ZLMACBridgeCalls::updateEventDateStrings(*_bridge);
+        _bridge->updateEventDateStrings();
 }
 
 void ZLMACDocument::appWillTerminate(const void*)
@@ -279,7 +278,7 @@ void ZLMACDocument::stopObservingNotifications()
 
 bool ZLMACDocument::windowShouldClose(void*)
 {
-    if (!_bridge || ZLMACBridgeCalls::canCloseSyncProject(*_bridge))
+    if (!_bridge || _bridge->canCloseSyncProject())
         return true;
     if (!services().alerts)
         return true;

@@ -3,7 +3,6 @@
 #include <initializer_list>
 #include <utility>
 
-#include "App/Document/ZLMACBridgeCalls.h"
 #include "Bridge/ZLBRGDocumentBridge.h"
 #include "Platform/Shell/Menu.h"
 
@@ -190,12 +189,12 @@ void ZLMACDocument::showDefaultContextMenu(std::int32_t)
 
 void ZLMACDocument::showManageFiltersMenu()
 {
-    const std::vector<std::string> names = _bridge ? ZLMACBridgeCalls::savedFilterNames(*_bridge)
+    const std::vector<std::string> names = _bridge ? _bridge->savedFilterNames()
                                                    : std::vector<std::string>();
     auto menu = std::make_shared<Menu>("Manage Filters");
     auto save = std::make_shared<MenuItem>("Save...", "", "");
     // An item without an action shows disabled: a filter without conditions has nothing to save.
-    if (_bridge && ZLMACBridgeCalls::filterItemCount(*_bridge) > 0) {
+    if (_bridge && _bridge->filterItemCount() > 0) {
         save->action = "saveFilterMenuAction:";
         save->target = static_cast<Responder*>(this);
     } else {
@@ -235,12 +234,12 @@ void ZLMACDocument::loadFilter(void* sender)
 {
     auto* item = static_cast<MenuItem*>(sender);
     if (_bridge && item)
-        ZLMACBridgeCalls::loadSavedFilter(*_bridge, item->title);
+        _bridge->loadSavedFilter(item->title);
 }
 
 void ZLMACDocument::removeFilter(void* sender)
 {
     auto* item = static_cast<MenuItem*>(sender);
     if (_bridge && item)
-        ZLMACBridgeCalls::removeSavedFilter(*_bridge, item->title);
+        _bridge->removeSavedFilter(item->title);
 }

@@ -4,15 +4,16 @@
 #include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <utility>
 #include <vector>
 
 #include "App/Application/ZLMACApplicationDelegate.h"
-#include "App/Document/ZLMACBridgeCalls.h"
 #include "Bridge/ZLBRGDocumentBridge.h"
 #include "Library/FMSafeFile.h"
 #include "Platform/Clock.h"
@@ -28,6 +29,16 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// A date text as a timeline timestamp; none when the text does not read.
+std::optional<std::int64_t> TimestampForPositionText(ZLBRGDocumentBridge& bridge, const std::string& text)
+{
+    bool valid = false;
+    const std::int64_t timestamp = bridge.timestampForPositionString_stringIsValid(text, &valid);
+    if (!valid)
+        return std::nullopt;
+    return timestamp;
+}
 
 constexpr const char* kWebDataFile = "zelltimeline_data.js";
 
@@ -88,8 +99,8 @@ void ZLMACDocument::exportToWeb(void*)
     if (!_bridge || !panels)
         return;
     // Taken when the command is chosen, as the timeline stands then.
-    const std::optional<std::string> json = ZLMACBridgeCalls::entireJsonStringForWebExport(*_bridge);
-    const std::vector<std::string> attachments = ZLMACBridgeCalls::attachedFileListForWebExport(*_bridge);
+    const std::optional<std::string> json = _bridge->entireJsonStringForWebExport();
+    const std::vector<std::string> attachments = _bridge->attachedFileListForWebExport();
     const fs::path dist = fs::path(services().resourcesFolder) / "dist";
     const std::string skin = WebExportSkin(_bridge->displaySkin(), dist);
     std::weak_ptr<ZLMACDocument> weakSelf = sharedSelf();
@@ -203,7 +214,7 @@ void ZLMACDocument::exportToImage(void*)
     std::tie(_exportScrollX, _exportScrollY) = NumberPair(evaluate("window.mainApp.getScrollPosition();"));
     std::tie(_exportWidth, _exportHeight) = NumberPair(evaluate("window.mainApp.getViewportSizeForExport();"));
     ExportImageAccessory& accessory = _exportImageAccessory;
-    accessory.dateRangeCellEnabled = !ZLMACBridgeCalls::isRelationshipViewMode(*_bridge);
+    accessory.dateRangeCellEnabled = !_bridge->isRelationshipViewMode();
     if (!accessory.dateRangeCellEnabled && accessory.selectedTag == ExportImageAccessory::kDateRangeTag)
         accessory.selectedTag = 2;
     accessory.startText = "1/1/2000";
@@ -278,8 +289,8 @@ void ZLMACDocument::updateExportImageCustomRange()
     if (!_bridge)
         return;
     ExportImageAccessory& accessory = _exportImageAccessory;
-    const std::optional<std::int64_t> start = ZLMACBridgeCalls::timestampForPositionString(*_bridge, accessory.startText);
-    const std::optional<std::int64_t> end = ZLMACBridgeCalls::timestampForPositionString(*_bridge, accessory.endText);
+    const std::optional<std::int64_t> start = TimestampForPositionText(*_bridge, accessory.startText);
+    const std::optional<std::int64_t> end = TimestampForPositionText(*_bridge, accessory.endText);
     if (!start)
         accessory.startText.clear();
     if (!end)
@@ -378,9 +389,8 @@ void ZLMACDocument::configureExportWebView_shouldAdjustHeight(bool configure, bo
     if (!view || !_bridge)
         return;
     if (configure) {
-        const std::string json = ZLMACBridgeCalls::entireJsonStringForExportUsingSkin_andTextSize_omitCollapsedLanes(
-                                     *_bridge, _exportSkin, _exportTextSize, _exportOmitCollapsed)
-                                     .value_or(std::string());
+        const std::string json = _bridge->entireJsonStringForExportUsingSkin_andTextSize_omitCollapsedLanes(
+            _exportSkin, _exportTextSize, _exportOmitCollapsed);
         view->evaluateWebScript("window.buildApp();");
         view->evaluateWebScript("window.mainApp.timelineView.holdRendering();");
         view->evaluateWebScript("window.mainApp.setForMac();");
@@ -393,12 +403,12 @@ void ZLMACDocument::configureExportWebView_shouldAdjustHeight(bool configure, bo
     char scale[64];
     std::snprintf(scale, sizeof scale, "window.mainApp.setUnitScale(%f);", _exportUnitScale);
     view->evaluateWebScript(scale);
-    if (ZLMACBridgeCalls::isRelationshipViewMode(*_bridge)) {
+    if (_bridge->isRelationshipViewMode()) {
         view->evaluateWebScript("window.mainApp.switchToRelationshipView();");
         view->evaluateWebScript(std::string("window.mainApp.setRelationshipViewTreeFlattened(")
-                                + (ZLMACBridgeCalls::isRelationshipViewTreeFlattened(*_bridge) ? "1" : "0") + ");");
+                                + (_bridge->isRelationshipViewTreeFlattened() ? "1" : "0") + ");");
         view->evaluateWebScript(std::string("window.mainApp.setRelationshipViewShowOffsets(")
-                                + (ZLMACBridgeCalls::shouldRelationshipViewShowOffsets(*_bridge) ? "1" : "0") + ");");
+                                + (_bridge->shouldRelationshipViewShowOffsets() ? "1" : "0") + ");");
     }
     view->evaluateWebScript("window.mainApp.timelineView.releaseRendering();");
     view->evaluateWebScript(Format("window.mainApp.setScrollPosition(%f,%f);", _exportScrollX, _exportScrollY));

@@ -4,7 +4,6 @@
 #include <string>
 #include <utility>
 
-#include "App/Document/ZLMACBridgeCalls.h"
 #include "Bridge/ZLBRGDocumentBridge.h"
 #include "Platform/PlatformServices.h"
 #include "Platform/Shell/AlertPresenter.h"
@@ -75,7 +74,7 @@ void ZLMACDocument::importClicked(void*)
 
 void ZLMACDocument::attachLocalExternalLinks(void*)
 {
-    if (!_bridge || ZLMACBridgeCalls::attachLocalExternallyLinkedFiles(*_bridge))
+    if (!_bridge || _bridge->attachLocalExternallyLinkedFiles())
         return;
     showMessageDialog("Some files could not be imported and remain as external links.");
 }
@@ -83,13 +82,13 @@ void ZLMACDocument::attachLocalExternalLinks(void*)
 void ZLMACDocument::importLocalImageLinks(void*)
 {
     if (_bridge)
-        ZLMACBridgeCalls::importLinkedImagesForUpgrade(*_bridge);
+        _bridge->importLinkedImagesForUpgrade();
 }
 
 void ZLMACDocument::downloadRemoteLinkedImages(void*)
 {
     if (_bridge)
-        ZLMACBridgeCalls::downloadAndAttachRemoteImageFiles(*_bridge);
+        _bridge->downloadAndAttachRemoteImageFiles();
 }
 
 void ZLMACDocument::copyItemAtPath_toOverwritePath(const std::string& source, const std::string& target)

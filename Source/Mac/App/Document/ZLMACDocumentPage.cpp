@@ -3,7 +3,6 @@
 #include <cmath>
 #include <utility>
 
-#include "App/Document/ZLMACBridgeCalls.h"
 #include "App/Document/ZLMACPageText.h"
 #include "Bridge/ZLBRGDocumentBridge.h"
 #include "Bridge/ZLOBJWebResponder.h"
@@ -212,8 +211,7 @@ void ZLMACDocument::initializeWebKit()
                                                                  [weakSelf](bool confirmed) {
                                                                      auto self = weakSelf.lock();
                                                                      if (confirmed && self && self->_bridge)
-                                                                         ZLMACBridgeCalls::importLinkedImagesForUpgrade(
-                                                                             *self->_bridge);
+                                                                         self->_bridge->importLinkedImagesForUpgrade();
                                                                  });
     }
 }
@@ -293,36 +291,36 @@ void ZLMACDocument::syncErrorUpdateRequired_inProgress(const std::string& messag
 void ZLMACDocument::updateEntityData()
 {
     if (_bridge)
-        updateWebKitInspectorEntities(ZLMACBridgeCalls::entitiesByTypeJson(*_bridge));
+        updateWebKitInspectorEntities(_bridge->entitiesByTypeJson());
 }
 
 void ZLMACDocument::updateTagData()
 {
     if (_bridge)
-        updateWebKitInspectorTags(ZLMACBridgeCalls::tagListJson(*_bridge));
+        updateWebKitInspectorTags(_bridge->tagListJson());
 }
 
 void ZLMACDocument::updateInspectorTemplate()
 {
     if (_bridge)
-        updateWebKitInspectorTemplate(ZLMACBridgeCalls::templateJsonForDisplay(*_bridge));
+        updateWebKitInspectorTemplate(_bridge->templateJsonForDisplay());
 }
 
 void ZLMACDocument::updateInspectorEventData()
 {
     if (_bridge)
-        updateWebKitInspectorData(ZLMACBridgeCalls::inspectorEventJson(*_bridge));
+        updateWebKitInspectorData(_bridge->inspectorEventJson());
 }
 
 void ZLMACDocument::updateSyncData()
 {
     if (!_bridge)
         return;
-    updateWebKitSyncData(ZLMACBridgeCalls::syncFetchJsonTree(*_bridge));
+    updateWebKitSyncData(_bridge->syncFetchJsonTree());
     // A sync the user started may need its settings: the window opens them once by itself.
     if (!_syncUlyssesMayNeedSettingsWindow || _syncUlyssesHasShownSettingsWindow || !_bridge)
         return;
-    if (ZLMACBridgeCalls::isSyncProjectOpen(*_bridge) && !ZLMACBridgeCalls::areSyncSettingsConfigured(*_bridge)) {
+    if (_bridge->isSyncProjectOpen() && !_bridge->areSyncSettingsConfigured()) {
         _syncUlyssesHasShownSettingsWindow = true;
         showSyncSettingsNow();
     }
@@ -331,14 +329,14 @@ void ZLMACDocument::updateSyncData()
 void ZLMACDocument::updateSyncProgress()
 {
     if (_bridge)
-        updateWebKitSyncProgress(ZLMACBridgeCalls::syncFetchJsonRemoteProgress(*_bridge));
+        updateWebKitSyncProgress(_bridge->syncFetchJsonRemoteProgress());
 }
 
 void ZLMACDocument::updateEntityTypeToolbarMenus()
 {
     if (!_bridge)
         return;
-    const std::vector<ZLMACBridgeCalls::LaneMenuEntry> entries = ZLMACBridgeCalls::entityTypesForLaneMenu(*_bridge);
+    const std::vector<ZLBRGLaneMenuEntry> entries = _bridge->entityTypesForLaneMenu();
 
     Menu& addEntity = *_addEntityMenu;
     while (addEntity.numberOfItems() > 1)
@@ -375,8 +373,8 @@ void ZLMACDocument::updateZoomSliderScaleFactor()
 {
     if (!_bridge)
         return;
-    const double minimum = ZLMACBridgeCalls::minUnitScaleAllowed(*_bridge);
-    const double maximum = ZLMACBridgeCalls::maxUnitScaleAllowed(*_bridge);
+    const double minimum = _bridge->minUnitScaleAllowed();
+    const double maximum = _bridge->maxUnitScaleAllowed();
     const double range = _zoomSlider.maxValue - _zoomSlider.minValue;
     // Limits that give no scale (zero, negative, or an empty slider) keep the factors as they were.
     if (!(minimum > 0) || !(maximum > 0) || !(range > 0))

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <string>
 
-#include "App/Document/ZLMACBridgeCalls.h"
 #include "App/Document/ZLMACPageText.h"
 #include "Bridge/ZLBRGDocumentBridge.h"
 
@@ -337,7 +336,7 @@ void ZLMACDocument::restoreFilterPosition()
 {
     if (!pageIsReady() || !_waitingFilterLoad)
         return;
-    const bool active = _bridge && ZLMACBridgeCalls::filterIsActive(*_bridge);
+    const bool active = _bridge && _bridge->filterIsActive();
     if (active)
         webkitShowFilterBar(false);
     else
@@ -351,8 +350,8 @@ void ZLMACDocument::restoreInspectorPosition()
     if (!pageIsReady() || !_waitingInspectorLoad)
         return;
     if (_bridge) {
-        webkitSetInspectorWidth(ZLMACBridgeCalls::inspectorWidth(*_bridge));
-        const bool open = ZLMACBridgeCalls::inspectorIsOpen(*_bridge);
+        webkitSetInspectorWidth(_bridge->inspectorWidth());
+        const bool open = _bridge->inspectorIsOpen();
         if (open)
             webkitShowInspector(false);
         else
@@ -366,7 +365,7 @@ void ZLMACDocument::restoreViewMode()
 {
     if (!pageIsReady() || !_waitingViewModeLoad)
         return;
-    if (_bridge && ZLMACBridgeCalls::isRelationshipViewMode(*_bridge))
+    if (_bridge && _bridge->isRelationshipViewMode())
         webkitSwitchToRelationshipView();
     else
         webkitSwitchToTimelineView();
@@ -378,6 +377,6 @@ void ZLMACDocument::restoreRelationshipViewTreeFlattened()
 {
     if (!pageIsReady() || !_waitingViewModeLoad || !_bridge)
         return;
-    webkitSetRelationshipViewTreeFlattened(ZLMACBridgeCalls::isRelationshipViewTreeFlattened(*_bridge));
-    webkitSetRelationshipViewShowOffsets(ZLMACBridgeCalls::shouldRelationshipViewShowOffsets(*_bridge));
+    webkitSetRelationshipViewTreeFlattened(_bridge->isRelationshipViewTreeFlattened());
+    webkitSetRelationshipViewShowOffsets(_bridge->shouldRelationshipViewShowOffsets());
 }

@@ -40,18 +40,6 @@ std::string FailureReason(const PlatformError& error)
     return reason != error.userInfo.end() ? reason->second : std::string();
 }
 
-// The binder's width the page last reported, once the bridge keeps it; until then the
-// panel's usual width.
-template <class Bridge>
-double SyncBinderWidth(Bridge& bridge)
-{
-    if constexpr (requires { bridge.syncBinderWidth(); })
-        return static_cast<double>(bridge.syncBinderWidth());
-    else
-        return 300.0;
-}
-
-
 }
 
 // ---- Showing the binder after a load ----
@@ -61,7 +49,7 @@ void ZLMACDocument::showSyncBinderAfterLoad(bool loaded, const PlatformError& er
 {
     if (!_bridge)
         return;
-    const double width = SyncBinderWidth(*_bridge);
+    const double width = _bridge->syncBinderWidth();
     const std::string tree = _bridge->syncFetchJsonTree();
     if (loaded) {
         webkitShowSyncBinder_width_jsonData_errorMessage_isLoading(true, width, tree, std::nullopt, false);

@@ -5,7 +5,6 @@
 #include <string>
 #include <unordered_map>
 
-#include "App/Document/ZLMACBridgeCalls.h"
 #include "Bridge/ZLBRGDocumentBridge.h"
 #include "Platform/PlatformServices.h"
 #include "Platform/Shell/Menu.h"
@@ -99,27 +98,6 @@ const std::unordered_map<std::string, Action>& WindowActions()
     return actions;
 }
 
-// The search field's state comes from the toolbar's find commands once the window has them.
-template <class Window>
-bool SearchStringIsEmpty(Window& window)
-{
-    if constexpr (requires { window.searchString(); })
-        return std::string(window.searchString()).empty();
-    else if constexpr (requires { window.searchString; })
-        return std::string(window.searchString).empty();
-    else
-        return true;
-}
-
-template <class Window>
-bool SearchFieldHasFocus(Window& window)
-{
-    if constexpr (requires { window.searchFieldHasFocus(); })
-        return window.searchFieldHasFocus();
-    else
-        return false;
-}
-
 }
 
 // ---- Actions ----
@@ -182,7 +160,7 @@ std::optional<bool> ZLMACDocument::validateUserInterfaceItem(MenuItem& item)
 
     const int selectedCount = _bridge ? _bridge->getSelectedEventCount() : 0;
     const std::string entityLaneId = _bridge ? _bridge->entityLaneId() : std::string();
-    const bool syncOpen = _bridge && ZLMACBridgeCalls::isSyncProjectOpen(*_bridge);
+    const bool syncOpen = _bridge && _bridge->isSyncProjectOpen();
 
     if (_modalIsOpen && timelineCommand && !In(kTipsCommands, action) && !In(kUndoCommands, action))
         return false;
@@ -236,17 +214,17 @@ std::optional<bool> ZLMACDocument::validateUserInterfaceItem(MenuItem& item)
                 || (status != "syncStatusNewEvent" && status != "syncStatusItemDeleted")))
             return false;
         if (action == "synchronizeCloseClicked:")
-            return ZLMACBridgeCalls::canCloseSyncProject(*_bridge);
+            return _bridge->canCloseSyncProject();
     } else if (action == "synchronizeCloseClicked:" || action == "showSyncSettingsClicked:"
                || action == "synchronizeAllClicked:" || IsSyncItemCommand(action)) {
         return false;
     }
 
-    if (_bridge && ZLMACBridgeCalls::isRelationshipViewMode(*_bridge)
+    if (_bridge && _bridge->isRelationshipViewMode()
         && (action == "zoom:" || In(kZoomCommands, action)))
         return false;
 
-    if (SearchStringIsEmpty(*this) && (action == "findNext:" || action == "findPrevious:"))
+    if (searchString().empty() && (action == "findNext:" || action == "findPrevious:"))
         return false;
 
     if (action == "undoBypass:")
@@ -312,13 +290,13 @@ bool ZLMACDocument::validateSelectAll()
 
 bool ZLMACDocument::validateCustomUndo()
 {
-    return !pageFormInputHasFocus() && !SearchFieldHasFocus(*this) && _bridge && !documentIsReadOnly()
+    return !pageFormInputHasFocus() && !searchFieldHasFocus() && _bridge && !documentIsReadOnly()
            && !_modalIsOpen && _bridge->canUndo();
 }
 
 bool ZLMACDocument::validateCustomRedo()
 {
-    return !pageFormInputHasFocus() && !SearchFieldHasFocus(*this) && _bridge && !documentIsReadOnly()
+    return !pageFormInputHasFocus() && !searchFieldHasFocus() && _bridge && !documentIsReadOnly()
            && !_modalIsOpen && _bridge->canRedo();
 }
 
@@ -394,7 +372,7 @@ void ZLMACDocument::pasteBypass(void* sender)
 
 void ZLMACDocument::selectAllBypass(void* sender)
 {
-    const bool fieldHasFocus = pageFormInputHasFocus() || SearchFieldHasFocus(*this);
+    const bool fieldHasFocus = pageFormInputHasFocus() || searchFieldHasFocus();
     if (fieldHasFocus && SendToNativeTarget(services().application.get(), "selectAll:", sender))
         return;
     if (validateSelectAll() && pageIsReady())

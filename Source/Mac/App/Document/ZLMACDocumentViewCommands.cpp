@@ -3,9 +3,7 @@
 #include <cmath>
 #include <map>
 
-#include "App/Document/ZLMACBridgeCalls.h"
 #include "App/Document/ZLMACGestureWebView.h"
-#include "App/Document/ZLMACViewBridgeCalls.h"
 #include "Bridge/ZLBRGDocumentBridge.h"
 #include "Platform/PlatformServices.h"
 #include "Platform/Shell/AlertPresenter.h"
@@ -54,14 +52,14 @@ void ZLMACDocument::switchToTimelineView(void*)
 {
     webkitSwitchToTimelineView();
     if (_bridge)
-        ZLMACViewBridgeCalls::setRelationshipViewMode(*_bridge, false);
+        _bridge->setRelationshipViewMode(false);
 }
 
 void ZLMACDocument::switchToRelationshipView(void*)
 {
     webkitSwitchToRelationshipView();
     if (_bridge)
-        ZLMACViewBridgeCalls::setRelationshipViewMode(*_bridge, true);
+        _bridge->setRelationshipViewMode(true);
 }
 
 // ---- Events, entities, tags ----
@@ -120,7 +118,7 @@ void ZLMACDocument::sortEntitiesByFrequency(void*)
 void ZLMACDocument::tagManagerClick(void*)
 {
     if (_bridge)
-        webkitShowTagManagerModal(ZLMACBridgeCalls::tagListJson(*_bridge));
+        webkitShowTagManagerModal(_bridge->tagListJson());
 }
 
 void ZLMACDocument::addEntityClick(void* sender)
@@ -145,21 +143,21 @@ void ZLMACDocument::inspectorToolbarItemClick(void*)
 {
     if (!_bridge)
         return;
-    const bool open = ZLMACBridgeCalls::inspectorIsOpen(*_bridge);
+    const bool open = _bridge->inspectorIsOpen();
     if (open)
         webkitHideInspector(true);
     else
         webkitShowInspector(true);
-    ZLMACViewBridgeCalls::setInspectorIsOpen(*_bridge, !open);
+    _bridge->setInspectorIsOpen(!open);
     _inspectorButton.state = open ? 0 : 1;
 }
 
 void ZLMACDocument::closeInspector()
 {
-    if (!_bridge || !ZLMACBridgeCalls::inspectorIsOpen(*_bridge))
+    if (!_bridge || !_bridge->inspectorIsOpen())
         return;
     webkitHideInspector(true);
-    ZLMACViewBridgeCalls::setInspectorIsOpen(*_bridge, false);
+    _bridge->setInspectorIsOpen(false);
     _inspectorButton.state = 0;
 }
 
@@ -167,12 +165,12 @@ void ZLMACDocument::filterToolbarItemClick(void*)
 {
     if (!_bridge)
         return;
-    const bool active = ZLMACBridgeCalls::filterIsActive(*_bridge);
+    const bool active = _bridge->filterIsActive();
     if (active)
         webkitHideFilterBar(true);
     else
         webkitShowFilterBar(true);
-    ZLMACViewBridgeCalls::setFilterIsActive(*_bridge, !active);
+    _bridge->setFilterIsActive(!active);
     _filterButton.state = active ? 0 : 1;
 }
 
@@ -231,7 +229,7 @@ void ZLMACDocument::find(void*)
     // The search field sends this; its text is what is searched for.
     _searchString = _searchField.stringValue();
     const std::string result =
-        _bridge ? ZLMACViewBridgeCalls::performSearchForString(*_bridge, _searchString) : std::string();
+        _bridge ? _bridge->performSearchForString(_searchString) : std::string();
     if (result.empty() && !_searchString.empty() && services().alerts)
         services().alerts->beep();
     webkitApplySearchResult(result);
@@ -253,7 +251,7 @@ void ZLMACDocument::findNext(void*)
     if (_searchString.empty())
         return;
     const std::string result =
-        _bridge ? ZLMACViewBridgeCalls::findNextForString(*_bridge, _searchString) : std::string();
+        _bridge ? _bridge->findNextForString(_searchString) : std::string();
     if (result.empty() && services().alerts)
         services().alerts->beep();
     webkitApplySearchResult(result);
@@ -264,7 +262,7 @@ void ZLMACDocument::findPrevious(void*)
     if (_searchString.empty())
         return;
     const std::string result =
-        _bridge ? ZLMACViewBridgeCalls::findPreviousForString(*_bridge, _searchString) : std::string();
+        _bridge ? _bridge->findPreviousForString(_searchString) : std::string();
     if (result.empty() && services().alerts)
         services().alerts->beep();
     webkitApplySearchResult(result);

@@ -3,7 +3,6 @@
 #include <filesystem>
 
 #include "App/Application/ZLMACApplicationDelegate.h"
-#include "App/Document/ZLMACBridgeCalls.h"
 #include "App/Document/ZLMACFileTypes.h"
 #include "App/Document/ZLMACPageText.h"
 #include "Bridge/ZLBRGDocumentBridge.h"
@@ -123,7 +122,7 @@ void ZLMACDocument::chooseTemplateForMode_name_customize(std::int32_t mode, cons
         }
         return;
     }
-    _undoManager = ZLMACBridgeCalls::undoManager(*_bridge);
+    _undoManager = _bridge->undoManager();
     initializeWebKit();
     entityTypeListUpdateRequired();
 }

@@ -1,7 +1,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "App/Document/ZLMACBridgeCalls.h"
 #include "Bridge/ZLBRGDocumentBridge.h"
 #include "Mac/App/AppFixture.h"
 #include "Platform/Headless/BlankPageRenderer.h"
@@ -154,8 +153,6 @@ protected:
                                  "skins/dark/skin.css", "skins/light/skin.css", "images/a.png", "font-face/f.woff",
                                  "font-awesome-4.6.3/fa.css", "css/imgs/i.png"})
             Write(std::string("Resources/dist/") + file, file);
-        if (!ZLMACBridgeCalls::hasWebExport<ZLBRGDocumentBridge>)
-            GTEST_SKIP() << "the bridge does not give the web export's data yet";
     }
 };
 

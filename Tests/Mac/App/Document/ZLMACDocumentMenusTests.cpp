@@ -1,6 +1,5 @@
 #include <algorithm>
 
-#include "App/Document/ZLMACBridgeCalls.h"
 #include "Bridge/ZLBRGDocumentBridge.h"
 #include "Mac/App/AppFixture.h"
 #include "Platform/PlatformServices.h"

@@ -1,6 +1,5 @@
 #include <cmath>
 
-#include "App/Document/ZLMACBridgeCalls.h"
 #include "App/Document/ZLMACGestureWebView.h"
 #include "App/Document/ZLMACPageText.h"
 #include "Bridge/ZLBRGDocumentBridge.h"
@@ -158,8 +157,8 @@ TEST_F(ZLMACDocumentPageCallsTest, RestoresRunOncePerPageLoad)
     window->restoreRelationshipViewTreeFlattened();
     EXPECT_TRUE(page.statements().empty());
     EXPECT_EQ(window->viewModeToolbarItem().selectedSegment(), 0);
-    EXPECT_EQ(window->filterToolbarItem().state, ZLMACBridgeCalls::filterIsActive(*window->bridge()) ? 1 : 0);
-    EXPECT_EQ(window->inspectorToolbarItem().state, ZLMACBridgeCalls::inspectorIsOpen(*window->bridge()) ? 1 : 0);
+    EXPECT_EQ(window->filterToolbarItem().state, window->bridge()->filterIsActive() ? 1 : 0);
+    EXPECT_EQ(window->inspectorToolbarItem().state, window->bridge()->inspectorIsOpen() ? 1 : 0);
 }
 
 TEST_F(ZLMACDocumentPageCallsTest, TheZoomSliderMapsUnitScalesLogarithmically)

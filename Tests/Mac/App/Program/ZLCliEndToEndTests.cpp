@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "App/Document/ZLMACBridgeCalls.h"
 #include "Bridge/ZLBRGDocumentBridge.h"
 #include "Mac/App/AppFixture.h"
 
@@ -289,8 +288,6 @@ TEST_F(ZLCliEndToEndTest, ImportCsvChecksTheMappingAndTheEncodingThenSavesInPlac
 
 TEST_F(ZLCliEndToEndTest, ExportWebWritesThePageAndItsDataIntoTheFolder)
 {
-    if (!ZLMACBridgeCalls::hasWebExport<ZLBRGDocumentBridge>)
-        GTEST_SKIP() << "the bridge does not give the web export's data yet";
     const std::string timeline = WriteTimeline(Place("web") + "/Plan.zellzip", {"Survey"});
     const std::string folder = PathFor("web/site");
     const ProgramRun run = Program({"export-web", timeline, "--out", folder});
@@ -310,8 +307,6 @@ TEST_F(ZLCliEndToEndTest, ExportWebWritesThePageAndItsDataIntoTheFolder)
 
 TEST_F(ZLCliEndToEndTest, AttachLinkedTurnsLinksToLocalFilesIntoAttachmentsAndSaves)
 {
-    if (!ZLMACBridgeCalls::hasLinkedFileImport<ZLBRGDocumentBridge>)
-        GTEST_SKIP() << "the bridge does not attach linked files yet";
     const std::string place = Place("linked");
     std::ofstream(PathFor(place + "/notes.txt")) << "notes";
     auto document = NewDocument();
