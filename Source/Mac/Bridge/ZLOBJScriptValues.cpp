@@ -21,6 +21,42 @@ bool IsDigit(char character)
     return character >= '0' && character <= '9';
 }
 
+// Whether a number that does not fit a double is too large rather than too small: the power
+// of ten of its first significant digit is above zero. `number` has no sign.
+bool IsTooLarge(std::string_view number)
+{
+    std::size_t at = 0;
+    long long power = -1;
+    while (at < number.size() && number[at] == '0')
+        ++at;
+    while (at < number.size() && IsDigit(number[at])) {
+        ++power;
+        ++at;
+    }
+    if (power < 0 && at < number.size() && number[at] == '.') {
+        ++at;
+        while (at < number.size() && number[at] == '0') {
+            --power;
+            ++at;
+        }
+    }
+    while (at < number.size() && number[at] != 'e' && number[at] != 'E')
+        ++at;
+    long long exponent = 0;
+    if (at < number.size()) {
+        ++at;
+        const bool negative = at < number.size() && number[at] == '-';
+        if (at < number.size() && (number[at] == '-' || number[at] == '+'))
+            ++at;
+        // Saturates: far beyond any double either way.
+        for (; at < number.size() && exponent < 1000000000; ++at)
+            exponent = exponent * 10 + (number[at] - '0');
+        if (negative)
+            exponent = -exponent;
+    }
+    return power + exponent > 0;
+}
+
 // The leading decimal number of a text: blanks, a sign, digits with an optional fraction and
 // exponent. Hexadecimal, "inf" and "nan" are not numbers here.
 double LeadingNumber(std::string_view text)
@@ -59,7 +95,7 @@ double LeadingNumber(std::string_view text)
     double value = 0.0;
     const auto result = std::from_chars(number.data(), number.data() + number.size(), value);
     if (result.ec == std::errc::result_out_of_range)
-        value = std::numeric_limits<double>::infinity();
+        value = IsTooLarge(number) ? std::numeric_limits<double>::infinity() : 0.0;
     else if (result.ec != std::errc())
         return 0.0;
     return negative ? -value : value;
