@@ -111,7 +111,12 @@ void ZLSyncManager::FinishAttach(const std::string& path)
         syncData->SetSettings(project->CreateDefaultSettings());
         RebuildFieldMap();
     }
-    RefreshAllItemStatuses();
+    // Inside a user action the hub recomputes once when the action ends, which attaching also
+    // asks for through its view update; computing now as well would do the work twice.
+    if (document && document->GetEventGroupDepth() > 0 && document->GetIsLoaded() && document->GetViewManager())
+        statusesDirty = true;
+    else
+        RefreshAllItemStatuses();
 }
 
 void ZLSyncManager::StoreLastSyncProject(const std::string& path)

@@ -42,8 +42,8 @@ TEST_F(DocumentSyncStatusTest, OneEditRecomputesEveryStatusOnce)
         auto group = document->OpenEventGroup();
         ASSERT_TRUE(manager->AttachProject(std::move(made)));
     }
-    // Opening computes the statuses, and its own view update asks the hub for them once more.
-    EXPECT_EQ(project->fullPathCalls, 6);
+    // Opening inside a user action computes the statuses once, when the action ends.
+    EXPECT_EQ(project->fullPathCalls, 3);
     EXPECT_EQ(project->FindItem("1")->GetStatus().status, 6);
     EXPECT_EQ(project->FindItem("loose")->GetStatus().status, 1);
 
