@@ -17,11 +17,15 @@ public:
     // one first.
     static std::unique_ptr<ZLScrivenerDocument> FromElement(FMLibrary::FMXmlElement* element,
                                                             ZLScrivenerProject* project);
-    // A new item for the element; "document" until the caller says otherwise.
+    // A new item for the element; "document" until the caller says otherwise. Its first write
+    // fills the element with every property.
     static std::unique_ptr<ZLScrivenerDocument> Create(const std::string& id, int number,
                                                        const std::map<std::string, std::string>& properties,
                                                        FMLibrary::FMXmlElement* element);
 
+    // Writes only what changed since the item was read or last written, so that values this
+    // program cannot read back exactly (a date's zone, an unknown type or list option, a
+    // missing status) stay as the file had them. Children first.
     void UpdateXmlElement(ZLSyncProject* project) override;
     void AppendChild(std::unique_ptr<ZLSyncItem> child) override;
     void InsertChild(std::unique_ptr<ZLSyncItem> child, int index) override;
@@ -39,5 +43,14 @@ public:
 private:
     ZLScrivenerDocument() = default;
 
+    // Writes the item's own fields; true when the element or a file changed.
+    bool WriteOwnFields(ZLScrivenerProject* project);
+    bool Changed(const std::string& key) const;
+
     FMLibrary::FMXmlElement* element = nullptr;
+    // The properties and type as last read from or written to the element.
+    std::map<std::string, std::string> writtenProperties;
+    std::string writtenType;
+    // The element is new: everything is written into it once.
+    bool writeAll = false;
 };

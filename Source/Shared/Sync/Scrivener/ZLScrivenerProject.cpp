@@ -2,8 +2,14 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <initializer_list>
+#include <set>
+
+#include <json/value.h>
 
 #include "Library/DateTimeStamp.h"
 #include "Library/ErrorReport.h"
@@ -534,9 +540,68 @@ void ZLScrivenerProject::WriteSynopsis(ZLSyncItem* item, const std::string& text
     FMLibrary::WriteFileSafely(Join(path, file), text);
 }
 
-// ---- Binder items, field options and settings -------------------------------------------
-// Opening and saving need only what follows to read items; creating, moving and offering
-// fields come with the binder operations.
+// ---- Binder operations -------------------------------------------------------------------
+// Every operation changes the item tree and the element tree together, in memory only; the
+// next save writes the binder. An id that names no item changes nothing.
+
+namespace {
+
+const char* const kNone = "None";
+const char* const kNewCustomField = "New Custom Field";
+
+FMXmlElement* ElementOf(const ZLSyncItem* item)
+{
+    const auto* document = dynamic_cast<const ZLScrivenerDocument*>(item);
+    return document ? document->GetElement() : nullptr;
+}
+
+// Position of the element among its parent's children; -1 when it is not there.
+int ElementIndex(const FMXmlElement& list, const FMXmlElement* element)
+{
+    const auto& children = list.GetChildren();
+    for (size_t index = 0; index < children.size(); ++index) {
+        if (children[index].get() == element)
+            return static_cast<int>(index);
+    }
+    return -1;
+}
+
+bool IsWithin(const ZLSyncItem* candidate, const ZLSyncItem* ancestor)
+{
+    for (const ZLSyncItem* item = candidate; item; item = item->GetParent()) {
+        if (item == ancestor)
+            return true;
+    }
+    return false;
+}
+
+void AddChoices(ZLSyncProject::FieldOptions& options, const ZLScrivenerTables::FieldList& fields)
+{
+    for (const ZLScrivenerCustomField& field : fields)
+        options.emplace_back(field.id, field.title);
+}
+
+ZLSyncProject::FieldOptions Choices(std::initializer_list<const char*> plain)
+{
+    ZLSyncProject::FieldOptions options;
+    for (const char* text : plain)
+        options.emplace_back(text, text);
+    return options;
+}
+
+std::string JsonText(const Json::Value& object, const char* key)
+{
+    const Json::Value& value = object[key];
+    return value.isString() ? value.asString() : std::string();
+}
+
+int JsonInt(const Json::Value& object, const char* key)
+{
+    const Json::Value& value = object[key];
+    return value.isInt() ? value.asInt() : 0;
+}
+
+}
 
 std::unique_ptr<ZLSyncSettings> ZLScrivenerProject::CreateDefaultSettings()
 {
@@ -546,7 +611,8 @@ std::unique_ptr<ZLSyncSettings> ZLScrivenerProject::CreateDefaultSettings()
 
 void ZLScrivenerProject::SetItemTitle(ZLSyncItem* item, const std::string& itemTitle)
 {
-    if (!item)
+    // The same title again is no change: an untouched project is never written.
+    if (!item || (item->GetTitle() == itemTitle && item->GetProperties().count("Title")))
         return;
     item->SetTitle(itemTitle);
     MarkChanged();
@@ -556,60 +622,200 @@ void ZLScrivenerProject::SetItemProperty(ZLSyncItem* item, const std::string& ke
 {
     if (!item)
         return;
+    const auto properties = item->GetProperties();
+    const auto found = properties.find(key);
+    if (found != properties.end() && found->second == value)
+        return;
     item->SetProperty(key, value);
     MarkChanged();
 }
 
-void ZLScrivenerProject::RestoreItem(const std::string&, int, const std::string&, int, const std::string&,
-                                     const PropertyMap&)
+int ZLScrivenerProject::NextBinderId()
 {
+    if (maxBinderId < INT32_MAX)
+        ++maxBinderId;
+    return maxBinderId;
 }
 
-void ZLScrivenerProject::CreateItemAt(const PropertyMap&, const std::string&, int, ItemCompletion) {}
-
-void ZLScrivenerProject::CreateItem(const PropertyMap&, const std::string&, ItemCompletion) {}
-
-void ZLScrivenerProject::CreateFolder(const PropertyMap&, const std::string&, ItemCompletion) {}
-
-void ZLScrivenerProject::MoveItem(const std::string&, const std::string&, int) {}
-
-void ZLScrivenerProject::MoveItemToTrash(const std::string&) {}
-
-void ZLScrivenerProject::RestoreFromTrash(const std::string&, const std::string&, int) {}
-
-void ZLScrivenerProject::DeleteItem(const std::string&) {}
-
-ZLSyncItem* ZLScrivenerProject::GetItemLocation(const std::string&, std::string&, int&)
+void ZLScrivenerProject::InsertItem(std::unique_ptr<ZLSyncItem> item, std::unique_ptr<FMXmlElement> element,
+                                    const std::string& parentId, int index)
 {
-    return nullptr;
-}
-
-std::unique_ptr<ZLSyncSettings> ZLScrivenerProject::CreateSettingsFromJson(const Json::Value&)
-{
-    return nullptr;
-}
-
-#define ZL_NO_FIELD_OPTIONS(Name)                                                                    \
-    ZLSyncProject::FieldOptions ZLScrivenerProject::Name(const std::string&, const std::string&)   \
-    {                                                                                                \
-        return {};                                                                                   \
+    if (ZLSyncItem* parent = FindItem(parentId)) {
+        parent->InsertChild(std::move(item), std::move(element), index);
+        return;
     }
-ZL_NO_FIELD_OPTIONS(GetTitleFieldOptions)
-ZL_NO_FIELD_OPTIONS(GetColorFieldOptions)
-ZL_NO_FIELD_OPTIONS(GetTextFieldOptions)
-ZL_NO_FIELD_OPTIONS(GetNumberFieldOptions)
-ZL_NO_FIELD_OPTIONS(GetBooleanFieldOptions)
-ZL_NO_FIELD_OPTIONS(GetListFieldOptions)
-ZL_NO_FIELD_OPTIONS(GetNotesFieldOptions)
-ZL_NO_FIELD_OPTIONS(GetTagsFieldOptions)
-ZL_NO_FIELD_OPTIONS(GetLinksFieldOptions)
-ZL_NO_FIELD_OPTIONS(GetMultiEntityRoleFieldOptions)
-ZL_NO_FIELD_OPTIONS(GetEntityRoleFieldOptions)
-#undef ZL_NO_FIELD_OPTIONS
+    InsertRootItem(std::move(item), std::move(element), index);
+}
 
-ZLSyncProject::FieldOptions ZLScrivenerProject::GetDateFieldOptions(bool, const std::string&, const std::string&)
+void ZLScrivenerProject::InsertRootItem(std::unique_ptr<ZLSyncItem> item, std::unique_ptr<FMXmlElement> element,
+                                       int index)
 {
-    return {};
+    if (!item || !element || !binderElement)
+        return;
+    item->SetParent(nullptr);
+    MarkChanged();
+    if (index < 0 || index >= static_cast<int>(rootItems.size())) {
+        rootItems.push_back(item.get());
+        ownedRootItems.push_back(std::move(item));
+        binderElement->AddChild(std::move(element));
+        return;
+    }
+    // Before the element of the root item now at that place: elements that are no item
+    // (skipped when read) keep their place.
+    binderElement->InsertChild(std::move(element), ElementIndex(*binderElement, ElementOf(rootItems[index])));
+    rootItems.insert(rootItems.begin() + index, item.get());
+    ownedRootItems.insert(ownedRootItems.begin() + index, std::move(item));
+}
+
+std::pair<std::unique_ptr<FMXmlElement>, std::unique_ptr<ZLSyncItem>> ZLScrivenerProject::DetachRootItem(ZLSyncItem* item)
+{
+    if (!item || item->GetParent() || !binderElement)
+        return {};
+    const auto found = std::find(rootItems.begin(), rootItems.end(), item);
+    if (found == rootItems.end())
+        return {};
+    const size_t index = static_cast<size_t>(found - rootItems.begin());
+    rootItems.erase(found);
+    std::unique_ptr<ZLSyncItem> owned = std::move(ownedRootItems[index]);
+    ownedRootItems.erase(ownedRootItems.begin() + static_cast<std::ptrdiff_t>(index));
+    MarkChanged();
+    return {binderElement->RemoveChild(ElementOf(item)), std::move(owned)};
+}
+
+std::pair<std::unique_ptr<FMXmlElement>, std::unique_ptr<ZLSyncItem>> ZLScrivenerProject::DetachItem(ZLSyncItem* item)
+{
+    FMXmlElement* element = ElementOf(item);
+    if (!element || !element->GetParent())
+        return {};
+    ZLSyncItem* parent = item->GetParent();
+    // Only an item whose element sits where its place in the tree says is taken out, so that
+    // the item and its element always travel together.
+    FMXmlElement* expected = parent ? ElementOf(parent) : binderElement;
+    if (parent && expected)
+        expected = expected->GetChild(Layout::kChildrenElement);
+    if (!expected || element->GetParent() != expected)
+        return {};
+    MarkChanged();
+    return parent ? parent->RemoveChild(item) : DetachRootItem(item);
+}
+
+void ZLScrivenerProject::CreateItemAt(const PropertyMap& properties, const std::string& parentId, int index,
+                                      ItemCompletion completion)
+{
+    if (!binderElement)
+        return;
+    auto element = FMXmlElement::Create(Layout::kBinderItemElement);
+    const int number = NextBinderId();
+    const std::string id = FMLibrary::Guid::NewGuidString();
+    std::unique_ptr<ZLScrivenerDocument> item = ZLScrivenerDocument::Create(id, number, properties, element.get());
+    item->SetType("document");
+    itemsById[id] = item.get();
+    InsertItem(std::move(item), std::move(element), parentId, index);
+    MarkChanged();
+    if (completion)
+        completion(id);
+}
+
+void ZLScrivenerProject::CreateItem(const PropertyMap& properties, const std::string& parentId,
+                                    ItemCompletion completion)
+{
+    const ZLSyncItem* parent = FindItem(parentId);
+    // Last among a parent's children; at the root before the last item, normally the trash.
+    const int index = parent ? static_cast<int>(parent->GetChildren().size()) : static_cast<int>(rootItems.size()) - 1;
+    CreateItemAt(properties, parentId, index, std::move(completion));
+}
+
+void ZLScrivenerProject::CreateFolder(const PropertyMap& properties, const std::string& parentId,
+                                      ItemCompletion completion)
+{
+    std::string made;
+    CreateItem(properties, parentId, [&made](const std::string& id) { made = id; });
+    if (ZLSyncItem* folder = FindItem(made))
+        folder->SetType("folder");
+    if (completion && !made.empty())
+        completion(made);
+}
+
+void ZLScrivenerProject::RestoreItem(const std::string& id, int number, const std::string& parentId, int index,
+                                     const std::string& itemType, const PropertyMap& itemProperties)
+{
+    // An id still in use would leave two items answering to it.
+    if (id.empty() || FindItem(id) || !binderElement)
+        return;
+    auto element = FMXmlElement::Create(Layout::kBinderItemElement);
+    std::unique_ptr<ZLScrivenerDocument> item = ZLScrivenerDocument::Create(id, number, itemProperties, element.get());
+    item->SetType(itemType);
+    itemsById[id] = item.get();
+    InsertItem(std::move(item), std::move(element), parentId, index);
+    MarkChanged();
+}
+
+void ZLScrivenerProject::MoveItem(const std::string& id, const std::string& parentId, int index)
+{
+    ZLSyncItem* item = FindItem(id);
+    if (!item || IsSpecialItem(id) || IsSpecialItem(item->GetId()))
+        return;
+    ZLSyncItem* parent = FindItem(parentId);
+    // Under itself or one of its own descendants the item would leave the tree.
+    if (parent && IsWithin(parent, item))
+        return;
+    auto [element, owned] = DetachItem(item);
+    if (!element || !owned)
+        return;
+    if (parent)
+        parent->InsertChild(std::move(owned), std::move(element), index);
+    else
+        InsertRootItem(std::move(owned), std::move(element), index);
+}
+
+void ZLScrivenerProject::MoveItemToTrash(const std::string& id)
+{
+    MoveItem(id, trashFolderId, -1);
+}
+
+void ZLScrivenerProject::RestoreFromTrash(const std::string& id, const std::string& parentId, int index)
+{
+    MoveItem(id, parentId, index);
+}
+
+void ZLScrivenerProject::DeleteItem(const std::string& id)
+{
+    ZLSyncItem* item = FindItem(id);
+    if (!item || IsSpecialItem(id) || IsSpecialItem(item->GetId()))
+        return;
+    auto [element, owned] = DetachItem(item);
+    if (!owned)
+        return;
+    // No id of the subtree may stay usable once its items are gone.
+    std::vector<const ZLSyncItem*> pending{owned.get()};
+    while (!pending.empty()) {
+        const ZLSyncItem* current = pending.back();
+        pending.pop_back();
+        const auto found = itemsById.find(current->GetId());
+        if (found != itemsById.end() && found->second == current)
+            itemsById.erase(found);
+        if (inboxItem == current)
+            inboxItem = nullptr;
+        for (const ZLSyncItem* child : current->GetChildren())
+            pending.push_back(child);
+    }
+    owned.reset();
+    element.reset();
+}
+
+ZLSyncItem* ZLScrivenerProject::GetItemLocation(const std::string& id, std::string& parentId, int& index)
+{
+    ZLSyncItem* item = FindItem(id);
+    if (!item)
+        return nullptr;
+    if (const ZLSyncItem* parent = item->GetParent()) {
+        parentId = parent->GetId();
+        index = parent->IndexOfChild(item);
+    } else {
+        parentId = "#";
+        index = IndexOfRootItem(item);
+    }
+    return item;
 }
 
 bool ZLScrivenerProject::IsSpecialItem(const std::string& id)
@@ -622,17 +828,225 @@ bool ZLScrivenerProject::IsLinkableItem(const std::string& id)
     return !IsSpecialItem(id);
 }
 
-std::string ZLScrivenerProject::GetItemFullPath(ZLSyncItem*)
-{
-    return {};
-}
-
-std::string ZLScrivenerProject::GetItemOpenUrl(ZLSyncItem*)
-{
-    return {};
-}
-
 ZLSyncItem* ZLScrivenerProject::CreateInboxItem()
 {
-    return nullptr;
+    if (!ownBlockElement)
+        return nullptr;
+    std::string made;
+    CreateFolder({{"Title", "Inbox"}}, "-1", [this, &made](const std::string& id) {
+        ownBlockElement->GetOrAddChild(Layout::kSyncInboxElement)->SetValue(id);
+        made = id;
+    });
+    return FindItem(made);
+}
+
+std::string ZLScrivenerProject::ItemContentFile(const ZLSyncItem& item) const
+{
+    if (formatVersion >= Layout::kTypedFormatVersion) {
+        const std::string folder = ItemFolder(item);
+        return folder.empty() ? std::string() : Join(path, folder + "/content.rtf");
+    }
+    const std::string fileName = FMLibrary::IntToString(static_cast<int>(item.GetBinderId())) + ".rtf";
+    const std::string current = Join(path, std::string(Layout::kDocsFolder) + "/" + fileName);
+    if (gFileSystemDelegate->FileExists(current))
+        return current;
+    return Join(path, std::string(Layout::kFilesFolder) + "/" + fileName);
+}
+
+std::string ZLScrivenerProject::GetItemFullPath(ZLSyncItem* item)
+{
+    if (!item || path.empty())
+        return {};
+    ZLScrivenerFileAccess access(path);
+    const std::string file = ItemContentFile(*item);
+    return !file.empty() && gFileSystemDelegate->FileExists(file) ? "file://" + file : std::string();
+}
+
+std::string ZLScrivenerProject::GetItemOpenUrl(ZLSyncItem* item)
+{
+    if (!item)
+        return {};
+    const std::string itemId = formatVersion < Layout::kTypedFormatVersion
+                                   ? FMLibrary::IntToString(static_cast<int>(item->GetBinderId()))
+                                   : item->GetId();
+    return "x-scrivener-item://" + path + "?id=" + itemId;
+}
+
+// ---- Field choices and settings from the page -------------------------------------------
+
+ZLSyncProject::FieldOptions ZLScrivenerProject::GetTitleFieldOptions(const std::string&, const std::string&)
+{
+    FieldOptions options = Choices({kNone, kNewCustomField, "Title"});
+    AddChoices(options, tables.GetTextFields());
+    return options;
+}
+
+ZLSyncProject::FieldOptions ZLScrivenerProject::GetColorFieldOptions(const std::string&, const std::string&)
+{
+    FieldOptions options = Choices({kNone, kNewCustomField});
+    options.emplace_back("Label", GetFieldDisplayName("Label"));
+    AddChoices(options, tables.GetTextFields());
+    return options;
+}
+
+ZLSyncProject::FieldOptions ZLScrivenerProject::GetTextFieldOptions(const std::string&, const std::string&)
+{
+    FieldOptions options = Choices({kNone, kNewCustomField, "Title"});
+    options.emplace_back("Label", GetFieldDisplayName("Label"));
+    options.emplace_back("Status", GetFieldDisplayName("Status"));
+    AddChoices(options, tables.GetTextFields());
+    return options;
+}
+
+ZLSyncProject::FieldOptions ZLScrivenerProject::GetNumberFieldOptions(const std::string&, const std::string&)
+{
+    FieldOptions options = Choices({kNone, kNewCustomField});
+    AddChoices(options, tables.GetTextFields());
+    return options;
+}
+
+ZLSyncProject::FieldOptions ZLScrivenerProject::GetBooleanFieldOptions(const std::string&, const std::string&)
+{
+    FieldOptions options = Choices({kNone, kNewCustomField});
+    AddChoices(options, tables.GetCheckboxFields());
+    AddChoices(options, tables.GetTextFields());
+    return options;
+}
+
+ZLSyncProject::FieldOptions ZLScrivenerProject::GetListFieldOptions(const std::string&, const std::string&)
+{
+    FieldOptions options = Choices({kNone, kNewCustomField});
+    if (typedFields)
+        AddChoices(options, tables.GetListFields());
+    AddChoices(options, tables.GetTextFields());
+    return options;
+}
+
+ZLSyncProject::FieldOptions ZLScrivenerProject::GetNotesFieldOptions(const std::string&, const std::string&)
+{
+    FieldOptions options = Choices({kNone, kNewCustomField, "Synopsis"});
+    AddChoices(options, tables.GetWrappingTextFields());
+    return options;
+}
+
+ZLSyncProject::FieldOptions ZLScrivenerProject::GetTagsFieldOptions(const std::string&, const std::string&)
+{
+    return Choices({kNone, "Keywords"});
+}
+
+ZLSyncProject::FieldOptions ZLScrivenerProject::GetLinksFieldOptions(const std::string&, const std::string&)
+{
+    return Choices({kNone, "External Links"});
+}
+
+ZLSyncProject::FieldOptions ZLScrivenerProject::GetDateFieldOptions(bool gregorianAbsolute, const std::string&,
+                                                                    const std::string&)
+{
+    FieldOptions options = Choices({kNone, kNewCustomField});
+    if (typedFields && gregorianAbsolute)
+        AddChoices(options, tables.GetDateFields());
+    AddChoices(options, tables.GetTextFields());
+    return options;
+}
+
+ZLSyncProject::FieldOptions ZLScrivenerProject::GetMultiEntityRoleFieldOptions(const std::string&, const std::string&)
+{
+    FieldOptions options = Choices({kNone, kNewCustomField});
+    AddChoices(options, tables.GetWrappingTextFields());
+    return options;
+}
+
+ZLSyncProject::FieldOptions ZLScrivenerProject::GetEntityRoleFieldOptions(const std::string&, const std::string&)
+{
+    FieldOptions options = Choices({kNone, kNewCustomField});
+    AddChoices(options, tables.GetTextFields());
+    AddChoices(options, tables.GetWrappingTextFields());
+    AddChoices(options, tables.GetListFields());
+    return options;
+}
+
+std::unique_ptr<ZLSyncSettings> ZLScrivenerProject::CreateSettingsFromJson(const Json::Value& json)
+{
+    ZLSyncSettings::MappingTable mapping;
+    // The page's answer is outside input: only rows that are objects with a text value count.
+    const Json::Value fields = json.isObject() ? json["fields"] : Json::Value();
+    if (fields.isArray()) {
+        for (const Json::Value& row : fields) {
+            if (!row.isObject() || !row["value"].isString())
+                continue;
+            const std::string value = row["value"].asString();
+            if (value == kNone)
+                continue;
+            std::string projectField;
+            if (value == kNewCustomField) {
+                projectField = CreateCustomField(JsonText(row, "displayName"), JsonInt(row, "type"));
+            } else {
+                projectField = value;
+                const auto titled = [&value](const ZLScrivenerCustomField& field) { return field.title == value; };
+                const auto& wrapping = tables.GetWrappingTextFields();
+                const auto& text = tables.GetTextFields();
+                if (auto found = std::find_if(wrapping.begin(), wrapping.end(), titled); found != wrapping.end())
+                    projectField = found->id;
+                else if (auto plain = std::find_if(text.begin(), text.end(), titled); plain != text.end())
+                    projectField = plain->id;
+            }
+            mapping[projectField] = JsonText(row, "name");
+        }
+    }
+    const Json::Value autoIgnore = json.isObject() ? json["autoIgnoreNonText"] : Json::Value();
+    return ZLSyncSettings::Create(mapping, "%d %b %Y", autoIgnore.isBool() && autoIgnore.asBool());
+}
+
+std::string ZLScrivenerProject::CreateCustomField(const std::string& displayName, int kind)
+{
+    if (!rootElement)
+        return {};
+    FMXmlElement* settings = rootElement->GetOrAddChild(Layout::kCustomMetaDataSettingsElement);
+    std::string base = "zell" + displayName;
+    base.erase(std::remove(base.begin(), base.end(), ' '), base.end());
+    std::set<std::string> taken(reservedFieldIds.begin(), reservedFieldIds.end());
+    for (const FMXmlElement* field : settings->GetChildren(Layout::kMetaDataFieldElement)) {
+        if (const auto* idAttribute = field->GetAttribute(Layout::kIdAttribute))
+            taken.insert(idAttribute->GetValue());
+    }
+    std::string fieldId = base;
+    for (int counter = 1; taken.count(fieldId); ++counter)
+        fieldId = base + FMLibrary::IntToString(counter);
+
+    ZLScrivenerCustomField field;
+    field.id = fieldId;
+    field.title = "Event " + displayName;
+    field.element = settings->AddChild(Layout::kMetaDataFieldElement);
+    field.element->AddAttribute(Layout::kIdAttribute, fieldId);
+    const bool wraps = kind == 6 || kind == 8;
+    if (typedFields) {
+        field.element->AddChild(Layout::kTitleElement, field.title);
+        if (kind == 2) {
+            field.element->AddAttribute(Layout::kTypeAttribute, std::string("Date"));
+            field.element->AddAttribute(Layout::kDateTypeAttribute, std::string("Long+Time"));
+            field.element->AddAttribute(Layout::kAbsoluteAttribute, std::string("Yes"));
+            field.kind = Layout::kDateField;
+            field.showsTime = true;
+        } else if (kind == 5) {
+            field.element->AddAttribute(Layout::kTypeAttribute, std::string("Checkbox"));
+            field.kind = Layout::kCheckboxField;
+        } else if (kind == 9 || kind == 11) {
+            field.element->AddAttribute(Layout::kTypeAttribute, std::string("List"));
+            field.element->AddChild(Layout::kListOptionsElement)->AddAttribute("None", std::string("None"));
+            field.kind = Layout::kListField;
+        } else {
+            field.element->AddAttribute(Layout::kTypeAttribute, std::string("Text"));
+            field.element->AddAttribute(Layout::kWrapsAttribute, std::string(wraps ? "Yes" : "No"));
+            field.wraps = wraps;
+        }
+    } else {
+        field.element->SetValue(field.title);
+        if (wraps)
+            field.element->AddAttribute(Layout::kWrapsAttribute, std::string("Yes"));
+        field.wraps = wraps;
+    }
+    SetFieldDisplayName(fieldId, field.title);
+    tables.AddCustomField(std::move(field));
+    MarkChanged();
+    return fieldId;
 }

@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Sync/Scrivener/ZLScrivenerCustomField.h"
@@ -110,6 +111,18 @@ public:
     std::string GetItemOpenUrl(ZLSyncItem* item) override;
     ZLSyncItem* CreateInboxItem() override;
 
+    // The next binder ID number, above every number read or handed out.
+    int NextBinderId();
+    // Places an item with its element under the parent (the root when the id names none),
+    // before the item now at the index; an index out of range appends.
+    void InsertItem(std::unique_ptr<ZLSyncItem> item, std::unique_ptr<FMLibrary::FMXmlElement> element,
+                    const std::string& parentId, int index);
+    void InsertRootItem(std::unique_ptr<ZLSyncItem> item, std::unique_ptr<FMLibrary::FMXmlElement> element, int index);
+    // Both empty when the item is not a root item.
+    std::pair<std::unique_ptr<FMLibrary::FMXmlElement>, std::unique_ptr<ZLSyncItem>> DetachRootItem(ZLSyncItem* item);
+    // A new custom metadata field for a timeline field (display name, field kind); its id.
+    std::string CreateCustomField(const std::string& displayName, int kind);
+
     // The message Close reports when the project could not be written back.
     static constexpr const char* kSaveFailedMessage = "The selected project could not be saved.";
 
@@ -122,6 +135,11 @@ private:
     void ReadBinder();
     void ReadBinderChildren(FMLibrary::FMXmlElement& element, ZLSyncItem& parentItem);
     void TakeItem(ZLSyncItem& item);
+    // Takes the item with its element out of its parent or the root; both empty when it
+    // cannot be taken out whole.
+    std::pair<std::unique_ptr<FMLibrary::FMXmlElement>, std::unique_ptr<ZLSyncItem>> DetachItem(ZLSyncItem* item);
+    // The item's own file below the package, by format; empty when there is none to name.
+    std::string ItemContentFile(const ZLSyncItem& item) const;
     // The folder of the item's files and its synopsis file, relative to the package; empty
     // when the item's id cannot name one inside it.
     std::string ItemFolder(const ZLSyncItem& item) const;

@@ -208,22 +208,35 @@ void ZLScrivenerTables::ReadCustomMetaDataSettings(
                 continue;
             field.showsTime = DateShowsTime(*element, dateType->GetValue());
         }
-        fieldKinds[field.id] = field.kind;
         addDisplayName(field.id, field.title);
-        switch (field.kind) {
-        case Layout::kDateField:
-            dateFields.push_back(std::move(field));
-            break;
-        case Layout::kCheckboxField:
-            checkboxFields.push_back(std::move(field));
-            break;
-        case Layout::kListField:
-            listFields.push_back(std::move(field));
-            break;
-        default:
-            (field.wraps ? wrappingTextFields : textFields).push_back(std::move(field));
-            break;
-        }
+        AddField(std::move(field));
+    }
+}
+
+void ZLScrivenerTables::AddCustomField(ZLScrivenerCustomField field)
+{
+    AddField(std::move(field));
+    changed = true;
+}
+
+void ZLScrivenerTables::AddField(ZLScrivenerCustomField field)
+{
+    // Fields absent from the kinds are text fields.
+    if (field.kind != Layout::kTextField)
+        fieldKinds[field.id] = field.kind;
+    switch (field.kind) {
+    case Layout::kDateField:
+        dateFields.push_back(std::move(field));
+        break;
+    case Layout::kCheckboxField:
+        checkboxFields.push_back(std::move(field));
+        break;
+    case Layout::kListField:
+        listFields.push_back(std::move(field));
+        break;
+    default:
+        (field.wraps ? wrappingTextFields : textFields).push_back(std::move(field));
+        break;
     }
 }
 

@@ -54,6 +54,9 @@ public:
     const FieldList& GetCheckboxFields() const { return checkboxFields; }
     const FieldList& GetListFields() const { return listFields; }
 
+    // Takes a field the project has just added to its file into the list of its kind.
+    void AddCustomField(ZLScrivenerCustomField field);
+
     // Something was added to the project file since the last call: it needs saving.
     bool TakeChanged();
 
@@ -61,6 +64,8 @@ public:
     static FMLibrary::FMColor ParseLabelColor(const FMLibrary::FMXmlElement& label);
 
 private:
+    void AddField(ZLScrivenerCustomField field);
+
     ColorForName colorForName;
     bool changed = false;
 
