@@ -210,6 +210,10 @@ void ZLScrivenerDocument::UpdateXmlElement(ZLSyncProject* project)
     auto* scrivener = dynamic_cast<ZLScrivenerProject*>(project);
     if (!element || !scrivener)
         return;
+    // An item read from the file has its UUID (and below version 2 its number) already, so
+    // an unchanged one has nothing to write: a save after one change stays cheap.
+    if (!writeAll && type == writtenType && properties == writtenProperties)
+        return;
     if (WriteOwnFields(scrivener))
         scrivener->MarkChanged();
     writtenProperties = properties;
