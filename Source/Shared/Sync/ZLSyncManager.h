@@ -1,8 +1,11 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -21,6 +24,7 @@ class ZLTimeline;
 
 namespace FMLibrary {
 class FMUndoManager;
+class Guid;
 }
 
 // Links one document's timeline with the outside project open for it (at most one): it finds
@@ -108,6 +112,41 @@ public:
     ZLSyncStatus ComputeNewLinkStatus(ZLSyncLink* link, bool preferItem);
     // The template colour of the name (letter case counts); grey when there is none.
     FMLibrary::FMColor GetColorForName(const std::string& name) const;
+
+    // ---- Undoable sync actions (ZLSyncManagerActions.cpp) ----
+    // The one pattern of every user action on links, items and values: nothing without a
+    // project; the inverse registered before the change, in the sync undo context (so that
+    // closing the project drops it); then the change, which recomputes the touched statuses
+    // at once; last the sync panel notice. The inverse is a member of this class bound to
+    // copies of its arguments (ids, Guids, numbers, texts): an entry never holds an item,
+    // link or project pointer, which may be gone when it runs. It registers its own inverse
+    // under the same name when it runs, which makes redo work. False, with nothing done,
+    // without a project or its sync data.
+    template <typename... Params, typename... Args, typename Change>
+    bool RunSyncAction(const std::string& undoName, void (ZLSyncManager::*inverse)(Params...),
+                       std::tuple<Args...> inverseArgs, Change&& change)
+    {
+        static_assert((!std::is_pointer_v<std::decay_t<Args>> && ...),
+                      "a sync undo entry holds copies of ids and values, never pointers");
+        if (!project || !syncData)
+            return false;
+        RegisterSyncUndo(undoName, [this, inverse, arguments = std::move(inverseArgs)] {
+            std::apply([this, inverse](const auto&... values) { (this->*inverse)(values...); }, arguments);
+        });
+        change();
+        RequestSyncDataUpdate();
+        return true;
+    }
+    // Registers the action in the sync undo context (1) under the name.
+    void RegisterSyncUndo(const std::string& undoName, std::function<void()> action);
+    // The project's current id of an item id (the Ulysses project may have given the item a
+    // new one since the page saw it); the id itself without a project.
+    std::string CurrentItemId(const std::string& itemId) const;
+
+    // Leaves the event out of sync, removing its link first; undone by UnignoreEvent.
+    void IgnoreEvent(const FMLibrary::Guid& eventId);
+    void UnignoreEvent(const FMLibrary::Guid& eventId);
+    // ---- End of undoable sync actions ----
 
 private:
     // Item id -> the first link naming it, made once per full refresh.
