@@ -5,11 +5,15 @@
 
 #include "Document/ZLDocument.h"
 
+#include <json/reader.h>
 #include <json/value.h>
+
+#include <memory>
 
 #include "Library/ErrorReport.h"
 #include "Library/FMData.h"
 #include "Library/FMStringUtilities.h"
+#include "Library/Guid.h"
 #include "Model/SyncRecords/ZLSyncData.h"
 #include "Model/ZLTimeline.h"
 #include "Sync/ZLSyncManager.h"
@@ -18,6 +22,8 @@ namespace {
 
 const char* const kLastSyncProject = "LastSyncProject";
 const char* const kUlyssesPath = "Ulysses";
+// Id lists from the page are joined by commas.
+const char* const kIdDelimiter = ",";
 
 }
 
@@ -126,12 +132,20 @@ std::string ZLDocument::SyncFetchProjectListJson() const
     return FMLibrary::Base64Encode(WriteJson(projects));
 }
 
-// No project kind opens in this version, so the panel's answers below are those for no
-// open project.
-
 std::string ZLDocument::SyncFetchJsonTree() const
 {
-    return FMLibrary::Base64Encode(WriteJson(Json::Value(Json::objectValue)));
+    if (SyncManager) {
+        return FMLibrary::Base64Encode(WriteJson(SyncManager->BuildTreeJson()));
+    }
+    // Without a manager, the tree of a manager that never opened a project.
+    Json::Value tree(Json::objectValue);
+    for (const char* list : {"binderTree", "linkedEvents", "expandedItems"}) {
+        tree[list] = Json::Value(Json::arrayValue);
+    }
+    for (const char* text : {"projectName", "projectType", "projectPath"}) {
+        tree[text] = "";
+    }
+    return FMLibrary::Base64Encode(WriteJson(tree));
 }
 
 std::string ZLDocument::SyncFetchJsonRemoteProgress() const
@@ -143,19 +157,23 @@ std::string ZLDocument::SyncFetchJsonRemoteProgress() const
     return FMLibrary::Base64Encode(WriteJson(progress));
 }
 
-std::string ZLDocument::SyncFetchStatusForItemId(const std::string&) const
+std::string ZLDocument::SyncFetchStatusForItemId(const std::string& itemId) const
 {
-    return FMLibrary::Base64Encode(WriteJson(Json::Value(Json::objectValue)));
+    const Json::Value status = SyncManager ? SyncManager->BuildItemStatusJson(itemId) : Json::Value(Json::objectValue);
+    return FMLibrary::Base64Encode(WriteJson(status));
 }
 
 std::string ZLDocument::SyncFetchJsonSettings() const
 {
-    return {};
+    if (!IsSyncProjectOpen() || SyncManager->IsSyncDataMissing()) {
+        return {};
+    }
+    return FMLibrary::Base64Encode(WriteJson(SyncManager->BuildSettingsJson()));
 }
 
 bool ZLDocument::AreSyncSettingsConfigured() const
 {
-    return SyncManager && SyncManager->IsSettingsConfigured();
+    return SyncManager && SyncManager->AreSettingsConfigured();
 }
 
 bool ZLDocument::SyncItemIdsIncludesSpecialItems(const std::vector<std::string>&) const
@@ -170,17 +188,33 @@ std::vector<FMLibrary::Guid> ZLDocument::SyncEventIdsForItemIds(const std::vecto
 }
 
 // ---- Actions on items, events and links ----
-// Each acts on the open project's items and links inside its event group. No project kind
-// opens in this version, so there is never anything to act on: each runs its empty group.
+// Each acts on the open project's items and links inside its event group; those whose manager
+// operation is still to come run only their empty group.
 
-void ZLDocument::UpdateSyncSettings(const std::string&)
+void ZLDocument::UpdateSyncSettings(const std::string& settingsJson)
 {
     auto group = OpenEventGroup();
+    if (!SyncManager) {
+        return;
+    }
+    Json::CharReaderBuilder builder;
+    builder["collectComments"] = false;
+    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    Json::Value settings;
+    std::string errors;
+    // Text that does not parse changes nothing.
+    if (!reader->parse(settingsJson.data(), settingsJson.data() + settingsJson.size(), &settings, &errors)) {
+        return;
+    }
+    SyncManager->UpdateSettings(settings);
 }
 
-void ZLDocument::SyncExpandedItemsChanged(const std::string&, int)
+void ZLDocument::SyncExpandedItemsChanged(const std::string& itemIds, int tab)
 {
     auto group = OpenEventGroup();
+    if (SyncManager) {
+        SyncManager->SetExpandedItems(itemIds, tab);
+    }
 }
 
 void ZLDocument::CreateEventsFromSyncItems(const std::string&, const std::string&, const std::string&)
@@ -203,51 +237,103 @@ void ZLDocument::MoveSyncItems(const std::string&, const std::string&, int)
     auto group = OpenEventGroup();
 }
 
-void ZLDocument::LinkEventAndSyncItem(const std::string&, const std::string&)
+void ZLDocument::LinkEventAndSyncItem(const std::string& eventId, const std::string& itemId)
 {
     auto group = OpenEventGroup();
-}
-
-void ZLDocument::UnlinkSyncItems(const std::string&)
-{
-    auto group = OpenEventGroup();
-}
-
-void ZLDocument::UnlinkSyncEvents(const std::string&)
-{
-    auto group = OpenEventGroup();
-}
-
-void ZLDocument::RemoveSyncLinkForProject(const std::string&, const std::string&)
-{
-    auto group = OpenEventGroup();
-    // Only the open project's links could go; the view is refreshed whichever project was named.
+    if (!SyncManager) {
+        return;
+    }
+    SyncManager->LinkEventAndItem(FMLibrary::Guid(eventId), itemId, false, false);
     SetViewUpdateRequired();
 }
 
-void ZLDocument::IgnoreSyncItems(const std::string&)
+void ZLDocument::UnlinkSyncItems(const std::string& itemIds)
 {
     auto group = OpenEventGroup();
+    if (!SyncManager) {
+        return;
+    }
+    for (const std::string& itemId : FMLibrary::SplitString(itemIds, kIdDelimiter)) {
+        SyncManager->RemoveLinkForItem(itemId);
+    }
+    SetViewUpdateRequired();
 }
 
-void ZLDocument::IgnoreSyncItemSubtrees(const std::string&)
+void ZLDocument::UnlinkSyncEvents(const std::string& eventIds)
 {
     auto group = OpenEventGroup();
+    if (!SyncManager) {
+        return;
+    }
+    for (const FMLibrary::Guid& eventId : FMLibrary::GuidsFromString(eventIds, kIdDelimiter)) {
+        SyncManager->UnlinkEvent(eventId);
+    }
+    SetViewUpdateRequired();
 }
 
-void ZLDocument::UnignoreSyncItemSubtrees(const std::string&)
+void ZLDocument::RemoveSyncLinkForProject(const std::string& eventIds, const std::string& projectId)
 {
     auto group = OpenEventGroup();
+    // Only the open project's links can go; the view is refreshed whichever project was named.
+    if (IsSyncProjectOpen() && FMLibrary::EqualsIgnoreCase(projectId, SyncManager->GetProjectId())) {
+        for (const FMLibrary::Guid& eventId : FMLibrary::GuidsFromString(eventIds, kIdDelimiter)) {
+            SyncManager->UnlinkEvent(eventId);
+        }
+    }
+    SetViewUpdateRequired();
 }
 
-void ZLDocument::IgnoreSyncEvents(const std::string&)
+void ZLDocument::IgnoreSyncItems(const std::string& itemIds)
 {
     auto group = OpenEventGroup();
+    if (!SyncManager) {
+        return;
+    }
+    for (const std::string& itemId : FMLibrary::SplitString(itemIds, kIdDelimiter)) {
+        SyncManager->IgnoreSyncItem(itemId);
+    }
 }
 
-void ZLDocument::ChooseResolution(const std::string&, const std::string&, const std::string&)
+void ZLDocument::IgnoreSyncItemSubtrees(const std::string& itemIds)
 {
     auto group = OpenEventGroup();
+    if (!SyncManager) {
+        return;
+    }
+    for (const std::string& itemId : FMLibrary::SplitString(itemIds, kIdDelimiter)) {
+        SyncManager->IgnoreSyncItemSubtree(itemId);
+    }
+}
+
+void ZLDocument::UnignoreSyncItemSubtrees(const std::string& itemIds)
+{
+    auto group = OpenEventGroup();
+    if (!SyncManager) {
+        return;
+    }
+    for (const std::string& itemId : FMLibrary::SplitString(itemIds, kIdDelimiter)) {
+        SyncManager->UnignoreSyncItemSubtree(itemId);
+    }
+}
+
+void ZLDocument::IgnoreSyncEvents(const std::string& eventIds)
+{
+    auto group = OpenEventGroup();
+    if (!SyncManager) {
+        return;
+    }
+    for (const FMLibrary::Guid& eventId : FMLibrary::GuidsFromString(eventIds, kIdDelimiter)) {
+        SyncManager->IgnoreEvent(eventId);
+    }
+}
+
+void ZLDocument::ChooseResolution(const std::string& itemId, const std::string& propertyKey,
+                                  const std::string& resolutionKey)
+{
+    auto group = OpenEventGroup();
+    if (SyncManager) {
+        SyncManager->ChooseResolutionByKey(itemId, propertyKey, resolutionKey);
+    }
 }
 
 void ZLDocument::ChooseProjectValuesForSyncItems(const std::string&)

@@ -39,9 +39,14 @@ ZLSyncManager::~ZLSyncManager()
 
 void ZLSyncManager::DropProject()
 {
-    if (project)
+    if (project) {
+        // No sync entry may outlive its project, whichever way the project goes.
+        if (undoManager)
+            undoManager->RemoveItemsWithContext(kSyncUndoContext);
         project->Close();
+    }
     project.reset();
+    ++projectGeneration;
 }
 
 bool ZLSyncManager::OpenProject(const std::string& path, ErrorReport& error)

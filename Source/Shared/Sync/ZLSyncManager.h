@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include <json/forwards.h>
+
 #include "Library/FMColor.h"
 #include "Library/FMDocument.h"
 #include "Sync/ZLSyncStatus.h"
@@ -64,8 +66,6 @@ public:
     std::string GetProjectId() const;
     ZLSyncProject* GetProject() const { return project.get(); }
     ZLSyncData* GetSyncData() const { return syncData; }
-    // The project's sync data already held settings when it was opened.
-    bool IsSettingsConfigured() const { return settingsConfigured; }
     const std::vector<std::pair<std::string, std::string>>& GetFileTypes() const { return fileTypes; }
 
     // ---- Field map and statuses ----
@@ -143,9 +143,77 @@ public:
     // new one since the page saw it); the id itself without a project.
     std::string CurrentItemId(const std::string& itemId) const;
 
-    // Leaves the event out of sync, removing its link first; undone by UnignoreEvent.
+    // ---- Settings dialog (ZLSyncManagerSettings.cpp) ----
+    // One row per timeline field (title, colour, range starts and ends, properties, roles,
+    // tags) with the project field mapped to it and the project's choices; "dateFormat" 0 and
+    // "autoIgnoreNonText". An empty object without sync data.
+    Json::Value BuildSettingsJson() const;
+    // Applies the page's settings as one undo step "Sync Settings" whose undo re-applies the
+    // settings shown before. The page's JSON is outside input: a non-object changes nothing,
+    // and members of another type read as absent. Nothing without a project and its sync data.
+    void UpdateSettings(const Json::Value& settingsJson);
+    // A project exists but its sync data is not attached yet (a project still loading).
+    bool IsSyncDataMissing() const { return project && !syncData; }
+    // The project's sync data already held settings when it was opened.
+    bool AreSettingsConfigured() const { return settingsConfigured; }
+
+    // ---- Sync panel JSON and queries (ZLSyncManagerPanel.cpp) ----
+    // The project's tree, warnings, events, linked events and expanded items; without an open
+    // project the empty trees with the last project path.
+    Json::Value BuildTreeJson() const;
+    // Groups "conflicts", "deletedEvents" and "newItems"; items in byte order of their ids.
+    Json::Value BuildWarningsTreeJson() const;
+    // Groups "deletedItems" and "newEvents"; events in Guid order.
+    Json::Value BuildEventsTreeJson() const;
+    static Json::Value EventNodeJson(const ZLEvent& event, ZLSyncStatus status);
+    // The item's status rows; an empty object for an item the open project does not hold.
+    Json::Value BuildItemStatusJson(const std::string& itemId) const;
+    // The project's progress; {"show": false, "label": "", "progress": 1.0} without a project
+    // or its sync data.
+    Json::Value GetProgressJson() const;
+    bool HasPendingRequests() const;
+    // True as soon as one id names a special item of the project.
+    bool IncludesSpecialItems(const std::vector<std::string>& itemIds) const;
+    // The linked event of each id, the null Guid where there is none.
+    std::vector<FMLibrary::Guid> EventIdsForItemIds(const std::vector<std::string>& itemIds) const;
+    bool IsItemLinked(const std::string& itemId) const;
+    // True for special items; else whether the sync data leaves the item out.
+    bool IsItemIgnored(const std::string& itemId) const;
+    // The project gave an item its final id: the project and the sync data follow.
+    void RemapItemId(const std::string& oldId, const std::string& newId);
+    // Stores the ids (a text joined by ",") expanded in the panel's tab; no undo.
+    void SetExpandedItems(const std::string& itemIds, int tab);
+
+    // ---- Link, ignore and resolution actions (ZLSyncManagerActions.cpp) ----
+    // Each acts only on items and events that exist, through RunSyncAction. Linking first
+    // removes the item's and the event's links, then registers "Link Sync Item", whose undo
+    // removes only the link of this item with this event.
+    void LinkEventAndItem(const FMLibrary::Guid& eventId, const std::string& itemId, bool writeValues,
+                          bool preferItem);
+    // Undone by linking the pair again, proposing the item's values.
+    void RemoveLink(ZLSyncLink* link);
+    void UnlinkEvent(const FMLibrary::Guid& eventId);
+    void RemoveLinkForItem(const std::string& itemId);
+    // The undo of a link: removes the item's link only while it is to this event.
+    void RemoveLinkOfItemAndEvent(const FMLibrary::Guid& eventId, const std::string& itemId);
+    // Leaving out removes the item's or event's link in the same step.
+    void IgnoreSyncItem(const std::string& itemId);
+    void UnignoreSyncItem(const std::string& itemId);
+    void IgnoreSyncItemSubtree(const std::string& itemId);
+    void UnignoreSyncItemSubtree(const std::string& itemId);
     void IgnoreEvent(const FMLibrary::Guid& eventId);
     void UnignoreEvent(const FMLibrary::Guid& eventId);
+    // The resolution key ("keepItem", ...) compared ignoring case; an unknown key is 0.
+    void ChooseResolutionByKey(const std::string& itemId, const std::string& fieldKey,
+                               const std::string& resolutionKey);
+    // Sets the resolution of one existing row of a linked item.
+    void ChooseResolution(const std::string& itemId, const std::string& fieldKey, ZLSyncResolution resolution);
+
+private:
+    // Raised whenever the project goes: sync undo entries of an earlier project never run.
+    int projectGeneration = 0;
+
+public:
     // ---- End of undoable sync actions ----
 
 private:

@@ -2,9 +2,15 @@
 // leaving items, subtrees and events out of sync, and choosing which side of a field wins.
 #include "Sync/ZLSyncManager.h"
 
+#include <json/value.h>
+
+#include "Document/ZLDocument.h"
 #include "Library/FMUndoManager.h"
 #include "Library/Guid.h"
 #include "Model/SyncRecords/ZLSyncData.h"
+#include "Model/SyncRecords/ZLSyncLink.h"
+#include "Model/ZLTimeline.h"
+#include "Sync/ZLSyncItem.h"
 #include "Sync/ZLSyncProject.h"
 
 namespace {
@@ -14,8 +20,16 @@ constexpr int kSyncUndoContext = 1;
 
 void ZLSyncManager::RegisterSyncUndo(const std::string& undoName, std::function<void()> action)
 {
-    if (undoManager)
-        undoManager->RegisterUndo(std::move(action), undoName, kSyncUndoContext);
+    if (!undoManager)
+        return;
+    // An entry left in a group still open when its project closed must not run against the
+    // next project.
+    undoManager->RegisterUndo(
+        [this, generation = projectGeneration, action = std::move(action)] {
+            if (generation == projectGeneration)
+                action();
+        },
+        undoName, kSyncUndoContext);
 }
 
 std::string ZLSyncManager::CurrentItemId(const std::string& itemId) const
@@ -23,16 +37,185 @@ std::string ZLSyncManager::CurrentItemId(const std::string& itemId) const
     return project ? project->GetCurrentItemId(itemId) : itemId;
 }
 
+// ---- Links ----
+
+void ZLSyncManager::LinkEventAndItem(const FMLibrary::Guid& eventId, const std::string& itemId, bool writeValues,
+                                     bool preferItem)
+{
+    if (!project || !syncData)
+        return;
+    const std::string id = CurrentItemId(itemId);
+    ZLEvent* event = timeline ? timeline->GetEvent(eventId) : nullptr;
+    ZLSyncItem* item = project->FindItem(id);
+    const bool bothExist = event && item;
+    // The links this one replaces go first, each with its own entry, so that undo (which
+    // replays the step last to first) removes the new link before it gives them back.
+    if (bothExist) {
+        RemoveLinkForItem(id);
+        UnlinkEvent(eventId);
+    }
+    RunSyncAction("Link Sync Item", &ZLSyncManager::RemoveLinkOfItemAndEvent, std::tuple(eventId, id), [&] {
+        if (bothExist) {
+            syncData->AddLink(id, eventId);
+            // Writing the values of a new link belongs to the value writing; until it is
+            // there, a link made with writeValues is proposed like any other.
+            (void)writeValues;
+            if (ZLSyncLink* link = syncData->FindLinkByItemId(id))
+                ComputeNewLinkStatus(link, preferItem);
+        }
+        if (document)
+            document->SetViewUpdateRequired();
+    });
+}
+
+void ZLSyncManager::RemoveLink(ZLSyncLink* link)
+{
+    if (!link)
+        return;
+    // Copies: the link is gone once the change has run.
+    const FMLibrary::Guid eventId = link->GetEventId();
+    const std::string itemId = link->GetItemId();
+    RunSyncAction("Unlink Sync Item", &ZLSyncManager::LinkEventAndItem, std::tuple(eventId, itemId, false, true), [&] {
+        syncData->RemoveLinkByItemId(itemId);
+        if (ZLSyncItem* item = project->FindItem(itemId))
+            SetUnlinkedStatus(item);
+        if (document)
+            document->SetViewUpdateRequired();
+    });
+}
+
+void ZLSyncManager::UnlinkEvent(const FMLibrary::Guid& eventId)
+{
+    if (project && syncData)
+        RemoveLink(syncData->FindLinkByEventId(eventId));
+}
+
+void ZLSyncManager::RemoveLinkForItem(const std::string& itemId)
+{
+    if (project && syncData)
+        RemoveLink(syncData->FindLinkByItemId(CurrentItemId(itemId)));
+}
+
+void ZLSyncManager::RemoveLinkOfItemAndEvent(const FMLibrary::Guid& eventId, const std::string& itemId)
+{
+    if (!project || !syncData)
+        return;
+    ZLSyncLink* link = syncData->FindLinkByItemId(CurrentItemId(itemId));
+    if (link && link->GetEventId() == eventId)
+        RemoveLink(link);
+}
+
+// ---- Leaving items and events out of sync ----
+
+void ZLSyncManager::IgnoreSyncItem(const std::string& itemId)
+{
+    if (!project || !syncData)
+        return;
+    const std::string id = CurrentItemId(itemId);
+    ZLSyncItem* item = project->FindItem(id);
+    // Ignoring twice would make the undo of the second clear what the first set.
+    if (!item || syncData->IsItemIdIgnored(id))
+        return;
+    RunSyncAction("Ignore Sync Item", &ZLSyncManager::UnignoreSyncItem, std::tuple(id), [&] {
+        RemoveLinkForItem(id);
+        syncData->SetItemIgnored(id, true);
+        SetUnlinkedStatus(item);
+    });
+}
+
+void ZLSyncManager::UnignoreSyncItem(const std::string& itemId)
+{
+    if (!project || !syncData)
+        return;
+    const std::string id = CurrentItemId(itemId);
+    if (!syncData->IsItemIdIgnored(id))
+        return;
+    RunSyncAction("Ignore Sync Item", &ZLSyncManager::IgnoreSyncItem, std::tuple(id), [&] {
+        syncData->SetItemIgnored(id, false);
+        // Undo gives a removed link back before this runs: such an item is compared again.
+        if (ZLSyncItem* item = project->FindItem(id))
+            RefreshItemStatus(item);
+    });
+}
+
+void ZLSyncManager::IgnoreSyncItemSubtree(const std::string& itemId)
+{
+    if (!project || !syncData)
+        return;
+    const std::string id = CurrentItemId(itemId);
+    ZLSyncItem* item = project->FindItem(id);
+    if (!item || syncData->IsSubtreeIgnored(id))
+        return;
+    // Links inside the subtree stay: unignoring it brings them back to life.
+    RunSyncAction("Ignore Sync Item Subtree", &ZLSyncManager::UnignoreSyncItemSubtree, std::tuple(id), [&] {
+        syncData->SetSubtreeIgnored(id, true);
+        RefreshItemSubtree(item);
+    });
+}
+
+void ZLSyncManager::UnignoreSyncItemSubtree(const std::string& itemId)
+{
+    if (!project || !syncData)
+        return;
+    const std::string id = CurrentItemId(itemId);
+    // The sync data follows a remapped id, so the flag sits under one of the two.
+    const std::string stored = syncData->IsSubtreeIgnored(itemId) ? itemId : id;
+    if (!syncData->IsSubtreeIgnored(stored))
+        return;
+    RunSyncAction("Unignore Sync Item Subtree", &ZLSyncManager::IgnoreSyncItemSubtree, std::tuple(id), [&] {
+        syncData->SetSubtreeIgnored(stored, false);
+        RefreshItemSubtree(project->FindItem(id));
+    });
+}
+
 void ZLSyncManager::IgnoreEvent(const FMLibrary::Guid& eventId)
 {
+    if (!project || !syncData || !timeline || !timeline->GetEvent(eventId) || syncData->IsEventIgnored(eventId))
+        return;
     RunSyncAction("Ignore Event", &ZLSyncManager::UnignoreEvent, std::tuple(eventId), [&] {
+        UnlinkEvent(eventId);
         syncData->SetEventIgnored(eventId, true);
     });
 }
 
 void ZLSyncManager::UnignoreEvent(const FMLibrary::Guid& eventId)
 {
-    RunSyncAction("Ignore Event", &ZLSyncManager::IgnoreEvent, std::tuple(eventId), [&] {
-        syncData->SetEventIgnored(eventId, false);
+    if (!project || !syncData || !syncData->IsEventIgnored(eventId))
+        return;
+    RunSyncAction("Ignore Event", &ZLSyncManager::IgnoreEvent, std::tuple(eventId),
+                  [&] { syncData->SetEventIgnored(eventId, false); });
+}
+
+// ---- Choosing the side of a field ----
+
+void ZLSyncManager::ChooseResolutionByKey(const std::string& itemId, const std::string& fieldKey,
+                                          const std::string& resolutionKey)
+{
+    ChooseResolution(itemId, fieldKey, SyncResolutionFromKey(resolutionKey));
+}
+
+void ZLSyncManager::ChooseResolution(const std::string& itemId, const std::string& fieldKey,
+                                     ZLSyncResolution resolution)
+{
+    if (!project || !syncData)
+        return;
+    ZLSyncItem* item = project->FindItem(CurrentItemId(itemId));
+    if (!item || !syncData->FindLinkByItemId(item->GetId()))
+        return;
+    // Only a row the comparison made: a key from the page names no new field.
+    auto& fields = item->GetStatus().fields;
+    auto row = fields.find(fieldKey);
+    if (row == fields.end())
+        return;
+    const std::string id = item->GetId();
+    const ZLSyncResolution previous = row->second.resolution;
+    RunSyncAction("Choose Sync Option", &ZLSyncManager::ChooseResolution, std::tuple(id, fieldKey, previous), [&] {
+        row->second.resolution = resolution;
+        // A row set back to conflict (its undo) is a conflict again.
+        row->second.status = resolution == 4 ? 6 : 5;
+        bool conflict = false;
+        for (const auto& [key, field] : fields)
+            conflict = conflict || field.resolution == 4;
+        item->GetStatus().status = conflict ? 6 : 5;
     });
 }

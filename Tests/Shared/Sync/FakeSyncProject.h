@@ -154,9 +154,21 @@ public:
         index = item->GetParent() ? item->GetParent()->IndexOfChild(item) : IndexOfRootItem(item);
         return item;
     }
+    // The page's settings: each row's "value" (but "None") mapped to its "name", a later row
+    // replacing an earlier one for the same project field.
     std::unique_ptr<ZLSyncSettings> CreateSettingsFromJson(const Json::Value& json) override
     {
-        return ZLSyncSettings::FromJson(json);
+        ++settingsRequests;
+        ZLSyncSettings::MappingTable mapping;
+        const Json::Value& fields = json["fields"];
+        for (Json::ArrayIndex i = 0; fields.isArray() && i < fields.size(); ++i) {
+            const Json::Value& row = fields[i];
+            const std::string value = row["value"].isString() ? row["value"].asString() : "";
+            if (!value.empty() && value != "None")
+                mapping[value] = row["name"].isString() ? row["name"].asString() : "";
+        }
+        const Json::Value& autoIgnore = json["autoIgnoreNonText"];
+        return ZLSyncSettings::Create(mapping, "%d %b %Y", autoIgnore.isBool() && autoIgnore.asBool());
     }
     FieldOptions GetTitleFieldOptions(const std::string&, const std::string&) override { return Options(); }
     FieldOptions GetColorFieldOptions(const std::string&, const std::string&) override { return Options(); }
@@ -174,7 +186,10 @@ public:
     }
     FieldOptions GetEntityRoleFieldOptions(const std::string&, const std::string&) override { return Options(); }
     bool IsSpecialItem(const std::string& id) override { return specialIds.count(id) != 0; }
-    bool IsLinkableItem(const std::string& id) override { return FindItem(id) != nullptr && !IsSpecialItem(id); }
+    bool IsLinkableItem(const std::string& id) override
+    {
+        return FindItem(id) != nullptr && !IsSpecialItem(id) && unlinkableIds.count(id) == 0;
+    }
     FMLibrary::FMColor GetLabelColor(int) override { return {}; }
     FMLibrary::FMColor GetLabelColorForName(const std::string&) override { return {}; }
     bool IsMappableField(const std::string& key) override { return HasField(key); }
@@ -206,12 +221,15 @@ public:
 
     std::map<std::string, int> fieldTypes;
     std::set<std::string> specialIds;
+    // Items that are never linked (a folder of a project that links only documents).
+    std::set<std::string> unlinkableIds;
     bool inboxAvailable = true;
     int inboxRequests = 0;
     // Shared, so a test can count the closes of a project the manager has destroyed.
     std::shared_ptr<int> closeCount = std::make_shared<int>(0);
     int createdCount = 0;
     int fullPathCalls = 0;
+    int settingsRequests = 0;
 };
 
 }

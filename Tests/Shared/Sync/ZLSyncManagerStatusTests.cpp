@@ -211,7 +211,7 @@ TEST_F(SyncManagerFixture, AttachingKeepsTheValidMappingAndMakesDefaultsOnce)
     FakeSyncProject* project = Attach(&mapping);
     const std::shared_ptr<int> firstCloses = project->closeCount;
     EXPECT_TRUE(manager.IsProjectOpen());
-    EXPECT_TRUE(manager.IsSettingsConfigured());
+    EXPECT_TRUE(manager.AreSettingsConfigured());
     EXPECT_EQ(manager.GetActiveFieldMap(),
               (std::map<std::string, std::string>{{"Date", StartKey()}, {"Title", "TITLE"}}));
     EXPECT_EQ(manager.GetSyncData(), timeline->GetSyncData("fake", false));
@@ -221,10 +221,10 @@ TEST_F(SyncManagerFixture, AttachingKeepsTheValidMappingAndMakesDefaultsOnce)
     // A project never synced before gets its defaults, and has them the next time.
     Attach(nullptr, "fresh");
     EXPECT_EQ(*firstCloses, 1);  // closed before it was destroyed
-    EXPECT_FALSE(manager.IsSettingsConfigured());
+    EXPECT_FALSE(manager.AreSettingsConfigured());
     EXPECT_EQ(manager.GetActiveFieldMap(), (std::map<std::string, std::string>{{"Title", "title"}}));
     const std::shared_ptr<int> againCloses = Attach(nullptr, "fresh")->closeCount;
-    EXPECT_TRUE(manager.IsSettingsConfigured());
+    EXPECT_TRUE(manager.AreSettingsConfigured());
     manager.CloseProject();
     EXPECT_EQ(*againCloses, 1);
     EXPECT_EQ(manager.GetProject(), nullptr);

@@ -47,7 +47,7 @@ TEST(SyncManagerTest, OpeningRefusesAnEmptyPathAndFilesOfNoProjectKind)
     }
     EXPECT_FALSE(manager.IsProjectOpen());
     EXPECT_TRUE(manager.CanClose());
-    EXPECT_FALSE(manager.IsSettingsConfigured());
+    EXPECT_FALSE(manager.AreSettingsConfigured());
     ASSERT_EQ(manager.GetFileTypes().size(), 1u);
     EXPECT_EQ(manager.GetFileTypes().front().second, "*.scriv;*.scrivx");
 }

@@ -1,0 +1,257 @@
+// The sync panel's JSON (the project's tree, the warnings about items, the events without a
+// living partner, one item's comparison rows) and the small queries of the page and the
+// project implementations.
+#include "Sync/ZLSyncManager.h"
+
+#include <json/value.h>
+
+#include <map>
+
+#include "Library/FMStringUtilities.h"
+#include "Library/Guid.h"
+#include "Model/SyncRecords/ZLSyncData.h"
+#include "Model/SyncRecords/ZLSyncLink.h"
+#include "Model/ZLEvent.h"
+#include "Model/ZLTimeline.h"
+#include "Sync/ZLSyncItem.h"
+#include "Sync/ZLSyncProject.h"
+
+using FMLibrary::Guid;
+
+namespace {
+
+Json::Value GroupNode(const std::string& groupId, const std::string& label, int count, Json::Value children)
+{
+    Json::Value node(Json::objectValue);
+    node["id"] = groupId;
+    node["itemId"] = "";
+    Json::Value listAttributes(Json::objectValue);
+    listAttributes["class"] = "warning";
+    listAttributes["title"] = "";
+    node["li_attr"] = listAttributes;
+    Json::Value data(Json::objectValue);
+    data["status"] = "warning";
+    node["data"] = data;
+    node["text"] = label + " (" + std::to_string(count) + ")";
+    node["type"] = groupId;
+    node["children"] = std::move(children);
+    return node;
+}
+
+Json::Value FieldRowJson(const ZLSyncFieldStatus& row)
+{
+    Json::Value json(Json::objectValue);
+    json["displayName"] = row.displayName;
+    json["status"] = SyncStatusToKey(row.status);
+    json["resolution"] = SyncResolutionToKey(row.resolution);
+    json["itemVal"] = row.itemVal;
+    json["eventVal"] = row.eventVal;
+    json["singleLine"] = row.singleLine;
+    return json;
+}
+
+}  // namespace
+
+Json::Value ZLSyncManager::BuildTreeJson() const
+{
+    Json::Value tree(Json::objectValue);
+    if (!IsProjectOpen()) {
+        tree["binderTree"] = Json::Value(Json::arrayValue);
+        tree["linkedEvents"] = Json::Value(Json::arrayValue);
+        tree["projectName"] = FMLibrary::GetLastPathComponent(projectPath);
+        tree["projectType"] = "";
+        tree["projectPath"] = projectPath;
+        tree["expandedItems"] = Json::Value(Json::arrayValue);
+        return tree;
+    }
+    tree["binderTree"] = project->GetTreeJson();
+    tree["warningsTree"] = BuildWarningsTreeJson();
+    tree["eventsTree"] = BuildEventsTreeJson();
+    Json::Value linkedEvents(Json::arrayValue);
+    Json::Value expanded(Json::objectValue);
+    if (syncData) {
+        for (const ZLSyncLink* link : syncData->GetLinks()) {
+            if (timeline && timeline->GetEvent(link->GetEventId()))
+                linkedEvents.append(link->GetEventId().ToString());
+        }
+        for (const auto& [tab, ids] : syncData->GetExpandedItemsPerTab()) {
+            Json::Value list(Json::arrayValue);
+            for (const std::string& id : ids)
+                list.append(id);
+            expanded[std::to_string(tab)] = list;
+        }
+    }
+    tree["linkedEvents"] = linkedEvents;
+    tree["projectName"] = project->GetName();
+    tree["projectType"] = project->GetProjectTypeName();
+    tree["projectPath"] = project->GetPath();
+    tree["expandedItems"] = expanded;
+    return tree;
+}
+
+Json::Value ZLSyncManager::BuildWarningsTreeJson() const
+{
+    Json::Value conflicts(Json::arrayValue), deletedEvents(Json::arrayValue), newItems(Json::arrayValue);
+    int conflictCount = 0, deletedCount = 0, newCount = 0;
+    if (project) {
+        for (const auto& [id, item] : project->GetItemsById()) {
+            const ZLSyncStatus status = item->GetStatus().status;
+            if (status == 6) {
+                conflicts.append(ZLSyncItem::ToTreeJson(*item, false));
+                ++conflictCount;
+            } else if (status == 10) {
+                deletedEvents.append(ZLSyncItem::ToTreeJson(*item, false));
+                ++deletedCount;
+            } else if ((status == 1 || status == 8) && project->IsLinkableItem(id)) {
+                // An ignored item stays in sight, but is no longer a warning.
+                newItems.append(ZLSyncItem::ToTreeJson(*item, false));
+                newCount += status == 1 ? 1 : 0;
+            }
+        }
+    }
+    Json::Value groups(Json::arrayValue);
+    groups.append(GroupNode("conflicts", "Conflicts", conflictCount, std::move(conflicts)));
+    groups.append(GroupNode("deletedEvents", "Linked to deleted events", deletedCount, std::move(deletedEvents)));
+    groups.append(GroupNode("newItems", "Unlinked documents", newCount, std::move(newItems)));
+    return groups;
+}
+
+Json::Value ZLSyncManager::BuildEventsTreeJson() const
+{
+    Json::Value deletedItems(Json::arrayValue), newEvents(Json::arrayValue);
+    int deletedCount = 0, newCount = 0;
+    if (project && syncData && timeline) {
+        // The first link of each event, as the sync data's own look-up answers, found once.
+        std::map<Guid, const ZLSyncLink*> linkOfEvent;
+        for (const ZLSyncLink* link : syncData->GetLinks())
+            linkOfEvent.emplace(link->GetEventId(), link);
+        for (const auto& [id, event] : timeline->GetEvents()) {
+            auto found = linkOfEvent.find(id);
+            if (found != linkOfEvent.end()) {
+                if (!project->FindItem(found->second->GetItemId())) {
+                    deletedItems.append(EventNodeJson(*event, 9));
+                    ++deletedCount;
+                }
+                continue;
+            }
+            const bool ignored = syncData->IsEventIgnored(id);
+            newEvents.append(EventNodeJson(*event, ignored ? 8 : 2));
+            newCount += ignored ? 0 : 1;
+        }
+    }
+    Json::Value groups(Json::arrayValue);
+    groups.append(GroupNode("deletedItems", "Events linked to deleted items", deletedCount, std::move(deletedItems)));
+    groups.append(GroupNode("newEvents", "Unlinked events", newCount, std::move(newEvents)));
+    return groups;
+}
+
+Json::Value ZLSyncManager::EventNodeJson(const ZLEvent& event, ZLSyncStatus status)
+{
+    const std::string cssClass = SyncStatusToCssClass(status);
+    Json::Value node(Json::objectValue);
+    node["id"] = event.GetId().ToString();
+    node["itemId"] = "";
+    Json::Value listAttributes(Json::objectValue);
+    listAttributes["class"] = cssClass;
+    listAttributes["title"] = "";
+    node["li_attr"] = listAttributes;
+    Json::Value data(Json::objectValue);
+    data["status"] = cssClass;
+    node["data"] = data;
+    node["text"] = event.GetTitle();
+    node["type"] = "event";
+    node["children"] = Json::Value(Json::arrayValue);
+    return node;
+}
+
+Json::Value ZLSyncManager::BuildItemStatusJson(const std::string& itemId) const
+{
+    Json::Value json(Json::objectValue);
+    ZLSyncItem* item = IsProjectOpen() ? project->FindItem(itemId) : nullptr;
+    if (!item)
+        return json;
+    const ZLSyncItemStatus& record = item->GetStatus();
+    json["itemId"] = record.itemId;
+    json["itemName"] = record.itemName;
+    json["eventName"] = record.eventName;
+    json["eventDisplayId"] = record.eventDisplayId;
+    json["status"] = SyncStatusToKey(record.status);
+    json["displayStatus"] = SyncStatusToDisplayText(record.status);
+    Json::Value fields(Json::objectValue);
+    for (const auto& [key, row] : record.fields)
+        fields[key] = FieldRowJson(row);
+    json["fields"] = fields;
+    return json;
+}
+
+Json::Value ZLSyncManager::GetProgressJson() const
+{
+    if (project && syncData)
+        return project->GetProgressJson();
+    Json::Value progress(Json::objectValue);
+    progress["show"] = false;
+    progress["label"] = "";
+    progress["progress"] = 1.0;
+    return progress;
+}
+
+bool ZLSyncManager::HasPendingRequests() const
+{
+    return project && project->HasPendingRequests();
+}
+
+bool ZLSyncManager::IncludesSpecialItems(const std::vector<std::string>& itemIds) const
+{
+    if (!project)
+        return false;
+    for (const std::string& id : itemIds) {
+        if (project->IsSpecialItem(id))
+            return true;
+    }
+    return false;
+}
+
+std::vector<Guid> ZLSyncManager::EventIdsForItemIds(const std::vector<std::string>& itemIds) const
+{
+    std::vector<Guid> eventIds(itemIds.size());
+    if (!project || !syncData)
+        return eventIds;
+    for (size_t i = 0; i < itemIds.size(); ++i) {
+        if (const ZLSyncLink* link = syncData->FindLinkByItemId(project->GetCurrentItemId(itemIds[i])))
+            eventIds[i] = link->GetEventId();
+    }
+    return eventIds;
+}
+
+bool ZLSyncManager::IsItemLinked(const std::string& itemId) const
+{
+    return project && syncData && syncData->FindLinkByItemId(project->GetCurrentItemId(itemId)) != nullptr;
+}
+
+bool ZLSyncManager::IsItemIgnored(const std::string& itemId) const
+{
+    if (!project)
+        return false;
+    const std::string id = project->GetCurrentItemId(itemId);
+    if (project->IsSpecialItem(id))
+        return true;
+    if (!syncData)
+        return false;
+    const ZLSyncItem* item = project->FindItem(id);
+    return item ? syncData->IsItemIgnored(*item) : syncData->IsItemIdIgnored(id);
+}
+
+void ZLSyncManager::RemapItemId(const std::string& oldId, const std::string& newId)
+{
+    if (project)
+        project->RemapItemId(oldId, newId);
+    if (syncData)
+        syncData->ReplaceItemId(oldId, newId);
+}
+
+void ZLSyncManager::SetExpandedItems(const std::string& itemIds, int tab)
+{
+    if (!project || !syncData)
+        return;
+    syncData->SetExpandedItems(tab, FMLibrary::SplitString(itemIds, ","));
+}
