@@ -8,6 +8,7 @@
 #include <json/reader.h>
 #include <json/value.h>
 
+#include <exception>
 #include <memory>
 
 #include "Library/ErrorReport.h"
@@ -203,7 +204,11 @@ void ZLDocument::UpdateSyncSettings(const std::string& settingsJson)
     Json::Value settings;
     std::string errors;
     // Text that does not parse changes nothing.
-    if (!reader->parse(settingsJson.data(), settingsJson.data() + settingsJson.size(), &settings, &errors)) {
+    try {
+        if (!reader->parse(settingsJson.data(), settingsJson.data() + settingsJson.size(), &settings, &errors)) {
+            return;
+        }
+    } catch (const std::exception&) {
         return;
     }
     SyncManager->UpdateSettings(settings);

@@ -115,13 +115,12 @@ public:
 
     // ---- Undoable sync actions (ZLSyncManagerActions.cpp) ----
     // The one pattern of every user action on links, items and values: nothing without a
-    // project; the inverse registered before the change, in the sync undo context (so that
+    // project and its sync data; the inverse registered before the change, in the sync undo context (so that
     // closing the project drops it); then the change, which recomputes the touched statuses
     // at once; last the sync panel notice. The inverse is a member of this class bound to
     // copies of its arguments (ids, Guids, numbers, texts): an entry never holds an item,
     // link or project pointer, which may be gone when it runs. It registers its own inverse
-    // under the same name when it runs, which makes redo work. False, with nothing done,
-    // without a project or its sync data.
+    // under the same name when it runs, which makes redo work. False when nothing was done.
     template <typename... Params, typename... Args, typename Change>
     bool RunSyncAction(const std::string& undoName, void (ZLSyncManager::*inverse)(Params...),
                        std::tuple<Args...> inverseArgs, Change&& change)
@@ -165,7 +164,8 @@ public:
     Json::Value BuildWarningsTreeJson() const;
     // Groups "deletedItems" and "newEvents"; events in Guid order.
     Json::Value BuildEventsTreeJson() const;
-    static Json::Value EventNodeJson(const ZLEvent& event, ZLSyncStatus status);
+    // The event's node in the status's colours; an empty object without an event.
+    static Json::Value EventNodeJson(const ZLEvent* event, ZLSyncStatus status);
     // The item's status rows; an empty object for an item the open project does not hold.
     Json::Value BuildItemStatusJson(const std::string& itemId) const;
     // The project's progress; {"show": false, "label": "", "progress": 1.0} without a project
@@ -212,11 +212,8 @@ public:
 private:
     // Raised whenever the project goes: sync undo entries of an earlier project never run.
     int projectGeneration = 0;
-
-public:
     // ---- End of undoable sync actions ----
 
-private:
     // Item id -> the first link naming it, made once per full refresh.
     struct LinkIndex;
     void RefreshItemStatus(ZLSyncItem* item, LinkIndex* index);

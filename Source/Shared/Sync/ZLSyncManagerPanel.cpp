@@ -129,13 +129,13 @@ Json::Value ZLSyncManager::BuildEventsTreeJson() const
             auto found = linkOfEvent.find(id);
             if (found != linkOfEvent.end()) {
                 if (!project->FindItem(found->second->GetItemId())) {
-                    deletedItems.append(EventNodeJson(*event, 9));
+                    deletedItems.append(EventNodeJson(event, 9));
                     ++deletedCount;
                 }
                 continue;
             }
             const bool ignored = syncData->IsEventIgnored(id);
-            newEvents.append(EventNodeJson(*event, ignored ? 8 : 2));
+            newEvents.append(EventNodeJson(event, ignored ? 8 : 2));
             newCount += ignored ? 0 : 1;
         }
     }
@@ -145,11 +145,13 @@ Json::Value ZLSyncManager::BuildEventsTreeJson() const
     return groups;
 }
 
-Json::Value ZLSyncManager::EventNodeJson(const ZLEvent& event, ZLSyncStatus status)
+Json::Value ZLSyncManager::EventNodeJson(const ZLEvent* event, ZLSyncStatus status)
 {
+    if (!event)
+        return Json::Value(Json::objectValue);
     const std::string cssClass = SyncStatusToCssClass(status);
     Json::Value node(Json::objectValue);
-    node["id"] = event.GetId().ToString();
+    node["id"] = event->GetId().ToString();
     node["itemId"] = "";
     Json::Value listAttributes(Json::objectValue);
     listAttributes["class"] = cssClass;
@@ -158,7 +160,7 @@ Json::Value ZLSyncManager::EventNodeJson(const ZLEvent& event, ZLSyncStatus stat
     Json::Value data(Json::objectValue);
     data["status"] = cssClass;
     node["data"] = data;
-    node["text"] = event.GetTitle();
+    node["text"] = event->GetTitle();
     node["type"] = "event";
     node["children"] = Json::Value(Json::arrayValue);
     return node;

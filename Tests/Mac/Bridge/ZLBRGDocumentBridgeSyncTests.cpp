@@ -94,7 +94,13 @@ TEST_F(BridgeSyncTest, WithoutAProjectEveryQueryAnswersForNoProjectAndNoActionCh
     EXPECT_EQ(bridge->openedSyncProjectId(), "");
     EXPECT_TRUE(bridge->canCloseSyncProject());
     EXPECT_FALSE(bridge->areSyncSettingsConfigured());
-    EXPECT_EQ(Decode(bridge->syncFetchJsonTree()), Json::Value(Json::objectValue));
+    // The panel's empty trees, with the path of no project.
+    const Json::Value tree = Decode(bridge->syncFetchJsonTree());
+    for (const char* list : {"binderTree", "linkedEvents", "expandedItems"})
+        EXPECT_EQ(tree[list], Json::Value(Json::arrayValue)) << list;
+    for (const char* text : {"projectName", "projectType", "projectPath"})
+        EXPECT_EQ(tree[text], "") << text;
+    EXPECT_EQ(tree.size(), 6u);
     EXPECT_EQ(Decode(bridge->syncFetchStatusForItemId("item")), Json::Value(Json::objectValue));
     EXPECT_EQ(bridge->syncFetchJsonSettings(), "");
     const Json::Value progress = Decode(bridge->syncFetchJsonRemoteProgress());
