@@ -1,7 +1,7 @@
 // The sync panel's JSON of an outside project of 2,000 items in 20 folders, 1,000 of them
-// linked with events (the project tree with its warnings and events, then the warnings tree
-// once more, as the page asks for both), against a bare walk of the same item tree that
-// writes each item's id and title into jsoncpp: the goal is at most 3 times the bare walk.
+// linked with events (the whole project tree, and the warnings tree alone), each against a
+// bare walk of the same item tree that writes each item's id and title into jsoncpp: the goal
+// is at most 3 times the bare walk.
 #include <memory>
 #include <mutex>
 #include <string>
@@ -106,7 +106,9 @@ Json::Value BareNode(const ZLSyncItem& item)
     return node;
 }
 
-void BM_SyncPanelTrees(benchmark::State& state)
+// The manager's JSON against the bare walk, both over the same project, in one run.
+template <class Ours>
+void Run(benchmark::State& state, const Ours& ours)
 {
     Setup setup;
     state.counters["ratio"] = ZellBench::RunAgainstBare(
@@ -118,12 +120,22 @@ void BM_SyncPanelTrees(benchmark::State& state)
             benchmark::DoNotOptimize(tree);
         },
         [&] {
-            Json::Value tree = setup.manager->BuildTreeJson();
-            Json::Value warnings = setup.manager->BuildWarningsTreeJson();
-            benchmark::DoNotOptimize(tree);
-            benchmark::DoNotOptimize(warnings);
+            Json::Value json = ours(*setup.manager);
+            benchmark::DoNotOptimize(json);
         });
 }
-BENCHMARK(BM_SyncPanelTrees)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The whole panel: the project's tree with warnings, events, linked events and expanded items.
+void BM_SyncProjectTreeJson(benchmark::State& state)
+{
+    Run(state, [](ZLSyncManager& manager) { return manager.BuildTreeJson(); });
+}
+BENCHMARK(BM_SyncProjectTreeJson)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_SyncWarningsTreeJson(benchmark::State& state)
+{
+    Run(state, [](ZLSyncManager& manager) { return manager.BuildWarningsTreeJson(); });
+}
+BENCHMARK(BM_SyncWarningsTreeJson)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }

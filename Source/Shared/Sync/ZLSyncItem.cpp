@@ -2,6 +2,8 @@
 
 #include <json/value.h>
 
+#include <utility>
+
 #include "Library/FMStringUtilities.h"
 
 ZLSyncItem::ZLSyncItem() = default;
@@ -89,10 +91,10 @@ Json::Value ZLSyncItem::ToTreeJson(const ZLSyncItem& item, bool includeChildren)
     Json::Value listAttributes(Json::objectValue);
     listAttributes["class"] = cssClass;
     listAttributes["title"] = "";
-    json["li_attr"] = listAttributes;
+    json["li_attr"] = std::move(listAttributes);
     Json::Value data(Json::objectValue);
     data["status"] = cssClass;
-    json["data"] = data;
+    json["data"] = std::move(data);
     json["text"] = item.title;
     json["type"] = item.type;
     Json::Value childList(Json::arrayValue);
@@ -100,6 +102,6 @@ Json::Value ZLSyncItem::ToTreeJson(const ZLSyncItem& item, bool includeChildren)
         for (const ZLSyncItem* child : item.children)
             childList.append(ToTreeJson(*child, true));
     }
-    json["children"] = childList;
+    json["children"] = std::move(childList);
     return json;
 }

@@ -5,7 +5,9 @@
 
 #include <json/value.h>
 
-#include <map>
+#include <algorithm>
+#include <vector>
+#include <utility>
 
 #include "Library/FMStringUtilities.h"
 #include "Library/Guid.h"
@@ -28,10 +30,10 @@ Json::Value GroupNode(const std::string& groupId, const std::string& label, int 
     Json::Value listAttributes(Json::objectValue);
     listAttributes["class"] = "warning";
     listAttributes["title"] = "";
-    node["li_attr"] = listAttributes;
+    node["li_attr"] = std::move(listAttributes);
     Json::Value data(Json::objectValue);
     data["status"] = "warning";
-    node["data"] = data;
+    node["data"] = std::move(data);
     node["text"] = label + " (" + std::to_string(count) + ")";
     node["type"] = groupId;
     node["children"] = std::move(children);
@@ -78,14 +80,14 @@ Json::Value ZLSyncManager::BuildTreeJson() const
             Json::Value list(Json::arrayValue);
             for (const std::string& id : ids)
                 list.append(id);
-            expanded[std::to_string(tab)] = list;
+            expanded[std::to_string(tab)] = std::move(list);
         }
     }
-    tree["linkedEvents"] = linkedEvents;
+    tree["linkedEvents"] = std::move(linkedEvents);
     tree["projectName"] = project->GetName();
     tree["projectType"] = project->GetProjectTypeName();
     tree["projectPath"] = project->GetPath();
-    tree["expandedItems"] = expanded;
+    tree["expandedItems"] = std::move(expanded);
     return tree;
 }
 
@@ -121,14 +123,18 @@ Json::Value ZLSyncManager::BuildEventsTreeJson() const
     Json::Value deletedItems(Json::arrayValue), newEvents(Json::arrayValue);
     int deletedCount = 0, newCount = 0;
     if (project && syncData && timeline) {
-        // The first link of each event, as the sync data's own look-up answers, found once.
-        std::map<Guid, const ZLSyncLink*> linkOfEvent;
-        for (const ZLSyncLink* link : syncData->GetLinks())
-            linkOfEvent.emplace(link->GetEventId(), link);
+        // The links in event order (the first of an event first, as the sync data's own
+        // look-up answers), walked beside the events, which are in the same order.
+        std::vector<ZLSyncLink*> links = syncData->GetLinks();
+        std::stable_sort(links.begin(), links.end(), [](const ZLSyncLink* a, const ZLSyncLink* b) {
+            return a->GetEventId() < b->GetEventId();
+        });
+        auto next = links.begin();
         for (const auto& [id, event] : timeline->GetEvents()) {
-            auto found = linkOfEvent.find(id);
-            if (found != linkOfEvent.end()) {
-                if (!project->FindItem(found->second->GetItemId())) {
+            while (next != links.end() && (*next)->GetEventId() < id)
+                ++next;
+            if (next != links.end() && (*next)->GetEventId() == id) {
+                if (!project->FindItem((*next)->GetItemId())) {
                     deletedItems.append(EventNodeJson(event, 9));
                     ++deletedCount;
                 }
@@ -156,10 +162,10 @@ Json::Value ZLSyncManager::EventNodeJson(const ZLEvent* event, ZLSyncStatus stat
     Json::Value listAttributes(Json::objectValue);
     listAttributes["class"] = cssClass;
     listAttributes["title"] = "";
-    node["li_attr"] = listAttributes;
+    node["li_attr"] = std::move(listAttributes);
     Json::Value data(Json::objectValue);
     data["status"] = cssClass;
-    node["data"] = data;
+    node["data"] = std::move(data);
     node["text"] = event->GetTitle();
     node["type"] = "event";
     node["children"] = Json::Value(Json::arrayValue);
@@ -182,7 +188,7 @@ Json::Value ZLSyncManager::BuildItemStatusJson(const std::string& itemId) const
     Json::Value fields(Json::objectValue);
     for (const auto& [key, row] : record.fields)
         fields[key] = FieldRowJson(row);
-    json["fields"] = fields;
+    json["fields"] = std::move(fields);
     return json;
 }
 
