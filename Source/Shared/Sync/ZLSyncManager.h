@@ -166,6 +166,7 @@ public:
     Json::Value BuildEventsTreeJson() const;
     // The event's node in the status's colours; an empty object without an event.
     static Json::Value EventNodeJson(const ZLEvent* event, ZLSyncStatus status);
+    static Json::Value EventNodeJson(const ZLEvent& event, ZLSyncStatus status);
     // The item's status rows; an empty object for an item the open project does not hold.
     Json::Value BuildItemStatusJson(const std::string& itemId) const;
     // The project's progress; {"show": false, "label": "", "progress": 1.0} without a project

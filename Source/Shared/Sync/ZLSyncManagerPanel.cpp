@@ -172,6 +172,11 @@ Json::Value ZLSyncManager::EventNodeJson(const ZLEvent* event, ZLSyncStatus stat
     return node;
 }
 
+Json::Value ZLSyncManager::EventNodeJson(const ZLEvent& event, ZLSyncStatus status)
+{
+    return EventNodeJson(&event, status);
+}
+
 Json::Value ZLSyncManager::BuildItemStatusJson(const std::string& itemId) const
 {
     Json::Value json(Json::objectValue);
