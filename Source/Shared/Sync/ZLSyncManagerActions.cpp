@@ -57,8 +57,9 @@ void ZLSyncManager::LinkEventAndItem(const FMLibrary::Guid& eventId, const std::
     RunSyncAction("Link Sync Item", &ZLSyncManager::RemoveLinkOfItemAndEvent, std::tuple(eventId, id), [&] {
         if (bothExist) {
             syncData->AddLink(id, eventId);
-            // Writing the values of a new link belongs to the value writing; until it is
-            // there, a link made with writeValues is proposed like any other.
+            // The value writing links with the flag off and writes after this step's link
+            // entry, so that undo takes the values back before the link; the flag itself
+            // writes nothing here.
             (void)writeValues;
             if (ZLSyncLink* link = syncData->FindLinkByItemId(id))
                 ComputeNewLinkStatus(link, preferItem);
