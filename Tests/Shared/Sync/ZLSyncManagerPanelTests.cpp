@@ -175,6 +175,11 @@ TEST_F(PanelFixture, QueriesFollowLinksSpecialItemsAndRemaps)
     EXPECT_EQ(data->FindLinkByItemId("B2")->GetEventId(), event);
     EXPECT_TRUE(manager.IsItemLinked("B"));
     EXPECT_EQ(manager.EventIdsForItemIds({"B"}), std::vector<Guid>{event});
+    // Actions by the old id reach the item under its new one.
+    manager.IgnoreSyncItem("B");
+    EXPECT_TRUE(data->IsItemIdIgnored("B2"));
+    EXPECT_FALSE(manager.IsItemLinked("B2"));
+    EXPECT_TRUE(manager.IsItemIgnored("B"));
 
     manager.SetExpandedItems(",,A,B", 0);
     manager.SetExpandedItems("", 2);
