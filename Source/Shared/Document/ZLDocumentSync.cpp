@@ -7,17 +7,22 @@
 
 #include <json/reader.h>
 #include <json/value.h>
+#include <json/writer.h>
 
 #include <exception>
+#include <filesystem>
 #include <memory>
+#include <sstream>
 
 #include "Library/ErrorReport.h"
 #include "Library/FMData.h"
 #include "Library/FMStringUtilities.h"
 #include "Library/Guid.h"
+#include "Library/ZLUserPreferenceDelegate.h"
 #include "Model/SyncRecords/ZLSyncData.h"
 #include "Model/ZLTimeline.h"
 #include "Sync/ZLSyncManager.h"
+#include "Sync/ZLSyncProject.h"
 
 namespace {
 
@@ -25,6 +30,76 @@ const char* const kLastSyncProject = "LastSyncProject";
 const char* const kUlyssesPath = "Ulysses";
 // Id lists from the page are joined by commas.
 const char* const kIdDelimiter = ",";
+// The projects the user chose here (panel or command line), as a JSON array of paths. A path
+// stored in a timeline is outside input: it opens by itself only when the user chose it before.
+const char* const kSyncProjectAccess = "SyncProjectAccess";
+
+// One form per project: absolute paths compared after "." and ".." and doubled or trailing
+// separators are taken out.
+std::string CanonicalProjectPath(const std::string& path)
+{
+    std::string normal = std::filesystem::path(path).lexically_normal().string();
+    while (normal.size() > 1 && normal.back() == '/')
+        normal.pop_back();
+    return normal;
+}
+
+std::vector<std::string> ProjectsWithAccess()
+{
+    std::vector<std::string> paths;
+    const FMLibrary::FMData stored =
+        gUserPreferenceDelegate ? gUserPreferenceDelegate->GetValue(kSyncProjectAccess) : FMLibrary::FMData();
+    if (!stored.HasValue())
+        return paths;
+    Json::Value list;
+    std::istringstream text(stored.GetString());
+    Json::CharReaderBuilder builder;
+    builder["collectComments"] = false;
+    if (!Json::parseFromStream(builder, text, &list, nullptr) || !list.isArray())
+        return paths;
+    for (const Json::Value& entry : list) {
+        if (entry.isString())
+            paths.push_back(entry.asString());
+    }
+    return paths;
+}
+
+bool HasProjectAccess(const std::string& path)
+{
+    if (FMLibrary::EqualsIgnoreCase(path, kUlyssesPath))
+        return true;
+    const std::string canonical = CanonicalProjectPath(path);
+    for (const std::string& allowed : ProjectsWithAccess()) {
+        if (allowed == canonical)
+            return true;
+    }
+    return false;
+}
+
+void RememberProjectAccess(const std::string& path)
+{
+    if (!gUserPreferenceDelegate || path.empty() || FMLibrary::EqualsIgnoreCase(path, kUlyssesPath) ||
+        HasProjectAccess(path))
+        return;
+    Json::Value list(Json::arrayValue);
+    for (const std::string& allowed : ProjectsWithAccess())
+        list.append(allowed);
+    list.append(CanonicalProjectPath(path));
+    Json::StreamWriterBuilder writer;
+    writer["indentation"] = "";
+    gUserPreferenceDelegate->SetValue(kSyncProjectAccess, FMLibrary::FMData(Json::writeString(writer, list)));
+}
+
+// Item ids from the page: one text joined by ",", never read as Guids.
+std::vector<std::string> ItemIds(const std::string& itemIds)
+{
+    return FMLibrary::SplitString(itemIds, kIdDelimiter);
+}
+
+std::vector<FMLibrary::Guid> EventIds(const std::string& eventIds)
+{
+    return FMLibrary::GuidsFromString(eventIds, kIdDelimiter);
+}
 
 }
 
@@ -53,6 +128,12 @@ bool ZLDocument::LoadSyncProject(const std::string& path, ErrorReport& error)
         return false;
     }
     const bool opened = SyncManager->OpenProject(path, error);
+    if (opened) {
+        // The project the user chose may reopen later from the path the timeline keeps.
+        const std::string projectPath = SyncManager->GetProject() ? SyncManager->GetProject()->GetPath() : path;
+        RememberProjectAccess(projectPath.empty() ? path : projectPath);
+        RememberProjectAccess(path);
+    }
     SetViewUpdateRequired();
     return opened;
 }
@@ -73,7 +154,9 @@ bool ZLDocument::LoadLastSyncProject(ErrorReport& error)
         return false;
     }
     const FMLibrary::FMData last = Timeline->GetUIStateValue(kLastSyncProject);
-    if (!last.HasValue()) {
+    // A path the user never chose here is treated as no choice at all: the window offers the
+    // file panel, and nothing inside the named folder is touched.
+    if (!last.HasValue() || !HasProjectAccess(last.GetString())) {
         SetViewUpdateRequired();
         return error.Fail(13, "There is no project currently selected");
     }
@@ -151,6 +234,9 @@ std::string ZLDocument::SyncFetchJsonTree() const
 
 std::string ZLDocument::SyncFetchJsonRemoteProgress() const
 {
+    if (SyncManager) {
+        return FMLibrary::Base64Encode(WriteJson(SyncManager->GetProgressJson()));
+    }
     Json::Value progress(Json::objectValue);
     progress["show"] = false;
     progress["label"] = "";
@@ -177,15 +263,18 @@ bool ZLDocument::AreSyncSettingsConfigured() const
     return SyncManager && SyncManager->AreSettingsConfigured();
 }
 
-bool ZLDocument::SyncItemIdsIncludesSpecialItems(const std::vector<std::string>&) const
+bool ZLDocument::SyncItemIdsIncludesSpecialItems(const std::vector<std::string>& itemIds) const
 {
-    return false;
+    return SyncManager && SyncManager->IncludesSpecialItems(itemIds);
 }
 
 std::vector<FMLibrary::Guid> ZLDocument::SyncEventIdsForItemIds(const std::vector<std::string>& itemIds) const
 {
     // An item without a link answers the null Guid; without a project no item has one.
-    return std::vector<FMLibrary::Guid>(itemIds.size());
+    if (!SyncManager) {
+        return std::vector<FMLibrary::Guid>(itemIds.size());
+    }
+    return SyncManager->EventIdsForItemIds(itemIds);
 }
 
 // ---- Actions on items, events and links ----
@@ -222,24 +311,52 @@ void ZLDocument::SyncExpandedItemsChanged(const std::string& itemIds, int tab)
     }
 }
 
-void ZLDocument::CreateEventsFromSyncItems(const std::string&, const std::string&, const std::string&)
+void ZLDocument::CreateEventsFromSyncItems(const std::string& itemIds, const std::string& position,
+                                           const std::string& laneId)
 {
     auto group = OpenEventGroup();
+    if (!SyncManager) {
+        return;
+    }
+    for (const std::string& itemId : ItemIds(itemIds)) {
+        SyncManager->CreateEventFromItem(itemId, position, laneId);
+    }
 }
 
-void ZLDocument::CreateSyncItemsForEvents(const std::string&, const std::string&, int)
+void ZLDocument::CreateSyncItemsForEvents(const std::string& eventIds, const std::string& parentId, int index)
 {
     auto group = OpenEventGroup();
+    if (!SyncManager) {
+        return;
+    }
+    // The items land one after the other, in the order of the list.
+    for (const FMLibrary::Guid& eventId : EventIds(eventIds)) {
+        SyncManager->CreateNewItemFromEvent(eventId, parentId, index++);
+    }
+    SetViewUpdateRequired();
 }
 
-void ZLDocument::CreateItemsInInboxForEvents(const std::string&)
+void ZLDocument::CreateItemsInInboxForEvents(const std::string& eventIds)
 {
     auto group = OpenEventGroup();
+    if (!SyncManager) {
+        return;
+    }
+    for (const FMLibrary::Guid& eventId : EventIds(eventIds)) {
+        SyncManager->CreateItemInInbox(eventId);
+    }
+    SetViewUpdateRequired();
 }
 
-void ZLDocument::MoveSyncItems(const std::string&, const std::string&, int)
+void ZLDocument::MoveSyncItems(const std::string& itemIds, const std::string& parentId, int index)
 {
     auto group = OpenEventGroup();
+    if (!SyncManager) {
+        return;
+    }
+    for (const std::string& itemId : ItemIds(itemIds)) {
+        SyncManager->MoveSyncItem(itemId, parentId, index++);
+    }
 }
 
 void ZLDocument::LinkEventAndSyncItem(const std::string& eventId, const std::string& itemId)
@@ -341,42 +458,77 @@ void ZLDocument::ChooseResolution(const std::string& itemId, const std::string& 
     }
 }
 
-void ZLDocument::ChooseProjectValuesForSyncItems(const std::string&)
+void ZLDocument::ChooseProjectValuesForSyncItems(const std::string& itemIds)
 {
     auto group = OpenEventGroup();
+    if (!SyncManager) {
+        return;
+    }
+    for (const std::string& itemId : ItemIds(itemIds)) {
+        SyncManager->ChooseProjectValues(itemId);
+    }
 }
 
-void ZLDocument::ChooseTimelineValuesForSyncItems(const std::string&)
+void ZLDocument::ChooseTimelineValuesForSyncItems(const std::string& itemIds)
 {
     auto group = OpenEventGroup();
+    if (!SyncManager) {
+        return;
+    }
+    for (const std::string& itemId : ItemIds(itemIds)) {
+        SyncManager->ChooseTimelineValues(itemId);
+    }
 }
 
-void ZLDocument::UpdateSyncItems(const std::vector<std::string>&)
+void ZLDocument::UpdateSyncItems(const std::vector<std::string>& itemIds)
 {
     auto group = OpenEventGroup();
+    if (SyncManager) {
+        SyncManager->UpdateSyncItems(itemIds);
+    }
 }
 
 void ZLDocument::SyncUpdateAll()
 {
     auto group = OpenEventGroup();
+    if (SyncManager) {
+        SyncManager->UpdateAllLinks();
+    }
 }
 
-void ZLDocument::SyncCreateNewItem(const std::string&, const std::string&)
+void ZLDocument::SyncCreateNewItem(const std::string& name, const std::string& parentId)
 {
     auto group = OpenEventGroup();
+    if (SyncManager) {
+        SyncManager->CreateNewItemWithName(name, parentId);
+    }
 }
 
-void ZLDocument::SyncCreateNewFolder(const std::string&, const std::string&)
+void ZLDocument::SyncCreateNewFolder(const std::string& name, const std::string& parentId)
 {
     auto group = OpenEventGroup();
+    if (SyncManager) {
+        SyncManager->CreateNewFolderWithName(name, parentId);
+    }
 }
 
-void ZLDocument::SyncRenameItem(const std::string&, const std::string&)
+void ZLDocument::SyncRenameItem(const std::string& itemId, const std::string& name)
 {
     auto group = OpenEventGroup();
+    if (!SyncManager) {
+        return;
+    }
+    SyncManager->RenameSyncItem(itemId, name);
+    SetViewUpdateRequired();
 }
 
-void ZLDocument::SyncMoveItemsToTrash(const std::string&)
+void ZLDocument::SyncMoveItemsToTrash(const std::string& itemIds)
 {
     auto group = OpenEventGroup();
+    if (!SyncManager) {
+        return;
+    }
+    for (const std::string& itemId : ItemIds(itemIds)) {
+        SyncManager->MoveSyncItemToTrash(itemId);
+    }
 }

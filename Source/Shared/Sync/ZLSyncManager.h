@@ -215,6 +215,66 @@ private:
     int projectGeneration = 0;
     // ---- End of undoable sync actions ----
 
+public:
+    // ---- Writing values both ways, and outside items (ZLSyncManagerValues.cpp, ZLSyncManagerItems.cpp) ----
+    // Into the event through the document's operations, which register their usual undo entries.
+    void SetEventValue(ZLEvent* event, const std::string& timelineKey, const std::string& value);
+    // Into the item and into the link's last-synced values, each undoable in the sync context;
+    // the inverses restore the earlier (trimmed) value and have every status recomputed.
+    void SetItemValue(ZLSyncItem* item, const std::string& fieldKey, const std::string& value);
+    void SetLinkValue(ZLSyncLink* link, const std::string& fieldKey, const std::string& value);
+    void RestoreItemValue(const std::string& itemId, const std::string& fieldKey, const std::string& value);
+    void RestoreLinkValue(const std::string& itemId, const std::string& fieldKey, const std::string& value);
+    // Each mapped field of one linked pair as its status row's resolution says.
+    void WriteValues(ZLEvent* event, ZLSyncItem* item, ZLSyncLink* link);
+    // One side wins for every mapped field of the item's link.
+    void ChooseProjectValues(const std::string& itemId);
+    void ChooseTimelineValues(const std::string& itemId);
+    void ApplyProjectValues(ZLEvent* event, ZLSyncItem* item, ZLSyncLink* link);
+    void ApplyTimelineValues(ZLEvent* event, ZLSyncItem* item, ZLSyncLink* link);
+    // Writes what changed on one side only; a link whose event is gone is removed (undoably),
+    // one whose item is gone stays for the user to unlink.
+    void UpdateSyncItems(const std::vector<std::string>& itemIds);
+    void UpdateAllLinks();
+    void UpdateLinks(const std::vector<ZLSyncLink*>& links);
+    // The three-way merge of line lists, ignoring letter case.
+    static std::string MergeListValues(const std::string& lastValue, const std::string& eventValue,
+                                       const std::string& itemValue);
+
+    // Outside items made, renamed, moved and trashed by the user, each undoable.
+    void CreateNewItemFromEvent(const FMLibrary::Guid& eventId, const std::string& parentId, int index);
+    void CreateItemInInbox(const FMLibrary::Guid& eventId);
+    void CreateEventFromItem(const std::string& itemId, const std::string& positionText, const std::string& laneId);
+    void CreateNewItemWithName(const std::string& name, const std::string& parentId);
+    void CreateNewFolderWithName(const std::string& name, const std::string& parentId);
+    void RenameSyncItem(const std::string& itemId, const std::string& name);
+    void MoveSyncItem(const std::string& itemId, const std::string& parentId, int index);
+    void MoveSyncItemToTrash(const std::string& itemId);
+    void RestoreSyncItemFromTrash(const std::string& itemId, const std::string& parentId, int index);
+    void DeleteSyncItem(const std::string& itemId);
+    void RestoreSyncItem(const std::string& itemId, int binderId, const std::string& parentId, int index,
+                         const std::string& title, const std::string& type,
+                         const std::map<std::string, std::string>& properties);
+
+private:
+    // The event's value of the field as the project would hold it, uncut.
+    std::string EventValueFor(ZLEvent* event, const std::string& fieldKey, const std::string& timelineKey);
+    // The link of the item id with its item and event; null unless all three exist.
+    ZLSyncLink* FindLinkedPair(const std::string& itemId, ZLEvent*& event, ZLSyncItem*& item) const;
+    // What follows the project's report of a new item made by name.
+    void FinishNamedItem(const std::string& newId);
+    // The undoable removal of a link whose event the user deleted, and its undo, which puts
+    // the link back with its last-synced values.
+    void DropLinkOfDeletedEvent(const std::string& itemId, const FMLibrary::Guid& eventId);
+    void RestoreLinkOfDeletedEvent(const std::string& itemId, const FMLibrary::Guid& eventId,
+                                   const std::map<std::string, std::string>& syncValues);
+    // The template's name of red for events made from items.
+    std::string RedColorName() const;
+    // Links the pair as the user's link does, then writes each field's proposed winner.
+    void LinkAndWriteValues(const FMLibrary::Guid& eventId, const std::string& itemId, bool preferItem);
+    // ---- End of writing values and outside items ----
+
+private:
     // Item id -> the first link naming it, made once per full refresh.
     struct LinkIndex;
     void RefreshItemStatus(ZLSyncItem* item, LinkIndex* index);

@@ -74,20 +74,25 @@ public:
         isOpen = true;
     }
 
-    // Adds an item under the parent ("" or "#" for the root) and indexes it.
+    // Adds an item under the parent ("" or "#" for the root) at the index (-1: at the end)
+    // and indexes it.
     FakeSyncItem* AddItem(const std::string& itemId, const std::string& itemTitle, const std::string& parentId = "",
-                          const std::string& itemType = "document")
+                          const std::string& itemType = "document", int index = -1)
     {
         auto item = std::make_unique<FakeSyncItem>(itemId, itemTitle, itemType);
         FakeSyncItem* added = item.get();
         itemsById[itemId] = added;
-        if (ZLSyncItem* parent = parentId.empty() || parentId == "#" ? nullptr : FindItem(parentId)) {
-            parent->AppendChild(std::move(item));
-        } else {
-            rootItems.push_back(added);
-            ownedRootItems.push_back(std::move(item));
-        }
+        Insert(std::move(item), parentId, index);
         return added;
+    }
+    // The ids of the parent's children ("" for the root), in order.
+    std::vector<std::string> ChildIds(const std::string& parentId) const
+    {
+        std::vector<std::string> ids;
+        const ZLSyncItem* parent = parentId.empty() ? nullptr : FindItem(parentId);
+        for (const ZLSyncItem* child : parent ? parent->GetChildren() : rootItems)
+            ids.push_back(child->GetId());
+        return ids;
     }
     void DeclareField(const std::string& key, const std::string& displayName, int fieldType = 0)
     {
@@ -114,24 +119,24 @@ public:
     {
         item->SetProperty(key, value);
     }
-    void RestoreItem(const std::string& id, int, const std::string& parentId, int, const std::string& type,
+    void RestoreItem(const std::string& id, int, const std::string& parentId, int index, const std::string& type,
                      const PropertyMap& properties) override
     {
-        ZLSyncItem* item = AddItem(id, "", parentId, type);
+        ZLSyncItem* item = AddItem(id, "", parentId, type, index);
         for (const auto& [key, value] : properties)
             item->SetProperty(key, value);
     }
-    void CreateItemAt(const PropertyMap& properties, const std::string& parentId, int,
+    void CreateItemAt(const PropertyMap& properties, const std::string& parentId, int index,
                       ItemCompletion completion) override
     {
-        CreateItem(properties, parentId, std::move(completion));
+        const std::string id = "new-" + std::to_string(++createdCount);
+        RestoreItem(id, 0, parentId, index, "document", properties);
+        if (completion)
+            completion(id);
     }
     void CreateItem(const PropertyMap& properties, const std::string& parentId, ItemCompletion completion) override
     {
-        const std::string id = "new-" + std::to_string(++createdCount);
-        RestoreItem(id, 0, parentId, -1, "document", properties);
-        if (completion)
-            completion(id);
+        CreateItemAt(properties, parentId, -1, std::move(completion));
     }
     void CreateFolder(const PropertyMap& properties, const std::string& parentId, ItemCompletion completion) override
     {
@@ -141,10 +146,27 @@ public:
                 completion(id);
         });
     }
-    void MoveItem(const std::string&, const std::string&, int) override {}
-    void MoveItemToTrash(const std::string&) override {}
-    void RestoreFromTrash(const std::string&, const std::string&, int) override {}
-    void DeleteItem(const std::string& id) override { itemsById.erase(id); }
+    void MoveItem(const std::string& id, const std::string& parentId, int index) override
+    {
+        if (std::unique_ptr<ZLSyncItem> item = Detach(id))
+            Insert(std::move(item), parentId, index);
+    }
+    // The trash is a root folder "trash", made on first use.
+    void MoveItemToTrash(const std::string& id) override
+    {
+        if (!FindItem("trash"))
+            AddItem("trash", "Trash", "", "trash");
+        MoveItem(id, "trash", -1);
+    }
+    void RestoreFromTrash(const std::string& id, const std::string& parentId, int index) override
+    {
+        MoveItem(id, parentId, index);
+    }
+    void DeleteItem(const std::string& id) override
+    {
+        Detach(id);
+        itemsById.erase(id);
+    }
     ZLSyncItem* GetItemLocation(const std::string& id, std::string& parentId, int& index) override
     {
         ZLSyncItem* item = FindItem(id);
@@ -208,6 +230,35 @@ public:
     {
         ++inboxRequests;
         return inboxAvailable ? AddItem("inbox", "Inbox", "", "folder") : nullptr;
+    }
+
+    // Takes the item out of its parent's (or the root's) list; null for an unknown id.
+    std::unique_ptr<ZLSyncItem> Detach(const std::string& id)
+    {
+        ZLSyncItem* item = FindItem(id);
+        if (!item)
+            return nullptr;
+        if (ZLSyncItem* parent = item->GetParent())
+            return parent->RemoveChild(item).second;
+        std::erase(rootItems, item);
+        auto owned = std::find_if(ownedRootItems.begin(), ownedRootItems.end(),
+                                  [&](const auto& candidate) { return candidate.get() == item; });
+        if (owned == ownedRootItems.end())
+            return nullptr;
+        std::unique_ptr<ZLSyncItem> taken = std::move(*owned);
+        ownedRootItems.erase(owned);
+        return taken;
+    }
+    void Insert(std::unique_ptr<ZLSyncItem> item, const std::string& parentId, int index)
+    {
+        if (ZLSyncItem* parent = parentId.empty() || parentId == "#" ? nullptr : FindItem(parentId)) {
+            parent->InsertChild(std::move(item), index);
+            return;
+        }
+        const size_t at = index < 0 || static_cast<size_t>(index) > rootItems.size() ? rootItems.size()
+                                                                                   : static_cast<size_t>(index);
+        rootItems.insert(rootItems.begin() + static_cast<std::ptrdiff_t>(at), item.get());
+        ownedRootItems.push_back(std::move(item));
     }
 
     // The pairs every option list offers: each declared field as (key, display name).

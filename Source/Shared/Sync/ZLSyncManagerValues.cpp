@@ -1,0 +1,456 @@
+// Writing the winning values of a compared link: into the event through the document's own
+// operations (each with its usual undo entries), into the outside item through the project
+// and into the link as the new last-synced values, both of those undoable in the sync context.
+#include "Sync/ZLSyncManager.h"
+
+#include <algorithm>
+
+#include "Document/ZLDocument.h"
+#include "Library/FMColor.h"
+#include "Library/FMStringUtilities.h"
+#include "Library/FMUndoManager.h"
+#include "Library/Guid.h"
+#include "Model/Ranges/ZLRangeProperty.h"
+#include "Model/SyncRecords/ZLSyncData.h"
+#include "Model/SyncRecords/ZLSyncLink.h"
+#include "Model/Template/ZLEntityType.h"
+#include "Model/Template/ZLRole.h"
+#include "Model/Template/ZLTemplate.h"
+#include "Model/ZLEntity.h"
+#include "Model/ZLEvent.h"
+#include "Model/ZLNamedColor.h"
+#include "Model/ZLProperty.h"
+#include "Model/ZLRelationship.h"
+#include "Model/ZLTimeline.h"
+#include "Sync/ZLSyncItem.h"
+#include "Sync/ZLSyncProject.h"
+
+using FMLibrary::Guid;
+
+namespace {
+
+constexpr int kMergedResolution = 1;
+constexpr int kKeepItemResolution = 2;
+constexpr int kKeepEventResolution = 3;
+
+bool ContainsIgnoringCase(const std::vector<std::string>& lines, const std::string& line)
+{
+    for (const std::string& other : lines) {
+        if (FMLibrary::EqualsIgnoreCase(other, line))
+            return true;
+    }
+    return false;
+}
+
+// The lines of one side that the other list lacks.
+std::vector<std::string> LinesNotIn(const std::vector<std::string>& lines, const std::vector<std::string>& other)
+{
+    std::vector<std::string> missing;
+    for (const std::string& line : lines) {
+        if (!ContainsIgnoringCase(other, line))
+            missing.push_back(line);
+    }
+    return missing;
+}
+
+// The event's entities in the role become those of the names: others leave the role, missing
+// ones are made in the role's entity type, and a name of another type's entity is passed over.
+void SetEventRoleNames(ZLDocument& document, ZLTimeline& timeline, ZLEvent* event, ZLRole* role,
+                       const std::vector<std::string>& names)
+{
+    const std::string eventId = event->GetId().ToString();
+    const std::string roleId = role->GetId().ToString();
+    ZLEntityType* entityType = role->GetType();
+    for (ZLRelationship* relationship : event->GetRelationshipsForRole(role)) {
+        ZLEntity* entity = relationship->GetEntity();
+        if (entity && std::find(names.begin(), names.end(), entity->GetName()) == names.end())
+            document.RemoveRelationshipToEntity(eventId, entity->GetId().ToString());
+    }
+    for (const std::string& name : names) {
+        ZLEntity* entity = timeline.FindEntityByName(name);
+        if (!entity && entityType) {
+            document.AddEntityForType(name, entityType->GetId().ToString(), false, "", "", "", false, "");
+            entity = timeline.FindEntityByName(name);
+        }
+        if (!entity || entity->GetEntityType() != entityType)
+            continue;
+        // Relating again would reset the allocation the user gave the relationship.
+        ZLRelationship* existing = event->GetRelationship(entity->GetId());
+        if (existing && existing->GetRole() == role)
+            continue;
+        document.AddRelationshipToEntity(eventId, entity->GetId().ToString(), roleId, 1);
+    }
+}
+
+}  // namespace
+
+// ---- The three writers ----
+
+void ZLSyncManager::SetEventValue(ZLEvent* event, const std::string& timelineKey, const std::string& value)
+{
+    ZLTemplate* metaTemplate = timeline ? timeline->GetMetaTemplate() : nullptr;
+    if (!document || !event || !metaTemplate)
+        return;
+    const std::string eventId = event->GetId().ToString();
+    const std::vector<std::string> parts = FMLibrary::SplitString(timelineKey, "_");
+    const Guid guid(timelineKey);
+    ZLProperty* property = guid.IsNull() ? nullptr : metaTemplate->GetProperty(guid);
+    ZLRole* role = guid.IsNull() ? nullptr : metaTemplate->FindRoleById(guid);
+    ZLRangeProperty* rangeProperty = parts.size() >= 2 ? metaTemplate->GetRangeProperty(Guid(parts[1])) : nullptr;
+
+    if (timelineKey == "title") {
+        document->SetEventsTitle(eventId, value);
+    } else if (timelineKey == "color") {
+        // An empty name is no colour: the template would gain a nameless one.
+        if (value.empty())
+            return;
+        if (!metaTemplate->FindColorByName(value)) {
+            const FMLibrary::FMColor labelColor = project ? project->GetLabelColorForName(value) : FMLibrary::FMColor();
+            timeline->AddNamedColor(value, FMLibrary::NearestColorName(labelColor));
+        }
+        document->SetEventsColor(eventId, value);
+    } else if (timelineKey == "tags") {
+        document->SetEventsTags(eventId, FMLibrary::SplitLines(value));
+    } else if (role) {
+        SetEventRoleNames(*document, *timeline, event, role, FMLibrary::SplitLines(value));
+    } else if (property) {
+        document->SetEventsValueFromText(eventId, value, property->GetId().ToString());
+    } else if (rangeProperty) {
+        if (FMLibrary::EqualsIgnoreCase(parts[0], "End"))
+            document->SetEventsEndFromText(eventId, value, rangeProperty->GetId().ToString());
+        else
+            document->SetEventsStartFromText(eventId, value, rangeProperty->GetId().ToString());
+    }
+}
+
+void ZLSyncManager::SetItemValue(ZLSyncItem* item, const std::string& fieldKey, const std::string& value)
+{
+    if (!project || !item)
+        return;
+    RegisterSyncUndo("Sync Value: " + fieldKey,
+                     [this, itemId = item->GetId(), fieldKey, previous = item->GetPropertyValue(fieldKey)] {
+                         RestoreItemValue(itemId, fieldKey, previous);
+                     });
+    // The project marks itself changed on every write: an equal value would have the user's
+    // project file written again for nothing.
+    if (item->GetPropertyValue(fieldKey) == FMLibrary::TrimString(value, "\r\n\t "))
+        return;
+    project->SetItemProperty(item, fieldKey, value);
+}
+
+void ZLSyncManager::RestoreItemValue(const std::string& itemId, const std::string& fieldKey, const std::string& value)
+{
+    if (project) {
+        if (ZLSyncItem* item = project->FindItem(itemId)) {
+            SetItemValue(item, fieldKey, value);
+            project->WriteItemChanges(item);
+        }
+    }
+    statusesDirty = true;
+}
+
+void ZLSyncManager::SetLinkValue(ZLSyncLink* link, const std::string& fieldKey, const std::string& value)
+{
+    if (!link)
+        return;
+    RegisterSyncUndo("Link Value: " + fieldKey,
+                     [this, itemId = link->GetItemId(), fieldKey, previous = link->GetSyncValue(fieldKey)] {
+                         RestoreLinkValue(itemId, fieldKey, previous);
+                     });
+    link->SetSyncValue(fieldKey, value);
+}
+
+void ZLSyncManager::RestoreLinkValue(const std::string& itemId, const std::string& fieldKey, const std::string& value)
+{
+    if (project && syncData) {
+        if (ZLSyncLink* link = syncData->FindLinkByItemId(project->GetCurrentItemId(itemId)))
+            SetLinkValue(link, fieldKey, value);
+    }
+    statusesDirty = true;
+}
+
+// ---- One linked pair ----
+
+std::string ZLSyncManager::MergeListValues(const std::string& lastValue, const std::string& eventValue,
+                                           const std::string& itemValue)
+{
+    const std::vector<std::string> last = FMLibrary::SplitLines(lastValue);
+    const std::vector<std::string> eventLines = FMLibrary::SplitLines(eventValue);
+    const std::vector<std::string> itemLines = FMLibrary::SplitLines(itemValue);
+    std::vector<std::string> result = last;
+    for (const std::vector<std::string>* added : {&eventLines, &itemLines}) {
+        for (const std::string& line : LinesNotIn(*added, last)) {
+            if (!ContainsIgnoringCase(result, line))
+                result.push_back(line);
+        }
+    }
+    for (const std::vector<std::string>* side : {&eventLines, &itemLines}) {
+        for (const std::string& removed : LinesNotIn(last, *side)) {
+            std::erase_if(result, [&](const std::string& line) { return FMLibrary::EqualsIgnoreCase(line, removed); });
+        }
+    }
+    return FMLibrary::JoinStrings(result, "\n");
+}
+
+std::string ZLSyncManager::EventValueFor(ZLEvent* event, const std::string& fieldKey, const std::string& timelineKey)
+{
+    return GetEventValueText(event, timelineKey, project->GetFieldType(fieldKey), project->FieldShowsTime(fieldKey), 0);
+}
+
+void ZLSyncManager::WriteValues(ZLEvent* event, ZLSyncItem* item, ZLSyncLink* link)
+{
+    if (!event || !item || !link || !project)
+        return;
+    const std::string startKey = StartKey();
+    const std::string endKey = EndKey();
+    struct DateSide {
+        bool mapped = false;
+        std::string field, itemValue, eventValue;
+    } start, end;
+
+    for (const auto& [field, key] : activeFieldMap) {
+        const std::string itemValue = item->GetPropertyValue(field);
+        const std::string eventValue = EventValueFor(event, field, key);
+        if (!startKey.empty() && FMLibrary::EqualsIgnoreCase(key, startKey)) {
+            start = {true, field, itemValue, eventValue};
+            continue;
+        }
+        if (!endKey.empty() && FMLibrary::EqualsIgnoreCase(key, endKey)) {
+            end = {true, field, itemValue, eventValue};
+            continue;
+        }
+        const ZLSyncResolution resolution = item->GetStatus().fields[key].resolution;
+        const ZLSyncFieldKind kind = FieldKindWith(key, startKey, endKey);
+        if (resolution == kMergedResolution && (kind == 8 || kind == 10)) {
+            const std::string merged = MergeListValues(link->GetSyncValue(field), eventValue, itemValue);
+            SetEventValue(event, key, merged);
+            SetLinkValue(link, field, merged);
+            SetItemValue(item, field, merged);
+        } else if (resolution == kKeepItemResolution) {
+            SetEventValue(event, key, itemValue);
+            const std::string written = EventValueFor(event, field, key);
+            if (written != itemValue)
+                SetItemValue(item, field, written);
+            SetLinkValue(link, field, written);
+        } else if (resolution == kKeepEventResolution) {
+            SetItemValue(item, field, eventValue);
+            SetLinkValue(link, field, eventValue);
+        }
+    }
+
+    if (start.mapped || end.mapped) {
+        ZLTemplate* metaTemplate = timeline->GetMetaTemplate();
+        ZLRangeProperty* axis = metaTemplate ? metaTemplate->GetFirstRangeProperty() : nullptr;
+        const ZLSyncResolution resolution =
+            axis ? item->GetStatus().fields[axis->GetId().ToString()].resolution : ZLSyncResolution(0);
+        bool startParsed = true, endParsed = true, unused = false;
+        if (start.mapped)
+            SameStartDate(start.itemValue, start.itemValue, startParsed, unused);
+        if (end.mapped)
+            SameEndDate(end.itemValue, end.itemValue, endParsed, unused);
+        // An item date that does not read cannot win: the event's dates go to the item.
+        const bool usable = startParsed && endParsed;
+        if (usable && resolution == kKeepItemResolution) {
+            for (const auto& [side, key] : {std::pair{&start, startKey}, std::pair{&end, endKey}}) {
+                if (!side->mapped)
+                    continue;
+                SetEventValue(event, key, side->itemValue);
+                SetLinkValue(link, side->field, side->itemValue);
+            }
+        } else if (!usable || resolution == kKeepEventResolution) {
+            for (const DateSide* side : {&start, &end}) {
+                if (!side->mapped)
+                    continue;
+                SetItemValue(item, side->field, side->eventValue);
+                SetLinkValue(link, side->field, side->eventValue);
+            }
+        }
+    }
+    project->WriteItemChanges(item);
+}
+
+// ---- Taking one side for every field ----
+
+void ZLSyncManager::ChooseProjectValues(const std::string& itemId)
+{
+    ZLEvent* event = nullptr;
+    ZLSyncItem* item = nullptr;
+    ZLSyncLink* link = FindLinkedPair(itemId, event, item);
+    if (!link)
+        return;
+    ApplyProjectValues(event, item, link);
+    ComputeLinkStatus(link);
+    if (document)
+        document->SetSyncDataUpdateRequired();
+}
+
+void ZLSyncManager::ChooseTimelineValues(const std::string& itemId)
+{
+    ZLEvent* event = nullptr;
+    ZLSyncItem* item = nullptr;
+    ZLSyncLink* link = FindLinkedPair(itemId, event, item);
+    if (!link)
+        return;
+    ApplyTimelineValues(event, item, link);
+    ComputeLinkStatus(link);
+    if (document)
+        document->SetSyncDataUpdateRequired();
+}
+
+ZLSyncLink* ZLSyncManager::FindLinkedPair(const std::string& itemId, ZLEvent*& event, ZLSyncItem*& item) const
+{
+    if (!project || !syncData || !timeline)
+        return nullptr;
+    ZLSyncLink* link = syncData->FindLinkByItemId(project->GetCurrentItemId(itemId));
+    if (!link)
+        return nullptr;
+    item = project->FindItem(link->GetItemId());
+    event = timeline->GetEvent(link->GetEventId());
+    return item && event ? link : nullptr;
+}
+
+void ZLSyncManager::ApplyProjectValues(ZLEvent* event, ZLSyncItem* item, ZLSyncLink* link)
+{
+    if (!event || !item || !link || !project)
+        return;
+    const std::string endKey = EndKey();
+    // The end goes last, so a start written before it cannot move it again.
+    std::pair<std::string, std::string> endEntry;
+    for (const auto& [field, key] : activeFieldMap) {
+        if (!endKey.empty() && FMLibrary::EqualsIgnoreCase(key, endKey)) {
+            endEntry = {field, key};
+            continue;
+        }
+        const std::string itemValue = item->GetPropertyValue(field);
+        if (itemValue.empty())
+            continue;
+        if (EventValueFor(event, field, key) == itemValue) {
+            if (link->GetSyncValue(field) != itemValue)
+                SetLinkValue(link, field, itemValue);
+            continue;
+        }
+        SetEventValue(event, key, itemValue);
+        const std::string written = EventValueFor(event, field, key);
+        if (written != itemValue)
+            SetItemValue(item, field, written);
+        SetLinkValue(link, field, written);
+    }
+    if (endEntry.first.empty())
+        return;
+    const auto& [field, key] = endEntry;
+    const std::string itemValue = item->GetPropertyValue(field);
+    if (itemValue.empty())
+        return;
+    if (EventValueFor(event, field, key) == itemValue) {
+        if (link->GetSyncValue(field) != itemValue)
+            SetLinkValue(link, field, itemValue);
+        return;
+    }
+    SetEventValue(event, key, itemValue);
+    SetLinkValue(link, field, itemValue);
+}
+
+void ZLSyncManager::ApplyTimelineValues(ZLEvent* event, ZLSyncItem* item, ZLSyncLink* link)
+{
+    if (!event || !item || !link || !project)
+        return;
+    for (const auto& [field, key] : activeFieldMap) {
+        const std::string eventValue = EventValueFor(event, field, key);
+        SetItemValue(item, field, eventValue);
+        SetLinkValue(link, field, eventValue);
+    }
+    project->WriteItemChanges(item);
+}
+
+// ---- Updating links ----
+
+void ZLSyncManager::UpdateSyncItems(const std::vector<std::string>& itemIds)
+{
+    if (!project || !syncData)
+        return;
+    std::vector<ZLSyncLink*> links;
+    for (const std::string& id : itemIds) {
+        if (ZLSyncLink* link = syncData->FindLinkByItemId(project->GetCurrentItemId(id)))
+            links.push_back(link);
+    }
+    UpdateLinks(links);
+    statusesDirty = true;
+}
+
+void ZLSyncManager::UpdateAllLinks()
+{
+    if (!project || !syncData)
+        return;
+    UpdateLinks(syncData->GetLinks());
+    statusesDirty = true;
+}
+
+void ZLSyncManager::UpdateLinks(const std::vector<ZLSyncLink*>& links)
+{
+    if (!project || !syncData || !timeline)
+        return;
+    // Removing a link destroys it: hold the item ids, and find each link again by its id.
+    std::vector<std::pair<std::string, Guid>> pairs;
+    pairs.reserve(links.size());
+    for (ZLSyncLink* link : links)
+        pairs.emplace_back(link->GetItemId(), link->GetEventId());
+    for (const auto& [itemId, eventId] : pairs) {
+        ZLSyncLink* link = syncData->FindLinkByItemId(itemId);
+        if (!link || link->GetEventId() != eventId)
+            continue;
+        ZLEvent* event = timeline->GetEvent(eventId);
+        if (!event) {
+            DropLinkOfDeletedEvent(itemId, eventId);
+            continue;
+        }
+        // A link whose item is gone stays, listed with the deleted items until the user unlinks it.
+        ZLSyncItem* item = project->FindItem(itemId);
+        if (!item)
+            continue;
+        const ZLSyncStatus status = item->GetStatus().status;
+        if (status == 3 || status == 4 || status == 5) {
+            WriteValues(event, item, link);
+        } else if (status == 10) {
+            RemoveLinkForItem(item->GetId());
+            continue;
+        }
+        ComputeLinkStatus(link);
+    }
+    if (document)
+        document->SetSyncDataUpdateRequired();
+}
+
+void ZLSyncManager::DropLinkOfDeletedEvent(const std::string& itemId, const Guid& eventId)
+{
+    ZLSyncLink* link = syncData ? syncData->FindLinkByItemId(CurrentItemId(itemId)) : nullptr;
+    if (!link || link->GetEventId() != eventId || (timeline && timeline->GetEvent(eventId)))
+        return;
+    // Re-linking cannot undo this: it makes links only to events that exist, and afresh. The
+    // undo puts back this link as it was, last-synced values and all.
+    const std::string id = link->GetItemId();
+    RunSyncAction("Unlink Sync Item", &ZLSyncManager::RestoreLinkOfDeletedEvent,
+                  std::tuple(id, eventId, link->GetSyncValues()), [&] {
+                      syncData->RemoveLinkByItemId(id);
+                      if (ZLSyncItem* item = project->FindItem(id))
+                          SetUnlinkedStatus(item);
+                      if (document)
+                          document->SetViewUpdateRequired();
+                  });
+}
+
+void ZLSyncManager::RestoreLinkOfDeletedEvent(const std::string& itemId, const Guid& eventId,
+                                              const std::map<std::string, std::string>& syncValues)
+{
+    const std::string id = CurrentItemId(itemId);
+    RunSyncAction("Unlink Sync Item", &ZLSyncManager::DropLinkOfDeletedEvent, std::tuple(id, eventId), [&] {
+        if (syncData->FindLinkByItemId(id))
+            return;
+        syncData->AddLink(id, eventId);
+        ZLSyncLink* link = syncData->FindLinkByItemId(id);
+        for (const auto& [key, value] : syncValues)
+            link->SetSyncValue(key, value);
+        statusesDirty = true;
+        if (document)
+            document->SetViewUpdateRequired();
+    });
+}
