@@ -3,10 +3,21 @@
 #include <json/json.h>
 #include <sstream>
 
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <map>
+
 #include "Library/FMData.h"
 #include "Model/SyncRecords/ZLSyncData.h"
+#include "Support/ScrivenerFixtures.h"
 
 namespace {
+
+void WriteText(const std::string& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
 
 class BridgeSyncTest : public ZellTest::BridgeTest {
 protected:
@@ -78,12 +89,112 @@ TEST_F(BridgeSyncTest, TheLastProjectIsTheOneStoredInTheTimeline)
     EXPECT_EQ(load.error.userInfo[kLocalizedFailureReasonKey], "There is no project currently selected");
     EXPECT_FALSE(bridge->loadLastSyncProject_isStillLoading(nullptr, nullptr));
 
+    // A path the timeline names but the user never chose here is no choice: the window then
+    // offers the file panel.
     document->GetTimeline()->SetUIStateValue("LastSyncProject", FMLibrary::FMData(std::string("/p/a.md")));
     load = Load();
     load.opened = bridge->loadLastSyncProject_isStillLoading(&load.error, &load.stillLoading);
-    EXPECT_EQ(load.error.code, 16);
-    EXPECT_EQ(load.error.userInfo[kLocalizedFailureReasonKey],
-              "Zell Timeline does not recognise the selected project file with extension .md.");
+    EXPECT_EQ(load.error.code, 13);
+    EXPECT_EQ(load.error.userInfo[kLocalizedFailureReasonKey], "There is no project currently selected");
+}
+
+TEST_F(BridgeSyncTest, AStoredScrivenerPathOpensAloneOnlyAfterTheUserChoseIt)
+{
+    OpenBridge();
+    const std::string package = ZellTest::CopyScrivenerFixture("Novel", "StoredPath");
+    const std::string lock = package + "/Files/user.lock";
+    document->GetTimeline()->SetUIStateValue("LastSyncProject", FMLibrary::FMData(package));
+    Load load;
+    load.opened = bridge->loadLastSyncProject_isStillLoading(&load.error, &load.stillLoading);
+    EXPECT_FALSE(load.opened);
+    EXPECT_FALSE(load.stillLoading);
+    EXPECT_EQ(load.error.code, 13);
+    EXPECT_FALSE(std::filesystem::exists(lock)) << "nothing in the named folder is touched";
+
+    // The user's choice, through the project file itself: it opens, and is remembered.
+    load = Load();
+    load.opened = bridge->loadSyncProject_error_isStillLoading(package + "/Novel.scrivx", &load.error,
+                                                                &load.stillLoading);
+    ASSERT_TRUE(load.opened) << load.error.userInfo[kLocalizedFailureReasonKey];
+    EXPECT_FALSE(load.stillLoading);
+    EXPECT_EQ(load.error.code, 0);
+    EXPECT_TRUE(bridge->isSyncProjectOpen());
+    EXPECT_TRUE(std::filesystem::exists(lock));
+    // A second load while one is open answers NO and says nothing.
+    load = Load();
+    EXPECT_FALSE(bridge->loadSyncProject_error_isStillLoading(package, &load.error, &load.stillLoading));
+    EXPECT_EQ(load.error.code, 0);
+    bridge->closeSyncProject();
+    EXPECT_FALSE(std::filesystem::exists(lock));
+
+    load = Load();
+    load.opened = bridge->loadLastSyncProject_isStillLoading(&load.error, &load.stillLoading);
+    EXPECT_TRUE(load.opened) << load.error.userInfo[kLocalizedFailureReasonKey];
+    EXPECT_FALSE(load.stillLoading);
+    const Json::Value projects = Decode(bridge->syncFetchProjectListJson());
+    ASSERT_EQ(projects.size(), 1u);
+    EXPECT_EQ(projects[0]["name"].asString(), "Novel");
+    EXPECT_EQ(projects[0]["id"].asString(), bridge->openedSyncProjectId());
+
+    // The open project's data stays, whatever the letter case of its id.
+    std::string lowerId = bridge->openedSyncProjectId();
+    for (char& c : lowerId)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    bridge->forgetSyncProject(lowerId);
+    EXPECT_NE(document->GetTimeline()->GetSyncData(bridge->openedSyncProjectId(), false), nullptr);
+    bridge->closeSyncProject();
+}
+
+TEST_F(BridgeSyncTest, ALockedOrBrokenProjectFailsWithTheCoresCodeAndIsNotStillLoading)
+{
+    OpenBridge();
+    struct Case {
+        const char* name;
+        int code;
+    };
+    const Case cases[] = {{"locked", 15}, {"gone", 14}, {"broken", 17}};
+    for (const Case& c : cases) {
+        const std::string package = ZellTest::CopyScrivenerFixture("Novel", std::string("Refused-") + c.name);
+        if (std::string(c.name) == "locked")
+            WriteText(package + "/Files/user.lock", "app: Scrivener\n");
+        if (std::string(c.name) == "gone")
+            std::filesystem::remove_all(package);
+        if (std::string(c.name) == "broken")
+            WriteText(package + "/Novel.scrivx", "<ScrivenerProject><Bind");
+        const auto before = std::filesystem::exists(package) ? ZellTest::FolderSnapshot(package)
+                                                             : std::map<std::string, std::string>();
+        Load load;
+        load.opened = bridge->loadSyncProject_error_isStillLoading(package, &load.error, &load.stillLoading);
+        EXPECT_FALSE(load.opened) << c.name;
+        EXPECT_FALSE(load.stillLoading) << c.name;
+        EXPECT_EQ(load.error.code, c.code) << c.name;
+        EXPECT_EQ(load.error.userInfo[kLocalizedDescriptionKey], "Project could not be opened.") << c.name;
+        EXPECT_FALSE(load.error.userInfo[kLocalizedFailureReasonKey].empty()) << c.name;
+        if (!before.empty())
+            EXPECT_EQ(ZellTest::FolderSnapshot(package), before) << c.name;
+        EXPECT_FALSE(bridge->isSyncProjectOpen()) << c.name;
+    }
+}
+
+TEST_F(BridgeSyncTest, WithAProjectOpenTheBinderActionsReachIt)
+{
+    OpenBridge();
+    const std::string package = ZellTest::CopyScrivenerFixture("Novel", "Actions");
+    ASSERT_TRUE(bridge->loadSyncProject_error_isStillLoading(package, nullptr, nullptr));
+    ZLEvent* event = Place("Opening", 0);
+    const std::string chapter = "6E1C2A4B-0D3F-4A5B-9C7D-1E2F3A4B5C6D";
+    bridge->linkEvent_andSyncItem(Id(event), chapter);
+    EXPECT_EQ(bridge->syncEventIdsForItemIds({chapter, "none"}),
+              (std::vector<std::string>{Id(event), FMLibrary::Guid().ToString()}));
+    const int undoBefore = UndoCount();
+    bridge->chooseTimelineValuesForSyncItems(chapter);
+    EXPECT_EQ(UndoCount(), undoBefore + 1);
+    bridge->syncUpdateAll();
+    bridge->updateSyncItems({chapter});
+    const Json::Value progress = Decode(bridge->syncFetchJsonRemoteProgress());
+    EXPECT_FALSE(progress["show"].asBool());
+    bridge->closeSyncProject();
+    EXPECT_FALSE(bridge->isSyncProjectOpen());
 }
 
 TEST_F(BridgeSyncTest, WithoutAProjectEveryQueryAnswersForNoProjectAndNoActionChangesAnything)

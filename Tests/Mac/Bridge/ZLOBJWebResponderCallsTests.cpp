@@ -1,6 +1,7 @@
 #include "Mac/Bridge/BridgeFixture.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -17,6 +18,7 @@
 #include "Model/ZLBookmark.h"
 #include "Model/ZLTodoItem.h"
 #include "Platform/Headless/MemoryUserDefaults.h"
+#include "Support/ScrivenerFixtures.h"
 #include "Support/TestServices.h"
 
 namespace {
@@ -365,6 +367,22 @@ TEST_F(ResponderCallsTest, ForgettingASyncProjectIsConfirmedThenTheWindowRefresh
     view->TakeCalls();
     view->Answer(true);
     EXPECT_EQ(view->TakeCalls(), std::vector<std::string> { "updateSyncManager" });
+}
+
+TEST_F(ResponderCallsTest, TheOpenSyncProjectIsNotForgottenWhateverTheLetterCaseOfItsId)
+{
+    Connect();
+    const std::string package = ZellTest::CopyScrivenerFixture("Novel", "ForgetOpen");
+    ASSERT_TRUE(bridge->loadSyncProject_error_isStillLoading(package, nullptr, nullptr));
+    const std::string id = bridge->openedSyncProjectId();
+    std::string lower = id;
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    Named("forgetSyncProject", { ScriptValue(1), ScriptValue(lower) });
+    EXPECT_EQ(view->TakeCalls(),
+        std::vector<std::string> { "showMessageDialog You must close the sync project before erasing sync information" });
+    EXPECT_NE(document->GetTimeline()->GetSyncData(id, false), nullptr);
+    bridge->closeSyncProject();
 }
 
 TEST_F(ResponderCallsTest, CustomTemplatesAreSavedOnlyUnderPlainNamesAndOnboardingIsRemembered)
