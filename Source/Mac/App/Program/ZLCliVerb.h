@@ -74,3 +74,4 @@ std::unique_ptr<ZLCliVerb> ZLCliMakeExportCsvVerb();
 std::unique_ptr<ZLCliVerb> ZLCliMakeExportWebVerb();
 std::unique_ptr<ZLCliVerb> ZLCliMakeImportCsvVerb();
 std::unique_ptr<ZLCliVerb> ZLCliMakeAttachLinkedVerb();
+std::unique_ptr<ZLCliVerb> ZLCliMakeSyncScrivenerVerb();

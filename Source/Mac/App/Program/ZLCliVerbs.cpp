@@ -9,6 +9,7 @@ std::vector<std::unique_ptr<ZLCliVerb>> ZLCliMakeVerbs()
     verbs.push_back(ZLCliMakeExportWebVerb());
     verbs.push_back(ZLCliMakeImportCsvVerb());
     verbs.push_back(ZLCliMakeAttachLinkedVerb());
+    verbs.push_back(ZLCliMakeSyncScrivenerVerb());
     verbs.push_back(ZLCliMakeNewVerb());
     verbs.push_back(ZLCliMakeExampleVerb());
     return verbs;

@@ -2,6 +2,11 @@
 #include <fstream>
 
 #include "Bridge/ZLBRGDocumentBridge.h"
+#include "Mac/Bridge/BridgeFixture.h"
+#include "Support/ScrivenerFixtures.h"
+#include "Sync/ZLSyncItem.h"
+#include "Sync/ZLSyncManager.h"
+#include "Sync/ZLSyncProject.h"
 #include "Mac/App/AppFixture.h"
 #include "Platform/Headless/MemoryUserDefaults.h"
 #include "Platform/Headless/RecordingSystemLog.h"
@@ -141,6 +146,47 @@ TEST_F(ZLMACDocumentSyncMenusTest, WithoutAProjectTheDialogsStayClosedAndClosing
     Page(window).clearStatements();
     window->synchronizeCloseClicked(nullptr);
     EXPECT_EQ(SyncStatements(), Names{"window.mainApp.hideSyncBinder(1);"});
+}
+
+TEST_F(ZLMACDocumentSyncMenusTest, AChosenProjectShowsTheBinderReopensOnReloadAndTakesTheBinderActions)
+{
+    const std::string package = ZellTest::CopyScrivenerFixture("Novel", "MenusProject");
+    app->panels().answerOpen({package});
+    window->synchronizeOpenClicked(nullptr);
+    ASSERT_TRUE(window->bridge()->isSyncProjectOpen());
+    // The sync data notice may come first; the binder is shown once, without an error.
+    const Names sync = SyncStatements();
+    const auto shown = std::find_if(sync.begin(), sync.end(), [](const std::string& statement) {
+        return statement.starts_with("window.mainApp.showSyncBinder(");
+    });
+    ASSERT_NE(shown, sync.end());
+    EXPECT_TRUE(shown->starts_with("window.mainApp.showSyncBinder(1,")) << *shown;
+    EXPECT_TRUE(shown->ends_with("', null,false);")) << *shown;
+
+    // The user chose it: a reload after closing opens it again, with the tree and no binder anew.
+    window->synchronizeCloseClicked(nullptr);
+    ASSERT_FALSE(window->bridge()->isSyncProjectOpen());
+    Page(window).clearStatements();
+    window->reloadSyncProject();
+    EXPECT_TRUE(window->bridge()->isSyncProjectOpen());
+    for (const std::string& statement : SyncStatements())
+        EXPECT_FALSE(statement.starts_with("window.mainApp.showSyncBinder(")) << statement;
+
+    // "Keep timeline values" on the linked chapter gives it the event's title.
+    const std::string chapter = "6E1C2A4B-0D3F-4A5B-9C7D-1E2F3A4B5C6D";
+    const std::string eventId = window->bridge()->syncEventIdsForItemIds({chapter})[0];
+    ASSERT_EQ(eventId, FMLibrary::Guid().ToString());
+    ZLBRGDocument& document = ZLBRGDocumentBridgeTestAccess::Document(*window->bridge());
+    const ZLEvent* survey = document.GetTimeline()->GetEventsSortedByStart().front();
+    window->bridge()->linkEvent_andSyncItem(survey->GetId().ToString(), chapter);
+    window->changeSyncItemSelection_isBinderView_isEventsView_status(chapter, true, false, "syncStatusConflict");
+    ChooseFromBinder("Keep timeline values");
+    const ZLSyncItem* item = document.GetSyncManager()->GetProject()->FindItem(chapter);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->GetTitle(), "Survey");
+    window->synchronizeRemoveLinkClicked(nullptr);
+    EXPECT_EQ(window->bridge()->syncEventIdsForItemIds({chapter})[0], FMLibrary::Guid().ToString());
+    window->synchronizeCloseClicked(nullptr);
 }
 
 }

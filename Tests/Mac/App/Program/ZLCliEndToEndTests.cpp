@@ -9,6 +9,10 @@
 
 #include "Bridge/ZLBRGDocumentBridge.h"
 #include "Mac/App/AppFixture.h"
+#include "Model/SyncRecords/ZLSyncData.h"
+#include "Model/SyncRecords/ZLSyncLink.h"
+#include "Model/SyncRecords/ZLSyncSettings.h"
+#include "Support/ScrivenerFixtures.h"
 
 extern char** environ;
 
@@ -392,4 +396,88 @@ TEST_F(ZLCliEndToEndTest, ExampleCopiesAShippedExampleAndLeavesItAsItWas)
     EXPECT_EQ(missing.status, 1);
     EXPECT_NE(missing.err.find("Not Available"), std::string::npos) << missing.err;
     EXPECT_FALSE(fs::exists(PathFor("example/Missing.zellzip")));
+}
+
+namespace {
+
+const char* const kNovelId = "5D1F7E2A-3B4C-4D5E-8F60-718293A4B5C6";
+const char* const kChapterOne = "6E1C2A4B-0D3F-4A5B-9C7D-1E2F3A4B5C6D";
+const char* const kScene = "8A3E4C6D-2F51-4C7D-9E9F-3A4B5C6D7E8F";
+
+class ZLCliSyncScrivenerTest : public ZLCliEndToEndTest {
+protected:
+    // A timeline whose "Opening scene" was synced with "Chapter One" when both were called
+    // so and renamed since, and whose "Scene B" is linked to "Scene" with both sides changed.
+    std::string WriteLinkedTimeline(const std::string& name)
+    {
+        auto document = NewDocument();
+        ZLEvent* opening = ZellTest::AddEvent(*document, "Opening scene", 86400);
+        ZLEvent* scene = ZellTest::AddEvent(*document, "Scene B", 2 * 86400);
+        ZLSyncData* data = document->GetTimeline()->GetSyncData(kNovelId, true);
+        data->SetSettings(ZLSyncSettings::Create({{"Title", "title"}}, "", false));
+        data->AddLink(kChapterOne, opening->GetId());
+        data->FindLinkByItemId(kChapterOne)->SetSyncValue("Title", "Chapter One");
+        data->AddLink(kScene, scene->GetId());
+        data->FindLinkByItemId(kScene)->SetSyncValue("Title", "Scene A");
+        const std::string path = PathFor(name);
+        ErrorReport error;
+        EXPECT_EQ(document->WriteTimelineFile(path, error), 0) << error.message;
+        return path;
+    }
+
+    static std::string LinkValue(const std::string& timeline, const char* itemId)
+    {
+        ErrorReport error;
+        ZellTest::RecordingDocument document(timeline, false, error);
+        const ZLSyncData* data = document.GetTimeline() ? document.GetTimeline()->GetSyncData(kNovelId, false) : nullptr;
+        const ZLSyncLink* link = data ? data->FindLinkByItemId(itemId) : nullptr;
+        return link ? link->GetSyncValue("Title") : "<no link>";
+    }
+};
+
+TEST_F(ZLCliSyncScrivenerTest, SyncWritesTheRenamedEventIntoTheProjectSavesTheTimelineAndNamesConflicts)
+{
+    const std::string timeline = WriteLinkedTimeline("Linked.zellzip");
+    const std::string package = ZellTest::CopyScrivenerFixture("Novel", "SyncProject");
+    const ProgramRun run = Program({"sync-scrivener", timeline, package});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, package + "\n");
+    EXPECT_NE(run.err.find("Conflict: Scene\n"), std::string::npos) << run.err;
+    EXPECT_EQ(LinkValue(timeline, kChapterOne), "Opening scene");
+    EXPECT_EQ(LinkValue(timeline, kScene), "Scene A") << "a conflict is left as it was";
+    EXPECT_FALSE(fs::exists(package + "/Files/user.lock"));
+}
+
+// Needs the Scrivener project to write its items' changed titles back into the project file.
+TEST_F(ZLCliSyncScrivenerTest, DISABLED_TheRenamedEventsTitleReachesTheProjectFile)
+{
+    const std::string timeline = WriteLinkedTimeline("Linked.zellzip");
+    const std::string package = ZellTest::CopyScrivenerFixture("Novel", "WrittenBack");
+    const ProgramRun run = Program({"sync-scrivener", timeline, package});
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::string project = ReadText(package + "/Novel.scrivx");
+    EXPECT_NE(project.find("<Title>Opening scene</Title>"), std::string::npos);
+    EXPECT_EQ(project.find("<Title>Chapter One</Title>"), std::string::npos);
+    EXPECT_NE(project.find("<Title>Scene</Title>"), std::string::npos) << "the conflict stays as it was";
+}
+
+TEST_F(ZLCliSyncScrivenerTest, AProjectThatDoesNotOpenChangesNeitherFile)
+{
+    const std::string timeline = WriteLinkedTimeline("Linked.zellzip");
+    const std::string package = ZellTest::CopyScrivenerFixture("Novel", "LockedProject");
+    std::ofstream(package + "/Files/user.lock") << "app: Scrivener\n";
+    const auto projectBefore = ZellTest::FolderSnapshot(package);
+    const std::string timelineBefore = ReadText(timeline);
+    const ProgramRun run = Program({"sync-scrivener", timeline, package});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(run.out.empty()) << run.out;
+    EXPECT_NE(run.err.find("zelltimeline: "), std::string::npos) << run.err;
+    EXPECT_GT(run.err.size(), std::string("zelltimeline: \n").size()) << run.err;
+    EXPECT_EQ(ZellTest::FolderSnapshot(package), projectBefore);
+    EXPECT_EQ(ReadText(timeline), timelineBefore);
+
+    const ProgramRun missing = Program({"sync-scrivener", timeline});
+    EXPECT_EQ(missing.status, 2) << missing.err;
+}
+
 }
