@@ -4,6 +4,7 @@
 #include "Sync/ZLSyncManager.h"
 
 #include <algorithm>
+#include <set>
 
 #include "Document/ZLDocument.h"
 #include "Library/FMColor.h"
@@ -389,17 +390,20 @@ void ZLSyncManager::UpdateLinks(const std::vector<ZLSyncLink*>& links)
 {
     if (!project || !syncData || !timeline)
         return;
-    // Removing a link destroys it: hold the item ids, and find each link again by its id.
-    std::vector<std::pair<std::string, Guid>> pairs;
-    pairs.reserve(links.size());
+    // Removing a link destroys it, and a removal by item id may take any link of that item:
+    // the ids are copied first, and no link of an item unlinked in this run is touched again.
+    std::vector<std::pair<ZLSyncLink*, std::string>> entries;
+    entries.reserve(links.size());
     for (ZLSyncLink* link : links)
-        pairs.emplace_back(link->GetItemId(), link->GetEventId());
-    for (const auto& [itemId, eventId] : pairs) {
-        ZLSyncLink* link = syncData->FindLinkByItemId(itemId);
-        if (!link || link->GetEventId() != eventId)
+        entries.emplace_back(link, link->GetItemId());
+    std::set<std::string> unlinked;
+    for (const auto& [link, itemId] : entries) {
+        if (unlinked.count(itemId))
             continue;
+        const Guid eventId = link->GetEventId();
         ZLEvent* event = timeline->GetEvent(eventId);
         if (!event) {
+            unlinked.insert(itemId);
             DropLinkOfDeletedEvent(itemId, eventId);
             continue;
         }
@@ -411,11 +415,12 @@ void ZLSyncManager::UpdateLinks(const std::vector<ZLSyncLink*>& links)
         if (status == 3 || status == 4 || status == 5) {
             WriteValues(event, item, link);
         } else if (status == 10) {
+            unlinked.insert(itemId);
             RemoveLinkForItem(item->GetId());
-            continue;
         }
-        ComputeLinkStatus(link);
     }
+    // Both callers have every status recomputed when the event group ends, which covers the
+    // links written here: computing them one by one as well would do the work twice.
     if (document)
         document->SetSyncDataUpdateRequired();
 }
