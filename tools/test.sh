@@ -53,7 +53,7 @@ declare -A fuzz_runs=(
   [DisplaySettingsFuzz]=10000 [DocumentEditsFuzz]=400 [DocumentJsonFuzz]=800
   [DocumentPackageFuzz]=1000 [EntityFuzz]=2000 [PasteFuzz]=1200
   [RangeFuzz]=8000 [SmallRecordsFuzz]=15000 [StringFuzz]=10000 [SyncCompareFuzz]=800
-  [SyncDataFuzz]=15000 [SyncSettingsFuzz]=1500
+  [SyncDataFuzz]=15000 [SyncSettingsFuzz]=1500 [SyncWriteValuesFuzz]=200
   [TemplateEditorFuzz]=700 [TemplateFuzz]=10000 [TemplateItemsFuzz]=15000
   [TimelineFileFuzz]=1200 [TimelineVersion1Fuzz]=7000 [UnzipFuzz]=1500
   [XmlFuzz]=10000 [CsvImportWindowFuzz]=40 [CaseFileFuzz]=300 [LinkUrlFuzz]=10000
