@@ -278,8 +278,8 @@ std::vector<FMLibrary::Guid> ZLDocument::SyncEventIdsForItemIds(const std::vecto
 }
 
 // ---- Actions on items, events and links ----
-// Each acts on the open project's items and links inside its event group; those whose manager
-// operation is still to come run only their empty group.
+// Each acts on the open project's items and links inside its event group; without a manager
+// or a project each runs only its empty group.
 
 void ZLDocument::UpdateSyncSettings(const std::string& settingsJson)
 {
