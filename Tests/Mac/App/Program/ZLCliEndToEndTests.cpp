@@ -448,8 +448,7 @@ TEST_F(ZLCliSyncScrivenerTest, SyncWritesTheRenamedEventIntoTheProjectSavesTheTi
     EXPECT_FALSE(fs::exists(package + "/Files/user.lock"));
 }
 
-// Needs the Scrivener project to write its items' changed titles back into the project file.
-TEST_F(ZLCliSyncScrivenerTest, DISABLED_TheRenamedEventsTitleReachesTheProjectFile)
+TEST_F(ZLCliSyncScrivenerTest, TheRenamedEventsTitleReachesTheProjectFile)
 {
     const std::string timeline = WriteLinkedTimeline("Linked.zellzip");
     const std::string package = ZellTest::CopyScrivenerFixture("Novel", "WrittenBack");
