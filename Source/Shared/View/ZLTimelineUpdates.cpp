@@ -3,8 +3,11 @@
 #include <json/reader.h>
 #include <json/writer.h>
 
+#include <algorithm>
 #include <exception>
 #include <memory>
+#include <string_view>
+#include <utility>
 
 using FMLibrary::Guid;
 
@@ -63,6 +66,121 @@ Json::Int64 AsInt64(std::int64_t value)
     return static_cast<Json::Int64>(value);
 }
 
+// ---- Writing records straight ----
+// A large message (an import, a paste, an open) is mostly event records: building each as a
+// tree of JSON values and then writing the tree cost far more than writing them. The bytes
+// are the library's compact writer's: members in byte order of their names, numbers and
+// escapes as it writes them (a text with anything to escape goes through the library).
+
+void AppendQuoted(std::string& out, std::string_view text)
+{
+    const bool plain = std::none_of(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte >= 0x80 || c == '"' || c == '\\';
+    });
+    if (plain) {
+        out += '"';
+        out.append(text);
+        out += '"';
+        return;
+    }
+    std::string written = ZLWriteCompactJson(Json::Value(text.data(), text.data() + text.size()));
+    if (!written.empty() && written.back() == '\n') {
+        written.pop_back();
+    }
+    out += written;
+}
+
+// One object's members, which the caller names in byte order.
+class CompactObject {
+public:
+    explicit CompactObject(std::string& out) : out(out) { out += '{'; }
+    ~CompactObject() { out += '}'; }
+    CompactObject(const CompactObject&) = delete;
+    CompactObject& operator=(const CompactObject&) = delete;
+
+    std::string& Key(std::string_view name)
+    {
+        if (!first) {
+            out += ',';
+        }
+        first = false;
+        AppendQuoted(out, name);
+        out += ':';
+        return out;
+    }
+    void Text(std::string_view name, std::string_view value) { AppendQuoted(Key(name), value); }
+    void Integer(std::string_view name, std::int64_t value) { Key(name) += std::to_string(value); }
+    void Real(std::string_view name, double value) { Key(name) += Json::valueToString(value); }
+    void Boolean(std::string_view name, bool value) { Key(name) += value ? "true" : "false"; }
+
+private:
+    std::string& out;
+    bool first = true;
+};
+
+void AppendGuidArray(std::string& out, const auto& guids)
+{
+    out += '[';
+    bool first = true;
+    for (const Guid& guid : guids) {
+        if (!first) {
+            out += ',';
+        }
+        first = false;
+        AppendQuoted(out, guid.ToString());
+    }
+    out += ']';
+}
+
+void AppendTitledPaths(std::string& out, const std::vector<ZLTitledPath>& paths)
+{
+    out += '[';
+    for (size_t i = 0; i < paths.size(); ++i) {
+        if (i > 0) {
+            out += ',';
+        }
+        CompactObject object(out);
+        object.Text("path", paths[i].path);
+        object.Text("title", paths[i].title);
+    }
+    out += ']';
+}
+
+void AppendRecordArray(std::string& out, const auto& records)
+{
+    out += '[';
+    bool first = true;
+    for (const auto& record : records) {
+        if (!first) {
+            out += ',';
+        }
+        first = false;
+        if constexpr (requires { record.second; }) {
+            record.second.WriteCompact(out);
+        } else {
+            record.WriteCompact(out);
+        }
+    }
+    out += ']';
+}
+
+// A map keyed by Guid as an object: its members follow the texts of the Guids.
+template <typename Value, typename Append>
+void AppendGuidKeyedObject(std::string& out, const std::map<Guid, Value>& map, Append append)
+{
+    std::vector<std::pair<std::string, const Value*>> members;
+    members.reserve(map.size());
+    for (const auto& [id, value] : map) {
+        members.emplace_back(id.ToString(), &value);
+    }
+    std::sort(members.begin(), members.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    CompactObject object(out);
+    for (const auto& [name, value] : members) {
+        append(object.Key(name), *value);
+    }
+}
+
 }
 
 void ZLRelationshipUpdates::ToJson(Json::Value& object) const
@@ -76,6 +194,20 @@ void ZLRelationshipUpdates::ToJson(Json::Value& object) const
     object["age"] = age;
     object["shortAge"] = shortAge;
     object["percent"] = static_cast<double>(percent);
+}
+
+void ZLRelationshipUpdates::WriteCompact(std::string& out) const
+{
+    CompactObject object(out);
+    object.Text("_class", "ZLRelationshipUpdates");
+    object.Text("age", age);
+    object.Text("color", color);
+    object.Text("entityId", entityId.ToString());
+    object.Text("entityName", entityName);
+    object.Text("icon", icon);
+    object.Real("percent", static_cast<double>(percent));
+    object.Text("role", role);
+    object.Text("shortAge", shortAge);
 }
 
 void ZLBookmarkUpdates::ToJson(Json::Value& object) const
@@ -145,6 +277,48 @@ void ZLEntityUpdates::ToJson(Json::Value& object) const
         }
         object["relUpdates"] = std::move(updates);
         object["relDeletes"] = GuidArray(relationshipDeletes);
+    }
+}
+
+void ZLEntityUpdates::WriteCompact(std::string& out) const
+{
+    CompactObject object(out);
+    object.Text("_class", "ZLEntityUpdates");
+    if (colorChanged) {
+        object.Text("color", color);
+    }
+    if (hasStartChanged) {
+        object.Boolean("hasStart", hasStart);
+    }
+    if (hasStopChanged) {
+        object.Boolean("hasStop", hasStop);
+    }
+    if (iconChanged) {
+        object.Text("icon", icon);
+    }
+    object.Text("id", id);
+    if (nameChanged) {
+        object.Text("name", name);
+    }
+    if (relationshipsChanged) {
+        AppendGuidArray(object.Key("relDeletes"), relationshipDeletes);
+        AppendGuidKeyedObject(object.Key("relUpdates"), relationshipUpdates,
+                              [](std::string& out, const std::string& role) { AppendQuoted(out, role); });
+    }
+    if (sortOrderChanged) {
+        object.Integer("sortOrder", sortOrder);
+    }
+    if (startTimestampChanged) {
+        object.Integer("startTS", startTimestamp);
+    }
+    if (stopTimestampChanged) {
+        object.Integer("stopTS", stopTimestamp);
+    }
+    if (typeChanged) {
+        object.Text("type", typeName);
+    }
+    if (visibleAsColumnChanged) {
+        object.Boolean("visibleAsColumn", visibleAsColumn);
     }
 }
 
@@ -238,6 +412,92 @@ void ZLEventUpdates::ToJson(Json::Value& object) const
     }
 }
 
+void ZLEventUpdates::WriteCompact(std::string& out) const
+{
+    CompactObject object(out);
+    object.Text("_class", "ZLEventUpdates");
+    if (attachmentsChanged) {
+        AppendTitledPaths(object.Key("attachments"), attachments);
+    }
+    if (childrenChanged) {
+        AppendGuidArray(object.Key("childDeletes"), childDeletes);
+        AppendRecordArray(object.Key("childUpdates"), childUpdates);
+    }
+    if (colorChanged) {
+        object.Text("color", color);
+    }
+    if (dateStringChanged) {
+        object.Text("dateString", dateString);
+    }
+    if (dependenciesChanged) {
+        AppendGuidKeyedObject(object.Key("dependencies"), dependencies,
+                              [](std::string& out, bool addToEnd) { out += addToEnd ? "true" : "false"; });
+    }
+    if (displayIdChanged) {
+        object.Text("displayId", displayId);
+    }
+    if (durationStringChanged) {
+        object.Text("durationString", durationString);
+    }
+    if (endTimestampChanged) {
+        object.Integer("endTS", endTimestamp);
+    }
+    if (filterResultChanged) {
+        object.Integer("filterResult", filterResult);
+    }
+    if (imageChanged) {
+        object.Text("fullImagePath", fullImagePath);
+    }
+    object.Text("id", id.ToString());
+    if (imageChanged) {
+        object.Text("imagePath", imagePath);
+    }
+    if (fadedChanged) {
+        object.Boolean("isFaded", faded);
+    }
+    if (linksChanged) {
+        AppendTitledPaths(object.Key("links"), links);
+    }
+    if (maxScaleChanged) {
+        object.Real("maxScale", maxScale);
+    }
+    if (startTimestampChanged || endTimestampChanged) {
+        object.Integer("precision", precision);
+    }
+    if (priorityChanged) {
+        object.Integer("priority", priority);
+    }
+    if (relationshipsChanged) {
+        AppendRecordArray(object.Key("relationships"), relationships);
+    }
+    if (startTimestampChanged) {
+        object.Integer("startTS", startTimestamp);
+    }
+    if (dependenciesChanged) {
+        AppendGuidArray(object.Key("successors"), successors);
+    }
+    if (tagsChanged) {
+        std::string& tagsOut = object.Key("tags");
+        tagsOut += '[';
+        for (size_t i = 0; i < tags.size(); ++i) {
+            if (i > 0) {
+                tagsOut += ',';
+            }
+            AppendQuoted(tagsOut, tags[i]);
+        }
+        tagsOut += ']';
+    }
+    if (titleChanged) {
+        object.Text("title", title);
+    }
+    if (valuesChanged) {
+        CompactObject values(object.Key("valueUpdates"));
+        for (const auto& [name, text] : valueUpdates) {
+            values.Text(name, text);
+        }
+    }
+}
+
 void ZLTimelineUpdates::Clear()
 {
     // The texts and scalars stay: a name equal to the last one sent is no change.
@@ -267,13 +527,51 @@ void ZLTimelineUpdates::Clear()
 
 void ZLTimelineUpdates::ToJson(Json::Value& object) const
 {
+    ToJsonWithoutRecords(object);
+    object["entityUpdates"] = RecordArray(entityUpdates);
+    object["eventUpdates"] = RecordArray(eventUpdates);
+}
+
+std::string ZLTimelineUpdates::ToCompactJson(const Json::Value& object) const
+{
+    const char* const kEntities = "entityUpdates";
+    const char* const kEvents = "eventUpdates";
+    std::vector<std::string> names = object.getMemberNames();
+    names.erase(std::remove_if(names.begin(), names.end(),
+                               [&](const std::string& name) { return name == kEntities || name == kEvents; }),
+                names.end());
+    names.emplace_back(kEntities);
+    names.emplace_back(kEvents);
+    std::sort(names.begin(), names.end());
+    std::string out;
+    {
+        CompactObject root(out);
+        for (const std::string& name : names) {
+            std::string& member = root.Key(name);
+            if (name == kEntities) {
+                AppendRecordArray(member, entityUpdates);
+            } else if (name == kEvents) {
+                AppendRecordArray(member, eventUpdates);
+            } else {
+                std::string written = ZLWriteCompactJson(object[name]);
+                if (!written.empty() && written.back() == '\n') {
+                    written.pop_back();
+                }
+                member += written;
+            }
+        }
+    }
+    out += '\n';
+    return out;
+}
+
+void ZLTimelineUpdates::ToJsonWithoutRecords(Json::Value& object) const
+{
     object["_class"] = "ZLTimelineUpdates";
     if (namePresent) {
         object["name"] = name;
     }
-    object["entityUpdates"] = RecordArray(entityUpdates);
     object["entityDeletes"] = GuidArray(entityDeletes);
-    object["eventUpdates"] = RecordArray(eventUpdates);
     object["eventDeletes"] = GuidArray(eventDeletes);
     if (!lanes.empty()) {
         Json::Value laneObject(Json::objectValue);

@@ -38,6 +38,8 @@ struct ZLRelationshipUpdates {
     float percent = 0.0f;
 
     void ToJson(Json::Value& object) const;
+    // Appends the bytes ZLWriteCompactJson gives for ToJson's object, without building it.
+    void WriteCompact(std::string& out) const;
 };
 
 struct ZLBookmarkUpdates {
@@ -89,6 +91,8 @@ struct ZLEntityUpdates {
 
     void MarkAll();
     void ToJson(Json::Value& object) const;
+    // Appends the bytes ZLWriteCompactJson gives for ToJson's object, without building it.
+    void WriteCompact(std::string& out) const;
 };
 
 struct ZLEventUpdates {
@@ -144,6 +148,8 @@ struct ZLEventUpdates {
 
     void MarkAll();
     void ToJson(Json::Value& object) const;
+    // Appends the bytes ZLWriteCompactJson gives for ToJson's object, without building it.
+    void WriteCompact(std::string& out) const;
 };
 
 // The pending message. Scalars go out only while their present flag is set; the maps, sets
@@ -188,6 +194,12 @@ struct ZLTimelineUpdates {
 
     void Clear();
     void ToJson(Json::Value& object) const;
+    // ToJson but for "entityUpdates" and "eventUpdates".
+    void ToJsonWithoutRecords(Json::Value& object) const;
+    // The compact text of an object filled by ToJsonWithoutRecords (and more members) with the
+    // entity and event records written straight in: the bytes ZLWriteCompactJson gives after
+    // ToJson, at a fraction of the cost for a large message.
+    std::string ToCompactJson(const Json::Value& object) const;
 };
 
 // Compact JSON with a line feed at the end: the form of every text handed to the page.

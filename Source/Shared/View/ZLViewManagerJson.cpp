@@ -21,15 +21,16 @@ std::string ZLViewManager::BuildUpdatesJson()
     Json::Value root(Json::objectValue);
     root["_class"] = "ZLTimelineUpdates";
     pending.selectedEvents = selection;
-    pending.ToJson(root);
+    pending.ToJsonWithoutRecords(root);
     if (displayTemplateChanged) {
         AddDisplayTemplateJson(root, std::string(), 0.0);
     }
     AddTimelineListsJson(root);
+    const std::string text = pending.ToCompactJson(root);
     pending.Clear();
     updatePending = false;
     displayTemplateChanged = false;
-    return FMLibrary::Base64Encode(ZLWriteCompactJson(root));
+    return FMLibrary::Base64Encode(text);
 }
 
 std::string ZLViewManager::BuildFullUpdatesJson(const std::string& skin, bool omitCollapsedLanes, bool rewritePaths,
@@ -54,7 +55,7 @@ std::string ZLViewManager::BuildFullUpdatesJson(const std::string& skin, bool om
 
     Json::Value root(Json::objectValue);
     root["_class"] = "ZLTimelineUpdates";
-    pending.ToJson(root);
+    pending.ToJsonWithoutRecords(root);
     AddDisplayTemplateJson(root, skin, size);
     AddTimelineListsJson(root);
 
@@ -72,7 +73,7 @@ std::string ZLViewManager::BuildFullUpdatesJson(const std::string& skin, bool om
         root["omittedLanes"] = std::move(omitted);
     }
 
-    std::string text = ZLWriteCompactJson(root);
+    std::string text = pending.ToCompactJson(root);
     if (rewritePaths) {
         FMLibrary::ReplaceAll(text, pathToReplace, replacement);
         const std::string prefix = gFileSystemDelegate ? gFileSystemDelegate->GetWebPathPrefix() : std::string();
