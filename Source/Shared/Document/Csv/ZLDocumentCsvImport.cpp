@@ -438,10 +438,24 @@ private:
             const ZLEvent* parent = timeline.GetEvent(parentId);
             preserve[parentId] = parent && ReachesBeyondChildren(*parent, children, *axis);
         }
+        // Each parent is placed once, after all its children joined it, instead of once per child.
+        ChildrenBatch batch(timeline);
         for (const auto& [id, parentId] : parentOf) {
             document.MoveEventsToParent(id.ToString(), parentId.ToString(), preserve[parentId]);
         }
     }
+
+    // Holds the timeline's children batch for as long as it lives, on every way out.
+    class ChildrenBatch {
+    public:
+        explicit ChildrenBatch(ZLTimeline& timeline) : timeline(timeline) { timeline.BeginChildrenBatch(); }
+        ~ChildrenBatch() { timeline.EndChildrenBatch(); }
+        ChildrenBatch(const ChildrenBatch&) = delete;
+        ChildrenBatch& operator=(const ChildrenBatch&) = delete;
+
+    private:
+        ZLTimeline& timeline;
+    };
 
     ZLDocument& document;
     ZLTimeline& timeline;
