@@ -544,6 +544,9 @@ std::string ZLTimelineUpdates::ToCompactJson(const Json::Value& object) const
     names.emplace_back(kEvents);
     std::sort(names.begin(), names.end());
     std::string out;
+    // Growing a message of thousands of records by doubling copies it and faults in fresh
+    // pages again and again; pages reserved but never written cost nothing.
+    out.reserve(4096 * (1 + entityUpdates.size() + eventUpdates.size()));
     {
         CompactObject root(out);
         for (const std::string& name : names) {
