@@ -161,9 +161,15 @@ std::string Guid::NewGuidString()
 
 std::string Guid::ToString() const
 {
-    static constexpr char kHex[] = "0123456789ABCDEF";
     std::string text;
     text.reserve(36);
+    AppendTo(text);
+    return text;
+}
+
+void Guid::AppendTo(std::string& text) const
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
     const uint8_t* bytes = Bytes();
     for (size_t i = 0; i < kSize; ++i) {
         if (i == 4 || i == 6 || i == 8 || i == 10)
@@ -172,7 +178,6 @@ std::string Guid::ToString() const
         text.push_back(kHex[byte >> 4]);
         text.push_back(kHex[byte & 0x0F]);
     }
-    return text;
 }
 
 bool Guid::IsNull() const noexcept

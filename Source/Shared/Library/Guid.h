@@ -55,6 +55,8 @@ public:
     // Upper-case 8-4-4-4-12 form: always 36 characters. Only the first 16 bytes are
     // written; a shorter Guid is padded with zero bytes.
     std::string ToString() const;
+    // Appends the ToString form, for writers that would otherwise make a text per Guid.
+    void AppendTo(std::string& text) const;
 
     // True when every held byte is zero, and also when no byte is held.
     bool IsNull() const noexcept;

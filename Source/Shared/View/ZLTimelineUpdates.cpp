@@ -91,6 +91,14 @@ void AppendQuoted(std::string& out, std::string_view text)
     out += written;
 }
 
+// A Guid's text has nothing to escape.
+void AppendQuoted(std::string& out, const Guid& guid)
+{
+    out += '"';
+    guid.AppendTo(out);
+    out += '"';
+}
+
 // One object's members, which the caller names in byte order.
 class CompactObject {
 public:
@@ -110,6 +118,7 @@ public:
         return out;
     }
     void Text(std::string_view name, std::string_view value) { AppendQuoted(Key(name), value); }
+    void Text(std::string_view name, const Guid& value) { AppendQuoted(Key(name), value); }
     void Integer(std::string_view name, std::int64_t value) { Key(name) += std::to_string(value); }
     void Real(std::string_view name, double value) { Key(name) += Json::valueToString(value); }
     void Boolean(std::string_view name, bool value) { Key(name) += value ? "true" : "false"; }
@@ -128,7 +137,7 @@ void AppendGuidArray(std::string& out, const auto& guids)
             out += ',';
         }
         first = false;
-        AppendQuoted(out, guid.ToString());
+        AppendQuoted(out, guid);
     }
     out += ']';
 }
@@ -202,7 +211,7 @@ void ZLRelationshipUpdates::WriteCompact(std::string& out) const
     object.Text("_class", "ZLRelationshipUpdates");
     object.Text("age", age);
     object.Text("color", color);
-    object.Text("entityId", entityId.ToString());
+    object.Text("entityId", entityId);
     object.Text("entityName", entityName);
     object.Text("icon", icon);
     object.Real("percent", static_cast<double>(percent));
@@ -448,7 +457,7 @@ void ZLEventUpdates::WriteCompact(std::string& out) const
     if (imageChanged) {
         object.Text("fullImagePath", fullImagePath);
     }
-    object.Text("id", id.ToString());
+    object.Text("id", id);
     if (imageChanged) {
         object.Text("imagePath", imagePath);
     }
