@@ -3,6 +3,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,26 @@ public:
 
 private:
     std::deque<std::function<void()>> tasks;
+};
+
+// One sheet of the fake library.
+struct FakeSheet {
+    std::string id;
+    std::string title;
+    std::string titleType;
+    int changeToken = 1;
+    std::vector<std::string> notes;
+    std::vector<std::string> keywords;
+};
+
+// A top-level element or a group of the fake library.
+struct FakeGroup {
+    std::string id;
+    std::string title;
+    std::string type = "group";
+    bool hasLifetimeIdentifier = true;
+    std::vector<FakeSheet> sheets;
+    std::vector<FakeGroup> groups;
 };
 
 // Stands in for Ulysses behind the callback-URL client: records every request it is asked to
@@ -46,11 +67,44 @@ public:
     // Delivers every answer queued so far (and those the answers cause).
     int Pump() { return mainQueue.RunAll(); }
 
+    // Answers every action from the library below, as Ulysses would: reads list it, the
+    // actions change it and bump the change tokens of the sheets they touch. Actions other
+    // than "get-version" and "authorize" fail unless they carry the token.
+    void ServeLibrary();
+    std::vector<FakeGroup>& Library() { return library; }
+    FakeSheet* FindSheet(const std::string& id);
+    FakeGroup* FindGroup(const std::string& id);
+    // The JSON of "items" for the library (before the peer encodes it).
+    static std::string ListingJson(const std::vector<FakeGroup>& topLevel);
+    std::string apiVersion = "2";
+    std::string token = "secret";
+    // Answers "new-sheet" and "new-group" without "targetId".
+    bool answerWithoutTargetId = false;
+
+    // The next request of the action fails.
+    void FailNext(const std::string& action) { failNext.insert(action); }
+    // Requests of the action are never answered.
+    void DropAnswers(const std::string& action) { dropped.insert(action); }
+    // Answers wait until released.
+    void HoldAnswers(bool hold) { holding = hold; }
+    void ReleaseHeld();
+
     const std::vector<Request>& GetRequests() const { return requests; }
+    // The requests of one action, in order.
+    std::vector<Request> GetRequests(const std::string& action) const;
+    void ClearRequests() { requests.clear(); }
     std::vector<std::string> GetActions() const;
     TestMainQueue& GetMainQueue() { return mainQueue; }
 
 private:
+    bool Answer(const Request& request, bool& success, std::map<std::string, std::string>& answer);
+
+    std::vector<FakeGroup> library;
+    std::set<std::string> failNext;
+    std::set<std::string> dropped;
+    bool holding = false;
+    std::vector<std::string> held;
+    int madeItems = 0;
     std::map<std::string, Responder> responders;
     std::vector<Request> requests;
     TestMainQueue mainQueue;

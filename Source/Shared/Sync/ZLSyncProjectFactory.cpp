@@ -2,6 +2,7 @@
 
 #include "Library/ErrorReport.h"
 #include "Sync/Scrivener/ZLScrivenerProject.h"
+#include "Sync/Ulysses/ZLUlyssesProject.h"
 #include "Sync/ZLSyncProject.h"
 
 namespace ZLSyncProjectFactory {
@@ -12,12 +13,11 @@ std::unique_ptr<ZLSyncProject> OpenScrivenerProject(ZLSyncManager* manager, cons
     return ZLScrivenerProject::Create(manager, path, error);
 }
 
-// Ulysses does not open in this build yet: it says so plainly rather than calling a known kind
-// unrecognised.
-
-std::unique_ptr<ZLSyncProject> CreateUlyssesProject(ZLSyncManager*, ErrorReport& error)
+// The project asks Ulysses for its version at once; where nothing answers, the client's own
+// error answer tells the document through the project's error path.
+std::unique_ptr<ZLSyncProject> CreateUlyssesProject(ZLSyncManager* manager, ErrorReport&)
 {
-    return error.Fail(16, "Zell Timeline cannot sync with Ulysses in this version.");
+    return ZLUlyssesProject::Create(manager);
 }
 
 }

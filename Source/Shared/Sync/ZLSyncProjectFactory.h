@@ -15,8 +15,7 @@ namespace ZLSyncProjectFactory {
 // when it does not open.
 std::unique_ptr<ZLSyncProject> OpenScrivenerProject(ZLSyncManager* manager, const std::string& path,
                                                     ErrorReport& error);
-// A new, not yet opened Ulysses project for the manager; null with the error filled when this
-// build cannot reach Ulysses.
+// A new, not yet opened Ulysses project for the manager.
 std::unique_ptr<ZLSyncProject> CreateUlyssesProject(ZLSyncManager* manager, ErrorReport& error);
 
 }

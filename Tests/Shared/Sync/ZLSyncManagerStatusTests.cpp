@@ -77,13 +77,18 @@ TEST(SyncManagerOpenTest, RefusedPathsLeaveNoSyncDataAttached)
 {
     auto timeline = ZLTimeline::CreateNew();
     ZLSyncManager manager(nullptr, timeline.get());
-    for (const char* path : {"", "a/b.SCRIV", "notes", "a/b.scriv", "Ulysses"}) {
+    for (const char* path : {"", "a/b.SCRIV", "notes", "a/b.scriv"}) {
         ErrorReport error;
         EXPECT_FALSE(manager.OpenProject(path, error)) << path;
         EXPECT_NE(error.code, 0);
         EXPECT_EQ(manager.GetSyncData(), nullptr);
         EXPECT_EQ(manager.GetProject(), nullptr);
     }
+    // Ulysses is not refused: its project stays, waiting for Ulysses to answer.
+    ErrorReport waiting;
+    EXPECT_FALSE(manager.OpenProject("Ulysses", waiting));
+    EXPECT_EQ(waiting.code, 18);
+    EXPECT_NE(manager.GetProject(), nullptr);
     ErrorReport error;
     manager.OpenProject("notes", error);
     EXPECT_EQ(error.message, "Zell Timeline does not recognise the selected project file with extension ..");

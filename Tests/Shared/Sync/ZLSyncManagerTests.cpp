@@ -37,12 +37,11 @@ TEST(SyncManagerTest, OpeningRefusesAnEmptyPathAndFilesOfNoProjectKind)
         EXPECT_EQ(error.code, 14) << path;
         EXPECT_EQ(error.message, "The selected project no longer exists at that location.") << path;
     }
-    // Ulysses is known, but does not open here: a plain failure, never one that reads as
-    // still loading.
+    // Ulysses is known: without an answer from it the opening waits for its version.
     for (const char* path : {"ulysses", "Ulysses"}) {
         ErrorReport error;
         EXPECT_FALSE(manager.OpenProject(path, error)) << path;
-        EXPECT_EQ(error.code, 16) << path;
+        EXPECT_EQ(error.code, 18) << path;
         EXPECT_EQ(error.message.find("does not recognise"), std::string::npos) << path;
     }
     EXPECT_FALSE(manager.IsProjectOpen());

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
 #include <string>
-#include <string_view>
-#include <unordered_set>
+#include <utility>
 #include <vector>
 
 // Priority levels of the Ulysses project's work; lower runs first.
@@ -39,10 +41,12 @@ public:
     // Runs the first task of the lowest level that has one; nothing when empty.
     void RunNextTask();
 
-    bool HasTasks() const;
-    int GetSetupTaskCount() const { return CountTasks(setupLevels); }
-    int GetUpdateTaskCount() const { return CountTasks(updateLevels); }
-    int GetLoadingTaskCount() const { return CountTasks(loadingLevels); }
+    // Whether a task of that name waits at the level.
+    bool HasTask(int level, const std::string& name) const;
+    bool HasTasks() const { return setupCount + updateCount + loadingCount + otherCount > 0; }
+    int GetSetupTaskCount() const { return setupCount; }
+    int GetUpdateTaskCount() const { return updateCount; }
+    int GetLoadingTaskCount() const { return loadingCount; }
     int GetUpdateTasksAdded() const { return updateTasksAdded; }
     int GetUpdateTasksDone() const { return updateTasksDone; }
     int GetLoadingTasksAdded() const { return loadingTasksAdded; }
@@ -52,23 +56,42 @@ public:
     bool GetLastTaskWasUpdate() const { return lastTaskWasUpdate; }
 
 private:
+    enum class Group { None, Setup, Update, Loading };
     struct Task {
         std::string name;
         Body body;
+        std::size_t hash;
     };
-    // A deque keeps every entry in place while tasks come and go at its ends: the running
-    // task while its body adds more, and each name the index below points into.
+    // The tasks of one level in order, with an open-addressing index of their names: adding
+    // and running a task costs no allocation beyond the task's own.
     struct Level {
         std::deque<Task> tasks;
-        // The names queued, for dropping duplicates without a walk.
-        std::unordered_set<std::string_view> names;
+        // Sequence number of the front task; a task's number less this is its position.
+        std::uint64_t frontSequence = 1;
+        // Per slot 0 (free), kRemoved, or the sequence number of the task named there.
+        std::vector<std::uint64_t> slots;
+        std::size_t usedSlots = 0;
+
+        bool Contains(const std::string& name, std::size_t hash) const;
+        void Push(std::string name, Body body, std::size_t hash);
+        void PopFront();
+        void Reindex(std::size_t slotCount);
     };
 
-    static bool IsIn(const std::vector<int>& levels, int level);
-    int CountTasks(const std::vector<int>& levels) const;
+    static Group GroupOf(int level);
+    Level& LevelAt(int level);
+    // The lowest level holding a task; null when none does.
+    std::pair<int, Level*> NextLevel();
+    int& CountOf(Group group);
     void CountRun(int level, int& done, int added);
 
-    std::map<int, Level> tasksByLevel;
+    // Levels 0 to 7 sit in place; any other level the owner uses goes into the map.
+    std::array<Level, 8> fixedLevels;
+    std::map<int, Level> otherLevels;
+    int setupCount = 0;
+    int updateCount = 0;
+    int loadingCount = 0;
+    int otherCount = 0;
     int updateTasksAdded = 0;
     int loadingTasksAdded = 0;
     int updateTasksDone = 0;
@@ -76,9 +99,6 @@ private:
     bool lastTaskWasUpdate = false;
     LevelFinishedHandler levelFinishedHandler;
     ProgressHandler progressHandler;
-    const std::vector<int> setupLevels{0, 1};
-    const std::vector<int> updateLevels{3, 5};
-    const std::vector<int> loadingLevels{4, 2, 6, 7};
     const int progressStep = 1;
     const int progressFlagStep = 100;
 };

@@ -14,6 +14,7 @@
 #include "Library/ZLUserPreferenceDelegate.h"
 #include "Sync/Ulysses/ZLUlyssesDocument.h"
 #include "Sync/ZLSyncItem.h"
+#include "Sync/ZLSyncManager.h"
 #include "Sync/ZLXCallbackUrlDelegate.h"
 
 namespace {
@@ -50,13 +51,13 @@ bool TimedOut(bool success, const ZLUlyssesProject::AnswerParameters& answer)
     return !success && code != answer.end() && code->second == "timeout";
 }
 
-// "apiVersion" as a whole decimal integer; -1 for anything else.
-int ReadVersion(const std::string& text)
+// "apiVersion" as a whole decimal integer; false for anything else, which counts as absent.
+bool ReadVersion(const std::string& text, int& version)
 {
-    int version = -1;
-    if (text.empty() || FMLibrary::ReadLeadingInt(text, version) != FMLibrary::IntReadResult::Ok)
-        return -1;
-    return version;
+    const std::size_t digits = !text.empty() && text[0] == '-' ? 1 : 0;
+    if (text.size() == digits || text.find_first_not_of("0123456789", digits) != std::string::npos)
+        return false;
+    return FMLibrary::ReadLeadingInt(text, version) == FMLibrary::IntReadResult::Ok;
 }
 
 }
@@ -129,8 +130,9 @@ void ZLUlyssesProject::ReceiveXCallbackResponse(const std::string& action, const
                                                 const std::string& requestId, bool success,
                                                 const AnswerParameters& answer)
 {
-    // The sync manager opens the document's event group around the answer once it offers
-    // one, so that the answer's changes reach the page as one update.
+    // One event group around the answer: its changes reach the page as one update, and the
+    // group's end gives the project its next background step.
+    const auto group = manager ? manager->OpenEventGroup() : FMLibrary::FMDocument::EventGroup(nullptr);
     if (TimedOut(success, answer)) {
         // Not a refusal: ask again on the next opening rather than forget the token.
         if (action == "authorize")
@@ -149,15 +151,28 @@ void ZLUlyssesProject::ReceiveXCallbackResponse(const std::string& action, const
                                            "unrecognised callback ("
                                            + requestId + ")");
 
-    if (pendingRequestIds.empty() && refreshNeeded)
-        refreshNeeded = false; // the manager finishes the opening here once it offers it
-    if (progressChanged)
-        progressChanged = false; // and flags a progress update for the page
+    if (pendingRequestIds.empty() && refreshNeeded) {
+        refreshNeeded = false;
+        FinishOpening();
+    }
+    if (progressChanged) {
+        progressChanged = false;
+        if (manager)
+            manager->RequestSyncProgressUpdate();
+    }
 }
 
 void ZLUlyssesProject::ReportError(const std::string& message, bool inProgress)
 {
     lastReportedError = {message, inProgress};
+    if (manager)
+        manager->ReportSyncError(message, inProgress);
+}
+
+void ZLUlyssesProject::FinishOpening()
+{
+    if (manager)
+        manager->FinishUlyssesOpen();
 }
 
 // ---- The three set-up actions ----
@@ -172,16 +187,18 @@ void ZLUlyssesProject::RequestApiVersion()
 
 void ZLUlyssesProject::ReceiveApiVersion(bool success, const AnswerParameters& answer)
 {
+    const auto group = manager ? manager->OpenEventGroup() : FMLibrary::FMDocument::EventGroup(nullptr);
     if (!success) {
         // Nothing will answer later: the binder stops waiting and says why.
         ReportError(kVersionMessage, false);
         return;
     }
     const auto version = answer.find("apiVersion");
-    if (version == answer.end())
+    int number = -1;
+    if (version == answer.end() || !ReadVersion(version->second, number))
         return;
-    State().ulyssesApiVersion = ReadVersion(version->second);
-    refreshNeeded = true;
+    State().ulyssesApiVersion = number;
+    FinishOpening();
 }
 
 void ZLUlyssesProject::RequestAuthorization()
@@ -195,6 +212,7 @@ void ZLUlyssesProject::RequestAuthorization()
 
 void ZLUlyssesProject::ReceiveAuthorization(bool success, const AnswerParameters& answer)
 {
+    const auto group = manager ? manager->OpenEventGroup() : FMLibrary::FMDocument::EventGroup(nullptr);
     ClassState& state = State();
     if (!success) {
         state.authorizationRequested = false;
@@ -220,6 +238,7 @@ void ZLUlyssesProject::RequestRootItems()
 
 void ZLUlyssesProject::ReceiveRootItems(bool success, const AnswerParameters& answer)
 {
+    const auto group = manager ? manager->OpenEventGroup() : FMLibrary::FMDocument::EventGroup(nullptr);
     if (!success) {
         ClassState& state = State();
         rootItemsRequested = false;
@@ -231,22 +250,29 @@ void ZLUlyssesProject::ReceiveRootItems(bool success, const AnswerParameters& an
         QueueAuthorization();
         return;
     }
-    const auto items = answer.find("items");
-    if (items == answer.end())
+    if (answer.find("items") == answer.end())
         return;
+    // A listing that does not read leaves the tree as it was; the project still counts as open.
     Json::Value listing;
+    if (ParseAnswerJson(answer, "items", listing) && listing.isArray())
+        BuildRootItems(listing);
+    isOpen = true;
+}
+
+bool ZLUlyssesProject::ParseAnswerJson(const AnswerParameters& answer, const std::string& key, Json::Value& value)
+{
+    const auto found = answer.find(key);
+    if (found == answer.end())
+        return false;
     Json::CharReaderBuilder builder;
     builder["collectComments"] = false;
-    std::istringstream stream(FMLibrary::PercentDecode(items->second));
+    std::istringstream stream(FMLibrary::PercentDecode(found->second));
     std::string errors;
     try {
-        if (Json::parseFromStream(builder, stream, &listing, &errors) && listing.isArray()) {
-            // The item tree is built from the listing here.
-        }
+        return Json::parseFromStream(builder, stream, &value, &errors);
     } catch (const std::exception&) {
-        // A listing that does not read builds nothing; the project still counts as open.
+        return false;
     }
-    isOpen = true;
 }
 
 void ZLUlyssesProject::QueueAuthorization()
@@ -278,6 +304,9 @@ void ZLUlyssesProject::OnTaskProgress(int, bool flag, int, int)
 
 bool ZLUlyssesProject::Open(const std::string&, ErrorReport& error)
 {
+    // The listing needs the timeline's links to know which sheets to read first.
+    if (manager)
+        manager->AttachSyncData();
     const ClassState& state = State();
     if (state.ulyssesApiVersion <= 1)
         return error.Fail(kStillLoadingCode, kVersionMessage);
@@ -377,42 +406,4 @@ FMLibrary::FMColor ZLUlyssesProject::GetLabelColor(int)
 FMLibrary::FMColor ZLUlyssesProject::GetLabelColorForName(const std::string&)
 {
     return FMLibrary::FMColor(0, 0, 0, 1);
-}
-
-// ---- Item changes, item operations and mapping choices: not written back to Ulysses yet ----
-
-std::unique_ptr<ZLSyncSettings> ZLUlyssesProject::CreateDefaultSettings() { return nullptr; }
-void ZLUlyssesProject::SetItemTitle(ZLSyncItem*, const std::string&) {}
-void ZLUlyssesProject::SetItemProperty(ZLSyncItem*, const std::string&, const std::string&) {}
-void ZLUlyssesProject::RestoreItem(const std::string&, int, const std::string&, int, const std::string&,
-                                   const PropertyMap&)
-{
-}
-void ZLUlyssesProject::CreateItemAt(const PropertyMap&, const std::string&, int, ItemCompletion) {}
-void ZLUlyssesProject::CreateItem(const PropertyMap&, const std::string&, ItemCompletion) {}
-void ZLUlyssesProject::CreateFolder(const PropertyMap&, const std::string&, ItemCompletion) {}
-void ZLUlyssesProject::MoveItem(const std::string&, const std::string&, int) {}
-void ZLUlyssesProject::MoveItemToTrash(const std::string&) {}
-void ZLUlyssesProject::RestoreFromTrash(const std::string&, const std::string&, int) {}
-void ZLUlyssesProject::DeleteItem(const std::string&) {}
-ZLSyncItem* ZLUlyssesProject::GetItemLocation(const std::string&, std::string&, int&) { return nullptr; }
-std::unique_ptr<ZLSyncSettings> ZLUlyssesProject::CreateSettingsFromJson(const Json::Value&) { return nullptr; }
-
-ZLSyncProject::FieldOptions ZLUlyssesProject::GetTitleFieldOptions(const std::string&, const std::string&) { return {}; }
-ZLSyncProject::FieldOptions ZLUlyssesProject::GetColorFieldOptions(const std::string&, const std::string&) { return {}; }
-ZLSyncProject::FieldOptions ZLUlyssesProject::GetTextFieldOptions(const std::string&, const std::string&) { return {}; }
-ZLSyncProject::FieldOptions ZLUlyssesProject::GetNumberFieldOptions(const std::string&, const std::string&) { return {}; }
-ZLSyncProject::FieldOptions ZLUlyssesProject::GetBooleanFieldOptions(const std::string&, const std::string&) { return {}; }
-ZLSyncProject::FieldOptions ZLUlyssesProject::GetListFieldOptions(const std::string&, const std::string&) { return {}; }
-ZLSyncProject::FieldOptions ZLUlyssesProject::GetNotesFieldOptions(const std::string&, const std::string&) { return {}; }
-ZLSyncProject::FieldOptions ZLUlyssesProject::GetTagsFieldOptions(const std::string&, const std::string&) { return {}; }
-ZLSyncProject::FieldOptions ZLUlyssesProject::GetLinksFieldOptions(const std::string&, const std::string&) { return {}; }
-ZLSyncProject::FieldOptions ZLUlyssesProject::GetDateFieldOptions(bool, const std::string&, const std::string&) { return {}; }
-ZLSyncProject::FieldOptions ZLUlyssesProject::GetMultiEntityRoleFieldOptions(const std::string&, const std::string&)
-{
-    return {};
-}
-ZLSyncProject::FieldOptions ZLUlyssesProject::GetEntityRoleFieldOptions(const std::string&, const std::string&)
-{
-    return {};
 }

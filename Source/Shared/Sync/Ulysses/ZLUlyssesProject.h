@@ -1,5 +1,7 @@
 #pragma once
 
+#include <json/forwards.h>
+
 #include <functional>
 #include <list>
 #include <map>
@@ -12,6 +14,9 @@
 #include "Sync/ZLSyncProject.h"
 
 class ZLUlyssesDocument;
+namespace FMLibrary {
+class FMXmlElement;
+}
 
 // The Ulysses library as an outside project. Nothing is read from disk: every read and change
 // is an action sent to Ulysses through the process's callback-URL client, answered later.
@@ -38,6 +43,29 @@ public:
     void RequestRootItems();
     void OnLevelFinished(int level);
     void OnTaskProgress(int level, bool flag, int done, int total);
+
+    // ---- The library listing and the sheets ----
+    // Rebuilds the tree from the "items" array; items that keep their id keep their object.
+    void BuildRootItems(const Json::Value& listing);
+    void BuildChildItems(const Json::Value& element, ZLUlyssesDocument* item);
+    // Reads the sheet's notes and keywords; with apply they become its property values. The
+    // completion runs whatever the answer.
+    void ReadSheet(const std::string& id, bool apply, std::function<void()> completion);
+
+    // ---- Writing local changes to Ulysses ----
+    void WriteItemChanges(ZLSyncItem* item) override;
+    void WriteBackItem(const std::string& id);
+    void WriteChangedProperties(const std::string& id);
+    void WriteTitle(ZLUlyssesDocument* item);
+    void WriteKeywords(ZLUlyssesDocument* item);
+    void WriteNoteProperty(ZLUlyssesDocument* item, const std::string& name);
+    void SendNewSheet(const std::string& temporaryId);
+    void SendNewGroup(const std::string& temporaryId);
+    void SendMove(const std::string& id, const std::string& oldParentId, int oldIndex);
+    void SendTrash(const std::string& id);
+    // False, keeping nothing, when the parent id names no item.
+    bool InsertDetachedItem(std::unique_ptr<ZLSyncItem> item, std::unique_ptr<FMLibrary::FMXmlElement> element,
+                            const std::string& parentId, int index);
 
     bool Open(const std::string& projectPath, ErrorReport& error) override;
     bool Refresh() override;
@@ -110,6 +138,21 @@ private:
     void QueueAuthorization();
     void QueueRootItems();
     void ReportError(const std::string& message, bool inProgress);
+    void FinishOpening();
+    // Not a lookup through the remapped ids: answers name the item as it was sent.
+    ZLUlyssesDocument* FindDocument(const std::string& id) const;
+    bool IsItemLinked(const std::string& id) const;
+    bool IsWriteBackQueued(const std::string& id) const;
+    bool IsItemIgnored(const std::string& id);
+    // The project and the timeline's sync data follow the id Ulysses gave a new item.
+    void RemapItem(const std::string& temporaryId, const std::string& newId);
+    void ReceiveCreation(const std::string& temporaryId, bool success, const AnswerParameters& answer);
+    void CreateLocalItem(const PropertyMap& properties, const std::string& parentId, int index, bool folder,
+                         const ItemCompletion& completion);
+    // Enters or removes the ids of the item and everything below it.
+    void IndexSubtree(ZLSyncItem* item, bool enter);
+    // The answer's JSON value, decoded once more; false when it does not read.
+    static bool ParseAnswerJson(const AnswerParameters& answer, const std::string& key, Json::Value& value);
 
     std::list<std::string> pendingRequestIds;
     std::map<std::string, std::unique_ptr<ZLSyncItem>> trashedItems;
@@ -118,6 +161,8 @@ private:
     bool progressChanged = false;
     bool rootItemsRequested = false;
     int titleMaxLength = 256;
+    // The first container titled "Inbox" met while the tree is rebuilt.
+    ZLSyncItem* firstInboxSeen = nullptr;
     std::pair<std::string, bool> lastReportedError;
     // Answers hold this weakly: one may arrive after the project is gone.
     std::shared_ptr<ZLUlyssesProject*> self;
