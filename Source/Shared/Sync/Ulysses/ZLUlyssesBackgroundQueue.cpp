@@ -33,12 +33,12 @@ bool ZLUlyssesBackgroundQueue::Level::Contains(const std::string& name, std::siz
     }
 }
 
-void ZLUlyssesBackgroundQueue::Level::Push(std::string name, Body body, std::size_t hash)
+void ZLUlyssesBackgroundQueue::Level::Push(std::string&& name, Body&& body, std::size_t hash)
 {
     // At most half the slots hold names or removal marks, so every probe ends soon.
     if ((usedSlots + 1) * 2 > slots.size())
         Reindex(std::max(kFirstSlotCount, std::bit_ceil((tasks.size() + 1) * 4)));
-    tasks.push_back({std::move(name), std::move(body), hash});
+    tasks.emplace_back(std::move(name), std::move(body), hash);
     const std::uint64_t sequence = frontSequence + tasks.size() - 1;
     const std::size_t mask = slots.size() - 1;
     std::size_t slot = hash & mask;
@@ -132,9 +132,9 @@ std::pair<int, ZLUlyssesBackgroundQueue::Level*> ZLUlyssesBackgroundQueue::NextL
                 return {level, &queue};
         }
     }
-    for (std::size_t level = 0; level < fixedLevels.size(); ++level) {
-        if (!fixedLevels[level].tasks.empty())
-            return {static_cast<int>(level), &fixedLevels[level]};
+    if (fixedNonEmpty != 0) {
+        const int level = std::countr_zero(fixedNonEmpty);
+        return {level, &fixedLevels[static_cast<std::size_t>(level)]};
     }
     if (otherCount > 0) {
         for (auto& [level, queue] : otherLevels) {
@@ -162,6 +162,8 @@ void ZLUlyssesBackgroundQueue::AddTask(int level, std::string name, Body body)
     if (queue.Contains(name, hash))
         return;
     queue.Push(std::move(name), std::move(body), hash);
+    if (level >= 0 && level < static_cast<int>(fixedLevels.size()))
+        fixedNonEmpty |= 1u << level;
     const Group group = GroupOf(level);
     ++CountOf(group);
     if (group == Group::Update)
@@ -187,6 +189,8 @@ void ZLUlyssesBackgroundQueue::RunNextTask()
     if (Body& body = queue->tasks.front().body)
         body();
     queue->PopFront();
+    if (queue->tasks.empty() && level >= 0 && level < static_cast<int>(fixedLevels.size()))
+        fixedNonEmpty &= ~(1u << level);
     const Group group = GroupOf(level);
     --CountOf(group);
 

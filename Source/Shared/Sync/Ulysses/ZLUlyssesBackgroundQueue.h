@@ -58,6 +58,7 @@ public:
 private:
     enum class Group { None, Setup, Update, Loading };
     struct Task {
+        Task(std::string&& name, Body&& body, std::size_t hash) : name(std::move(name)), body(std::move(body)), hash(hash) {}
         std::string name;
         Body body;
         std::size_t hash;
@@ -73,7 +74,7 @@ private:
         std::size_t usedSlots = 0;
 
         bool Contains(const std::string& name, std::size_t hash) const;
-        void Push(std::string name, Body body, std::size_t hash);
+        void Push(std::string&& name, Body&& body, std::size_t hash);
         void PopFront();
         void Reindex(std::size_t slotCount);
     };
@@ -87,6 +88,8 @@ private:
 
     // Levels 0 to 7 sit in place; any other level the owner uses goes into the map.
     std::array<Level, 8> fixedLevels;
+    // Bit n set while fixed level n holds a task, so the next level is found without a walk.
+    unsigned fixedNonEmpty = 0;
     std::map<int, Level> otherLevels;
     int setupCount = 0;
     int updateCount = 0;
