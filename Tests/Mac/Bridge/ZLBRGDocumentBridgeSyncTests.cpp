@@ -57,20 +57,25 @@ TEST_F(BridgeSyncTest, AnUnknownProjectFileFailsWithTheCoresCodeAndMessage)
     EXPECT_EQ(load.error.code, 13);
     EXPECT_EQ(load.error.userInfo[kLocalizedFailureReasonKey], "No sync project selected");
 
-    // Known kinds that do not open here still fail plainly, and are not "still loading".
-    for (const char* path : {"/projects/Novel.scriv", "ULYSSES"}) {
-        load = Load();
-        load.opened = bridge->loadSyncProject_error_isStillLoading(path, &load.error, &load.stillLoading);
-        EXPECT_FALSE(load.opened) << path;
-        EXPECT_FALSE(load.stillLoading) << path;
-        EXPECT_NE(load.error.code, 0) << path;
-        EXPECT_FALSE(load.error.userInfo[kLocalizedFailureReasonKey].empty()) << path;
-    }
+    // A Scrivener project that is not there fails plainly, and is not "still loading".
     load = Load();
-    load.opened = bridge->loadUlyssesSyncProject_isStillLoading(&load.error, &load.stillLoading);
+    load.opened = bridge->loadSyncProject_error_isStillLoading("/projects/Novel.scriv", &load.error, &load.stillLoading);
     EXPECT_FALSE(load.opened);
     EXPECT_FALSE(load.stillLoading);
     EXPECT_NE(load.error.code, 0);
+    EXPECT_FALSE(load.error.userInfo[kLocalizedFailureReasonKey].empty());
+    // Ulysses, by either road, waits for Ulysses to tell its version.
+    for (bool byPath : {true, false}) {
+        load = Load();
+        load.opened = byPath ? bridge->loadSyncProject_error_isStillLoading("ULYSSES", &load.error, &load.stillLoading)
+                             : bridge->loadUlyssesSyncProject_isStillLoading(&load.error, &load.stillLoading);
+        EXPECT_FALSE(load.opened) << byPath;
+        EXPECT_TRUE(load.stillLoading) << byPath;
+        EXPECT_EQ(load.error.code, 18) << byPath;
+        EXPECT_EQ(load.error.userInfo[kLocalizedFailureReasonKey],
+                  "Cannot find Ulysses version capable of supporting Zell Timeline syncing.")
+            << byPath;
+    }
 
     EXPECT_FALSE(bridge->loadSyncProject_error_isStillLoading("x.txt", nullptr, nullptr));
     EXPECT_FALSE(bridge->loadUlyssesSyncProject_isStillLoading(nullptr, nullptr));
