@@ -442,6 +442,15 @@ TEST_F(UlyssesLibraryTest, ATrashedGroupIsOutOfReachUntilRestored)
     EXPECT_EQ(Own(peer.GetRequests("trash").at(0)), (Parameters{{"id", "s3"}}));
     EXPECT_EQ(peer.FindSheet("s3"), nullptr);
     EXPECT_EQ(ChildIds("G1"), (std::vector<std::string>{"s1", "s2"}));
+
+    // Moved and then deleted before either went out: the one task of the item trashes it.
+    peer.ClearRequests();
+    Project()->MoveItem("s1", "G2", 0);
+    Project()->DeleteItem("s1");
+    Settle();
+    EXPECT_TRUE(peer.GetRequests("move").empty());
+    EXPECT_EQ(Own(peer.GetRequests("trash").at(0)), (Parameters{{"id", "s1"}}));
+    EXPECT_EQ(peer.FindSheet("s1"), nullptr);
 }
 
 TEST_F(UlyssesLibraryTest, NewItemsTakeUlyssesIdsAndThenTheirValues)
