@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "Model/SyncRecords/ZLSyncData.h"
 #include "Sync/Ulysses/ZLUlyssesDocument.h"
 #include "Sync/Ulysses/ZLUlyssesProject.h"
 #include "Sync/ZLSyncItem.h"
@@ -238,26 +237,23 @@ bool ZLUlyssesProject::IsWriteBackQueued(const std::string& id) const
     return backgroundQueue.HasTask(kUlyssesTaskLevelWriteBack, id);
 }
 
+// The manager answers from the timeline's sync data; a project without one has none.
 bool ZLUlyssesProject::IsItemLinked(const std::string& id) const
 {
-    const ZLSyncData* data = manager ? manager->GetSyncData() : nullptr;
-    return data && data->FindLinkByItemId(id) != nullptr;
+    return manager && manager->IsItemLinked(id);
 }
 
 bool ZLUlyssesProject::IsItemIgnored(const std::string& id)
 {
-    if (IsSpecialItem(id))
-        return true;
-    const ZLSyncData* data = manager ? manager->GetSyncData() : nullptr;
-    const ZLSyncItem* item = FindItem(id);
-    return data && item && data->IsItemIgnored(*item);
+    return manager ? manager->IsItemIgnored(id) : IsSpecialItem(id);
 }
 
 void ZLUlyssesProject::RemapItem(const std::string& temporaryId, const std::string& newId)
 {
-    RemapItemId(temporaryId, newId);
-    if (ZLSyncData* data = manager ? manager->GetSyncData() : nullptr)
-        data->ReplaceItemId(temporaryId, newId);
+    if (manager)
+        manager->RemapItemId(temporaryId, newId);
+    else
+        RemapItemId(temporaryId, newId);
 }
 
 void ZLUlyssesProject::IndexSubtree(ZLSyncItem* item, bool enter)
