@@ -15,7 +15,7 @@ namespace {
 const std::string kTexts[] = {
     "plain text",
     "quote \" back \\ slash / tab\t line\n",
-    std::string("zero\0byte \x01\x1f", 15),
+    std::string("zero\0byte \x01\x1f", 12),
     "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80",
     "broken \xff\xc3 end",
     "",
