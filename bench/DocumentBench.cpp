@@ -21,12 +21,6 @@
 #include "Library/FMSafeFile.h"
 #include "Library/FMXmlElement.h"
 #include "Library/FMZipArchive.h"
-#include "Library/ZLHostServices.h"
-#include "Library/ZLMemoryClipboardDelegate.h"
-#include "Library/ZLMemoryUserPreferenceDelegate.h"
-#include "Library/ZLSettableDateFormatDelegate.h"
-#include "Library/ZLStandardApplicationDelegate.h"
-#include "Library/ZLStandardFileSystemDelegate.h"
 #include "Model/Ranges/ZLRangePosition.h"
 #include "Model/Ranges/ZLRangeProperty.h"
 #include "Model/Ranges/ZLRangeValue.h"
@@ -41,6 +35,7 @@
 #include "Model/ZLRelationship.h"
 #include "Model/ZLTimeline.h"
 #include "Model/ZLValue.h"
+#include "../fuzz/FuzzInput.h"
 #include "BenchFloor.h"
 
 namespace {
@@ -61,14 +56,7 @@ void InstallServicesOnce()
     std::error_code error;
     std::filesystem::remove_all(kScratch, error);
     std::filesystem::create_directories(kScratch, error);
-    ZLStandardFileSystemDelegate::Folders folders;
-    folders.bundle = kScratch + "/Bundle";
-    folders.appSupport = kScratch + "/Application Support";
-    folders.cache = kScratch + "/Caches";
-    ZLInstallHostServices({new ZLStandardFileSystemDelegate(folders),
-                           new ZLStandardApplicationDelegate("Zell Timeline", "0", false),
-                           new ZLMemoryClipboardDelegate(), new ZLSettableDateFormatDelegate("%d/%m/%Y", "%d %B %Y"),
-                           new ZLMemoryUserPreferenceDelegate()});
+    ZellFuzz::InstallHostServicesIn(kScratch, "Zell Timeline");
 }
 
 // The generated package, made once: the built-in template, 1,000 entities spread over its

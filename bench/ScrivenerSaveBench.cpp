@@ -12,15 +12,10 @@
 #include <benchmark/benchmark.h>
 #include <tinyxml2.h>
 
+#include "../fuzz/FuzzInput.h"
 #include "BenchFloor.h"
 #include "Library/ErrorReport.h"
 #include "Library/Guid.h"
-#include "Library/ZLHostServices.h"
-#include "Library/ZLMemoryClipboardDelegate.h"
-#include "Library/ZLMemoryUserPreferenceDelegate.h"
-#include "Library/ZLSettableDateFormatDelegate.h"
-#include "Library/ZLStandardApplicationDelegate.h"
-#include "Library/ZLStandardFileSystemDelegate.h"
 #include "Sync/Scrivener/ZLScrivenerProject.h"
 #include "Sync/ZLSyncItem.h"
 
@@ -39,14 +34,7 @@ void InstallServicesOnce()
     if (installed)
         return;
     installed = true;
-    ZLStandardFileSystemDelegate::Folders folders;
-    folders.bundle = kScratch + "/Bundle";
-    folders.appSupport = kScratch + "/Application Support";
-    folders.cache = kScratch + "/Caches";
-    ZLInstallHostServices({new ZLStandardFileSystemDelegate(folders),
-                           new ZLStandardApplicationDelegate("Zell Timeline", "0", false),
-                           new ZLMemoryClipboardDelegate(), new ZLSettableDateFormatDelegate("%d/%m/%Y", "%d %B %Y"),
-                           new ZLMemoryUserPreferenceDelegate()});
+    ZellFuzz::InstallHostServicesIn(kScratch, "Zell Timeline");
 }
 
 // 20 chapters of 99 scenes under the Draft folder, then Research and Trash; every other scene

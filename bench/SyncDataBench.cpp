@@ -12,16 +12,11 @@
 
 #include "Library/ErrorReport.h"
 #include "Library/Guid.h"
-#include "Library/ZLHostServices.h"
-#include "Library/ZLMemoryClipboardDelegate.h"
-#include "Library/ZLMemoryUserPreferenceDelegate.h"
-#include "Library/ZLSettableDateFormatDelegate.h"
-#include "Library/ZLStandardApplicationDelegate.h"
-#include "Library/ZLStandardFileSystemDelegate.h"
 #include "Model/SyncRecords/ZLSyncData.h"
 #include "Model/SyncRecords/ZLSyncLink.h"
 #include "Model/SyncRecords/ZLSyncSettings.h"
 #include "Model/ZLTimeline.h"
+#include "../fuzz/FuzzInput.h"
 #include "BenchFloor.h"
 
 namespace {
@@ -32,15 +27,7 @@ void InstallServicesOnce()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        ZLStandardFileSystemDelegate::Folders folders;
-        folders.bundle = "/tmp/zell-sync-bench/Bundle";
-        folders.appSupport = "/tmp/zell-sync-bench/Application Support";
-        folders.cache = "/tmp/zell-sync-bench/Caches";
-        ZLInstallHostServices({new ZLStandardFileSystemDelegate(folders),
-                               new ZLStandardApplicationDelegate("ZellSyncBench", "0", false),
-                               new ZLMemoryClipboardDelegate(),
-                               new ZLSettableDateFormatDelegate("%d/%m/%Y", "%d %B %Y"),
-                               new ZLMemoryUserPreferenceDelegate()});
+        ZellFuzz::InstallHostServicesIn("/tmp/zell-sync-bench", "ZellSyncBench");
     });
 }
 

@@ -11,12 +11,6 @@
 #include <benchmark/benchmark.h>
 
 #include "Library/Guid.h"
-#include "Library/ZLHostServices.h"
-#include "Library/ZLMemoryClipboardDelegate.h"
-#include "Library/ZLMemoryUserPreferenceDelegate.h"
-#include "Library/ZLSettableDateFormatDelegate.h"
-#include "Library/ZLStandardApplicationDelegate.h"
-#include "Library/ZLStandardFileSystemDelegate.h"
 #include "Model/SyncRecords/ZLSyncData.h"
 #include "Model/SyncRecords/ZLSyncLink.h"
 #include "Model/SyncRecords/ZLSyncSettings.h"
@@ -32,6 +26,7 @@
 #include "Model/ZLValue.h"
 #include "Sync/ZLSyncManager.h"
 #include "../Tests/Shared/Sync/FakeSyncProject.h"
+#include "../fuzz/FuzzInput.h"
 #include "BenchFloor.h"
 
 namespace {
@@ -43,15 +38,7 @@ void InstallServicesOnce()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        ZLStandardFileSystemDelegate::Folders folders;
-        folders.bundle = "/tmp/zell-sync-status-bench/Bundle";
-        folders.appSupport = "/tmp/zell-sync-status-bench/Application Support";
-        folders.cache = "/tmp/zell-sync-status-bench/Caches";
-        ZLInstallHostServices({new ZLStandardFileSystemDelegate(folders),
-                               new ZLStandardApplicationDelegate("ZellSyncStatusBench", "0", false),
-                               new ZLMemoryClipboardDelegate(),
-                               new ZLSettableDateFormatDelegate("%d/%m/%Y", "%d %B %Y"),
-                               new ZLMemoryUserPreferenceDelegate()});
+        ZellFuzz::InstallHostServicesIn("/tmp/zell-sync-status-bench", "ZellSyncStatusBench");
     });
 }
 

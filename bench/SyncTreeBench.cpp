@@ -10,12 +10,6 @@
 #include <json/value.h>
 
 #include "Library/Guid.h"
-#include "Library/ZLHostServices.h"
-#include "Library/ZLMemoryClipboardDelegate.h"
-#include "Library/ZLMemoryUserPreferenceDelegate.h"
-#include "Library/ZLSettableDateFormatDelegate.h"
-#include "Library/ZLStandardApplicationDelegate.h"
-#include "Library/ZLStandardFileSystemDelegate.h"
 #include "Model/Ranges/ZLRangeValue.h"
 #include "Model/SyncRecords/ZLSyncData.h"
 #include "Model/SyncRecords/ZLSyncSettings.h"
@@ -28,6 +22,7 @@
 #include "Model/ZLValue.h"
 #include "Sync/ZLSyncManager.h"
 #include "../Tests/Shared/Sync/FakeSyncProject.h"
+#include "../fuzz/FuzzInput.h"
 #include "BenchFloor.h"
 
 namespace {
@@ -40,15 +35,7 @@ void InstallServicesOnce()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        ZLStandardFileSystemDelegate::Folders folders;
-        folders.bundle = "/tmp/zell-sync-tree-bench/Bundle";
-        folders.appSupport = "/tmp/zell-sync-tree-bench/Application Support";
-        folders.cache = "/tmp/zell-sync-tree-bench/Caches";
-        ZLInstallHostServices({new ZLStandardFileSystemDelegate(folders),
-                               new ZLStandardApplicationDelegate("ZellSyncTreeBench", "0", false),
-                               new ZLMemoryClipboardDelegate(),
-                               new ZLSettableDateFormatDelegate("%d/%m/%Y", "%d %B %Y"),
-                               new ZLMemoryUserPreferenceDelegate()});
+        ZellFuzz::InstallHostServicesIn("/tmp/zell-sync-tree-bench", "ZellSyncTreeBench");
     });
 }
 

@@ -19,12 +19,6 @@
 #include "Library/FMXmlDocument.h"
 #include "Library/FMXmlElement.h"
 #include "Library/Guid.h"
-#include "Library/ZLHostServices.h"
-#include "Library/ZLMemoryClipboardDelegate.h"
-#include "Library/ZLMemoryUserPreferenceDelegate.h"
-#include "Library/ZLSettableDateFormatDelegate.h"
-#include "Library/ZLStandardApplicationDelegate.h"
-#include "Library/ZLStandardFileSystemDelegate.h"
 #include "Model/SyncRecords/ZLSyncData.h"
 #include "Model/SyncRecords/ZLSyncLink.h"
 #include "Model/SyncRecords/ZLSyncSettings.h"
@@ -39,6 +33,7 @@
 #include "Model/ZLTimeline.h"
 #include "Model/ZLValue.h"
 #include "Sync/ZLSyncManager.h"
+#include "../fuzz/FuzzInput.h"
 #include "BenchFloor.h"
 
 namespace {
@@ -58,14 +53,7 @@ void InstallServicesOnce()
     std::error_code error;
     std::filesystem::remove_all(kScratch, error);
     std::filesystem::create_directories(kScratch, error);
-    ZLStandardFileSystemDelegate::Folders folders;
-    folders.bundle = kScratch + "/Bundle";
-    folders.appSupport = kScratch + "/Application Support";
-    folders.cache = kScratch + "/Caches";
-    ZLInstallHostServices({new ZLStandardFileSystemDelegate(folders),
-                           new ZLStandardApplicationDelegate("ZellSyncUpdateAllBench", "0", false),
-                           new ZLMemoryClipboardDelegate(), new ZLSettableDateFormatDelegate("%d/%m/%Y", "%d %B %Y"),
-                           new ZLMemoryUserPreferenceDelegate()});
+    ZellFuzz::InstallHostServicesIn(kScratch, "ZellSyncUpdateAllBench");
 }
 
 struct Pair {

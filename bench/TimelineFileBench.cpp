@@ -17,12 +17,6 @@
 
 #include "Library/ErrorReport.h"
 #include "Library/FMXmlDocument.h"
-#include "Library/ZLHostServices.h"
-#include "Library/ZLMemoryClipboardDelegate.h"
-#include "Library/ZLMemoryUserPreferenceDelegate.h"
-#include "Library/ZLSettableDateFormatDelegate.h"
-#include "Library/ZLStandardApplicationDelegate.h"
-#include "Library/ZLStandardFileSystemDelegate.h"
 #include "Model/Ranges/ZLDateRangeProperty.h"
 #include "Model/Ranges/ZLRangePosition.h"
 #include "Model/Ranges/ZLRangeSpan.h"
@@ -39,6 +33,7 @@
 #include "Model/ZLRelationship.h"
 #include "Model/ZLTimeline.h"
 #include "Model/ZLValue.h"
+#include "../fuzz/FuzzInput.h"
 #include "BenchFloor.h"
 
 namespace {
@@ -52,15 +47,7 @@ void InstallServicesOnce()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        ZLStandardFileSystemDelegate::Folders folders;
-        folders.bundle = "/tmp/zell-timeline-bench/Bundle";
-        folders.appSupport = "/tmp/zell-timeline-bench/Application Support";
-        folders.cache = "/tmp/zell-timeline-bench/Caches";
-        ZLInstallHostServices({new ZLStandardFileSystemDelegate(folders),
-                               new ZLStandardApplicationDelegate("ZellTimelineBench", "0", false),
-                               new ZLMemoryClipboardDelegate(),
-                               new ZLSettableDateFormatDelegate("%d/%m/%Y", "%d %B %Y"),
-                               new ZLMemoryUserPreferenceDelegate()});
+        ZellFuzz::InstallHostServicesIn("/tmp/zell-timeline-bench", "ZellTimelineBench");
     });
 }
 

@@ -79,12 +79,10 @@ inline void MakeRunsRepeatable()
     FMLibrary::DateTimeStamp::FixNow(1709210096);
 }
 
-// Installs the host services a fuzz target runs against, with its folders under the scratch
-// folder (for example "/tmp/zell-range-fuzz") and the application named as given; runs are
-// made repeatable.
-inline void InstallFuzzHostServices(const std::string& scratch, const std::string& application)
+// Installs the host services with their folders under the scratch folder (for example
+// "/tmp/zell-range-fuzz") and the application named as given; benchmarks share it too.
+inline void InstallHostServicesIn(const std::string& scratch, const std::string& application)
 {
-    MakeRunsRepeatable();
     ZLStandardFileSystemDelegate::Folders folders;
     folders.bundle = scratch + "/Bundle";
     folders.appSupport = scratch + "/Application Support";
@@ -93,6 +91,14 @@ inline void InstallFuzzHostServices(const std::string& scratch, const std::strin
                            new ZLStandardApplicationDelegate(application, "0", false),
                            new ZLMemoryClipboardDelegate(), new ZLSettableDateFormatDelegate("%d/%m/%Y", "%d %B %Y"),
                            new ZLMemoryUserPreferenceDelegate()});
+}
+
+// The host services a fuzz target runs against (see InstallHostServicesIn); runs are made
+// repeatable.
+inline void InstallFuzzHostServices(const std::string& scratch, const std::string& application)
+{
+    MakeRunsRepeatable();
+    InstallHostServicesIn(scratch, application);
 }
 
 }
