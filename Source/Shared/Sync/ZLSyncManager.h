@@ -290,6 +290,10 @@ private:
     // GetFieldKind with the date keys made once by the caller, for loops over every field.
     ZLSyncFieldKind FieldKindWith(const std::string& timelineKey, const std::string& startKey,
                                   const std::string& endKey) const;
+    // What a link's status shares however its rows are judged: the record headed with the
+    // item and the event, one row per mapped field and one for the date pair, folded.
+    template <class FieldRow, class DateRow>
+    ZLSyncStatus ComputeLinkRows(ZLSyncLink* link, const FieldRow& fieldRow, const DateRow& dateRow);
 
     ZLDocument* document;
     ZLTimeline* timeline;

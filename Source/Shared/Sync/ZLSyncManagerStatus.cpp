@@ -401,7 +401,8 @@ void ZLSyncManager::BuildItemOnlyRows(ZLSyncItem* item)
     }
 }
 
-ZLSyncStatus ZLSyncManager::ComputeLinkStatus(ZLSyncLink* link)
+template <class FieldRow, class DateRow>
+ZLSyncStatus ZLSyncManager::ComputeLinkRows(ZLSyncLink* link, const FieldRow& fieldRow, const DateRow& dateRow)
 {
     if (!link || !syncData || !syncData->GetSettings() || !project)
         return 7;
@@ -442,97 +443,68 @@ ZLSyncStatus ZLSyncManager::ComputeLinkStatus(ZLSyncLink* link)
             end = std::move(values);
             hasEnd = true;
         } else {
-            ZLSyncFieldStatus row = values.kind == 8 || values.kind == 10 ? CompareListValues(values)
-                                                                          : CompareSingleValues(values, link);
+            ZLSyncFieldStatus row = fieldRow(values);
             row.displayName = project->GetFieldDisplayName(field);
             record.fields[key] = std::move(row);
         }
     }
     ZLRangeProperty* axis = DateAxis(timeline);
     if (axis && (hasStart || hasEnd)) {
-        const bool endIsDate = hasEnd && project->GetFieldType(end.fieldKey) == kDateFieldType;
-        ZLSyncFieldStatus row = CompareDateValues(start, end, hasStart, hasEnd, endIsDate, link);
+        ZLSyncFieldStatus row = dateRow(start, end, hasStart, hasEnd);
         row.displayName = DateRowLabel(axis->GetName(), hasStart, hasEnd);
         record.fields[axis->GetId().ToString()] = std::move(row);
     }
     return FoldFieldStatuses(record);
 }
 
+ZLSyncStatus ZLSyncManager::ComputeLinkStatus(ZLSyncLink* link)
+{
+    return ComputeLinkRows(
+        link,
+        [&](const ZLSyncFieldValues& values) {
+            return values.kind == 8 || values.kind == 10 ? CompareListValues(values) : CompareSingleValues(values, link);
+        },
+        [&](const ZLSyncFieldValues& start, const ZLSyncFieldValues& end, bool hasStart, bool hasEnd) {
+            const bool endIsDate = hasEnd && project->GetFieldType(end.fieldKey) == kDateFieldType;
+            return CompareDateValues(start, end, hasStart, hasEnd, endIsDate, link);
+        });
+}
+
 ZLSyncStatus ZLSyncManager::ComputeNewLinkStatus(ZLSyncLink* link, bool preferItem)
 {
-    if (!link || !syncData || !syncData->GetSettings() || !project)
-        return 7;
-    ZLSyncItem* item = project->FindItem(link->GetItemId());
-    if (!item)
-        return 9;
-    ZLSyncItemStatus& record = item->GetStatus();
-    record.itemId = link->GetItemId();
-    record.status = 7;
-    ZLEvent* event = timeline ? timeline->GetEvent(link->GetEventId()) : nullptr;
-    if (!event) {
-        record.status = 10;
-        BuildItemOnlyRows(item);
-        return 10;
-    }
-    record.itemName = item->GetFullTitlePath();
-    record.eventDisplayId = event->GetDisplayId();
-    record.eventName = event->GetDisplayId() + ". " + event->GetTitle();
-    record.fields.clear();
-
-    const std::string startKey = StartKey();
-    const std::string endKey = EndKey();
-    ZLSyncFieldValues start, end;
-    bool hasStart = false, hasEnd = false;
-    for (const auto& [field, key] : activeFieldMap) {
-        ZLSyncFieldValues values;
-        values.kind = FieldKindWith(key, startKey, endKey);
-        values.fieldKey = field;
-        values.itemValue = item->GetPropertyValue(field);
-        values.eventValue = GetEventValueText(event, key, project->GetFieldType(field), project->FieldShowsTime(field),
-                                              project->GetFieldMaxLength(field));
-        if (!startKey.empty() && key == startKey) {
-            start = std::move(values);
-            hasStart = true;
-            continue;
-        }
-        if (!endKey.empty() && key == endKey) {
-            end = std::move(values);
-            hasEnd = true;
-            continue;
-        }
-        ZLSyncFieldStatus row;
-        row.displayName = project->GetFieldDisplayName(field);
-        row.itemVal = values.itemValue;
-        row.eventVal = values.eventValue;
-        const bool itemHas = !values.itemValue.empty();
-        const bool eventHas = !values.eventValue.empty();
-        if (itemHas && eventHas) {
-            const bool lists = values.kind == 8 || values.kind == 10;
-            row.status = lists || preferItem ? 5 : 6;
-            row.resolution = lists ? 1 : preferItem ? 2 : 4;
-        } else {
-            SetByChanges(row, eventHas, itemHas);
-        }
-        record.fields[key] = std::move(row);
-    }
-    ZLRangeProperty* axis = DateAxis(timeline);
-    if (axis && (hasStart || hasEnd)) {
-        ZLSyncFieldStatus row;
-        row.displayName = DateRowLabel(axis->GetName(), hasStart, hasEnd);
-        row.itemVal = JoinPresent(start.itemValue, end.itemValue, hasStart, hasEnd);
-        row.eventVal = JoinPresent(start.eventValue, end.eventValue, hasStart, hasEnd);
-        const bool itemHasDate = (hasStart && !start.itemValue.empty() && IsValidDateText(start.itemValue)) ||
-                                 (hasEnd && !end.itemValue.empty() && IsValidDateText(end.itemValue));
-        const bool eventHasDate = (hasStart && !start.eventValue.empty()) || (hasEnd && !end.eventValue.empty());
-        if (itemHasDate && eventHasDate) {
-            row.status = preferItem ? 5 : 6;
-            row.resolution = preferItem ? 2 : 4;
-        } else {
-            SetByChanges(row, !itemHasDate, itemHasDate);
-        }
-        record.fields[axis->GetId().ToString()] = std::move(row);
-    }
-    return FoldFieldStatuses(record);
+    return ComputeLinkRows(
+        link,
+        [&](const ZLSyncFieldValues& values) {
+            ZLSyncFieldStatus row;
+            row.itemVal = values.itemValue;
+            row.eventVal = values.eventValue;
+            const bool itemHas = !values.itemValue.empty();
+            const bool eventHas = !values.eventValue.empty();
+            if (itemHas && eventHas) {
+                const bool lists = values.kind == 8 || values.kind == 10;
+                row.status = lists || preferItem ? 5 : 6;
+                row.resolution = lists ? 1 : preferItem ? 2 : 4;
+            } else {
+                SetByChanges(row, eventHas, itemHas);
+            }
+            return row;
+        },
+        [&](const ZLSyncFieldValues& start, const ZLSyncFieldValues& end, bool hasStart, bool hasEnd) {
+            ZLSyncFieldStatus row;
+            row.itemVal = JoinPresent(start.itemValue, end.itemValue, hasStart, hasEnd);
+            row.eventVal = JoinPresent(start.eventValue, end.eventValue, hasStart, hasEnd);
+            const bool itemHasDate = (hasStart && !start.itemValue.empty() && IsValidDateText(start.itemValue)) ||
+                                     (hasEnd && !end.itemValue.empty() && IsValidDateText(end.itemValue));
+            const bool eventHasDate =
+                (hasStart && !start.eventValue.empty()) || (hasEnd && !end.eventValue.empty());
+            if (itemHasDate && eventHasDate) {
+                row.status = preferItem ? 5 : 6;
+                row.resolution = preferItem ? 2 : 4;
+            } else {
+                SetByChanges(row, !itemHasDate, itemHasDate);
+            }
+            return row;
+        });
 }
 
 FMLibrary::FMColor ZLSyncManager::GetColorForName(const std::string& name) const
