@@ -44,6 +44,21 @@ int ZLSyncProject::IndexOfRootItem(const ZLSyncItem* item) const
     return -1;
 }
 
+ZLSyncItem* ZLSyncProject::LocateItem(const std::string& id, std::string& parentId, int& index)
+{
+    ZLSyncItem* item = FindItem(id);
+    if (!item)
+        return nullptr;
+    if (const ZLSyncItem* parent = item->GetParent()) {
+        parentId = parent->GetId();
+        index = parent->IndexOfChild(item);
+    } else {
+        parentId = "#";
+        index = IndexOfRootItem(item);
+    }
+    return item;
+}
+
 Json::Value ZLSyncProject::GetTreeJson() const
 {
     Json::Value tree(Json::arrayValue);

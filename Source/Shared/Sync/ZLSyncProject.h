@@ -128,6 +128,9 @@ public:
     std::vector<ZLSyncItem*> GetRootItems() const { return rootItems; }
     // Position of the first root item with the item's id; -1 when none.
     int IndexOfRootItem(const ZLSyncItem* item) const;
+    // The item of the id with its parent's id ("#" at the root) and its index there; null
+    // when no item has the id. What every project's GetItemLocation answers.
+    ZLSyncItem* LocateItem(const std::string& id, std::string& parentId, int& index);
     // A copy, so callers may iterate it while statuses change.
     std::map<std::string, ZLSyncItem*> GetItemsById() const { return itemsById; }
     // The tree objects of the root items, children included.

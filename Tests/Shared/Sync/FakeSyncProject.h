@@ -169,12 +169,7 @@ public:
     }
     ZLSyncItem* GetItemLocation(const std::string& id, std::string& parentId, int& index) override
     {
-        ZLSyncItem* item = FindItem(id);
-        if (item == nullptr)
-            return nullptr;
-        parentId = item->GetParent() ? item->GetParent()->GetId() : "#";
-        index = item->GetParent() ? item->GetParent()->IndexOfChild(item) : IndexOfRootItem(item);
-        return item;
+        return LocateItem(id, parentId, index);
     }
     // The page's settings: each row's "value" (but "None") mapped to its "name", a later row
     // replacing an earlier one for the same project field.

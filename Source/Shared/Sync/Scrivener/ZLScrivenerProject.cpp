@@ -805,17 +805,7 @@ void ZLScrivenerProject::DeleteItem(const std::string& id)
 
 ZLSyncItem* ZLScrivenerProject::GetItemLocation(const std::string& id, std::string& parentId, int& index)
 {
-    ZLSyncItem* item = FindItem(id);
-    if (!item)
-        return nullptr;
-    if (const ZLSyncItem* parent = item->GetParent()) {
-        parentId = parent->GetId();
-        index = parent->IndexOfChild(item);
-    } else {
-        parentId = "#";
-        index = IndexOfRootItem(item);
-    }
-    return item;
+    return LocateItem(id, parentId, index);
 }
 
 bool ZLScrivenerProject::IsSpecialItem(const std::string& id)

@@ -372,17 +372,7 @@ void ZLUlyssesProject::RestoreItem(const std::string& id, int, const std::string
 
 ZLSyncItem* ZLUlyssesProject::GetItemLocation(const std::string& id, std::string& parentId, int& index)
 {
-    ZLSyncItem* item = FindItem(id);
-    if (!item)
-        return nullptr;
-    if (const ZLSyncItem* parent = item->GetParent()) {
-        parentId = parent->GetId();
-        index = parent->IndexOfChild(item);
-    } else {
-        parentId = "#";
-        index = IndexOfRootItem(item);
-    }
-    return item;
+    return LocateItem(id, parentId, index);
 }
 
 // ---- Settings and field choices ----
