@@ -4,7 +4,7 @@
 
 namespace FMLibrary {
 
-void FMUndoAccess::RegisterUndo(FMUndoAction action, std::string name)
+void FMUndoAccess::RegisterUndo(FMUndoAction action, FMUndoName name)
 {
     if (!undoManager) {
         return;

@@ -15,7 +15,7 @@ public:
     // Records override it to hand the manager on to the records they own.
     virtual void SetUndoManager(FMUndoManager* manager) { undoManager = manager; }
     // Registers the action with context 0; without a manager the action is dropped.
-    virtual void RegisterUndo(FMUndoAction action, std::string name);
+    virtual void RegisterUndo(FMUndoAction action, FMUndoName name);
 
     FMUndoManager* GetUndoManager() const { return undoManager; }
 

@@ -11,7 +11,7 @@ namespace FMLibrary {
 class FMUndoGroup : public FMUndoItem {
 public:
     FMUndoGroup() = default;
-    explicit FMUndoGroup(std::string name) : FMUndoItem(std::move(name)) {}
+    explicit FMUndoGroup(FMUndoName name) : FMUndoItem(std::move(name)) {}
 
     void AddItem(std::unique_ptr<FMUndoItem> item) { items.push_back(std::move(item)); }
 

@@ -100,7 +100,7 @@ void FMUndoManager::RegisterItem(std::unique_ptr<FMUndoItem>& item)
     }
 }
 
-void FMUndoManager::RegisterUndo(FMUndoAction action, std::string name, int context)
+void FMUndoManager::RegisterUndo(FMUndoAction action, FMUndoName name, int context)
 {
     if (!enabled) {
         return;

@@ -40,7 +40,7 @@ public:
 
     // Takes the item from its owner only when it stores it; otherwise the caller's owner keeps it.
     void RegisterItem(std::unique_ptr<FMUndoItem>& item);
-    void RegisterUndo(FMUndoAction action, std::string name, int context);
+    void RegisterUndo(FMUndoAction action, FMUndoName name, int context);
 
     // Both do nothing on an empty stack, and while an undo or redo is already running.
     void Undo();

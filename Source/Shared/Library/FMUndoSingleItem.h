@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 
 #include "Library/FMUndoItem.h"
@@ -10,11 +11,11 @@ namespace FMLibrary {
 // other values for origins that later withdraw all of their items at once.
 class FMUndoSingleItem : public FMUndoItem {
 public:
-    FMUndoSingleItem(FMUndoAction action, std::string name, int context)
+    FMUndoSingleItem(FMUndoAction action, FMUndoName name, int context)
         : FMUndoItem(std::move(name)), action(std::move(action)), context(context) {}
     FMUndoSingleItem(FMUndoAction action, int context) : action(std::move(action)), context(context) {}
 
-    static std::unique_ptr<FMUndoSingleItem> Create(FMUndoAction action, std::string name, int context)
+    static std::unique_ptr<FMUndoSingleItem> Create(FMUndoAction action, FMUndoName name, int context)
     {
         return std::make_unique<FMUndoSingleItem>(std::move(action), std::move(name), context);
     }
@@ -31,6 +32,11 @@ public:
     void Print(int indent) const override;
 
     int GetContext() const { return context; }
+
+    // Setters create and drop these by the thousand inside one step; freed blocks are kept
+    // for reuse on their thread, which spares the general allocator most of that traffic.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block, std::size_t size) noexcept;
 
 private:
     FMUndoAction action;

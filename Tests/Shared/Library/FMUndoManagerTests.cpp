@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Library/FMUndoGroup.h"
@@ -85,6 +86,48 @@ TEST(FMUndoItem, GroupRunsItsItemsLastToFirstOnceAndCountsNestedSingles)
     single.Perform();
     single.Perform();
     EXPECT_EQ(order.size(), 5u);
+}
+
+TEST(FMUndoItem, NamesFromLiteralsAndTextsReadBackAndRename)
+{
+    std::string built = std::string("Event ") + "Title";
+    FMUndoSingleItem fromText([] {}, built, 0);
+    built = "changed";
+    EXPECT_EQ(fromText.GetName(), "Event Title");
+    FMUndoSingleItem fromLiteral([] {}, "A literal name longer than a short string", 0);
+    EXPECT_EQ(fromLiteral.GetName(), "A literal name longer than a short string");
+    fromLiteral.SetName("Renamed");
+    EXPECT_EQ(fromLiteral.GetName(), "Renamed");
+    EXPECT_EQ(FMUndoSingleItem([] {}, 0).GetName(), "");
+}
+
+// Items are recycled per thread; one made, recycled and released on a thread that then ends
+// must leave the other threads' items intact.
+TEST(FMUndoItem, ItemsMadeAndDroppedOnAnEndingThreadLeaveOthersIntact)
+{
+    int runs = 0;
+    std::unique_ptr<FMUndoItem> kept = FMUndoSingleItem::Create([&runs] { ++runs; }, "Kept", 0);
+    std::thread worker([] {
+        FMUndoManager manager;
+        manager.Enable();
+        manager.BeginGroup("Group");
+        for (int i = 0; i < 5000; ++i) {
+            manager.RegisterUndo([] {}, "Worker", 0);
+        }
+        manager.EndGroup();
+        manager.Undo();
+    });
+    worker.join();
+    std::vector<std::unique_ptr<FMUndoItem>> fresh;
+    for (int i = 0; i < 100; ++i) {
+        fresh.push_back(FMUndoSingleItem::Create([&runs] { ++runs; }, 0));
+    }
+    kept->Perform();
+    for (auto& item : fresh) {
+        item->Perform();
+    }
+    EXPECT_EQ(runs, 101);
+    EXPECT_EQ(kept->GetName(), "Kept");
 }
 
 TEST_F(UndoManagerTest, PrintUndoAndRedoStacksExactly)
