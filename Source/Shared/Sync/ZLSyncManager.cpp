@@ -232,7 +232,13 @@ void ZLSyncManager::RefreshAllItemStatuses()
         LinkIndex index;
         for (ZLSyncLink* link : syncData->GetLinks())
             index.byItemId.emplace(link->GetItemId(), link);
+        // The items first, so that nothing a refresh does to the project's look-up can
+        // disturb the walk; far cheaper than copying the look-up itself.
+        std::vector<ZLSyncItem*> items;
+        items.reserve(project->GetItemsById().size());
         for (const auto& [id, item] : project->GetItemsById())
+            items.push_back(item);
+        for (ZLSyncItem* item : items)
             RefreshItemStatus(item, &index);
     }
     statusesDirty = false;

@@ -131,8 +131,8 @@ public:
     // The item of the id with its parent's id ("#" at the root) and its index there; null
     // when no item has the id. What every project's GetItemLocation answers.
     ZLSyncItem* LocateItem(const std::string& id, std::string& parentId, int& index);
-    // A copy, so callers may iterate it while statuses change.
-    std::map<std::string, ZLSyncItem*> GetItemsById() const { return itemsById; }
+    // Callers that may change items while they walk them take a copy (or the items first).
+    const std::map<std::string, ZLSyncItem*>& GetItemsById() const { return itemsById; }
     // The tree objects of the root items, children included.
     Json::Value GetTreeJson() const;
     // The item of the id, or of the id it was remapped to (one step only); null otherwise.
