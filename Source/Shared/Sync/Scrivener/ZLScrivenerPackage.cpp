@@ -1,5 +1,6 @@
 #include "Sync/Scrivener/ZLScrivenerPackage.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -76,6 +77,40 @@ EntryState InspectBelow(const std::string& package, std::string_view relative)
             return EntryState::Linked;
     }
     return EntryState::Present;
+}
+
+FolderListing::FolderListing(const std::string& package, std::string_view relative)
+{
+    if (InspectBelow(package, relative) != EntryState::Present)
+        return;
+    const std::string folder = package + "/" + std::string(relative);
+    DIR* listing = opendir(folder.c_str());
+    if (!listing)
+        return;
+    while (const dirent* entry = readdir(listing)) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..")
+            continue;
+        bool link = entry->d_type == DT_LNK;
+        if (entry->d_type == DT_UNKNOWN) {
+            // Not every file system tells the kind: ask for this entry alone.
+            struct stat info;
+            if (lstat((folder + "/" + name).c_str(), &info) != 0)
+                continue;
+            link = S_ISLNK(info.st_mode);
+        }
+        entries.emplace(name, link);
+    }
+    closedir(listing);
+    listed = true;
+}
+
+EntryState FolderListing::StateOf(const std::string& name) const
+{
+    const auto found = entries.find(name);
+    if (found == entries.end())
+        return EntryState::Missing;
+    return found->second ? EntryState::Linked : EntryState::Present;
 }
 
 bool ReadPlainFile(const std::string& path, std::string& bytes)

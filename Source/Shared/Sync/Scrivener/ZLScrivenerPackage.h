@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 // File work inside a Scrivener package: the lock file, the backup, the project file's
 // identity on disk and the checks that keep paths made from project data inside the package.
@@ -24,6 +25,23 @@ bool CreateExclusiveFile(const std::string& path, std::string_view bytes);
 // a link); or a link on the way, which could lead out of the package.
 enum class EntryState { Present, Missing, Linked };
 EntryState InspectBelow(const std::string& package, std::string_view relative);
+
+// The entries of one folder below the package, listed once, so that the folders of many
+// items are looked up without a walk of the disk each. Answers as InspectBelow would for an
+// entry of the folder, as long as nothing changes the folder meanwhile.
+class FolderListing {
+public:
+    // Lists package/relative when the walk there finds it present; otherwise nothing is listed.
+    FolderListing(const std::string& package, std::string_view relative);
+    bool IsListed() const { return listed; }
+    // The state of the folder's entry of that name (Missing when nothing is listed).
+    EntryState StateOf(const std::string& name) const;
+
+private:
+    bool listed = false;
+    // Entry name to whether it is a link.
+    std::unordered_map<std::string, bool> entries;
+};
 
 // Reads a whole regular file that is no link; false, with bytes empty, for anything else.
 bool ReadPlainFile(const std::string& path, std::string& bytes);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <set>
 
 #include <json/value.h>
@@ -246,6 +247,13 @@ void ZLScrivenerProject::ReadBinder()
     draftFolderId.clear();
     researchFolderId.clear();
     trashFolderId.clear();
+    // Every item looks for its synopsis in its own folder: one listing answers for all of them.
+    std::optional<Package::FolderListing> listing;
+    if (formatVersion >= Layout::kTypedFormatVersion && !path.empty()) {
+        ZLScrivenerFileAccess access(path);
+        listing.emplace(path, Layout::kDataFolder);
+    }
+    itemFolders = listing && listing->IsListed() ? &*listing : nullptr;
     for (FMXmlElement* element : binderElement->GetChildren(Layout::kBinderItemElement)) {
         std::unique_ptr<ZLScrivenerDocument> item = ZLScrivenerDocument::FromElement(element, this);
         if (!item)
@@ -262,6 +270,7 @@ void ZLScrivenerProject::ReadBinder()
         ownedRootItems.push_back(std::move(item));
         ReadBinderChildren(*element, parent);
     }
+    itemFolders = nullptr;
 }
 
 void ZLScrivenerProject::ReadBinderChildren(FMXmlElement& element, ZLSyncItem& parentItem)
@@ -487,6 +496,15 @@ std::string ZLScrivenerProject::SynopsisFile(const ZLSyncItem& item, bool lookIn
     return gFileSystemDelegate->FileExists(Join(path, old)) ? old : current;
 }
 
+Package::EntryState ZLScrivenerProject::InspectFolder(const std::string& folder) const
+{
+    const std::string prefix = std::string(Layout::kDataFolder) + "/";
+    if (itemFolders && folder.size() > prefix.size() && folder.compare(0, prefix.size(), prefix) == 0 &&
+        folder.find('/', prefix.size()) == std::string::npos)
+        return itemFolders->StateOf(folder.substr(prefix.size()));
+    return Package::InspectBelow(path, folder);
+}
+
 void ZLScrivenerProject::EnsureItemFolder(ZLSyncItem* item)
 {
     if (!item || path.empty())
@@ -516,7 +534,7 @@ std::string ZLScrivenerProject::ReadSynopsis(ZLSyncItem* item)
     ZLScrivenerFileAccess access(path);
     const std::string file = SynopsisFile(*item, true);
     // The folders on the way are walked; the file itself is opened refusing a link.
-    if (file.empty() || Package::InspectBelow(path, FMLibrary::GetParentPath(file)) != Package::EntryState::Present)
+    if (file.empty() || InspectFolder(FMLibrary::GetParentPath(file)) != Package::EntryState::Present)
         return {};
     std::string text;
     Package::ReadPlainFile(Join(path, file), text);

@@ -144,6 +144,9 @@ private:
     // when the item's id cannot name one inside it.
     std::string ItemFolder(const ZLSyncItem& item) const;
     std::string SynopsisFile(const ZLSyncItem& item, bool lookInOldPlace) const;
+    // InspectBelow for a folder, answered from the listing of the item folders while the
+    // binder is read.
+    ZLScrivenerPackage::EntryState InspectFolder(const std::string& folder) const;
 
     std::unique_ptr<FMLibrary::FMXmlDocument> xmlDocument;
     FMLibrary::FMXmlElement* rootElement = nullptr;
@@ -161,6 +164,8 @@ private:
     bool lockWritten = false;
     double formatVersion = -1.0;
     bool typedFields = false;
+    // The item folders' listing, only while Open reads the binder.
+    const ZLScrivenerPackage::FolderListing* itemFolders = nullptr;
 
     // Save bookkeeping: whether the in-memory file was edited since it was read or written,
     // and the project file's size and time as last read or written.
