@@ -84,24 +84,32 @@ std::string ZLSyncItem::GetFullTitlePath() const
 
 Json::Value ZLSyncItem::ToTreeJson(const ZLSyncItem& item, bool includeChildren)
 {
-    const std::string cssClass = SyncStatusToCssClass(item.status.status);
-    Json::Value json(Json::objectValue);
-    json["id"] = item.id;
-    json["itemId"] = item.id;
-    Json::Value listAttributes(Json::objectValue);
-    listAttributes["class"] = cssClass;
-    listAttributes["title"] = "";
-    json["li_attr"] = std::move(listAttributes);
-    Json::Value data(Json::objectValue);
-    data["status"] = cssClass;
-    json["data"] = std::move(data);
-    json["text"] = item.title;
-    json["type"] = item.type;
-    Json::Value childList(Json::arrayValue);
+    Json::Value json = TreeNodeJson(item.id, item.id, item.status.status, item.title, item.type);
     if (includeChildren) {
+        Json::Value& childList = json[Json::StaticString("children")];
         for (const ZLSyncItem* child : item.children)
             childList.append(ToTreeJson(*child, true));
     }
-    json["children"] = std::move(childList);
+    return json;
+}
+
+Json::Value ZLSyncItem::TreeNodeJson(const std::string& id, const std::string& itemId, ZLSyncStatus status,
+                                     const std::string& text, const std::string& type)
+{
+    // The panel asks for these trees whole and often: the member names are kept as the
+    // literals they are rather than copied into every node.
+    using Key = Json::StaticString;
+    const std::string cssClass = SyncStatusToCssClass(status);
+    Json::Value json(Json::objectValue);
+    json[Key("id")] = id;
+    json[Key("itemId")] = itemId;
+    Json::Value& listAttributes = json[Key("li_attr")] = Json::Value(Json::objectValue);
+    listAttributes[Key("class")] = cssClass;
+    listAttributes[Key("title")] = "";
+    Json::Value& data = json[Key("data")] = Json::Value(Json::objectValue);
+    data[Key("status")] = cssClass;
+    json[Key("text")] = text;
+    json[Key("type")] = type;
+    json[Key("children")] = Json::Value(Json::arrayValue);
     return json;
 }

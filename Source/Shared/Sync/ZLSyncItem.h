@@ -72,6 +72,9 @@ public:
     std::string GetFullTitlePath() const;
     // The object of the page's project tree.
     static Json::Value ToTreeJson(const ZLSyncItem& item, bool includeChildren);
+    // One node of the panel's trees, items and events alike, with no children yet.
+    static Json::Value TreeNodeJson(const std::string& id, const std::string& itemId, ZLSyncStatus status,
+                                    const std::string& text, const std::string& type);
 
 protected:
     ZLSyncItem();

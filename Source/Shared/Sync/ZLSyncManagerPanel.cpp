@@ -155,21 +155,7 @@ Json::Value ZLSyncManager::EventNodeJson(const ZLEvent* event, ZLSyncStatus stat
 {
     if (!event)
         return Json::Value(Json::objectValue);
-    const std::string cssClass = SyncStatusToCssClass(status);
-    Json::Value node(Json::objectValue);
-    node["id"] = event->GetId().ToString();
-    node["itemId"] = "";
-    Json::Value listAttributes(Json::objectValue);
-    listAttributes["class"] = cssClass;
-    listAttributes["title"] = "";
-    node["li_attr"] = std::move(listAttributes);
-    Json::Value data(Json::objectValue);
-    data["status"] = cssClass;
-    node["data"] = std::move(data);
-    node["text"] = event->GetTitle();
-    node["type"] = "event";
-    node["children"] = Json::Value(Json::arrayValue);
-    return node;
+    return ZLSyncItem::TreeNodeJson(event->GetId().ToString(), std::string(), status, event->GetTitle(), "event");
 }
 
 Json::Value ZLSyncManager::EventNodeJson(const ZLEvent& event, ZLSyncStatus status)
