@@ -553,9 +553,10 @@ std::string ZLTimelineUpdates::ToCompactJson(const Json::Value& object) const
     names.emplace_back(kEvents);
     std::sort(names.begin(), names.end());
     std::string out;
-    // Growing a message of thousands of records by doubling copies it and faults in fresh
-    // pages again and again; pages reserved but never written cost nothing.
-    out.reserve(4096 * (1 + entityUpdates.size() + eventUpdates.size()));
+    // Growing a message of thousands of records by doubling copies it again and again; but
+    // a reservation far above what is written is a fresh mapping on every message, each of
+    // its written pages faulted in anew. A few hundred bytes covers a typical record.
+    out.reserve(256 * (1 + entityUpdates.size() + eventUpdates.size()));
     {
         CompactObject root(out);
         for (const std::string& name : names) {

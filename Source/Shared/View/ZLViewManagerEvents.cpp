@@ -46,6 +46,18 @@ std::string ColorText(const ZLEvent* event)
 
 void ZLViewManager::ObservableChanged(ZLEvent* event, ZLEventKeys key)
 {
+    // Renumbering after a paste can change thousands of display ids at once: each fills its
+    // record in one look-up, with what the general path below would give it.
+    if (key == ZLEventKeys::DisplayId && !(filterApplied && currentFilter)) {
+        ZLEventUpdates& record = GetEventRecord(event);
+        record.displayId = event->GetDisplayId();
+        record.displayIdChanged = true;
+        FillEventDependencies(record, event);
+        record.dependenciesChanged = true;
+        displayIdsNeedRenumbering = true;
+        updatePending = true;
+        return;
+    }
     switch (key) {
     case ZLEventKeys::Title:
         UpdateEventTitle(event);

@@ -35,6 +35,65 @@ const ZLRangePosition* StartOn(const ZLEvent* event, const Guid& rangePropertyId
     return value ? value->GetPosition() : nullptr;
 }
 
+// One display id to give an event.
+struct DisplayIdChange {
+    ZLEvent* event;
+    std::string displayId;
+};
+
+// What ZLEvent::SetDisplayId would change on the event and its descendants, in the order it
+// would change them, without changing anything yet.
+void CollectDisplayIds(ZLEvent* event, const std::string& text, const Guid& axisId,
+                       std::vector<DisplayIdChange>& changes)
+{
+    if (text != event->GetDisplayId())
+        changes.push_back({event, text});
+    if (event->GetChildren().empty())
+        return;
+    std::vector<ZLEvent*> children;
+    children.reserve(event->GetChildren().size());
+    for (const auto& [id, child] : event->GetChildren())
+        children.push_back(child);
+    ZLEvent::SortByStart(children, axisId);
+    int number = 1;
+    for (ZLEvent* child : children)
+        CollectDisplayIds(child, text + "." + std::to_string(number++), axisId, changes);
+}
+
+// Gives each event its display id in order, each notifying as the setter does. A renumbering
+// after a paste can change thousands of ids, so the events that record undo share one undo
+// item that gives back their previous ids in reverse order (and registers the redo the same
+// way), instead of one item each.
+void ApplyDisplayIds(const std::vector<DisplayIdChange>& changes)
+{
+    FMLibrary::FMUndoManager* manager = nullptr;
+    ZLEvent* registrar = nullptr;
+    std::vector<DisplayIdChange> previous;
+    for (const DisplayIdChange& change : changes) {
+        ZLEvent* event = change.event;
+        const bool batched = event->IsRecordingUndo() && event->GetUndoManager() &&
+                             (!manager || event->GetUndoManager() == manager);
+        if (!batched) {
+            event->ZLEvent_Auto::SetDisplayId(change.displayId);
+            continue;
+        }
+        if (!registrar) {
+            registrar = event;
+            manager = event->GetUndoManager();
+            previous.reserve(changes.size());
+        }
+        previous.push_back({event, event->GetDisplayId()});
+        event->SetRecordUndo(false);
+        event->ZLEvent_Auto::SetDisplayId(change.displayId);
+        event->SetRecordUndo(true);
+    }
+    if (!registrar)
+        return;
+    std::reverse(previous.begin(), previous.end());
+    registrar->RegisterUndo([previous = std::move(previous)]() { ApplyDisplayIds(previous); },
+                            "Event DisplayId");
+}
+
 std::vector<ZLEvent*> AllEvents(const ZLTimeline& timeline)
 {
     std::vector<ZLEvent*> events;
@@ -162,7 +221,12 @@ void ZLTimeline::RenumberDisplayIds()
             topLevel.push_back(event);
     }
     ZLEvent::SortByStart(topLevel, axisId);
+    std::vector<DisplayIdChange> changes;
+    std::string text;
     int number = 1;
-    for (ZLEvent* event : topLevel)
-        event->SetDisplayId(std::to_string(number++), axisId);
+    for (ZLEvent* event : topLevel) {
+        text = std::to_string(number++);
+        CollectDisplayIds(event, text, axisId, changes);
+    }
+    ApplyDisplayIds(changes);
 }

@@ -141,6 +141,37 @@ TEST(TimelineFind, RenumberingOrdersByStartThenEndThenTitleAndNumbersChildren)
     EXPECT_EQ(Titles(t.timeline->GetEventsSorted(true)).size(), 6u);
 }
 
+TEST(TimelineFind, UndoingARenumberingGivesEveryIdBackAndRedoingGivesTheNewOnesAgain)
+{
+    EventTimeline t;
+    ZLEvent* parent = t.AddEvent("Parent", 20, 5);
+    ZLEvent* child = t.AddEvent("Child", 21, 1, parent);
+    ZLEvent* first = t.AddEvent("First", 1, 1);
+    ZLEvent* kept = t.AddEvent("Kept", 30, 1);
+    t.Step([&] { t.timeline->RenumberDisplayIds(); });
+    ZLEvent* earlier = t.AddEvent("Earlier", 0, 1);
+    const std::vector<ZLEvent*> events{parent, child, first, kept, earlier};
+    const std::vector<std::string> before = DisplayIds(events);
+    EXPECT_EQ(before, (std::vector<std::string>{"2", "2.1", "1", "3", ""}));
+
+    const int steps = t.manager.GetUndoCount();
+    t.Step([&] { t.timeline->RenumberDisplayIds(); });
+    const std::vector<std::string> after{"3", "3.1", "2", "4", "1"};
+    EXPECT_EQ(DisplayIds(events), after);
+    EXPECT_EQ(t.manager.GetUndoCount(), steps + 1);
+    t.manager.Undo();
+    EXPECT_EQ(DisplayIds(events), before);
+    t.manager.Redo();
+    EXPECT_EQ(DisplayIds(events), after);
+    t.manager.Undo();
+    EXPECT_EQ(DisplayIds(events), before);
+
+    // Nothing to change leaves no step behind.
+    t.manager.Redo();
+    t.Step([&] { t.timeline->RenumberDisplayIds(); });
+    EXPECT_EQ(t.manager.GetUndoCount(), steps + 1);
+}
+
 TEST(TimelineFind, ReplacingNeverSearchesTheInsertedTextAgainAndSkipsRecordsWithoutIt)
 {
     EventTimeline t;
