@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Library/FMStringUtilities.h"
+#include "Library/FMUndoManager.h"
 #include "Model/Ranges/ZLRangePosition.h"
 #include "Model/Ranges/ZLRangeProperty.h"
 #include "Model/Ranges/ZLRangeValue.h"
@@ -71,10 +72,15 @@ void ApplyDisplayIds(const std::vector<DisplayIdChange>& changes)
     std::vector<DisplayIdChange> previous;
     for (const DisplayIdChange& change : changes) {
         ZLEvent* event = change.event;
-        const bool batched = event->IsRecordingUndo() && event->GetUndoManager() &&
-                             (!manager || event->GetUndoManager() == manager);
-        if (!batched) {
+        FMLibrary::FMUndoManager* eventManager = event->GetUndoManager();
+        const bool recording = event->IsRecordingUndo() && eventManager;
+        if (!recording || (manager && eventManager != manager) || !eventManager->IsEnabled()) {
+            // A disabled manager (a document being opened) drops the item: none is built.
+            const bool wasRecording = event->IsRecordingUndo();
+            if (recording && !eventManager->IsEnabled())
+                event->SetRecordUndo(false);
             event->ZLEvent_Auto::SetDisplayId(change.displayId);
+            event->SetRecordUndo(wasRecording);
             continue;
         }
         if (!registrar) {
