@@ -134,12 +134,12 @@ std::unique_ptr<ZLEvent> ZLEvent::FromJson(const Json::Value& json, ZLTimeline* 
     }
     AddMissingRangeValues(rangeValues, timeline);
 
-    std::string title = "No title";
-    ZLJsonMembers::ReadString(member(kTitle), title);
-    event->SetTitle(title);
-    std::string displayId;
-    ZLJsonMembers::ReadString(member(kDisplayId), displayId);
-    event->SetDisplayId(displayId);
+    // The texts go straight into the fields of the new event, which nothing observes yet:
+    // one copy out of the file's text instead of two.
+    std::string_view text;
+    event->title = ZLJsonMembers::ReadText(member(kTitle), text) ? text : std::string_view("No title");
+    if (ZLJsonMembers::ReadText(member(kDisplayId), text))
+        event->displayId = text;
 
     if (const ZLTemplate* metaTemplate = TemplateOf(timeline)) {
         std::string_view colorText;
@@ -205,7 +205,7 @@ std::unique_ptr<ZLEvent> ZLEvent::FromJson(const Json::Value& json, ZLTimeline* 
     event->SetRelationships(std::move(relationships));
     event->SetValues(std::move(values));
     event->SetRangeValues(std::move(rangeValues));
-    event->SetTags(tags);
+    event->tags = std::move(tags);
     event->SetExternalLinks(std::move(links));
     event->SetAttachments(std::move(attachments));
     event->FinishInit();
@@ -333,7 +333,7 @@ std::unique_ptr<ZLEvent> ZLEvent::FromXml(const FMXmlElement& element, ZLTimelin
     event->SetRelationships(std::move(relationships));
     event->SetValues(std::move(values));
     event->SetRangeValues(std::move(rangeValues));
-    event->SetTags(tags);
+    event->tags = std::move(tags);
     event->SetExternalLinks(std::move(links));
     event->FinishInit();
     event->SetRecordUndo(true);

@@ -129,7 +129,9 @@ bool FindEach(const Json::Value& object, const std::string_view (&keys)[N], cons
         return false;
     bool others = false;
     std::size_t key = 0;
-    for (auto member = object.begin(); member != object.end(); ++member) {
+    // The end is asked for once: each call into the library builds an iterator.
+    const auto last = object.end();
+    for (auto member = object.begin(); member != last; ++member) {
         const char* end = nullptr;
         const char* name = member.memberName(&end);
         if (name == nullptr)

@@ -3,6 +3,7 @@
 #include <json/value.h>
 
 #include <algorithm>
+#include <iterator>
 #include <string_view>
 
 #include "Library/ErrorReport.h"
@@ -62,10 +63,15 @@ std::unique_ptr<ZLRelationship> ZLRelationship::FromJson(const Json::Value& json
 {
     auto relationship = std::make_unique<ZLRelationship>();
     relationship->SetRecordUndo(false);
-    relationship->KeepUnknownMembers(json, kWrittenKeys);
+    // Every member found in one walk of the object; the others are kept for the writer.
+    const Json::Value* members[std::size(kWrittenKeys)];
+    if (ZLJsonMembers::FindEach(json, kWrittenKeys, members))
+        relationship->KeepUnknownMembers(json, kWrittenKeys);
+    const auto& [entityMember, percentMember, roleMember] = members;
 
-    std::string entityText;
-    if (!ZLJsonMembers::ReadString(json, "entity", entityText)) {
+    // The ids are read in place: a file's worth of relationships copies no text.
+    std::string_view entityText;
+    if (!ZLJsonMembers::ReadText(entityMember, entityText)) {
         error.code = 3;
         error.message = "relationship is missing entity";
         return nullptr;
@@ -78,14 +84,14 @@ std::unique_ptr<ZLRelationship> ZLRelationship::FromJson(const Json::Value& json
     }
     // A role the entity's type does not have drops the relationship quietly: the event
     // still opens, only without this tie.
-    std::string roleText;
-    if (!ZLJsonMembers::ReadString(json, "role", roleText))
+    std::string_view roleText;
+    if (!ZLJsonMembers::ReadText(roleMember, roleText))
         return nullptr;
     ZLRole* role = RoleOfEntityType(entity, FMLibrary::Guid(roleText));
     if (role == nullptr || AlreadyRelated(entity, event))
         return nullptr;
     double percentAllocated = 1.0;
-    ZLJsonMembers::ReadDouble(json, "percentAllocated", percentAllocated);
+    ZLJsonMembers::ReadDouble(percentMember, percentAllocated);
     return Finish(std::move(relationship), event, entity, role, static_cast<float>(percentAllocated));
 }
 

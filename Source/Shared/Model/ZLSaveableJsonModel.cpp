@@ -13,7 +13,8 @@ void ZLSaveableJsonModel::KeepUnknownMembers(const Json::Value& json, std::span<
         return;
     // Member names are read in place: a file of known members costs no copy at all.
     auto key = writtenKeys.begin();
-    for (auto member = json.begin(); member != json.end(); ++member) {
+    const auto last = json.end();
+    for (auto member = json.begin(); member != last; ++member) {
         const char* end = nullptr;
         const char* name = member.memberName(&end);
         if (name == nullptr)

@@ -9,12 +9,18 @@ namespace ZLRangeKinds {
 
 ZLRangeProperty* RangePropertyForJson(const Json::Value& json, ZLTimeline* timeline)
 {
+    return RangePropertyForMember(ZLJsonMembers::Find(json, "rangeProperty"), timeline);
+}
+
+ZLRangeProperty* RangePropertyForMember(const Json::Value* member, ZLTimeline* timeline)
+{
     ZLTemplate* meta = timeline ? timeline->GetMetaTemplate() : nullptr;
     if (!meta) {
         return nullptr;
     }
-    std::string guid;
-    if (ZLJsonMembers::ReadString(json, "rangeProperty", guid)) {
+    // The id is read in place: every range value of a file names its axis.
+    std::string_view guid;
+    if (ZLJsonMembers::ReadText(member, guid)) {
         if (ZLRangeProperty* named = meta->GetRangeProperty(FMLibrary::Guid(guid))) {
             return named;
         }

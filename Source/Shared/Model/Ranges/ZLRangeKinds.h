@@ -16,6 +16,9 @@ namespace ZLRangeKinds {
 // The axis a JSON range value stands on: the template's range property whose Guid the member
 // "rangeProperty" names, or else the template's first; null when the template has none.
 ZLRangeProperty* RangePropertyForJson(const Json::Value& json, ZLTimeline* timeline);
+// The same from the member itself (null when the object has none), as a reader that found
+// its members in one walk holds it.
+ZLRangeProperty* RangePropertyForMember(const Json::Value* member, ZLTimeline* timeline);
 // The template's first range property with exactly this name, or null.
 ZLRangeProperty* RangePropertyNamed(const std::string& name, ZLTimeline* timeline);
 

@@ -14,6 +14,7 @@
 
 #include <string>
 #include <algorithm>
+#include <iterator>
 #include <string_view>
 
 template <class Value, class Auto, class Keys, class Property, class Position, class Span>
@@ -170,26 +171,28 @@ template <class Value, class Auto, class Keys, class Property, class Position, c
 std::unique_ptr<Value> ZLRangeValueKind<Value, Auto, Keys, Property, Position, Span>::ReadJson(
     const Json::Value& json, ZLTimeline* timeline, int fileVersion, ErrorReport& error)
 {
-    auto* property = dynamic_cast<Property*>(ZLRangeKinds::RangePropertyForJson(json, timeline));
+    // Every member found in one walk of the object; the others are kept for the writer.
+    const Json::Value* members[std::size(ZLRangeValueKindDetail::kWrittenKeys)];
+    const bool others = ZLJsonMembers::FindEach(json, ZLRangeValueKindDetail::kWrittenKeys, members);
+    const auto& [zoomMember, positionJson, propertyMember, spanJson] = members;
+    auto* property = dynamic_cast<Property*>(ZLRangeKinds::RangePropertyForMember(propertyMember, timeline));
     if (!property) {
         return error.Fail(11, ZLRangeValueKindDetail::KindMessage<Value>());
     }
     const std::string kind = Value::kTypeName;
     ErrorReport partError;
-    const Json::Value* positionJson = ZLJsonMembers::Find(json, "position");
     std::unique_ptr<Position> position =
         positionJson ? Position::FromJson(*positionJson, property, fileVersion, partError) : nullptr;
     if (!position) {
         return error.Fail(3, kind + " range value has missing or invalid position");
     }
-    const Json::Value* spanJson = ZLJsonMembers::Find(json, "span");
     std::unique_ptr<Span> span = spanJson ? Span::FromJson(*spanJson, timeline, fileVersion, partError) : nullptr;
     if (!span) {
         return error.Fail(3, kind + " range value has missing or invalid span");
     }
     double minimumZoom = -1.0;
-    ZLJsonMembers::ReadDouble(json, "minimumZoom", minimumZoom);
-    return Assemble(property, std::move(position), std::move(span), minimumZoom, &json);
+    ZLJsonMembers::ReadDouble(zoomMember, minimumZoom);
+    return Assemble(property, std::move(position), std::move(span), minimumZoom, others ? &json : nullptr);
 }
 
 template <class Value, class Auto, class Keys, class Property, class Position, class Span>
