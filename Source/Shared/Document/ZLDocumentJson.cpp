@@ -94,8 +94,9 @@ std::string StyledJsonText(const Json::Value& value)
 bool ParseJsonText(const std::string& text, Json::Value& value)
 {
     try {
+        // Parsed where it lies: the library's form taking a string would first copy it whole.
         Json::Reader reader;
-        return reader.parse(text, value, true);
+        return reader.parse(text.data(), text.data() + text.size(), value, true);
     } catch (const std::exception&) {
         return false;
     }

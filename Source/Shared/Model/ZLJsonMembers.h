@@ -137,9 +137,11 @@ bool FindEach(const Json::Value& object, const std::string_view (&keys)[N], cons
         if (name == nullptr)
             continue;
         const std::string_view memberName(name, static_cast<std::size_t>(end - name));
-        while (key < N && keys[key] < memberName)
+        // One three-way comparison per step instead of an order and an equality test.
+        int order = -1;
+        while (key < N && (order = keys[key].compare(memberName)) < 0)
             ++key;
-        if (key < N && keys[key] == memberName)
+        if (key < N && order == 0)
             found[key] = &*member;
         else
             others = true;
