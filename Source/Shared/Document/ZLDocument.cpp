@@ -147,15 +147,16 @@ void ZLDocument::FinishLoading()
 {
     FMDocument::FinishLoading();
     Timeline->SetUndoManager(GetUndoManager());
+    // Stored ids that differ from the events' order (a hand edit, an older writer, a parent
+    // loop or a shared Guid the reader broke up) are set right before the document counts as
+    // opened: opening leaves nothing to undo and the document unmodified. Before the view
+    // exists, so that it builds each event's record once, with the id it keeps.
+    GetUndoManager()->Disable();
+    Timeline->RenumberDisplayIds();
+    GetUndoManager()->Enable();
     ViewManager = std::make_unique<ZLViewManager>(Timeline.get());
     SyncManager = std::make_unique<ZLSyncManager>(this, Timeline.get());
     SetUpAxisAndLanes();
-    // Stored ids that differ from the events' order (a hand edit, an older writer, a parent
-    // loop or a shared Guid the reader broke up) are set right before the document counts as
-    // opened: opening leaves nothing to undo and the document unmodified.
-    GetUndoManager()->Disable();
-    ViewManager->RenumberDisplayIds();
-    GetUndoManager()->Enable();
 
     ObservedTemplate = Timeline->GetMetaTemplate();
     if (ObservedTemplate) {
