@@ -133,12 +133,15 @@ std::unique_ptr<FMXmlDocument> FMXmlDocument::Parse(std::string_view text, Error
         return nullptr;
     }
     // A declaration without any element is no document either.
-    const tinyxml2::XMLElement* root = parsed.RootElement();
+    tinyxml2::XMLElement* root = parsed.RootElement();
     if (!root) {
         error.Fail(1, "XML Document could not be parsed correctly");
         return nullptr;
     }
-    return Create(std::make_unique<FMXmlElement>(*root));
+    // The library resolves entities: named ones give plain characters, and without character
+    // references every resolved text is a piece of the clean text, so needs no repair.
+    const bool textsAreClean = cleaned.find("&#") == std::string_view::npos;
+    return Create(FMXmlElement::TakeParsed(*root, textsAreClean));
 }
 
 std::string FMXmlDocument::ToString() const

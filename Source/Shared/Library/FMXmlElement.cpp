@@ -13,21 +13,76 @@ FMXmlElement::FMXmlElement(std::string name, OwnedList children) : FMXmlNode(std
     SetChildren(std::move(children));
 }
 
-FMXmlElement::FMXmlElement(const tinyxml2::XMLElement& element) : FMXmlNode(CleanParsedXmlText(element.Name()))
+namespace {
+
+std::string ParsedText(const char* text, bool clean)
+{
+    if (!clean) {
+        return CleanParsedXmlText(text);
+    }
+    return text ? std::string(text) : std::string();
+}
+
+}
+
+FMXmlElement::FMXmlElement(const tinyxml2::XMLElement& element, bool textsAreClean)
+    : FMXmlNode(ParsedText(element.Name(), textsAreClean))
 {
     const tinyxml2::XMLNode* first = element.FirstChild();
-    if (first && first->ToText()) {
-        SetValue(CleanParsedXmlText(first->Value()));
+    const bool leadingText = first && first->ToText();
+    if (leadingText) {
+        SetValue(ParsedText(first->Value(), textsAreClean));
     }
+    // Sized once from the number of nodes (an element holds few that are not elements),
+    // with a leading text left out, so a leaf allocates no list.
+    size_t nodes = 0;
+    for (const tinyxml2::XMLNode* node = first; node; node = node->NextSibling()) {
+        ++nodes;
+    }
+    m_children.reserve(leadingText ? nodes - 1 : nodes);
     for (const tinyxml2::XMLNode* node = first; node; node = node->NextSibling()) {
         if (const tinyxml2::XMLElement* child = node->ToElement()) {
-            AddChild(std::make_unique<FMXmlElement>(*child));
+            AddChild(std::make_unique<FMXmlElement>(*child, textsAreClean));
         }
     }
     for (const tinyxml2::XMLAttribute* attribute = element.FirstAttribute(); attribute;
          attribute = attribute->Next()) {
-        AddAttribute(std::make_unique<FMXmlAttribute>(*attribute));
+        auto added = std::make_unique<FMXmlAttribute>(ParsedText(attribute->Name(), textsAreClean));
+        added->SetValue(ParsedText(attribute->Value(), textsAreClean));
+        AddAttribute(std::move(added));
     }
+}
+
+FMXmlElement::Owned FMXmlElement::TakeParsed(tinyxml2::XMLElement& element, bool textsAreClean)
+{
+    auto taken = std::make_unique<FMXmlElement>(ParsedText(element.Name(), textsAreClean));
+    tinyxml2::XMLNode* node = element.FirstChild();
+    if (node && node->ToText()) {
+        taken->SetValue(ParsedText(node->Value(), textsAreClean));
+        tinyxml2::XMLNode* next = node->NextSibling();
+        element.DeleteChild(node);
+        node = next;
+    }
+    // The parsed tree is far larger than the caches: the next sibling is fetched while this
+    // one is read.
+    while (node) {
+        tinyxml2::XMLNode* next = node->NextSibling();
+        if (next) {
+            __builtin_prefetch(next);
+        }
+        if (tinyxml2::XMLElement* child = node->ToElement()) {
+            taken->AddChild(TakeParsed(*child, textsAreClean));
+        }
+        element.DeleteChild(node);
+        node = next;
+    }
+    for (const tinyxml2::XMLAttribute* attribute = element.FirstAttribute(); attribute;
+         attribute = attribute->Next()) {
+        auto added = std::make_unique<FMXmlAttribute>(ParsedText(attribute->Name(), textsAreClean));
+        added->SetValue(ParsedText(attribute->Value(), textsAreClean));
+        taken->AddAttribute(std::move(added));
+    }
+    return taken;
 }
 
 FMXmlElement::~FMXmlElement()
@@ -98,17 +153,7 @@ void FMXmlElement::AddChildren(OwnedList children)
     }
 }
 
-FMXmlElement* FMXmlElement::GetChild(const std::string& name) const
-{
-    for (const auto& child : m_children) {
-        if (child->GetName() == name) {
-            return child.get();
-        }
-    }
-    return nullptr;
-}
-
-std::vector<FMXmlElement*> FMXmlElement::GetChildren(const std::string& name) const
+std::vector<FMXmlElement*> FMXmlElement::GetChildren(std::string_view name) const
 {
     std::vector<FMXmlElement*> found;
     for (const auto& child : m_children) {
@@ -135,16 +180,6 @@ FMXmlAttribute* FMXmlElement::AddAttribute(std::unique_ptr<FMXmlAttribute> attri
     attribute->SetParent(this);
     m_attributes.push_back(std::move(attribute));
     return m_attributes.back().get();
-}
-
-FMXmlAttribute* FMXmlElement::GetAttribute(const std::string& name) const
-{
-    for (const auto& attribute : m_attributes) {
-        if (attribute->GetName() == name) {
-            return attribute.get();
-        }
-    }
-    return nullptr;
 }
 
 FMXmlAttribute* FMXmlElement::GetOrAddAttribute(const std::string& name)

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Library/FMXmlAttribute.h"
@@ -29,8 +30,14 @@ public:
     FMXmlElement(std::string name, OwnedList children);
     // Builds the subtree of a parsed element: the value is its first child node when
     // that is text; later text, comments and instructions are dropped.
-    explicit FMXmlElement(const tinyxml2::XMLElement& element);
+    // A parser that knows the document's resolved texts need no repair (no character
+    // references in clean text) says so, and the texts are taken as they are.
+    explicit FMXmlElement(const tinyxml2::XMLElement& element, bool textsAreClean = false);
     ~FMXmlElement() override;
+
+    // As the constructor, but frees each parsed node once it is read, while it is still
+    // in the cache, so the parsed document is not walked a second time to free it.
+    static Owned TakeParsed(tinyxml2::XMLElement& element, bool textsAreClean);
 
     template <typename... Value>
     static Owned Create(std::string name, const Value&... value)
@@ -57,8 +64,17 @@ public:
     void RemoveAllChildren();
     void SetChildren(OwnedList children);
     void AddChildren(OwnedList children);
-    FMXmlElement* GetChild(const std::string& name) const;
-    std::vector<FMXmlElement*> GetChildren(const std::string& name) const;
+    // Inline and by view: readers look children up by literal names, many times per record.
+    FMXmlElement* GetChild(std::string_view name) const
+    {
+        for (const auto& child : m_children) {
+            if (child->GetName() == name) {
+                return child.get();
+            }
+        }
+        return nullptr;
+    }
+    std::vector<FMXmlElement*> GetChildren(std::string_view name) const;
     FMXmlElement* GetOrAddChild(const std::string& name);
     const OwnedList& GetChildren() const { return m_children; }
     size_t GetChildCount() const { return m_children.size(); }
@@ -70,7 +86,15 @@ public:
     {
         return AddAttribute(FMXmlAttribute::Create(std::move(name), value...));
     }
-    FMXmlAttribute* GetAttribute(const std::string& name) const;
+    FMXmlAttribute* GetAttribute(std::string_view name) const
+    {
+        for (const auto& attribute : m_attributes) {
+            if (attribute->GetName() == name) {
+                return attribute.get();
+            }
+        }
+        return nullptr;
+    }
     FMXmlAttribute* GetOrAddAttribute(const std::string& name);
     void RemoveAttribute(const FMXmlAttribute* attribute);
     void RemoveAttribute(const std::string& name);
