@@ -108,18 +108,21 @@ constexpr size_t kGrain = 16;
 constexpr size_t kLargestPooled = 256;
 
 // Nodes are carved one after another from aligned chunks and never reused one by one. A
-// chunk counts the nodes alive in it, plus one while it is its thread's current chunk,
-// and goes back to the allocator when the count reaches zero: a document's memory
-// returns when the document goes, whichever thread frees it, and a thread that ends
-// keeps nothing.
+// chunk counts the nodes alive in it, plus, while it is its thread's current chunk, one
+// and a reservation for every node it has room for still: carving then needs no atomic
+// step, and retiring gives back what was not carved. It goes back to the allocator when
+// the count reaches zero: a document's memory returns when the document goes, whichever
+// thread frees it, and a thread that ends keeps nothing.
+constexpr size_t kMostNodes = kChunkBytes / kGrain;
+
 struct Chunk {
-    std::atomic<size_t> holds{1};
+    std::atomic<size_t> holds{1 + kMostNodes};
 };
 constexpr size_t kHeaderBytes = (sizeof(Chunk) + kGrain - 1) / kGrain * kGrain;
 
-void Drop(Chunk* chunk)
+void Drop(Chunk* chunk, size_t count = 1)
 {
-    if (chunk->holds.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+    if (chunk->holds.fetch_sub(count, std::memory_order_acq_rel) == count) {
         chunk->~Chunk();
         ::operator delete(chunk, std::align_val_t{kChunkBytes});
     }
@@ -133,6 +136,7 @@ Chunk* ChunkOf(void* node)
 struct Carver {
     Chunk* chunk = nullptr;
     size_t used = kChunkBytes;
+    size_t reserved = 0;
 
     Carver() = default;
     Carver(const Carver&) = delete;
@@ -142,10 +146,11 @@ struct Carver {
     void Retire()
     {
         if (chunk) {
-            Drop(chunk);
+            Drop(chunk, 1 + reserved);
         }
         chunk = nullptr;
         used = kChunkBytes;
+        reserved = 0;
     }
 
     void* Carve(size_t size)
@@ -155,10 +160,11 @@ struct Carver {
             Retire();
             chunk = new (::operator new(kChunkBytes, std::align_val_t{kChunkBytes})) Chunk;
             used = kHeaderBytes;
+            reserved = kMostNodes;
         }
         // The thread's own hold keeps the count above zero, so no other thread can
-        // free the chunk meanwhile.
-        chunk->holds.fetch_add(1, std::memory_order_relaxed);
+        // free the chunk meanwhile; the node takes one of the reservations.
+        --reserved;
         void* node = reinterpret_cast<char*>(chunk) + used;
         used += size;
         return node;
