@@ -85,15 +85,8 @@ FMXmlElement::Owned FMXmlElement::TakeParsed(tinyxml2::XMLElement& element, bool
     return taken;
 }
 
-FMXmlElement::~FMXmlElement()
-{
-    for (auto& child : m_children) {
-        child->SetParent(nullptr);
-    }
-    for (auto& attribute : m_attributes) {
-        attribute->SetParent(nullptr);
-    }
-}
+// Children and attributes go with the element, so their parent links need no clearing.
+FMXmlElement::~FMXmlElement() = default;
 
 FMXmlElement* FMXmlElement::AddChild(Owned child)
 {
