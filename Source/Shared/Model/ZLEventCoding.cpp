@@ -266,9 +266,13 @@ std::unique_ptr<ZLEvent> ZLEvent::FromXml(const FMXmlElement& element, ZLTimelin
 
     // A value the value reader refuses with a message fails the event; one whose property the
     // template does not hold is dropped quietly by that reader and left out here.
+    // The lists are walked in place: no list of matches is built per event.
     Items<ZLValue> values;
     if (const FMXmlElement* list = element.GetChild("Values")) {
-        for (const FMXmlElement* child : list->GetChildren("Value")) {
+        for (const auto& owned : list->GetChildren()) {
+            if (owned->GetName() != "Value")
+                continue;
+            const FMXmlElement* child = owned.get();
             ErrorReport valueError;
             auto value = ZLValue::FromXml(*child, timeline, fileVersion, valueError);
             if (value) {
@@ -285,7 +289,10 @@ std::unique_ptr<ZLEvent> ZLEvent::FromXml(const FMXmlElement& element, ZLTimelin
     if (rangeValueList == nullptr)
         return error.Fail(kXmlCode, "ZLEvent missing rangeValues element");
     Items<ZLRangeValue> rangeValues;
-    for (const FMXmlElement* child : rangeValueList->GetChildren("RangeValue")) {
+    for (const auto& owned : rangeValueList->GetChildren()) {
+        if (owned->GetName() != "RangeValue")
+            continue;
+        const FMXmlElement* child = owned.get();
         auto rangeValue = ZLRangeValue::FromXml(*child, timeline, fileVersion, error);
         if (!rangeValue)
             return error.Fail(kXmlCode, "ZLEvent contains invalid RangeValue element");
@@ -295,13 +302,18 @@ std::unique_ptr<ZLEvent> ZLEvent::FromXml(const FMXmlElement& element, ZLTimelin
 
     std::vector<std::string> tags;
     if (const FMXmlElement* list = element.GetChild("Tags")) {
-        for (const FMXmlElement* child : list->GetChildren("Tag"))
-            AddTagOnce(tags, child->GetValue(), timeline);
+        for (const auto& child : list->GetChildren()) {
+            if (child->GetName() == "Tag")
+                AddTagOnce(tags, child->GetValue(), timeline);
+        }
     }
 
     Items<ZLExternalLink> links;
     if (const FMXmlElement* list = element.GetChild("ExternalLinks")) {
-        for (const FMXmlElement* child : list->GetChildren("ExternalLink")) {
+        for (const auto& owned : list->GetChildren()) {
+            if (owned->GetName() != "ExternalLink")
+                continue;
+            const FMXmlElement* child = owned.get();
             auto link = ZLExternalLink::FromXml(*child, timeline, documentPath, attachmentFolder, fileVersion, error);
             if (!link)
                 return error.Fail(kXmlCode, "ZLEvent contains invalid ExternalLink element");
@@ -324,7 +336,10 @@ std::unique_ptr<ZLEvent> ZLEvent::FromXml(const FMXmlElement& element, ZLTimelin
     // event after it.
     Items<ZLRelationship> relationships;
     if (const FMXmlElement* list = element.GetChild("Relationships")) {
-        for (const FMXmlElement* child : list->GetChildren("Relationship")) {
+        for (const auto& owned : list->GetChildren()) {
+            if (owned->GetName() != "Relationship")
+                continue;
+            const FMXmlElement* child = owned.get();
             if (auto relationship = ZLRelationship::FromXml(*child, timeline, event.get()))
                 relationships.push_back(std::move(relationship));
         }
