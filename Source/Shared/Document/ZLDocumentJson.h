@@ -15,6 +15,10 @@ class Value;
 // styled text writes each real as the shortest text that reads back as the same double.
 std::unique_ptr<Json::FastWriter> NewCompactJsonWriter();
 std::string StyledJsonText(const Json::Value& value);
+// The same text as StyledJsonText, written straight into text (which it replaces) without the
+// library's intermediate copies of the text, of every member name and of short arrays. False,
+// with text undefined, for a value carrying comments, which only the library lays out.
+bool WriteStyledJsonText(const Json::Value& value, std::string& text);
 // False for text that is not JSON, also when the library gives up on deep nesting by
 // throwing.
 bool ParseJsonText(const std::string& text, Json::Value& value);

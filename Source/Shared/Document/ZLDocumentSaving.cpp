@@ -120,7 +120,12 @@ int ZLDocument::WriteTimelineFile(const std::string& path, ErrorReport& error)
     }
 
     const std::string jsonPath = TimelineJsonPath();
-    const std::string text = StyledJsonText(Timeline->ToJson(documentPath));
+    std::string text;
+    {
+        const Json::Value json = Timeline->ToJson(documentPath);
+        if (!WriteStyledJsonText(json, text))
+            text = StyledJsonText(json);
+    }
     // The text goes to the working folder through the safe-save path; its package entry is
     // deflated while the disk takes that copy, and the archive then copies the deflated
     // bytes instead of reading the file back and deflating it again.
