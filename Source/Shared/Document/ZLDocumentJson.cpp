@@ -83,7 +83,7 @@ std::string WithShortReals(const std::string& text)
 // WithShortReals leaves them.
 class StyledTextWriter {
 public:
-    explicit StyledTextWriter(std::string& text) : m_text(text) {}
+    StyledTextWriter(std::string& text, std::span<const StreamedJsonList> lists) : m_text(text), m_lists(lists) {}
 
     bool Write(const Json::Value& value)
     {
@@ -143,6 +143,10 @@ private:
             m_text += value.asBool() ? "true" : "false";
             return true;
         case Json::arrayValue:
+            for (const StreamedJsonList& list : m_lists) {
+                if (list.place == &value)
+                    return WriteStreamed(list);
+            }
             return WriteArray(value);
         case Json::objectValue:
             return WriteObject(value);
@@ -208,6 +212,41 @@ private:
         WriteIndent();
         m_text += ']';
         return true;
+    }
+
+    bool WriteStreamed(const StreamedJsonList& list)
+    {
+        // A list this long is never on one line; a shorter one is built whole and laid out
+        // as any other.
+        if (list.count * 3 < kRightMargin) {
+            Json::Value whole(Json::arrayValue);
+            list.produce([&whole](const Json::Value& element) {
+                whole.append(element);
+                return true;
+            });
+            return WriteArray(whole);
+        }
+        WriteIndent();
+        m_text += '[';
+        ++m_depth;
+        bool written = true;
+        bool first = true;
+        list.produce([&](const Json::Value& element) {
+            if (HasComments(element)) {
+                written = false;
+                return false;
+            }
+            if (!first)
+                m_text += ',';
+            first = false;
+            WriteIndent();
+            written = WriteValue(element);
+            return written;
+        });
+        --m_depth;
+        WriteIndent();
+        m_text += ']';
+        return written && !first;
     }
 
     // A short array of plain values (and empty lists) goes on one line while that line stays
@@ -362,6 +401,7 @@ private:
     }
 
     std::string& m_text;
+    std::span<const StreamedJsonList> m_lists;
     std::size_t m_depth = 0;
 };
 
@@ -369,7 +409,12 @@ private:
 
 bool WriteStyledJsonText(const Json::Value& value, std::string& text)
 {
-    return StyledTextWriter(text).Write(value);
+    return StyledTextWriter(text, {}).Write(value);
+}
+
+bool WriteStyledJsonText(const Json::Value& value, std::string& text, std::span<const StreamedJsonList> lists)
+{
+    return StyledTextWriter(text, lists).Write(value);
 }
 
 #pragma GCC diagnostic push

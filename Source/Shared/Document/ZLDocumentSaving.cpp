@@ -18,6 +18,7 @@
 #include "Library/ZLUserPreferenceDelegate.h"
 #include "Model/ZLAttachment.h"
 #include "Model/ZLEvent.h"
+#include "Model/ZLJsonMembers.h"
 #include "Model/ZLTimeline.h"
 
 namespace {
@@ -120,11 +121,24 @@ int ZLDocument::WriteTimelineFile(const std::string& path, ErrorReport& error)
     }
 
     const std::string jsonPath = TimelineJsonPath();
+    // The events and entities, the bulk of the file, are built and written one at a time, so
+    // the whole tree is never built, copied and freed; a file whose kept members carry
+    // comments is laid out by the library from the whole tree as before.
     std::string text;
     {
-        const Json::Value json = Timeline->ToJson(documentPath);
-        if (!WriteStyledJsonText(json, text))
-            text = StyledJsonText(json);
+        Json::Value json;
+        Timeline->WriteJson(json, documentPath, false);
+        auto listOf = [&](bool events) {
+            return StreamedJsonList{
+                ZLJsonMembers::Find(json, events ? "events" : "entities"),
+                events ? Timeline->GetEvents().size() : Timeline->GetEntities().size(),
+                [this, events, &documentPath](const std::function<bool(const Json::Value&)>& sink) {
+                    Timeline->WriteListedJson(events, documentPath, sink);
+                }};
+        };
+        const StreamedJsonList lists[] = {listOf(true), listOf(false)};
+        if (!WriteStyledJsonText(json, text, lists))
+            text = StyledJsonText(Timeline->ToJson(documentPath));
     }
     // The text goes to the working folder through the safe-save path; its package entry is
     // deflated while the disk takes that copy, and the archive then copies the deflated

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -49,7 +50,13 @@ public:
     std::unique_ptr<FMLibrary::FMXmlElement> ToXml(const std::string& documentPath = std::string()) override;
     Json::Value ToJson(const std::string& documentPath = std::string()) override;
     // The package's "timeline.json" object, built in the caller's object (which it empties).
-    void WriteJson(Json::Value& json, const std::string& documentPath);
+    // Without the long lists, "events" and "entities" are left as empty lists for a writer
+    // of the text that takes their elements one at a time from WriteListedJson.
+    void WriteJson(Json::Value& json, const std::string& documentPath, bool withLongLists = true);
+    // The objects of the "events" (else "entities") list in their written order, each built
+    // only for the call of write that takes it, until write answers false.
+    void WriteListedJson(bool events, const std::string& documentPath,
+                         const std::function<bool(const Json::Value&)>& write);
 
     // ---- After a load ----
     // The readers run these, in this order, before they turn undo recording on.

@@ -127,3 +127,55 @@ TEST(ZLDocumentJson, EveryJsonFixtureWritesAsTheLibraryWritesIt)
 }
 
 }
+
+namespace {
+
+// Lists written element by element give the text of the whole tree, short ones (laid out as
+// any list) and long ones alike; an element carrying a comment refuses, for the library to lay
+// the whole tree out.
+TEST(ZLDocumentJson, ListsWrittenElementByElementGiveTheWholeTreesText)
+{
+    auto element = [](int i) {
+        Json::Value item(Json::objectValue);
+        item["guid"] = "G" + std::to_string(i);
+        item["tags"].append("act one");
+        item["values"] = Json::Value(Json::arrayValue);
+        item["zoom"] = i / 3.0;
+        return item;
+    };
+    for (const int count : {0, 1, 8, 24, 25, 26, 300}) {
+        Json::Value whole(Json::objectValue);
+        whole["aardvark"] = 1;
+        whole["events"] = Json::Value(Json::arrayValue);
+        whole["zebra"].append(2);
+        Json::Value streamed = whole;
+        for (int i = 0; i < count; ++i)
+            whole["events"].append(element(i));
+        const StreamedJsonList lists[] = {
+            {streamed.find("events", "events" + 6), static_cast<std::size_t>(count),
+             [&](const std::function<bool(const Json::Value&)>& sink) {
+                 for (int i = 0; i < count && sink(element(i)); ++i) {
+                 }
+             }}};
+        std::string text;
+        ASSERT_TRUE(WriteStyledJsonText(streamed, text, lists)) << count;
+        EXPECT_EQ(text, StyledJsonText(whole)) << count;
+    }
+
+    Json::Value streamed(Json::objectValue);
+    streamed["events"] = Json::Value(Json::arrayValue);
+    const StreamedJsonList lists[] = {{streamed.find("events", "events" + 6), 30,
+                                       [&](const std::function<bool(const Json::Value&)>& sink) {
+                                           for (int i = 0; i < 30; ++i) {
+                                               Json::Value item = element(i);
+                                               if (i == 20)
+                                                   item["guid"].setComment(std::string("// kept"), Json::commentBefore);
+                                               if (!sink(item))
+                                                   return;
+                                           }
+                                       }}};
+    std::string text;
+    EXPECT_FALSE(WriteStyledJsonText(streamed, text, lists));
+}
+
+}

@@ -186,15 +186,31 @@ Json::Value ZLTimeline::ToJson(const std::string& documentPath)
     return json;
 }
 
-void ZLTimeline::WriteJson(Json::Value& json, const std::string& documentPath)
+void ZLTimeline::WriteListedJson(bool events, const std::string& documentPath,
+                                 const std::function<bool(const Json::Value&)>& write)
+{
+    auto writeEach = [&](const auto& map) {
+        for (const auto& [key, item] : map) {
+            if (!write(item->ToJson(documentPath)))
+                return;
+        }
+    };
+    if (events)
+        writeEach(GetEvents());
+    else
+        writeEach(GetEntities());
+}
+
+void ZLTimeline::WriteJson(Json::Value& json, const std::string& documentPath, bool withLongLists)
 {
     using ZLJsonMembers::Member;
     json = Json::Value(Json::objectValue);
     Member(json, "fileVersion") = FileSteps::kFileVersion;
     if (GetMetaTemplate() != nullptr)
         Member(json, "template") = GetMetaTemplate()->ToJson(documentPath);
-    Member(json, "events") = JsonArrayOfValues(GetEvents(), documentPath);
-    Member(json, "entities") = JsonArrayOfValues(GetEntities(), documentPath);
+    Member(json, "events") = withLongLists ? JsonArrayOfValues(GetEvents(), documentPath) : Json::Value(Json::arrayValue);
+    Member(json, "entities") =
+        withLongLists ? JsonArrayOfValues(GetEntities(), documentPath) : Json::Value(Json::arrayValue);
     Member(json, "dependencies") = JsonArrayOf(GetEventDependencies(), documentPath);
     Json::Value& tagList = Member(json, "tags") = Json::Value(Json::arrayValue);
     for (const std::string& tag : GetTags())
