@@ -9,11 +9,9 @@
 #include "Document/ZLDocumentJson.h"
 #include "Library/ErrorReport.h"
 #include "Library/FMData.h"
-#include "Library/FMSafeFile.h"
 #include "Library/FMStringUtilities.h"
 #include "Library/FMUndoManager.h"
 #include "Library/FMXmlDocument.h"
-#include "Library/FMZipArchive.h"
 #include "Library/ZLFileSystemDelegate.h"
 #include "Library/ZLUserPreferenceDelegate.h"
 #include "Model/ZLAttachment.h"
@@ -140,17 +138,7 @@ int ZLDocument::WriteTimelineFile(const std::string& path, ErrorReport& error)
         if (!WriteStyledJsonText(json, text, lists))
             text = StyledJsonText(Timeline->ToJson(documentPath));
     }
-    // The text goes to the working folder through the safe-save path; its package entry is
-    // deflated while the disk takes that copy, and the archive then copies the deflated
-    // bytes instead of reading the file back and deflating it again.
-    FMLibrary::FMSafeWrite jsonWrite;
-    if (jsonWrite.Begin(jsonPath, text) != FMLibrary::FMSafeWriteResult::Written) {
-        SetError(error, 7, "Could not write file: " + jsonPath);
-        return 2;
-    }
-    FMLibrary::FMDeflatedEntry deflatedJson;
-    const bool deflated = FMLibrary::DeflateZipEntry(text, deflatedJson);
-    if (jsonWrite.Finish() != FMLibrary::FMSafeWriteResult::Written) {
+    if (!gFileSystemDelegate->WriteFile(jsonPath, text)) {
         SetError(error, 7, "Could not write file: " + jsonPath);
         return 2;
     }
@@ -160,12 +148,8 @@ int ZLDocument::WriteTimelineFile(const std::string& path, ErrorReport& error)
     files.erase(std::remove_if(files.begin(), files.end(),
                                [](const std::string& file) { return FMLibrary::GetLastPathComponent(file) == "timeline.json"; }),
                 files.end());
-    std::vector<FMLibrary::FMZipSource> sources;
-    sources.reserve(files.size() + 1);
-    for (const std::string& file : files)
-        sources.push_back({file, gFileSystemDelegate->GetLastPathComponent(file)});
-    sources.push_back({jsonPath, gFileSystemDelegate->GetLastPathComponent(jsonPath), &deflatedJson});
-    if (!deflated || !FMLibrary::WriteZipArchive(sources, path)) {
+    files.push_back(jsonPath);
+    if (!gFileSystemDelegate->ZipFiles(files, path)) {
         SetError(error, 8, "Could not compress temporary directory");
         return 2;
     }

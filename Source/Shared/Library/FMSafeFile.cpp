@@ -55,8 +55,6 @@ public:
     int Get() const { return m_descriptor; }
     // A deferred write error shows when closing.
     bool Close() { return ::close(std::exchange(m_descriptor, -1)) == 0; }
-    // Hands the descriptor on; it is then no longer closed here.
-    int Release() { return std::exchange(m_descriptor, -1); }
 
 private:
     int m_descriptor;
@@ -198,45 +196,30 @@ FMSafeWriteResult WriteInPlace(const std::string& target, std::string_view bytes
 
 FMSafeWriteResult WriteFileSafely(const std::string& path, std::string_view bytes)
 {
-    FMSafeWrite write;
-    const FMSafeWriteResult begun = write.Begin(path, bytes);
-    return begun == FMSafeWriteResult::Written ? write.Finish() : begun;
-}
-
-FMSafeWrite::~FMSafeWrite()
-{
-    if (m_descriptor >= 0) {
-        ::close(m_descriptor);
-        ::unlink(m_temporary.c_str());
-    }
-}
-
-FMSafeWriteResult FMSafeWrite::Begin(const std::string& path, std::string_view bytes)
-{
-    m_target = ResolveLink(path);
-    const std::string& target = m_target;
+    const std::string target = ResolveLink(path);
     struct stat existing {};
     const bool exists = ::stat(target.c_str(), &existing) == 0;
     if (!exists && errno != ENOENT) {
-        return m_result = FMSafeWriteResult::CouldNotOpen;
+        return FMSafeWriteResult::CouldNotOpen;
     }
     // A pipe or a device is not replaced by a document, nor written into.
     if (exists && !S_ISREG(existing.st_mode)) {
-        return m_result = FMSafeWriteResult::CouldNotOpen;
+        return FMSafeWriteResult::CouldNotOpen;
     }
     // Replacing by rename needs only the folder's permission: a read-only file (also one
     // that only a superuser could write) stays as it is.
     if (exists && (::access(target.c_str(), W_OK) != 0 || (existing.st_mode & 0222) == 0)) {
-        return m_result = FMSafeWriteResult::CouldNotOpen;
+        return FMSafeWriteResult::CouldNotOpen;
     }
 
     const mode_t mode = exists ? (existing.st_mode & 07777) : 0666;
-    Descriptor file(CreateTemporaryBeside(target, m_temporary, mode));
+    std::string temporary;
+    Descriptor file(CreateTemporaryBeside(target, temporary, mode));
     if (file.Get() < 0) {
         if (exists && (errno == EACCES || errno == EPERM)) {
-            return m_result = WriteInPlace(target, bytes);
+            return WriteInPlace(target, bytes);
         }
-        return m_result = FMSafeWriteResult::CouldNotOpen;
+        return FMSafeWriteResult::CouldNotOpen;
     }
     if (exists) {
         // Owner and group where the process may (changing them can clear the mode's set-id
@@ -246,34 +229,15 @@ FMSafeWriteResult FMSafeWrite::Begin(const std::string& path, std::string_view b
         }
         ::fchmod(file.Get(), mode);
     }
-    if (!WriteAllAt(file.Get(), bytes, 0)) {
-        file.Close();
-        ::unlink(m_temporary.c_str());
-        return m_result = FMSafeWriteResult::CouldNotWrite;
-    }
-#ifdef SYNC_FILE_RANGE_WRITE
-    // The disk starts taking the bytes now; Finish's flush then waits for less.
-    ::sync_file_range(file.Get(), 0, 0, SYNC_FILE_RANGE_WRITE);
-#endif
-    m_descriptor = file.Release();
-    return m_result = FMSafeWriteResult::Written;
-}
-
-FMSafeWriteResult FMSafeWrite::Finish()
-{
-    if (m_descriptor < 0) {
-        return m_result;
-    }
-    Descriptor file(std::exchange(m_descriptor, -1));
-    const bool written = Sync(file.Get());
+    const bool written = WriteAllAt(file.Get(), bytes, 0) && Sync(file.Get());
     const bool closed = file.Close();
     if (!written || !closed || Faulted(FMSafeWriteStep::Rename) ||
-        ::rename(m_temporary.c_str(), m_target.c_str()) != 0) {
-        ::unlink(m_temporary.c_str());
-        return m_result = FMSafeWriteResult::CouldNotWrite;
+        ::rename(temporary.c_str(), target.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        return FMSafeWriteResult::CouldNotWrite;
     }
-    SyncFolderOf(m_target);
-    return m_result = FMSafeWriteResult::Written;
+    SyncFolderOf(target);
+    return FMSafeWriteResult::Written;
 }
 
 bool ReadRegularFile(const std::string& path, std::string& bytes, bool& opened)

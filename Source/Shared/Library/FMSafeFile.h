@@ -25,29 +25,6 @@ enum class FMSafeWriteResult {
 // refused untouched.
 FMSafeWriteResult WriteFileSafely(const std::string& path, std::string_view bytes);
 
-// The same safe write in two steps, so that other work runs while the disk takes the bytes:
-// Begin writes them to the temporary file and starts putting them on the disk; Finish waits
-// until they are there and renames the file over the target. Dropped before Finish, it removes
-// its temporary file and leaves the target as it was. A folder that takes no new files is
-// written in place by Begin as a whole; Finish then only reports how that went.
-class FMSafeWrite {
-public:
-    FMSafeWrite() = default;
-    ~FMSafeWrite();
-    FMSafeWrite(const FMSafeWrite&) = delete;
-    FMSafeWrite& operator=(const FMSafeWrite&) = delete;
-
-    // Written when the bytes wait only for Finish.
-    FMSafeWriteResult Begin(const std::string& path, std::string_view bytes);
-    FMSafeWriteResult Finish();
-
-private:
-    std::string m_target;
-    std::string m_temporary;
-    int m_descriptor = -1;
-    FMSafeWriteResult m_result = FMSafeWriteResult::CouldNotOpen;
-};
-
 // Reads a whole regular file (or a link to one). False, with bytes empty, when the path is
 // missing, is no regular file (a pipe or device is never opened for long or read without
 // end), or a read fails. opened tells whether it got as far as reading.

@@ -227,7 +227,6 @@ struct PlannedItem {
     std::string path;
     struct stat status {};
     bool folder = false;
-    const FMDeflatedEntry* contents = nullptr;
 };
 
 bool SameFile(const struct stat& a, const struct stat& b)
@@ -252,7 +251,7 @@ public:
                 return false;
             return AddFolderContents(source.path, source.entryName);
         }
-        return S_ISREG(status.st_mode) && Add({source.entryName, source.path, status, false, source.contents});
+        return S_ISREG(status.st_mode) && Add({source.entryName, source.path, status, false});
     }
 
     const std::vector<PlannedItem>& Items() const { return m_items; }
@@ -351,38 +350,8 @@ std::string TimestampExtra(const struct stat& status)
     return extra;
 }
 
-// zlib takes at most 4 GB per call.
-constexpr std::size_t kLargestCall = std::size_t(1) << 30;
-
-// The entry of bytes deflated before: its header as WriteItem writes it, the deflated bytes
-// copied in as they are.
-bool WriteDeflatedItem(zipFile archive, const PlannedItem& item, const FMDeflatedEntry& contents)
-{
-    zip_fileinfo info = FileInfoOf(item.status, false);
-    // minizip marks an entry it deflated itself as text when zlib found it so.
-    info.internal_fa = contents.text ? Z_TEXT : 0;
-    const std::string extra = TimestampExtra(item.status);
-    const uLong flags = IsValidUtf8(item.name) ? kUtf8NameFlag : 0;
-    const int zip64 = contents.size >= 0xffffffffULL ? 1 : 0;
-    if (zipOpenNewFileInZip4_64(archive, item.name.c_str(), &info, extra.data(), static_cast<uInt>(extra.size()),
-                                extra.data(), static_cast<uInt>(extra.size()), nullptr, Z_DEFLATED,
-                                Z_DEFAULT_COMPRESSION, 1, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0,
-                                (kMadeByUnix << 8) | 20, flags, zip64) != ZIP_OK)
-        return false;
-    std::string_view rest = contents.deflated;
-    bool written = true;
-    while (written && !rest.empty()) {
-        const std::size_t length = std::min(rest.size(), kLargestCall);
-        written = zipWriteInFileInZip(archive, rest.data(), static_cast<unsigned>(length)) == ZIP_OK;
-        rest.remove_prefix(length);
-    }
-    return zipCloseFileInZipRaw64(archive, contents.size, contents.crc) == ZIP_OK && written;
-}
-
 bool WriteItem(zipFile archive, const PlannedItem& item)
 {
-    if (item.contents != nullptr && !item.folder)
-        return WriteDeflatedItem(archive, item, *item.contents);
     std::string bytes;
     if (!item.folder) {
         bool opened = false;
@@ -696,47 +665,6 @@ FMUnzipResult InflateEntry(unzFile archive, const EntryPlan& plan, int file)
     return result;
 }
 
-}
-
-bool DeflateZipEntry(std::string_view bytes, FMDeflatedEntry& entry)
-{
-    entry = FMDeflatedEntry();
-    entry.size = bytes.size();
-    // The parameters WriteItem gives minizip, so the entry is what it would have deflated.
-    z_stream stream{};
-    if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY) != Z_OK)
-        return false;
-    std::string& out = entry.deflated;
-    // Text deflates to a fraction of its size: the buffer starts near that and grows if it
-    // must, so no page of a worst-case buffer is touched in vain.
-    out.resize(std::min(bytes.size(), kLargestCall) / 4 + 4096);
-    std::size_t produced = 0;
-    std::string_view rest = bytes;
-    int status = Z_OK;
-    while (status == Z_OK) {
-        if (stream.avail_in == 0 && !rest.empty()) {
-            const std::size_t length = std::min(rest.size(), kLargestCall);
-            entry.crc = crc32(entry.crc, reinterpret_cast<const Bytef*>(rest.data()), static_cast<uInt>(length));
-            stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(rest.data()));
-            stream.avail_in = static_cast<uInt>(length);
-            rest.remove_prefix(length);
-        }
-        if (produced == out.size())
-            out.resize(out.size() + out.size() / 2);
-        const uInt room = static_cast<uInt>(std::min(out.size() - produced, kLargestCall));
-        stream.next_out = reinterpret_cast<Bytef*>(out.data() + produced);
-        stream.avail_out = room;
-        status = deflate(&stream, rest.empty() ? Z_FINISH : Z_NO_FLUSH);
-        produced += room - stream.avail_out;
-    }
-    entry.text = stream.data_type == Z_TEXT;
-    deflateEnd(&stream);
-    out.resize(produced);
-    if (status != Z_STREAM_END) {
-        entry = FMDeflatedEntry();
-        return false;
-    }
-    return true;
 }
 
 bool BuildZipArchive(const std::vector<FMZipSource>& sources, std::string& archive, const std::string& skipPath)

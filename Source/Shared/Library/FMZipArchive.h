@@ -11,26 +11,9 @@ namespace FMLibrary {
 // What goes into an archive: a file becomes one entry named entryName; a folder adds every
 // file and folder below it, named entryName, "/" and its path below the folder (at the top
 // level when entryName is empty; the folder itself is then no entry).
-// An entry's bytes deflated ahead of building the archive, as the archive deflates a file's,
-// with their size and checksum: a caller that has the bytes in hand deflates them while other
-// work (the disk taking a copy) goes on, and the archive then only copies them.
-struct FMDeflatedEntry {
-    std::string deflated;
-    std::uint64_t size = 0;
-    unsigned long crc = 0;
-    // Whether the library took the bytes for text, which the entry's attributes say.
-    bool text = false;
-};
-
-// False when the library refuses (no memory).
-bool DeflateZipEntry(std::string_view bytes, FMDeflatedEntry& entry);
-
 struct FMZipSource {
     std::string path;
     std::string entryName;
-    // When set, a file's entry holds these bytes, which must be the file's own; the file still
-    // gives the entry's time and mode.
-    const FMDeflatedEntry* contents = nullptr;
 };
 
 // Builds a zip archive of the sources, in their order (a folder's contents sorted by name),

@@ -229,29 +229,6 @@ TEST(ZLZipArchive, ZipFilesPutsEachItemAtTheTopLevelInListOrder)
                                                                           {"timeline.json", "{}"}}));
 }
 
-// Bytes deflated ahead (while the disk takes the file) must give the very archive that
-// deflating the file itself gives: the same compressed bytes, sizes, checksum and header.
-TEST(ZLZipArchive, AnEntryDeflatedAheadGivesTheSameArchiveAsItsFile)
-{
-    const std::string root = ZellTest::MakeTestFolder("zip-deflated-ahead");
-    std::string text;
-    for (int i = 0; text.size() < 600000; ++i)
-        text += "{ \"title\" : \"Event " + std::to_string(i * 7919 % 100003) + "\" },\n";
-    for (const std::string& bytes : {std::string(), std::string("{}"), text}) {
-        const std::string file = root + "/timeline.json";
-        PutFile(file, bytes);
-        PutFile(root + "/photo.png", "png");
-        FMDeflatedEntry deflated;
-        ASSERT_TRUE(DeflateZipEntry(bytes, deflated));
-        EXPECT_EQ(deflated.size, bytes.size());
-        std::string fromFile;
-        std::string fromBytes;
-        ASSERT_TRUE(BuildZipArchive({{root + "/photo.png", "photo.png"}, {file, "timeline.json"}}, fromFile));
-        ASSERT_TRUE(BuildZipArchive({{root + "/photo.png", "photo.png"}, {file, "timeline.json", &deflated}}, fromBytes));
-        EXPECT_TRUE(fromFile == fromBytes) << bytes.size() << " bytes";
-    }
-}
-
 TEST(ZLZipArchive, AnArchiveThatCannotBeWrittenWholeKeepsTheEarlierOne)
 {
     HookReset reset;
