@@ -59,7 +59,7 @@ declare -A fuzz_runs=(
   [XmlFuzz]=10000 [CsvImportWindowFuzz]=40 [CaseFileFuzz]=300 [LinkUrlFuzz]=10000
   [PageTextFuzz]=10000 [ScrivenerProjectFuzz]=1000 [UlyssesSheetContentFuzz]=10000
   [UlyssesListingFuzz]=1000
-  [WebResponderFuzz]=300 [WindowPageFuzz]=200 [ScrivenerBinderFuzz]=1500
+  [WebResponderFuzz]=300 [WindowPageFuzz]=200 [ScrivenerBinderFuzz]=1500 [StyledJsonFuzz]=10000
 )
 
 # The same addresses on every run, so that what is ordered or hashed by address is walked the
