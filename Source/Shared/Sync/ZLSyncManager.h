@@ -141,6 +141,9 @@ public:
     // The project's current id of an item id (the Ulysses project may have given the item a
     // new one since the page saw it); the id itself without a project.
     std::string CurrentItemId(const std::string& itemId) const;
+    // The item of that id (by its current id) with its parent's id and its index there; null
+    // without a project or such an item.
+    ZLSyncItem* LocateSyncItem(const std::string& itemId, std::string& parentId, int& index) const;
 
     // ---- Settings dialog (ZLSyncManagerSettings.cpp) ----
     // One row per timeline field (title, colour, range starts and ends, properties, roles,

@@ -37,6 +37,11 @@ std::string ZLSyncManager::CurrentItemId(const std::string& itemId) const
     return project ? project->GetCurrentItemId(itemId) : itemId;
 }
 
+ZLSyncItem* ZLSyncManager::LocateSyncItem(const std::string& itemId, std::string& parentId, int& index) const
+{
+    return project ? project->GetItemLocation(CurrentItemId(itemId), parentId, index) : nullptr;
+}
+
 // ---- Links ----
 
 void ZLSyncManager::LinkEventAndItem(const FMLibrary::Guid& eventId, const std::string& itemId, bool writeValues,

@@ -158,11 +158,9 @@ void ZLSyncManager::RenameSyncItem(const std::string& itemId, const std::string&
 
 void ZLSyncManager::MoveSyncItem(const std::string& itemId, const std::string& parentId, int index)
 {
-    if (!project)
-        return;
     std::string oldParentId;
     int oldIndex = -1;
-    ZLSyncItem* item = project->GetItemLocation(CurrentItemId(itemId), oldParentId, oldIndex);
+    ZLSyncItem* item = LocateSyncItem(itemId, oldParentId, oldIndex);
     if (!item)
         return;
     const std::string id = item->GetId();
@@ -172,11 +170,9 @@ void ZLSyncManager::MoveSyncItem(const std::string& itemId, const std::string& p
 
 void ZLSyncManager::MoveSyncItemToTrash(const std::string& itemId)
 {
-    if (!project)
-        return;
     std::string oldParentId;
     int oldIndex = -1;
-    ZLSyncItem* item = project->GetItemLocation(CurrentItemId(itemId), oldParentId, oldIndex);
+    ZLSyncItem* item = LocateSyncItem(itemId, oldParentId, oldIndex);
     if (!item)
         return;
     const std::string id = item->GetId();
@@ -206,11 +202,9 @@ void ZLSyncManager::RestoreSyncItemFromTrash(const std::string& itemId, const st
 
 void ZLSyncManager::DeleteSyncItem(const std::string& itemId)
 {
-    if (!project)
-        return;
     std::string parentId;
     int index = -1;
-    ZLSyncItem* item = project->GetItemLocation(CurrentItemId(itemId), parentId, index);
+    ZLSyncItem* item = LocateSyncItem(itemId, parentId, index);
     if (!item)
         return;
     const std::string id = item->GetId();

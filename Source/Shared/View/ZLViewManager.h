@@ -131,7 +131,7 @@ public:
     void FillEventRecord(const ZLEvent* event);
     void FillDescendantRecords(const ZLEvent* event);
     void UpdateEventTitle(const ZLEvent* event);
-    void UpdateEventDisplayId(const ZLEvent* event);
+    ZLEventUpdates& UpdateEventDisplayId(const ZLEvent* event);
     void UpdateEventColor(const ZLEvent* event);
     void UpdateEventPriority(const ZLEvent* event);
     void UpdateEventFaded(const ZLEvent* event);
@@ -144,7 +144,7 @@ public:
     void UpdateEventLinks(const ZLEvent* event);
     void UpdateEventAttachments(const ZLEvent* event);
     void UpdateEventImage(const ZLEvent* event);
-    void UpdateEventDependencies(const ZLEvent* event);
+    void UpdateEventDependencies(ZLEventUpdates& record, const ZLEvent* event);
     // The entity's age at the event: after its end, before its start, or within its life.
     void SetRelationshipAges(ZLRelationshipUpdates& entry, const ZLRangePosition* start,
                              const ZLRangePosition* end, const ZLRangePosition* at) const;

@@ -46,24 +46,15 @@ std::string ColorText(const ZLEvent* event)
 
 void ZLViewManager::ObservableChanged(ZLEvent* event, ZLEventKeys key)
 {
-    // Renumbering after a paste can change thousands of display ids at once: each fills its
-    // record in one look-up, with what the general path below would give it.
-    if (key == ZLEventKeys::DisplayId && !(filterApplied && currentFilter)) {
-        ZLEventUpdates& record = GetEventRecord(event);
-        record.displayId = event->GetDisplayId();
-        record.displayIdChanged = true;
-        FillEventDependencies(record, event);
-        record.dependenciesChanged = true;
-        displayIdsNeedRenumbering = true;
-        updatePending = true;
-        return;
-    }
+    // The event's own record when a handler has already found it.
+    ZLEventUpdates* ownRecord = nullptr;
     switch (key) {
     case ZLEventKeys::Title:
         UpdateEventTitle(event);
         break;
     case ZLEventKeys::DisplayId:
-        UpdateEventDisplayId(event);
+        // Renumbering after a paste changes thousands of ids at once: one look-up each.
+        ownRecord = &UpdateEventDisplayId(event);
         break;
     case ZLEventKeys::Color:
         UpdateEventColor(event);
@@ -105,7 +96,7 @@ void ZLViewManager::ObservableChanged(ZLEvent* event, ZLEventKeys key)
     default:
         break;
     }
-    UpdateEventDependencies(event);
+    UpdateEventDependencies(ownRecord ? *ownRecord : GetEventRecord(event), event);
     if (filterApplied && currentFilter) {
         ZLEventUpdates& record = GetEventRecord(event);
         record.filterResult = currentFilter->Matches(event);
@@ -191,11 +182,12 @@ void ZLViewManager::UpdateEventTitle(const ZLEvent* event)
     displayIdsNeedRenumbering = true;
 }
 
-void ZLViewManager::UpdateEventDisplayId(const ZLEvent* event)
+ZLEventUpdates& ZLViewManager::UpdateEventDisplayId(const ZLEvent* event)
 {
     ZLEventUpdates& record = GetEventRecord(event);
     record.displayId = event->GetDisplayId();
     record.displayIdChanged = true;
+    return record;
 }
 
 void ZLViewManager::UpdateEventColor(const ZLEvent* event)
@@ -445,9 +437,8 @@ void ZLViewManager::FillEventLinks(ZLEventUpdates& record, const ZLEvent* event)
     }
 }
 
-void ZLViewManager::UpdateEventDependencies(const ZLEvent* event)
+void ZLViewManager::UpdateEventDependencies(ZLEventUpdates& record, const ZLEvent* event)
 {
-    ZLEventUpdates& record = GetEventRecord(event);
     FillEventDependencies(record, event);
     record.dependenciesChanged = true;
     displayIdsNeedRenumbering = true;

@@ -2,6 +2,7 @@
 #include <ostream>
 
 #include "App/Document/ZLMACDocument.h"
+#include "App/Program/ZLCliOptions.h"
 #include "App/Program/ZLCliVerb.h"
 
 namespace {
@@ -21,18 +22,8 @@ public:
 
     bool parseArguments(const std::vector<std::string>& arguments, std::string& problem) override
     {
-        bool afterSeparator = false;
-        for (const std::string& argument : arguments) {
-            if (!afterSeparator && argument == "--") {
-                afterSeparator = true;
-                continue;
-            }
-            if (!afterSeparator && argument.size() > 1 && argument.front() == '-') {
-                problem = "unrecognised option '" + argument + "'";
-                return false;
-            }
-            m_files.push_back(argument);
-        }
+        if (!ZLCliPositionalArguments(arguments, m_files, problem))
+            return false;
         if (m_files.empty()) {
             problem = "no file given";
             return false;

@@ -62,3 +62,23 @@ struct ZLCliOptions {
         return true;
     }
 };
+
+// The arguments of a verb that takes no options, in order ("--" ends the options, so a file
+// may begin with "-"). False, with the problem, for any option.
+inline bool ZLCliPositionalArguments(const std::vector<std::string>& arguments, std::vector<std::string>& positional,
+                                     std::string& problem)
+{
+    bool afterSeparator = false;
+    for (const std::string& argument : arguments) {
+        if (!afterSeparator && argument == "--") {
+            afterSeparator = true;
+            continue;
+        }
+        if (!afterSeparator && argument.size() > 1 && argument.front() == '-') {
+            problem = "unrecognised option '" + argument + "'";
+            return false;
+        }
+        positional.push_back(argument);
+    }
+    return true;
+}

@@ -7,6 +7,7 @@
 #include <json/value.h>
 
 #include "App/Document/ZLMACDocument.h"
+#include "App/Program/ZLCliOptions.h"
 #include "App/Program/ZLCliVerb.h"
 #include "Bridge/ZLBRGDocumentBridge.h"
 #include "Library/FMStringUtilities.h"
@@ -118,18 +119,8 @@ public:
     bool parseArguments(const std::vector<std::string>& arguments, std::string& problem) override
     {
         std::vector<std::string> positional;
-        bool afterSeparator = false;
-        for (const std::string& argument : arguments) {
-            if (!afterSeparator && argument == "--") {
-                afterSeparator = true;
-                continue;
-            }
-            if (!afterSeparator && argument.size() > 1 && argument.front() == '-') {
-                problem = "unrecognised option '" + argument + "'";
-                return false;
-            }
-            positional.push_back(argument);
-        }
+        if (!ZLCliPositionalArguments(arguments, positional, problem))
+            return false;
         if (positional.size() != 2) {
             problem = positional.size() < 2 ? "a timeline FILE and a PROJECT are needed" : "too many arguments";
             return false;

@@ -498,10 +498,10 @@ std::string ZLScrivenerProject::SynopsisFile(const ZLSyncItem& item, bool lookIn
 
 Package::EntryState ZLScrivenerProject::InspectFolder(const std::string& folder) const
 {
-    const std::string prefix = std::string(Layout::kDataFolder) + "/";
-    if (itemFolders && folder.size() > prefix.size() && folder.compare(0, prefix.size(), prefix) == 0 &&
-        folder.find('/', prefix.size()) == std::string::npos)
-        return itemFolders->StateOf(folder.substr(prefix.size()));
+    const std::string_view data = Layout::kDataFolder;
+    if (itemFolders && folder.size() > data.size() + 1 && folder.compare(0, data.size(), data) == 0 &&
+        folder[data.size()] == '/' && folder.find('/', data.size() + 1) == std::string::npos)
+        return itemFolders->StateOf(folder.substr(data.size() + 1));
     return Package::InspectBelow(path, folder);
 }
 
