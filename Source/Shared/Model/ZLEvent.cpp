@@ -237,16 +237,29 @@ void ZLEvent::OnChildrenChanged()
     for (ZLRangeProperty* rangeProperty : rangeProperties)
         ApplyDependencies(rangeProperty);
 
-    for (ZLProperty* property : PropertiesOf(*this))
-        RecalculateValue(property);
-
-    std::vector<ZLEvent*> children;
-    for (const auto& [id, child] : GetChildren())
-        children.push_back(child);
-    for (ZLEvent* child : children) {
-        for (ZLProperty* property : PropertiesOf(*child))
-            RecalculateValue(property);
+    // Each rolled-up property once, this event's own first, then the ones only children hold,
+    // in the order first met. A roll-up reads the children only, so a repeat would give the
+    // same value; and one walk over the children, without a copy of them, stays cheap when
+    // there are tens of thousands.
+    std::vector<ZLProperty*> rolledUp;
+    for (ZLProperty* property : PropertiesOf(*this)) {
+        if (property->GetCalculateFromChildren() &&
+            std::find(rolledUp.begin(), rolledUp.end(), property) == rolledUp.end())
+            rolledUp.push_back(property);
     }
+    const std::size_t own = rolledUp.size();
+    for (std::size_t i = 0; i < own; ++i)
+        RecalculateValue(rolledUp[i]);
+    for (const auto& [id, child] : GetChildren()) {
+        for (const auto& [propertyId, value] : child->GetValues()) {
+            ZLProperty* property = value->GetProperty();
+            if (property && property->GetCalculateFromChildren() &&
+                std::find(rolledUp.begin(), rolledUp.end(), property) == rolledUp.end())
+                rolledUp.push_back(property);
+        }
+    }
+    for (std::size_t i = own; i < rolledUp.size(); ++i)
+        RecalculateValue(rolledUp[i]);
 }
 
 // ---- Reading ----

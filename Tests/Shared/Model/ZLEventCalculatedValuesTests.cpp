@@ -143,6 +143,43 @@ TEST_F(CalculatedValues, AChangeClimbsToTheTopAndOneUndoPutsItBack)
     EXPECT_EQ(ValueText(leaf, cost), "<none>");
 }
 
+// Children joining in one batch roll up once at its end, the parent's own properties and
+// the ones only its children hold alike; one undo puts the parent's values back.
+TEST_F(CalculatedValues, ChildrenJoiningInOneBatchRollUpEveryPropertyTheyHold)
+{
+    ZLProperty* cost = Add(MakeProperty(Number, "sum", true));
+    ZLProperty* done = Add(MakeProperty(Boolean, "any", true));
+    ZLProperty* most = Add(MakeProperty(Decimal, "max", true));
+    ZLProperty* plain = Add(MakeProperty(Number, "sum", false));
+    ZLEvent* parent = t.AddEvent("Parent", 0, 1);
+    t.Step([&] { Set(parent, cost, FMData(100)); });
+    std::vector<Guid> ids;
+    for (int i = 1; i <= 3; ++i) {
+        ZLEvent* child = t.AddEvent("Child", i, 1);
+        t.Step([&] {
+            Set(child, cost, FMData(i));
+            Set(child, plain, FMData(i));
+            if (i == 2)
+                Set(child, done, FMData(true));
+            if (i != 2)
+                Set(child, most, FMData(i * 1.5));
+        });
+        ids.push_back(child->GetId());
+    }
+
+    t.Step([&] { t.timeline->SetEventsParent(ids, parent->GetId(), false); });
+    EXPECT_EQ(ValueText(parent, cost), "6");
+    EXPECT_EQ(ValueText(parent, done), "1");
+    EXPECT_EQ(ValueText(parent, most), "4.500000");
+    EXPECT_EQ(ValueText(parent, plain), "<none>");
+
+    t.manager.Undo();
+    EXPECT_TRUE(parent->GetChildren().empty());
+    EXPECT_EQ(ValueText(parent, cost), "100");
+    EXPECT_EQ(ValueText(parent, done), "<none>");
+    EXPECT_EQ(ValueText(parent, most), "<none>");
+}
+
 TEST_F(CalculatedValues, FadingFollowsTheFadingValue)
 {
     ZLProperty* progress = Add(MakeProperty(Percentage, "", false, true));
