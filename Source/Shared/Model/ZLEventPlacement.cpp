@@ -161,7 +161,8 @@ void ZLEvent::ApplyDependencies(ZLRangeProperty* rangeProperty)
     const FMLibrary::Guid rangePropertyId = rangeProperty->GetId();
 
     // The latest of the predecessors' points plus offsets; the earlier dependency wins a tie.
-    const DependencyList predecessors = GetPredecessorDependencies(rangePropertyId);
+    // Read in place: nothing in the loop changes the list.
+    const DependencyList& predecessors = ListFor(predecessorDependencies, rangePropertyId);
     if (!predecessors.empty()) {
         std::unique_ptr<ZLRangePosition> kept;
         for (ZLEventDependency* dependency : predecessors) {
@@ -198,7 +199,7 @@ void ZLEvent::ApplyDependencies(ZLRangeProperty* rangeProperty)
     }
     if (!earliest || !latest)
         return;
-    if (GetPredecessorDependencies(rangePropertyId).empty())
+    if (ListFor(predecessorDependencies, rangePropertyId).empty())
         SetStart(std::move(earliest), rangeProperty, false);
     const ZLRangeValue* own = PlacedValue(*this, rangeProperty);
     if (!own)
@@ -213,7 +214,8 @@ void ZLEvent::SetStart(std::unique_ptr<ZLRangePosition> position, ZLRangePropert
         return;
 
     // A child never starts before a parent that its predecessors place.
-    if (ZLEvent* parent = GetParent(); parent && !parent->GetPredecessorDependencies(rangeProperty).empty()) {
+    ZLEvent* parent = GetParent();
+    if (parent && !ListFor(parent->predecessorDependencies, IdOf(rangeProperty)).empty()) {
         const ZLRangeValue* parentValue = PlacedValue(*parent, rangeProperty);
         if (parentValue && position->GetValue() < parentValue->GetPosition()->GetValue())
             position = rangeProperty->CopyPosition(parentValue->GetPosition());
@@ -285,10 +287,11 @@ void ZLEvent::ShiftChildren(const ZLRangeSpan* offset, ZLRangeProperty* rangePro
         return;
     const FMLibrary::Guid rangePropertyId = rangeProperty->GetId();
     std::vector<ZLEvent*> children;
+    children.reserve(GetChildren().size());
     for (const auto& [id, child] : GetChildren())
         children.push_back(child);
     for (ZLEvent* child : children) {
-        if (!child->GetPredecessorDependencies(rangePropertyId).empty())
+        if (!ListFor(child->predecessorDependencies, rangePropertyId).empty())
             continue;
         const ZLRangeValue* value = PlacedValue(*child, rangeProperty);
         if (!value)
