@@ -775,7 +775,7 @@ constexpr std::array<uint8_t, 256> MakeBase64Reverse()
 }
 constexpr std::array<uint8_t, 256> kBase64Reverse = MakeBase64Reverse();
 
-size_t Base64EncodedLength(size_t n)
+constexpr size_t Base64EncodedLength(size_t n)
 {
     return (n + 2) / 3 * 4;
 }
@@ -874,12 +874,22 @@ std::string Base64Encode(std::string_view bytes)
 {
     std::string result;
     try {
-        result.resize(Base64EncodedLength(bytes.size()));
+        result.reserve(Base64EncodedLength(bytes.size()));
     } catch (const std::bad_alloc&) {
         ReportOutOfMemory(kEncodeMemoryLine);
         return {};
     }
-    Base64EncodeInto(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), result.data());
+    // Encoded a slice at a time through a small buffer and appended: sizing the text first
+    // would fill a page update of megabytes with zeros only to write over them. A slice is
+    // whole groups of three, so only the last one can end in padding.
+    constexpr size_t kSliceBytes = 3 * 1024;
+    char slice[Base64EncodedLength(kSliceBytes)];
+    const auto* input = reinterpret_cast<const uint8_t*>(bytes.data());
+    for (size_t done = 0; done < bytes.size(); done += kSliceBytes) {
+        const size_t length = std::min(kSliceBytes, bytes.size() - done);
+        Base64EncodeInto(input + done, length, slice);
+        result.append(slice, Base64EncodedLength(length));
+    }
     return result;
 }
 

@@ -234,5 +234,11 @@ void ZLTimeline::RenumberDisplayIds()
         text = std::to_string(number++);
         CollectDisplayIds(event, text, axisId, changes);
     }
+    // Given in Guid order: the view files each change under the event's Guid, and thousands
+    // of changes filed in that order find their places warm instead of each starting cold.
+    // Every event changes once, so the order changes nothing else.
+    std::sort(changes.begin(), changes.end(), [](const DisplayIdChange& a, const DisplayIdChange& b) {
+        return a.event->GetId() < b.event->GetId();
+    });
     ApplyDisplayIds(changes);
 }
