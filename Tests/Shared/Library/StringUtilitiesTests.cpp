@@ -446,6 +446,25 @@ TEST(StringUtilitiesTests, Base64MatchesTheStandardVectors)
     EXPECT_EQ(Base64Decode(Base64Encode(all)), all);
 }
 
+// Long texts are encoded piece by piece: every length around a piece's end, padded or not,
+// gives what encoding the whole buffer at once gives.
+TEST(StringUtilitiesTests, Base64OfLongTextsMatchesTheOnePassBufferForm)
+{
+    std::string text;
+    for (int i = 0; i < 9300; ++i)
+        text += static_cast<char>((i * 7919) & 0xFF);
+    for (std::size_t length : {3071u, 3072u, 3073u, 3074u, 6143u, 6144u, 6145u, 9215u, 9216u, 9217u, 9300u}) {
+        const std::string plain = text.substr(0, length);
+        uint32_t encodedLength = 0;
+        auto expected = Base64EncodeBuffer(reinterpret_cast<const uint8_t*>(plain.data()),
+                                           static_cast<uint32_t>(length), encodedLength);
+        ASSERT_TRUE(expected);
+        const std::string encoded = Base64Encode(plain);
+        EXPECT_EQ(encoded, std::string(reinterpret_cast<const char*>(expected.get()), encodedLength)) << length;
+        EXPECT_EQ(Base64Decode(encoded), plain) << length;
+    }
+}
+
 TEST(StringUtilitiesTests, Base64DecodesMalformedInputWithinBounds)
 {
     testing::internal::CaptureStdout();
