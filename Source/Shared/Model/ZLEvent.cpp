@@ -437,14 +437,24 @@ bool ZLEvent::CompareByStart(const ZLEvent* a, const ZLEvent* b, const FMLibrary
 
 void ZLEvent::SortByStart(std::vector<ZLEvent*>& events, const FMLibrary::Guid& rangePropertyId)
 {
-    std::vector<std::pair<StartKey, ZLEvent*>> keyed;
+    // Equal keys keep their given order through the index, as a stable sort would keep it,
+    // without the stable sort's buffer and merging.
+    struct Keyed {
+        StartKey key;
+        std::size_t index;
+        ZLEvent* event;
+    };
+    std::vector<Keyed> keyed;
     keyed.reserve(events.size());
-    for (ZLEvent* event : events)
-        keyed.emplace_back(StartKeyOf(event, rangePropertyId), event);
-    std::stable_sort(keyed.begin(), keyed.end(),
-                     [](const auto& a, const auto& b) { return StartKeyLess(a.first, b.first); });
+    for (std::size_t i = 0; i < events.size(); ++i)
+        keyed.push_back({StartKeyOf(events[i], rangePropertyId), i, events[i]});
+    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        if (StartKeyLess(a.key, b.key))
+            return true;
+        return !StartKeyLess(b.key, a.key) && a.index < b.index;
+    });
     for (std::size_t i = 0; i < keyed.size(); ++i)
-        events[i] = keyed[i].second;
+        events[i] = keyed[i].event;
 }
 
 void ZLEvent::SetDisplayId(const std::string& text, const FMLibrary::Guid& rangePropertyId)

@@ -240,6 +240,25 @@ TEST_F(Event, CompareByStartOrdersByStartEndAndTitleBytes)
     EXPECT_FALSE(ZLEvent::CompareByStart(longOne, shortOne, pages));
 }
 
+// Events equal in start, end and title keep the order they were given in, in a list long
+// enough to be sorted by more than insertion, mixed with ones that do move.
+TEST_F(Event, SortByStartKeepsTheGivenOrderOfEqualEvents)
+{
+    const Guid& pages = EventTimeline::kPagesId;
+    std::vector<ZLEvent*> given;
+    for (int i = 0; i < 120; ++i)
+        given.push_back(t.AddEvent(i % 3 == 0 ? "Twin" : "Other " + std::to_string(i), i % 3 == 0 ? 7 : 200 - i, 2));
+    for (int pass = 0; pass < 2; ++pass) {
+        std::vector<ZLEvent*> expected = given;
+        std::stable_sort(expected.begin(), expected.end(),
+                         [&](const ZLEvent* a, const ZLEvent* b) { return ZLEvent::CompareByStart(a, b, pages); });
+        std::vector<ZLEvent*> sorted = given;
+        ZLEvent::SortByStart(sorted, pages);
+        EXPECT_EQ(sorted, expected) << pass;
+        std::reverse(given.begin(), given.end());
+    }
+}
+
 TEST_F(Event, DisplayIdsNumberTheChildrenInStartOrder)
 {
     const Guid& pages = EventTimeline::kPagesId;

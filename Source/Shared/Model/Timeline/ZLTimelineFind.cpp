@@ -222,12 +222,14 @@ void ZLTimeline::RenumberDisplayIds()
 {
     const Guid axisId = FirstRangePropertyId(*this);
     std::vector<ZLEvent*> topLevel;
+    topLevel.reserve(GetEvents().size());
     for (const auto& [id, event] : GetEvents()) {
         if (!event->GetParent())
             topLevel.push_back(event);
     }
     ZLEvent::SortByStart(topLevel, axisId);
     std::vector<DisplayIdChange> changes;
+    changes.reserve(GetEvents().size());
     std::string text;
     int number = 1;
     for (ZLEvent* event : topLevel) {
@@ -237,8 +239,15 @@ void ZLTimeline::RenumberDisplayIds()
     // Given in Guid order: the view files each change under the event's Guid, and thousands
     // of changes filed in that order find their places warm instead of each starting cold.
     // Every event changes once, so the order changes nothing else.
-    std::sort(changes.begin(), changes.end(), [](const DisplayIdChange& a, const DisplayIdChange& b) {
-        return a.event->GetId() < b.event->GetId();
-    });
-    ApplyDisplayIds(changes);
+    // The Guids are read once: comparing through the events would fetch two of them each time.
+    std::vector<std::pair<Guid, std::size_t>> order;
+    order.reserve(changes.size());
+    for (std::size_t i = 0; i < changes.size(); ++i)
+        order.emplace_back(changes[i].event->GetId(), i);
+    std::sort(order.begin(), order.end());
+    std::vector<DisplayIdChange> ordered;
+    ordered.reserve(changes.size());
+    for (const auto& [id, index] : order)
+        ordered.push_back(std::move(changes[index]));
+    ApplyDisplayIds(ordered);
 }
