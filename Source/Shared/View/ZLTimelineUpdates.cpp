@@ -4,6 +4,7 @@
 #include <json/writer.h>
 
 #include <algorithm>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <string_view>
@@ -107,6 +108,7 @@ public:
     CompactObject(const CompactObject&) = delete;
     CompactObject& operator=(const CompactObject&) = delete;
 
+    // A name from the data, escaped as needed.
     std::string& Key(std::string_view name)
     {
         if (!first) {
@@ -117,11 +119,35 @@ public:
         out += ':';
         return out;
     }
-    void Text(std::string_view name, std::string_view value) { AppendQuoted(Key(name), value); }
-    void Text(std::string_view name, const Guid& value) { AppendQuoted(Key(name), value); }
-    void Integer(std::string_view name, std::int64_t value) { Key(name) += std::to_string(value); }
-    void Real(std::string_view name, double value) { Key(name) += Json::valueToString(value); }
-    void Boolean(std::string_view name, bool value) { Key(name) += value ? "true" : "false"; }
+    // A member name written in this file: plain ASCII letters, with nothing to escape, so it
+    // goes in whole without being looked through (thousands of records, a dozen names each).
+    template <std::size_t N>
+    std::string& Key(const char (&name)[N])
+    {
+        char quoted[N + 3];
+        std::size_t length = 0;
+        if (!first) {
+            quoted[length++] = ',';
+        }
+        first = false;
+        quoted[length++] = '"';
+        std::memcpy(quoted + length, name, N - 1);
+        length += N - 1;
+        quoted[length++] = '"';
+        quoted[length++] = ':';
+        out.append(quoted, length);
+        return out;
+    }
+    template <class Name>
+    void Text(const Name& name, std::string_view value) { AppendQuoted(Key(name), value); }
+    template <class Name>
+    void Text(const Name& name, const Guid& value) { AppendQuoted(Key(name), value); }
+    template <class Name>
+    void Integer(const Name& name, std::int64_t value) { Key(name) += std::to_string(value); }
+    template <class Name>
+    void Real(const Name& name, double value) { Key(name) += Json::valueToString(value); }
+    template <class Name>
+    void Boolean(const Name& name, bool value) { Key(name) += value ? "true" : "false"; }
 
 private:
     std::string& out;
