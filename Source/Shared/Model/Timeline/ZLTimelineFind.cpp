@@ -42,13 +42,21 @@ struct DisplayIdChange {
     std::string displayId;
 };
 
+// The changes found so far, and beside each its event's Guid and its place among them, read
+// while the event is at hand so that ordering them by Guid fetches no event again.
+struct FoundDisplayIds {
+    std::vector<DisplayIdChange> changes;
+    std::vector<std::pair<Guid, std::size_t>> order;
+};
+
 // What ZLEvent::SetDisplayId would change on the event and its descendants, in the order it
 // would change them, without changing anything yet.
-void CollectDisplayIds(ZLEvent* event, const std::string& text, const Guid& axisId,
-                       std::vector<DisplayIdChange>& changes)
+void CollectDisplayIds(ZLEvent* event, const std::string& text, const Guid& axisId, FoundDisplayIds& found)
 {
-    if (text != event->GetDisplayId())
-        changes.push_back({event, text});
+    if (text != event->GetDisplayId()) {
+        found.order.emplace_back(event->GetId(), found.changes.size());
+        found.changes.push_back({event, text});
+    }
     if (event->GetChildren().empty())
         return;
     std::vector<ZLEvent*> children;
@@ -58,7 +66,7 @@ void CollectDisplayIds(ZLEvent* event, const std::string& text, const Guid& axis
     ZLEvent::SortByStart(children, axisId);
     int number = 1;
     for (ZLEvent* child : children)
-        CollectDisplayIds(child, text + "." + std::to_string(number++), axisId, changes);
+        CollectDisplayIds(child, text + "." + std::to_string(number++), axisId, found);
 }
 
 // Gives each event its display id in order, each notifying as the setter does. A renumbering
@@ -228,26 +236,22 @@ void ZLTimeline::RenumberDisplayIds()
             topLevel.push_back(event);
     }
     ZLEvent::SortByStart(topLevel, axisId);
-    std::vector<DisplayIdChange> changes;
-    changes.reserve(GetEvents().size());
+    FoundDisplayIds found;
+    found.changes.reserve(GetEvents().size());
+    found.order.reserve(GetEvents().size());
     std::string text;
     int number = 1;
     for (ZLEvent* event : topLevel) {
         text = std::to_string(number++);
-        CollectDisplayIds(event, text, axisId, changes);
+        CollectDisplayIds(event, text, axisId, found);
     }
     // Given in Guid order: the view files each change under the event's Guid, and thousands
     // of changes filed in that order find their places warm instead of each starting cold.
     // Every event changes once, so the order changes nothing else.
-    // The Guids are read once: comparing through the events would fetch two of them each time.
-    std::vector<std::pair<Guid, std::size_t>> order;
-    order.reserve(changes.size());
-    for (std::size_t i = 0; i < changes.size(); ++i)
-        order.emplace_back(changes[i].event->GetId(), i);
-    std::sort(order.begin(), order.end());
+    std::sort(found.order.begin(), found.order.end());
     std::vector<DisplayIdChange> ordered;
-    ordered.reserve(changes.size());
-    for (const auto& [id, index] : order)
-        ordered.push_back(std::move(changes[index]));
+    ordered.reserve(found.changes.size());
+    for (const auto& [id, index] : found.order)
+        ordered.push_back(std::move(found.changes[index]));
     ApplyDisplayIds(ordered);
 }
