@@ -75,10 +75,16 @@ void CollectDisplayIds(ZLEvent* event, const std::string& text, const Guid& axis
 // way), instead of one item each.
 void ApplyDisplayIds(const std::vector<DisplayIdChange>& changes)
 {
+    constexpr std::size_t kFetchAhead = 8;
     FMLibrary::FMUndoManager* manager = nullptr;
     ZLEvent* registrar = nullptr;
     std::vector<DisplayIdChange> previous;
-    for (const DisplayIdChange& change : changes) {
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        // The events lie scattered in memory and each change waits on its event: asking for
+        // one a few changes ahead lets those waits overlap.
+        if (i + kFetchAhead < changes.size())
+            __builtin_prefetch(changes[i + kFetchAhead].event);
+        const DisplayIdChange& change = changes[i];
         ZLEvent* event = change.event;
         FMLibrary::FMUndoManager* eventManager = event->GetUndoManager();
         const bool recording = event->IsRecordingUndo() && eventManager;
