@@ -31,6 +31,11 @@ public:
                 return;
             }
         }
+        // Records are watched under a few keys at once (an event by itself under three):
+        // room for those in one step instead of growing one entry at a time.
+        if (observers.capacity() == 0) {
+            observers.reserve(kFirstCapacity);
+        }
         observers.push_back(Entry{key, observer});
     }
 
@@ -94,6 +99,8 @@ private:
     __attribute__((no_sanitize("vptr")))
 #endif
     T* Self() { return static_cast<T*>(this); }
+
+    static constexpr std::size_t kFirstCapacity = 4;
 
     std::vector<Entry> observers;
 };

@@ -78,10 +78,13 @@ void ZLEvent::FinishInit()
 
 namespace {
 
-// Leaves the values no longer held and starts listening to the newly held ones.
+// Leaves the values no longer held and starts listening to the newly held ones. The list of
+// held values becomes the observed list itself, without a copy.
 template <class Value, class Keys, class Observer>
-void SyncObserved(std::vector<Value*>& observed, const std::vector<Value*>& held, Observer* observer)
+void SyncObserved(std::vector<Value*>& observed, std::vector<Value*>&& held, Observer* observer)
 {
+    if (held == observed)
+        return;
     for (Value* value : observed) {
         if (std::find(held.begin(), held.end(), value) == held.end())
             value->RemoveObserver(observer);
@@ -92,7 +95,7 @@ void SyncObserved(std::vector<Value*>& observed, const std::vector<Value*>& held
         value->AddObserver(observer, Keys::Position);
         value->AddObserver(observer, Keys::Span);
     }
-    observed = held;
+    observed = std::move(held);
 }
 
 }  // namespace
@@ -107,8 +110,9 @@ void ZLEvent::ObserveHeldRangeValues()
         else if (auto* integer = dynamic_cast<ZLIntegerRangeValue*>(value))
             integers.push_back(integer);
     }
-    SyncObserved<ZLDateRangeValue, ZLDateRangeValueKeys>(observedDateRangeValues, dates, this);
-    SyncObserved<ZLIntegerRangeValue, ZLIntegerRangeValueKeys>(observedIntegerRangeValues, integers, this);
+    SyncObserved<ZLDateRangeValue, ZLDateRangeValueKeys>(observedDateRangeValues, std::move(dates), this);
+    SyncObserved<ZLIntegerRangeValue, ZLIntegerRangeValueKeys>(observedIntegerRangeValues, std::move(integers),
+                                                               this);
 }
 
 void ZLEvent::StopObservingRangeValues()
