@@ -53,6 +53,12 @@ public:
     static std::unique_ptr<ZLEvent> FromJson(const Json::Value& json, ZLTimeline* timeline,
                                              const std::string& documentPath, const std::string& attachmentFolder,
                                              int fileVersion, ErrorReport& error);
+    // FromJson made together with its shared owner in one allocation, for the timeline reader,
+    // which shares every event it reads; null where FromJson gives null.
+    static std::shared_ptr<ZLEvent> SharedFromJson(const Json::Value& json, ZLTimeline* timeline,
+                                                   const std::string& documentPath,
+                                                   const std::string& attachmentFolder, int fileVersion,
+                                                   ErrorReport& error);
     static std::unique_ptr<ZLEvent> FromXml(const FMLibrary::FMXmlElement& element, ZLTimeline* timeline,
                                             const std::string& documentPath, const std::string& attachmentFolder,
                                             int fileVersion, ErrorReport& error);
@@ -208,6 +214,9 @@ protected:
     void FinishInit() override;
 
 private:
+    // Fills this new event from its JSON object (ZLEventCoding.cpp); false where the event is refused.
+    bool ReadJson(const Json::Value& json, ZLTimeline* timeline, const std::string& documentPath,
+                  const std::string& attachmentFolder, int fileVersion, ErrorReport& error);
     // Moves the observation to the range values held now: one replaced or removed (kept alive
     // by its undo item) is left at once, one brought back is heard again.
     void ObserveHeldRangeValues();

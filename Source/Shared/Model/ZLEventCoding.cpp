@@ -18,6 +18,7 @@
 #include "Model/Ranges/ZLRangeValue.h"
 #include "Model/Template/ZLTemplate.h"
 #include "Model/ZLAttachment.h"
+#include "Model/ZLEntity.h"
 #include "Model/ZLExternalLink.h"
 #include "Model/ZLJsonMembers.h"
 #include "Model/ZLNamedColor.h"
@@ -53,7 +54,8 @@ int ClampPriority(double priority)
 
 // Each range property of the template the file gave no value gets a zero one, so that
 // everything placing, drawing or filtering an event finds a value on every axis.
-void AddMissingRangeValues(Items<ZLRangeValue>& rangeValues, const ZLTimeline* timeline)
+template <class Holder>
+void AddMissingRangeValues(std::vector<Holder>& rangeValues, const ZLTimeline* timeline)
 {
     const ZLTemplate* metaTemplate = TemplateOf(timeline);
     if (metaTemplate == nullptr)
@@ -98,6 +100,26 @@ std::unique_ptr<ZLEvent> ZLEvent::FromJson(const Json::Value& json, ZLTimeline* 
                                            int fileVersion, ErrorReport& error)
 {
     auto event = std::make_unique<ZLEvent>();
+    if (!event->ReadJson(json, timeline, documentPath, attachmentFolder, fileVersion, error))
+        return nullptr;
+    return event;
+}
+
+std::shared_ptr<ZLEvent> ZLEvent::SharedFromJson(const Json::Value& json, ZLTimeline* timeline,
+                                                 const std::string& documentPath,
+                                                 const std::string& attachmentFolder, int fileVersion,
+                                                 ErrorReport& error)
+{
+    auto event = std::make_shared<ZLEvent>();
+    if (!event->ReadJson(json, timeline, documentPath, attachmentFolder, fileVersion, error))
+        return nullptr;
+    return event;
+}
+
+bool ZLEvent::ReadJson(const Json::Value& json, ZLTimeline* timeline, const std::string& documentPath,
+                       const std::string& attachmentFolder, int fileVersion, ErrorReport& error)
+{
+    ZLEvent* event = this;
     event->SetRecordUndo(false);
     // Every member found in one walk of the object; the others are kept for the writer.
     const Json::Value* members[std::size(kWrittenKeys)];
@@ -124,15 +146,16 @@ std::unique_ptr<ZLEvent> ZLEvent::FromJson(const Json::Value& json, ZLTimeline* 
         return error.Fail(kJsonCode, "Event does not have range value");
     if (rangeValueList->empty())
         return error.Fail(kJsonCode, "Event does not have valid value");
-    Items<ZLRangeValue> rangeValues;
-    rangeValues.reserve(rangeValueList->size());
+    // Each made together with its shared owner, as the event keeps it.
+    std::vector<std::shared_ptr<ZLRangeValue>> readRangeValues;
+    readRangeValues.reserve(rangeValueList->size());
     for (const Json::Value& element : *rangeValueList) {
-        auto rangeValue = ZLRangeValue::FromJson(element, timeline, fileVersion, error);
+        auto rangeValue = ZLRangeValue::SharedFromJson(element, timeline, fileVersion, error);
         if (!rangeValue)
             return error.Fail(kJsonCode, "Event has an invalid range value");
-        rangeValues.push_back(std::move(rangeValue));
+        readRangeValues.push_back(std::move(rangeValue));
     }
-    AddMissingRangeValues(rangeValues, timeline);
+    AddMissingRangeValues(readRangeValues, timeline);
 
     // The texts go straight into the fields of the new event, which nothing observes yet:
     // one copy out of the file's text instead of two.
@@ -194,23 +217,35 @@ std::unique_ptr<ZLEvent> ZLEvent::FromJson(const Json::Value& json, ZLTimeline* 
                 links.push_back(std::move(link));
         }
     }
-    Items<ZLRelationship> relationships;
+    // Straight into the fields, as SetRelationships files them (a later one for the same entity
+    // in the earlier one's place), each made together with its shared owner.
     if (const Json::Value* list = array(kRelationships)) {
         for (const Json::Value& element : *list) {
-            if (auto relationship = ZLRelationship::FromJson(element, timeline, event.get(), fileVersion, error))
-                relationships.push_back(std::move(relationship));
+            auto relationship = ZLRelationship::SharedFromJson(element, timeline, event, fileVersion, error);
+            if (!relationship)
+                continue;
+            const Guid key = relationship->GetEntity()->GetId();
+            relationship->SetUndoManager(GetUndoManager());
+            relationshipsView[key] = relationship.get();
+            relationships[key] = std::move(relationship);
         }
     }
-
-    event->SetRelationships(std::move(relationships));
+    NotifyObservers(ZLEventKeys::Relationships);
     event->SetValues(std::move(values));
-    event->SetRangeValues(std::move(rangeValues));
+    // As SetRangeValues files them: a later value on the same axis in the earlier one's place.
+    for (auto& rangeValue : readRangeValues) {
+        const Guid key = rangeValue->GetRangeProperty()->GetId();
+        rangeValue->SetUndoManager(GetUndoManager());
+        rangeValuesView[key] = rangeValue.get();
+        rangeValues[key] = std::move(rangeValue);
+    }
+    NotifyObservers(ZLEventKeys::RangeValues);
     event->tags = std::move(tags);
     event->SetExternalLinks(std::move(links));
     event->SetAttachments(std::move(attachments));
     event->FinishInit();
     event->SetRecordUndo(true);
-    return event;
+    return true;
 }
 
 std::unique_ptr<ZLEvent> ZLEvent::FromXml(const FMXmlElement& element, ZLTimeline* timeline,

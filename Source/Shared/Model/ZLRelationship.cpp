@@ -26,8 +26,8 @@ using FMLibrary::FMXmlElement;
 namespace {
 
 // Fills the read relationship and files it with its entity, which finds its events through it.
-std::unique_ptr<ZLRelationship> Finish(std::unique_ptr<ZLRelationship> relationship, ZLEvent* event,
-                                       ZLEntity* entity, ZLRole* role, float percentAllocated)
+template <class Holder>
+Holder Finish(Holder relationship, ZLEvent* event, ZLEntity* entity, ZLRole* role, float percentAllocated)
 {
     relationship->SetPercentAllocated(percentAllocated);
     relationship->SetEvent(event);
@@ -58,10 +58,13 @@ static_assert(std::ranges::is_sorted(kWrittenKeys), "in byte order, as the JSON 
 
 }
 
-std::unique_ptr<ZLRelationship> ZLRelationship::FromJson(const Json::Value& json, ZLTimeline* timeline,
-                                                         ZLEvent* event, int, ErrorReport& error)
+namespace {
+
+// The JSON reader over either owner of the new relationship.
+template <class Holder>
+Holder ReadJson(Holder relationship, const Json::Value& json, ZLTimeline* timeline, ZLEvent* event,
+                ErrorReport& error)
 {
-    auto relationship = std::make_unique<ZLRelationship>();
     relationship->SetRecordUndo(false);
     // Every member found in one walk of the object; the others are kept for the writer.
     const Json::Value* members[std::size(kWrittenKeys)];
@@ -93,6 +96,20 @@ std::unique_ptr<ZLRelationship> ZLRelationship::FromJson(const Json::Value& json
     double percentAllocated = 1.0;
     ZLJsonMembers::ReadDouble(percentMember, percentAllocated);
     return Finish(std::move(relationship), event, entity, role, static_cast<float>(percentAllocated));
+}
+
+}
+
+std::unique_ptr<ZLRelationship> ZLRelationship::FromJson(const Json::Value& json, ZLTimeline* timeline,
+                                                         ZLEvent* event, int, ErrorReport& error)
+{
+    return ReadJson(std::make_unique<ZLRelationship>(), json, timeline, event, error);
+}
+
+std::shared_ptr<ZLRelationship> ZLRelationship::SharedFromJson(const Json::Value& json, ZLTimeline* timeline,
+                                                               ZLEvent* event, int, ErrorReport& error)
+{
+    return ReadJson(std::make_shared<ZLRelationship>(), json, timeline, event, error);
 }
 
 std::unique_ptr<ZLRelationship> ZLRelationship::FromXml(const FMXmlElement& element, ZLTimeline* timeline,

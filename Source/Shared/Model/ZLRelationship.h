@@ -24,6 +24,10 @@ public:
     // Both drop a second relationship of one entity in one event, quietly: the first stays.
     static std::unique_ptr<ZLRelationship> FromJson(const Json::Value& json, ZLTimeline* timeline, ZLEvent* event,
                                                     int fileVersion, ErrorReport& error);
+    // FromJson made together with its shared owner in one allocation, for a reader that
+    // shares it at once.
+    static std::shared_ptr<ZLRelationship> SharedFromJson(const Json::Value& json, ZLTimeline* timeline,
+                                                          ZLEvent* event, int fileVersion, ErrorReport& error);
     static std::unique_ptr<ZLRelationship> FromXml(const FMLibrary::FMXmlElement& element, ZLTimeline* timeline,
                                                    ZLEvent* event);
 

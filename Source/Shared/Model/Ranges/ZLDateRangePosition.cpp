@@ -43,9 +43,11 @@ void ZLDateRangePosition::ToUiJson(Json::Value& object)
     }
 }
 
-std::unique_ptr<ZLDateRangePosition> ZLDateRangePosition::FromJson(const Json::Value& json,
-                                                                   ZLDateRangeProperty* rangeProperty,
-                                                                   int fileVersion, ErrorReport& error)
+namespace {
+
+// The JSON reader over either owner of the new position.
+template <class Holder>
+Holder ReadJson(const Json::Value& json, ZLDateRangeProperty* rangeProperty, int fileVersion, ErrorReport& error)
 {
     const ZLCalendar& calendar = rangeProperty ? rangeProperty->Calendar() : ZLDateRangeProperty::StandInCalendar();
     ErrorReport dateError;
@@ -55,12 +57,28 @@ std::unique_ptr<ZLDateRangePosition> ZLDateRangePosition::FromJson(const Json::V
         error.message = dateError.message;
         return nullptr;
     }
-    auto position = std::make_unique<ZLDateRangePosition>();
+    Holder position = ZLRangeKinds::Make<Holder>();
     position->KeepUnknownMembers(json, kWrittenKeys);
     position->SetValue(date);
     position->SetRangeProperty(rangeProperty);
     position->SetRecordUndo(true);
     return position;
+}
+
+}
+
+std::unique_ptr<ZLDateRangePosition> ZLDateRangePosition::FromJson(const Json::Value& json,
+                                                                   ZLDateRangeProperty* rangeProperty,
+                                                                   int fileVersion, ErrorReport& error)
+{
+    return ReadJson<std::unique_ptr<ZLDateRangePosition>>(json, rangeProperty, fileVersion, error);
+}
+
+std::shared_ptr<ZLDateRangePosition> ZLDateRangePosition::SharedFromJson(const Json::Value& json,
+                                                                         ZLDateRangeProperty* rangeProperty,
+                                                                         int fileVersion, ErrorReport& error)
+{
+    return ReadJson<std::shared_ptr<ZLDateRangePosition>>(json, rangeProperty, fileVersion, error);
 }
 
 std::unique_ptr<ZLDateRangePosition> ZLDateRangePosition::FromXml(const FMLibrary::FMXmlElement& element,

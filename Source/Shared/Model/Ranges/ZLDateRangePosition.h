@@ -22,6 +22,10 @@ public:
     // error (3 "Date without timestamp") passes on. The axis is the one given, not read.
     static std::unique_ptr<ZLDateRangePosition> FromJson(const Json::Value& json, ZLDateRangeProperty* rangeProperty,
                                                          int fileVersion, ErrorReport& error);
+    // FromJson made together with its shared owner in one allocation.
+    static std::shared_ptr<ZLDateRangePosition> SharedFromJson(const Json::Value& json,
+                                                               ZLDateRangeProperty* rangeProperty, int fileVersion,
+                                                               ErrorReport& error);
     // The child "Value" as a date element; code 4 when it is missing or unreadable.
     static std::unique_ptr<ZLDateRangePosition> FromXml(const FMLibrary::FMXmlElement& element,
                                                         ZLDateRangeProperty* rangeProperty, int fileVersion,

@@ -87,14 +87,31 @@ void ZLDateRangeSpan::ToUiJson(Json::Value& list)
     }
 }
 
-std::unique_ptr<ZLDateRangeSpan> ZLDateRangeSpan::FromJson(const Json::Value& json, ZLTimeline*, int,
-                                                           ErrorReport&)
+namespace {
+
+// The JSON reader over either owner of the new span.
+template <class Holder>
+Holder ReadJson(const Json::Value& json)
 {
-    auto span = std::make_unique<ZLDateRangeSpan>();
+    Holder span = ZLRangeKinds::Make<Holder>();
     span->KeepUnknownMembers(json, kWrittenKeys);
     span->SetValue(ZLTimeSpan::FromJson(json));
     span->SetRecordUndo(true);
     return span;
+}
+
+}
+
+std::unique_ptr<ZLDateRangeSpan> ZLDateRangeSpan::FromJson(const Json::Value& json, ZLTimeline*, int,
+                                                           ErrorReport&)
+{
+    return ReadJson<std::unique_ptr<ZLDateRangeSpan>>(json);
+}
+
+std::shared_ptr<ZLDateRangeSpan> ZLDateRangeSpan::SharedFromJson(const Json::Value& json, ZLTimeline*, int,
+                                                                 ErrorReport&)
+{
+    return ReadJson<std::shared_ptr<ZLDateRangeSpan>>(json);
 }
 
 std::unique_ptr<ZLDateRangeSpan> ZLDateRangeSpan::FromXml(const FMLibrary::FMXmlElement& element,

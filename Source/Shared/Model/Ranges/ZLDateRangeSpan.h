@@ -21,6 +21,9 @@ public:
     // The duration JSON; a missing part counts 0 and the reader never fails.
     static std::unique_ptr<ZLDateRangeSpan> FromJson(const Json::Value& json, ZLTimeline* timeline, int fileVersion,
                                                      ErrorReport& error);
+    // FromJson made together with its shared owner in one allocation.
+    static std::shared_ptr<ZLDateRangeSpan> SharedFromJson(const Json::Value& json, ZLTimeline* timeline,
+                                                           int fileVersion, ErrorReport& error);
     // The child "Value" as a duration element; code 4 when it is missing or unreadable.
     static std::unique_ptr<ZLDateRangeSpan> FromXml(const FMLibrary::FMXmlElement& element, ZLTimeline* timeline,
                                                     int fileVersion, ErrorReport& error);

@@ -55,9 +55,11 @@ bool ConvertValueMember(const Json::Value& member, std::int64_t& out)
 
 }
 
-std::unique_ptr<ZLIntegerRangePosition> ZLIntegerRangePosition::FromJson(const Json::Value& json,
-                                                                         ZLIntegerRangeProperty* rangeProperty, int,
-                                                                         ErrorReport& error)
+namespace {
+
+// The JSON reader over either owner of the new position.
+template <class Holder>
+Holder ReadJson(const Json::Value& json, ZLIntegerRangeProperty* rangeProperty, ErrorReport& error)
 {
     std::int64_t value = 0;
     const Json::Value* member = ZLJsonMembers::Find(json, "value");
@@ -66,12 +68,28 @@ std::unique_ptr<ZLIntegerRangePosition> ZLIntegerRangePosition::FromJson(const J
         error.message = "integer range position has invalid value";
         return nullptr;
     }
-    auto position = std::make_unique<ZLIntegerRangePosition>();
+    Holder position = ZLRangeKinds::Make<Holder>();
     position->KeepUnknownMembers(json, kWrittenKeys);
     position->SetValue(value);
     position->SetRangeProperty(rangeProperty);
     position->SetRecordUndo(true);
     return position;
+}
+
+}
+
+std::unique_ptr<ZLIntegerRangePosition> ZLIntegerRangePosition::FromJson(const Json::Value& json,
+                                                                         ZLIntegerRangeProperty* rangeProperty, int,
+                                                                         ErrorReport& error)
+{
+    return ReadJson<std::unique_ptr<ZLIntegerRangePosition>>(json, rangeProperty, error);
+}
+
+std::shared_ptr<ZLIntegerRangePosition> ZLIntegerRangePosition::SharedFromJson(const Json::Value& json,
+                                                                               ZLIntegerRangeProperty* rangeProperty,
+                                                                               int, ErrorReport& error)
+{
+    return ReadJson<std::shared_ptr<ZLIntegerRangePosition>>(json, rangeProperty, error);
 }
 
 std::unique_ptr<ZLIntegerRangePosition> ZLIntegerRangePosition::FromXml(const FMLibrary::FMXmlElement& element,

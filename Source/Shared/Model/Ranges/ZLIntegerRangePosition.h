@@ -17,6 +17,10 @@ public:
     static std::unique_ptr<ZLIntegerRangePosition> FromJson(const Json::Value& json,
                                                             ZLIntegerRangeProperty* rangeProperty, int fileVersion,
                                                             ErrorReport& error);
+    // FromJson made together with its shared owner in one allocation.
+    static std::shared_ptr<ZLIntegerRangePosition> SharedFromJson(const Json::Value& json,
+                                                                  ZLIntegerRangeProperty* rangeProperty,
+                                                                  int fileVersion, ErrorReport& error);
     // The child "Value" read as a leading decimal number (0 when it holds none); code 4 when
     // the child is missing.
     static std::unique_ptr<ZLIntegerRangePosition> FromXml(const FMLibrary::FMXmlElement& element,

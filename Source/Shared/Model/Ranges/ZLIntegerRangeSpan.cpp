@@ -27,8 +27,11 @@ void ZLIntegerRangeSpan::ToUiJson(Json::Value& list)
     list.append(entry);
 }
 
-std::unique_ptr<ZLIntegerRangeSpan> ZLIntegerRangeSpan::FromJson(const Json::Value& json, ZLTimeline*, int,
-                                                                 ErrorReport& error)
+namespace {
+
+// The JSON reader over either owner of the new span.
+template <class Holder>
+Holder ReadJson(const Json::Value& json, ErrorReport& error)
 {
     std::int64_t count = 0;
     if (!ZLRangeKinds::ReadWholeNumber(json, count)) {
@@ -37,10 +40,24 @@ std::unique_ptr<ZLIntegerRangeSpan> ZLIntegerRangeSpan::FromJson(const Json::Val
         error.message = "integer range position has invalid value";
         return nullptr;
     }
-    auto span = std::make_unique<ZLIntegerRangeSpan>();
+    Holder span = ZLRangeKinds::Make<Holder>();
     span->SetValue(count);
     span->SetRecordUndo(true);
     return span;
+}
+
+}
+
+std::unique_ptr<ZLIntegerRangeSpan> ZLIntegerRangeSpan::FromJson(const Json::Value& json, ZLTimeline*, int,
+                                                                 ErrorReport& error)
+{
+    return ReadJson<std::unique_ptr<ZLIntegerRangeSpan>>(json, error);
+}
+
+std::shared_ptr<ZLIntegerRangeSpan> ZLIntegerRangeSpan::SharedFromJson(const Json::Value& json, ZLTimeline*, int,
+                                                                       ErrorReport& error)
+{
+    return ReadJson<std::shared_ptr<ZLIntegerRangeSpan>>(json, error);
 }
 
 std::unique_ptr<ZLIntegerRangeSpan> ZLIntegerRangeSpan::FromXml(const FMLibrary::FMXmlElement& element, ZLTimeline*,

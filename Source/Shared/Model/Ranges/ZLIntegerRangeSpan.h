@@ -15,6 +15,9 @@ public:
     // A whole number within the 64-bit range only; code 4 otherwise.
     static std::unique_ptr<ZLIntegerRangeSpan> FromJson(const Json::Value& json, ZLTimeline* timeline, int fileVersion,
                                                         ErrorReport& error);
+    // FromJson made together with its shared owner in one allocation.
+    static std::shared_ptr<ZLIntegerRangeSpan> SharedFromJson(const Json::Value& json, ZLTimeline* timeline,
+                                                              int fileVersion, ErrorReport& error);
     // The child "Value" read as a leading decimal number; code 4 when the child is missing.
     static std::unique_ptr<ZLIntegerRangeSpan> FromXml(const FMLibrary::FMXmlElement& element, ZLTimeline* timeline,
                                                        int fileVersion, ErrorReport& error);

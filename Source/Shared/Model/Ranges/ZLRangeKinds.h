@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 class ZLRangeProperty;
 class ZLTimeline;
@@ -33,6 +34,19 @@ std::unique_ptr<Concrete> Take(std::unique_ptr<Interface>& owned)
     }
     owned.release();
     return std::unique_ptr<Concrete>(concrete);
+}
+
+// A new empty record owned by Holder: a unique_ptr, or a shared_ptr made with its control
+// block in the same allocation, for readers whose record is shared at once.
+template <class Holder>
+Holder Make()
+{
+    using Record = typename Holder::element_type;
+    if constexpr (std::is_same_v<Holder, std::shared_ptr<Record>>) {
+        return std::make_shared<Record>();
+    } else {
+        return std::make_unique<Record>();
+    }
 }
 
 // The page forms fill a caller's object or list. Anything else (text, a number) is left as

@@ -97,6 +97,20 @@ std::unique_ptr<ZLRangeValue> ZLRangeValue::FromJson(const Json::Value& json, ZL
     return error.Fail(3, "Range value contains invalid range property (not date or integer)");
 }
 
+std::shared_ptr<ZLRangeValue> ZLRangeValue::SharedFromJson(const Json::Value& json, ZLTimeline* timeline,
+                                                           int fileVersion, ErrorReport& error)
+{
+    ZLRangeProperty* property = ZLRangeKinds::RangePropertyForJson(json, timeline);
+    if (AsDates(property)) {
+        return ZLDateRangeValue::SharedFromJson(json, timeline, fileVersion, error);
+    }
+    if (AsIntegers(property)) {
+        return ZLIntegerRangeValue::SharedFromJson(json, timeline, fileVersion, error);
+    }
+    error.Fail(3, "Range value contains invalid range property (not date or integer)");
+    return nullptr;
+}
+
 std::unique_ptr<ZLRangeValue> ZLRangeValue::FromXml(const FMLibrary::FMXmlElement& element, ZLTimeline* timeline,
                                                     int fileVersion, ErrorReport& error)
 {

@@ -46,6 +46,9 @@ public:
     // (else the template's first); code 3 when there is no axis of either kind.
     static std::unique_ptr<ZLRangeValue> FromJson(const Json::Value& json, ZLTimeline* timeline, int fileVersion,
                                                   ErrorReport& error);
+    // FromJson made, with its parts, together with the shared owners.
+    static std::shared_ptr<ZLRangeValue> SharedFromJson(const Json::Value& json, ZLTimeline* timeline,
+                                                        int fileVersion, ErrorReport& error);
     // The axis named by the child "RangeProperty"; code 4 when it is missing or names none.
     static std::unique_ptr<ZLRangeValue> FromXml(const FMLibrary::FMXmlElement& element, ZLTimeline* timeline,
                                                  int fileVersion, ErrorReport& error);

@@ -54,16 +54,18 @@ protected:
 
     // The readers' shared steps: find the axis, check its kind, read position, span and
     // minimum zoom, fill the value with recording off, finish it, then record.
-    static std::unique_ptr<Value> ReadJson(const Json::Value& json, ZLTimeline* timeline, int fileVersion,
-                                           ErrorReport& error);
+    // Holder is std::unique_ptr<Value> or std::shared_ptr<Value>; a shared value and its parts
+    // are made together with their shared owners.
+    template <class Holder>
+    static Holder ReadJson(const Json::Value& json, ZLTimeline* timeline, int fileVersion, ErrorReport& error);
     static std::unique_ptr<Value> ReadXml(const FMLibrary::FMXmlElement& element, ZLTimeline* timeline,
                                           int fileVersion, ErrorReport& error);
 
 private:
     // Fills a read value and runs the steps every reader ends with.
-    static std::unique_ptr<Value> Assemble(Property* property, std::unique_ptr<Position> position,
-                                           std::unique_ptr<Span> span, double minimumZoom,
-                                           const Json::Value* keptJson);
+    template <class Holder, class PositionHolder, class SpanHolder>
+    static Holder Assemble(Property* property, PositionHolder position, SpanHolder span, double minimumZoom,
+                           const Json::Value* keptJson);
 
     std::unique_ptr<Position> endPosition;
     // Its own observable part once initialised (still alive while this part is destroyed);

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <iterator>
 #include <string_view>
+#include <type_traits>
 
 template <class Value, class Auto, class Keys, class Property, class Position, class Span>
 ZLRangeValueKind<Value, Auto, Keys, Property, Position, Span>::~ZLRangeValueKind()
@@ -149,17 +150,25 @@ std::string KindMessage()
 }
 
 template <class Value, class Auto, class Keys, class Property, class Position, class Span>
-std::unique_ptr<Value> ZLRangeValueKind<Value, Auto, Keys, Property, Position, Span>::Assemble(
-    Property* property, std::unique_ptr<Position> position, std::unique_ptr<Span> span, double minimumZoom,
-    const Json::Value* keptJson)
+template <class Holder, class PositionHolder, class SpanHolder>
+Holder ZLRangeValueKind<Value, Auto, Keys, Property, Position, Span>::Assemble(Property* property,
+                                                                               PositionHolder position,
+                                                                               SpanHolder span, double minimumZoom,
+                                                                               const Json::Value* keptJson)
 {
     // The generated constructor leaves recording off, so filling records nothing.
-    auto value = std::make_unique<Value>();
+    Holder value = ZLRangeKinds::Make<Holder>();
     if (keptJson) {
         value->KeepUnknownMembers(*keptJson, ZLRangeValueKindDetail::kWrittenKeys);
     }
-    value->SetPosition(std::unique_ptr<ZLRangePosition>(std::move(position)));
-    value->SetSpan(std::unique_ptr<ZLRangeSpan>(std::move(span)));
+    if constexpr (std::is_same_v<PositionHolder, std::shared_ptr<Position>>) {
+        // Already of the kind and shared: straight into the field, as SetPosition ends.
+        value->Auto::SetPosition(std::move(position));
+        value->Auto::SetSpan(std::move(span));
+    } else {
+        value->SetPosition(std::unique_ptr<ZLRangePosition>(std::move(position)));
+        value->SetSpan(std::unique_ptr<ZLRangeSpan>(std::move(span)));
+    }
     value->Auto::SetRangeProperty(property);
     value->Auto::SetMaxUnitScale(minimumZoom);
     value->FinishInit();
@@ -168,31 +177,49 @@ std::unique_ptr<Value> ZLRangeValueKind<Value, Auto, Keys, Property, Position, S
 }
 
 template <class Value, class Auto, class Keys, class Property, class Position, class Span>
-std::unique_ptr<Value> ZLRangeValueKind<Value, Auto, Keys, Property, Position, Span>::ReadJson(
-    const Json::Value& json, ZLTimeline* timeline, int fileVersion, ErrorReport& error)
+template <class Holder>
+Holder ZLRangeValueKind<Value, Auto, Keys, Property, Position, Span>::ReadJson(const Json::Value& json,
+                                                                               ZLTimeline* timeline,
+                                                                               int fileVersion, ErrorReport& error)
 {
+    constexpr bool kShared = std::is_same_v<Holder, std::shared_ptr<Value>>;
+    using PositionHolder = std::conditional_t<kShared, std::shared_ptr<Position>, std::unique_ptr<Position>>;
+    using SpanHolder = std::conditional_t<kShared, std::shared_ptr<Span>, std::unique_ptr<Span>>;
     // Every member found in one walk of the object; the others are kept for the writer.
     const Json::Value* members[std::size(ZLRangeValueKindDetail::kWrittenKeys)];
     const bool others = ZLJsonMembers::FindEach(json, ZLRangeValueKindDetail::kWrittenKeys, members);
     const auto& [zoomMember, positionJson, propertyMember, spanJson] = members;
     auto* property = dynamic_cast<Property*>(ZLRangeKinds::RangePropertyForMember(propertyMember, timeline));
     if (!property) {
-        return error.Fail(11, ZLRangeValueKindDetail::KindMessage<Value>());
+        error.Fail(11, ZLRangeValueKindDetail::KindMessage<Value>());
+        return nullptr;
     }
     const std::string kind = Value::kTypeName;
     ErrorReport partError;
-    std::unique_ptr<Position> position =
-        positionJson ? Position::FromJson(*positionJson, property, fileVersion, partError) : nullptr;
-    if (!position) {
-        return error.Fail(3, kind + " range value has missing or invalid position");
+    PositionHolder position;
+    SpanHolder span;
+    if constexpr (kShared) {
+        position = positionJson ? Position::SharedFromJson(*positionJson, property, fileVersion, partError) : nullptr;
+        if (position) {
+            span = spanJson ? Span::SharedFromJson(*spanJson, timeline, fileVersion, partError) : nullptr;
+        }
+    } else {
+        position = positionJson ? Position::FromJson(*positionJson, property, fileVersion, partError) : nullptr;
+        if (position) {
+            span = spanJson ? Span::FromJson(*spanJson, timeline, fileVersion, partError) : nullptr;
+        }
     }
-    std::unique_ptr<Span> span = spanJson ? Span::FromJson(*spanJson, timeline, fileVersion, partError) : nullptr;
+    if (!position) {
+        error.Fail(3, kind + " range value has missing or invalid position");
+        return nullptr;
+    }
     if (!span) {
-        return error.Fail(3, kind + " range value has missing or invalid span");
+        error.Fail(3, kind + " range value has missing or invalid span");
+        return nullptr;
     }
     double minimumZoom = -1.0;
     ZLJsonMembers::ReadDouble(zoomMember, minimumZoom);
-    return Assemble(property, std::move(position), std::move(span), minimumZoom, others ? &json : nullptr);
+    return Assemble<Holder>(property, std::move(position), std::move(span), minimumZoom, others ? &json : nullptr);
 }
 
 template <class Value, class Auto, class Keys, class Property, class Position, class Span>
@@ -228,5 +255,5 @@ std::unique_ptr<Value> ZLRangeValueKind<Value, Auto, Keys, Property, Position, S
     }
     const FMLibrary::FMXmlElement* zoomChild = element.GetChild("MinimumZoom");
     const double minimumZoom = zoomChild ? zoomChild->GetDouble() : -1.0;
-    return Assemble(property, std::move(position), std::move(span), minimumZoom, nullptr);
+    return Assemble<std::unique_ptr<Value>>(property, std::move(position), std::move(span), minimumZoom, nullptr);
 }

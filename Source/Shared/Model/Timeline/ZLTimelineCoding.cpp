@@ -149,7 +149,8 @@ std::unique_ptr<ZLTimeline> ZLTimeline::FromJson(const Json::Value& json, const 
     });
     timeline->SetTags(tags);
     ForEachIn(json, "events", [&](const Json::Value& element) {
-        if (auto event = ZLEvent::FromJson(element, timeline.get(), filePath, attachmentFolder, fileVersion, error))
+        if (auto event = ZLEvent::SharedFromJson(element, timeline.get(), filePath, attachmentFolder, fileVersion,
+                                                 error))
             FileSteps::AddReadEvent(*timeline, std::move(event));
     });
     FileSteps::ResolveParents(*timeline);

@@ -28,7 +28,7 @@ std::unique_ptr<ZLTimeline> ZLTimeline::FileSteps::FinishReading(std::unique_ptr
     return timeline;
 }
 
-void ZLTimeline::FileSteps::AddReadEvent(ZLTimeline& timeline, std::unique_ptr<ZLEvent> event)
+void ZLTimeline::FileSteps::AddReadEvent(ZLTimeline& timeline, std::shared_ptr<ZLEvent> event)
 {
     if (const ZLEvent* replaced = timeline.GetEvent(event->GetId())) {
         for (const auto& [entityId, relationship] : replaced->GetRelationships()) {

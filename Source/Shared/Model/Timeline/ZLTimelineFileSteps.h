@@ -29,7 +29,7 @@ struct ZLTimeline::FileSteps {
     // Adds a read event. One that takes the place of an earlier event with its Guid first
     // takes the earlier event's relationships out of their entities, which would otherwise
     // keep relationships the replaced event owned.
-    static void AddReadEvent(ZLTimeline& timeline, std::unique_ptr<ZLEvent> event);
+    static void AddReadEvent(ZLTimeline& timeline, std::shared_ptr<ZLEvent> event);
     // Every event, in Guid order, finds its parent; each parent is placed once, at the end.
     static void ResolveParents(ZLTimeline& timeline);
 
