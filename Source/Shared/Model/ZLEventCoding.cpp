@@ -54,8 +54,7 @@ int ClampPriority(double priority)
 
 // Each range property of the template the file gave no value gets a zero one, so that
 // everything placing, drawing or filtering an event finds a value on every axis.
-template <class Holder>
-void AddMissingRangeValues(std::vector<Holder>& rangeValues, const ZLTimeline* timeline)
+void AddMissingRangeValues(Items<ZLRangeValue>& rangeValues, const ZLTimeline* timeline)
 {
     const ZLTemplate* metaTemplate = TemplateOf(timeline);
     if (metaTemplate == nullptr)
@@ -146,16 +145,34 @@ bool ZLEvent::ReadJson(const Json::Value& json, ZLTimeline* timeline, const std:
         return error.Fail(kJsonCode, "Event does not have range value");
     if (rangeValueList->empty())
         return error.Fail(kJsonCode, "Event does not have valid value");
-    // Each made together with its shared owner, as the event keeps it.
-    std::vector<std::shared_ptr<ZLRangeValue>> readRangeValues;
-    readRangeValues.reserve(rangeValueList->size());
+    // Each made together with its shared owner and filed straight into the fields, as
+    // SetRangeValues files them (a later value on the same axis in the earlier one's place);
+    // a refused event takes them with it.
+    auto fileRangeValue = [this](std::shared_ptr<ZLRangeValue> rangeValue) {
+        const Guid key = rangeValue->GetRangeProperty()->GetId();
+        rangeValue->SetUndoManager(GetUndoManager());
+        rangeValuesView[key] = rangeValue.get();
+        rangeValues[key] = std::move(rangeValue);
+    };
     for (const Json::Value& element : *rangeValueList) {
         auto rangeValue = ZLRangeValue::SharedFromJson(element, timeline, fileVersion, error);
         if (!rangeValue)
             return error.Fail(kJsonCode, "Event has an invalid range value");
-        readRangeValues.push_back(std::move(rangeValue));
+        fileRangeValue(std::move(rangeValue));
     }
-    AddMissingRangeValues(readRangeValues, timeline);
+    // Every axis the file left out gets a zero value, as AddMissingRangeValues gives one.
+    if (const ZLTemplate* metaTemplate = TemplateOf(timeline)) {
+        for (const auto& entry : metaTemplate->GetRangeProperties()) {
+            ZLRangeProperty* rangeProperty = entry.second;
+            const bool held =
+                std::any_of(rangeValuesView.begin(), rangeValuesView.end(), [rangeProperty](const auto& filed) {
+                    return filed.second->GetRangeProperty() == rangeProperty;
+                });
+            if (!held)
+                fileRangeValue(rangeProperty->CreateValueFromTimestamp(0, 0));
+        }
+    }
+    NotifyObservers(ZLEventKeys::RangeValues);
 
     // The texts go straight into the fields of the new event, which nothing observes yet:
     // one copy out of the file's text instead of two.
@@ -232,14 +249,6 @@ bool ZLEvent::ReadJson(const Json::Value& json, ZLTimeline* timeline, const std:
     }
     NotifyObservers(ZLEventKeys::Relationships);
     event->SetValues(std::move(values));
-    // As SetRangeValues files them: a later value on the same axis in the earlier one's place.
-    for (auto& rangeValue : readRangeValues) {
-        const Guid key = rangeValue->GetRangeProperty()->GetId();
-        rangeValue->SetUndoManager(GetUndoManager());
-        rangeValuesView[key] = rangeValue.get();
-        rangeValues[key] = std::move(rangeValue);
-    }
-    NotifyObservers(ZLEventKeys::RangeValues);
     event->tags = std::move(tags);
     event->SetExternalLinks(std::move(links));
     event->SetAttachments(std::move(attachments));

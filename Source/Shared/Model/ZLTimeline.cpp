@@ -78,9 +78,11 @@ void ZLTimeline::CollectEventTags()
     tags.clear();
     for (const auto& [id, event] : GetEvents()) {
         for (const std::string& tag : event->GetTags()) {
-            const bool known = std::any_of(tags.begin(), tags.end(), [&tag](const std::string& listed) {
-                return FMLibrary::EqualsIgnoreCase(listed, tag);
-            });
+            // Most tags are listed in their very spelling: a plain comparison finds those.
+            const bool known = std::find(tags.begin(), tags.end(), tag) != tags.end() ||
+                               std::any_of(tags.begin(), tags.end(), [&tag](const std::string& listed) {
+                                   return FMLibrary::EqualsIgnoreCase(listed, tag);
+                               });
             if (!known)
                 tags.push_back(tag);
         }
