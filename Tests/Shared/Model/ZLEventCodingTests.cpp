@@ -123,6 +123,54 @@ TEST_F(EventCoding, JsonRoundTripKeepsEveryPartAndUnknownMembers)
     EXPECT_EQ(again["futureMember"]["deep"], 3);
 }
 
+// The timeline's reader makes each event with its shared owner; it reads exactly what the
+// owned reader reads, members it does not know at every level included, and refuses alike.
+TEST_F(EventCoding, SharedJsonReaderMatchesTheOwnedOne)
+{
+    Json::Value json = FullEvent()->ToJson();
+    json["futureMember"] = 1;
+    for (Json::Value& value : json["rangeValues"]) {
+        value["futureMember"] = 2;
+        // An integer axis's span is a bare number.
+        for (const char* part : {"position", "span"}) {
+            if (value[part].isObject())
+                value[part]["futureMember"] = 3;
+        }
+    }
+    json["relationships"][0]["futureMember"] = 5;
+    auto owned = ReadJson(json);
+    ASSERT_NE(owned, nullptr) << error.message;
+
+    // A timeline of its own: the entity files each read relationship under the event's Id.
+    EntityTimeline other{NotesProperty()};
+    other.AddEntity("Ann", other.person, 0, kAnnId);
+    auto shared = ZLEvent::SharedFromJson(json, other.timeline.get(), "", "", 2, error);
+    ASSERT_NE(shared, nullptr) << error.message;
+    EXPECT_TRUE(shared->IsRecordingUndo());
+    EXPECT_EQ(shared->ToJson(), owned->ToJson());
+    // Every unknown member comes back where it was; without its parent the event writes no "parent".
+    Json::Value again = shared->ToJson();
+    again.removeMember("parent");
+    Json::Value expected = json;
+    expected.removeMember("parent");
+    EXPECT_EQ(again, expected);
+    ASSERT_EQ(shared->GetRelationships().size(), 1u);
+    EXPECT_EQ(other.timeline->GetEntity(kAnnId)->GetRelationship(shared->GetId()),
+              shared->GetRelationships().begin()->second);
+    EXPECT_EQ(shared->GetRangeValues().size(), owned->GetRangeValues().size());
+    EXPECT_EQ(shared->GetObservedDateRangeValues().size() + shared->GetObservedIntegerRangeValues().size(),
+              shared->GetRangeValues().size());
+
+    json["rangeValues"][0]["span"] = "broken";
+    json["rangeValues"][0].removeMember("position");
+    ErrorReport ownedError;
+    ErrorReport sharedError;
+    EXPECT_EQ(ZLEvent::FromJson(json, target.timeline.get(), "", "", 2, ownedError), nullptr);
+    EXPECT_EQ(ZLEvent::SharedFromJson(json, other.timeline.get(), "", "", 2, sharedError), nullptr);
+    EXPECT_EQ(sharedError.code, ownedError.code);
+    EXPECT_EQ(sharedError.message, ownedError.message);
+}
+
 TEST_F(EventCoding, JsonDefaultsAndClampedPriority)
 {
     Json::Value json = PlainJson();
