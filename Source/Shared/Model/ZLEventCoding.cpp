@@ -69,10 +69,24 @@ void AddMissingRangeValues(Items<ZLRangeValue>& rangeValues, const ZLTimeline* t
     }
 }
 
+// The spelling ZLTimeline::FindTag gives: the list's first entry equal to the text ignoring
+// case, else the text. An entry of another length never matches, and a text listed in its very
+// spelling needs only the entries before it compared: a file's every tag passes here.
+const std::string& ListedSpelling(const ZLTimeline& timeline, const std::string& text)
+{
+    const std::vector<std::string>& listed = timeline.GetTags();
+    const auto exact = std::find(listed.begin(), listed.end(), text);
+    for (auto entry = listed.begin(); entry != exact; ++entry) {
+        if (entry->size() == text.size() && FMLibrary::EqualsIgnoreCase(*entry, text))
+            return *entry;
+    }
+    return text;
+}
+
 // The tag in the spelling the timeline's list has, unless the event has it already in any case.
 void AddTagOnce(std::vector<std::string>& tags, const std::string& text, const ZLTimeline* timeline)
 {
-    const std::string tag = timeline != nullptr ? timeline->FindTag(text) : text;
+    const std::string tag = timeline != nullptr ? ListedSpelling(*timeline, text) : text;
     const bool known = std::any_of(tags.begin(), tags.end(), [&tag](const std::string& listed) {
         return FMLibrary::EqualsIgnoreCase(listed, tag);
     });
