@@ -141,6 +141,14 @@ void BM_ParentWithManyChildren(benchmark::State& state)
     for (int size : moveSizes) {
         documents.push_back(DocumentOf(size));
     }
+    // One untimed round first: the heap grows once to hold the largest timeline, and that
+    // first touch of fresh pages would otherwise be charged to the largest read alone.
+    for (const Json::Value& file : files) {
+        TimeRead(file);
+    }
+    for (const auto& document : documents) {
+        TimeMoveAndUndo(*document);
+    }
     std::vector<double> readSeconds(readSizes.size(), 0.0);
     std::vector<double> moveSeconds(moveSizes.size(), 0.0);
     for (auto _ : state) {
