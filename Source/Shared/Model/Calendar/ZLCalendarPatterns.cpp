@@ -1,5 +1,6 @@
 // The calendar's date patterns. Compiling a std::regex is costly, so the whole set is built
-// once per calendar at the end of FinishInit and only searched afterwards.
+// once per calendar at the end of FinishInit and only searched afterwards; each distinct
+// pattern text is compiled once per process and shared by every calendar that uses it.
 
 #include "Model/Calendar/ZLCalendarPatterns.h"
 
@@ -8,8 +9,12 @@
 #include "Model/Calendar/ZLMonth.h"
 #include "Model/Calendar/ZLWeekday.h"
 
+#include <atomic>
 #include <cstring>
 #include <exception>
+#include <map>
+#include <mutex>
+#include <utility>
 
 namespace {
 
@@ -50,22 +55,57 @@ std::string NameList(const std::vector<Item*>& items, NameKind kind)
 }
 
 // Counted for the date-parse benchmark, which checks that parsing compiles nothing.
-std::size_t gCompiledPatterns = 0;
+std::atomic<std::size_t> gCompiledPatterns{0};
+
+// Compiled patterns by their text and case rule. A copy of a std::regex shares its compiled
+// automaton, which matching only reads, so calendars on any thread can share one.
+class PatternCache {
+public:
+    std::regex Get(const std::string& text, bool ignoreCase)
+    {
+        const std::lock_guard<std::mutex> lock(mMutex);
+        auto found = mPatterns.find(Key(text, ignoreCase));
+        if (found != mPatterns.end()) {
+            return found->second;
+        }
+        // Calendars edited by hand bring new name lists; the cache stays small, and the
+        // calendars that hold a pattern keep it.
+        if (mPatterns.size() >= kMaximumPatterns) {
+            mPatterns.clear();
+        }
+        return mPatterns.emplace(Key(text, ignoreCase), CompileNew(text, ignoreCase)).first->second;
+    }
+
+private:
+    static constexpr std::size_t kMaximumPatterns = 512;
+
+    using Key = std::pair<std::string, bool>;
+
+    static std::regex CompileNew(const std::string& text, bool ignoreCase)
+    {
+        ++gCompiledPatterns;
+        auto flags = std::regex::ECMAScript;
+        if (ignoreCase) {
+            flags |= std::regex::icase;
+        }
+        try {
+            return std::regex(text, flags);
+        } catch (const std::exception&) {
+            // Escaped names cannot break a pattern; should one fail anyway it stays empty and
+            // never matches, which leaves only that stage of the parser without a result.
+            return std::regex();
+        }
+    }
+
+    std::mutex mMutex;
+    std::map<Key, std::regex> mPatterns;
+};
 
 void Compile(std::regex& target, const std::string& text, bool ignoreCase)
 {
-    ++gCompiledPatterns;
-    auto flags = std::regex::ECMAScript;
-    if (ignoreCase) {
-        flags |= std::regex::icase;
-    }
-    try {
-        target.assign(text, flags);
-    } catch (const std::exception&) {
-        // Escaped names cannot break a pattern; should one fail anyway it stays empty and
-        // never matches, which leaves only that stage of the parser without a result.
-        target = std::regex();
-    }
+    // Made on first use and never destroyed: a calendar destroyed during exit may still ask.
+    static PatternCache* const cache = new PatternCache();
+    target = cache->Get(text, ignoreCase);
 }
 
 std::string NamePattern(const std::string& list)

@@ -16,12 +16,33 @@ using FMLibrary::FMXmlElement;
 
 namespace {
 
-// Compiled once, on the first parse, and kept until exit. Parsing runs on the main thread
-// only, so a plain flag guards the build.
-std::regex gSpanPatterns[9];
-bool gSpanPatternsBuilt = false;
-
 enum SpanPattern { Negative, Years, Months, Weeks, Days, Hours, Minutes, Seconds, BareNumber };
+
+struct SpanPatterns {
+    std::regex byRole[9];
+};
+
+// Compiled once, on the first parse from any thread, and shared afterwards: matching only
+// reads a compiled pattern.
+const SpanPatterns& GetSpanPatterns()
+{
+    static const SpanPatterns* const patterns = [] {
+        const auto icase = std::regex::ECMAScript | std::regex::icase;
+        auto built = std::make_unique<SpanPatterns>();
+        built->byRole[Negative] = std::regex(R"(^\s*-)", std::regex::ECMAScript);
+        built->byRole[Years] = std::regex(R"(\b(\d+)\s*y)", icase);
+        built->byRole[Months] = std::regex(R"(\b(\d+)\s*m(?!i)((o)||\b))", icase);
+        built->byRole[Weeks] = std::regex(R"(\b(\d+)\s*w)", icase);
+        built->byRole[Days] = std::regex(R"(\b(\d+)\s*d)", icase);
+        built->byRole[Hours] = std::regex(R"(\b(\d+)\s*h)", icase);
+        built->byRole[Minutes] = std::regex(R"(\b(\d+)\s*mi)", icase);
+        built->byRole[Seconds] = std::regex(R"(\b(\d+)\s*s)", icase);
+        built->byRole[BareNumber] = std::regex(R"(\b(\d+))", std::regex::ECMAScript);
+        // Kept until exit: a parse during exit may still need them.
+        return built.release();
+    }();
+    return *patterns;
+}
 
 struct PartInfo {
     const char* jsonKey;
@@ -220,36 +241,20 @@ std::unique_ptr<FMXmlElement> ZLTimeSpan::ToXml(const std::string&)
     return element;
 }
 
-void ZLTimeSpan::BuildParseRegexes()
-{
-    const auto icase = std::regex::ECMAScript | std::regex::icase;
-    gSpanPatterns[Negative] = std::regex(R"(^\s*-)", std::regex::ECMAScript);
-    gSpanPatterns[Years] = std::regex(R"(\b(\d+)\s*y)", icase);
-    gSpanPatterns[Months] = std::regex(R"(\b(\d+)\s*m(?!i)((o)||\b))", icase);
-    gSpanPatterns[Weeks] = std::regex(R"(\b(\d+)\s*w)", icase);
-    gSpanPatterns[Days] = std::regex(R"(\b(\d+)\s*d)", icase);
-    gSpanPatterns[Hours] = std::regex(R"(\b(\d+)\s*h)", icase);
-    gSpanPatterns[Minutes] = std::regex(R"(\b(\d+)\s*mi)", icase);
-    gSpanPatterns[Seconds] = std::regex(R"(\b(\d+)\s*s)", icase);
-    gSpanPatterns[BareNumber] = std::regex(R"(\b(\d+))", std::regex::ECMAScript);
-    gSpanPatternsBuilt = true;
-}
-
 ZLTimeSpan ZLTimeSpan::Parse(const std::string& typed, bool& found)
 {
     found = false;
     ZLTimeSpan span;
     try {
-        if (!gSpanPatternsBuilt)
-            BuildParseRegexes();
+        const std::regex* const patterns = GetSpanPatterns().byRole;
         const std::string text = CompactForSearch(typed);
-        const bool negative = std::regex_search(text, gSpanPatterns[Negative]);
+        const bool negative = std::regex_search(text, patterns[Negative]);
         // Only the first number of each unit counts; later ones are ignored, not added.
         // A number too large for a part leaves that part out as if it had not been typed.
         bool secondsMatched = false;
         for (int index = 0; index < 7; ++index) {
             std::int64_t value = 0;
-            const Search result = SearchNumber(text, gSpanPatterns[Years + index], value);
+            const Search result = SearchNumber(text, patterns[Years + index], value);
             if (index == 6)
                 secondsMatched = result != Search::NoMatch;
             if (result == Search::Number) {
@@ -259,7 +264,7 @@ ZLTimeSpan ZLTimeSpan::Parse(const std::string& typed, bool& found)
         }
         // A bare number is seconds, but only when no unit was found at all.
         std::int64_t value = 0;
-        if (!secondsMatched && !found && SearchNumber(text, gSpanPatterns[BareNumber], value) == Search::Number) {
+        if (!secondsMatched && !found && SearchNumber(text, patterns[BareNumber], value) == Search::Number) {
             span.seconds = value;
             found = true;
         }

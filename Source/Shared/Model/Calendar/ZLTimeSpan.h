@@ -61,7 +61,4 @@ public:
     std::int64_t hours = 0;
     std::int64_t minutes = 0;
     std::int64_t seconds = 0;
-
-private:
-    static void BuildParseRegexes();
 };
