@@ -174,10 +174,20 @@ void ZLViewManager::UpdateEventSet()
         knownEvents.erase(id);
     }
 
+    // The first build (a document opening) adds every event: room for all at once, and the
+    // known events, in Guid order as added is, each appended at the end.
+    const bool firstBuild = knownEvents.empty();
+    if (firstBuild) {
+        eventIdsByObject.reserve(eventIdsByObject.size() + added.size());
+    }
     for (const auto& [id, event] : added) {
         ObserveEvent(event);
         FillEventRecord(event);
-        knownEvents[id] = event;
+        if (firstBuild) {
+            knownEvents.insert_or_assign(knownEvents.end(), id, event);
+        } else {
+            knownEvents[id] = event;
+        }
     }
 
     std::vector<Guid> remaining;

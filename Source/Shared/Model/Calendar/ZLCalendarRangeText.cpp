@@ -10,6 +10,8 @@
 #include "Model/Calendar/ZLTimeSpan.h"
 
 #include <cstdint>
+#include <initializer_list>
+#include <string_view>
 
 using namespace ZLCalendarMath;
 using namespace ZLCalendarText;
@@ -27,6 +29,22 @@ void ShareSuffix(std::string& startTime, const std::string& endTime)
     if (startMark == endMark && (startMark == 'a' || startMark == 'p')) {
         startTime.resize(startTime.size() - 2);
     }
+}
+
+// The parts one after another, in a text sized once: a range is formatted for every event a
+// view shows.
+std::string Join(std::initializer_list<std::string_view> parts)
+{
+    std::size_t size = 0;
+    for (std::string_view part : parts) {
+        size += part.size();
+    }
+    std::string text;
+    text.reserve(size);
+    for (std::string_view part : parts) {
+        text.append(part);
+    }
+    return text;
 }
 
 bool SameDay(const ZLDate& a, const ZLDate& b)
@@ -258,23 +276,23 @@ private:
     {
         const ZLDate last = EndWithMidnightRule();
         const bool shortNames = !FullMonthNames();
-        const std::string startDate = WordWeekday(start) + Day(start) + " " + MonthName(calendar, start, shortNames);
-        const std::string endDate = WordWeekday(last) + Day(last) + " " + MonthName(calendar, last, shortNames);
+        const std::string startDate =
+            Join({WordWeekday(start), Day(start), " ", MonthName(calendar, start, shortNames)});
+        const std::string endDate = Join({WordWeekday(last), Day(last), " ", MonthName(calendar, last, shortNames)});
         std::string startTime = Time(start);
         const std::string endTime = Time(last);
         if (SameDay(start, last)) {
             ShareSuffix(startTime, endTime);
-            return startDate + " " + Year(start) + " " + startTime + " - " + endTime + EraAfter(last);
+            return Join({startDate, " ", Year(start), " ", startTime, " - ", endTime, EraAfter(last)});
         }
         if (start.era == last.era && start.year == last.year) {
-            return startTime + " " + startDate + " - " + endTime + " " + endDate + " " + Year(last) + EraAfter(last);
+            return Join({startTime, " ", startDate, " - ", endTime, " ", endDate, " ", Year(last), EraAfter(last)});
         }
         if (start.era == last.era && LastEra(last)) {
-            return startTime + " " + startDate + " " + Year(start) + " - " + endTime + " " + endDate + " " +
-                   Year(last);
+            return Join({startTime, " ", startDate, " ", Year(start), " - ", endTime, " ", endDate, " ", Year(last)});
         }
-        return startTime + " " + startDate + " " + Year(start) + " " + Era(start) + " - " + endTime + " " + endDate +
-               " " + Year(last) + " " + Era(last);
+        return Join({startTime, " ", startDate, " ", Year(start), " ", Era(start), " - ", endTime, " ", endDate, " ",
+                     Year(last), " ", Era(last)});
     }
 
     // The ISO order reads without weekdays; the other numeric orders always show the short ones.
