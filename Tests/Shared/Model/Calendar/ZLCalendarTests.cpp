@@ -240,6 +240,24 @@ TEST(ZLCalendarModel, NamesAreTakenLiterallyInThePatterns)
     EXPECT_TRUE(std::regex_search("500BC", ZLCalendar::CreateDefault()->GetParsePatterns()->eraAfterDigits));
 }
 
+TEST(ZLCalendarModel, CalendarsShareTheirPatternsButKeepTheirOwnNames)
+{
+    auto first = ZLCalendar::CreateDefault();
+    const std::size_t compiled = ZLCalendarPatternText::CompiledPatternCount();
+    auto second = ZLCalendar::CreateDefault();
+    EXPECT_EQ(ZLCalendarPatternText::CompiledPatternCount(), compiled);
+    EXPECT_TRUE(std::regex_search("5 March 2020", second->GetParsePatterns()->monthAnyName));
+
+    // Other names compile their own patterns, and the default calendar's stay as they were.
+    std::vector<std::unique_ptr<ZLMonth>> months;
+    months.push_back(ZLMonth_Auto::Create(0, 30, 30, "Frostmoon", "Fr"));
+    auto other = MakeCalendar({{10, false, false}}, std::move(months));
+    EXPECT_GT(ZLCalendarPatternText::CompiledPatternCount(), compiled);
+    EXPECT_TRUE(std::regex_search("5 frostmoon 20", other->GetParsePatterns()->monthAnyName));
+    EXPECT_FALSE(std::regex_search("5 March 20", other->GetParsePatterns()->monthAnyName));
+    EXPECT_FALSE(std::regex_search("5 Frostmoon 20", first->GetParsePatterns()->monthAnyName));
+}
+
 TEST(ZLCalendarModel, CalendarsWithoutStructureNeverDivideByZero)
 {
     auto noMonths = MakeCalendar({{10, false, false}}, {});
