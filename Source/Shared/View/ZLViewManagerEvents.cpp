@@ -119,7 +119,9 @@ ZLEventUpdates& ZLViewManager::GetEventRecord(const ZLEvent* event)
         parentRecord.childrenChanged = true;
         records = &parentRecord.childUpdates;
     }
-    ZLEventUpdates& record = (*records)[event->GetId()];
+    // Ahead of the last record first: a first build files the events in Guid order, so each
+    // new one goes at the end without a search.
+    ZLEventUpdates& record = records->try_emplace(records->end(), event->GetId())->second;
     record.id = event->GetId();
     return record;
 }
@@ -163,6 +165,12 @@ void ZLViewManager::RememberChildren(const ZLEvent* event)
     // A comparison still due goes first: it records the children that went before.
     if (!childrenToCompare.empty() && childrenToCompare.erase(event->GetId()) != 0) {
         CompareChildren(event);
+        return;
+    }
+    // A childless event keeps no entry: an empty set and none are read alike, and most
+    // events of a large timeline have no children.
+    if (event->GetChildren().empty()) {
+        knownChildren.erase(event->GetId());
         return;
     }
     std::unordered_set<Guid>& known = knownChildren[event->GetId()];
