@@ -415,11 +415,17 @@ def field_declarations(field):
     return lines
 
 
-def private_declarations(field):
-    """Helpers that undo and the collection setters share."""
+def protected_declarations(field):
+    """Setters for concrete classes: a reader that makes children together with their shared
+    owners files the whole map at once, as the collection setter would."""
     if field.kind == "map":
         return ["    void Replace%s(std::map<%s, std::shared_ptr<%s>> children);"
                 % (field.name, field.key_type, field.cls)]
+    return []
+
+
+def private_declarations(field):
+    """Helpers that undo and the collection setters share."""
     if field.kind == "list":
         return ["    void Replace%s(std::vector<std::shared_ptr<%s>> children);" % (field.name, field.cls),
                 "    void Remove%sAt(size_t position);" % field.item]
@@ -517,6 +523,10 @@ def generate_header(model, record):
     for field in r.declared_fields():
         out += member_declarations(field)
     out.append("    bool recordUndo = false;")
+    replacers = [line for field in r.fields for line in protected_declarations(field)]
+    if replacers:
+        out.append("")
+        out += replacers
     helpers = [line for field in r.fields for line in private_declarations(field)]
     if helpers:
         out.append("")

@@ -7,6 +7,8 @@
 #include <json/value.h>
 
 #include <algorithm>
+#include <map>
+#include <memory>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -54,19 +56,29 @@ int ClampPriority(double priority)
 
 // Each range property of the template the file gave no value gets a zero one, so that
 // everything placing, drawing or filtering an event finds a value on every axis.
-void AddMissingRangeValues(Items<ZLRangeValue>& rangeValues, const ZLTimeline* timeline)
+template <class IsHeld, class Add>
+void AddMissingRangeValues(const ZLTimeline* timeline, const IsHeld& isHeld, const Add& add)
 {
     const ZLTemplate* metaTemplate = TemplateOf(timeline);
     if (metaTemplate == nullptr)
         return;
     for (const auto& entry : metaTemplate->GetRangeProperties()) {
         ZLRangeProperty* rangeProperty = entry.second;
-        const bool held = std::any_of(rangeValues.begin(), rangeValues.end(), [rangeProperty](const auto& value) {
-            return value->GetRangeProperty() == rangeProperty;
-        });
-        if (!held)
-            rangeValues.push_back(rangeProperty->CreateValueFromTimestamp(0, 0));
+        if (!isHeld(rangeProperty))
+            add(rangeProperty->CreateValueFromTimestamp(0, 0));
     }
+}
+
+void AddMissingRangeValues(Items<ZLRangeValue>& rangeValues, const ZLTimeline* timeline)
+{
+    AddMissingRangeValues(
+        timeline,
+        [&rangeValues](const ZLRangeProperty* rangeProperty) {
+            return std::any_of(rangeValues.begin(), rangeValues.end(), [rangeProperty](const auto& value) {
+                return value->GetRangeProperty() == rangeProperty;
+            });
+        },
+        [&rangeValues](std::unique_ptr<ZLRangeValue> value) { rangeValues.push_back(std::move(value)); });
 }
 
 // The spelling ZLTimeline::FindTag gives: the list's first entry equal to the text ignoring
@@ -159,34 +171,26 @@ bool ZLEvent::ReadJson(const Json::Value& json, ZLTimeline* timeline, const std:
         return error.Fail(kJsonCode, "Event does not have range value");
     if (rangeValueList->empty())
         return error.Fail(kJsonCode, "Event does not have valid value");
-    // Each made together with its shared owner and filed straight into the fields, as
-    // SetRangeValues files them (a later value on the same axis in the earlier one's place);
-    // a refused event takes them with it.
-    auto fileRangeValue = [this](std::shared_ptr<ZLRangeValue> rangeValue) {
-        const Guid key = rangeValue->GetRangeProperty()->GetId();
-        rangeValue->SetUndoManager(GetUndoManager());
-        rangeValuesView[key] = rangeValue.get();
-        rangeValues[key] = std::move(rangeValue);
-    };
+    // Each made together with its shared owner and filed by its axis, as SetRangeValues files
+    // them (a later value on the same axis in the earlier one's place).
+    std::map<Guid, std::shared_ptr<ZLRangeValue>> readRangeValues;
     for (const Json::Value& element : *rangeValueList) {
         auto rangeValue = ZLRangeValue::SharedFromJson(element, timeline, fileVersion, error);
         if (!rangeValue)
             return error.Fail(kJsonCode, "Event has an invalid range value");
-        fileRangeValue(std::move(rangeValue));
+        const Guid key = rangeValue->GetRangeProperty()->GetId();
+        readRangeValues[key] = std::move(rangeValue);
     }
-    // Every axis the file left out gets a zero value, as AddMissingRangeValues gives one.
-    if (const ZLTemplate* metaTemplate = TemplateOf(timeline)) {
-        for (const auto& entry : metaTemplate->GetRangeProperties()) {
-            ZLRangeProperty* rangeProperty = entry.second;
-            const bool held =
-                std::any_of(rangeValuesView.begin(), rangeValuesView.end(), [rangeProperty](const auto& filed) {
-                    return filed.second->GetRangeProperty() == rangeProperty;
-                });
-            if (!held)
-                fileRangeValue(rangeProperty->CreateValueFromTimestamp(0, 0));
-        }
-    }
-    NotifyObservers(ZLEventKeys::RangeValues);
+    AddMissingRangeValues(
+        timeline,
+        [&readRangeValues](const ZLRangeProperty* rangeProperty) {
+            return readRangeValues.count(rangeProperty->GetId()) != 0;
+        },
+        [&readRangeValues](std::unique_ptr<ZLRangeValue> value) {
+            const Guid key = value->GetRangeProperty()->GetId();
+            readRangeValues[key] = std::move(value);
+        });
+    ReplaceRangeValues(std::move(readRangeValues));
 
     // The texts go straight into the fields of the new event, which nothing observes yet:
     // one copy out of the file's text instead of two.
@@ -248,20 +252,19 @@ bool ZLEvent::ReadJson(const Json::Value& json, ZLTimeline* timeline, const std:
                 links.push_back(std::move(link));
         }
     }
-    // Straight into the fields, as SetRelationships files them (a later one for the same entity
-    // in the earlier one's place), each made together with its shared owner.
+    // Filed by entity, as SetRelationships files them (a later one for the same entity in the
+    // earlier one's place), each made together with its shared owner.
+    std::map<Guid, std::shared_ptr<ZLRelationship>> readRelationships;
     if (const Json::Value* list = array(kRelationships)) {
         for (const Json::Value& element : *list) {
             auto relationship = ZLRelationship::SharedFromJson(element, timeline, event, fileVersion, error);
             if (!relationship)
                 continue;
             const Guid key = relationship->GetEntity()->GetId();
-            relationship->SetUndoManager(GetUndoManager());
-            relationshipsView[key] = relationship.get();
-            relationships[key] = std::move(relationship);
+            readRelationships[key] = std::move(relationship);
         }
     }
-    NotifyObservers(ZLEventKeys::Relationships);
+    ReplaceRelationships(std::move(readRelationships));
     event->SetValues(std::move(values));
     event->tags = std::move(tags);
     event->SetExternalLinks(std::move(links));
