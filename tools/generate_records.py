@@ -586,10 +586,19 @@ def keyed_getter(record, field, container):
             "    return found == %s.end() ? nullptr : found->second;" % container, "}", ""]
 
 
+def keyed_add_find(field):
+    """The start of a keyed Add: one walk finds where the key is or would go, so filing the
+    child needs no second search; keys that come in order (a file written in key order) go
+    in at the end without one."""
+    m = field.member
+    return ["    auto found = %s.lower_bound(key);" % m,
+            "    const bool stored = found != %s.end() && !(key < found->first);" % m]
+
+
 def keyed_add_undo(field, added):
     """The undo of a keyed Add: remove the child under a new key, or put back the one it replaced."""
     out = ["    if (recordUndo) {",
-           "        if (found == %s.end())" % field.member]
+           "        if (!stored)"]
     out += register("[this, %s]() { Remove%s(%s); }" % (added, field.item, added), "Remove " + field.item,
                     "            ")
     out.append("        else")
@@ -621,7 +630,7 @@ def replace_children(record, field, container):
             "    %sView.clear();" % m]
     if field.kind == "map":
         out += ["    for (auto& [key, child] : %s) {" % m,
-                "        %sView[key] = child.get();" % m]
+                "        %sView.emplace_hint(%sView.end(), key, child.get());" % (m, m)]
     else:
         out += ["    for (auto& child : %s) {" % m,
                 "        %sView.push_back(child.get());" % m]
@@ -657,11 +666,18 @@ def map_operations(record, field):
     out = keyed_getter(r, field, m + "View")
     out += ["void %s::Add%s(std::shared_ptr<%s> child)" % (r.base, item, cls), "{",
             "    %s key = child->%s;" % (key, field.key_expr),
-            "    %s* raw = child.get();" % cls,
-            "    auto found = %s.find(key);" % m]
+            "    %s* raw = child.get();" % cls]
+    out += keyed_add_find(field)
     out += keyed_add_undo(field, "raw")
-    out += ["    %s[key] = std::move(child);" % m,
-            "    %sView[key] = raw;" % m,
+    # The view holds the same keys, so a key past the last one goes at the view's end too.
+    out += ["    if (stored) {",
+            "        found->second = std::move(child);",
+            "        %sView[key] = raw;" % m,
+            "    } else {",
+            "        const bool last = found == %s.end();" % m,
+            "        %s.emplace_hint(found, key, std::move(child));" % m,
+            "        %sView.emplace_hint(last ? %sView.end() : %sView.lower_bound(key), key, raw);" % (m, m, m),
+            "    }",
             "    raw->SetUndoManager(GetUndoManager());",
             notify(r, field), "}", ""]
     out += keyed_remove_start(r, field, "child")
@@ -678,10 +694,13 @@ def index_operations(record, field):
     r, m, item, cls, key = record, field.member, field.item, field.cls, field.key_type
     out = keyed_getter(r, field, m)
     out += ["void %s::Add%s(%s* item)" % (r.base, item, cls), "{",
-            "    %s key = item->%s;" % (key, field.key_expr),
-            "    auto found = %s.find(key);" % m]
+            "    %s key = item->%s;" % (key, field.key_expr)]
+    out += keyed_add_find(field)
     out += keyed_add_undo(field, "item")
-    out += ["    %s[key] = item;" % m,
+    out += ["    if (stored)",
+            "        found->second = item;",
+            "    else",
+            "        %s.emplace_hint(found, key, item);" % m,
             notify(r, field), "}", ""]
     restored = "item" if field.undo_argument else "found->second"
     out += keyed_remove_start(r, field, "item")
