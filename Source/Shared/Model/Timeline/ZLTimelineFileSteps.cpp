@@ -30,7 +30,10 @@ std::unique_ptr<ZLTimeline> ZLTimeline::FileSteps::FinishReading(std::unique_ptr
 
 void ZLTimeline::FileSteps::AddReadEvent(ZLTimeline& timeline, std::shared_ptr<ZLEvent> event)
 {
-    if (const ZLEvent* replaced = timeline.GetEvent(event->GetId())) {
+    // Our writer lists events in Guid order, so an event past the last one replaces none.
+    const auto& events = timeline.GetEvents();
+    const bool past = events.empty() || events.rbegin()->first < event->GetId();
+    if (const ZLEvent* replaced = past ? nullptr : timeline.GetEvent(event->GetId())) {
         for (const auto& [entityId, relationship] : replaced->GetRelationships()) {
             ZLEntity* entity = relationship->GetEntity();
             // The new event's relationship with the same entity is filed under the same Id.
