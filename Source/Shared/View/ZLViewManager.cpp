@@ -118,6 +118,11 @@ void ZLViewManager::BeginBatch()
 
 void ZLViewManager::EndBatch()
 {
+    EndBatch({});
+}
+
+void ZLViewManager::EndBatch(const std::vector<ZLEvent*>& joined)
+{
     --batchDepth;
     if (batchDepth != 0) {
         return;
@@ -127,7 +132,9 @@ void ZLViewManager::EndBatch()
     CompareDeferredChildren();
     if (eventSetUpdateDeferred) {
         eventSetUpdateDeferred = false;
-        UpdateEventSet();
+        if (joined.empty() || !AddJoinedEvents(joined)) {
+            UpdateEventSet();
+        }
     }
     // Before the entity set: an entity that left during the batch keeps no record.
     std::unordered_set<const ZLEntity*> changed;

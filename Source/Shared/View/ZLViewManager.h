@@ -62,6 +62,10 @@ public:
     // ---- Batch: set updates wait for the outermost EndBatch ----
     void BeginBatch();
     void EndBatch();
+    // EndBatch for a batch whose only change to the set of events was that these joined it
+    // (a paste): the outermost end records them without comparing the whole set. Should the
+    // counts say otherwise, the whole set is compared as EndBatch does.
+    void EndBatch(const std::vector<ZLEvent*>& joined);
 
     // ---- Flags read and cleared by the document's update hub ----
     void SetUpdatePending() { updatePending = true; }
@@ -210,6 +214,10 @@ public:
 
 private:
     ZLEntityUpdates& GetEntityRecord(const ZLEntity* entity);
+    // Records the events as UpdateEventSet records the ones it finds added, when they are
+    // exactly what the timeline holds beyond the known events; false, changing nothing, if not.
+    bool AddJoinedEvents(const std::vector<ZLEvent*>& joined);
+    void AddKnownEvent(const FMLibrary::Guid& id, ZLEvent* event);
     // The filter result of an event as the view shows it: 2 unless the filter is applied.
     int FilterResultOf(const ZLEvent* event) const;
     void FillEventDates(ZLEventUpdates& record, const ZLEvent* event) const;

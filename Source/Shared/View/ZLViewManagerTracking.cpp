@@ -181,12 +181,12 @@ void ZLViewManager::UpdateEventSet()
         eventIdsByObject.reserve(eventIdsByObject.size() + added.size());
     }
     for (const auto& [id, event] : added) {
-        ObserveEvent(event);
-        FillEventRecord(event);
         if (firstBuild) {
+            ObserveEvent(event);
+            FillEventRecord(event);
             knownEvents.insert_or_assign(knownEvents.end(), id, event);
         } else {
-            knownEvents[id] = event;
+            AddKnownEvent(id, event);
         }
     }
 
@@ -201,6 +201,43 @@ void ZLViewManager::UpdateEventSet()
         SetSelectedEventIds(remaining);
     }
     displayIdsNeedRenumbering = true;
+}
+
+void ZLViewManager::AddKnownEvent(const Guid& id, ZLEvent* event)
+{
+    ObserveEvent(event);
+    FillEventRecord(event);
+    knownEvents[id] = event;
+}
+
+bool ZLViewManager::AddJoinedEvents(const std::vector<ZLEvent*>& joined)
+{
+    if (!timeline || knownEvents.size() + joined.size() != timeline->GetEvents().size()) {
+        return false;
+    }
+    // In Guid order, as UpdateEventSet adds what it finds. Each must be held by the timeline
+    // and new to the view; with the counts equal, they are then all that changed.
+    std::vector<std::pair<Guid, ZLEvent*>> added;
+    added.reserve(joined.size());
+    for (ZLEvent* event : joined) {
+        if (event == nullptr) {
+            return false;
+        }
+        added.emplace_back(event->GetId(), event);
+    }
+    std::sort(added.begin(), added.end());
+    for (std::size_t i = 0; i < added.size(); ++i) {
+        const auto& [id, event] = added[i];
+        if ((i > 0 && added[i - 1].first == id) || timeline->GetEvent(id) != event || knownEvents.count(id) != 0) {
+            return false;
+        }
+    }
+    for (const auto& [id, event] : added) {
+        AddKnownEvent(id, event);
+    }
+    // Nothing went, so the selection keeps every event it had.
+    displayIdsNeedRenumbering = true;
+    return true;
 }
 
 void ZLViewManager::UpdateEntitySet()

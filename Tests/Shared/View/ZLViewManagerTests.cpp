@@ -393,6 +393,54 @@ TEST_F(ViewFixture, ABatchSendsWhatWentAndCameOnce)
     EXPECT_TRUE(message["eventDeletes"].empty());
 }
 
+// A batch ended with the events that joined it sends what a comparison of the whole set
+// sends, and a list that is not all that changed is compared as a whole all the same.
+TEST_F(ViewFixture, EventsNamedAsJoiningABatchSendWhatTheWholeComparisonSends)
+{
+    ZLEvent* parent = AddDatedEvent("Parent", 2000);
+    ZLEvent* goes = AddDatedEvent("Goes", 2001);
+    MakeQuietView();
+    ZLViewManager compared(Timeline());
+    compared.SetRangeProperty(model.dates);
+    compared.BuildUpdatesJson();
+    const auto both = [&](const auto& step) {
+        view->BeginBatch();
+        compared.BeginBatch();
+        const std::vector<ZLEvent*> joined = step();
+        view->EndBatch(joined);
+        compared.EndBatch();
+        const std::string sent = view->BuildUpdatesJson();
+        EXPECT_EQ(sent, compared.BuildUpdatesJson());
+        return ZellTest::ParseJson(FMLibrary::Base64Decode(sent));
+    };
+
+    Json::Value message = both([&] {
+        ZLEvent* top = AddDatedEvent("Top", 2002);
+        ZLEvent* child = AddDatedEvent("Child", 2003, parent);
+        ZLEvent* grandchild = AddDatedEvent("Grandchild", 2004, child);
+        return std::vector<ZLEvent*>{grandchild, top, child};
+    });
+    ASSERT_EQ(message["eventUpdates"].size(), 2u) << message.toStyledString();
+    ASSERT_NE(FindRecord(message["eventUpdates"], parent->GetId()), nullptr);
+
+    // One went and one came: naming only the new one finds the one that went too.
+    const std::string goneId = goes->GetId().ToString();
+    message = both([&] {
+        Timeline()->RemoveEvent(goes);
+        return std::vector<ZLEvent*>{AddDatedEvent("Came", 2005)};
+    });
+    EXPECT_EQ(message["eventDeletes"], Texts({goneId})) << message.toStyledString();
+    ASSERT_EQ(message["eventUpdates"].size(), 1u) << message.toStyledString();
+
+    // A list naming too few, or an event twice, changes nothing of what is sent.
+    message = both([&] {
+        ZLEvent* first = AddDatedEvent("First", 2006);
+        AddDatedEvent("Second", 2007);
+        return std::vector<ZLEvent*>{first, first};
+    });
+    EXPECT_EQ(message["eventUpdates"].size(), 2u) << message.toStyledString();
+}
+
 // The entity's record is rebuilt once at the batch's end, not once per relationship: a bulk
 // import relating thousands of events to one entity stays linear.
 TEST_F(ViewFixture, ABatchSendsAnEntitysRelationshipsOnceAtItsEnd)

@@ -180,16 +180,26 @@ private:
     int& depth;
 };
 
-// Ends the view batch on every way out of a paste.
+// Ends the view batch on every way out of a paste, telling the view the events it made.
 class BatchGuard {
 public:
     explicit BatchGuard(ZLViewManager& view) : view(view) { view.BeginBatch(); }
-    ~BatchGuard() { view.EndBatch(); }
+    ~BatchGuard() { view.EndBatch(joined); }
     BatchGuard(const BatchGuard&) = delete;
     BatchGuard& operator=(const BatchGuard&) = delete;
 
+    // A paste only adds events: the view need not compare every event it knows to find them.
+    void Joined(ZLEvent* event)
+    {
+        joined.push_back(event);
+        for (const auto& [id, child] : event->GetChildren()) {
+            Joined(child);
+        }
+    }
+
 private:
     ZLViewManager& view;
+    std::vector<ZLEvent*> joined;
 };
 
 }
@@ -269,12 +279,18 @@ bool ZLDocument::PasteEventsJson(const std::string& text)
         BatchGuard batch(*ViewManager);
         // Each parent is placed once, after all its pasted children joined it.
         Timeline->BeginChildrenBatch();
+        std::vector<ZLEvent*> made;
         for (const Json::Value& item : *data) {
             if (ZLEvent* event = AddEventFromJson(item, sameDocument, Guid())) {
                 pasted.push_back(event->GetId());
+                made.push_back(event);
             }
         }
         Timeline->EndChildrenBatch();
+        // A pasted event's children are all pasted too.
+        for (ZLEvent* event : made) {
+            batch.Joined(event);
+        }
     }
     ViewManager->SetSelectedEventIds(pasted);
     return true;
