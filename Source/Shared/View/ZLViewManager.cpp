@@ -123,6 +123,9 @@ void ZLViewManager::EndBatch()
 
 void ZLViewManager::EndBatch(const std::vector<ZLEvent*>& joined)
 {
+    for (ZLEvent* event : joined) {
+        joinedEvents.emplace_back(event->GetId(), event);
+    }
     --batchDepth;
     if (batchDepth != 0) {
         return;
@@ -132,10 +135,12 @@ void ZLViewManager::EndBatch(const std::vector<ZLEvent*>& joined)
     CompareDeferredChildren();
     if (eventSetUpdateDeferred) {
         eventSetUpdateDeferred = false;
-        if (joined.empty() || !AddJoinedEvents(joined)) {
+        if (!AddJoinedEvents()) {
             UpdateEventSet();
         }
     }
+    deferredEventSetUpdates = 0;
+    joinedEvents.clear();
     // Before the entity set: an entity that left during the batch keeps no record.
     std::unordered_set<const ZLEntity*> changed;
     changed.swap(entitiesWithChangedRelationships);

@@ -62,9 +62,10 @@ public:
     // ---- Batch: set updates wait for the outermost EndBatch ----
     void BeginBatch();
     void EndBatch();
-    // EndBatch for a batch whose only change to the set of events was that these joined it
-    // (a paste): the outermost end records them without comparing the whole set. Should the
-    // counts say otherwise, the whole set is compared as EndBatch does.
+    // EndBatch for a batch in which these events joined the timeline (a paste). When, by the
+    // outermost end, they account for every change of the set of events the timeline reported,
+    // they are recorded without comparing the whole set; otherwise the whole set is compared
+    // as ever.
     void EndBatch(const std::vector<ZLEvent*>& joined);
 
     // ---- Flags read and cleared by the document's update hub ----
@@ -216,7 +217,7 @@ private:
     ZLEntityUpdates& GetEntityRecord(const ZLEntity* entity);
     // Records the events as UpdateEventSet records the ones it finds added, when they are
     // exactly what the timeline holds beyond the known events; false, changing nothing, if not.
-    bool AddJoinedEvents(const std::vector<ZLEvent*>& joined);
+    bool AddJoinedEvents();
     void AddKnownEvent(const FMLibrary::Guid& id, ZLEvent* event);
     // The filter result of an event as the view shows it: 2 unless the filter is applied.
     int FilterResultOf(const ZLEvent* event) const;
@@ -284,6 +285,10 @@ private:
     bool tagListChanged = true;
     std::int32_t batchDepth = 0;
     bool eventSetUpdateDeferred = false;
+    // The set updates the open batch deferred (one per event added or removed), and the events
+    // its inner batches named as joining, with their Guids read while they were alive.
+    std::size_t deferredEventSetUpdates = 0;
+    std::vector<std::pair<FMLibrary::Guid, ZLEvent*>> joinedEvents;
     // Events whose children changed during a batch, compared with the known children once,
     // when the batch ends: n children joining one parent cost n steps, not n squared.
     std::unordered_set<FMLibrary::Guid> childrenToCompare;

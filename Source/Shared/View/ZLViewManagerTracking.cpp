@@ -112,6 +112,7 @@ void ZLViewManager::UpdateEventSet()
 {
     if (batchDepth > 0) {
         eventSetUpdateDeferred = true;
+        ++deferredEventSetUpdates;
         // Known at once: the renumbering belongs to the group (an undo's included) that
         // added or removed the events, which closes before the batch ends.
         displayIdsNeedRenumbering = true;
@@ -210,29 +211,24 @@ void ZLViewManager::AddKnownEvent(const Guid& id, ZLEvent* event)
     knownEvents[id] = event;
 }
 
-bool ZLViewManager::AddJoinedEvents(const std::vector<ZLEvent*>& joined)
+bool ZLViewManager::AddJoinedEvents()
 {
-    if (!timeline || knownEvents.size() + joined.size() != timeline->GetEvents().size()) {
+    // The timeline reports each event it adds or removes once: as many reports as named
+    // events, with the named ones all new and held, leave no other change unseen.
+    if (!timeline || joinedEvents.empty() || joinedEvents.size() != deferredEventSetUpdates ||
+        knownEvents.size() + joinedEvents.size() != timeline->GetEvents().size()) {
         return false;
     }
-    // In Guid order, as UpdateEventSet adds what it finds. Each must be held by the timeline
-    // and new to the view; with the counts equal, they are then all that changed.
-    std::vector<std::pair<Guid, ZLEvent*>> added;
-    added.reserve(joined.size());
-    for (ZLEvent* event : joined) {
-        if (event == nullptr) {
-            return false;
-        }
-        added.emplace_back(event->GetId(), event);
-    }
-    std::sort(added.begin(), added.end());
-    for (std::size_t i = 0; i < added.size(); ++i) {
-        const auto& [id, event] = added[i];
-        if ((i > 0 && added[i - 1].first == id) || timeline->GetEvent(id) != event || knownEvents.count(id) != 0) {
+    // In Guid order, as UpdateEventSet adds what it finds.
+    std::sort(joinedEvents.begin(), joinedEvents.end());
+    for (std::size_t i = 0; i < joinedEvents.size(); ++i) {
+        const auto& [id, event] = joinedEvents[i];
+        if ((i > 0 && joinedEvents[i - 1].first == id) || timeline->GetEvent(id) != event ||
+            knownEvents.count(id) != 0) {
             return false;
         }
     }
-    for (const auto& [id, event] : added) {
+    for (const auto& [id, event] : joinedEvents) {
         AddKnownEvent(id, event);
     }
     // Nothing went, so the selection keeps every event it had.

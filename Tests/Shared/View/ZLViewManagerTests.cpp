@@ -403,11 +403,14 @@ TEST_F(ViewFixture, EventsNamedAsJoiningABatchSendWhatTheWholeComparisonSends)
     ZLViewManager compared(Timeline());
     compared.SetRangeProperty(model.dates);
     compared.BuildUpdatesJson();
+    // The named batch nested in another, as a paste within a document's group.
     const auto both = [&](const auto& step) {
+        view->BeginBatch();
         view->BeginBatch();
         compared.BeginBatch();
         const std::vector<ZLEvent*> joined = step();
         view->EndBatch(joined);
+        view->EndBatch();
         compared.EndBatch();
         const std::string sent = view->BuildUpdatesJson();
         EXPECT_EQ(sent, compared.BuildUpdatesJson());
