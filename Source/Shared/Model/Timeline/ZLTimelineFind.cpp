@@ -114,6 +114,81 @@ void ApplyDisplayIds(const std::vector<DisplayIdChange>& changes)
                             "Event DisplayId");
 }
 
+// A top-level event with what ZLEvent::CompareByStart reads of it: no place on the range
+// property after any place, then start, end and title; `index`, the order the events were
+// found in, keeps equal ones in that order as ZLEvent::SortByStart does.
+struct TopLevelEntry {
+    bool placed = false;
+    std::int64_t start = 0;
+    std::int64_t end = 0;
+    const std::string* title = nullptr;
+    std::size_t index = 0;
+    ZLEvent* event = nullptr;
+};
+
+bool TopLevelLess(const TopLevelEntry& a, const TopLevelEntry& b)
+{
+    if (a.placed != b.placed)
+        return a.placed;
+    if (a.placed) {
+        if (a.start != b.start)
+            return a.start < b.start;
+        if (a.end != b.end)
+            return a.end < b.end;
+    }
+    const int titles = a.title->compare(*b.title);
+    if (titles != 0)
+        return titles < 0;
+    return a.index < b.index;
+}
+
+// The top-level events in ZLEvent::SortByStart's order. Renumbering reads the place of every
+// top-level event, and each step from an event to its range value and on to its positions
+// waits on memory: the reads go in rounds, one step of every event each, each round asking
+// for what it reads a few events ahead, so that the waits overlap instead of following one
+// another.
+std::vector<TopLevelEntry> TopLevelByStart(const ZLTimeline& timeline, const Guid& axisId)
+{
+    constexpr std::size_t kAhead = 8;
+    std::vector<TopLevelEntry> entries;
+    entries.reserve(timeline.GetEvents().size());
+    for (const auto& [id, event] : timeline.GetEvents()) {
+        if (!event->GetParent())
+            entries.push_back({false, 0, 0, &event->GetTitle(), entries.size(), event});
+    }
+    const std::size_t count = entries.size();
+    std::vector<const ZLRangeValue*> values(count, nullptr);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i + kAhead < count)
+            __builtin_prefetch(&entries[i + kAhead].event->GetRangeValues());
+        values[i] = entries[i].event->GetRangeValue(axisId);
+    }
+    std::vector<std::pair<const ZLRangePosition*, const ZLRangePosition*>> positions(count, {nullptr, nullptr});
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i + kAhead < count && values[i + kAhead])
+            __builtin_prefetch(values[i + kAhead]);
+        if (values[i])
+            positions[i] = {values[i]->GetPosition(), values[i]->GetEndPosition()};
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i + kAhead < count) {
+            if (positions[i + kAhead].first)
+                __builtin_prefetch(positions[i + kAhead].first);
+            if (positions[i + kAhead].second)
+                __builtin_prefetch(positions[i + kAhead].second);
+        }
+        const auto& [start, end] = positions[i];
+        if (!start)
+            continue;
+        TopLevelEntry& entry = entries[i];
+        entry.placed = true;
+        entry.start = start->GetValue();
+        entry.end = end ? end->GetValue() : entry.start;
+    }
+    std::sort(entries.begin(), entries.end(), TopLevelLess);
+    return entries;
+}
+
 std::vector<ZLEvent*> AllEvents(const ZLTimeline& timeline)
 {
     std::vector<ZLEvent*> events;
@@ -235,21 +310,20 @@ std::vector<ZLEvent*> ZLTimeline::GetEventsSorted(bool byDisplayId) const
 void ZLTimeline::RenumberDisplayIds()
 {
     const Guid axisId = FirstRangePropertyId(*this);
-    std::vector<ZLEvent*> topLevel;
-    topLevel.reserve(GetEvents().size());
-    for (const auto& [id, event] : GetEvents()) {
-        if (!event->GetParent())
-            topLevel.push_back(event);
-    }
-    ZLEvent::SortByStart(topLevel, axisId);
+    const std::vector<TopLevelEntry> topLevel = TopLevelByStart(*this, axisId);
     FoundDisplayIds found;
     found.changes.reserve(GetEvents().size());
     found.order.reserve(GetEvents().size());
     std::string text;
     int number = 1;
-    for (ZLEvent* event : topLevel) {
+    for (std::size_t i = 0; i < topLevel.size(); ++i) {
+        // Sorted, the events come in no order in memory: ask for what is read a few ahead.
+        if (i + 8 < topLevel.size()) {
+            __builtin_prefetch(&topLevel[i + 8].event->GetDisplayId());
+            __builtin_prefetch(&topLevel[i + 8].event->GetChildren());
+        }
         text = std::to_string(number++);
-        CollectDisplayIds(event, text, axisId, found);
+        CollectDisplayIds(topLevel[i].event, text, axisId, found);
     }
     // Given in Guid order: the view files each change under the event's Guid, and thousands
     // of changes filed in that order find their places warm instead of each starting cold.
