@@ -200,6 +200,45 @@ void AppendRecordArray(std::string& out, const auto& records)
     out += ']';
 }
 
+// The event records with the display-id-only ones among them, in Guid order.
+void AppendEventRecords(std::string& out, const std::map<Guid, ZLEventUpdates>& records,
+                        const std::map<Guid, ZLDisplayIdUpdates>& displayIds)
+{
+    out += '[';
+    bool first = true;
+    auto record = records.begin();
+    auto displayId = displayIds.begin();
+    while (record != records.end() || displayId != displayIds.end()) {
+        if (!first) {
+            out += ',';
+        }
+        first = false;
+        if (displayId == displayIds.end() || (record != records.end() && record->first < displayId->first)) {
+            (record++)->second.WriteCompact(out);
+        } else {
+            displayId->second.WriteCompact(out, displayId->first);
+            ++displayId;
+        }
+    }
+    out += ']';
+}
+
+Json::Value EventRecordArray(const std::map<Guid, ZLEventUpdates>& records,
+                             const std::map<Guid, ZLDisplayIdUpdates>& displayIds)
+{
+    if (displayIds.empty()) {
+        return RecordArray(records);
+    }
+    std::map<Guid, ZLEventUpdates> merged = records;
+    for (const auto& [id, update] : displayIds) {
+        ZLEventUpdates& record = merged[id];
+        record.id = id;
+        ZLDisplayIdUpdates copy = update;
+        copy.MoveInto(record);
+    }
+    return RecordArray(merged);
+}
+
 // A map keyed by Guid as an object: its members follow the texts of the Guids.
 template <typename Value, typename Append>
 void AppendGuidKeyedObject(std::string& out, const std::map<Guid, Value>& map, Append append)
@@ -533,6 +572,27 @@ void ZLEventUpdates::WriteCompact(std::string& out) const
     }
 }
 
+void ZLDisplayIdUpdates::MoveInto(ZLEventUpdates& record)
+{
+    record.displayId = std::move(displayId);
+    record.displayIdChanged = true;
+    record.dependencies = std::move(dependencies);
+    record.successors = std::move(successors);
+    record.dependenciesChanged = true;
+}
+
+void ZLDisplayIdUpdates::WriteCompact(std::string& out, const Guid& id) const
+{
+    // ZLEventUpdates::WriteCompact's members for these fields, in its order.
+    CompactObject object(out);
+    object.Text("_class", "ZLEventUpdates");
+    AppendGuidKeyedObject(object.Key("dependencies"), dependencies,
+                          [](std::string& out, bool addToEnd) { out += addToEnd ? "true" : "false"; });
+    object.Text("displayId", displayId);
+    object.Text("id", id);
+    AppendGuidArray(object.Key("successors"), successors);
+}
+
 void ZLTimelineUpdates::Clear()
 {
     // The texts and scalars stay: a name equal to the last one sent is no change.
@@ -540,6 +600,7 @@ void ZLTimelineUpdates::Clear()
     entityUpdates.clear();
     entityDeletes.clear();
     eventUpdates.clear();
+    displayIdUpdates.clear();
     eventDeletes.clear();
     lanes.clear();
     showMoreNodes.clear();
@@ -564,7 +625,7 @@ void ZLTimelineUpdates::ToJson(Json::Value& object) const
 {
     ToJsonWithoutRecords(object);
     object["entityUpdates"] = RecordArray(entityUpdates);
-    object["eventUpdates"] = RecordArray(eventUpdates);
+    object["eventUpdates"] = EventRecordArray(eventUpdates, displayIdUpdates);
 }
 
 std::string ZLTimelineUpdates::ToCompactJson(const Json::Value& object) const
@@ -582,7 +643,7 @@ std::string ZLTimelineUpdates::ToCompactJson(const Json::Value& object) const
     // Growing a message of thousands of records by doubling copies it again and again; but
     // a reservation far above what is written is a fresh mapping on every message, each of
     // its written pages faulted in anew. A few hundred bytes covers a typical record.
-    out.reserve(256 * (1 + entityUpdates.size() + eventUpdates.size()));
+    out.reserve(256 * (1 + entityUpdates.size() + eventUpdates.size()) + 128 * displayIdUpdates.size());
     {
         CompactObject root(out);
         for (const std::string& name : names) {
@@ -590,7 +651,7 @@ std::string ZLTimelineUpdates::ToCompactJson(const Json::Value& object) const
             if (name == kEntities) {
                 AppendRecordArray(member, entityUpdates);
             } else if (name == kEvents) {
-                AppendRecordArray(member, eventUpdates);
+                AppendEventRecords(member, eventUpdates, displayIdUpdates);
             } else {
                 std::string written = ZLWriteCompactJson(object[name]);
                 if (!written.empty() && written.back() == '\n') {

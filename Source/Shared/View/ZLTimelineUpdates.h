@@ -152,6 +152,21 @@ struct ZLEventUpdates {
     void WriteCompact(std::string& out) const;
 };
 
+// What the record of a top-level event holds when its display id alone changed and it had no
+// record before: a renumbering changes thousands of ids at once, and these fields cost far less
+// than a whole record each. Written exactly as that record, with the display id and the
+// dependencies marked.
+struct ZLDisplayIdUpdates {
+    std::string displayId;
+    // Predecessor -> add-to-end.
+    std::map<FMLibrary::Guid, bool> dependencies;
+    std::vector<FMLibrary::Guid> successors;
+
+    // Gives the fields to the record and marks them, as that record would hold them.
+    void MoveInto(ZLEventUpdates& record);
+    void WriteCompact(std::string& out, const FMLibrary::Guid& id) const;
+};
+
 // The pending message. Scalars go out only while their present flag is set; the maps, sets
 // and lists are written as they stand.
 struct ZLTimelineUpdates {
@@ -161,6 +176,9 @@ struct ZLTimelineUpdates {
     std::set<FMLibrary::Guid> entityDeletes;
     // Top-level events only; children nest in their ancestors' records.
     std::map<FMLibrary::Guid, ZLEventUpdates> eventUpdates;
+    // Top-level events whose display id alone changed, without an entry in eventUpdates; each
+    // goes out among those records in Guid order.
+    std::map<FMLibrary::Guid, ZLDisplayIdUpdates> displayIdUpdates;
     std::set<FMLibrary::Guid> eventDeletes;
     // Lane -> collapsed.
     std::map<FMLibrary::Guid, bool> lanes;

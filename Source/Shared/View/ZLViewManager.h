@@ -228,6 +228,11 @@ private:
     void FillEventLinks(ZLEventUpdates& record, const ZLEvent* event) const;
     void FillEventAttachments(ZLEventUpdates& record, const ZLEvent* event) const;
     void FillEventDependencies(ZLEventUpdates& record, const ZLEvent* event) const;
+    void FillEventDependencies(std::map<FMLibrary::Guid, bool>& dependencies, std::vector<FMLibrary::Guid>& successors,
+                               const ZLEvent* event) const;
+    // Records a display id change of a top-level event that has no record yet, when no filter
+    // asks about it again, in its display id entry; false, changing nothing, otherwise.
+    bool UpdateDisplayIdAlone(const ZLEvent* event);
     void RememberChildren(const ZLEvent* event);
     // Records the children the event no longer has and remembers the ones it has.
     void CompareChildren(const ZLEvent* event);

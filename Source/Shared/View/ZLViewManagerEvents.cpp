@@ -53,7 +53,12 @@ void ZLViewManager::ObservableChanged(ZLEvent* event, ZLEventKeys key)
         UpdateEventTitle(event);
         break;
     case ZLEventKeys::DisplayId:
-        // Renumbering after a paste changes thousands of ids at once: one look-up each.
+        // Renumbering after a paste changes thousands of ids at once: most go to a small
+        // entry of their own, the rest with one look-up each.
+        if (UpdateDisplayIdAlone(event)) {
+            updatePending = true;
+            return;
+        }
         ownRecord = &UpdateEventDisplayId(event);
         break;
     case ZLEventKeys::Color:
@@ -121,8 +126,17 @@ ZLEventUpdates& ZLViewManager::GetEventRecord(const ZLEvent* event)
     }
     // Ahead of the last record first: a first build files the events in Guid order, so each
     // new one goes at the end without a search.
+    const std::size_t known = records->size();
     ZLEventUpdates& record = records->try_emplace(records->end(), event->GetId())->second;
     record.id = event->GetId();
+    // A new top-level record takes over the event's display id entry.
+    if (records->size() != known && records == &pending.eventUpdates && !pending.displayIdUpdates.empty()) {
+        auto displayId = pending.displayIdUpdates.find(event->GetId());
+        if (displayId != pending.displayIdUpdates.end()) {
+            displayId->second.MoveInto(record);
+            pending.displayIdUpdates.erase(displayId);
+        }
+    }
     return record;
 }
 
@@ -196,6 +210,20 @@ ZLEventUpdates& ZLViewManager::UpdateEventDisplayId(const ZLEvent* event)
     record.displayId = event->GetDisplayId();
     record.displayIdChanged = true;
     return record;
+}
+
+bool ZLViewManager::UpdateDisplayIdAlone(const ZLEvent* event)
+{
+    if (event->GetParent() || (filterApplied && currentFilter) || pending.eventUpdates.count(event->GetId()) != 0) {
+        return false;
+    }
+    ZLDisplayIdUpdates& update =
+        pending.displayIdUpdates.try_emplace(pending.displayIdUpdates.end(), event->GetId())->second;
+    update.displayId = event->GetDisplayId();
+    // As UpdateEventDependencies does for every notice.
+    FillEventDependencies(update.dependencies, update.successors, event);
+    displayIdsNeedRenumbering = true;
+    return true;
 }
 
 void ZLViewManager::UpdateEventColor(const ZLEvent* event)
@@ -454,19 +482,25 @@ void ZLViewManager::UpdateEventDependencies(ZLEventUpdates& record, const ZLEven
 
 void ZLViewManager::FillEventDependencies(ZLEventUpdates& record, const ZLEvent* event) const
 {
-    record.dependencies.clear();
-    record.successors.clear();
+    FillEventDependencies(record.dependencies, record.successors, event);
+}
+
+void ZLViewManager::FillEventDependencies(std::map<Guid, bool>& dependencies, std::vector<Guid>& successors,
+                                          const ZLEvent* event) const
+{
+    dependencies.clear();
+    successors.clear();
     if (!rangeProperty) {
         return;
     }
     for (const ZLEventDependency* dependency : event->GetPredecessorDependencies(rangeProperty)) {
         if (const ZLEvent* predecessor = dependency->GetPredecessor()) {
-            record.dependencies[predecessor->GetId()] = dependency->GetAddToEnd();
+            dependencies[predecessor->GetId()] = dependency->GetAddToEnd();
         }
     }
     for (const ZLEventDependency* dependency : event->GetSuccessorDependencies(rangeProperty)) {
         if (const ZLEvent* successor = dependency->GetSuccessor()) {
-            record.successors.push_back(successor->GetId());
+            successors.push_back(successor->GetId());
         }
     }
 }

@@ -140,3 +140,39 @@ TEST(ZLTimelineUpdatesTests, RecordsWrittenStraightMatchTheLibrarysBytes)
         EXPECT_EQ(straight.back(), '\n');
     }
 }
+
+// A display-id-only entry goes out as the record it stands for, at its Guid's place among the
+// records, both straight and through the library.
+TEST(ZLTimelineUpdatesTests, DisplayIdEntriesWriteAsTheirRecordsInGuidOrder)
+{
+    const Json::Value extra(Json::objectValue);
+    for (const std::string& text : kTexts) {
+        ZLTimelineUpdates entries;
+        ZLTimelineUpdates records;
+        for (int i = 0; i < 4; ++i) {
+            ZLEventUpdates event = MarkedEvent(text, 1);
+            records.eventUpdates[event.id] = event;
+            entries.eventUpdates[event.id] = std::move(event);
+
+            ZLDisplayIdUpdates entry;
+            entry.displayId = i == 0 ? text : std::to_string(i);
+            if (i % 2 == 1) {
+                entry.dependencies = {{Guid::NewGuid(), true}, {Guid::NewGuid(), false}};
+                entry.successors = {Guid::NewGuid(), Guid::NewGuid()};
+            }
+            const Guid id = Guid::NewGuid();
+            entries.displayIdUpdates[id] = entry;
+            ZLEventUpdates& record = records.eventUpdates[id];
+            record.id = id;
+            record.displayId = entry.displayId;
+            record.displayIdChanged = true;
+            record.dependencies = entry.dependencies;
+            record.successors = entry.successors;
+            record.dependenciesChanged = true;
+        }
+        const std::string straight = Straight(entries, extra);
+        EXPECT_EQ(straight, Straight(records, extra));
+        EXPECT_EQ(ThroughValues(entries, extra), ThroughValues(records, extra));
+        EXPECT_EQ(straight, ThroughValues(entries, extra));
+    }
+}

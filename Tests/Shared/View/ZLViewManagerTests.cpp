@@ -393,6 +393,52 @@ TEST_F(ViewFixture, ABatchSendsWhatWentAndCameOnce)
     EXPECT_TRUE(message["eventDeletes"].empty());
 }
 
+// A display id change alone sends the id with the dependencies; any later change of the same
+// event before the message goes out joins the same record.
+TEST_F(ViewFixture, ADisplayIdChangeSendsTheIdWithTheDependenciesAndLaterChangesJoinIt)
+{
+    ZLEvent* first = AddDatedEvent("First", 2000);
+    ZLEvent* second = AddDatedEvent("Second", 2001);
+    ZLEvent* child = AddDatedEvent("Child", 2002, first);
+    model.timeline->AddPredecessor(second->GetId(), model.kDateId, first->GetId(), "", false);
+    MakeQuietView();
+
+    first->SetDisplayId("5");
+    second->SetDisplayId("6");
+    Json::Value message = Message();
+    ASSERT_EQ(message["eventUpdates"].size(), 2u) << message.toStyledString();
+    const Json::Value* record = FindRecord(message["eventUpdates"], second->GetId());
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(Keys(*record), (std::vector<std::string>{"_class", "dependencies", "displayId", "id", "successors"}));
+    EXPECT_EQ((*record)["displayId"], "6");
+    EXPECT_EQ((*record)["dependencies"].size(), 1u) << record->toStyledString();
+    EXPECT_EQ((*FindRecord(message["eventUpdates"], first->GetId()))["successors"].size(), 1u);
+
+    first->SetDisplayId("7");
+    first->SetTitle("First again");
+    second->SetTitle("Second again");
+    second->SetDisplayId("8");
+    child->SetDisplayId("7.1");
+    message = Message();
+    ASSERT_EQ(message["eventUpdates"].size(), 2u) << message.toStyledString();
+    record = FindRecord(message["eventUpdates"], first->GetId());
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ((*record)["displayId"], "7");
+    EXPECT_EQ((*record)["title"], "First again");
+    EXPECT_EQ((*record)["childUpdates"][0]["displayId"], "7.1");
+    record = FindRecord(message["eventUpdates"], second->GetId());
+    EXPECT_EQ((*record)["displayId"], "8");
+    EXPECT_EQ((*record)["title"], "Second again");
+
+    // Changed and then gone before the message: only deleted.
+    second->SetDisplayId("9");
+    const Guid goneId = second->GetId();
+    Timeline()->RemoveEvent(second);
+    message = Message();
+    EXPECT_TRUE(message["eventUpdates"].empty()) << message.toStyledString();
+    EXPECT_EQ(message["eventDeletes"], Texts({goneId.ToString()}));
+}
+
 // A batch ended with the events that joined it sends what a comparison of the whole set
 // sends, and a list that is not all that changed is compared as a whole all the same.
 TEST_F(ViewFixture, EventsNamedAsJoiningABatchSendWhatTheWholeComparisonSends)
