@@ -200,10 +200,11 @@ void AppendRecordArray(std::string& out, const auto& records)
     out += ']';
 }
 
-// The event records with the display-id-only ones among them, in Guid order.
-void AppendEventRecords(std::string& out, const std::map<Guid, ZLEventUpdates>& records,
-                        const std::map<Guid, ZLDisplayIdUpdates>& displayIds)
+// The event records with the display-id-only entries among them, in Guid order.
+void AppendEventRecords(std::string& out, const ZLTimelineUpdates& updates)
 {
+    const std::map<Guid, ZLEventUpdates>& records = updates.eventUpdates;
+    const auto displayIds = updates.DisplayIdUpdatesToWrite();
     out += '[';
     bool first = true;
     auto record = records.begin();
@@ -213,30 +214,47 @@ void AppendEventRecords(std::string& out, const std::map<Guid, ZLEventUpdates>& 
             out += ',';
         }
         first = false;
-        if (displayId == displayIds.end() || (record != records.end() && record->first < displayId->first)) {
+        if (displayId == displayIds.end() || (record != records.end() && record->first < (*displayId)->first)) {
             (record++)->second.WriteCompact(out);
         } else {
-            displayId->second.WriteCompact(out, displayId->first);
+            (*displayId)->second.WriteCompact(out, (*displayId)->first);
             ++displayId;
         }
     }
     out += ']';
 }
 
-Json::Value EventRecordArray(const std::map<Guid, ZLEventUpdates>& records,
-                             const std::map<Guid, ZLDisplayIdUpdates>& displayIds)
+Json::Value EventRecordArray(const ZLTimelineUpdates& updates)
 {
+    const auto displayIds = updates.DisplayIdUpdatesToWrite();
     if (displayIds.empty()) {
-        return RecordArray(records);
+        return RecordArray(updates.eventUpdates);
     }
-    std::map<Guid, ZLEventUpdates> merged = records;
-    for (const auto& [id, update] : displayIds) {
-        ZLEventUpdates& record = merged[id];
-        record.id = id;
-        ZLDisplayIdUpdates copy = update;
+    std::map<Guid, ZLEventUpdates> merged = updates.eventUpdates;
+    for (const auto* entry : displayIds) {
+        ZLEventUpdates& record = merged[entry->first];
+        record.id = entry->first;
+        ZLDisplayIdUpdates copy = entry->second;
         copy.MoveInto(record);
     }
     return RecordArray(merged);
+}
+
+// Orders the entries by Guid, keeping of each event's entries the last.
+void SortDisplayIdUpdates(std::vector<std::pair<Guid, ZLDisplayIdUpdates>>& entries)
+{
+    std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (i + 1 < entries.size() && entries[i + 1].first == entries[i].first) {
+            continue;
+        }
+        if (kept != i) {
+            entries[kept] = std::move(entries[i]);
+        }
+        ++kept;
+    }
+    entries.resize(kept);
 }
 
 // A map keyed by Guid as an object: its members follow the texts of the Guids.
@@ -593,6 +611,63 @@ void ZLDisplayIdUpdates::WriteCompact(std::string& out, const Guid& id) const
     AppendGuidArray(object.Key("successors"), successors);
 }
 
+ZLDisplayIdUpdates& ZLTimelineUpdates::AddDisplayIdUpdate(const Guid& id)
+{
+    if (!displayIdUpdates.empty() && !(displayIdUpdates.back().first < id)) {
+        if (displayIdUpdates.back().first == id) {
+            displayIdUpdates.back().second = ZLDisplayIdUpdates();
+            return displayIdUpdates.back().second;
+        }
+        displayIdUpdatesSorted = false;
+    }
+    return displayIdUpdates.emplace_back(id, ZLDisplayIdUpdates()).second;
+}
+
+// The id by value: the entries move while they are sorted, and it may be one of theirs.
+void ZLTimelineUpdates::TakeDisplayIdUpdate(Guid id, ZLEventUpdates* record)
+{
+    if (displayIdUpdates.empty()) {
+        return;
+    }
+    if (!displayIdUpdatesSorted) {
+        SortDisplayIdUpdates(displayIdUpdates);
+        displayIdUpdatesSorted = true;
+    }
+    auto found = std::lower_bound(displayIdUpdates.begin(), displayIdUpdates.end(), id,
+                                  [](const auto& entry, const Guid& key) { return entry.first < key; });
+    if (found == displayIdUpdates.end() || found->first != id || found->second.taken) {
+        return;
+    }
+    if (record) {
+        found->second.MoveInto(*record);
+    }
+    found->second = ZLDisplayIdUpdates();
+    found->second.taken = true;
+}
+
+std::vector<const std::pair<Guid, ZLDisplayIdUpdates>*> ZLTimelineUpdates::DisplayIdUpdatesToWrite() const
+{
+    std::vector<const std::pair<Guid, ZLDisplayIdUpdates>*> entries;
+    entries.reserve(displayIdUpdates.size());
+    for (const auto& entry : displayIdUpdates) {
+        entries.push_back(&entry);
+    }
+    if (!displayIdUpdatesSorted) {
+        std::stable_sort(entries.begin(), entries.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
+        // The last of each event's entries holds.
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            if (i + 1 < entries.size() && entries[i + 1]->first == entries[i]->first) {
+                continue;
+            }
+            entries[kept++] = entries[i];
+        }
+        entries.resize(kept);
+    }
+    std::erase_if(entries, [](const auto* entry) { return entry->second.taken; });
+    return entries;
+}
+
 void ZLTimelineUpdates::Clear()
 {
     // The texts and scalars stay: a name equal to the last one sent is no change.
@@ -601,6 +676,7 @@ void ZLTimelineUpdates::Clear()
     entityDeletes.clear();
     eventUpdates.clear();
     displayIdUpdates.clear();
+    displayIdUpdatesSorted = true;
     eventDeletes.clear();
     lanes.clear();
     showMoreNodes.clear();
@@ -625,7 +701,7 @@ void ZLTimelineUpdates::ToJson(Json::Value& object) const
 {
     ToJsonWithoutRecords(object);
     object["entityUpdates"] = RecordArray(entityUpdates);
-    object["eventUpdates"] = EventRecordArray(eventUpdates, displayIdUpdates);
+    object["eventUpdates"] = EventRecordArray(*this);
 }
 
 std::string ZLTimelineUpdates::ToCompactJson(const Json::Value& object) const
@@ -651,7 +727,7 @@ std::string ZLTimelineUpdates::ToCompactJson(const Json::Value& object) const
             if (name == kEntities) {
                 AppendRecordArray(member, entityUpdates);
             } else if (name == kEvents) {
-                AppendEventRecords(member, eventUpdates, displayIdUpdates);
+                AppendEventRecords(member, *this);
             } else {
                 std::string written = ZLWriteCompactJson(object[name]);
                 if (!written.empty() && written.back() == '\n') {

@@ -161,6 +161,8 @@ struct ZLDisplayIdUpdates {
     // Predecessor -> add-to-end.
     std::map<FMLibrary::Guid, bool> dependencies;
     std::vector<FMLibrary::Guid> successors;
+    // Handed to a record, or the event went: nothing of it is written.
+    bool taken = false;
 
     // Gives the fields to the record and marks them, as that record would hold them.
     void MoveInto(ZLEventUpdates& record);
@@ -177,8 +179,11 @@ struct ZLTimelineUpdates {
     // Top-level events only; children nest in their ancestors' records.
     std::map<FMLibrary::Guid, ZLEventUpdates> eventUpdates;
     // Top-level events whose display id alone changed, without an entry in eventUpdates; each
-    // goes out among those records in Guid order.
-    std::map<FMLibrary::Guid, ZLDisplayIdUpdates> displayIdUpdates;
+    // goes out among those records in Guid order. A list, not a map: a renumbering adds
+    // thousands, in Guid order, and a list takes them without an allocation each. Added
+    // through AddDisplayIdUpdate; where an event has more than one, the last holds.
+    std::vector<std::pair<FMLibrary::Guid, ZLDisplayIdUpdates>> displayIdUpdates;
+    bool displayIdUpdatesSorted = true;
     std::set<FMLibrary::Guid> eventDeletes;
     // Lane -> collapsed.
     std::map<FMLibrary::Guid, bool> lanes;
@@ -211,6 +216,12 @@ struct ZLTimelineUpdates {
     bool columnTypeNamePresent = false;
 
     void Clear();
+    // The event's display id entry, made empty when it has none.
+    ZLDisplayIdUpdates& AddDisplayIdUpdate(const FMLibrary::Guid& id);
+    // Hands the event's display id entry, if it has one, to the record (null: drops it).
+    void TakeDisplayIdUpdate(FMLibrary::Guid id, ZLEventUpdates* record);
+    // The entries still to write, one per event, in Guid order.
+    std::vector<const std::pair<FMLibrary::Guid, ZLDisplayIdUpdates>*> DisplayIdUpdatesToWrite() const;
     void ToJson(Json::Value& object) const;
     // ToJson but for "entityUpdates" and "eventUpdates".
     void ToJsonWithoutRecords(Json::Value& object) const;

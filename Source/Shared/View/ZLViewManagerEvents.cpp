@@ -130,12 +130,8 @@ ZLEventUpdates& ZLViewManager::GetEventRecord(const ZLEvent* event)
     ZLEventUpdates& record = records->try_emplace(records->end(), event->GetId())->second;
     record.id = event->GetId();
     // A new top-level record takes over the event's display id entry.
-    if (records->size() != known && records == &pending.eventUpdates && !pending.displayIdUpdates.empty()) {
-        auto displayId = pending.displayIdUpdates.find(event->GetId());
-        if (displayId != pending.displayIdUpdates.end()) {
-            displayId->second.MoveInto(record);
-            pending.displayIdUpdates.erase(displayId);
-        }
+    if (records->size() != known && records == &pending.eventUpdates) {
+        pending.TakeDisplayIdUpdate(event->GetId(), &record);
     }
     return record;
 }
@@ -217,8 +213,7 @@ bool ZLViewManager::UpdateDisplayIdAlone(const ZLEvent* event)
     if (event->GetParent() || (filterApplied && currentFilter) || pending.eventUpdates.count(event->GetId()) != 0) {
         return false;
     }
-    ZLDisplayIdUpdates& update =
-        pending.displayIdUpdates.try_emplace(pending.displayIdUpdates.end(), event->GetId())->second;
+    ZLDisplayIdUpdates& update = pending.AddDisplayIdUpdate(event->GetId());
     update.displayId = event->GetDisplayId();
     // As UpdateEventDependencies does for every notice.
     FillEventDependencies(update.dependencies, update.successors, event);

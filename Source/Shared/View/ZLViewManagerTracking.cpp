@@ -171,7 +171,7 @@ void ZLViewManager::UpdateEventSet()
         }
         // A change made before it went must not bring it back on the page.
         pending.eventUpdates.erase(id);
-        pending.displayIdUpdates.erase(id);
+        pending.TakeDisplayIdUpdate(id, nullptr);
         knownChildren.erase(id);
         knownEvents.erase(id);
     }

@@ -161,7 +161,11 @@ TEST(ZLTimelineUpdatesTests, DisplayIdEntriesWriteAsTheirRecordsInGuidOrder)
                 entry.successors = {Guid::NewGuid(), Guid::NewGuid()};
             }
             const Guid id = Guid::NewGuid();
-            entries.displayIdUpdates[id] = entry;
+            // An event's later entry holds, and one dropped is not written.
+            entries.AddDisplayIdUpdate(id).displayId = "earlier";
+            entries.AddDisplayIdUpdate(Guid::NewGuid()).displayId = "dropped";
+            entries.TakeDisplayIdUpdate(entries.displayIdUpdates.back().first, nullptr);
+            entries.AddDisplayIdUpdate(id) = entry;
             ZLEventUpdates& record = records.eventUpdates[id];
             record.id = id;
             record.displayId = entry.displayId;
