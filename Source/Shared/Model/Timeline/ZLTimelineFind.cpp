@@ -142,6 +142,53 @@ bool TopLevelLess(const TopLevelEntry& a, const TopLevelEntry& b)
     return a.index < b.index;
 }
 
+// The number a top-level display id holds, or 0 for a text that is no plain number.
+std::size_t DisplayNumber(const std::string& text)
+{
+    if (text.empty() || text.size() > 9 || text[0] == '0')
+        return 0;
+    std::size_t number = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return 0;
+        number = number * 10 + static_cast<std::size_t>(c - '0');
+    }
+    return number;
+}
+
+// Sorts by TopLevelLess. The display ids the events hold are the numbers the last
+// renumbering gave in this same order, and between two renumberings few events move: in
+// the order of those numbers, the entries that follow every entry kept before them are
+// kept, already in order, and only the rest are sorted and merged in. TopLevelLess is a
+// strict order of all entries, so this gives exactly what sorting them all gives.
+std::vector<TopLevelEntry> SortTopLevel(std::vector<TopLevelEntry> entries)
+{
+    const std::size_t count = entries.size();
+    std::vector<std::size_t> byNumber(count, count);
+    std::vector<TopLevelEntry> rest;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t number = DisplayNumber(entries[i].event->GetDisplayId());
+        if (number >= 1 && number <= count && byNumber[number - 1] == count)
+            byNumber[number - 1] = i;
+        else
+            rest.push_back(entries[i]);
+    }
+    std::vector<TopLevelEntry> kept;
+    kept.reserve(count);
+    for (std::size_t i : byNumber) {
+        if (i == count)
+            continue;
+        if (kept.empty() || TopLevelLess(kept.back(), entries[i]))
+            kept.push_back(entries[i]);
+        else
+            rest.push_back(entries[i]);
+    }
+    std::sort(rest.begin(), rest.end(), TopLevelLess);
+    std::vector<TopLevelEntry> sorted(count);
+    std::merge(kept.begin(), kept.end(), rest.begin(), rest.end(), sorted.begin(), TopLevelLess);
+    return sorted;
+}
+
 // The top-level events in ZLEvent::SortByStart's order. Renumbering reads the place of every
 // top-level event, and each step from an event to its range value and on to its positions
 // waits on memory: the reads go in rounds, one step of every event each, each round asking
@@ -159,8 +206,10 @@ std::vector<TopLevelEntry> TopLevelByStart(const ZLTimeline& timeline, const Gui
     const std::size_t count = entries.size();
     std::vector<const ZLRangeValue*> values(count, nullptr);
     for (std::size_t i = 0; i < count; ++i) {
-        if (i + kAhead < count)
+        if (i + kAhead < count) {
             __builtin_prefetch(&entries[i + kAhead].event->GetRangeValues());
+            __builtin_prefetch(&entries[i + kAhead].event->GetDisplayId());
+        }
         values[i] = entries[i].event->GetRangeValue(axisId);
     }
     std::vector<std::pair<const ZLRangePosition*, const ZLRangePosition*>> positions(count, {nullptr, nullptr});
@@ -185,8 +234,7 @@ std::vector<TopLevelEntry> TopLevelByStart(const ZLTimeline& timeline, const Gui
         entry.start = start->GetValue();
         entry.end = end ? end->GetValue() : entry.start;
     }
-    std::sort(entries.begin(), entries.end(), TopLevelLess);
-    return entries;
+    return SortTopLevel(std::move(entries));
 }
 
 std::vector<ZLEvent*> AllEvents(const ZLTimeline& timeline)

@@ -172,6 +172,47 @@ TEST(TimelineFind, UndoingARenumberingGivesEveryIdBackAndRedoingGivesTheNewOnesA
     EXPECT_EQ(t.manager.GetUndoCount(), steps + 1);
 }
 
+// Whatever ids the events hold before (the last numbering, a few moved, shuffled, repeated
+// or no numbers at all), renumbering gives the top-level events the places of a full sort by
+// start, equal ones in Guid order.
+TEST(TimelineFind, RenumberingGivesTheSortedOrderWhateverIdsTheEventsHeld)
+{
+    EventTimeline t;
+    const char* const titles[] = {"A", "B", "A"};
+    for (int i = 0; i < 60; ++i)
+        t.AddEvent(titles[i % 3], i % 7, 1 + i % 2);
+    t.AddEvent("Child", 3, 1, t.timeline->GetEvents().begin()->second);
+    std::vector<ZLEvent*> expected;
+    for (const auto& [id, event] : t.timeline->GetEvents()) {
+        if (!event->GetParent())
+            expected.push_back(event);
+    }
+    ZLEvent::SortByStart(expected, EventTimeline::kPagesId);
+
+    const auto checkRenumbering = [&](const std::string& held) {
+        t.Step([&] { t.timeline->RenumberDisplayIds(); });
+        for (std::size_t i = 0; i < expected.size(); ++i)
+            ASSERT_EQ(expected[i]->GetDisplayId(), std::to_string(i + 1)) << "held " << held << ", place " << i;
+    };
+    checkRenumbering("none");
+    checkRenumbering("the last numbering");
+    const std::vector<std::vector<std::string>> helds = {
+        {"7", "1", "2", "3"},             // a late one first, the rest in order
+        {"007", "x", "", "1.2", "99999"}, // no usable numbers
+        {"3", "3", "2", "1", "2"},        // repeated and reversed
+    };
+    for (std::size_t round = 0; round < helds.size(); ++round) {
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            const std::vector<std::string>& held = helds[round];
+            std::string id = held[i % held.size()];
+            if (round == 0 && i % held.size() != 0)
+                id = std::to_string(i + 1);
+            expected[(i * 7) % expected.size()]->SetDisplayId(id);
+        }
+        checkRenumbering("round " + std::to_string(round));
+    }
+}
+
 TEST(TimelineFind, ReplacingNeverSearchesTheInsertedTextAgainAndSkipsRecordsWithoutIt)
 {
     EventTimeline t;
