@@ -396,19 +396,11 @@ double ZLEvent::TitleMatchScore(const std::string& query, const std::vector<std:
 
 namespace {
 
-// What CompareByStart reads of an event, read once: renumbering sorts every event of the
-// timeline, and each comparison would otherwise look the range value up again.
-struct StartKey {
-    bool placed = false;
-    std::int64_t start = 0;
-    std::int64_t end = 0;
-    const std::string* title = nullptr;
-};
-
-// An event without a place on the range property sorts after those with one.
-StartKey StartKeyOf(const ZLEvent* event, const FMLibrary::Guid& rangePropertyId)
+// An event's start key, read once: renumbering sorts every event of the timeline, and each
+// comparison would otherwise look the range value up again.
+ZLEvent::StartKey StartKeyOf(const ZLEvent* event, const FMLibrary::Guid& rangePropertyId)
 {
-    StartKey key;
+    ZLEvent::StartKey key;
     key.title = &event->GetTitle();
     const ZLRangeValue* value = event->GetRangeValue(rangePropertyId);
     if (value && value->GetPosition()) {
@@ -419,7 +411,9 @@ StartKey StartKeyOf(const ZLEvent* event, const FMLibrary::Guid& rangePropertyId
     return key;
 }
 
-bool StartKeyLess(const StartKey& a, const StartKey& b)
+}
+
+bool ZLEvent::StartKeyLess(const StartKey& a, const StartKey& b)
 {
     if (a.placed != b.placed)
         return a.placed;
@@ -430,8 +424,6 @@ bool StartKeyLess(const StartKey& a, const StartKey& b)
             return a.end < b.end;
     }
     return *a.title < *b.title;
-}
-
 }
 
 bool ZLEvent::CompareByStart(const ZLEvent* a, const ZLEvent* b, const FMLibrary::Guid& rangePropertyId)

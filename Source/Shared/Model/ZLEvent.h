@@ -111,6 +111,15 @@ public:
     double TitleMatchScore(const std::string& query, const std::vector<std::string>& words) const;
 
     // ---- Start order and display ids ----
+    // What CompareByStart reads of an event, for callers that read places once and sort
+    // many: no place on the range property after any place, then start, end and title.
+    struct StartKey {
+        bool placed = false;
+        std::int64_t start = 0;
+        std::int64_t end = 0;
+        const std::string* title = nullptr;
+    };
+    static bool StartKeyLess(const StartKey& a, const StartKey& b);
     // Strict order on the range property: start, then end, then title byte by byte.
     static bool CompareByStart(const ZLEvent* a, const ZLEvent* b, const FMLibrary::Guid& rangePropertyId);
     // Puts the events in CompareByStart's order, reading each event's place once; equal

@@ -114,32 +114,19 @@ void ApplyDisplayIds(const std::vector<DisplayIdChange>& changes)
                             "Event DisplayId");
 }
 
-// A top-level event with what ZLEvent::CompareByStart reads of it: no place on the range
-// property after any place, then start, end and title; `index`, the order the events were
-// found in, keeps equal ones in that order as ZLEvent::SortByStart does.
+// A top-level event with its start key; `index`, the order the events were found in, keeps
+// equal ones in that order as ZLEvent::SortByStart does.
 struct TopLevelEntry {
-    bool placed = false;
-    std::int64_t start = 0;
-    std::int64_t end = 0;
-    const std::string* title = nullptr;
+    ZLEvent::StartKey key;
     std::size_t index = 0;
     ZLEvent* event = nullptr;
 };
 
 bool TopLevelLess(const TopLevelEntry& a, const TopLevelEntry& b)
 {
-    if (a.placed != b.placed)
-        return a.placed;
-    if (a.placed) {
-        if (a.start != b.start)
-            return a.start < b.start;
-        if (a.end != b.end)
-            return a.end < b.end;
-    }
-    const int titles = a.title->compare(*b.title);
-    if (titles != 0)
-        return titles < 0;
-    return a.index < b.index;
+    if (ZLEvent::StartKeyLess(a.key, b.key))
+        return true;
+    return !ZLEvent::StartKeyLess(b.key, a.key) && a.index < b.index;
 }
 
 // The number a top-level display id holds, or 0 for a text that is no plain number.
@@ -201,7 +188,7 @@ std::vector<TopLevelEntry> TopLevelByStart(const ZLTimeline& timeline, const Gui
     entries.reserve(timeline.GetEvents().size());
     for (const auto& [id, event] : timeline.GetEvents()) {
         if (!event->GetParent())
-            entries.push_back({false, 0, 0, &event->GetTitle(), entries.size(), event});
+            entries.push_back({{false, 0, 0, &event->GetTitle()}, entries.size(), event});
     }
     const std::size_t count = entries.size();
     std::vector<const ZLRangeValue*> values(count, nullptr);
@@ -229,10 +216,10 @@ std::vector<TopLevelEntry> TopLevelByStart(const ZLTimeline& timeline, const Gui
         const auto& [start, end] = positions[i];
         if (!start)
             continue;
-        TopLevelEntry& entry = entries[i];
-        entry.placed = true;
-        entry.start = start->GetValue();
-        entry.end = end ? end->GetValue() : entry.start;
+        ZLEvent::StartKey& key = entries[i].key;
+        key.placed = true;
+        key.start = start->GetValue();
+        key.end = end ? end->GetValue() : key.start;
     }
     return SortTopLevel(std::move(entries));
 }
