@@ -240,13 +240,16 @@ Json::Value EventRecordArray(const ZLTimelineUpdates& updates)
     return RecordArray(merged);
 }
 
-// Orders the entries by Guid, keeping of each event's entries the last.
-void SortDisplayIdUpdates(std::vector<std::pair<Guid, ZLDisplayIdUpdates>>& entries)
+// Orders display id entries (or pointers to them) by Guid, keeping of each event's entries
+// the last.
+template <typename Entry, typename GuidOf>
+void SortKeepingLast(std::vector<Entry>& entries, GuidOf guidOf)
 {
-    std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(entries.begin(), entries.end(),
+                     [&guidOf](const Entry& a, const Entry& b) { return guidOf(a) < guidOf(b); });
     std::size_t kept = 0;
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        if (i + 1 < entries.size() && entries[i + 1].first == entries[i].first) {
+        if (i + 1 < entries.size() && guidOf(entries[i + 1]) == guidOf(entries[i])) {
             continue;
         }
         if (kept != i) {
@@ -254,7 +257,7 @@ void SortDisplayIdUpdates(std::vector<std::pair<Guid, ZLDisplayIdUpdates>>& entr
         }
         ++kept;
     }
-    entries.resize(kept);
+    entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(kept), entries.end());
 }
 
 // A map keyed by Guid as an object: its members follow the texts of the Guids.
@@ -630,7 +633,7 @@ void ZLTimelineUpdates::TakeDisplayIdUpdate(Guid id, ZLEventUpdates* record)
         return;
     }
     if (!displayIdUpdatesSorted) {
-        SortDisplayIdUpdates(displayIdUpdates);
+        SortKeepingLast(displayIdUpdates, [](const auto& entry) -> const Guid& { return entry.first; });
         displayIdUpdatesSorted = true;
     }
     auto found = std::lower_bound(displayIdUpdates.begin(), displayIdUpdates.end(), id,
@@ -653,16 +656,7 @@ std::vector<const std::pair<Guid, ZLDisplayIdUpdates>*> ZLTimelineUpdates::Displ
         entries.push_back(&entry);
     }
     if (!displayIdUpdatesSorted) {
-        std::stable_sort(entries.begin(), entries.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
-        // The last of each event's entries holds.
-        std::size_t kept = 0;
-        for (std::size_t i = 0; i < entries.size(); ++i) {
-            if (i + 1 < entries.size() && entries[i + 1]->first == entries[i]->first) {
-                continue;
-            }
-            entries[kept++] = entries[i];
-        }
-        entries.resize(kept);
+        SortKeepingLast(entries, [](const auto* entry) -> const Guid& { return entry->first; });
     }
     std::erase_if(entries, [](const auto* entry) { return entry->second.taken; });
     return entries;
