@@ -116,6 +116,21 @@ inline bool ReadBool(const Json::Value& object, const char* key, bool& out)
     return ReadBool(Find(object, key), out);
 }
 
+// The three-way byte order of a key and a member name, the order in which the library keeps
+// members. Written out: names are short and mostly differ in their first bytes, where a call
+// into the C library per step costs more than the comparison itself.
+inline int CompareName(std::string_view key, std::string_view name)
+{
+    const std::size_t shorter = key.size() < name.size() ? key.size() : name.size();
+    for (std::size_t at = 0; at < shorter; ++at) {
+        const auto keyByte = static_cast<unsigned char>(key[at]);
+        const auto nameByte = static_cast<unsigned char>(name[at]);
+        if (keyByte != nameByte)
+            return keyByte < nameByte ? -1 : 1;
+    }
+    return key.size() == name.size() ? 0 : (key.size() < name.size() ? -1 : 1);
+}
+
 // The members of an object under each of the keys, found in one walk instead of a search
 // per key; null where the object has none (or is no object). The keys come in byte order,
 // the order in which the library keeps members. Answers whether the object has members
@@ -137,12 +152,11 @@ bool FindEach(const Json::Value& object, const std::string_view (&keys)[N], cons
         if (name == nullptr)
             continue;
         const std::string_view memberName(name, static_cast<std::size_t>(end - name));
-        // One three-way comparison per step instead of an order and an equality test.
         int order = -1;
-        while (key < N && (order = keys[key].compare(memberName)) < 0)
+        while (key < N && (order = CompareName(keys[key], memberName)) < 0)
             ++key;
         if (key < N && order == 0)
-            found[key] = &*member;
+            found[key++] = &*member;
         else
             others = true;
     }

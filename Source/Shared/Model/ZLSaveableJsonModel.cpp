@@ -2,6 +2,8 @@
 
 #include <json/value.h>
 
+#include "Model/ZLJsonMembers.h"
+
 ZLSaveableJsonModel::ZLSaveableJsonModel() = default;
 
 ZLSaveableJsonModel::~ZLSaveableJsonModel() = default;
@@ -20,9 +22,10 @@ void ZLSaveableJsonModel::KeepUnknownMembers(const Json::Value& json, std::span<
         if (name == nullptr)
             continue;
         const std::string_view memberName(name, static_cast<std::size_t>(end - name));
-        while (key != writtenKeys.end() && *key < memberName)
+        int order = -1;
+        while (key != writtenKeys.end() && (order = ZLJsonMembers::CompareName(*key, memberName)) < 0)
             ++key;
-        if (key != writtenKeys.end() && *key == memberName)
+        if (key != writtenKeys.end() && order == 0)
             continue;
         if (!keptMembers)
             keptMembers = std::make_unique<Json::Value>(Json::objectValue);
