@@ -3,12 +3,17 @@
 #include <json/value.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <iterator>
+#include <string>
 #include <string_view>
 
 #include "Library/ErrorReport.h"
 #include "Library/FMXmlElement.h"
 #include "Model/Calendar/ZLCalendar.h"
+#include "Model/Calendar/ZLDatePrecision.h"
 #include "Model/Ranges/ZLRangeKinds.h"
+#include "Model/ZLJsonMembers.h"
 
 namespace {
 
@@ -47,18 +52,27 @@ namespace {
 
 // The JSON reader over either owner of the new position.
 template <class Holder>
-Holder ReadJson(const Json::Value& json, ZLDateRangeProperty* rangeProperty, int fileVersion, ErrorReport& error)
+Holder ReadJson(const Json::Value& json, ZLDateRangeProperty* rangeProperty, ErrorReport& error)
 {
-    const ZLCalendar& calendar = rangeProperty ? rangeProperty->Calendar() : ZLDateRangeProperty::StandInCalendar();
-    ErrorReport dateError;
-    const ZLDate date = ZLDate::FromJson(json, calendar, fileVersion, dateError);
-    if (dateError.code != 0) {
-        error.code = dateError.code;
-        error.message = dateError.message;
+    // The date read as ZLDate::FromJson reads it, its members found in the walk that finds the
+    // unknown ones: every range value of a file has a position.
+    const Json::Value* members[std::size(kWrittenKeys)];
+    const bool others = ZLJsonMembers::FindEach(json, kWrittenKeys, members);
+    const auto& [precisionMember, timestampMember] = members;
+    std::int64_t timestamp = 0;
+    if (!ZLJsonMembers::ReadInt64(timestampMember, timestamp)) {
+        error.code = 3;
+        error.message = "Date without timestamp";
         return nullptr;
     }
+    const ZLCalendar& calendar = rangeProperty ? rangeProperty->Calendar() : ZLDateRangeProperty::StandInCalendar();
+    std::string word;
+    const ZLDate date = ZLJsonMembers::ReadString(precisionMember, word)
+                            ? calendar.DateFromTimestampWithPrecision(timestamp, ZLDatePrecisionFromWord(word))
+                            : calendar.DateFromTimestamp(timestamp);
     Holder position = ZLRangeKinds::Make<Holder>();
-    position->KeepUnknownMembers(json, kWrittenKeys);
+    if (others)
+        position->KeepUnknownMembers(json, kWrittenKeys);
     position->SetValue(date);
     position->SetRangeProperty(rangeProperty);
     position->SetRecordUndo(true);
@@ -69,16 +83,16 @@ Holder ReadJson(const Json::Value& json, ZLDateRangeProperty* rangeProperty, int
 
 std::unique_ptr<ZLDateRangePosition> ZLDateRangePosition::FromJson(const Json::Value& json,
                                                                    ZLDateRangeProperty* rangeProperty,
-                                                                   int fileVersion, ErrorReport& error)
+                                                                   int, ErrorReport& error)
 {
-    return ReadJson<std::unique_ptr<ZLDateRangePosition>>(json, rangeProperty, fileVersion, error);
+    return ReadJson<std::unique_ptr<ZLDateRangePosition>>(json, rangeProperty, error);
 }
 
 std::shared_ptr<ZLDateRangePosition> ZLDateRangePosition::SharedFromJson(const Json::Value& json,
                                                                          ZLDateRangeProperty* rangeProperty,
-                                                                         int fileVersion, ErrorReport& error)
+                                                                         int, ErrorReport& error)
 {
-    return ReadJson<std::shared_ptr<ZLDateRangePosition>>(json, rangeProperty, fileVersion, error);
+    return ReadJson<std::shared_ptr<ZLDateRangePosition>>(json, rangeProperty, error);
 }
 
 std::unique_ptr<ZLDateRangePosition> ZLDateRangePosition::FromXml(const FMLibrary::FMXmlElement& element,

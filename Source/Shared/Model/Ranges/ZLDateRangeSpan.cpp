@@ -9,6 +9,8 @@
 #include "Model/ZLJsonMembers.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <iterator>
 #include <string_view>
 
 namespace {
@@ -90,12 +92,23 @@ void ZLDateRangeSpan::ToUiJson(Json::Value& list)
 namespace {
 
 // The JSON reader over either owner of the new span.
+// Reads the parts as ZLTimeSpan::FromJson does (a missing part or one that is no integer is 0),
+// all found in the walk that finds the unknown members: every range value of a file has a span.
 template <class Holder>
 Holder ReadJson(const Json::Value& json)
 {
+    const Json::Value* members[std::size(kWrittenKeys)];
+    const bool others = ZLJsonMembers::FindEach(json, kWrittenKeys, members);
+    ZLTimeSpan value;
+    std::int64_t* const parts[] = {&value.days,    &value.hours, &value.minutes, &value.months,
+                                   &value.seconds, &value.weeks, &value.years};
+    static_assert(std::size(parts) == std::size(kWrittenKeys));
+    for (std::size_t part = 0; part < std::size(parts); ++part)
+        ZLJsonMembers::ReadInt64(members[part], *parts[part]);
     Holder span = ZLRangeKinds::Make<Holder>();
-    span->KeepUnknownMembers(json, kWrittenKeys);
-    span->SetValue(ZLTimeSpan::FromJson(json));
+    if (others)
+        span->KeepUnknownMembers(json, kWrittenKeys);
+    span->SetValue(value);
     span->SetRecordUndo(true);
     return span;
 }
