@@ -5,11 +5,27 @@
 #include "Model/ZLJsonMembers.h"
 #include "Model/ZLTimeline.h"
 
+#include <algorithm>
+
 namespace ZLRangeKinds {
 
 ZLRangeProperty* RangePropertyForJson(const Json::Value& json, ZLTimeline* timeline)
 {
     return RangePropertyForMember(ZLJsonMembers::Find(json, "rangeProperty"), timeline);
+}
+
+static_assert(std::ranges::is_sorted(kValueKeys), "in byte order, as the JSON library keeps members");
+
+FoundValueMembers FindValueMembers(const Json::Value& json)
+{
+    const Json::Value* members[std::size(kValueKeys)];
+    FoundValueMembers found;
+    found.others = ZLJsonMembers::FindEach(json, kValueKeys, members);
+    found.zoom = members[0];
+    found.position = members[1];
+    found.rangeProperty = members[2];
+    found.span = members[3];
+    return found;
 }
 
 ZLRangeProperty* RangePropertyForMember(const Json::Value* member, ZLTimeline* timeline)

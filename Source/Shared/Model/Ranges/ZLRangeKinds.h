@@ -4,8 +4,10 @@
 
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <type_traits>
 
 class ZLRangeProperty;
@@ -20,6 +22,20 @@ ZLRangeProperty* RangePropertyForJson(const Json::Value& json, ZLTimeline* timel
 // The same from the member itself (null when the object has none), as a reader that found
 // its members in one walk holds it.
 ZLRangeProperty* RangePropertyForMember(const Json::Value* member, ZLTimeline* timeline);
+// The members a JSON range value's writer writes, in byte order as the JSON library keeps
+// them; a file's others are kept.
+inline constexpr std::string_view kValueKeys[] = {"minimumZoom", "position", "rangeProperty", "span"};
+// A JSON range value's members under those keys (null where absent), found in one walk, and
+// whether it has others. The dispatching reader finds them once for the kind's reader.
+struct FoundValueMembers {
+    const Json::Value* zoom = nullptr;
+    const Json::Value* position = nullptr;
+    const Json::Value* rangeProperty = nullptr;
+    const Json::Value* span = nullptr;
+    bool others = false;
+};
+FoundValueMembers FindValueMembers(const Json::Value& json);
+
 // The template's first range property with exactly this name, or null.
 ZLRangeProperty* RangePropertyNamed(const std::string& name, ZLTimeline* timeline);
 

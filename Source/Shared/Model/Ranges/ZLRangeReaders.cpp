@@ -100,12 +100,14 @@ std::unique_ptr<ZLRangeValue> ZLRangeValue::FromJson(const Json::Value& json, ZL
 std::shared_ptr<ZLRangeValue> ZLRangeValue::SharedFromJson(const Json::Value& json, ZLTimeline* timeline,
                                                            int fileVersion, ErrorReport& error)
 {
-    ZLRangeProperty* property = ZLRangeKinds::RangePropertyForJson(json, timeline);
-    if (AsDates(property)) {
-        return ZLDateRangeValue::SharedFromJson(json, timeline, fileVersion, error);
+    // The members are found once, here, and handed to the kind's reader with the axis they name.
+    const ZLRangeKinds::FoundValueMembers found = ZLRangeKinds::FindValueMembers(json);
+    ZLRangeProperty* property = ZLRangeKinds::RangePropertyForMember(found.rangeProperty, timeline);
+    if (ZLDateRangeProperty* dates = AsDates(property)) {
+        return ZLDateRangeValue::SharedFromFoundJson(json, found, dates, timeline, fileVersion, error);
     }
-    if (AsIntegers(property)) {
-        return ZLIntegerRangeValue::SharedFromJson(json, timeline, fileVersion, error);
+    if (ZLIntegerRangeProperty* integers = AsIntegers(property)) {
+        return ZLIntegerRangeValue::SharedFromFoundJson(json, found, integers, timeline, fileVersion, error);
     }
     error.Fail(3, "Range value contains invalid range property (not date or integer)");
     return nullptr;

@@ -8,6 +8,10 @@
 struct ErrorReport;
 class ZLTimeline;
 
+namespace ZLRangeKinds {
+struct FoundValueMembers;
+}
+
 // What the two kinds of range value share, written once: the kept end, the observer that keeps
 // it, the setters of the interface, the file forms and the steps of the readers. Value is the
 // concrete class (ZLDateRangeValue, ZLIntegerRangeValue), Auto its generated base; the bases
@@ -41,6 +45,13 @@ public:
     void SetSpan(std::unique_ptr<ZLRangeSpan> span) override;
     double GetMinimumZoom() const override { return Auto::GetMaxUnitScale(); }
 
+    // SharedFromJson's steps over the members a dispatching reader found and the axis they
+    // name, already known to be of this kind.
+    static std::shared_ptr<Value> SharedFromFoundJson(const Json::Value& json,
+                                                      const ZLRangeKinds::FoundValueMembers& found,
+                                                      Property* property, ZLTimeline* timeline, int fileVersion,
+                                                      ErrorReport& error);
+
     // Position or span changed, by a setter, undo or redo: the end follows.
     void ObservableChanged(Value* object, Keys key) override;
     void ObservableDestroyed(Value* object) override;
@@ -62,6 +73,10 @@ protected:
                                           int fileVersion, ErrorReport& error);
 
 private:
+    // ReadJson's steps once the members are found and the axis is known to be of this kind.
+    template <class Holder>
+    static Holder ReadFoundJson(const Json::Value& json, const ZLRangeKinds::FoundValueMembers& found,
+                                Property* property, ZLTimeline* timeline, int fileVersion, ErrorReport& error);
     // Fills a read value and runs the steps every reader ends with.
     template <class Holder, class PositionHolder, class SpanHolder>
     static Holder Assemble(Property* property, PositionHolder position, SpanHolder span, double minimumZoom,

@@ -137,10 +137,6 @@ Json::Value ZLRangeValueKind<Value, Auto, Keys, Property, Position, Span>::ToJso
 
 namespace ZLRangeValueKindDetail {
 
-// The members the JSON writer writes; a file's others are kept.
-constexpr std::string_view kWrittenKeys[] = {"minimumZoom", "position", "rangeProperty", "span"};
-static_assert(std::ranges::is_sorted(kWrittenKeys), "in byte order, as the JSON library keeps members");
-
 template <class Value>
 std::string KindMessage()
 {
@@ -159,7 +155,7 @@ Holder ZLRangeValueKind<Value, Auto, Keys, Property, Position, Span>::Assemble(P
     // The generated constructor leaves recording off, so filling records nothing.
     Holder value = ZLRangeKinds::Make<Holder>();
     if (keptJson) {
-        value->KeepUnknownMembers(*keptJson, ZLRangeValueKindDetail::kWrittenKeys);
+        value->KeepUnknownMembers(*keptJson, ZLRangeKinds::kValueKeys);
     }
     if constexpr (std::is_same_v<PositionHolder, std::shared_ptr<Position>>) {
         // Already of the kind and shared: straight into the field, as SetPosition ends.
@@ -182,18 +178,34 @@ Holder ZLRangeValueKind<Value, Auto, Keys, Property, Position, Span>::ReadJson(c
                                                                                ZLTimeline* timeline,
                                                                                int fileVersion, ErrorReport& error)
 {
-    constexpr bool kShared = std::is_same_v<Holder, std::shared_ptr<Value>>;
-    using PositionHolder = std::conditional_t<kShared, std::shared_ptr<Position>, std::unique_ptr<Position>>;
-    using SpanHolder = std::conditional_t<kShared, std::shared_ptr<Span>, std::unique_ptr<Span>>;
-    // Every member found in one walk of the object; the others are kept for the writer.
-    const Json::Value* members[std::size(ZLRangeValueKindDetail::kWrittenKeys)];
-    const bool others = ZLJsonMembers::FindEach(json, ZLRangeValueKindDetail::kWrittenKeys, members);
-    const auto& [zoomMember, positionJson, propertyMember, spanJson] = members;
-    auto* property = dynamic_cast<Property*>(ZLRangeKinds::RangePropertyForMember(propertyMember, timeline));
+    const ZLRangeKinds::FoundValueMembers found = ZLRangeKinds::FindValueMembers(json);
+    auto* property = dynamic_cast<Property*>(ZLRangeKinds::RangePropertyForMember(found.rangeProperty, timeline));
     if (!property) {
         error.Fail(11, ZLRangeValueKindDetail::KindMessage<Value>());
         return nullptr;
     }
+    return ReadFoundJson<Holder>(json, found, property, timeline, fileVersion, error);
+}
+
+template <class Value, class Auto, class Keys, class Property, class Position, class Span>
+std::shared_ptr<Value> ZLRangeValueKind<Value, Auto, Keys, Property, Position, Span>::SharedFromFoundJson(
+    const Json::Value& json, const ZLRangeKinds::FoundValueMembers& found, Property* property, ZLTimeline* timeline,
+    int fileVersion, ErrorReport& error)
+{
+    return ReadFoundJson<std::shared_ptr<Value>>(json, found, property, timeline, fileVersion, error);
+}
+
+template <class Value, class Auto, class Keys, class Property, class Position, class Span>
+template <class Holder>
+Holder ZLRangeValueKind<Value, Auto, Keys, Property, Position, Span>::ReadFoundJson(
+    const Json::Value& json, const ZLRangeKinds::FoundValueMembers& found, Property* property, ZLTimeline* timeline,
+    int fileVersion, ErrorReport& error)
+{
+    constexpr bool kShared = std::is_same_v<Holder, std::shared_ptr<Value>>;
+    using PositionHolder = std::conditional_t<kShared, std::shared_ptr<Position>, std::unique_ptr<Position>>;
+    using SpanHolder = std::conditional_t<kShared, std::shared_ptr<Span>, std::unique_ptr<Span>>;
+    const Json::Value* positionJson = found.position;
+    const Json::Value* spanJson = found.span;
     const std::string kind = Value::kTypeName;
     ErrorReport partError;
     PositionHolder position;
@@ -218,8 +230,9 @@ Holder ZLRangeValueKind<Value, Auto, Keys, Property, Position, Span>::ReadJson(c
         return nullptr;
     }
     double minimumZoom = -1.0;
-    ZLJsonMembers::ReadDouble(zoomMember, minimumZoom);
-    return Assemble<Holder>(property, std::move(position), std::move(span), minimumZoom, others ? &json : nullptr);
+    ZLJsonMembers::ReadDouble(found.zoom, minimumZoom);
+    return Assemble<Holder>(property, std::move(position), std::move(span), minimumZoom,
+                            found.others ? &json : nullptr);
 }
 
 template <class Value, class Auto, class Keys, class Property, class Position, class Span>
