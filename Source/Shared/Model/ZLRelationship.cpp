@@ -91,11 +91,20 @@ Holder ReadJson(Holder relationship, const Json::Value& json, ZLTimeline* timeli
     if (!ZLJsonMembers::ReadText(roleMember, roleText))
         return nullptr;
     ZLRole* role = RoleOfEntityType(entity, FMLibrary::Guid(roleText));
-    if (role == nullptr || AlreadyRelated(entity, event))
+    if (role == nullptr)
         return nullptr;
     double percentAllocated = 1.0;
     ZLJsonMembers::ReadDouble(percentMember, percentAllocated);
-    return Finish(std::move(relationship), event, entity, role, static_cast<float>(percentAllocated));
+    // Filled as Finish fills it, then filed with the entity in the one search that also finds
+    // whether the entity already takes part in the event (then it is dropped, unfiled).
+    relationship->SetPercentAllocated(static_cast<float>(percentAllocated));
+    relationship->SetEvent(event);
+    relationship->SetEntity(entity);
+    relationship->SetRole(role);
+    if (!entity->AddRelationshipIfNew(relationship.get()))
+        return nullptr;
+    relationship->SetRecordUndo(true);
+    return relationship;
 }
 
 }
