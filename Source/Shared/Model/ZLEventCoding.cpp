@@ -84,7 +84,7 @@ void AddMissingRangeValues(Items<ZLRangeValue>& rangeValues, const ZLTimeline* t
 // The spelling ZLTimeline::FindTag gives: the list's first entry equal to the text ignoring
 // case, else the text. An entry of another length never matches, and a text listed in its very
 // spelling needs only the entries before it compared: a file's every tag passes here.
-const std::string& ListedSpelling(const ZLTimeline& timeline, const std::string& text)
+std::string_view ListedSpelling(const ZLTimeline& timeline, std::string_view text)
 {
     const std::vector<std::string>& listed = timeline.GetTags();
     const auto exact = std::find(listed.begin(), listed.end(), text);
@@ -96,14 +96,15 @@ const std::string& ListedSpelling(const ZLTimeline& timeline, const std::string&
 }
 
 // The tag in the spelling the timeline's list has, unless the event has it already in any case.
-void AddTagOnce(std::vector<std::string>& tags, const std::string& text, const ZLTimeline* timeline)
+// The text is taken in place (a JSON tag is read without a copy); only a tag kept is copied.
+void AddTagOnce(std::vector<std::string>& tags, std::string_view text, const ZLTimeline* timeline)
 {
-    const std::string tag = timeline != nullptr ? ListedSpelling(*timeline, text) : text;
-    const bool known = std::any_of(tags.begin(), tags.end(), [&tag](const std::string& listed) {
+    const std::string_view tag = timeline != nullptr ? ListedSpelling(*timeline, text) : text;
+    const bool known = std::any_of(tags.begin(), tags.end(), [tag](const std::string& listed) {
         return FMLibrary::EqualsIgnoreCase(listed, tag);
     });
     if (!known)
-        tags.push_back(tag);
+        tags.emplace_back(tag);
 }
 
 // The members ZLEvent::ToJson writes (or removes); a file's others are kept.
@@ -229,8 +230,8 @@ bool ZLEvent::ReadJson(const Json::Value& json, ZLTimeline* timeline, const std:
     std::vector<std::string> tags;
     if (const Json::Value* list = array(kTags)) {
         for (const Json::Value& element : *list) {
-            if (element.isString())
-                AddTagOnce(tags, element.asString(), timeline);
+            if (ZLJsonMembers::ReadText(&element, text))
+                AddTagOnce(tags, text, timeline);
         }
     }
     if (const Json::Value* image = member(kImage))
