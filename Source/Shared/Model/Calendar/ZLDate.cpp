@@ -34,15 +34,22 @@ std::unique_ptr<FMXmlElement> ZLDate::ToXml(const std::string&)
 
 ZLDate ZLDate::FromJson(const Json::Value& json, const ZLCalendar& calendar, int, ErrorReport& error)
 {
+    return FromJsonMembers(ZLJsonMembers::Find(json, "timestamp"), ZLJsonMembers::Find(json, "precision"), calendar,
+                           error);
+}
+
+ZLDate ZLDate::FromJsonMembers(const Json::Value* timestampMember, const Json::Value* precisionMember,
+                               const ZLCalendar& calendar, ErrorReport& error)
+{
     // A timestamp of another type than an integer is refused like a missing one.
     std::int64_t timestamp = 0;
-    if (!ZLJsonMembers::ReadInt64(json, "timestamp", timestamp)) {
+    if (!ZLJsonMembers::ReadInt64(timestampMember, timestamp)) {
         error.code = 3;
         error.message = "Date without timestamp";
         return ZLDate();
     }
     std::string word;
-    if (!ZLJsonMembers::ReadString(json, "precision", word))
+    if (!ZLJsonMembers::ReadString(precisionMember, word))
         return calendar.DateFromTimestamp(timestamp);
     return calendar.DateFromTimestampWithPrecision(timestamp, ZLDatePrecisionFromWord(word));
 }

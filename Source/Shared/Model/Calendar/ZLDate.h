@@ -37,6 +37,10 @@ public:
     // error (code 3 for JSON, 4 for XML) and gives the default date.
     static ZLDate FromJson(const Json::Value& json, const ZLCalendar& calendar, int fileVersion,
                            ErrorReport& error);
+    // FromJson over its two members, found by a caller that walks the object anyway (null
+    // where missing).
+    static ZLDate FromJsonMembers(const Json::Value* timestamp, const Json::Value* precision,
+                                  const ZLCalendar& calendar, ErrorReport& error);
     static ZLDate FromXml(const FMLibrary::FMXmlElement& element, const ZLCalendar& calendar, int fileVersion,
                           ErrorReport& error);
 

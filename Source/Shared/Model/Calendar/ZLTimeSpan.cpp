@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <iterator>
 #include <regex>
+#include <string_view>
 
 using FMLibrary::FMXmlElement;
 
@@ -193,12 +195,19 @@ bool ZLTimeSpan::operator==(const ZLTimeSpan& other) const
 
 ZLTimeSpan ZLTimeSpan::FromJson(const Json::Value& json)
 {
+    static constexpr std::string_view kKeys[] = {"days", "hours", "minutes", "months", "seconds", "weeks", "years"};
+    const Json::Value* members[std::size(kKeys)];
+    ZLJsonMembers::FindEach(json, kKeys, members);
+    return FromJsonMembers(members);
+}
+
+ZLTimeSpan ZLTimeSpan::FromJsonMembers(const Json::Value* const (&members)[7])
+{
     ZLTimeSpan span;
-    for (int index = 0; index < 7; ++index) {
-        std::int64_t value = 0;
-        if (ZLJsonMembers::ReadInt64(json, kParts[index].jsonKey, value))
-            span.*kMembers[index] = value;
-    }
+    std::int64_t* const parts[] = {&span.days,    &span.hours, &span.minutes, &span.months,
+                                   &span.seconds, &span.weeks, &span.years};
+    for (std::size_t part = 0; part < std::size(parts); ++part)
+        ZLJsonMembers::ReadInt64(members[part], *parts[part]);
     return span;
 }
 

@@ -33,6 +33,10 @@ public:
 
     // JSON: only the non-zero parts are written; missing members read as 0, never fails.
     static ZLTimeSpan FromJson(const Json::Value& json);
+    // FromJson over the members under "days", "hours", "minutes", "months", "seconds",
+    // "weeks" and "years", in that (byte) order, found by a caller that walks the object
+    // anyway (null where missing).
+    static ZLTimeSpan FromJsonMembers(const Json::Value* const (&members)[7]);
     Json::Value ToJson() const;
 
     // XML: the element "TimeSpan" with all seven children. A missing child gives code 4

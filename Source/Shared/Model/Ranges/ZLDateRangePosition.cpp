@@ -3,7 +3,6 @@
 #include <json/value.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <iterator>
 #include <string>
 #include <string_view>
@@ -59,17 +58,14 @@ Holder ReadJson(const Json::Value& json, ZLDateRangeProperty* rangeProperty, Err
     const Json::Value* members[std::size(kWrittenKeys)];
     const bool others = ZLJsonMembers::FindEach(json, kWrittenKeys, members);
     const auto& [precisionMember, timestampMember] = members;
-    std::int64_t timestamp = 0;
-    if (!ZLJsonMembers::ReadInt64(timestampMember, timestamp)) {
-        error.code = 3;
-        error.message = "Date without timestamp";
+    const ZLCalendar& calendar = rangeProperty ? rangeProperty->Calendar() : ZLDateRangeProperty::StandInCalendar();
+    ErrorReport dateError;
+    const ZLDate date = ZLDate::FromJsonMembers(timestampMember, precisionMember, calendar, dateError);
+    if (dateError.code != 0) {
+        error.code = dateError.code;
+        error.message = dateError.message;
         return nullptr;
     }
-    const ZLCalendar& calendar = rangeProperty ? rangeProperty->Calendar() : ZLDateRangeProperty::StandInCalendar();
-    std::string word;
-    const ZLDate date = ZLJsonMembers::ReadString(precisionMember, word)
-                            ? calendar.DateFromTimestampWithPrecision(timestamp, ZLDatePrecisionFromWord(word))
-                            : calendar.DateFromTimestamp(timestamp);
     Holder position = ZLRangeKinds::Make<Holder>();
     if (others)
         position->KeepUnknownMembers(json, kWrittenKeys);

@@ -99,16 +99,10 @@ Holder ReadJson(const Json::Value& json)
 {
     const Json::Value* members[std::size(kWrittenKeys)];
     const bool others = ZLJsonMembers::FindEach(json, kWrittenKeys, members);
-    ZLTimeSpan value;
-    std::int64_t* const parts[] = {&value.days,    &value.hours, &value.minutes, &value.months,
-                                   &value.seconds, &value.weeks, &value.years};
-    static_assert(std::size(parts) == std::size(kWrittenKeys));
-    for (std::size_t part = 0; part < std::size(parts); ++part)
-        ZLJsonMembers::ReadInt64(members[part], *parts[part]);
     Holder span = ZLRangeKinds::Make<Holder>();
     if (others)
         span->KeepUnknownMembers(json, kWrittenKeys);
-    span->SetValue(value);
+    span->SetValue(ZLTimeSpan::FromJsonMembers(members));
     span->SetRecordUndo(true);
     return span;
 }
