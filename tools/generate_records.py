@@ -384,6 +384,10 @@ def field_declarations(field):
                      % (key, cls, field.name, field.member))
         lines.append("    %s* Get%s(const %s& key) const;" % (cls, item, key))
         lines.append("    void Add%s(%s* item);" % (item, cls))
+        lines.append("    // Add%s unless an item is stored under its key already: one search for both."
+                     % item)
+        lines.append("    // Answers whether it was filed.")
+        lines.append("    bool Add%sIfNew(%s* item);" % (item, cls))
         lines.append("    void Remove%s(%s* item);" % (item, cls))
         lines.append("    void Set%s(const std::vector<%s*>& items);" % (field.name, cls))
     elif field.kind == "list":
@@ -702,6 +706,15 @@ def index_operations(record, field):
             "    else",
             "        %s.emplace_hint(found, key, item);" % m,
             notify(r, field), "}", ""]
+    out += ["bool %s::Add%sIfNew(%s* item)" % (r.base, item, cls), "{",
+            "    %s key = item->%s;" % (key, field.key_expr)]
+    out += keyed_add_find(field)
+    out += ["    if (stored)",
+            "        return false;",
+            "    if (recordUndo)"]
+    out += register("[this, item]() { Remove%s(item); }" % item, "Remove " + item, "        ")
+    out += ["    %s.emplace_hint(found, key, item);" % m,
+            notify(r, field), "    return true;", "}", ""]
     restored = "item" if field.undo_argument else "found->second"
     out += keyed_remove_start(r, field, "item")
     out += register("[this, restored = %s]() { Add%s(restored); }" % (restored, item),

@@ -46,11 +46,6 @@ public:
     // Guid order among equals); none without such an event. Owned by that event's range value.
     ZLRangePosition* GetFirstEventPosition(const ZLRangeProperty* rangeProperty) const;
 
-    // Files a relationship a reader made for its event, as AddRelationship does, unless the
-    // entity has one for that event already: one search of the map instead of a look-up and
-    // then an insert. Answers whether it was filed.
-    bool AddRelationshipIfNew(ZLRelationship* relationship);
-
     // The entity type this entity listens to; null before Init or after the type died.
     ZLEntityType* GetObservedEntityType() const { return observedEntityType; }
 

@@ -18,10 +18,8 @@
 #include "Model/Ranges/ZLRangeProperty.h"
 #include "Model/Template/ZLTemplate.h"
 #include "Model/ZLEntityEventDependency.h"
-#include "Model/ZLEvent.h"
 #include "Model/ZLJsonMembers.h"
 #include "Model/ZLNamedColor.h"
-#include "Model/ZLRelationship.h"
 #include "Model/ZLTimeline.h"
 
 using FMLibrary::FMXmlElement;
@@ -139,19 +137,6 @@ bool ReadOptionalXmlChild(const FMXmlElement& element, const char* name, std::un
     return out != nullptr;
 }
 
-}
-
-bool ZLEntity::AddRelationshipIfNew(ZLRelationship* relationship)
-{
-    const FMLibrary::Guid& key = relationship->GetEvent()->GetId();
-    const auto place = relationships.lower_bound(key);
-    if (place != relationships.end() && !relationships.key_comp()(key, place->first))
-        return false;
-    if (recordUndo)
-        RegisterUndo([this, relationship]() { RemoveRelationship(relationship); }, "Remove Relationship");
-    relationships.emplace_hint(place, key, relationship);
-    NotifyObservers(ZLEntityKeys::Relationships);
-    return true;
 }
 
 std::unique_ptr<ZLEntity> ZLEntity::FromJson(const Json::Value& json, ZLTimeline* timeline, int fileVersion,

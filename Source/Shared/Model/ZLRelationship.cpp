@@ -33,16 +33,12 @@ Holder Finish(Holder relationship, ZLEvent* event, ZLEntity* entity, ZLRole* rol
     relationship->SetEvent(event);
     relationship->SetEntity(entity);
     relationship->SetRole(role);
-    entity->AddRelationship(relationship.get());
+    // An entity takes part in an event once: the event keeps one relationship per entity, so a
+    // second one read for the pair is dropped, unfiled, rather than left filed with the entity.
+    if (!entity->AddRelationshipIfNew(relationship.get()))
+        return nullptr;
     relationship->SetRecordUndo(true);
     return relationship;
-}
-
-// An entity takes part in an event once: the event keeps one relationship per entity, so a
-// second one read for the pair would be dropped by the event while the entity still filed it.
-bool AlreadyRelated(const ZLEntity* entity, const ZLEvent* event)
-{
-    return entity->GetRelationship(event->GetId()) != nullptr;
 }
 
 // Empty without a type, so that a type-less entity plays no role.
@@ -95,16 +91,7 @@ Holder ReadJson(Holder relationship, const Json::Value& json, ZLTimeline* timeli
         return nullptr;
     double percentAllocated = 1.0;
     ZLJsonMembers::ReadDouble(percentMember, percentAllocated);
-    // Filled as Finish fills it, then filed with the entity in the one search that also finds
-    // whether the entity already takes part in the event (then it is dropped, unfiled).
-    relationship->SetPercentAllocated(static_cast<float>(percentAllocated));
-    relationship->SetEvent(event);
-    relationship->SetEntity(entity);
-    relationship->SetRole(role);
-    if (!entity->AddRelationshipIfNew(relationship.get()))
-        return nullptr;
-    relationship->SetRecordUndo(true);
-    return relationship;
+    return Finish(std::move(relationship), event, entity, role, static_cast<float>(percentAllocated));
 }
 
 }
@@ -131,7 +118,7 @@ std::unique_ptr<ZLRelationship> ZLRelationship::FromXml(const FMXmlElement& elem
         return nullptr;
     const FMXmlElement* roleName = element.GetChild("Role");
     ZLRole* role = roleName != nullptr ? entity->GetEntityType()->FindRoleByName(roleName->GetValue()) : nullptr;
-    if (role == nullptr || AlreadyRelated(entity, event))
+    if (role == nullptr)
         return nullptr;
     const FMXmlElement* percentAllocated = element.GetChild("PercentAllocated");
 
