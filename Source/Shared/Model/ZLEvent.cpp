@@ -246,21 +246,19 @@ void ZLEvent::OnChildrenChanged()
     // same value; and one walk over the children, without a copy of them, stays cheap when
     // there are tens of thousands.
     std::vector<ZLProperty*> rolledUp;
-    for (ZLProperty* property : PropertiesOf(*this)) {
-        if (property->GetCalculateFromChildren() &&
+    auto note = [&rolledUp](ZLProperty* property) {
+        if (property && property->GetCalculateFromChildren() &&
             std::find(rolledUp.begin(), rolledUp.end(), property) == rolledUp.end())
             rolledUp.push_back(property);
-    }
+    };
+    for (ZLProperty* property : PropertiesOf(*this))
+        note(property);
     const std::size_t own = rolledUp.size();
     for (std::size_t i = 0; i < own; ++i)
         RecalculateValue(rolledUp[i]);
     for (const auto& [id, child] : GetChildren()) {
-        for (const auto& [propertyId, value] : child->GetValues()) {
-            ZLProperty* property = value->GetProperty();
-            if (property && property->GetCalculateFromChildren() &&
-                std::find(rolledUp.begin(), rolledUp.end(), property) == rolledUp.end())
-                rolledUp.push_back(property);
-        }
+        for (const auto& [propertyId, value] : child->GetValues())
+            note(value->GetProperty());
     }
     for (std::size_t i = own; i < rolledUp.size(); ++i)
         RecalculateValue(rolledUp[i]);

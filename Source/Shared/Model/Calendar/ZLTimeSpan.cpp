@@ -193,19 +193,22 @@ bool ZLTimeSpan::operator==(const ZLTimeSpan& other) const
            hours == other.hours && minutes == other.minutes && seconds == other.seconds;
 }
 
+static_assert(std::ranges::is_sorted(ZLTimeSpan::kJsonKeys), "in byte order, as the JSON library keeps members");
+
 ZLTimeSpan ZLTimeSpan::FromJson(const Json::Value& json)
 {
-    static constexpr std::string_view kKeys[] = {"days", "hours", "minutes", "months", "seconds", "weeks", "years"};
-    const Json::Value* members[std::size(kKeys)];
-    ZLJsonMembers::FindEach(json, kKeys, members);
+    const Json::Value* members[std::size(kJsonKeys)];
+    ZLJsonMembers::FindEach(json, kJsonKeys, members);
     return FromJsonMembers(members);
 }
 
-ZLTimeSpan ZLTimeSpan::FromJsonMembers(const Json::Value* const (&members)[7])
+ZLTimeSpan ZLTimeSpan::FromJsonMembers(const Json::Value* const (&members)[std::size(kJsonKeys)])
 {
     ZLTimeSpan span;
+    // In kJsonKeys' order.
     std::int64_t* const parts[] = {&span.days,    &span.hours, &span.minutes, &span.months,
                                    &span.seconds, &span.weeks, &span.years};
+    static_assert(std::size(parts) == std::size(kJsonKeys));
     for (std::size_t part = 0; part < std::size(parts); ++part)
         ZLJsonMembers::ReadInt64(members[part], *parts[part]);
     return span;

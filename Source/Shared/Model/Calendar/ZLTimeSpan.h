@@ -5,8 +5,10 @@
 #include <json/forwards.h>
 
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <string_view>
 
 struct ErrorReport;
 class ZLTimeline;
@@ -33,10 +35,11 @@ public:
 
     // JSON: only the non-zero parts are written; missing members read as 0, never fails.
     static ZLTimeSpan FromJson(const Json::Value& json);
-    // FromJson over the members under "days", "hours", "minutes", "months", "seconds",
-    // "weeks" and "years", in that (byte) order, found by a caller that walks the object
-    // anyway (null where missing).
-    static ZLTimeSpan FromJsonMembers(const Json::Value* const (&members)[7]);
+    // The parts' member names, in byte order as the JSON library keeps members.
+    static constexpr std::string_view kJsonKeys[] = {"days", "hours", "minutes", "months", "seconds", "weeks", "years"};
+    // FromJson over the members under kJsonKeys, in that order, found by a caller that walks
+    // the object anyway (null where missing).
+    static ZLTimeSpan FromJsonMembers(const Json::Value* const (&members)[std::size(kJsonKeys)]);
     Json::Value ToJson() const;
 
     // XML: the element "TimeSpan" with all seven children. A missing child gives code 4

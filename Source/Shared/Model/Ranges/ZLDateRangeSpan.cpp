@@ -9,16 +9,13 @@
 #include "Model/ZLJsonMembers.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <iterator>
 #include <string_view>
 
 namespace {
 
 // The members the JSON writer writes (the parts that are not zero); a file's others are kept.
-constexpr std::string_view kWrittenKeys[] = {"days", "hours", "minutes", "months", "seconds", "weeks",
-                                             "years"};
-static_assert(std::ranges::is_sorted(kWrittenKeys), "in byte order, as the JSON library keeps members");
+constexpr const auto& kWrittenKeys = ZLTimeSpan::kJsonKeys;
 
 }
 
@@ -91,9 +88,8 @@ void ZLDateRangeSpan::ToUiJson(Json::Value& list)
 
 namespace {
 
-// The JSON reader over either owner of the new span.
-// Reads the parts as ZLTimeSpan::FromJson does (a missing part or one that is no integer is 0),
-// all found in the walk that finds the unknown members: every range value of a file has a span.
+// The JSON reader over either owner of the new span. The parts are found in the walk that
+// finds the unknown members: every range value of a file has a span.
 template <class Holder>
 Holder ReadJson(const Json::Value& json)
 {

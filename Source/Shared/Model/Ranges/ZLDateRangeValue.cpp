@@ -12,13 +12,7 @@ ZLDateRangeValue::~ZLDateRangeValue() = default;
 std::unique_ptr<ZLDateRangeValue> ZLDateRangeValue::FromJson(const Json::Value& json, ZLTimeline* timeline,
                                                              int fileVersion, ErrorReport& error)
 {
-    return ReadJson<std::unique_ptr<ZLDateRangeValue>>(json, timeline, fileVersion, error);
-}
-
-std::shared_ptr<ZLDateRangeValue> ZLDateRangeValue::SharedFromJson(const Json::Value& json, ZLTimeline* timeline,
-                                                                   int fileVersion, ErrorReport& error)
-{
-    return ReadJson<std::shared_ptr<ZLDateRangeValue>>(json, timeline, fileVersion, error);
+    return ReadJson(json, timeline, fileVersion, error);
 }
 
 std::unique_ptr<ZLDateRangeValue> ZLDateRangeValue::FromXml(const FMLibrary::FMXmlElement& element,

@@ -21,9 +21,6 @@ public:
     // first; it must be a date axis (code 11). "position" and "span" are required (code 3).
     static std::unique_ptr<ZLDateRangeValue> FromJson(const Json::Value& json, ZLTimeline* timeline,
                                                       int fileVersion, ErrorReport& error);
-    // FromJson made, with its position and span, together with the shared owners.
-    static std::shared_ptr<ZLDateRangeValue> SharedFromJson(const Json::Value& json, ZLTimeline* timeline,
-                                                            int fileVersion, ErrorReport& error);
     // The axis is the template's range property named by the child "RangeProperty"; code 4 for
     // a missing or unreadable child, 11 for an axis of integers.
     static std::unique_ptr<ZLDateRangeValue> FromXml(const FMLibrary::FMXmlElement& element, ZLTimeline* timeline,

@@ -12,13 +12,7 @@ ZLIntegerRangeValue::~ZLIntegerRangeValue() = default;
 std::unique_ptr<ZLIntegerRangeValue> ZLIntegerRangeValue::FromJson(const Json::Value& json, ZLTimeline* timeline,
                                                              int fileVersion, ErrorReport& error)
 {
-    return ReadJson<std::unique_ptr<ZLIntegerRangeValue>>(json, timeline, fileVersion, error);
-}
-
-std::shared_ptr<ZLIntegerRangeValue> ZLIntegerRangeValue::SharedFromJson(const Json::Value& json, ZLTimeline* timeline,
-                                                                         int fileVersion, ErrorReport& error)
-{
-    return ReadJson<std::shared_ptr<ZLIntegerRangeValue>>(json, timeline, fileVersion, error);
+    return ReadJson(json, timeline, fileVersion, error);
 }
 
 std::unique_ptr<ZLIntegerRangeValue> ZLIntegerRangeValue::FromXml(const FMLibrary::FMXmlElement& element,

@@ -65,15 +65,15 @@ protected:
 
     // The readers' shared steps: find the axis, check its kind, read position, span and
     // minimum zoom, fill the value with recording off, finish it, then record.
-    // Holder is std::unique_ptr<Value> or std::shared_ptr<Value>; a shared value and its parts
-    // are made together with their shared owners.
-    template <class Holder>
-    static Holder ReadJson(const Json::Value& json, ZLTimeline* timeline, int fileVersion, ErrorReport& error);
+    static std::unique_ptr<Value> ReadJson(const Json::Value& json, ZLTimeline* timeline, int fileVersion,
+                                           ErrorReport& error);
     static std::unique_ptr<Value> ReadXml(const FMLibrary::FMXmlElement& element, ZLTimeline* timeline,
                                           int fileVersion, ErrorReport& error);
 
 private:
     // ReadJson's steps once the members are found and the axis is known to be of this kind.
+    // Holder is std::unique_ptr<Value> or std::shared_ptr<Value>; a shared value and its parts
+    // are made together with their shared owners.
     template <class Holder>
     static Holder ReadFoundJson(const Json::Value& json, const ZLRangeKinds::FoundValueMembers& found,
                                 Property* property, ZLTimeline* timeline, int fileVersion, ErrorReport& error);

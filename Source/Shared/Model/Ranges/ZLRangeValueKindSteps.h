@@ -173,10 +173,8 @@ Holder ZLRangeValueKind<Value, Auto, Keys, Property, Position, Span>::Assemble(P
 }
 
 template <class Value, class Auto, class Keys, class Property, class Position, class Span>
-template <class Holder>
-Holder ZLRangeValueKind<Value, Auto, Keys, Property, Position, Span>::ReadJson(const Json::Value& json,
-                                                                               ZLTimeline* timeline,
-                                                                               int fileVersion, ErrorReport& error)
+std::unique_ptr<Value> ZLRangeValueKind<Value, Auto, Keys, Property, Position, Span>::ReadJson(
+    const Json::Value& json, ZLTimeline* timeline, int fileVersion, ErrorReport& error)
 {
     const ZLRangeKinds::FoundValueMembers found = ZLRangeKinds::FindValueMembers(json);
     auto* property = dynamic_cast<Property*>(ZLRangeKinds::RangePropertyForMember(found.rangeProperty, timeline));
@@ -184,7 +182,7 @@ Holder ZLRangeValueKind<Value, Auto, Keys, Property, Position, Span>::ReadJson(c
         error.Fail(11, ZLRangeValueKindDetail::KindMessage<Value>());
         return nullptr;
     }
-    return ReadFoundJson<Holder>(json, found, property, timeline, fileVersion, error);
+    return ReadFoundJson<std::unique_ptr<Value>>(json, found, property, timeline, fileVersion, error);
 }
 
 template <class Value, class Auto, class Keys, class Property, class Position, class Span>

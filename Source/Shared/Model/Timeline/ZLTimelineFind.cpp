@@ -36,6 +36,10 @@ const ZLRangePosition* StartOn(const ZLEvent* event, const Guid& rangePropertyId
     return value ? value->GetPosition() : nullptr;
 }
 
+// How many events ahead the renumbering loops ask for what they will read: the events lie
+// scattered in memory, and asking ahead lets the waits on them overlap.
+constexpr std::size_t kFetchAhead = 8;
+
 // One display id to give an event.
 struct DisplayIdChange {
     ZLEvent* event;
@@ -75,13 +79,10 @@ void CollectDisplayIds(ZLEvent* event, const std::string& text, const Guid& axis
 // way), instead of one item each.
 void ApplyDisplayIds(const std::vector<DisplayIdChange>& changes)
 {
-    constexpr std::size_t kFetchAhead = 8;
     FMLibrary::FMUndoManager* manager = nullptr;
     ZLEvent* registrar = nullptr;
     std::vector<DisplayIdChange> previous;
     for (std::size_t i = 0; i < changes.size(); ++i) {
-        // The events lie scattered in memory and each change waits on its event: asking for
-        // one a few changes ahead lets those waits overlap.
         if (i + kFetchAhead < changes.size())
             __builtin_prefetch(changes[i + kFetchAhead].event);
         const DisplayIdChange& change = changes[i];
@@ -183,7 +184,6 @@ std::vector<TopLevelEntry> SortTopLevel(std::vector<TopLevelEntry> entries)
 // another.
 std::vector<TopLevelEntry> TopLevelByStart(const ZLTimeline& timeline, const Guid& axisId)
 {
-    constexpr std::size_t kAhead = 8;
     std::vector<TopLevelEntry> entries;
     entries.reserve(timeline.GetEvents().size());
     for (const auto& [id, event] : timeline.GetEvents()) {
@@ -193,25 +193,25 @@ std::vector<TopLevelEntry> TopLevelByStart(const ZLTimeline& timeline, const Gui
     const std::size_t count = entries.size();
     std::vector<const ZLRangeValue*> values(count, nullptr);
     for (std::size_t i = 0; i < count; ++i) {
-        if (i + kAhead < count) {
-            __builtin_prefetch(&entries[i + kAhead].event->GetRangeValues());
-            __builtin_prefetch(&entries[i + kAhead].event->GetDisplayId());
+        if (i + kFetchAhead < count) {
+            __builtin_prefetch(&entries[i + kFetchAhead].event->GetRangeValues());
+            __builtin_prefetch(&entries[i + kFetchAhead].event->GetDisplayId());
         }
         values[i] = entries[i].event->GetRangeValue(axisId);
     }
     std::vector<std::pair<const ZLRangePosition*, const ZLRangePosition*>> positions(count, {nullptr, nullptr});
     for (std::size_t i = 0; i < count; ++i) {
-        if (i + kAhead < count && values[i + kAhead])
-            __builtin_prefetch(values[i + kAhead]);
+        if (i + kFetchAhead < count && values[i + kFetchAhead])
+            __builtin_prefetch(values[i + kFetchAhead]);
         if (values[i])
             positions[i] = {values[i]->GetPosition(), values[i]->GetEndPosition()};
     }
     for (std::size_t i = 0; i < count; ++i) {
-        if (i + kAhead < count) {
-            if (positions[i + kAhead].first)
-                __builtin_prefetch(positions[i + kAhead].first);
-            if (positions[i + kAhead].second)
-                __builtin_prefetch(positions[i + kAhead].second);
+        if (i + kFetchAhead < count) {
+            if (positions[i + kFetchAhead].first)
+                __builtin_prefetch(positions[i + kFetchAhead].first);
+            if (positions[i + kFetchAhead].second)
+                __builtin_prefetch(positions[i + kFetchAhead].second);
         }
         const auto& [start, end] = positions[i];
         if (!start)
@@ -353,9 +353,9 @@ void ZLTimeline::RenumberDisplayIds()
     int number = 1;
     for (std::size_t i = 0; i < topLevel.size(); ++i) {
         // Sorted, the events come in no order in memory: ask for what is read a few ahead.
-        if (i + 8 < topLevel.size()) {
-            __builtin_prefetch(&topLevel[i + 8].event->GetDisplayId());
-            __builtin_prefetch(&topLevel[i + 8].event->GetChildren());
+        if (i + kFetchAhead < topLevel.size()) {
+            __builtin_prefetch(&topLevel[i + kFetchAhead].event->GetDisplayId());
+            __builtin_prefetch(&topLevel[i + kFetchAhead].event->GetChildren());
         }
         text = std::to_string(number++);
         CollectDisplayIds(topLevel[i].event, text, axisId, found);
