@@ -1,6 +1,7 @@
 #include "Library/FMXmlElement.h"
 
 #include <algorithm>
+#include <cstddef>
 
 #include <tinyxml2.h>
 
@@ -53,8 +54,24 @@ FMXmlElement::FMXmlElement(const tinyxml2::XMLElement& element, bool textsAreCle
     }
 }
 
+namespace {
+
+// Children already taken whose element is still being read, the deepest element's last: each
+// element's list is then made once at its final size, and a long list is not grown and
+// copied step by step. Kept per thread, so its room is reused by every later document.
+thread_local FMXmlElement::OwnedList t_takenChildren;
+
+// Gives the pending children back to the list as it was on entry, also when reading fails.
+struct TakenChildrenMark {
+    size_t size = t_takenChildren.size();
+    ~TakenChildrenMark() { t_takenChildren.resize(size); }
+};
+
+}
+
 FMXmlElement::Owned FMXmlElement::TakeParsed(tinyxml2::XMLElement& element, bool textsAreClean)
 {
+    const TakenChildrenMark mark;
     auto taken = std::make_unique<FMXmlElement>(ParsedText(element.Name(), textsAreClean));
     tinyxml2::XMLNode* node = element.FirstChild();
     if (node && node->ToText()) {
@@ -71,10 +88,18 @@ FMXmlElement::Owned FMXmlElement::TakeParsed(tinyxml2::XMLElement& element, bool
             __builtin_prefetch(next);
         }
         if (tinyxml2::XMLElement* child = node->ToElement()) {
-            taken->AddChild(TakeParsed(*child, textsAreClean));
+            t_takenChildren.push_back(TakeParsed(*child, textsAreClean));
         }
         element.DeleteChild(node);
         node = next;
+    }
+    if (t_takenChildren.size() > mark.size) {
+        const auto first = t_takenChildren.begin() + static_cast<std::ptrdiff_t>(mark.size);
+        taken->m_children.reserve(static_cast<size_t>(t_takenChildren.end() - first));
+        for (auto child = first; child != t_takenChildren.end(); ++child) {
+            (*child)->SetParent(taken.get());
+            taken->m_children.push_back(std::move(*child));
+        }
     }
     for (const tinyxml2::XMLAttribute* attribute = element.FirstAttribute(); attribute;
          attribute = attribute->Next()) {
