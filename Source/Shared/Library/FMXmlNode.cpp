@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "Library/FMColor.h"
 #include "Library/FMData.h"
 #include "Library/FMDataNumberText.h"
@@ -63,12 +67,40 @@ void AppendXmlTextEscaped(std::string& buffer, std::string_view text)
 
 bool XmlTextNeedsRepair(std::string_view text)
 {
-    // Branch-free, so the scan of a large document vectorises.
-    unsigned char control = 0;
-    for (unsigned char byte : text) {
-        control |= static_cast<unsigned char>(byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r');
+    // One pass finds control characters and whether any byte needs the UTF-8 check at all
+    // (from 0x7F up: plain ASCII below it is always valid), sixteen bytes at a step where the
+    // processor allows: a whole document passes here on every read.
+    const char* at = text.data();
+    const char* const end = at + text.size();
+    bool control = false;
+    bool beyondAscii = false;
+#if defined(__SSE2__)
+    const __m128i space = _mm_set1_epi8(0x20);
+    const __m128i tab = _mm_set1_epi8('\t');
+    const __m128i lineFeed = _mm_set1_epi8('\n');
+    const __m128i carriageReturn = _mm_set1_epi8('\r');
+    const __m128i deleteCharacter = _mm_set1_epi8(0x7F);
+    __m128i controls = _mm_setzero_si128();
+    __m128i beyond = _mm_setzero_si128();
+    for (; end - at >= 16; at += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        // Compared as signed: bytes from 0x80 up fall below the space too, and are told apart
+        // by their sign bit, the only bit the masks are read by.
+        const __m128i below = _mm_cmplt_epi8(bytes, space);
+        const __m128i allowed = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, tab), _mm_cmpeq_epi8(bytes, lineFeed)),
+                                             _mm_cmpeq_epi8(bytes, carriageReturn));
+        controls = _mm_or_si128(controls, _mm_andnot_si128(_mm_or_si128(allowed, bytes), below));
+        beyond = _mm_or_si128(beyond, _mm_or_si128(bytes, _mm_cmpeq_epi8(bytes, deleteCharacter)));
     }
-    return control != 0 || !IsValidUtf8(text);
+    control = _mm_movemask_epi8(controls) != 0;
+    beyondAscii = _mm_movemask_epi8(beyond) != 0;
+#endif
+    for (; at != end; ++at) {
+        const auto byte = static_cast<unsigned char>(*at);
+        control |= byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r';
+        beyondAscii |= byte >= 0x7F;
+    }
+    return control || (beyondAscii && !IsValidUtf8(text));
 }
 
 std::string CleanParsedXmlText(const char* text)

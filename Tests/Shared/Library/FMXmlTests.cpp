@@ -2,6 +2,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -16,6 +19,7 @@
 #include "Library/FMStringUtilities.h"
 #include "Library/FMXmlDocument.h"
 #include "Library/FMXmlElement.h"
+#include "Library/FMXmlEscape.h"
 #include "Library/Guid.h"
 #include "Library/ErrorReport.h"
 #include "Support/TestServices.h"
@@ -132,6 +136,24 @@ TEST(FMXmlElementTests, ChildrenKeepOrderAndParents)
     root.SetChildren(std::move(replacement));
     ASSERT_EQ(root.GetChildCount(), 1u);
     EXPECT_EQ(root.GetChildren()[0]->GetParent(), &root);
+}
+
+TEST(FMXmlElementTests, TextNeedingRepairIsFoundAtEveryPlace)
+{
+    // Every place in a text longer than two steps of the scan, so each lands at a step's start,
+    // middle and end and in the bytes after the last step.
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {"\t", false}, {"\n", false}, {"\r", false}, {" ", false}, {"~", false}, {"\xC3\xA9", false},
+        {"\xE2\x82\xAC", false}, {std::string(1, '\0'), true}, {"\x01", true}, {"\x1F", true}, {"\x7F", true},
+        {"\x80", true}, {"\xC3", true}, {"\xFF", true}};
+    for (const auto& [piece, needsRepair] : cases) {
+        for (size_t at = 0; at <= 40; ++at) {
+            std::string text(40, 'a');
+            text.insert(at, piece);
+            EXPECT_EQ(FMLibrary::XmlTextNeedsRepair(text), needsRepair) << static_cast<int>(piece[0]) << " at " << at;
+        }
+    }
+    EXPECT_FALSE(FMLibrary::XmlTextNeedsRepair(""));
 }
 
 TEST(FMXmlElementTests, AttributesAreNeverReplacedByAdding)
