@@ -74,6 +74,31 @@ public:
         }
         return nullptr;
     }
+    // The first child of each name, found in one walk over the children (null where none has
+    // the name), for readers that look up many names per element. A name is tried first where
+    // the last match left off, so children in the order the names are listed match at once.
+    template <size_t N>
+    void FindChildren(const std::string_view (&names)[N], const FMXmlElement* (&found)[N]) const
+    {
+        for (const FMXmlElement*& child : found) {
+            child = nullptr;
+        }
+        size_t next = 0;
+        for (const auto& child : m_children) {
+            const std::string& name = child->GetName();
+            size_t at = next;
+            for (size_t tried = 0; tried < N; ++tried) {
+                if (names[at] == name) {
+                    if (!found[at]) {
+                        found[at] = child.get();
+                    }
+                    next = at + 1 < N ? at + 1 : 0;
+                    break;
+                }
+                at = at + 1 < N ? at + 1 : 0;
+            }
+        }
+    }
     std::vector<FMXmlElement*> GetChildren(std::string_view name) const;
     FMXmlElement* GetOrAddChild(const std::string& name);
     const OwnedList& GetChildren() const { return m_children; }

@@ -282,14 +282,23 @@ std::unique_ptr<ZLEvent> ZLEvent::FromXml(const FMXmlElement& element, ZLTimelin
     auto event = std::make_unique<ZLEvent>();
     event->SetRecordUndo(false);
 
-    const FMXmlElement* title = element.GetChild("Title");
+    // Every child this reader knows, found in one walk, listed in the order the writer puts them.
+    enum Child { kTitle, kColor, kGuid, kDisplayId, kPriority, kLocked, kParentGuid, kRelationships, kValues,
+                 kRangeValues, kTags, kLinks, kNumber, kParentNumber, kChildCount };
+    static constexpr std::string_view kNames[kChildCount] = {
+        "Title", "Color", "GUID", "DisplayId", "Priority", "LockedInPlace", "ParentGUID", "Relationships",
+        "Values", "RangeValues", "Tags", "ExternalLinks", "Id", "Parent"};
+    const FMXmlElement* children[kChildCount];
+    element.FindChildren(kNames, children);
+
+    const FMXmlElement* title = children[kTitle];
     if (title == nullptr)
         return error.Fail(kXmlCode, "ZLEvent missing Title element");
     event->SetTitle(title->GetValue());
 
     // A colour name the template lacks takes the default colour, as in the package, so that
     // a file written with a colour the template no longer names still opens.
-    const FMXmlElement* colorName = element.GetChild("Color");
+    const FMXmlElement* colorName = children[kColor];
     if (colorName == nullptr)
         return error.Fail(kXmlCode, "ZLEvent missing Color element");
     const ZLTemplate* metaTemplate = TemplateOf(timeline);
@@ -306,11 +315,11 @@ std::unique_ptr<ZLEvent> ZLEvent::FromXml(const FMXmlElement& element, ZLTimelin
     // Older files number their events instead; a Guid text that does not read is given a new
     // Guid too, so that two such events never take each other's place.
     Guid id;
-    if (const FMXmlElement* guid = element.GetChild("GUID")) {
+    if (const FMXmlElement* guid = children[kGuid]) {
         id = guid->GetGuid();
         if (id.IsNull())
             id = Guid::NewGuid();
-    } else if (const FMXmlElement* number = element.GetChild("Id")) {
+    } else if (const FMXmlElement* number = children[kNumber]) {
         id = Guid::NewGuid();
         if (timeline != nullptr)
             timeline->SetEventGuidForLegacyId(number->GetInt(), id);
@@ -319,18 +328,18 @@ std::unique_ptr<ZLEvent> ZLEvent::FromXml(const FMXmlElement& element, ZLTimelin
     }
     event->SetId(id);
 
-    const FMXmlElement* displayId = element.GetChild("DisplayId");
+    const FMXmlElement* displayId = children[kDisplayId];
     event->SetDisplayId(displayId != nullptr ? displayId->GetValue() : std::string());
-    const FMXmlElement* priority = element.GetChild("Priority");
+    const FMXmlElement* priority = children[kPriority];
     event->SetPriority(priority != nullptr ? ClampPriority(priority->GetInt()) : kDefaultPriority);
-    const FMXmlElement* locked = element.GetChild("LockedInPlace");
+    const FMXmlElement* locked = children[kLocked];
     event->SetLockedInPlace(locked != nullptr && locked->GetInt() != 0);
 
     // A value the value reader refuses with a message fails the event; one whose property the
     // template does not hold is dropped quietly by that reader and left out here.
     // The lists are walked in place: no list of matches is built per event.
     Items<ZLValue> values;
-    if (const FMXmlElement* list = element.GetChild("Values")) {
+    if (const FMXmlElement* list = children[kValues]) {
         for (const auto& owned : list->GetChildren()) {
             if (owned->GetName() != "Value")
                 continue;
@@ -347,7 +356,7 @@ std::unique_ptr<ZLEvent> ZLEvent::FromXml(const FMXmlElement& element, ZLTimelin
         }
     }
 
-    const FMXmlElement* rangeValueList = element.GetChild("RangeValues");
+    const FMXmlElement* rangeValueList = children[kRangeValues];
     if (rangeValueList == nullptr)
         return error.Fail(kXmlCode, "ZLEvent missing rangeValues element");
     Items<ZLRangeValue> rangeValues;
@@ -363,7 +372,7 @@ std::unique_ptr<ZLEvent> ZLEvent::FromXml(const FMXmlElement& element, ZLTimelin
     AddMissingRangeValues(rangeValues, timeline);
 
     std::vector<std::string> tags;
-    if (const FMXmlElement* list = element.GetChild("Tags")) {
+    if (const FMXmlElement* list = children[kTags]) {
         for (const auto& child : list->GetChildren()) {
             if (child->GetName() == "Tag")
                 AddTagOnce(tags, child->GetValue(), timeline);
@@ -371,7 +380,7 @@ std::unique_ptr<ZLEvent> ZLEvent::FromXml(const FMXmlElement& element, ZLTimelin
     }
 
     Items<ZLExternalLink> links;
-    if (const FMXmlElement* list = element.GetChild("ExternalLinks")) {
+    if (const FMXmlElement* list = children[kLinks]) {
         for (const auto& owned : list->GetChildren()) {
             if (owned->GetName() != "ExternalLink")
                 continue;
@@ -383,10 +392,10 @@ std::unique_ptr<ZLEvent> ZLEvent::FromXml(const FMXmlElement& element, ZLTimelin
         }
     }
 
-    if (const FMXmlElement* parent = element.GetChild("ParentGUID")) {
+    if (const FMXmlElement* parent = children[kParentGuid]) {
         event->pendingParentId = parent->GetGuid();
         event->legacyParentId = -1;
-    } else if (const FMXmlElement* number = element.GetChild("Parent")) {
+    } else if (const FMXmlElement* number = children[kParentNumber]) {
         event->pendingParentId = Guid();
         event->legacyParentId = number->GetInt();
     } else {
@@ -397,7 +406,7 @@ std::unique_ptr<ZLEvent> ZLEvent::FromXml(const FMXmlElement& element, ZLTimelin
     // Relationships last: the reader files each with its entity, so nothing may refuse the
     // event after it.
     Items<ZLRelationship> relationships;
-    if (const FMXmlElement* list = element.GetChild("Relationships")) {
+    if (const FMXmlElement* list = children[kRelationships]) {
         for (const auto& owned : list->GetChildren()) {
             if (owned->GetName() != "Relationship")
                 continue;

@@ -156,6 +156,26 @@ TEST(FMXmlElementTests, TextNeedingRepairIsFoundAtEveryPlace)
     EXPECT_FALSE(FMLibrary::XmlTextNeedsRepair(""));
 }
 
+TEST(FMXmlElementTests, FindingManyChildrenAnswersAsLookingUpEach)
+{
+    // Children in the listed order, reversed, repeated, mixed with unknown names, or missing.
+    const std::vector<std::vector<std::string>> orders = {
+        {"a", "b", "c"}, {"c", "b", "a"}, {"b", "x", "b", "a", "a"}, {"x", "y"}, {}, {"c", "c", "a", "x", "b", "c"}};
+    static constexpr std::string_view kNames[] = {"a", "b", "c"};
+    for (const auto& order : orders) {
+        FMXmlElement root("r");
+        int number = 0;
+        for (const std::string& name : order) {
+            root.AddChild(name, ++number);
+        }
+        const FMXmlElement* found[3];
+        root.FindChildren(kNames, found);
+        for (size_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(found[i], root.GetChild(kNames[i])) << kNames[i] << " among " << order.size();
+        }
+    }
+}
+
 TEST(FMXmlElementTests, AttributesAreNeverReplacedByAdding)
 {
     FMXmlElement element("e");
