@@ -120,11 +120,12 @@ std::unique_ptr<ZLRangeValue> ZLRangeValue::FromXml(const FMLibrary::FMXmlElemen
     if (!property) {
         return nullptr;
     }
-    if (AsDates(property)) {
-        return ZLDateRangeValue::FromXml(element, timeline, fileVersion, error);
+    // The kind's reader is handed the axis found here rather than finding it a second time.
+    if (ZLDateRangeProperty* dates = AsDates(property)) {
+        return ZLDateRangeValue::FromXmlOnAxis(element, dates, timeline, fileVersion, error);
     }
-    if (AsIntegers(property)) {
-        return ZLIntegerRangeValue::FromXml(element, timeline, fileVersion, error);
+    if (ZLIntegerRangeProperty* integers = AsIntegers(property)) {
+        return ZLIntegerRangeValue::FromXmlOnAxis(element, integers, timeline, fileVersion, error);
     }
     return error.Fail(4, "ZLRangeValue contains invalid RangeProperty element (not date or integer)");
 }

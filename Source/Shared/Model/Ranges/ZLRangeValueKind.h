@@ -51,6 +51,10 @@ public:
                                                       const ZLRangeKinds::FoundValueMembers& found,
                                                       Property* property, ZLTimeline* timeline, int fileVersion,
                                                       ErrorReport& error);
+    // ReadXml's steps once a dispatching reader found the axis the element names, already
+    // known to be of this kind.
+    static std::unique_ptr<Value> FromXmlOnAxis(const FMLibrary::FMXmlElement& element, Property* property,
+                                                ZLTimeline* timeline, int fileVersion, ErrorReport& error);
 
     // Position or span changed, by a setter, undo or redo: the end follows.
     void ObservableChanged(Value* object, Keys key) override;

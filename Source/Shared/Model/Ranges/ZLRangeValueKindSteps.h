@@ -247,6 +247,15 @@ std::unique_ptr<Value> ZLRangeValueKind<Value, Auto, Keys, Property, Position, S
     if (!property) {
         return error.Fail(11, ZLRangeValueKindDetail::KindMessage<Value>());
     }
+    return FromXmlOnAxis(element, property, timeline, fileVersion, error);
+}
+
+template <class Value, class Auto, class Keys, class Property, class Position, class Span>
+std::unique_ptr<Value> ZLRangeValueKind<Value, Auto, Keys, Property, Position, Span>::FromXmlOnAxis(
+    const FMLibrary::FMXmlElement& element, Property* property, ZLTimeline* timeline, int fileVersion,
+    ErrorReport& error)
+{
+    const auto prefix = [] { return std::string("ZL") + Value::kElementName; };
     ErrorReport partError;
     const FMLibrary::FMXmlElement* positionChild = element.GetChild("Position");
     if (!positionChild) {
