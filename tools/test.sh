@@ -110,7 +110,7 @@ for target in "${targets[@]}"; do
     echo "Fuzz target $name failed (exit $rc); its input: $(ls "$logs/$name"-* 2>/dev/null | tr '\n' ' ')"
     failed+=("$name")
   else
-    echo "$name: $(grep -E '^(stat::number_of_executed_units|stat::peak_rss_mb)' "$logs/$name.log" | tr '\n' ' ')"
+    echo "$name: $(grep -aE '^(stat::number_of_executed_units|stat::peak_rss_mb)' "$logs/$name.log" | tr '\n' ' ')"
   fi
 done
 fuzz_seconds=$((SECONDS - started))

@@ -143,6 +143,13 @@ std::string KindMessage()
     return std::string("ZLRangeProperty type not '") + Value::kTypeName + "' as expected";
 }
 
+// The element's name as the XML reader's messages give it; made only when a message needs it.
+template <class Value>
+std::string XmlPrefix()
+{
+    return std::string("ZL") + Value::kElementName;
+}
+
 }
 
 template <class Value, class Auto, class Keys, class Property, class Position, class Span>
@@ -237,11 +244,9 @@ template <class Value, class Auto, class Keys, class Property, class Position, c
 std::unique_ptr<Value> ZLRangeValueKind<Value, Auto, Keys, Property, Position, Span>::ReadXml(
     const FMLibrary::FMXmlElement& element, ZLTimeline* timeline, int fileVersion, ErrorReport& error)
 {
-    // Named only when a message needs it: a file's every value passes here.
-    const auto prefix = [] { return std::string("ZL") + Value::kElementName; };
     const FMLibrary::FMXmlElement* nameChild = element.GetChild("RangeProperty");
     if (!nameChild) {
-        return error.Fail(4, prefix() + " missing RangeProperty element");
+        return error.Fail(4, ZLRangeValueKindDetail::XmlPrefix<Value>() + " missing RangeProperty element");
     }
     auto* property = dynamic_cast<Property*>(ZLRangeKinds::RangePropertyNamed(nameChild->GetString(), timeline));
     if (!property) {
@@ -255,23 +260,22 @@ std::unique_ptr<Value> ZLRangeValueKind<Value, Auto, Keys, Property, Position, S
     const FMLibrary::FMXmlElement& element, Property* property, ZLTimeline* timeline, int fileVersion,
     ErrorReport& error)
 {
-    const auto prefix = [] { return std::string("ZL") + Value::kElementName; };
     ErrorReport partError;
     const FMLibrary::FMXmlElement* positionChild = element.GetChild("Position");
     if (!positionChild) {
-        return error.Fail(4, prefix() + " missing Position element");
+        return error.Fail(4, ZLRangeValueKindDetail::XmlPrefix<Value>() + " missing Position element");
     }
     std::unique_ptr<Position> position = Position::FromXml(*positionChild, property, fileVersion, partError);
     if (!position) {
-        return error.Fail(4, prefix() + " contains invalid Position element");
+        return error.Fail(4, ZLRangeValueKindDetail::XmlPrefix<Value>() + " contains invalid Position element");
     }
     const FMLibrary::FMXmlElement* spanChild = element.GetChild("Span");
     if (!spanChild) {
-        return error.Fail(4, prefix() + " missing Span element");
+        return error.Fail(4, ZLRangeValueKindDetail::XmlPrefix<Value>() + " missing Span element");
     }
     std::unique_ptr<Span> span = Span::FromXml(*spanChild, timeline, fileVersion, partError);
     if (!span) {
-        return error.Fail(4, prefix() + " contains invalid Span element");
+        return error.Fail(4, ZLRangeValueKindDetail::XmlPrefix<Value>() + " contains invalid Span element");
     }
     const FMLibrary::FMXmlElement* zoomChild = element.GetChild("MinimumZoom");
     const double minimumZoom = zoomChild ? zoomChild->GetDouble() : -1.0;
