@@ -595,7 +595,8 @@ def keyed_add_find(field):
     child needs no second search; keys that come in order (a file written in key order) go
     in at the end without one."""
     m = field.member
-    return ["    auto found = %s.lower_bound(key);" % m,
+    return ["    auto found = %s.empty() || %s.rbegin()->first < key ? %s.end() : %s.lower_bound(key);"
+            % (m, m, m, m),
             "    const bool stored = found != %s.end() && !(key < found->first);" % m]
 
 

@@ -400,15 +400,20 @@ ZLEvent::StartKey StartKeyOf(const ZLEvent* event, const FMLibrary::Guid& rangeP
 {
     ZLEvent::StartKey key;
     key.title = &event->GetTitle();
-    const ZLRangeValue* value = event->GetRangeValue(rangePropertyId);
-    if (value && value->GetPosition()) {
-        key.placed = true;
-        key.start = value->GetPosition()->GetValue();
-        key.end = value->GetEndPosition() ? value->GetEndPosition()->GetValue() : key.start;
-    }
+    if (const ZLRangeValue* value = event->GetRangeValue(rangePropertyId))
+        key.Place(value->GetPosition(), value->GetEndPosition());
     return key;
 }
 
+}
+
+void ZLEvent::StartKey::Place(const ZLRangePosition* startPosition, const ZLRangePosition* endPosition)
+{
+    if (!startPosition)
+        return;
+    placed = true;
+    start = startPosition->GetValue();
+    end = endPosition ? endPosition->GetValue() : start;
 }
 
 bool ZLEvent::StartKeyLess(const StartKey& a, const StartKey& b)
@@ -424,6 +429,13 @@ bool ZLEvent::StartKeyLess(const StartKey& a, const StartKey& b)
     return *a.title < *b.title;
 }
 
+bool ZLEvent::StartEntryLess(const StartEntry& a, const StartEntry& b)
+{
+    if (StartKeyLess(a.key, b.key))
+        return true;
+    return !StartKeyLess(b.key, a.key) && a.index < b.index;
+}
+
 bool ZLEvent::CompareByStart(const ZLEvent* a, const ZLEvent* b, const FMLibrary::Guid& rangePropertyId)
 {
     return StartKeyLess(StartKeyOf(a, rangePropertyId), StartKeyOf(b, rangePropertyId));
@@ -433,20 +445,11 @@ void ZLEvent::SortByStart(std::vector<ZLEvent*>& events, const FMLibrary::Guid& 
 {
     // Equal keys keep their given order through the index, as a stable sort would keep it,
     // without the stable sort's buffer and merging.
-    struct Keyed {
-        StartKey key;
-        std::size_t index;
-        ZLEvent* event;
-    };
-    std::vector<Keyed> keyed;
+    std::vector<StartEntry> keyed;
     keyed.reserve(events.size());
     for (std::size_t i = 0; i < events.size(); ++i)
         keyed.push_back({StartKeyOf(events[i], rangePropertyId), i, events[i]});
-    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
-        if (StartKeyLess(a.key, b.key))
-            return true;
-        return !StartKeyLess(b.key, a.key) && a.index < b.index;
-    });
+    std::sort(keyed.begin(), keyed.end(), StartEntryLess);
     for (std::size_t i = 0; i < keyed.size(); ++i)
         events[i] = keyed[i].event;
 }

@@ -118,8 +118,19 @@ public:
         std::int64_t start = 0;
         std::int64_t end = 0;
         const std::string* title = nullptr;
+
+        // Places the key at the start and end positions (no end: ends where it starts); no
+        // start leaves it unplaced.
+        void Place(const ZLRangePosition* startPosition, const ZLRangePosition* endPosition);
     };
     static bool StartKeyLess(const StartKey& a, const StartKey& b);
+    // An event with its key and its place among those sorted: equal keys keep that order.
+    struct StartEntry {
+        StartKey key;
+        std::size_t index = 0;
+        ZLEvent* event = nullptr;
+    };
+    static bool StartEntryLess(const StartEntry& a, const StartEntry& b);
     // Strict order on the range property: start, then end, then title byte by byte.
     static bool CompareByStart(const ZLEvent* a, const ZLEvent* b, const FMLibrary::Guid& rangePropertyId);
     // Puts the events in CompareByStart's order, reading each event's place once; equal

@@ -115,21 +115,6 @@ void ApplyDisplayIds(const std::vector<DisplayIdChange>& changes)
                             "Event DisplayId");
 }
 
-// A top-level event with its start key; `index`, the order the events were found in, keeps
-// equal ones in that order as ZLEvent::SortByStart does.
-struct TopLevelEntry {
-    ZLEvent::StartKey key;
-    std::size_t index = 0;
-    ZLEvent* event = nullptr;
-};
-
-bool TopLevelLess(const TopLevelEntry& a, const TopLevelEntry& b)
-{
-    if (ZLEvent::StartKeyLess(a.key, b.key))
-        return true;
-    return !ZLEvent::StartKeyLess(b.key, a.key) && a.index < b.index;
-}
-
 // The number a top-level display id holds, or 0 for a text that is no plain number.
 std::size_t DisplayNumber(const std::string& text)
 {
@@ -144,16 +129,16 @@ std::size_t DisplayNumber(const std::string& text)
     return number;
 }
 
-// Sorts by TopLevelLess. The display ids the events hold are the numbers the last
-// renumbering gave in this same order, and between two renumberings few events move: in
-// the order of those numbers, the entries that follow every entry kept before them are
-// kept, already in order, and only the rest are sorted and merged in. TopLevelLess is a
+// Sorts by ZLEvent::StartEntryLess. The display ids the events hold are the numbers the
+// last renumbering gave in this same order, and between two renumberings few events move:
+// in the order of those numbers, the entries that follow every entry kept before them are
+// kept, already in order, and only the rest are sorted and merged in. StartEntryLess is a
 // strict order of all entries, so this gives exactly what sorting them all gives.
-std::vector<TopLevelEntry> SortTopLevel(std::vector<TopLevelEntry> entries)
+std::vector<ZLEvent::StartEntry> SortTopLevel(std::vector<ZLEvent::StartEntry> entries)
 {
     const std::size_t count = entries.size();
     std::vector<std::size_t> byNumber(count, count);
-    std::vector<TopLevelEntry> rest;
+    std::vector<ZLEvent::StartEntry> rest;
     for (std::size_t i = 0; i < count; ++i) {
         const std::size_t number = DisplayNumber(entries[i].event->GetDisplayId());
         if (number >= 1 && number <= count && byNumber[number - 1] == count)
@@ -161,19 +146,19 @@ std::vector<TopLevelEntry> SortTopLevel(std::vector<TopLevelEntry> entries)
         else
             rest.push_back(entries[i]);
     }
-    std::vector<TopLevelEntry> kept;
+    std::vector<ZLEvent::StartEntry> kept;
     kept.reserve(count);
     for (std::size_t i : byNumber) {
         if (i == count)
             continue;
-        if (kept.empty() || TopLevelLess(kept.back(), entries[i]))
+        if (kept.empty() || ZLEvent::StartEntryLess(kept.back(), entries[i]))
             kept.push_back(entries[i]);
         else
             rest.push_back(entries[i]);
     }
-    std::sort(rest.begin(), rest.end(), TopLevelLess);
-    std::vector<TopLevelEntry> sorted(count);
-    std::merge(kept.begin(), kept.end(), rest.begin(), rest.end(), sorted.begin(), TopLevelLess);
+    std::sort(rest.begin(), rest.end(), ZLEvent::StartEntryLess);
+    std::vector<ZLEvent::StartEntry> sorted(count);
+    std::merge(kept.begin(), kept.end(), rest.begin(), rest.end(), sorted.begin(), ZLEvent::StartEntryLess);
     return sorted;
 }
 
@@ -182,9 +167,9 @@ std::vector<TopLevelEntry> SortTopLevel(std::vector<TopLevelEntry> entries)
 // waits on memory: the reads go in rounds, one step of every event each, each round asking
 // for what it reads a few events ahead, so that the waits overlap instead of following one
 // another.
-std::vector<TopLevelEntry> TopLevelByStart(const ZLTimeline& timeline, const Guid& axisId)
+std::vector<ZLEvent::StartEntry> TopLevelByStart(const ZLTimeline& timeline, const Guid& axisId)
 {
-    std::vector<TopLevelEntry> entries;
+    std::vector<ZLEvent::StartEntry> entries;
     entries.reserve(timeline.GetEvents().size());
     for (const auto& [id, event] : timeline.GetEvents()) {
         if (!event->GetParent())
@@ -213,13 +198,7 @@ std::vector<TopLevelEntry> TopLevelByStart(const ZLTimeline& timeline, const Gui
             if (positions[i + kFetchAhead].second)
                 __builtin_prefetch(positions[i + kFetchAhead].second);
         }
-        const auto& [start, end] = positions[i];
-        if (!start)
-            continue;
-        ZLEvent::StartKey& key = entries[i].key;
-        key.placed = true;
-        key.start = start->GetValue();
-        key.end = end ? end->GetValue() : key.start;
+        entries[i].key.Place(positions[i].first, positions[i].second);
     }
     return SortTopLevel(std::move(entries));
 }
@@ -345,7 +324,7 @@ std::vector<ZLEvent*> ZLTimeline::GetEventsSorted(bool byDisplayId) const
 void ZLTimeline::RenumberDisplayIds()
 {
     const Guid axisId = FirstRangePropertyId(*this);
-    const std::vector<TopLevelEntry> topLevel = TopLevelByStart(*this, axisId);
+    const std::vector<ZLEvent::StartEntry> topLevel = TopLevelByStart(*this, axisId);
     FoundDisplayIds found;
     found.changes.reserve(GetEvents().size());
     found.order.reserve(GetEvents().size());
