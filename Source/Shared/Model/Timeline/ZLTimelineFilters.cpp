@@ -70,8 +70,10 @@ void ZLTimeline::SaveCurrentFilter(const std::string& name)
 
 void ZLTimeline::LoadSavedFilter(const std::string& name)
 {
+    // The saved filter's own conditions: its compiled description of no conditions at all
+    // would read back as an item that matches everything.
     if (const ZLFilter* saved = GetSavedFilter(name))
-        SetCurrentFilterConditions(saved->GetDescription(this));
+        SetCurrentFilterConditions(saved->GetConditions());
 }
 
 void ZLTimeline::DeleteSavedFilter(const std::string& name)

@@ -5,6 +5,7 @@
 #include "Document/ZLDocumentJson.h"
 #include "Library/FMData.h"
 #include "Model/Filter/ZLFilter.h"
+#include "Model/Filter/ZLFilterItem.h"
 
 namespace {
 
@@ -106,6 +107,29 @@ TEST_F(DocumentSearchTest, FiltersAreEditedSavedAndShownAll)
     EXPECT_FALSE(document->IsFilterActive());
     EXPECT_EQ(document->FilterItemCount(), 2u) << "the filter keeps its items";
     EXPECT_EQ(document->EntityLaneId(), "");
+}
+
+TEST_F(DocumentSearchTest, ASavedFilterWithoutConditionsLoadsAsNoItemsAndStaysAsItWas)
+{
+    auto document = NewDocument();
+    ZLTimeline* timeline = document->GetTimeline();
+    {
+        // As a file may hold it: saving through the filter bar never stores an empty filter.
+        auto group = document->OpenEventGroup();
+        timeline->AddSavedFilter(ZLFilter::Create("Nothing", "", timeline));
+        timeline->AddSavedFilter(ZLFilter::Create("War", "Tag: war", timeline));
+    }
+    document->AddFilterItem("", "Tag", "peace");
+    document->LoadSavedFilter("Nothing");
+    EXPECT_EQ(document->FilterItemCount(), 0u) << timeline->GetCurrentFilter()->GetConditions();
+    EXPECT_EQ(timeline->GetCurrentFilter()->GetName(), "Current Filter");
+    EXPECT_EQ(timeline->GetSavedFilter("Nothing")->GetConditions(), "");
+
+    document->LoadSavedFilter("War");
+    const std::vector<ZLFilterItem> items = timeline->GetCurrentFilter()->GetItems();
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].scope, "Tag");
+    EXPECT_EQ(items[0].value, "war");
 }
 
 TEST_F(DocumentSearchTest, ExportQueriesGiveTheWholeViewAndTheWebScript)
