@@ -11,6 +11,8 @@ public:
     using ZLDocument::ZLDocument;
 
     void SyncErrorUpdateRequired(const std::string&, bool) override {}
+    void ReservedNotice1() override {}
+    void ReservedNotice2() override {}
     void UpdateWebKitJsonData(const std::string&) override {}
     void EntityListUpdateRequired() override {}
     void EntityTypeListUpdateRequired() override {}

@@ -46,6 +46,10 @@ void ZLBRGDocument::SyncErrorUpdateRequired(const std::string& message, bool inP
         shown->syncErrorUpdateRequired_inProgress(ZLBRGPlatformString(message).value_or(std::string()), inProgress);
 }
 
+void ZLBRGDocument::ReservedNotice1() {}
+
+void ZLBRGDocument::ReservedNotice2() {}
+
 void ZLBRGDocument::UpdateWebKitJsonData(const std::string& text)
 {
     if (auto shown = window.lock())

@@ -25,6 +25,9 @@ public:
     void BecameModified() override;
     void BecameUnmodified() override;
     void SyncErrorUpdateRequired(const std::string& message, bool inProgress) override;
+    // Nothing sends them, so the window has no message for them: both do nothing.
+    void ReservedNotice1() override;
+    void ReservedNotice2() override;
     void UpdateWebKitJsonData(const std::string& text) override;
     void EntityListUpdateRequired() override;
     void EntityTypeListUpdateRequired() override;

@@ -84,6 +84,9 @@ public:
 
     // ---- Notices to the shell ----
     virtual void SyncErrorUpdateRequired(const std::string& message, bool inProgress) = 0;
+    // Two notices that nothing sends; they keep their places among the notices.
+    virtual void ReservedNotice1() = 0;
+    virtual void ReservedNotice2() = 0;
     // The Base64 text of the incremental update JSON.
     virtual void UpdateWebKitJsonData(const std::string& text) = 0;
     virtual void EntityListUpdateRequired() = 0;

@@ -68,6 +68,9 @@ TEST_F(ZLBRGDocumentTest, EachNoticeBecomesItsMessageWithItsArgumentsAsPassed)
     auto document = OpenTemplate();
     document->SyncErrorUpdateRequired("Zell Timeline cannot access Ulysses project.", false);
     document->SyncErrorUpdateRequired("loading", true);
+    // The two notices that nothing sends have no message.
+    document->ReservedNotice1();
+    document->ReservedNotice2();
     document->SyncItemEditRequired("ITEM-1");
     document->EntityTypeListUpdateRequired();
     document->ZoomSliderScaleFactorUpdateRequired();

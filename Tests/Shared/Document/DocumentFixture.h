@@ -34,6 +34,8 @@ public:
     std::vector<std::string> notices;
 
     void SyncErrorUpdateRequired(const std::string& message, bool) override { notices.push_back("SyncError " + message); }
+    void ReservedNotice1() override { notices.push_back("ReservedNotice1"); }
+    void ReservedNotice2() override { notices.push_back("ReservedNotice2"); }
     void UpdateWebKitJsonData(const std::string&) override { notices.push_back("UpdateWebKitJsonData"); }
     void EntityListUpdateRequired() override { notices.push_back("EntityList"); }
     void EntityTypeListUpdateRequired() override { notices.push_back("EntityTypeList"); }
