@@ -10,7 +10,9 @@ source tools/fuzz-common.sh
 
 packages=(build-essential cmake ninja-build pkg-config clang libclang-rt-dev lld python3
           libjsoncpp-dev libtinyxml2-dev libminizip-dev zlib1g-dev uuid-dev libgd-dev libcurl4-openssl-dev
-          libgtest-dev libgmock-dev libbenchmark-dev locales)
+          libgtest-dev libgmock-dev libbenchmark-dev locales
+          # A browser without a screen, in which a test opens an exported web page.
+          chromium-headless-shell)
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
