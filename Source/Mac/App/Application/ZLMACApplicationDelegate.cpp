@@ -177,19 +177,14 @@ void ZLMACApplicationDelegate::selectAllBypass(void* sender)
 
 bool ZLMACApplicationDelegate::validateResponder_forAction(Responder* responder, const std::string& action)
 {
-    MenuItem item("Fake", action, "");
-    if (!responder || !responder->respondsToSelector(action))
-        return false;
-    const std::optional<bool> asMenuItem = responder->validateMenuItem(item);
-    if (asMenuItem && *asMenuItem)
-        return true;
-    return responder->validateUserInterfaceItem(item).value_or(false);
+    return ResponderValidatesAction(responder, action);
 }
 
 bool ZLMACApplicationDelegate::respondsToSelector(const std::string& action) const
 {
     return action == "checkForUpdates:" || action == "cutBypass:" || action == "copyBypass:"
-           || action == "pasteBypass:" || action == "selectAllBypass:" || isToolWindowAction(action);
+           || action == "pasteBypass:" || action == "selectAllBypass:" || action == "openSupportSite:"
+           || action == "openUserManual:" || isToolWindowAction(action);
 }
 
 bool ZLMACApplicationDelegate::performSelector_withObject(const std::string& action, void* sender)
@@ -204,6 +199,10 @@ bool ZLMACApplicationDelegate::performSelector_withObject(const std::string& act
         pasteBypass(sender);
     else if (action == "selectAllBypass:")
         selectAllBypass(sender);
+    else if (action == "openSupportSite:")
+        openSupportSite(sender);
+    else if (action == "openUserManual:")
+        openUserManual(sender);
     else
         return performToolWindowAction(action, sender);
     return true;

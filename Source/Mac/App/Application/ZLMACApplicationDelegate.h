@@ -81,6 +81,12 @@ public:
     std::string customTemplatesJson() const;
     // The recent-documents list, each file downloaded and without a date, in Base64 JSON.
     std::string recentTimelinesJson() const;
+    // The member of an entry of "Examples.json" that marks the example as carrying licensed
+    // material; its text is the material's licence notice.
+    static constexpr const char* LicensedMaterialKey = "licensedMaterial";
+    // The licence notice of the example with that exact file name, when its entry is so
+    // marked. An example is the same in its ".zell2" and ".zellzip" forms; none for any other.
+    std::optional<std::string> licensedMaterialNoticeForExample(const std::string& fileName) const;
 
     bool respondsToSelector(const std::string& action) const override;
     bool performSelector_withObject(const std::string& action, void* sender) override;
@@ -102,6 +108,20 @@ public:
     void showSyncingTips(void* sender);
     // The launch's crash check against the address in the user's defaults.
     void checkForCrashReport();
+
+    // ---- Help ----
+    // The user defaults naming the maker's help site (the support command opens it at
+    // "/collection/1-desktop") and the maker's web site (whose "/support/" page the manual's
+    // alert names). Empty (the default) means there is none: nothing is opened.
+    static constexpr const char* HelpSiteAddressKey = "HelpSiteAddress";
+    static constexpr const char* SupportSiteAddressKey = "SupportSiteAddress";
+    // The manual among the resources, and the name of its copy under Application Support.
+    static constexpr const char* UserManualFileName = "Zell Timeline 2 User Manual.pdf";
+    // Opens the help site in the default browser.
+    void openSupportSite(void* sender);
+    // Copies the manual afresh into "Manual" under Application Support and opens the copy;
+    // an "Error" alert names the support page when it cannot be copied.
+    void openUserManual(void* sender);
 
 private:
     // The actions of the preferences and tips windows; false for any other.

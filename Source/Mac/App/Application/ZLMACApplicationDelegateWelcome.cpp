@@ -6,8 +6,11 @@
 #include <fstream>
 #include <sstream>
 
+#include <json/value.h>
+
 #include "App/Document/ZLMACDocumentController.h"
 #include "Bridge/ZLBRGRecentFiles.h"
+#include "Document/ZLDocumentJson.h"
 #include "Library/ZLFileSystemDelegate.h"
 #include "Platform/Clock.h"
 #include "Platform/PlatformServices.h"
@@ -55,6 +58,16 @@ std::string JsonStringContent(const std::string& text)
     return result;
 }
 
+// The name of an example without its ".zell2" or ".zellzip"; none for any other file name.
+std::optional<std::string> ExampleBaseName(const std::string& fileName)
+{
+    for (const std::string extension : {".zell2", ".zellzip"}) {
+        if (fileName.size() > extension.size() && fileName.ends_with(extension))
+            return fileName.substr(0, fileName.size() - extension.size());
+    }
+    return std::nullopt;
+}
+
 bool HasXmlExtension(const fs::path& path)
 {
     std::string extension = path.extension().string();
@@ -73,6 +86,22 @@ std::optional<std::string> ZLMACApplicationDelegate::standardTemplatesJson() con
 std::optional<std::string> ZLMACApplicationDelegate::exampleTimelinesJson() const
 {
     return ReadResource(m_services.resourcesFolder + "/Examples/Examples.json");
+}
+
+std::optional<std::string> ZLMACApplicationDelegate::licensedMaterialNoticeForExample(const std::string& fileName) const
+{
+    const std::optional<std::string> base = ExampleBaseName(fileName);
+    const std::optional<std::string> list = exampleTimelinesJson();
+    Json::Value examples;
+    if (!base || !list || !ParseJsonText(*list, examples) || !examples.isArray())
+        return std::nullopt;
+    for (const Json::Value& example : examples) {
+        if (!example.isObject() || !example["name"].isString() || !example[LicensedMaterialKey].isString())
+            continue;
+        if (ExampleBaseName(example["name"].asString()) == base)
+            return example[LicensedMaterialKey].asString();
+    }
+    return std::nullopt;
 }
 
 std::string ZLMACApplicationDelegate::customTemplatesJson() const

@@ -14,6 +14,7 @@
 #include "Platform/Shell/AlertPresenter.h"
 #include "Platform/Shell/Menu.h"
 #include "Platform/Shell/PlatformApplication.h"
+#include "Platform/Shell/Toolbar.h"
 
 namespace fs = std::filesystem;
 
@@ -62,6 +63,7 @@ ZLMACDocument::ZLMACDocument(PlatformServices& services)
     _addEntityMenu->addItem(std::make_shared<MenuItem>("Add Entity", ""));
     _laneMenu->addItem(std::make_shared<MenuItem>("Lane", ""));
     buildContextMenuItems();
+    makeToolbar();
 }
 
 std::shared_ptr<ZLMACDocument> ZLMACDocument::initWithType_error(PlatformServices& services, const std::string&,

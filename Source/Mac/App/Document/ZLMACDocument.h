@@ -24,6 +24,8 @@ struct PlatformError;
 class PageRenderer;
 class ZLBRGDocumentBridge;
 class ZLOBJWebResponder;
+class Toolbar;
+class ValidatedUserInterfaceItem;
 
 // One document window: the welcome screen while it has no bridge, else one timeline. It reads
 // every timeline file type (an XML or version-1 file is saved as a package beside it, the
@@ -325,7 +327,7 @@ public:
     void armSyncBinderContextMenu() { _showContextMenuForSyncBinder = true; }
 
     // The one validation of menu and toolbar items; it always answers.
-    std::optional<bool> validateUserInterfaceItem(MenuItem& item) override;
+    std::optional<bool> validateUserInterfaceItem(ValidatedUserInterfaceItem& item) override;
     bool validateCustomUndo();
     bool validateCustomRedo();
     bool validateCut();
@@ -350,8 +352,11 @@ public:
     // The toolkit's version, as the platform reports it; the notifications item needs 1404.
     double appKitVersionNumber() const { return _appKitVersionNumber; }
     void setAppKitVersionNumber(double version) { _appKitVersionNumber = version; }
-    void setLaneToolbarItem(const void* item) { _laneToolbarItem = item; }
-    void setAddEntityToolbarItem(const void* item) { _addEntityToolbarItem = item; }
+    void setLaneToolbarItem(const ValidatedUserInterfaceItem* item) { _laneToolbarItem = item; }
+    void setAddEntityToolbarItem(const ValidatedUserInterfaceItem* item) { _addEntityToolbarItem = item; }
+    // (ZLMACDocumentToolbar.cpp) The window's toolbar; the window is its delegate, so its items
+    // validate as the menus do.
+    Toolbar& toolbar();
     bool respondsToSelector(const std::string& action) const override;
     bool performSelector_withObject(const std::string& action, void* sender) override;
 
@@ -624,8 +629,10 @@ private:
     std::shared_ptr<Menu> _manageFiltersMenu;
     bool _modalIsOpen = false;
     double _appKitVersionNumber = 2000;
-    const void* _laneToolbarItem = nullptr;
-    const void* _addEntityToolbarItem = nullptr;
+    const ValidatedUserInterfaceItem* _laneToolbarItem = nullptr;
+    const ValidatedUserInterfaceItem* _addEntityToolbarItem = nullptr;
+    std::unique_ptr<Toolbar> _toolbar;
+    void makeToolbar();
     ExportCsvAccessory _exportCSVAccessory;
     std::optional<std::string> _exportFileURL;
     int _exportDateFormat = 0;

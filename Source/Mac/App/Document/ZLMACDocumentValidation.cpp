@@ -9,6 +9,7 @@
 #include "Platform/PlatformServices.h"
 #include "Platform/Shell/Menu.h"
 #include "Platform/Shell/PlatformApplication.h"
+#include "Platform/Shell/Toolbar.h"
 
 namespace {
 
@@ -119,18 +120,20 @@ bool ZLMACDocument::performSelector_withObject(const std::string& action, void* 
 
 // ---- Validation ----
 
-std::optional<bool> ZLMACDocument::validateUserInterfaceItem(MenuItem& item)
+std::optional<bool> ZLMACDocument::validateUserInterfaceItem(ValidatedUserInterfaceItem& item)
 {
     const bool readOnly = documentIsReadOnly();
-    const std::string& action = item.action;
+    const std::string action = item.itemAction();
     const bool isAddItem = In(kAddCommands, action) || (_addEntityToolbarItem && &item == _addEntityToolbarItem);
     const bool isLaneItem = In(kLaneCommands, action) || (_laneToolbarItem && &item == _laneToolbarItem);
 
     // The titles never name the step to be undone.
-    if (action == "undoBypass:")
-        item.title = "Undo";
-    else if (action == "redoBypass:")
-        item.title = "Redo";
+    if (auto* menuItem = dynamic_cast<MenuItem*>(&item)) {
+        if (action == "undoBypass:")
+            menuItem->title = "Undo";
+        else if (action == "redoBypass:")
+            menuItem->title = "Redo";
+    }
 
     if (action == "cutBypass:")
         return validateCut();
@@ -243,12 +246,7 @@ std::optional<bool> ZLMACDocument::validateUserInterfaceItem(MenuItem& item)
 
 bool ZLMACDocument::validateResponder_forAction(Responder* responder, const std::string& action)
 {
-    MenuItem item("Fake", action, "");
-    if (!responder || !responder->respondsToSelector(action))
-        return false;
-    if (responder->validateMenuItem(item).value_or(false))
-        return true;
-    return responder->validateUserInterfaceItem(item).value_or(false);
+    return ResponderValidatesAction(responder, action);
 }
 
 bool ZLMACDocument::validateFirstResponderForAction(const std::string& action)
@@ -383,11 +381,18 @@ void ZLMACDocument::selectAllBypass(void* sender)
 
 void ZLMACDocument::modalOpened()
 {
-    // While it is set the timeline's commands wait for the dialog (the validation reads it).
+    // While it is set the timeline's commands wait for the dialog (the validation reads it),
+    // and trackpad gestures stay away from the timeline behind it.
     _modalIsOpen = true;
+    _toolbar->validateVisibleItems();
+    if (_gestureWebView)
+        _gestureWebView->setSendJavascriptGestures(false);
 }
 
 void ZLMACDocument::lastModalClosed()
 {
     _modalIsOpen = false;
+    _toolbar->validateVisibleItems();
+    if (_gestureWebView)
+        _gestureWebView->setSendJavascriptGestures(true);
 }

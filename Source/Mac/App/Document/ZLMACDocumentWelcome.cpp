@@ -193,6 +193,9 @@ void ZLMACDocument::openExampleTimeline(const std::string& name)
         return;
     }
     initializeWebKit();
+    ZLMACApplicationDelegate* delegate = ApplicationDelegateOf(services());
+    if (const std::optional<std::string> notice = delegate ? delegate->licensedMaterialNoticeForExample(name) : std::nullopt)
+        showMessageDialogWithTitle_informativeText("Licensed Material", *notice);
 }
 
 void ZLMACDocument::showOpenFileDialog()

@@ -5,12 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Shell/UserInterfaceItem.h"
+
 class Menu;
 
 // One item of a menu: what it shows, the action it sends (the selector's text with its colons,
 // "laneToolbarItemClick:"), its check state and whether it can be chosen. A separator is an
 // item of its own.
-class MenuItem {
+class MenuItem : public ValidatedUserInterfaceItem {
 public:
     static constexpr int StateOff = 0;
     static constexpr int StateOn = 1;
@@ -19,6 +21,8 @@ public:
     MenuItem() = default;
     MenuItem(std::string title, std::string action, std::string keyEquivalent = std::string());
     static std::shared_ptr<MenuItem> separatorItem();
+
+    std::string itemAction() const override { return action; }
 
     std::string title;
     std::string action;

@@ -1,5 +1,7 @@
 #include "Platform/Shell/Responder.h"
 
+#include "Platform/Shell/Menu.h"
+
 bool Responder::respondsToSelector(const std::string&) const
 {
     return false;
@@ -15,7 +17,22 @@ std::optional<bool> Responder::validateMenuItem(MenuItem&)
     return std::nullopt;
 }
 
-std::optional<bool> Responder::validateUserInterfaceItem(MenuItem&)
+std::optional<bool> Responder::validateToolbarItem(ToolbarItem&)
 {
     return std::nullopt;
+}
+
+std::optional<bool> Responder::validateUserInterfaceItem(ValidatedUserInterfaceItem&)
+{
+    return std::nullopt;
+}
+
+bool ResponderValidatesAction(Responder* responder, const std::string& action)
+{
+    if (!responder || !responder->respondsToSelector(action))
+        return false;
+    MenuItem item("Fake", action, "");
+    if (responder->validateMenuItem(item).value_or(false))
+        return true;
+    return responder->validateUserInterfaceItem(item).value_or(false);
 }

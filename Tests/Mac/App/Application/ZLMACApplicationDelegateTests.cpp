@@ -5,6 +5,7 @@
 #include "App/Document/ZLMACDocumentController.h"
 #include "Mac/App/AppFixture.h"
 #include "Platform/Headless/MemoryUserDefaults.h"
+#include "Platform/Headless/RecordingWorkspace.h"
 #include "Platform/Shell/Menu.h"
 #include "Platform/Shell/PlatformApplication.h"
 #include "Platform/Shell/Window.h"
@@ -15,6 +16,7 @@ namespace {
 
 using ZellTest::AppTest;
 using ZellTest::DocumentTest;
+using Names = std::vector<std::string>;
 
 // Launches are the subject here: each test makes its applications itself.
 class LaunchTest : public DocumentTest {
@@ -154,7 +156,7 @@ public:
         return true;
     }
     std::optional<bool> validateMenuItem(MenuItem& item) override { return item.action == "copy:" && hasSelection; }
-    std::optional<bool> validateUserInterfaceItem(MenuItem&) override
+    std::optional<bool> validateUserInterfaceItem(ValidatedUserInterfaceItem&) override
     {
         return validatesUserInterfaceItems ? std::optional<bool>(true) : std::nullopt;
     }
@@ -182,6 +184,48 @@ TEST_F(ZLMACApplicationDelegateTest, AnEditCommandWithoutAWindowGoesToWhatWouldT
     EXPECT_FALSE(app->delegate().validateResponder_forAction(nullptr, "copy:"));
     EXPECT_FALSE(app->delegate().validateResponder_forAction(&field, "paste:"));
     window->mainWindow()->makeFirstResponder(nullptr);
+}
+
+TEST_F(ZLMACApplicationDelegateTest, TheSupportCommandOpensTheHelpSiteOnlyWhenOneIsSet)
+{
+    ZLMACApplicationDelegate& delegate = app->delegate();
+    EXPECT_TRUE(app->application().sendAction_to_from("openSupportSite:", nullptr, nullptr));
+    // No address of our own, and nothing that is not a web address.
+    app->defaults().setObject_forKey(DefaultsValue(std::string("file:///bin/sh")),
+                                     ZLMACApplicationDelegate::HelpSiteAddressKey);
+    delegate.openSupportSite(nullptr);
+    EXPECT_TRUE(app->workspace().opened().empty());
+
+    app->defaults().setObject_forKey(DefaultsValue(std::string("https://help.example.org/")),
+                                     ZLMACApplicationDelegate::HelpSiteAddressKey);
+    delegate.openSupportSite(nullptr);
+    EXPECT_EQ(app->workspace().opened(), Names{"https://help.example.org/collection/1-desktop"});
+}
+
+TEST_F(ZLMACApplicationDelegateTest, TheManualIsCopiedAfreshAndOpenedOrTheAlertNamesTheSupportPage)
+{
+    ZLMACApplicationDelegate& delegate = app->delegate();
+    const std::string copy = app->appSupportFolder() + "/Manual/Zell Timeline 2 User Manual.pdf";
+    const std::string failure = "Could not open user manual. Please access the User Manual at ";
+
+    // The program ships no manual.
+    app->defaults().setObject_forKey(DefaultsValue(std::string("https://www.example.org")),
+                                     ZLMACApplicationDelegate::SupportSiteAddressKey);
+    EXPECT_TRUE(app->application().sendAction_to_from("openUserManual:", nullptr, nullptr));
+    ASSERT_EQ(app->alerts().shown().size(), 1u);
+    EXPECT_EQ(app->alerts().shown()[0].messageText, "Error");
+    EXPECT_EQ(app->alerts().shown()[0].informativeText, failure + "https://www.example.org/support/");
+    EXPECT_EQ(app->alerts().shown()[0].buttons, Names{"OK"});
+    EXPECT_TRUE(app->workspace().opened().empty());
+
+    for (const char* text : {"first edition", "second edition"}) {
+        std::ofstream(PathFor("Resources/Zell Timeline 2 User Manual.pdf")) << text;
+        delegate.openUserManual(nullptr);
+        std::ifstream in(copy);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), text);
+    }
+    EXPECT_EQ(app->workspace().opened(), (Names{copy, copy}));
+    EXPECT_EQ(app->alerts().shown().size(), 1u);
 }
 
 }

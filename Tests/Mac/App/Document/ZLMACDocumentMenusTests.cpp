@@ -5,6 +5,7 @@
 #include "Platform/PlatformServices.h"
 #include "Platform/Shell/Menu.h"
 #include "Platform/Shell/PlatformApplication.h"
+#include "Platform/Shell/Toolbar.h"
 #include "Platform/Shell/Window.h"
 
 namespace {
@@ -226,6 +227,42 @@ TEST_F(ZLMACDocumentMenusTest, ValidationFollowsTheBridgeTheSelectionAndThePages
     // Toolbar items are known by identity.
     window->setLaneToolbarItem(&lane);
     EXPECT_TRUE(window->validateUserInterfaceItem(lane).value());
+}
+
+TEST_F(ZLMACDocumentMenusTest, APageDialogDisablesTheToolbarAndKeepsGesturesFromTheTimelineUntilItCloses)
+{
+    auto window = OpenReady({"Survey"});
+    FakePage& page = Page(window);
+    Toolbar& toolbar = window->toolbar();
+    ZLMACGestureWebView* gestures = window->gestureWebView();
+    ASSERT_TRUE(gestures);
+    auto enabled = [&](const std::string& identifier) {
+        const ToolbarItem* item = toolbar.itemWithIdentifier(identifier);
+        return item && item->isEnabled();
+    };
+
+    EXPECT_TRUE(page.call("modalOpened"));
+    for (const ToolbarItem* item : toolbar.visibleItems())
+        EXPECT_FALSE(item->isEnabled()) << item->itemIdentifier();
+    page.clearStatements();
+    gestures->beginGestureWithEvent({});
+    gestures->magnifyWithEvent({0.5, {10, 590}});
+    EXPECT_TRUE(page.statements().empty()) << page.statements().front();
+
+    EXPECT_TRUE(page.call("lastModalClosed"));
+    // The pull-downs send no action of their own and are known by identity.
+    for (const char* identifier : {"AddEvent", "AddEntity", "Lane", "Inspector", "Search", "Zoom", "ViewMode"})
+        EXPECT_TRUE(enabled(identifier)) << identifier;
+    EXPECT_FALSE(enabled("Delete")) << "nothing is selected";
+    gestures->magnifyWithEvent({0.5, {10, 590}});
+    ASSERT_EQ(page.statements().size(), 1u);
+    EXPECT_TRUE(page.statements()[0].starts_with("window.mainApp.timelineView.zoomWithMagnification('1.500000',"));
+
+    // The welcome screen has no timeline to command.
+    auto welcome = app->newWindow();
+    welcome->toolbar().validateVisibleItems();
+    for (const ToolbarItem* item : welcome->toolbar().visibleItems())
+        EXPECT_FALSE(item->isEnabled()) << item->itemIdentifier();
 }
 
 TEST_F(ZLMACDocumentMenusTest, EditCommandsGoToAFocusedFieldFirstAndThenToTheTimeline)

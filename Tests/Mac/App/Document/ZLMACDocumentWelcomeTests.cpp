@@ -210,6 +210,40 @@ TEST_F(ZLMACDocumentWelcomeTest, AnExampleOpensAsANewUntitledPackageAndStaysAsIt
     EXPECT_EQ(FolderListing("Resources/Examples"), Names{"Harbour.zell2"});
 }
 
+TEST_F(ZLMACDocumentWelcomeTest, AnExampleMarkedAsLicensedShowsItsNoticeInEitherForm)
+{
+    fs::create_directories(PathFor("Resources/Examples"));
+    WriteTimeline("Resources/Examples/Archive.zell2", {"Letter"});
+    WriteTimeline("Resources/Examples/Archive.zellzip", {"Letter"});
+    WriteTimeline("Resources/Examples/Harbour.zell2", {"Survey"});
+    std::ofstream(PathFor("Resources/Examples/Examples.json"))
+        << R"([{"name": "Archive.zell2", "title": "Archive", "licensedMaterial": "Letters quoted by kind permission."},)"
+        << R"( {"name": "Harbour.zell2", "title": "Harbour"}])";
+
+    using Case = std::pair<const char*, bool>;
+    for (const auto& [example, licensed] : {Case{"Archive.zell2", true}, Case{"Archive.zellzip", true},
+                                            Case{"Harbour.zell2", false}}) {
+        std::shared_ptr<ZLMACDocument> window = WelcomeWindow();
+        ASSERT_TRUE(window);
+        const std::size_t before = app->alerts().shown().size();
+        window->openExampleTimeline(example);
+        app->pump();
+        EXPECT_TRUE(window->bridge()) << example;
+        ASSERT_EQ(app->alerts().shown().size(), before + (licensed ? 1 : 0)) << example;
+        if (!licensed)
+            continue;
+        const Alert& sheet = app->alerts().shown().back();
+        EXPECT_EQ(sheet.messageText, "Licensed Material");
+        EXPECT_EQ(sheet.informativeText, "Letters quoted by kind permission.");
+        EXPECT_EQ(sheet.buttons, Names{"OK"});
+    }
+
+    // The mark belongs to that file name only.
+    ZLMACApplicationDelegate& delegate = app->delegate();
+    for (const char* other : {"archive.zell2", "Archive.zellxml", "Archive", "Archive.zell2.zellzip"})
+        EXPECT_EQ(delegate.licensedMaterialNoticeForExample(other), std::nullopt) << other;
+}
+
 TEST_F(ZLMACDocumentWelcomeTest, AFileThatDoesNotReadLeavesTheWindowWithoutAFile)
 {
     std::ofstream(PathFor("Broken.zellzip")) << "not a package";
