@@ -7,6 +7,7 @@
 // take the same decoders longer and take hundreds of megabytes each; larger ones still go
 // through, as the codec refuses them before decoding.
 #include "App/FileSystem/ZLBRGFileSystemDelegate.h"
+#include "FuzzFiles.h"
 #include "Platform/Headless/FakeClock.h"
 #include "Platform/Image/ImageCodec.h"
 #include "Platform/MainLoop.h"
@@ -39,12 +40,6 @@ void Check(bool condition)
 {
     if (!condition)
         __builtin_trap();
-}
-
-std::string Contents(const fs::path& path)
-{
-    std::ifstream stream(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
 }
 
 }
@@ -80,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     ZLBRGFileSystemDelegate files(gMainLoop, ZLStandardFileSystemDelegate::Folders{});
     const bool converted = files.ConvertImage(source.string(), target.string(), kMaxWidth, kMaxHeight);
-    Check(Contents(source) == bytes);
+    Check(ZellFuzz::FileContents(source) == bytes);
     if (converted) {
         Check(decoded.has_value());
         const auto thumbnail = ImageCodec::loadFile(target.string());

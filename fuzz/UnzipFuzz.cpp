@@ -3,6 +3,7 @@
 // appear outside the working folder, the folder may hold only files and folders (no links),
 // and what unpacked must pack and unpack again to the same files.
 #include "App/FileSystem/ZLBRGFileSystemDelegate.h"
+#include "FuzzFiles.h"
 #include "Platform/Headless/FakeClock.h"
 #include "Platform/MainLoop.h"
 
@@ -25,11 +26,10 @@ fs::path gScratch;
 FakeClock gClock;
 MainLoop gMainLoop(gClock);
 
-void Check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
+using ZellFuzz::FileContents;
+using ZellFuzz::FileTree;
+
+constexpr auto Check = ZellFuzz::CheckProperty;
 
 std::set<std::string> NamesIn(const fs::path& folder)
 {
@@ -38,26 +38,6 @@ std::set<std::string> NamesIn(const fs::path& folder)
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
         names.insert(it->path().filename().string());
     return names;
-}
-
-std::string Contents(const fs::path& path)
-{
-    std::ifstream stream(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
-}
-
-// The folder's tree by relative path; a link anywhere in it fails the check.
-std::map<std::string, std::string> TreeOf(const fs::path& folder)
-{
-    std::map<std::string, std::string> tree;
-    std::error_code error;
-    for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        Check(!it->is_symlink());
-        const std::string name = it->path().lexically_relative(folder).string();
-        tree[name] = it->is_directory() ? std::string("<folder>") : Contents(it->path());
-        Check(it->is_directory() || it->is_regular_file());
-    }
-    return tree;
 }
 
 }
@@ -84,8 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     Check(NamesIn(gScratch) == std::set<std::string>{"outer", "Plan.zellzip"});
     Check(NamesIn(outer) == std::set<std::string>{"Working"});
-    Check(Contents(package) == bytes);
-    const auto tree = TreeOf(working);
+    Check(FileContents(package) == bytes);
+    const auto tree = FileTree(working);
     if (!unpacked) {
         // A refused or damaged archive takes back what it wrote.
         Check(tree.empty());
@@ -94,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Check(files.ZipDirectory(working.string(), again.string()));
         const fs::path copy = gScratch / "Copy";
         Check(files.UnzipFile(again.string(), copy.string()));
-        Check(TreeOf(copy) == tree);
+        Check(FileTree(copy) == tree);
     }
     fs::remove_all(gScratch, error);
     return 0;

@@ -149,8 +149,9 @@ int ZLDocument::WriteTimelineFile(const std::string& path, ErrorReport& error)
                                [](const std::string& file) { return FMLibrary::GetLastPathComponent(file) == "timeline.json"; }),
                 files.end());
     files.push_back(jsonPath);
-    if (!gFileSystemDelegate->ZipFiles(files, path)) {
-        SetError(error, 8, "Could not compress temporary directory");
+    std::string problem;
+    if (!gFileSystemDelegate->ZipFilesTellingWhy(files, path, problem)) {
+        SetError(error, 8, problem.empty() ? std::string("Could not compress temporary directory") : problem);
         return 2;
     }
     return error.code != 0 ? 2 : 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <utility>
 
@@ -160,9 +161,24 @@ void Restore(int descriptor, const std::string& earlier)
     FaultHook() = hook;
 }
 
+// Writes into the file a descriptor holds, at the offsets asked for.
+class DescriptorSink : public FMSafeSink {
+public:
+    explicit DescriptorSink(int descriptor) : m_descriptor(descriptor) {}
+    bool WriteAt(std::string_view bytes, std::uint64_t offset) override
+    {
+        return WriteAllAt(m_descriptor, bytes, static_cast<off_t>(offset));
+    }
+
+private:
+    int m_descriptor;
+};
+
 // For a folder that takes no new files: the file's own blocks are overwritten, so the space
-// is reserved before the first byte changes and the earlier bytes are kept to put back.
-FMSafeWriteResult WriteInPlace(const std::string& target, std::string_view bytes)
+// is reserved before the first byte changes and the earlier bytes are kept to put back. The
+// new contents are size bytes that fill writes from offset 0.
+FMSafeWriteResult WriteInPlace(const std::string& target, std::uint64_t size,
+                               const std::function<bool(FMSafeSink&)>& fill)
 {
     Descriptor file(::open(target.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
     struct stat status {};
@@ -173,18 +189,18 @@ FMSafeWriteResult WriteInPlace(const std::string& target, std::string_view bytes
     if (!ReadAll(file.Get(), earlier)) {
         return FMSafeWriteResult::CouldNotOpen;
     }
-    if (bytes.size() > earlier.size()) {
+    if (size > earlier.size()) {
         const int reserved = Faulted(FMSafeWriteStep::Reserve)
                                  ? errno
-                                 : ::posix_fallocate(file.Get(), 0, static_cast<off_t>(bytes.size()));
+                                 : ::posix_fallocate(file.Get(), 0, static_cast<off_t>(size));
         if (reserved != 0) {
             // A failed reservation may have grown the file; its earlier bytes are untouched.
             ::ftruncate(file.Get(), static_cast<off_t>(earlier.size()));
             return FMSafeWriteResult::CouldNotWrite;
         }
     }
-    const bool written = WriteAllAt(file.Get(), bytes, 0) &&
-                         ::ftruncate(file.Get(), static_cast<off_t>(bytes.size())) == 0 && Sync(file.Get());
+    DescriptorSink sink(file.Get());
+    const bool written = fill(sink) && ::ftruncate(file.Get(), static_cast<off_t>(size)) == 0 && Sync(file.Get());
     if (!written) {
         Restore(file.Get(), earlier);
         return FMSafeWriteResult::CouldNotWrite;
@@ -192,9 +208,45 @@ FMSafeWriteResult WriteInPlace(const std::string& target, std::string_view bytes
     return file.Close() ? FMSafeWriteResult::Written : FMSafeWriteResult::CouldNotWrite;
 }
 
+// Streamed contents written in place: they go to an unnamed file of the system's temporary
+// folder first, so that their size is known before the target's own blocks change, and are
+// then copied over a block at a time.
+FMSafeWriteResult WriteStreamInPlace(const std::string& target, const std::function<bool(FMSafeSink&)>& fill)
+{
+    std::FILE* staged = std::tmpfile();
+    if (staged == nullptr) {
+        return FMSafeWriteResult::CouldNotWrite;
+    }
+    const int descriptor = ::fileno(staged);
+    DescriptorSink stagedSink(descriptor);
+    struct stat status {};
+    FMSafeWriteResult result = FMSafeWriteResult::CouldNotWrite;
+    if (fill(stagedSink) && ::fstat(descriptor, &status) == 0) {
+        const std::uint64_t size = static_cast<std::uint64_t>(status.st_size);
+        result = WriteInPlace(target, size, [descriptor, size](FMSafeSink& sink) {
+            std::string block(kWriteChunk, '\0');
+            for (std::uint64_t offset = 0; offset < size;) {
+                const ssize_t count = ::pread(descriptor, block.data(), block.size(), static_cast<off_t>(offset));
+                if (count < 0 && errno == EINTR) {
+                    continue;
+                }
+                if (count <= 0 || !sink.WriteAt(std::string_view(block.data(), static_cast<size_t>(count)), offset)) {
+                    return false;
+                }
+                offset += static_cast<std::uint64_t>(count);
+            }
+            return true;
+        });
+    }
+    std::fclose(staged);
+    return result;
 }
 
-FMSafeWriteResult WriteFileSafely(const std::string& path, std::string_view bytes)
+// The safe write of both forms: fill puts the new contents into a temporary file beside the
+// target, which then takes the target's place; inPlace writes them into the target itself
+// when the folder takes no new files.
+FMSafeWriteResult Replace(const std::string& path, const std::function<bool(FMSafeSink&)>& fill,
+                          const std::function<FMSafeWriteResult(const std::string&)>& inPlace)
 {
     const std::string target = ResolveLink(path);
     struct stat existing {};
@@ -217,7 +269,7 @@ FMSafeWriteResult WriteFileSafely(const std::string& path, std::string_view byte
     Descriptor file(CreateTemporaryBeside(target, temporary, mode));
     if (file.Get() < 0) {
         if (exists && (errno == EACCES || errno == EPERM)) {
-            return WriteInPlace(target, bytes);
+            return inPlace(target);
         }
         return FMSafeWriteResult::CouldNotOpen;
     }
@@ -229,7 +281,8 @@ FMSafeWriteResult WriteFileSafely(const std::string& path, std::string_view byte
         }
         ::fchmod(file.Get(), mode);
     }
-    const bool written = WriteAllAt(file.Get(), bytes, 0) && Sync(file.Get());
+    DescriptorSink sink(file.Get());
+    const bool written = fill(sink) && Sync(file.Get());
     const bool closed = file.Close();
     if (!written || !closed || Faulted(FMSafeWriteStep::Rename) ||
         ::rename(temporary.c_str(), target.c_str()) != 0) {
@@ -238,6 +291,19 @@ FMSafeWriteResult WriteFileSafely(const std::string& path, std::string_view byte
     }
     SyncFolderOf(target);
     return FMSafeWriteResult::Written;
+}
+
+}
+
+FMSafeWriteResult WriteFileSafely(const std::string& path, std::string_view bytes)
+{
+    const auto fill = [bytes](FMSafeSink& sink) { return sink.WriteAt(bytes, 0); };
+    return Replace(path, fill, [&](const std::string& target) { return WriteInPlace(target, bytes.size(), fill); });
+}
+
+FMSafeWriteResult WriteFileSafelyStreamed(const std::string& path, const std::function<bool(FMSafeSink&)>& fill)
+{
+    return Replace(path, fill, [&](const std::string& target) { return WriteStreamInPlace(target, fill); });
 }
 
 bool ReadRegularFile(const std::string& path, std::string& bytes, bool& opened)

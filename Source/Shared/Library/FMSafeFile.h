@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -24,6 +25,19 @@ enum class FMSafeWriteResult {
 // Read-only targets and paths that are not regular files (pipes, devices, folders) are
 // refused untouched.
 FMSafeWriteResult WriteFileSafely(const std::string& path, std::string_view bytes);
+
+// Where a streamed safe write puts the new file's bytes, at any offset.
+class FMSafeSink {
+public:
+    virtual ~FMSafeSink() = default;
+    // False when the disk refuses them.
+    virtual bool WriteAt(std::string_view bytes, std::uint64_t offset) = 0;
+};
+
+// As WriteFileSafely, for contents too large to hold in memory: fill writes them into the
+// sink a block at a time and answers false to keep the earlier file (a failed write, or
+// contents it decided not to write after all).
+FMSafeWriteResult WriteFileSafelyStreamed(const std::string& path, const std::function<bool(FMSafeSink&)>& fill);
 
 // Reads a whole regular file (or a link to one). False, with bytes empty, when the path is
 // missing, is no regular file (a pipe or device is never opened for long or read without

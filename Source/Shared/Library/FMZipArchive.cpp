@@ -27,17 +27,47 @@ namespace FMLibrary {
 
 namespace {
 
-// ---- Archive bytes in memory, as minizip's file interface -------------------------------
+// ---- Archive bytes as minizip's file interface ------------------------------------------
 
-// The archive minizip reads or writes: the bytes and a position. Writing past the end grows
-// the bytes; minizip seeks back to complete each entry's header.
-struct MemoryStream {
+// The archive minizip reads or writes, and a position in it: read from bytes in memory or
+// from a file, written into a safe-write sink. Writing past the end grows it; minizip seeks
+// back to complete each entry's header.
+struct ArchiveStream {
     std::string_view readable;
-    std::string* writable = nullptr;
+    int descriptor = -1;
+    FMSafeSink* sink = nullptr;
+    ZPOS64_T size = 0;
     ZPOS64_T position = 0;
+    // A write the sink refused. minizip is told every write worked (some of its error paths
+    // leak what they allocated); the writer looks here instead.
+    bool failed = false;
 
-    ZPOS64_T Size() const { return writable ? writable->size() : readable.size(); }
-    const char* Data() const { return writable ? writable->data() : readable.data(); }
+    static ArchiveStream InMemory(std::string_view bytes) { return {bytes, -1, nullptr, bytes.size(), 0}; }
+    static ArchiveStream InFile(int descriptor, ZPOS64_T size) { return {{}, descriptor, nullptr, size, 0}; }
+    static ArchiveStream Into(FMSafeSink& sink) { return {{}, -1, &sink, 0, 0}; }
+
+    // Reads at most count bytes at the offset; the number read.
+    std::size_t ReadAt(ZPOS64_T offset, void* buffer, std::size_t count) const
+    {
+        if (offset >= size)
+            return 0;
+        count = static_cast<std::size_t>(std::min<ZPOS64_T>(count, size - offset));
+        if (descriptor < 0) {
+            std::memcpy(buffer, readable.data() + offset, count);
+            return count;
+        }
+        std::size_t done = 0;
+        while (done < count) {
+            const ssize_t got = ::pread(descriptor, static_cast<char*>(buffer) + done, count - done,
+                                        static_cast<off_t>(offset + done));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                break;
+            done += static_cast<std::size_t>(got);
+        }
+        return done;
+    }
 };
 
 voidpf ZCALLBACK OpenMemory(voidpf opaque, const void*, int)
@@ -47,42 +77,39 @@ voidpf ZCALLBACK OpenMemory(voidpf opaque, const void*, int)
 
 uLong ZCALLBACK ReadMemory(voidpf, voidpf stream, void* buffer, uLong size)
 {
-    auto* memory = static_cast<MemoryStream*>(stream);
-    if (memory->position >= memory->Size())
+    auto* archive = static_cast<ArchiveStream*>(stream);
+    if (archive->sink != nullptr)
         return 0;
-    const uLong count = static_cast<uLong>(std::min<ZPOS64_T>(size, memory->Size() - memory->position));
-    std::memcpy(buffer, memory->Data() + memory->position, count);
-    memory->position += count;
-    return count;
+    const std::size_t count = archive->ReadAt(archive->position, buffer, size);
+    archive->position += count;
+    return static_cast<uLong>(count);
 }
 
 uLong ZCALLBACK WriteMemory(voidpf, voidpf stream, const void* buffer, uLong size)
 {
-    auto* memory = static_cast<MemoryStream*>(stream);
-    if (!memory->writable)
+    auto* archive = static_cast<ArchiveStream*>(stream);
+    if (archive->sink == nullptr)
         return 0;
-    std::string& bytes = *memory->writable;
-    if (memory->position > bytes.size())
-        bytes.resize(memory->position);
-    const std::size_t overwritten = std::min<std::size_t>(size, bytes.size() - memory->position);
-    bytes.replace(memory->position, overwritten, static_cast<const char*>(buffer), size);
-    memory->position += size;
+    if (!archive->failed)
+        archive->failed = !archive->sink->WriteAt(std::string_view(static_cast<const char*>(buffer), size), archive->position);
+    archive->position += size;
+    archive->size = std::max(archive->size, archive->position);
     return size;
 }
 
 ZPOS64_T ZCALLBACK TellMemory(voidpf, voidpf stream)
 {
-    return static_cast<MemoryStream*>(stream)->position;
+    return static_cast<ArchiveStream*>(stream)->position;
 }
 
 long ZCALLBACK SeekMemory(voidpf, voidpf stream, ZPOS64_T offset, int origin)
 {
-    auto* memory = static_cast<MemoryStream*>(stream);
+    auto* archive = static_cast<ArchiveStream*>(stream);
     ZPOS64_T base = 0;
     if (origin == ZLIB_FILEFUNC_SEEK_CUR)
-        base = memory->position;
+        base = archive->position;
     else if (origin == ZLIB_FILEFUNC_SEEK_END)
-        base = memory->Size();
+        base = archive->size;
     else if (origin != ZLIB_FILEFUNC_SEEK_SET)
         return -1;
     // minizip steps back by adding a negative offset in unsigned arithmetic, so the sum wraps
@@ -90,7 +117,7 @@ long ZCALLBACK SeekMemory(voidpf, voidpf stream, ZPOS64_T offset, int origin)
     const ZPOS64_T position = base + offset;
     if (position > (ZPOS64_T(1) << 62))
         return -1;
-    memory->position = position;
+    archive->position = position;
     return 0;
 }
 
@@ -104,7 +131,7 @@ int ZCALLBACK MemoryError(voidpf, voidpf)
     return 0;
 }
 
-zlib_filefunc64_def MemoryFunctions(MemoryStream& stream)
+zlib_filefunc64_def StreamFunctions(ArchiveStream& stream)
 {
     zlib_filefunc64_def functions{};
     functions.zopen64_file = OpenMemory;
@@ -222,6 +249,31 @@ bool TimeFromDosDate(const tm_unz& date, std::int64_t& time)
 
 // ---- Building an archive ----------------------------------------------------------------
 
+// Files go into and come out of an archive in blocks of this size, so memory stays bounded by
+// a block whatever the size of a file.
+constexpr std::size_t kBlockSize = 64 * 1024;
+
+class Descriptor {
+public:
+    explicit Descriptor(int descriptor = -1) : m_descriptor(descriptor) {}
+    Descriptor(Descriptor&& other) noexcept : m_descriptor(std::exchange(other.m_descriptor, -1)) {}
+    Descriptor& operator=(Descriptor&& other) noexcept
+    {
+        std::swap(m_descriptor, other.m_descriptor);
+        return *this;
+    }
+    ~Descriptor()
+    {
+        if (m_descriptor >= 0)
+            ::close(m_descriptor);
+    }
+    int Get() const { return m_descriptor; }
+    bool Close() { return ::close(std::exchange(m_descriptor, -1)) == 0; }
+
+private:
+    int m_descriptor;
+};
+
 struct PlannedItem {
     std::string name;
     std::string path;
@@ -241,18 +293,25 @@ public:
         m_hasSkip = !skipPath.empty() && ::stat(skipPath.c_str(), &m_skip) == 0;
     }
 
+    // False for a source whose entries the archive cannot hold (a name taken or one the
+    // reader would refuse); a source that is not there, or no file or folder, is only left
+    // out and counted.
     bool AddSource(const FMZipSource& source)
     {
         struct stat status {};
-        if (::stat(source.path.c_str(), &status) != 0)
-            return false;
+        if (::stat(source.path.c_str(), &status) != 0 || (!S_ISDIR(status.st_mode) && !S_ISREG(status.st_mode))) {
+            ++m_leftOut;
+            return true;
+        }
         if (S_ISDIR(status.st_mode)) {
             if (!source.entryName.empty() && !Add({source.entryName, source.path, status, true}))
                 return false;
             return AddFolderContents(source.path, source.entryName);
         }
-        return S_ISREG(status.st_mode) && Add({source.entryName, source.path, status, false});
+        return Add({source.entryName, source.path, status, false});
     }
+
+    std::size_t LeftOut() const { return m_leftOut; }
 
     const std::vector<PlannedItem>& Items() const { return m_items; }
 
@@ -315,6 +374,7 @@ private:
     std::map<std::string, struct stat> m_names;
     struct stat m_skip {};
     bool m_hasSkip = false;
+    std::size_t m_leftOut = 0;
 };
 
 zip_fileinfo FileInfoOf(const struct stat& status, bool folder)
@@ -350,33 +410,50 @@ std::string TimestampExtra(const struct stat& status)
     return extra;
 }
 
-bool WriteItem(zipFile archive, const PlannedItem& item)
+enum class ItemResult { Written, LeftOut, Failed };
+
+// Puts one item into the archive, a file read and deflated a block at a time, and adds the
+// bytes it holds to total. A file that cannot be opened any more is left out. Stops early
+// once the stream could not take a write.
+ItemResult WriteItem(zipFile archive, const ArchiveStream& stream, const PlannedItem& item, std::uint64_t& total)
 {
-    std::string bytes;
+    Descriptor file;
+    struct stat status = item.status;
     if (!item.folder) {
-        bool opened = false;
-        if (!ReadRegularFile(item.path, bytes, opened))
-            return false;
+        file = Descriptor(::open(item.path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+        if (file.Get() < 0 || ::fstat(file.Get(), &status) != 0 || !S_ISREG(status.st_mode))
+            return ItemResult::LeftOut;
     }
     const zip_fileinfo info = FileInfoOf(item.status, item.folder);
     const std::string extra = TimestampExtra(item.status);
     const uLong flags = IsValidUtf8(item.name) ? kUtf8NameFlag : 0;
-    const int zip64 = bytes.size() >= 0xffffffffULL ? 1 : 0;
+    const int zip64 = static_cast<std::uint64_t>(status.st_size) >= 0xffffffffULL ? 1 : 0;
     if (zipOpenNewFileInZip4_64(archive, item.name.c_str(), &info, extra.data(), static_cast<uInt>(extra.size()),
                                 extra.data(), static_cast<uInt>(extra.size()), nullptr,
                                 item.folder ? 0 : Z_DEFLATED, item.folder ? 0 : Z_DEFAULT_COMPRESSION, 0,
                                 -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, (kMadeByUnix << 8) | 20,
                                 flags, zip64) != ZIP_OK)
-        return false;
-    // zlib takes at most 4 GB per call.
-    std::string_view rest = bytes;
+        return ItemResult::Failed;
     bool written = true;
-    while (written && !rest.empty()) {
-        const std::size_t length = std::min<std::size_t>(rest.size(), 1u << 30);
-        written = zipWriteInFileInZip(archive, rest.data(), static_cast<unsigned>(length)) == ZIP_OK;
-        rest.remove_prefix(length);
+    if (!item.folder) {
+        std::vector<char> block(kBlockSize);
+        for (;;) {
+            const ssize_t count = ::read(file.Get(), block.data(), block.size());
+            if (count < 0 && errno == EINTR)
+                continue;
+            if (count <= 0) {
+                written = count == 0;
+                break;
+            }
+            total += static_cast<std::uint64_t>(count);
+            if (zipWriteInFileInZip(archive, block.data(), static_cast<unsigned>(count)) != ZIP_OK || stream.failed) {
+                written = false;
+                break;
+            }
+        }
     }
-    return zipCloseFileInZip(archive) == ZIP_OK && written;
+    written = zipCloseFileInZip(archive) == ZIP_OK && written && !stream.failed;
+    return written ? ItemResult::Written : ItemResult::Failed;
 }
 
 // ---- Unpacking --------------------------------------------------------------------------
@@ -391,32 +468,11 @@ struct EntryPlan {
     std::uint64_t size = 0;
 };
 
-class Descriptor {
-public:
-    explicit Descriptor(int descriptor = -1) : m_descriptor(descriptor) {}
-    Descriptor(Descriptor&& other) noexcept : m_descriptor(std::exchange(other.m_descriptor, -1)) {}
-    Descriptor& operator=(Descriptor&& other) noexcept
-    {
-        std::swap(m_descriptor, other.m_descriptor);
-        return *this;
-    }
-    ~Descriptor()
-    {
-        if (m_descriptor >= 0)
-            ::close(m_descriptor);
-    }
-    int Get() const { return m_descriptor; }
-    bool Close() { return ::close(std::exchange(m_descriptor, -1)) == 0; }
-
-private:
-    int m_descriptor;
-};
-
 class UnzipFile {
 public:
-    explicit UnzipFile(std::string_view archive) : m_stream{archive}
+    explicit UnzipFile(ArchiveStream stream) : m_stream(stream)
     {
-        zlib_filefunc64_def functions = MemoryFunctions(m_stream);
+        zlib_filefunc64_def functions = StreamFunctions(m_stream);
         m_file = unzOpen2_64("archive", &functions);
     }
     UnzipFile(const UnzipFile&) = delete;
@@ -427,21 +483,24 @@ public:
             unzClose(m_file);
     }
     unzFile Get() const { return m_file; }
+    ZPOS64_T Size() const { return m_stream.size; }
+    // minizip will not open an archive without entries: its whole form is the end record.
+    bool IsEmptyArchive() const
+    {
+        constexpr std::size_t kEndRecord = 22;
+        if (m_stream.size < kEndRecord || m_stream.size > kEndRecord + 0xffff)
+            return false;
+        std::string bytes(static_cast<std::size_t>(m_stream.size), '\0');
+        if (m_stream.ReadAt(0, bytes.data(), bytes.size()) != bytes.size() || bytes.compare(0, 4, "PK\5\6", 4) != 0)
+            return false;
+        const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+        return ReadLittleEndian(data + 10, 2) == 0 && kEndRecord + ReadLittleEndian(data + 20, 2) == bytes.size();
+    }
 
 private:
-    MemoryStream m_stream;
+    ArchiveStream m_stream;
     unzFile m_file = nullptr;
 };
-
-// minizip will not open an archive without entries: its whole form is the end record.
-bool IsEmptyArchive(std::string_view archive)
-{
-    constexpr std::size_t kEndRecord = 22;
-    if (archive.size() < kEndRecord || archive.substr(0, 4) != std::string_view("PK\5\6", 4))
-        return false;
-    const auto* bytes = reinterpret_cast<const unsigned char*>(archive.data());
-    return ReadLittleEndian(bytes + 10, 2) == 0 && kEndRecord + ReadLittleEndian(bytes + 20, 2) == archive.size();
-}
 
 bool IsUnixHost(uLong version)
 {
@@ -638,7 +697,7 @@ FMUnzipResult InflateEntry(unzFile archive, const EntryPlan& plan, int file)
 {
     if (unzOpenCurrentFile(archive) != UNZ_OK)
         return FMUnzipResult::NotAnArchive;
-    std::vector<char> buffer(64 * 1024);
+    std::vector<char> buffer(kBlockSize);
     std::uint64_t inflated = 0;
     FMUnzipResult result = FMUnzipResult::Unpacked;
     for (;;) {
@@ -665,50 +724,11 @@ FMUnzipResult InflateEntry(unzFile archive, const EntryPlan& plan, int file)
     return result;
 }
 
-}
-
-bool BuildZipArchive(const std::vector<FMZipSource>& sources, std::string& archive, const std::string& skipPath)
+FMUnzipResult Extract(const UnzipFile& file, const std::string& folder, const FMZipLimits& limits)
 {
-    archive.clear();
-    ArchivePlan plan(skipPath);
-    for (const FMZipSource& source : sources) {
-        if (!plan.AddSource(source))
-            return false;
-    }
-    MemoryStream stream;
-    stream.writable = &archive;
-    zlib_filefunc64_def functions = MemoryFunctions(stream);
-    zipFile file = zipOpen2_64("archive", APPEND_STATUS_CREATE, nullptr, &functions);
-    if (file == nullptr)
-        return false;
-    bool written = true;
-    for (const PlannedItem& item : plan.Items()) {
-        if (!WriteItem(file, item)) {
-            written = false;
-            break;
-        }
-    }
-    written = zipClose(file, nullptr) == ZIP_OK && written;
-    if (!written)
-        archive.clear();
-    return written;
-}
-
-bool WriteZipArchive(const std::vector<FMZipSource>& sources, const std::string& archivePath)
-{
-    std::string archive;
-    return BuildZipArchive(sources, archive, archivePath) &&
-           WriteFileSafely(archivePath, archive) == FMSafeWriteResult::Written;
-}
-
-FMUnzipResult ExtractZipArchive(std::string_view archive, const std::string& folder, const FMZipLimits& limits)
-{
-    const UnzipFile file(archive);
-    if (file.Get() == nullptr && !IsEmptyArchive(archive))
+    if (file.Get() == nullptr && !file.IsEmptyArchive())
         return FMUnzipResult::NotAnArchive;
-    const std::uint64_t multiple =
-        limits.ratio != 0 && archive.size() > UINT64_MAX / limits.ratio ? UINT64_MAX : archive.size() * limits.ratio;
-    const std::uint64_t budget = std::max(limits.minimumBudget, multiple);
+    const std::uint64_t budget = limits.BudgetFor(file.Size());
     std::vector<EntryPlan> plans;
     const FMUnzipResult planned =
         file.Get() == nullptr ? FMUnzipResult::Unpacked : PlanEntries(file.Get(), budget, limits, plans);
@@ -753,13 +773,86 @@ FMUnzipResult ExtractZipArchive(std::string_view archive, const std::string& fol
     return result;
 }
 
+}
+
+std::uint64_t FMZipLimits::BudgetFor(std::uint64_t archiveSize) const
+{
+    const std::uint64_t multiple = ratio != 0 && archiveSize > UINT64_MAX / ratio ? UINT64_MAX : archiveSize * ratio;
+    return std::max(minimumBudget, multiple);
+}
+
+bool FMZipLimits::Allows(std::uint64_t archiveSize, std::uint64_t unpackedSize, std::size_t entryCount) const
+{
+    return entryCount <= maxEntries && unpackedSize <= BudgetFor(archiveSize);
+}
+
+FMZipWriteResult WriteZipArchiveTellingHow(const std::vector<FMZipSource>& sources, const std::string& archivePath,
+                                           const FMZipLimits& limits)
+{
+    // The file being replaced is never put into its own successor.
+    ArchivePlan plan(archivePath);
+    for (const FMZipSource& source : sources) {
+        if (!plan.AddSource(source))
+            return FMZipWriteResult::Refused;
+    }
+    if (plan.Items().size() > limits.maxEntries)
+        return FMZipWriteResult::TooLarge;
+
+    std::size_t leftOut = 0;
+    bool tooLarge = false;
+    const FMSafeWriteResult written = WriteFileSafelyStreamed(archivePath, [&](FMSafeSink& sink) {
+        leftOut = plan.LeftOut();
+        ArchiveStream stream = ArchiveStream::Into(sink);
+        zlib_filefunc64_def functions = StreamFunctions(stream);
+        zipFile file = zipOpen2_64("archive", APPEND_STATUS_CREATE, nullptr, &functions);
+        if (file == nullptr)
+            return false;
+        bool whole = true;
+        std::size_t entries = 0;
+        std::uint64_t unpacked = 0;
+        for (const PlannedItem& item : plan.Items()) {
+            const ItemResult result = WriteItem(file, stream, item, unpacked);
+            if (result == ItemResult::Failed) {
+                whole = false;
+                break;
+            }
+            if (result == ItemResult::LeftOut)
+                ++leftOut;
+            else
+                ++entries;
+        }
+        whole = zipClose(file, nullptr) == ZIP_OK && whole && !stream.failed;
+        // The reader's own limits, on the archive as written: what they refuse is not written.
+        tooLarge = whole && !limits.Allows(stream.size, unpacked, entries);
+        return whole && !tooLarge;
+    });
+    if (tooLarge)
+        return FMZipWriteResult::TooLarge;
+    if (written != FMSafeWriteResult::Written)
+        return FMZipWriteResult::CouldNotWrite;
+    return leftOut == 0 ? FMZipWriteResult::Written : FMZipWriteResult::WrittenWithoutSome;
+}
+
+bool WriteZipArchive(const std::vector<FMZipSource>& sources, const std::string& archivePath,
+                     const FMZipLimits& limits)
+{
+    return WriteZipArchiveTellingHow(sources, archivePath, limits) == FMZipWriteResult::Written;
+}
+
+FMUnzipResult ExtractZipArchive(std::string_view archive, const std::string& folder, const FMZipLimits& limits)
+{
+    return Extract(UnzipFile(ArchiveStream::InMemory(archive)), folder, limits);
+}
+
 FMUnzipResult ExtractZipFile(const std::string& archivePath, const std::string& folder, const FMZipLimits& limits)
 {
-    std::string archive;
-    bool opened = false;
-    if (!ReadRegularFile(archivePath, archive, opened))
+    // Read where minizip asks, never whole: an archive may be far larger than memory should
+    // hold. Without blocking, so a pipe is never waited on.
+    const Descriptor file(::open(archivePath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    struct stat status {};
+    if (file.Get() < 0 || ::fstat(file.Get(), &status) != 0 || !S_ISREG(status.st_mode))
         return FMUnzipResult::NotAnArchive;
-    return ExtractZipArchive(archive, folder, limits);
+    return Extract(UnzipFile(ArchiveStream::InFile(file.Get(), static_cast<ZPOS64_T>(status.st_size))), folder, limits);
 }
 
 }

@@ -16,26 +16,47 @@ struct FMZipSource {
     std::string entryName;
 };
 
-// Builds a zip archive of the sources, in their order (a folder's contents sorted by name),
-// with each entry's modification time and permissions. Links inside a folder to files are
-// stored as those files; other links, pipes and devices inside a folder are left out. The
-// file at skipPath (the archive being replaced) is never put into its own successor.
-// False when a source is missing or unreadable or two sources claim one entry name.
-bool BuildZipArchive(const std::vector<FMZipSource>& sources, std::string& archive,
-                     const std::string& skipPath = {});
-
-// Builds the archive and replaces the file at archivePath with it through the safe-save
-// path, so that a failure of any kind keeps the earlier file and leaves no temporary file.
-bool WriteZipArchive(const std::vector<FMZipSource>& sources, const std::string& archivePath);
-
-// What an archive may unpack to. A few kilobytes of deflated zeros inflate to gigabytes, so
-// the whole archive may write at most the larger of a fixed budget and a multiple of its own
-// size; well-compressed text stays far below the multiple, pictures and documents near 1.
+// What an archive may unpack to: one set of limits for the reader and the writer, so a
+// package this system writes always opens again. A few kilobytes of deflated zeros inflate
+// to gigabytes, so the whole archive may write at most the larger of a fixed budget and a
+// multiple of its own size; well-compressed text stays far below the multiple, pictures and
+// documents near 1.
 struct FMZipLimits {
     std::uint64_t minimumBudget = std::uint64_t(1) << 30;
     std::uint64_t ratio = 100;
     std::size_t maxEntries = 100000;
+
+    // The most the entries of an archive of this many bytes may unpack to.
+    std::uint64_t BudgetFor(std::uint64_t archiveSize) const;
+    // Whether an archive of this many bytes may hold entries of that many bytes in all.
+    bool Allows(std::uint64_t archiveSize, std::uint64_t unpackedSize, std::size_t entryCount) const;
 };
+
+enum class FMZipWriteResult {
+    Written,
+    // A source was not there or no file or folder (or could not be opened): the archive
+    // holds the others.
+    WrittenWithoutSome,
+    // Two sources claim one entry name, or a name the reader would refuse, or a folder
+    // cannot be listed: nothing is written.
+    Refused,
+    // The archive would unpack to more than the limits allow: nothing is written.
+    TooLarge,
+    // The archive could not be written whole: nothing is written.
+    CouldNotWrite,
+};
+
+// Writes a zip archive of the sources, in their order (a folder's contents sorted by name),
+// with each entry's modification time and permissions, over the file at archivePath through
+// the safe-save path: unless written, the earlier file stays and no temporary file is left.
+// Files are read and deflated a block at a time, so memory stays bounded whatever their size.
+// Links inside a folder to files are stored as those files; other links, pipes and devices
+// inside a folder are left out. The file being replaced is never put into its own successor.
+FMZipWriteResult WriteZipArchiveTellingHow(const std::vector<FMZipSource>& sources, const std::string& archivePath,
+                                           const FMZipLimits& limits = {});
+// The same, true when every source was written.
+bool WriteZipArchive(const std::vector<FMZipSource>& sources, const std::string& archivePath,
+                     const FMZipLimits& limits = {});
 
 enum class FMUnzipResult {
     Unpacked,
@@ -58,7 +79,8 @@ enum class FMUnzipResult {
 // removed again.
 FMUnzipResult ExtractZipArchive(std::string_view archive, const std::string& folder, const FMZipLimits& limits = {});
 
-// Reads the archive file (a regular file only) and unpacks it with ExtractZipArchive.
+// Unpacks the archive file (a regular file only) as ExtractZipArchive does, reading it a
+// piece at a time rather than whole.
 FMUnzipResult ExtractZipFile(const std::string& archivePath, const std::string& folder,
                              const FMZipLimits& limits = {});
 

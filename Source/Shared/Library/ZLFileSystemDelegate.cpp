@@ -86,6 +86,13 @@ bool ZLFileSystemDelegate::WriteFile(const std::string& path, const std::string&
     return FMLibrary::WriteFileSafely(path, text) == FMLibrary::FMSafeWriteResult::Written;
 }
 
+bool ZLFileSystemDelegate::ZipFilesTellingWhy(const StringList& paths, const std::string& archivePath,
+                                              std::string& problem)
+{
+    problem.clear();
+    return ZipFiles(paths, archivePath);
+}
+
 bool ZLFileSystemDelegate::BeginFileAccess(const std::string& path, std::string& token)
 {
     token = path;

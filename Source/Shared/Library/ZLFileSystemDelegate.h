@@ -68,6 +68,9 @@ public:
     virtual bool EndFileAccess(const std::string& token);
     virtual bool ZipDirectory(const std::string& folder, const std::string& archivePath) = 0;
     virtual bool ZipFiles(const StringList& paths, const std::string& archivePath) = 0;
+    // As ZipFiles; when it answers false, problem holds a sentence for the user on why, or
+    // stays empty when there is no more to say than that the archive was not written.
+    virtual bool ZipFilesTellingWhy(const StringList& paths, const std::string& archivePath, std::string& problem);
     virtual bool UnzipFile(const std::string& archivePath, const std::string& destinationFolder) = 0;
     // Scales the image down to fit both limits, in the format the target's extension names.
     virtual bool ConvertImage(const std::string& source, const std::string& target, int maxWidth, int maxHeight) = 0;

@@ -363,20 +363,33 @@ bool ZLStandardFileSystemDelegate::ZipDirectory(const std::string& folder, const
 {
     if (!DirectoryExists(folder))
         return false;
-    return FMLibrary::WriteZipArchive({{folder, std::string()}}, archivePath);
+    return FMLibrary::WriteZipArchive({{folder, std::string()}}, archivePath, m_archiveLimits);
 }
 
 bool ZLStandardFileSystemDelegate::ZipFiles(const StringList& paths, const std::string& archivePath)
 {
+    std::string problem;
+    return ZipFilesTellingWhy(paths, archivePath, problem);
+}
+
+bool ZLStandardFileSystemDelegate::ZipFilesTellingWhy(const StringList& paths, const std::string& archivePath,
+                                                      std::string& problem)
+{
+    problem.clear();
     std::vector<FMLibrary::FMZipSource> sources;
     for (const std::string& path : paths)
         sources.push_back({path, GetLastPathComponent(path)});
-    return FMLibrary::WriteZipArchive(sources, archivePath);
+    const FMLibrary::FMZipWriteResult result = FMLibrary::WriteZipArchiveTellingHow(sources, archivePath, m_archiveLimits);
+    if (result == FMLibrary::FMZipWriteResult::TooLarge)
+        problem = "The timeline's files are too large to be kept in one package that can be opened again. Remove "
+                  "some attachments or images and save again.";
+    return result == FMLibrary::FMZipWriteResult::Written;
 }
 
 bool ZLStandardFileSystemDelegate::UnzipFile(const std::string& archivePath, const std::string& destinationFolder)
 {
-    return FMLibrary::ExtractZipFile(archivePath, destinationFolder) == FMLibrary::FMUnzipResult::Unpacked;
+    return FMLibrary::ExtractZipFile(archivePath, destinationFolder, m_archiveLimits) ==
+           FMLibrary::FMUnzipResult::Unpacked;
 }
 
 bool ZLStandardFileSystemDelegate::ConvertImage(const std::string&, const std::string&, int, int)

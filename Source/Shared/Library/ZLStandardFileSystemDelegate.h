@@ -5,6 +5,7 @@
 #include <vector>
 #include <string>
 
+#include "Library/FMZipArchive.h"
 #include "Library/ZLFileSystemDelegate.h"
 
 // The file-system service over std::filesystem, for tests and for hosts without a platform
@@ -54,15 +55,20 @@ public:
     std::string GetAbsolutePath(const std::string& baseFolder, const std::string& relativePath) override;
     std::ofstream OpenForWriting(const std::string& path) override;
     std::ifstream OpenForReading(const std::string& path) override;
-    // Both write the archive whole or not at all: a missing item, two items of one name or a
-    // failed write keep the earlier archive and answer false.
+    // Archives are written through the safe-save path and only when their reader below would
+    // open them again: two items of one name, an archive over the limits or a failed write
+    // keep the earlier archive and answer false. A missing folder writes nothing.
     bool ZipDirectory(const std::string& folder, const std::string& archivePath) override;
     // Each file at the top level under its own name; a folder as its name and its contents.
+    // An item that is not there is left out: the others are written and the answer is false.
     bool ZipFiles(const StringList& paths, const std::string& archivePath) override;
+    bool ZipFilesTellingWhy(const StringList& paths, const std::string& archivePath, std::string& problem) override;
     // Refuses, writing nothing, an archive with an entry that would leave the folder or is a
-    // link; false also for damaged archives and ones that would unpack to more than a
-    // generous limit (FMZipArchive.h).
+    // link; false also for damaged archives and ones that would unpack to more than the
+    // archive limits allow.
     bool UnzipFile(const std::string& archivePath, const std::string& destinationFolder) override;
+    // The limits of both the writer and the reader; for tests of packages over them.
+    void SetArchiveLimits(const FMLibrary::FMZipLimits& limits) { m_archiveLimits = limits; }
     // No image library here: answers false.
     bool ConvertImage(const std::string& source, const std::string& target, int maxWidth, int maxHeight) override;
     std::string DownloadUrl(const DownloadList& downloads, std::function<void()> completion) override;
@@ -79,6 +85,7 @@ private:
     };
 
     Folders m_folders;
+    FMLibrary::FMZipLimits m_archiveLimits;
     // Waiting requests in the order in which they were made, with their ids.
     std::vector<std::pair<std::string, Download>> m_downloads;
 };

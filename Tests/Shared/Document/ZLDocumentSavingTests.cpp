@@ -329,6 +329,40 @@ TEST_F(SavingTest, AnArchiveThatCannotBeWrittenIsCode8)
     EXPECT_EQ(error.message, "Could not compress temporary directory");
 }
 
+TEST_F(SavingTest, APackageItsReaderWouldRefuseIsNotWrittenAndSaysWhy)
+{
+    auto document = NewDocument();
+    std::string path = PathFor("Plan.zellzip");
+    ErrorReport error;
+    ASSERT_EQ(document->SaveAs(path, path, error), 0);
+    const std::string before = ReadText(path);
+    ZLEvent* event = ZellTest::AddEvent(*document, "Survey", 0);
+    const std::string zeros = PathFor("zeros.bin");
+    ASSERT_TRUE(gFileSystemDelegate->WriteFile(zeros, std::string(3 << 20, '\0')));
+    ASSERT_TRUE(document->AddAttachment(event->GetId().ToString(), zeros, "Zeros"));
+
+    struct LimitsReset {
+        ~LimitsReset() { ZellTest::TestFileSystem().SetArchiveLimits(FMLibrary::FMZipLimits()); }
+    } reset;
+    FMLibrary::FMZipLimits small;
+    small.minimumBudget = 1 << 20;
+    ZellTest::TestFileSystem().SetArchiveLimits(small);
+    ErrorReport refused;
+    EXPECT_EQ(document->Save(refused), 2);
+    EXPECT_EQ(refused.code, 8);
+    EXPECT_NE(refused.message.find("too large to be kept in one package"), std::string::npos) << refused.message;
+    EXPECT_TRUE(document->IsModified());
+    EXPECT_EQ(ReadText(path), before);
+
+    // Under the limits it was written with, the package opens again.
+    ZellTest::TestFileSystem().SetArchiveLimits(FMLibrary::FMZipLimits());
+    ErrorReport saved;
+    ASSERT_EQ(document->Save(saved), 0) << saved.message;
+    ErrorReport opened;
+    RecordingDocument reopened(path, false, opened);
+    EXPECT_EQ(opened.code, 0) << opened.message;
+}
+
 TEST_F(SavingTest, BackupNumbersFollowTheHighest)
 {
     auto document = NewDocument();

@@ -74,6 +74,20 @@ const std::vector<Writer>& Writers()
              code = written ? 0 : 7;
              return written;
          }},
+        // The same path for contents handed over a block at a time.
+        {"WriteFileSafelyStreamed",
+         [](const std::string& path, const std::string& value, int& code) {
+             const std::string text = XmlText(value);
+             const bool written = WriteFileSafelyStreamed(path, [&text](FMSafeSink& sink) {
+                                      for (size_t at = 0; at < text.size(); at += 4096) {
+                                          if (!sink.WriteAt(std::string_view(text).substr(at, 4096), at))
+                                              return false;
+                                      }
+                                      return true;
+                                  }) == FMSafeWriteResult::Written;
+             code = written ? 0 : 7;
+             return written;
+         }},
     };
     return writers;
 }

@@ -239,8 +239,7 @@ TEST(ZLZipArchive, AnArchiveThatCannotBeWrittenWholeKeepsTheEarlierOne)
     const std::string archive = root + "/out/Plan.zellzip";
     PutFile(archive, "earlier package");
 
-    // A missing item or two items of one name: nothing is written.
-    EXPECT_FALSE(files.ZipFiles({root + "/in/timeline.json", root + "/in/missing.png"}, archive));
+    // Two items of one name, or a folder that is not there: nothing is written.
     EXPECT_FALSE(files.ZipFiles({root + "/in/timeline.json", root + "/other/timeline.json"}, archive));
     EXPECT_FALSE(files.ZipDirectory(root + "/missing", archive));
     EXPECT_EQ(Contents(archive), "earlier package");
@@ -266,6 +265,72 @@ TEST(ZLZipArchive, AnArchiveThatCannotBeWrittenWholeKeepsTheEarlierOne)
     EXPECT_TRUE(files.ZipDirectory(root + "/in", root + "/in/self.zip"));
     EXPECT_TRUE(files.ZipDirectory(root + "/in", root + "/in/self.zip"));
     EXPECT_EQ(EntryNames(root + "/in/self.zip"), std::vector<std::string>{"timeline.json"});
+}
+
+TEST(ZLZipArchive, AnItemThatIsNotThereIsLeftOutAndTheOthersAreWritten)
+{
+    ZLFileSystemDelegate& files = *gFileSystemDelegate;
+    const std::string root = ZellTest::MakeTestFolder("zip-missing");
+    PutFile(root + "/in/photo.png", "png");
+    PutFile(root + "/in/timeline.json", "{}");
+    const std::string archive = root + "/Plan.zellzip";
+    PutFile(archive, "earlier package");
+
+    EXPECT_FALSE(files.ZipFiles({root + "/in/photo.png", root + "/in/missing.png", root + "/in/timeline.json"}, archive));
+    EXPECT_EQ(EntryNames(archive), (std::vector<std::string>{"photo.png", "timeline.json"}));
+    ASSERT_TRUE(files.UnzipFile(archive, root + "/out"));
+    EXPECT_EQ(TreeOf(root + "/out"), (std::map<std::string, std::string>{{"photo.png", "png"}, {"timeline.json", "{}"}}));
+}
+
+TEST(ZLZipArchive, AnArchiveItsReaderWouldRefuseIsNeverWritten)
+{
+    ZLStandardFileSystemDelegate& files = ZellTest::TestFileSystem();
+    const std::string root = ZellTest::MakeTestFolder("zip-limits");
+    // Zeros deflate a thousandfold: 3 MB of them are far past a hundred times their archive.
+    PutFile(root + "/in/zeros.bin", std::string(3 << 20, '\0'));
+    PutFile(root + "/in/a.txt", "a");
+    PutFile(root + "/in/b.txt", "b");
+    PutFile(root + "/in/timeline.json", "{}");
+    const std::string archive = root + "/Plan.zellzip";
+    PutFile(archive, "earlier package");
+
+    struct LimitsReset {
+        ~LimitsReset() { ZellTest::TestFileSystem().SetArchiveLimits(FMZipLimits()); }
+    } reset;
+    FMZipLimits small;
+    small.minimumBudget = 1 << 20;
+    FMZipLimits few;
+    few.maxEntries = 2;
+    struct Case {
+        const char* what;
+        FMZipLimits limits;
+        std::vector<std::string> items;
+    };
+    const Case cases[] = {
+        {"unpacks too far", small, {root + "/in/zeros.bin", root + "/in/timeline.json"}},
+        {"too many entries", few, {root + "/in/a.txt", root + "/in/b.txt", root + "/in/timeline.json"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        files.SetArchiveLimits(c.limits);
+        std::string problem;
+        EXPECT_FALSE(files.ZipFilesTellingWhy(c.items, archive, problem));
+        EXPECT_NE(problem.find("too large"), std::string::npos) << problem;
+        EXPECT_EQ(Contents(archive), "earlier package");
+        EXPECT_EQ(NamesIn(root), (std::vector<std::string>{"Plan.zellzip", "in"}));
+        EXPECT_FALSE(files.ZipDirectory(root + "/in", archive));
+        EXPECT_EQ(Contents(archive), "earlier package");
+    }
+
+    // Within the limits, what is written opens again under the same limits.
+    files.SetArchiveLimits(small);
+    ASSERT_TRUE(files.ZipFiles({root + "/in/a.txt", root + "/in/timeline.json"}, archive));
+    EXPECT_TRUE(files.UnzipFile(archive, root + "/out"));
+    files.SetArchiveLimits(FMZipLimits());
+    // The default limits take the zeros: their budget is a gigabyte.
+    ASSERT_TRUE(files.ZipFiles({root + "/in/zeros.bin", root + "/in/timeline.json"}, archive));
+    EXPECT_TRUE(files.UnzipFile(archive, root + "/zeros"));
+    EXPECT_EQ(fs::file_size(root + "/zeros/zeros.bin"), std::uintmax_t(3 << 20));
 }
 
 TEST(ZLZipArchive, AnEntryThatWouldLeaveTheFolderRefusesTheWholeArchive)
