@@ -316,8 +316,8 @@ public:
     // Copies the file once into the working folder as "<Guid>.<extension>"; false, with a line
     // on the standard output, when it is over the attachment size limit or cannot be copied.
     bool AddAttachment(const std::string& eventIds, const std::string& sourcePath, const std::string& title);
-    // Copies the image as an attachment is copied (no size limit) and makes its thumbnail
-    // "thumb_<copied name>"; an image that cannot be scaled is set all the same.
+    // Copies the image as an attachment is copied (within the same size limit) and makes its
+    // thumbnail "thumb_<copied name>"; an image that cannot be scaled is set all the same.
     bool SetImage(const std::string& eventIds, const std::string& sourcePath, const std::string& title);
     // The old link goes from each listed event and each gets a new one; one new Guid per call.
     void EditExternalLink(const std::string& eventIds, const std::string& linkId, const std::string& path,
@@ -330,7 +330,8 @@ public:
     // ---- Linked files into the document (Document/Events/ZLDocumentLinkedFiles.cpp) ----
     // A link names a local file only when its path is absolute once its scheme is removed;
     // others are left alone. A file taken in replaces its link; one that is not keeps it.
-    // Each event's first image link, when a local file, becomes the event's image.
+    // Each event's first image link, when a local file within the attachment limit that
+    // begins like an image, becomes the event's image.
     bool ImportLinkedImagesForUpgrade();
     // Every link to a local file becomes an attachment; false when a file was not attached.
     bool AttachLocalExternallyLinkedFiles();
@@ -670,9 +671,9 @@ private:
     // step (event id, path, title); a link taken in goes. False when one stayed.
     using TakeInStep = std::function<bool(const std::string&, const std::string&, const std::string&)>;
     bool TakeInLinkedFiles(const std::vector<std::pair<ZLEvent*, ZLExternalLink*>>& links, const TakeInStep& takeIn);
-    // A downloaded file the document may take: a regular file within the attachment limit that
-    // begins like an image.
-    bool IsUsableDownload(const std::string& path) const;
+    // A file the document may take as a picture, downloaded or linked: a regular file within
+    // the attachment limit that begins like an image.
+    bool IsUsableImageFile(const std::string& path) const;
     void StopObservingTemplate();
     std::string AutosaveBasePath() const;
     // "OpenDocuments/" and the document's Guid: the working folder below the cache.

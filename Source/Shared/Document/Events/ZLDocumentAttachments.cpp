@@ -21,6 +21,19 @@ std::string CopiedFileName(const Guid& id, const std::string& sourcePath)
     return id.ToString() + "." + FMLibrary::GetFileExtension(FMLibrary::GetLastPathComponent(sourcePath));
 }
 
+// Whether the file is within the document's limit for what it takes in; one that is not is
+// told on the standard output as "Could not <what> file: ... file too big".
+bool WithinSizeLimit(const std::string& sourcePath, std::int64_t limit, const char* what)
+{
+    const std::int64_t size = gFileSystemDelegate->GetFileSize(sourcePath);
+    if (size <= limit) {
+        return true;
+    }
+    std::cout << "Could not " << what << " file: " << sourcePath << "... file too big (" << size / 1048576 << "MB)"
+              << std::endl;
+    return false;
+}
+
 // Copies a regular file (a folder, pipe or device is refused) to the destination; a failure
 // is told on the standard output as "Could not copy <kind> file: ...".
 bool CopySourceFile(const std::string& sourcePath, const std::string& destination, const char* kind)
@@ -53,10 +66,7 @@ bool ZLDocument::AddAttachment(const std::string& eventIds, const std::string& s
     if (!Timeline) {
         return false;
     }
-    const std::int64_t size = gFileSystemDelegate->GetFileSize(sourcePath);
-    if (size > AttachmentSizeLimit) {
-        std::cout << "Could not attach file: " << sourcePath << "... file too big (" << size / 1048576 << "MB)"
-                  << std::endl;
+    if (!WithinSizeLimit(sourcePath, AttachmentSizeLimit, "attach")) {
         return false;
     }
     const Guid attachmentId = Guid::NewGuid();
@@ -76,6 +86,10 @@ bool ZLDocument::SetImage(const std::string& eventIds, const std::string& source
 {
     auto group = OpenEventGroup();
     if (!Timeline) {
+        return false;
+    }
+    // A picture the package cannot hold would make every later save fail.
+    if (!WithinSizeLimit(sourcePath, AttachmentSizeLimit, "use image")) {
         return false;
     }
     const Guid imageId = Guid::NewGuid();

@@ -4,6 +4,7 @@
 
 #include "Document/ZLDocument.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <functional>
@@ -50,18 +51,26 @@ std::string DownloadExtension(const std::string& address)
 }
 
 // Whether the file begins like an image of a kind the page shows: PNG, JPEG, GIF, BMP or TIFF
-// by their signatures, SVG by its opening "<".
+// by their signatures; SVG when, after an optional byte-order mark and blanks, the text opens
+// an "<svg" element or an XML declaration. Other text that opens with "<" (an HTML page a
+// login portal serves instead of the picture) is no image.
 bool BeginsLikeAnImage(const std::string& path)
 {
     std::ifstream stream = gFileSystemDelegate->OpenForReading(path);
-    char bytes[8] = {};
+    char bytes[1024] = {};
     stream.read(bytes, sizeof bytes);
-    const std::string_view head(bytes, static_cast<size_t>(stream.gcount()));
+    std::string_view head(bytes, static_cast<size_t>(stream.gcount()));
     auto startsWith = [&](std::string_view signature) { return head.substr(0, signature.size()) == signature; };
     using namespace std::string_view_literals;
-    return startsWith("\x89PNG\r\n\x1A\n"sv) || startsWith("\xFF\xD8\xFF"sv) || startsWith("GIF87a"sv) ||
-           startsWith("GIF89a"sv) || startsWith("BM"sv) || startsWith("II*\0"sv) || startsWith("MM\0*"sv) ||
-           startsWith("<"sv);
+    if (startsWith("\x89PNG\r\n\x1A\n"sv) || startsWith("\xFF\xD8\xFF"sv) || startsWith("GIF87a"sv) ||
+        startsWith("GIF89a"sv) || startsWith("BM"sv) || startsWith("II*\0"sv) || startsWith("MM\0*"sv)) {
+        return true;
+    }
+    if (startsWith("\xEF\xBB\xBF"sv)) {
+        head.remove_prefix(3);
+    }
+    head.remove_prefix(std::min(head.size(), head.find_first_not_of(" \t\r\n"sv)));
+    return startsWith("<svg"sv) || startsWith("<?xml"sv);
 }
 
 }
@@ -88,9 +97,11 @@ bool ZLDocument::ImportLinkedImagesForUpgrade()
 {
     auto group = OpenEventGroup();
     if (Timeline) {
+        // A linked picture obeys the rules of a downloaded one: one over the limit, or no
+        // picture at all, stays a link.
         TakeInLinkedFiles(Timeline->GetFirstLocalImageLinks(),
                           [this](const std::string& eventId, const std::string& path, const std::string& title) {
-                              return SetImage(eventId, path, title);
+                              return IsUsableImageFile(path) && SetImage(eventId, path, title);
                           });
     }
     return true;
@@ -132,7 +143,7 @@ void ZLDocument::DownloadAndAttachRemoteImageFiles()
         gFileSystemDelegate->DownloadUrl(downloads, [this, downloads] { AttachDownloadedFiles(downloads); }));
 }
 
-bool ZLDocument::IsUsableDownload(const std::string& path) const
+bool ZLDocument::IsUsableImageFile(const std::string& path) const
 {
     return gFileSystemDelegate->IsRegularFile(path) && gFileSystemDelegate->GetFileSize(path) <= AttachmentSizeLimit &&
            BeginsLikeAnImage(path);
@@ -161,7 +172,7 @@ void ZLDocument::AttachDownloadedFiles(const std::vector<std::pair<std::string, 
         }
         const std::string eventId = event->GetId().ToString();
         bool taken = false;
-        if (IsUsableDownload(destination)) {
+        if (IsUsableImageFile(destination)) {
             taken = event->GetImage() ? AddAttachment(eventId, destination, link->GetTitle())
                                       : SetImage(eventId, destination, link->GetTitle());
         }

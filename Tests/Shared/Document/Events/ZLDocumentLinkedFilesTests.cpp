@@ -109,6 +109,30 @@ TEST_F(LinkedFilesTest, LocalImagesBecomeImagesOnUpgrade)
     EXPECT_EQ(Paths(events[2]), std::vector<std::string>{"file:///nowhere/missing.png"});
 }
 
+TEST_F(LinkedFilesTest, ALinkedPictureOverTheLimitOrNoPictureAtAllStaysALink)
+{
+    const std::string big = Write("big.png", kPng);
+    fs::resize_file(big, 60ull * 1048576);
+    Link(0, big, "Big");
+    Link(1, Write("page.png", "<!DOCTYPE html><html>Sign in</html>"), "Page");
+    Link(2, Write("small.png", kPng), "Small");
+    testing::internal::CaptureStdout();
+    document->ImportLinkedImagesForUpgrade();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(events[0]->GetImage(), nullptr);
+    EXPECT_EQ(Paths(events[0]), std::vector<std::string>{"file://" + big});
+    EXPECT_EQ(events[1]->GetImage(), nullptr);
+    EXPECT_EQ(events[1]->GetExternalLinks().size(), 1u);
+    ASSERT_NE(events[2]->GetImage(), nullptr);
+    EXPECT_TRUE(events[2]->GetExternalLinks().empty());
+
+    // An image set by hand obeys the same limit: the package could not hold it.
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(document->SetImage(Id(0), big, "Big"));
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("file too big (60MB)"), std::string::npos);
+    EXPECT_EQ(events[0]->GetImage(), nullptr);
+}
+
 TEST_F(LinkedFilesTest, LocalFilesAreAttachedAndWhatIsNotKeepsItsLink)
 {
     const std::string small = Write("small.txt", "small");
@@ -209,6 +233,36 @@ TEST_F(LinkedFilesTest, WhatDidNotArriveOrIsNoImageKeepsItsLink)
     ASSERT_NE(events[0]->GetImage(), nullptr);
     EXPECT_EQ(events[0]->GetImage()->GetTitle(), "Gone");
     EXPECT_EQ(document->PendingDownloadRequests.size(), 2u);
+}
+
+TEST_F(LinkedFilesTest, TextCountsAsAPictureOnlyWhenItOpensAnSvgOrXmlDocument)
+{
+    const struct {
+        const char* what;
+        std::string bytes;
+        bool picture;
+    } cases[] = {
+        {"svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"/>", true},
+        {"xml declaration", "<?xml version=\"1.0\"?><svg/>", true},
+        {"blanks and a byte-order mark", "\xEF\xBB\xBF \r\n\t<svg/>", true},
+        {"login page", "<!DOCTYPE html><html><body>Sign in</body></html>", false},
+        {"html", "<html><svg/></html>", false},
+        {"blanks alone", "   \n", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string address = "http://example.org/" + std::string(c.what) + ".svg";
+        ZellTest::ServeUrl(address, Write("served.svg", c.bytes));
+        Link(0, address);
+        document->DownloadAndAttachRemoteImageFiles();
+        ZellTest::TestFileSystem().RunPendingDownloads();
+        EXPECT_EQ(events[0]->GetImage() != nullptr, c.picture);
+        EXPECT_EQ(events[0]->GetExternalLinks().size(), c.picture ? 0u : 1u);
+        document->RemoveImageForEvents(Id(0));
+        for (const ZLExternalLink* link : std::vector<ZLExternalLink*>(events[0]->GetExternalLinks())) {
+            document->RemoveExternalLink(Id(0), link->GetId().ToString());
+        }
+    }
 }
 
 TEST_F(LinkedFilesTest, AnEventWithAnImageMeanwhileGetsAnAttachmentAndAGoneDocumentNothing)
