@@ -14,6 +14,7 @@
 #include "Platform/Image/ImageCodec.h"
 #include "Platform/MainLoop.h"
 #include "Platform/Network/DownloadSession.h"
+#include "Platform/UserDefaults.h"
 
 namespace fs = std::filesystem;
 
@@ -180,6 +181,19 @@ std::string ZLBRGFileSystemDelegate::DownloadUrl(const DownloadList& downloads, 
         });
     });
     return requestId;
+}
+
+DownloadLimits ZLBRGFileSystemDelegate::DownloadLimitsFromDefaults(const UserDefaults& defaults)
+{
+    DownloadLimits limits;
+    const auto seconds = [&defaults](const char* key, std::chrono::seconds& value) {
+        const std::int64_t stored = defaults.integerForKey(key);
+        if (stored > 0)
+            value = std::chrono::seconds(stored);
+    };
+    seconds("DownloadStallTimeout", limits.stallTimeout);
+    seconds("DownloadRequestTimeout", limits.requestTimeout);
+    return limits;
 }
 
 void ZLBRGFileSystemDelegate::CancelDownload(const std::string& requestId)

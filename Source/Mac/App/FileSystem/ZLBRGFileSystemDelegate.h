@@ -9,6 +9,7 @@
 
 class DownloadSession;
 class MainLoop;
+class UserDefaults;
 class ZLBRGDownloadSessionList;
 
 // The platform's file-system service. Folders, listings, paths, copies, archives and safe
@@ -39,8 +40,11 @@ public:
     void CancelDownload(const std::string& requestId) override;
 
     ZLBRGDownloadSessionList& sessionList() { return *m_sessionList; }
-    // For tests of slow and large answers.
     void setDownloadLimits(const DownloadLimits& limits) { m_limits = limits; }
+    // The limits with what the settings change: "DownloadStallTimeout" (the seconds a transfer
+    // may stay below the stall rate) and "DownloadRequestTimeout" (the seconds one request
+    // may take), each when a positive whole number.
+    static DownloadLimits DownloadLimitsFromDefaults(const UserDefaults& defaults);
 
 private:
     void joinEndedSessions();

@@ -99,7 +99,9 @@ struct InstalledHostServices {
 
 std::unique_ptr<ZLFileSystemDelegate> MakeFileSystemService(PlatformServices& platform)
 {
-    return std::make_unique<ZLBRGFileSystemDelegate>(*platform.mainLoop, PlatformFolders(platform));
+    auto files = std::make_unique<ZLBRGFileSystemDelegate>(*platform.mainLoop, PlatformFolders(platform));
+    files->setDownloadLimits(ZLBRGFileSystemDelegate::DownloadLimitsFromDefaults(*platform.userDefaults));
+    return files;
 }
 
 }

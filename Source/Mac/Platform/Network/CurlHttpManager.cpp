@@ -184,7 +184,7 @@ void CurlHttpManager::run(const std::shared_ptr<Transfer>& transfer)
         Set(easy, CURLOPT_SSL_VERIFYHOST, 2L);
         Set(easy, CURLOPT_ERRORBUFFER, errorText);
         Set(easy, CURLOPT_CONNECTTIMEOUT, static_cast<long>(m_limits.connectTimeout.count()));
-        Set(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        Set(easy, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(m_limits.stallBytesPerSecond));
         Set(easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>(m_limits.stallTimeout.count()));
         Set(easy, CURLOPT_TIMEOUT, static_cast<long>(m_limits.totalTimeout.count()));
         Set(easy, CURLOPT_WRITEFUNCTION, &WriteBody);

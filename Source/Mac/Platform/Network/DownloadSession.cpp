@@ -1,6 +1,8 @@
 #include "Platform/Network/DownloadSession.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <mutex>
 #include <system_error>
 
@@ -101,36 +103,93 @@ void DownloadSession::cancel()
         curl_multi_wakeup(static_cast<CURLM*>(m_multi));
 }
 
+// One transfer on its way: its handle, the file its body goes to and its place in the list.
+struct DownloadSession::Running {
+    std::size_t index = 0;
+    CURL* easy = nullptr;
+    Body body;
+    std::string temporary;
+};
+
 void DownloadSession::run(const TransferEnded& transferEnded, const Finished& finished)
 {
-    for (std::size_t i = 0; i < m_transfers.size(); ++i) {
-        const bool arrived = fetch(m_transfers[i]);
+    const auto report = [&transferEnded](std::size_t index, bool arrived) {
         if (transferEnded)
-            transferEnded(i, arrived);
+            transferEnded(index, arrived);
+    };
+    CURLM* multi = static_cast<CURLM*>(m_multi);
+    const auto deadline = std::chrono::steady_clock::now() + m_limits.requestTimeout;
+    const std::size_t parallel = std::max<std::size_t>(1, m_limits.parallelTransfers);
+    std::vector<std::unique_ptr<Running>> running;
+    std::size_t next = 0;
+    for (;;) {
+        const bool expired = std::chrono::steady_clock::now() >= deadline;
+        // Cancelled or out of time: what runs is cut short, what waits never starts.
+        if (m_cancelled || expired) {
+            for (const std::unique_ptr<Running>& transfer : running)
+                report(transfer->index, end(*transfer, false, CURLE_ABORTED_BY_CALLBACK));
+            running.clear();
+            for (; next < m_transfers.size(); ++next)
+                report(next, false);
+            break;
+        }
+        while (running.size() < parallel && next < m_transfers.size()) {
+            std::unique_ptr<Running> transfer = start(next);
+            if (transfer)
+                running.push_back(std::move(transfer));
+            else
+                report(next, false);
+            ++next;
+        }
+        if (running.empty())
+            break;
+
+        int active = 0;
+        if (curl_multi_perform(multi, &active) != CURLM_OK) {
+            m_cancelled = true;
+            continue;
+        }
+        int queued = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+            if (message->msg != CURLMSG_DONE)
+                continue;
+            const auto found = std::find_if(running.begin(), running.end(), [message](const auto& transfer) {
+                return transfer->easy == message->easy_handle;
+            });
+            if (found == running.end())
+                continue;
+            const std::unique_ptr<Running> transfer = std::move(*found);
+            running.erase(found);
+            report(transfer->index, end(*transfer, true, message->data.result));
+        }
+        // A place came free: the next transfer starts at once (or the request has ended).
+        if (running.empty() || (running.size() < parallel && next < m_transfers.size()))
+            continue;
+        // Woken early by cancel(); never past the request's deadline.
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        curl_multi_poll(multi, nullptr, 0, static_cast<int>(std::clamp<long long>(left.count(), 0, 1000)), nullptr);
     }
     if (finished)
         finished();
     m_ended = true;
 }
 
-bool DownloadSession::fetch(const Transfer& transfer)
+std::unique_ptr<DownloadSession::Running> DownloadSession::start(std::size_t index)
 {
-    if (m_cancelled || m_multi == nullptr || transfer.destination.empty())
-        return false;
-    std::string temporary = TemporaryPattern(transfer.destination);
-    Body body;
-    body.file = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (body.file < 0)
-        return false;
+    const Transfer& transfer = m_transfers[index];
+    if (m_multi == nullptr || transfer.destination.empty())
+        return nullptr;
+    auto running = std::make_unique<Running>();
+    running->index = index;
+    running->temporary = TemporaryPattern(transfer.destination);
+    running->body.file = ::mkostemp(running->temporary.data(), O_CLOEXEC);
+    if (running->body.file < 0)
+        return nullptr;
     // mkostemp makes the file private; a downloaded picture is an ordinary file.
-    ::fchmod(body.file, 0644);
-    body.maxBytes = m_limits.maxBytes;
+    ::fchmod(running->body.file, 0644);
+    running->body.maxBytes = m_limits.maxBytes;
 
-    CURLM* multi = static_cast<CURLM*>(m_multi);
     CURL* easy = curl_easy_init();
-    bool done = false;
-    CURLcode result = CURLE_FAILED_INIT;
-    long status = 0;
     if (easy != nullptr) {
         Set(easy, CURLOPT_URL, transfer.url.c_str());
         Set(easy, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -140,43 +199,41 @@ bool DownloadSession::fetch(const Transfer& transfer)
         Set(easy, CURLOPT_NOSIGNAL, 1L);
         Set(easy, CURLOPT_FAILONERROR, 1L);
         Set(easy, CURLOPT_CONNECTTIMEOUT, static_cast<long>(m_limits.connectTimeout.count()));
-        Set(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        Set(easy, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(m_limits.stallBytesPerSecond));
         Set(easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>(m_limits.stallTimeout.count()));
         Set(easy, CURLOPT_TIMEOUT, static_cast<long>(m_limits.totalTimeout.count()));
         Set(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(m_limits.maxBytes));
         Set(easy, CURLOPT_WRITEFUNCTION, &WriteBody);
-        Set(easy, CURLOPT_WRITEDATA, &body);
+        Set(easy, CURLOPT_WRITEDATA, &running->body);
         if (!m_userAgent.empty())
             Set(easy, CURLOPT_USERAGENT, m_userAgent.c_str());
-
-        if (curl_multi_add_handle(multi, easy) == CURLM_OK) {
-            while (!m_cancelled) {
-                int running = 0;
-                if (curl_multi_perform(multi, &running) != CURLM_OK)
-                    break;
-                int queued = 0;
-                while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
-                    if (message->msg == CURLMSG_DONE) {
-                        done = true;
-                        result = message->data.result;
-                    }
-                }
-                if (done || running == 0)
-                    break;
-                // Woken early by cancel().
-                curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
-            }
-            curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
-            curl_multi_remove_handle(multi, easy);
+        if (curl_multi_add_handle(static_cast<CURLM*>(m_multi), easy) != CURLM_OK) {
+            curl_easy_cleanup(easy);
+            easy = nullptr;
         }
-        curl_easy_cleanup(easy);
     }
+    running->easy = easy;
+    if (easy == nullptr) {
+        end(*running, false, CURLE_FAILED_INIT);
+        return nullptr;
+    }
+    return running;
+}
 
+bool DownloadSession::end(Running& running, bool done, int result)
+{
+    long status = 0;
+    if (running.easy != nullptr) {
+        curl_easy_getinfo(running.easy, CURLINFO_RESPONSE_CODE, &status);
+        curl_multi_remove_handle(static_cast<CURLM*>(m_multi), running.easy);
+        curl_easy_cleanup(running.easy);
+        running.easy = nullptr;
+    }
     bool arrived = done && result == CURLE_OK && status >= 200 && status < 300;
-    arrived = ::close(body.file) == 0 && arrived;
+    arrived = ::close(running.body.file) == 0 && arrived;
     if (arrived)
-        arrived = ::rename(temporary.c_str(), transfer.destination.c_str()) == 0;
+        arrived = ::rename(running.temporary.c_str(), m_transfers[running.index].destination.c_str()) == 0;
     if (!arrived)
-        ::unlink(temporary.c_str());
+        ::unlink(running.temporary.c_str());
     return arrived;
 }

@@ -1,21 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,149 +13,17 @@
 #include "App/FileSystem/ZLBRGDownloadSessionList.h"
 #include "App/FileSystem/ZLBRGFileSystemDelegate.h"
 #include "Platform/Headless/FakeClock.h"
+#include "Platform/Headless/MemoryUserDefaults.h"
 #include "Platform/MainLoop.h"
+#include "Support/LoopbackServer.h"
 #include "Support/TestServices.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// How the loopback server answers one path.
-struct Route {
-    Route(int status = 200, std::string body = {}, std::string headers = {}, bool announceLength = true,
-          bool stall = false)
-        : status(status), body(std::move(body)), headers(std::move(headers)), announceLength(announceLength),
-          stall(stall)
-    {
-    }
-
-    int status;
-    std::string body;
-    std::string headers;
-    bool announceLength;
-    // Sends half the body of a longer announced one, then waits for the client to leave.
-    bool stall;
-};
-
-// A tiny HTTP server on 127.0.0.1 in a thread of its own, one connection at a time, so the
-// downloads are tested without the network. Unknown paths answer 404.
-class LoopbackServer {
-public:
-    explicit LoopbackServer(std::map<std::string, Route> routes)
-        : m_routes(std::move(routes))
-    {
-        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address {};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
-            || ::listen(m_listener, 8) != 0
-            || ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0
-            || ::pipe2(m_stop, O_CLOEXEC) != 0)
-            return;
-        m_port = ntohs(address.sin_port);
-        m_thread = std::thread([this] { serve(); });
-    }
-
-    ~LoopbackServer()
-    {
-        if (m_thread.joinable()) {
-            const char stop = 0;
-            (void)!::write(m_stop[1], &stop, 1);
-            m_thread.join();
-        }
-        for (int descriptor : {m_listener, m_stop[0], m_stop[1]}) {
-            if (descriptor >= 0)
-                ::close(descriptor);
-        }
-    }
-
-    bool running() const { return m_port != 0; }
-    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(m_port) + path; }
-    std::vector<std::string> paths() const
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_paths;
-    }
-    // Whether a client left a stalled answer before its end.
-    bool clientLeft() const { return m_clientLeft; }
-
-private:
-    // Waits for the descriptor to be readable; false when the server is stopping.
-    bool waitFor(int descriptor)
-    {
-        pollfd watched[2] = {{descriptor, POLLIN, 0}, {m_stop[0], POLLIN, 0}};
-        while (::poll(watched, 2, -1) < 0) {
-        }
-        return watched[1].revents == 0;
-    }
-
-    void serve()
-    {
-        while (waitFor(m_listener)) {
-            const int client = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
-            if (client < 0)
-                continue;
-            answer(client);
-            ::close(client);
-        }
-    }
-
-    void send(int client, const std::string& bytes)
-    {
-        for (std::size_t sent = 0; sent < bytes.size();) {
-            const ssize_t wrote = ::send(client, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-            if (wrote <= 0)
-                return;
-            sent += std::size_t(wrote);
-        }
-    }
-
-    void answer(int client)
-    {
-        std::string request;
-        char buffer[4096];
-        while (request.find("\r\n\r\n") == std::string::npos) {
-            if (!waitFor(client))
-                return;
-            const ssize_t got = ::recv(client, buffer, sizeof buffer, 0);
-            if (got <= 0)
-                return;
-            request.append(buffer, std::size_t(got));
-        }
-        const std::size_t start = request.find(' ') + 1;
-        const std::string path = request.substr(start, request.find(' ', start) - start);
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_paths.push_back(path);
-        }
-        const auto found = m_routes.find(path);
-        const Route route = found == m_routes.end() ? Route{404, "<html>Not Found</html>"} : found->second;
-        std::string head = "HTTP/1.1 " + std::to_string(route.status) + " Answer\r\nConnection: close\r\n" + route.headers;
-        if (route.announceLength)
-            head += "Content-Length: " + std::to_string(route.body.size() + (route.stall ? 1000 : 0)) + "\r\n";
-        send(client, head + "\r\n" + (route.stall ? route.body.substr(0, route.body.size() / 2) : route.body));
-        if (!route.stall)
-            return;
-        // Hold the answer open until the client gives up on it.
-        while (waitFor(client)) {
-            if (::recv(client, buffer, sizeof buffer, 0) <= 0) {
-                m_clientLeft = true;
-                return;
-            }
-        }
-    }
-
-    std::map<std::string, Route> m_routes;
-    int m_listener = -1;
-    int m_stop[2] = {-1, -1};
-    int m_port = 0;
-    mutable std::mutex m_mutex;
-    std::vector<std::string> m_paths;
-    std::atomic<bool> m_clientLeft{false};
-    std::thread m_thread;
-};
+using ZellTest::LoopbackServer;
+using ZellTest::Route;
 
 // Waits, without the main loop, for something a worker or the server does.
 template <typename Condition>
@@ -206,7 +64,10 @@ protected:
         });
     }
 
-    bool RunUntilCompleted() { return loop.runUntil([this] { return completions > 0; }, 30.0); }
+    bool RunUntilCompleted(double seconds = 30.0)
+    {
+        return loop.runUntil([this] { return completions > 0; }, seconds);
+    }
 
     // Destroying the service joins its workers; whatever they posted then runs.
     void EndService()
@@ -345,6 +206,10 @@ TEST_F(BrgDownloadTest, ACancelledRequestStopsAndNeverCompletes)
 {
     LoopbackServer server({{"/slow", {200, std::string(2000, 's'), "", true, true}}, {"/second.png", {200, "second"}}});
     ASSERT_TRUE(server.running());
+    // One at a time, so the second transfer is one that has not begun.
+    DownloadLimits limits;
+    limits.parallelTransfers = 1;
+    files->setDownloadLimits(limits);
     const std::string requestId =
         Download({{server.url("/slow"), downloads + "/first.png"}, {server.url("/second.png"), downloads + "/second.png"}});
     ASSERT_TRUE(Eventually([&] { return !server.paths().empty(); }));
@@ -400,6 +265,57 @@ TEST_F(BrgDownloadTest, RequestsRunSideBySideAndGoingAwayCancelsThemAll)
     // Neither completes: the service cancels every request as it goes, also one whose
     // completion already waits on the loop.
     EXPECT_EQ(completions, 0);
+}
+
+TEST_F(BrgDownloadTest, ADrippingServerHoldsUpNoOtherTransferAndEndsAsAStall)
+{
+    // A byte every tenth of a second: always moving, far below the stall rate.
+    LoopbackServer server({{"/drip.png", Route::Drip(std::string(100000, 'd'), std::chrono::milliseconds(100))},
+                           {"/silent.png", Route::Silent()},
+                           {"/good.png", {200, "good"}}});
+    ASSERT_TRUE(server.running());
+    DownloadLimits limits;
+    limits.stallTimeout = std::chrono::seconds(1);
+    files->setDownloadLimits(limits);
+    // The good picture comes last: it is fetched beside the others, not after them.
+    Download({{server.url("/drip.png"), downloads + "/first.png"},
+              {server.url("/silent.png"), downloads + "/silent.png"},
+              {server.url("/good.png"), downloads + "/second.png"}});
+    ASSERT_TRUE(Eventually([&] { return fs::exists(downloads + "/second.png"); }));
+    EXPECT_FALSE(server.clientLeft()) << "the slow servers are still being waited for";
+    ASSERT_TRUE(RunUntilCompleted());
+    EXPECT_EQ(completionSaw, std::make_pair(false, true));
+    EXPECT_EQ(DownloadsFolder(), std::vector<std::string>{"second.png"});
+    EXPECT_TRUE(Eventually([&] { return server.clientLeft(); }));
+}
+
+TEST_F(BrgDownloadTest, TheWholeRequestEndsAtItsDeadlineKeepingWhatArrived)
+{
+    LoopbackServer server({{"/drip.png", Route::Drip(std::string(100000, 'd'), std::chrono::milliseconds(100))},
+                           {"/good.png", {200, "good"}}});
+    ASSERT_TRUE(server.running());
+    // The stall rule alone would take half a minute; the request's own time ends it first.
+    DownloadLimits limits;
+    limits.stallTimeout = std::chrono::seconds(30);
+    limits.requestTimeout = std::chrono::seconds(1);
+    files->setDownloadLimits(limits);
+    Download({{server.url("/drip.png"), downloads + "/first.png"}, {server.url("/good.png"), downloads + "/second.png"}});
+    ASSERT_TRUE(RunUntilCompleted(10.0));
+    EXPECT_EQ(completionSaw, std::make_pair(false, true));
+    EXPECT_EQ(Contents(downloads + "/second.png"), "good");
+    EXPECT_EQ(DownloadsFolder(), std::vector<std::string>{"second.png"});
+}
+
+TEST_F(BrgDownloadTest, TheSettingsShortenTheStallAndTheRequestTime)
+{
+    MemoryUserDefaults defaults;
+    EXPECT_EQ(ZLBRGFileSystemDelegate::DownloadLimitsFromDefaults(defaults).stallTimeout, std::chrono::seconds(30));
+    EXPECT_EQ(ZLBRGFileSystemDelegate::DownloadLimitsFromDefaults(defaults).stallBytesPerSecond, 1024u);
+    defaults.setObject_forKey(DefaultsValue(std::int64_t(2)), "DownloadStallTimeout");
+    defaults.setObject_forKey(DefaultsValue(std::int64_t(-5)), "DownloadRequestTimeout");
+    const DownloadLimits limits = ZLBRGFileSystemDelegate::DownloadLimitsFromDefaults(defaults);
+    EXPECT_EQ(limits.stallTimeout, std::chrono::seconds(2));
+    EXPECT_EQ(limits.requestTimeout, DownloadLimits().requestTimeout);
 }
 
 }
