@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -130,6 +131,64 @@ TEST_F(PlatformDocumentTest, ASaveReplacesTheFileWholeOrLeavesItAsItWas)
     EXPECT_EQ(Listing(), std::vector<std::string>{"Notes.txt"});
     EXPECT_FALSE(document->isDocumentEdited());
     EXPECT_EQ(document->fileModificationDate(), PlatformDocument::ModificationDateOfFile(PathFor("Notes.txt")));
+}
+
+TEST_F(PlatformDocumentTest, ASaveInPlaceOverAnotherWritersChangeAsksFirst)
+{
+    std::ofstream(PathFor("Notes.txt")) << "old text";
+    std::shared_ptr<TextDocument> document = Open("Notes.txt");
+    ASSERT_TRUE(document);
+    document->text = "mine";
+    const auto save = [&](PlatformDocument::SaveOperation operation) {
+        bool failed = false;
+        document->updateChangeCount(PlatformDocument::ChangeDone);
+        document->saveToURL_ofType_forSaveOperation_completionHandler(
+            PathFor("Notes.txt"), "text", operation, [&](const PlatformError* error) { failed = error != nullptr; });
+        return !failed;
+    };
+    // Nobody else wrote: no question.
+    EXPECT_TRUE(save(PlatformDocument::SaveOperation::Save));
+    EXPECT_TRUE(platform.alerts().shown().empty());
+
+    // Another program writes the file, once with a new size and once with a new date alone.
+    const auto otherWriter = [&](const std::string& text, bool keepDate) {
+        const auto date = fs::last_write_time(PathFor("Notes.txt"));
+        std::ofstream(PathFor("Notes.txt"), std::ios::trunc) << text;
+        fs::last_write_time(PathFor("Notes.txt"), keepDate ? date : date + std::chrono::seconds(2));
+    };
+    for (const auto operation : {PlatformDocument::SaveOperation::Save, PlatformDocument::SaveOperation::AutosaveInPlace}) {
+        SCOPED_TRACE(static_cast<int>(operation));
+        for (const bool sameSize : {false, true}) {
+            otherWriter(sameSize ? "your" : "theirs, longer", !sameSize);
+            const std::string theirs = Read("Notes.txt");
+            const std::size_t before = platform.alerts().shown().size();
+            platform.alerts().answer(1);
+            EXPECT_FALSE(save(operation));
+            ASSERT_EQ(platform.alerts().shown().size(), before + 1);
+            EXPECT_EQ(platform.alerts().shown()[before].messageText,
+                      "The file has been changed by another application. Save anyway?");
+            EXPECT_EQ(Read("Notes.txt"), theirs);
+            EXPECT_TRUE(document->isDocumentEdited());
+            EXPECT_EQ(Listing(), std::vector<std::string>{"Notes.txt"});
+
+            // Asked again, the user saves over it; the next save has nothing to ask.
+            platform.alerts().answer(0);
+            EXPECT_TRUE(save(operation));
+            EXPECT_EQ(Read("Notes.txt"), "mine");
+            EXPECT_FALSE(document->isDocumentEdited());
+            EXPECT_TRUE(save(operation));
+            EXPECT_EQ(platform.alerts().shown().size(), before + 2);
+        }
+    }
+
+    // A file that is gone holds nobody's work, and a copy elsewhere is no save in place.
+    fs::remove(PathFor("Notes.txt"));
+    EXPECT_TRUE(save(PlatformDocument::SaveOperation::Save));
+    otherWriter("theirs again", false);
+    document->saveToURL_ofType_forSaveOperation_completionHandler(PathFor("Copy.txt"), "text",
+                                                                  PlatformDocument::SaveOperation::SaveTo, nullptr);
+    EXPECT_EQ(Read("Copy.txt"), "mine");
+    EXPECT_EQ(platform.alerts().pendingAnswers(), 0u);
 }
 
 TEST_F(PlatformDocumentTest, SaveAsAsksForAPlaceAndTheDocumentThenStandsForTheNewFile)

@@ -29,6 +29,15 @@ std::string ParentFolder(const std::string& path)
     return parent.empty() ? "." : parent;
 }
 
+// The platform's number for an operation the user chose not to go on with.
+constexpr std::int64_t kUserCancelledCode = 3072;
+
+bool SameFile(const std::string& first, const std::string& second)
+{
+    std::error_code error;
+    return first == second || fs::equivalent(first, second, error);
+}
+
 void FillFileError(PlatformError* error, int number, const std::string& description)
 {
     if (!error)
@@ -97,6 +106,43 @@ std::optional<Clock::TimePoint> PlatformDocument::ModificationDateOfFile(const s
         return std::nullopt;
     const auto sinceEpoch = std::chrono::seconds(status.st_mtim.tv_sec) + std::chrono::nanoseconds(status.st_mtim.tv_nsec);
     return Clock::TimePoint(std::chrono::duration_cast<Clock::Duration>(sinceEpoch));
+}
+
+std::optional<std::uint64_t> PlatformDocument::SizeOfFile(const std::string& path)
+{
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0)
+        return std::nullopt;
+    return static_cast<std::uint64_t>(status.st_size);
+}
+
+bool PlatformDocument::fileChangedOnDisk() const
+{
+    if (!m_fileURL || (!m_fileModificationDate && !m_fileSize))
+        return false;
+    const std::optional<Clock::TimePoint> modified = ModificationDateOfFile(*m_fileURL);
+    const std::optional<std::uint64_t> size = SizeOfFile(*m_fileURL);
+    // A file that is gone holds nobody's work: saving puts the document back.
+    if (!modified || !size)
+        return false;
+    return (m_fileModificationDate && *modified != *m_fileModificationDate) || (m_fileSize && *size != *m_fileSize);
+}
+
+bool PlatformDocument::confirmSaveOverChangedFile()
+{
+    AlertPresenter* alerts = m_services.alerts.get();
+    if (!alerts)
+        return false;
+    Alert alert;
+    alert.style = Alert::Style::Warning;
+    alert.messageText = "The file has been changed by another application. Save anyway?";
+    alert.informativeText = "“" + displayName() + "” was changed on disk since it was opened or last saved. "
+                            "Saving replaces those changes with this document; not saving keeps both: the file as "
+                            "it is, and the changes in this window.";
+    alert.buttons = {"Save Anyway", "Cancel"};
+    int choice = AlertPresenter::SecondButtonReturn;
+    alerts->beginSheetModalForWindow_completionHandler(alert, m_window.get(), [&choice](int answer) { choice = answer; });
+    return choice == AlertPresenter::FirstButtonReturn;
 }
 
 void PlatformDocument::updateChangeCount(int change)
@@ -184,11 +230,25 @@ void PlatformDocument::saveToURL_ofType_forSaveOperation_completionHandler(const
     // Saves run at once, not queued as activities: every caller waits for the answer, and a
     // save asked for inside a sheet's activity could otherwise never start.
     PlatformError error;
+    const bool inPlace = (operation == SaveOperation::Save || operation == SaveOperation::AutosaveInPlace) &&
+                         m_fileURL && SameFile(path, *m_fileURL);
+    if (inPlace && fileChangedOnDisk() && !confirmSaveOverChangedFile()) {
+        // Nothing is written: the other program's file stays, the edits stay here, and the
+        // caller hears that this save did not happen.
+        error = PlatformError{"NSCocoaErrorDomain",
+                              kUserCancelledCode,
+                              {{kLocalizedDescriptionKey, "The document “" + displayName() + "” could not be saved."},
+                               {kLocalizedFailureReasonKey, "The file has been changed by another application."}}};
+        if (handler)
+            handler(&error);
+        return;
+    }
     const bool saved = writeSafelyToURL_ofType_forSaveOperation_error(path, type, operation, &error);
     if (saved && operation != SaveOperation::SaveTo) {
         setFileURL(path);
         setFileType(type);
         setFileModificationDate(ModificationDateOfFile(path));
+        setFileSize(SizeOfFile(path));
         updateChangeCount(ChangeCleared);
         if (m_controller)
             m_controller->noteNewRecentDocumentURL(path);

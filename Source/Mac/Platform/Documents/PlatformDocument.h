@@ -48,12 +48,20 @@ public:
     virtual void setFileURL(std::optional<std::string> path);
     const std::string& fileType() const { return m_fileType; }
     void setFileType(std::string type) { m_fileType = std::move(type); }
+    // The file's modification date and size when it was read or last saved; a save in place
+    // that finds either changed on disk asks before it replaces another writer's work.
     std::optional<Clock::TimePoint> fileModificationDate() const { return m_fileModificationDate; }
     void setFileModificationDate(std::optional<Clock::TimePoint> date) { m_fileModificationDate = date; }
+    std::optional<std::uint64_t> fileSize() const { return m_fileSize; }
+    void setFileSize(std::optional<std::uint64_t> size) { m_fileSize = size; }
     // The file's name without its folder, or "Untitled".
     std::string displayName() const;
-    // The modification time of a file; none when it cannot be read.
+    // The modification time and the size of a file; none when they cannot be read.
     static std::optional<Clock::TimePoint> ModificationDateOfFile(const std::string& path);
+    static std::optional<std::uint64_t> SizeOfFile(const std::string& path);
+    // Whether the document's file is there with another modification date or size than those
+    // recorded; false for a file that is gone or a document that recorded nothing.
+    bool fileChangedOnDisk() const;
 
     // ---- Changes ----
     virtual void updateChangeCount(int change);
@@ -76,6 +84,9 @@ public:
     // ---- Saving ----
     // Saves as one activity. After a save other than SaveTo the document stands for the
     // written file and counts as unchanged. The handler gets the error of a failed save.
+    // A save in place (Save, AutosaveInPlace) over a file that another program changed since
+    // it was read or saved first asks "The file has been changed by another application. Save
+    // anyway?"; the cautious answer writes nothing, keeps the edits and fails the save.
     void saveToURL_ofType_forSaveOperation_completionHandler(const std::string& path, const std::string& type,
                                                              SaveOperation operation, SaveCompletion handler);
     // A titled document saves in place; an untitled one asks for a place first.
@@ -119,6 +130,8 @@ protected:
 private:
     void runActivities();
     void closeFromWindow();
+    // Asks whether to save over the file changed on disk; true to go ahead.
+    bool confirmSaveOverChangedFile();
 
     PlatformServices& m_services;
     PlatformDocumentController* m_controller = nullptr;
@@ -126,6 +139,7 @@ private:
     std::optional<std::string> m_fileURL;
     std::string m_fileType;
     std::optional<Clock::TimePoint> m_fileModificationDate;
+    std::optional<std::uint64_t> m_fileSize;
     std::int64_t m_changeCount = 0;
     std::deque<ActivityBlock> m_activities;
     std::uint64_t m_activityNumber = 0;

@@ -87,6 +87,7 @@ std::shared_ptr<PlatformDocument> PlatformDocumentController::makeDocumentWithCo
     document->setFileURL(path);
     document->setFileType(type);
     document->setFileModificationDate(PlatformDocument::ModificationDateOfFile(path));
+    document->setFileSize(PlatformDocument::SizeOfFile(path));
     // A document that did not read was never shown: it is simply let go.
     return document->readFromURL_ofType_error(path, type, error) ? document : nullptr;
 }
