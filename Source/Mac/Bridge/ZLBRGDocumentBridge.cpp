@@ -10,6 +10,7 @@
 #include "Library/FMStringUtilities.h"
 #include "Library/Guid.h"
 #include "Library/ZLFileSystemDelegate.h"
+#include "Model/ZLExternalLink.h"
 #include "Model/ZLTimeline.h"
 #include "Platform/PlatformError.h"
 #include "View/ZLViewManager.h"
@@ -100,6 +101,17 @@ std::vector<std::string> ZLBRGDocumentBridge::allExternalFilePaths()
 {
     const ZLTimeline* timeline = wrappedDoc->GetTimeline();
     return timeline ? timeline->GetExternalFilePaths() : std::vector<std::string>();
+}
+
+std::vector<std::string> ZLBRGDocumentBridge::firstImageLinkPaths(bool remote)
+{
+    std::vector<std::string> paths;
+    if (const ZLTimeline* timeline = wrappedDoc->GetTimeline()) {
+        for (const auto& [event, link] :
+             remote ? timeline->GetFirstRemoteImageLinks() : timeline->GetFirstLocalImageLinks())
+            paths.push_back(link->GetAbsolutePath());
+    }
+    return paths;
 }
 
 std::string ZLBRGDocumentBridge::displaySkin()

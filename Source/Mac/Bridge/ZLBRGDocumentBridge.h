@@ -64,6 +64,9 @@ public:
     void setFilePath(const std::string& path);
     // Every external link of every event that is not a web address, in timeline order.
     std::vector<std::string> allExternalFilePaths();
+    // Each event's first image link, in timeline order, that the linked-file commands would
+    // take in: a web address when remote, else a local file that is there.
+    std::vector<std::string> firstImageLinkPaths(bool remote);
     std::string displaySkin();
     bool isValidUtf8String(const std::string& text);
     bool isValidUtf8File(const std::string& path);

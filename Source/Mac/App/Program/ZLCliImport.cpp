@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -193,25 +194,50 @@ public:
         std::shared_ptr<ZLMACDocument> window = session.openTimeline(m_options.file);
         if (!window || !window->bridge() || !window->fileURL())
             return 1;
+        // What each command left a link, each once, in the order found: a local file by its
+        // path, a web picture by its address.
+        std::vector<std::string> left;
+        const auto note = [&left](const std::vector<std::string>& paths) {
+            for (std::string path : paths) {
+                if (path.starts_with("file://"))
+                    path.erase(0, 7);
+                if (std::find(left.begin(), left.end(), path) == left.end())
+                    left.push_back(path);
+            }
+        };
+        // The window says so itself after its own command; the others say nothing there.
+        bool told = false;
         if (m_options.has("--files")) {
             session.progress("Attaching linked files ...");
             window->attachLocalExternalLinks(nullptr);
             session.pump();
+            note(window->bridge()->allExternalFilePaths());
+            told = !left.empty();
         }
         if (m_options.has("--images")) {
             session.progress("Importing linked images ...");
             window->importLocalImageLinks(nullptr);
             session.pump();
+            note(window->bridge()->firstImageLinkPaths(false));
         }
         if (m_options.has("--remote")) {
             session.progress("Downloading linked images ...");
             window->downloadRemoteLinkedImages(nullptr);
             session.waitForDownloads();
+            // A download still running when the program stopped waiting, or one that failed,
+            // left its link; what did arrive is attached and saved below.
+            note(window->bridge()->firstImageLinkPaths(true));
         }
         if (!SaveInPlace(session, *window))
             return 1;
         session.out() << *window->fileURL() << '\n';
-        return 0;
+        if (left.empty())
+            return 0;
+        if (!told)
+            session.err() << "zelltimeline: Some files could not be imported and remain as external links.\n";
+        for (const std::string& path : left)
+            session.err() << "  " << path << '\n';
+        return 1;
     }
 
 private:

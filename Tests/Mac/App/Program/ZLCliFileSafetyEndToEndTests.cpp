@@ -1,0 +1,164 @@
+// The program keeps a user's timeline whole: a save in place notices another writer, linked
+// pictures the package cannot hold stay links, and a slow server holds up no other download.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Mac/App/Program/ZLCliProgramTest.h"
+#include "Model/ZLAttachment.h"
+#include "Model/ZLExternalLink.h"
+#include "Platform/Linux/JsonFileUserDefaults.h"
+#include "Support/LoopbackServer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using ZellTest::LoopbackServer;
+using ZellTest::Names;
+using ZellTest::ProgramRun;
+using ZellTest::Route;
+
+// A picture by its signature, which is all the import looks at.
+const std::string kPicture = std::string("\x89PNG\r\n\x1A\n", 8) + "picture";
+
+class ZLCliFileSafetyTest : public ZellTest::ZLCliEndToEndTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        // The loopback server is never reached through a proxy of the environment.
+        ::setenv("no_proxy", "*", 1);
+    }
+
+    // A timeline of one event per (title, linked path) in the place, written by the core.
+    std::string WriteLinkedTimeline(const std::string& name, const std::vector<std::pair<std::string, std::string>>& events)
+    {
+        auto document = NewDocument();
+        std::int64_t start = 0;
+        for (const auto& [title, path] : events) {
+            ZLEvent* event = ZellTest::AddEvent(*document, title, start += 86400);
+            document->AddExternalLink(event->GetId().ToString(), path, title);
+        }
+        const std::string path = PathFor(name);
+        ErrorReport error;
+        EXPECT_EQ(document->WriteTimelineFile(path, error), 0) << error.message;
+        return path;
+    }
+
+    // What each event of a saved timeline holds: "image", "link" or "nothing", by title.
+    static std::map<std::string, std::string> Holdings(const std::string& timeline)
+    {
+        ErrorReport error;
+        ZellTest::RecordingDocument document(timeline, false, error);
+        std::map<std::string, std::string> holdings;
+        EXPECT_TRUE(document.GetTimeline()) << error.message;
+        if (!document.GetTimeline())
+            return holdings;
+        for (const ZLEvent* event : document.GetTimeline()->GetEventsSortedByStart()) {
+            holdings[event->GetTitle()] = event->GetImage()                     ? "image"
+                                          : !event->GetExternalLinks().empty() ? "link"
+                                                                                 : "nothing";
+        }
+        return holdings;
+    }
+
+    // Settings the program reads at start, in the test's home.
+    void Settings(const std::map<std::string, std::int64_t>& values)
+    {
+        fs::create_directories(PathFor("home/.config/zelltimeline"));
+        JsonFileUserDefaults defaults(PathFor("home/.config/zelltimeline/defaults.json"));
+        for (const auto& [key, value] : values)
+            defaults.setObject_forKey(DefaultsValue(value), key);
+    }
+};
+
+TEST_F(ZLCliFileSafetyTest, ASaveInPlaceOverAnotherWritersChangeIsRefusedUnlessYes)
+{
+    const std::string place = Place("writers");
+    const std::string timeline = PathFor(place + "/Plan.zellzip");
+    // Another program saves the timeline while this one waits for its download.
+    Route picture(200, kPicture);
+    picture.onRequest = [this, &timeline] {
+        WriteTimeline("writers/Theirs.zellzip", {"Survey", "Theirs"});
+        fs::rename(PathFor("writers/Theirs.zellzip"), timeline);
+    };
+    LoopbackServer server({{"/picture.png", picture}});
+    ASSERT_TRUE(server.running());
+
+    WriteLinkedTimeline(place + "/Plan.zellzip", {{"Survey", server.url("/picture.png")}});
+    const ProgramRun refused = Program({"attach-linked", timeline, "--remote"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("zelltimeline: The file has been changed by another application. Save anyway?"),
+              std::string::npos)
+        << refused.err;
+    EXPECT_NE(refused.err.find("answered \"Cancel\""), std::string::npos) << refused.err;
+    EXPECT_EQ(EventTitles(timeline), (Names{"Survey", "Theirs"})) << "the other program's save stays";
+    EXPECT_EQ(FolderListing("writers"), Names{"Plan.zellzip"});
+
+    // With --yes the user's own run wins, with its download attached.
+    WriteLinkedTimeline(place + "/Plan.zellzip", {{"Survey", server.url("/picture.png")}});
+    const ProgramRun replaced = Program({"--yes", "attach-linked", timeline, "--remote"});
+    EXPECT_EQ(replaced.status, 0) << replaced.err;
+    EXPECT_EQ(replaced.out, timeline + "\n");
+    EXPECT_NE(replaced.err.find("answered \"Save Anyway\""), std::string::npos) << replaced.err;
+    EXPECT_EQ(Holdings(timeline), (std::map<std::string, std::string>{{"Survey", "image"}}));
+    EXPECT_EQ(server.paths().size(), 2u);
+}
+
+TEST_F(ZLCliFileSafetyTest, ALinkedPictureThePackageCannotHoldStaysALinkAndIsNamed)
+{
+    const std::string place = Place("pictures");
+    const std::string big = PathFor(place + "/big.png");
+    const std::string page = PathFor(place + "/login.png");
+    const std::string small = PathFor(place + "/small.png");
+    // Over the attachment limit without taking the disk's room: a picture's signature, then a hole.
+    std::ofstream(big, std::ios::binary) << kPicture;
+    fs::resize_file(big, 60u << 20);
+    std::ofstream(page, std::ios::binary) << "<!DOCTYPE html><html>Sign in</html>";
+    std::ofstream(small, std::ios::binary) << kPicture;
+    const std::string timeline =
+        WriteLinkedTimeline(place + "/Plan.zellzip", {{"Big", big}, {"Page", page}, {"Small", small}});
+
+    const ProgramRun run = Program({"attach-linked", timeline, "--images"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, timeline + "\n");
+    EXPECT_NE(run.err.find("zelltimeline: Some files could not be imported and remain as external links.\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("  " + big + "\n"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("  " + page + "\n"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("  " + small + "\n"), std::string::npos) << run.err;
+    // The package opens again, holding the small picture and the two links.
+    EXPECT_EQ(Holdings(timeline),
+              (std::map<std::string, std::string>{{"Big", "link"}, {"Page", "link"}, {"Small", "image"}}));
+    EXPECT_LT(fs::file_size(timeline), std::uintmax_t(1) << 20);
+}
+
+TEST_F(ZLCliFileSafetyTest, ASlowServerHoldsUpNoOtherDownloadAndWhatArrivedIsSaved)
+{
+    LoopbackServer server({{"/drip.png", Route::Drip(std::string(100000, 'd'), std::chrono::milliseconds(100))},
+                           {"/silent.png", Route::Silent()},
+                           {"/good.png", {200, kPicture}}});
+    ASSERT_TRUE(server.running());
+    // A transfer below the stall rate for a second has stalled (half a minute unless set).
+    Settings({{"DownloadStallTimeout", 1}});
+    const std::string timeline = WriteLinkedTimeline(Place("slow") + "/Plan.zellzip", {{"Drip", server.url("/drip.png")},
+                                                                                     {"Silent", server.url("/silent.png")},
+                                                                                     {"Good", server.url("/good.png")}});
+    const ProgramRun run = Program({"attach-linked", timeline, "--remote"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, timeline + "\n");
+    // The message, then each link left, in the timeline's order.
+    EXPECT_TRUE(run.err.starts_with("zelltimeline: Some files could not be imported and remain as external links.\n"))
+        << run.err;
+    for (const char* left : {"/drip.png", "/silent.png"})
+        EXPECT_NE(run.err.find("\n  " + server.url(left) + "\n"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("good.png"), std::string::npos) << run.err;
+    EXPECT_EQ(Holdings(timeline),
+              (std::map<std::string, std::string>{{"Drip", "link"}, {"Good", "image"}, {"Silent", "link"}}));
+}
+
+}

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "Mac/App/AppFixture.h"
+
+extern char** environ;
+
+namespace ZellTest {
+
+using Names = std::vector<std::string>;
+
+struct ProgramRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs the built program with the user's folders inside the test's folder; standard output
+// and error are files, so the program sees no terminal.
+class ZLCliEndToEndTest : public ZellTest::TimelineFilesTest {
+protected:
+    ProgramRun Program(const Names& arguments)
+    {
+        const std::string home = PathFor("home");
+        std::filesystem::create_directories(home);
+        std::vector<std::string> environment = {"HOME=" + home, "XDG_CONFIG_HOME=" + home + "/.config",
+                                                "XDG_DATA_HOME=" + home + "/.local/share",
+                                                "XDG_CACHE_HOME=" + home + "/.cache", "LC_ALL=C"};
+        for (char** entry = environ; *entry; ++entry) {
+            const std::string variable(*entry);
+            if (!variable.starts_with("HOME=") && !variable.starts_with("XDG_") && !variable.starts_with("LC_ALL="))
+                environment.push_back(variable);
+        }
+        std::vector<char*> envp;
+        for (std::string& variable : environment)
+            envp.push_back(variable.data());
+        envp.push_back(nullptr);
+
+        std::vector<std::string> texts = {ZELLTIMELINE_PROGRAM};
+        texts.insert(texts.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (std::string& text : texts)
+            argv.push_back(text.data());
+        argv.push_back(nullptr);
+
+        const std::string outPath = PathFor("home/out.txt");
+        const std::string errPath = PathFor("home/err.txt");
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ProgramRun run;
+        pid_t child = 0;
+        const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        EXPECT_EQ(spawned, 0);
+        if (spawned != 0)
+            return run;
+        int status = 0;
+        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        run.out = ReadText(outPath);
+        run.err = ReadText(errPath);
+        return run;
+    }
+
+    static std::string ReadText(const std::string& path)
+    {
+        std::ifstream in(path);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+
+    std::string Place(const std::string& name)
+    {
+        std::filesystem::create_directories(PathFor(name));
+        return name;
+    }
+};
+
+}
