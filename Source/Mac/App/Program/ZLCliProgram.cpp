@@ -7,8 +7,10 @@
 #include <ostream>
 
 #include "App/Application/ZLMACApplicationDelegate.h"
+#include "App/Document/ZLMACDocumentController.h"
 #include "App/HostServices/InstallHostServices.h"
 #include "App/Program/ZLCliVerb.h"
+#include "Platform/Documents/PlatformDocument.h"
 #include "Platform/Linux/CliAlerts.h"
 #include "Platform/Linux/CliPanels.h"
 #include "Platform/Linux/LinuxPlatform.h"
@@ -108,6 +110,14 @@ int BadCommandLine(std::ostream& err, const std::string& problem)
     return 2;
 }
 
+// A verb that failed leaves its timelines as they were on disk: its edits are dropped, as
+// "Don't Save" drops them, so quitting does not save a half-done change in place.
+void DropUnsavedEdits(PlatformDocumentController& controller)
+{
+    for (const auto& document : controller.documents())
+        document->updateChangeCount(PlatformDocument::ChangeCleared);
+}
+
 std::string ProgramFolder()
 {
     std::error_code error;
@@ -178,6 +188,8 @@ int ZLCliMain(const std::vector<std::string>& arguments, std::ostream& out, std:
         ZLCliSession session(*services, delegate, cliAlerts, cliPanels, out, err, showProgress);
         status = verb->run(session);
         services->mainLoop->runUntilIdle();
+        if (status != 0 || cliAlerts.errorCount() > 0)
+            DropUnsavedEdits(delegate.documentController());
         // Quit as the Quit command does: every window is asked, edited files are saved in
         // place, the windows clean up.
         if (!services->application->terminate(nullptr)) {

@@ -390,6 +390,23 @@ TEST_F(ZLCliSyncScrivenerTest, TheRenamedEventsTitleReachesTheProjectFile)
     EXPECT_NE(project.find("<Title>Scene</Title>"), std::string::npos) << "the conflict stays as it was";
 }
 
+TEST_F(ZLCliSyncScrivenerTest, AProjectThatCannotBeWrittenLeavesTheTimelineFileAsItWas)
+{
+    const std::string timeline = WriteLinkedTimeline("Linked.zellzip");
+    const std::string package = ZellTest::CopyScrivenerFixture("Novel", "ReadOnlyProject");
+    // The project opens and syncs, but its file refuses the write-back.
+    fs::permissions(package + "/Novel.scrivx", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const auto projectBefore = ZellTest::FolderSnapshot(package);
+    const std::string timelineBefore = ReadText(timeline);
+    const ProgramRun run = Program({"sync-scrivener", timeline, package});
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_TRUE(run.out.empty()) << run.out;
+    EXPECT_EQ(ReadText(timeline), timelineBefore) << "the quit path saved what the project lacks";
+    EXPECT_EQ(LinkValue(timeline, kChapterOne), "Chapter One");
+    EXPECT_EQ(ReadText(package + "/Novel.scrivx"), projectBefore.at("Novel.scrivx"));
+    EXPECT_FALSE(fs::exists(package + "/Files/user.lock"));
+}
+
 TEST_F(ZLCliSyncScrivenerTest, AProjectThatDoesNotOpenChangesNeitherFile)
 {
     const std::string timeline = WriteLinkedTimeline("Linked.zellzip");
