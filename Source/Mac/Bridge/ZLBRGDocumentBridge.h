@@ -332,8 +332,9 @@ public:
     std::string entireJsonStringForWebExport();
     // The image, thumbnail and attachment files the exported page copies, in the document's order.
     std::vector<std::string> attachedFileListForWebExport();
-    // Date form 0 "%d %B %Y", 1 "%Y-%m-%d", 2 "%d/%m/%Y", 3 "%m/%d/%Y"; a failed write is not reported.
-    void exportCSV_dateform_timeform_delimiter(const std::string& path, int dateForm, bool twentyFourHour,
+    // Date form 0 "%d %B %Y", 1 "%Y-%m-%d", 2 "%d/%m/%Y", 3 "%m/%d/%Y"; NO when the file was
+    // not written whole (an earlier file there is kept).
+    bool exportCSV_dateform_timeform_delimiter(const std::string& path, int dateForm, bool twentyFourHour,
                                                bool comma);
     // Base64 JSON of the file's column names and the template; "" when the file does not read.
     std::string importCsvFirstModal_withComma_withHeader(const std::string& path, bool comma, bool header);
@@ -380,6 +381,10 @@ public:
     bool syncItemIdsIncludesSpecialItems(const std::vector<std::string>& itemIds);
     void createEventsFromSyncItems_atRangePosition_inLane(const std::string& itemIds, const std::string& position,
                                                           const std::string& laneId);
+    // A position for events made from items when no page tells where the view stands: the
+    // start of the earliest event as the axis writes it, else the axis's zero; "" without an
+    // axis.
+    std::string syncDefaultRangePosition();
     void createSyncItemsForEvents_withParent_atIndex(const std::string& eventIds, const std::string& parentItemId,
                                                      int index);
     void createItemsInInboxForEvents(const std::string& eventIds);

@@ -127,11 +127,10 @@ std::vector<std::string> ZLBRGDocumentBridge::attachedFileListForWebExport()
 
 // ---- CSV ----
 
-void ZLBRGDocumentBridge::exportCSV_dateform_timeform_delimiter(const std::string& path, int dateForm,
+bool ZLBRGDocumentBridge::exportCSV_dateform_timeform_delimiter(const std::string& path, int dateForm,
                                                                 bool twentyFourHour, bool comma)
 {
-    // The window reports no failure of its own here; the export keeps an earlier file whole.
-    wrappedDoc->ExportCsv(path, dateForm, twentyFourHour, comma);
+    return wrappedDoc->ExportCsv(path, dateForm, twentyFourHour, comma);
 }
 
 std::string ZLBRGDocumentBridge::importCsvFirstModal_withComma_withHeader(const std::string& path, bool comma,

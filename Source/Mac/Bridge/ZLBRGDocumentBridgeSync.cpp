@@ -8,6 +8,13 @@
 #include "Library/ErrorReport.h"
 #include "Library/FMStringUtilities.h"
 #include "Library/Guid.h"
+#include "Model/Calendar/ZLDatePrecision.h"
+#include "Model/Ranges/ZLRangePosition.h"
+#include "Model/Ranges/ZLRangeProperty.h"
+#include "Model/Ranges/ZLRangeValue.h"
+#include "Model/ZLEvent.h"
+#include "Model/ZLTimeline.h"
+#include "View/ZLViewManager.h"
 #include "Platform/PlatformError.h"
 
 namespace {
@@ -156,6 +163,22 @@ void ZLBRGDocumentBridge::syncExpandedItemsChanged_forTab(const std::string& ite
 bool ZLBRGDocumentBridge::syncItemIdsIncludesSpecialItems(const std::vector<std::string>& itemIds)
 {
     return wrappedDoc->SyncItemIdsIncludesSpecialItems(itemIds);
+}
+
+std::string ZLBRGDocumentBridge::syncDefaultRangePosition()
+{
+    const ZLViewManager* view = wrappedDoc->GetViewManager();
+    const ZLTimeline* timeline = wrappedDoc->GetTimeline();
+    ZLRangeProperty* axis = view ? view->GetRangeProperty() : nullptr;
+    if (!axis || !timeline)
+        return std::string();
+    for (const ZLEvent* event : timeline->GetEventsSortedByStart()) {
+        const ZLRangeValue* value = event->GetRangeValue(axis->GetId());
+        if (value && value->GetPosition())
+            return axis->FormatPosition(value->GetPosition());
+    }
+    const std::unique_ptr<ZLRangePosition> zero = axis->CreatePositionFromTimestamp(0, ZLDatePrecisionDay);
+    return zero ? axis->FormatPosition(zero.get()) : std::string();
 }
 
 void ZLBRGDocumentBridge::createEventsFromSyncItems_atRangePosition_inLane(const std::string& itemIds,

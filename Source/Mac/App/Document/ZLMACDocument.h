@@ -378,6 +378,9 @@ public:
     int exportDateFormat() const { return _exportDateFormat; }
     bool exportTimeFormat() const { return _exportTimeFormat; }
     bool exportDelimiter() const { return _exportDelimiter; }
+    // Whether the last web or CSV export was written whole; none when its panel was cancelled
+    // or nothing was exported yet. The window shows no export failure; the program reports it.
+    std::optional<bool> lastExportWritten() const { return _lastExportWritten; }
 
     // Image export and printing draw an off-screen page through the platform's renderer;
     // without one neither does anything.
@@ -635,6 +638,7 @@ private:
     void makeToolbar();
     ExportCsvAccessory _exportCSVAccessory;
     std::optional<std::string> _exportFileURL;
+    std::optional<bool> _lastExportWritten;
     int _exportDateFormat = 0;
     bool _exportTimeFormat = false;
     bool _exportDelimiter = false;

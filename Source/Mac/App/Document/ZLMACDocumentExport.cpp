@@ -66,27 +66,39 @@ bool FolderHoldsOtherFiles(const fs::path& folder)
     return !error && entries != fs::directory_iterator();
 }
 
-void WriteWebExport(const fs::path& folder, const fs::path& dist, const std::string& skin, const std::string& json,
+// Copies over what is at the target; true when the copy is there afterwards.
+bool CopyOver(const fs::path& source, const fs::path& target)
+{
+    ZLMACDocument::copyItemAtPath_toOverwritePath(source.string(), target.string());
+    std::error_code error;
+    return fs::exists(fs::symlink_status(target, error));
+}
+
+// True when every file of the export is there: the data file written whole and each copy made.
+bool WriteWebExport(const fs::path& folder, const fs::path& dist, const std::string& skin, const std::string& json,
                     const std::vector<std::string>& attachments)
 {
     std::error_code error;
     for (const char* sub : {"css", "js", "skins"})
         fs::create_directories(folder / sub, error);
+    bool whole = true;
     const std::string skinFolder = "skins/" + skin;
     for (const std::string& item : {std::string("zelltimeline.html"), std::string("images"), skinFolder,
                                     std::string("font-face"), std::string("font-awesome-4.6.3"),
                                     std::string("js/zelltimeline_bundle.js"), std::string("css/zelltimeline.css"),
                                     std::string("css/imgs")})
-        ZLMACDocument::copyItemAtPath_toOverwritePath((dist / item).string(), (folder / item).string());
-    FMLibrary::WriteFileSafely((folder / kWebDataFile).string(), json);
+        whole = CopyOver(dist / item, folder / item) && whole;
+    whole = FMLibrary::WriteFileSafely((folder / kWebDataFile).string(), json) == FMLibrary::FMSafeWriteResult::Written
+            && whole;
     if (attachments.empty())
-        return;
+        return whole;
     fs::create_directories(folder / "attachments", error);
     for (const std::string& path : attachments) {
         const fs::path name = fs::path(path).filename();
         if (!name.empty())
-            ZLMACDocument::copyItemAtPath_toOverwritePath(path, (folder / "attachments" / name).string());
+            whole = CopyOver(path, folder / "attachments" / name) && whole;
     }
+    return whole;
 }
 
 }
@@ -103,6 +115,7 @@ void ZLMACDocument::exportToWeb(void*)
     const std::vector<std::string> attachments = _bridge->attachedFileListForWebExport();
     const fs::path dist = fs::path(services().resourcesFolder) / "dist";
     const std::string skin = WebExportSkin(_bridge->displaySkin(), dist);
+    _lastExportWritten.reset();
     std::weak_ptr<ZLMACDocument> weakSelf = sharedSelf();
     performActivityWithSynchronousWaiting_usingBlock(true, [=](std::function<void()> done) {
         auto self = weakSelf.lock();
@@ -116,8 +129,10 @@ void ZLMACDocument::exportToWeb(void*)
         }
         const fs::path folder(chosen->front());
         auto write = [folder, dist, skin, json, attachments, weakSelf]() {
-            WriteWebExport(folder, dist, skin, *json, attachments);
+            const bool written = WriteWebExport(folder, dist, skin, *json, attachments);
             auto self = weakSelf.lock();
+            if (self)
+                self->_lastExportWritten = written;
             PlatformApplication* application = self ? self->services().application.get() : nullptr;
             if (auto* delegate = application ? dynamic_cast<ZLMACApplicationDelegate*>(application->delegate()) : nullptr)
                 delegate->saveAccessToFileAtUrl(folder.string());
@@ -147,6 +162,7 @@ void ZLMACDocument::exportToCsv(void*)
     FilePanels* panels = services().panels.get();
     if (!_bridge || !panels)
         return;
+    _lastExportWritten.reset();
     std::weak_ptr<ZLMACDocument> weakSelf = sharedSelf();
     performActivityWithSynchronousWaiting_usingBlock(true, [weakSelf, panels](std::function<void()> done) {
         auto self = weakSelf.lock();
@@ -164,8 +180,8 @@ void ZLMACDocument::exportToCsv(void*)
         self->_exportTimeFormat = accessory.timeFormatIndex != 0;
         // The radio choice decides, whatever the extension says.
         self->_exportDelimiter = accessory.commaCellOn;
-        self->_bridge->exportCSV_dateform_timeform_delimiter(*chosen, self->_exportDateFormat,
-                                                             self->_exportTimeFormat, self->_exportDelimiter);
+        self->_lastExportWritten = self->_bridge->exportCSV_dateform_timeform_delimiter(
+            *chosen, self->_exportDateFormat, self->_exportTimeFormat, self->_exportDelimiter);
         done();
     });
 }

@@ -1,4 +1,6 @@
+#include "App/Application/ZLMACApplicationDelegate.h"
 #include "App/Document/ZLMACDocument.h"
+#include "App/Program/ZLCliProgram.h"
 #include "App/Program/ZLCliWelcomeVerb.h"
 
 namespace {
@@ -38,7 +40,24 @@ public:
         return true;
     }
 
+    std::string help() const override
+    {
+        return "Arguments:\n"
+               "  NAME.EXT    the shipped example, by its file name: "
+               + ZLCliJoinedNames(ZLCliShippedNames("Examples/Examples.json")) + "\n"
+               "  --out PATH  where to save the new timeline (required); \".zellzip\" is added to a\n"
+               "              name without a timeline extension, and an existing file is replaced\n"
+               "              only with --yes\n";
+    }
+
 protected:
+    std::string chosenName() const override { return m_example; }
+    std::string kindOfName() const override { return "example"; }
+    std::vector<std::string> offeredNames(ZLCliSession& session) const override
+    {
+        return ZLCliListedNames(session.delegate().exampleTimelinesJson().value_or(std::string()));
+    }
+
     bool choose(ZLMACDocument& window) override
     {
         // The page's "chooseFile" with mode 0: an example by its file name.

@@ -1,5 +1,6 @@
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <ostream>
 
 #include "App/Document/ZLMACDocument.h"
@@ -25,6 +26,18 @@ bool Exists(const std::string& path)
     return fs::exists(fs::symlink_status(path, error));
 }
 
+// The verb's end by what the export answered: the path printed when it was written whole, the
+// system's reason when not, and the refusal when the panel's question kept what was there.
+int Reported(ZLCliSession& session, std::optional<bool> written, const std::string& path, const std::string& refusal)
+{
+    if (!written)
+        return session.fail(refusal);
+    if (!*written)
+        return session.fail("cannot write " + path + ": " + ZLCliWriteFailureReason(path));
+    session.out() << path << '\n';
+    return 0;
+}
+
 // export-csv FILE --out OUT: the window's "Export as CSV" with the panel and its options
 // answered from the command line.
 class ZLCliExportCsvVerb : public ZLCliVerb {
@@ -36,6 +49,20 @@ public:
         return "write the timeline's events as CSV: dates as \"1 January 2024\" (0), \"2024-01-31\" (1),\n"
                "      \"31/01/2024\" (2) or \"01/31/2024\" (3), times in 24 hours unless --12h, cells\n"
                "      separated by commas unless --tab (the extension does not choose); print OUT";
+    }
+    std::string help() const override
+    {
+        return "Options:\n"
+               "  --out OUT   the CSV file to write (required); an existing one is replaced only\n"
+               "              with --yes, and kept as it was when the export fails\n"
+               "  --date N    the form of the dates: 0 \"1 January 2024\" (the default),\n"
+               "              1 \"2024-01-31\", 2 \"31/01/2024\", 3 \"01/31/2024\"\n"
+               "  --12h       times in 12 hours (\"3:05 PM\") instead of 24\n"
+               "  --tab       cells separated by tabs instead of commas\n\n"
+               "The first row names the columns: \"EventID\", \"Title\", \"Start Date\", \"Duration\",\n"
+               "\"End Date\", \"Parent\", \"Color\", \"Tags\", \"Links\", then one column per property\n"
+               "and role of the timeline's template. A file that cannot be written is named with\n"
+               "the system's reason and the exit status is 1.\n";
     }
 
     bool parseArguments(const std::vector<std::string>& arguments, std::string& problem) override
@@ -63,7 +90,6 @@ public:
         std::shared_ptr<ZLMACDocument> window = session.openTimeline(m_options.file);
         if (!window || !window->bridge())
             return 1;
-        const bool existed = Exists(out);
         session.progress("Exporting " + m_options.file + " as CSV ...");
         ZLMACDocument::ExportCsvAccessory& accessory = window->exportCSVAccessory();
         accessory.commaCellOn = !m_options.has("--tab");
@@ -73,16 +99,7 @@ public:
         session.panels().answerSave(out);
         window->exportToCsv(nullptr);
         session.pump();
-        if (existed && !session.alerts().answersYes()) {
-            session.err() << "zelltimeline: " << out << " exists; not replaced (use --yes to replace it)\n";
-            return 1;
-        }
-        if (!Exists(out)) {
-            session.err() << "zelltimeline: the export wrote nothing to " << out << "\n";
-            return 2;
-        }
-        session.out() << out << '\n';
-        return 0;
+        return Reported(session, window->lastExportWritten(), out, out + " exists; not replaced (use --yes to replace it)");
     }
 
 private:
@@ -99,6 +116,15 @@ public:
     {
         return "write a copy of the timeline that opens in a browser into DIR (made when\n"
                "      missing; a folder holding other files is used only with --yes); print DIR";
+    }
+    std::string help() const override
+    {
+        return "Options:\n"
+               "  --out DIR   the folder to write into (required): \"zelltimeline.html\" opens the\n"
+               "              timeline, \"zelltimeline_data.js\" holds it, beside the page's own files\n"
+               "              and an \"attachments\" folder for the events' images and attachments.\n"
+               "              An earlier export there is replaced; a folder holding other files is\n"
+               "              used only with --yes.\n";
     }
 
     bool parseArguments(const std::vector<std::string>& arguments, std::string& problem) override
@@ -119,26 +145,21 @@ public:
         if (!window || !window->bridge())
             return 1;
         std::error_code error;
-        if (Exists(folder) && !fs::is_directory(folder, error)) {
-            session.err() << "zelltimeline: " << folder << " is not a folder\n";
-            return 1;
-        }
-        const fs::path data = fs::path(folder) / "zelltimeline_data.js";
-        const bool holdsOthers = Exists(folder) && !Exists(data.string()) && !fs::is_empty(folder, error);
+        if (Exists(folder) && !fs::is_directory(folder, error))
+            return session.fail(folder + " is not a folder");
         // The folder panel may make a new folder.
-        fs::create_directories(folder, error);
+        if (!fs::is_directory(folder, error) && !fs::create_directories(folder, error))
+            return session.fail("cannot make " + folder + ": " + error.message());
         session.progress("Exporting " + m_options.file + " for the web ...");
         session.panels().answerOpen({folder});
         window->exportToWeb(nullptr);
         session.pump();
-        if (holdsOthers && !session.alerts().answersYes())
-            return 1;
-        if (!Exists(data.string()) || !Exists((fs::path(folder) / "zelltimeline.html").string())) {
-            session.err() << "zelltimeline: the export wrote nothing to " << folder << "\n";
-            return 2;
+        const std::optional<bool> written = window->lastExportWritten();
+        if (written && !*written) {
+            const std::string data = (fs::path(folder) / "zelltimeline_data.js").string();
+            return session.fail("cannot write into " + folder + ": " + ZLCliWriteFailureReason(data));
         }
-        session.out() << folder << '\n';
-        return 0;
+        return Reported(session, written, folder, folder + " holds other files; nothing exported (use --yes to export into it)");
     }
 
 private:

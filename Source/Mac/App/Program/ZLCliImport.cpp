@@ -10,6 +10,7 @@
 
 #include "App/Document/ZLMACDocument.h"
 #include "App/Program/ZLCliOptions.h"
+#include "App/Program/ZLCliProgram.h"
 #include "App/Program/ZLCliVerb.h"
 #include "Bridge/ZLBRGDocumentBridge.h"
 #include "Platform/Linux/CliAlerts.h"
@@ -101,6 +102,52 @@ public:
                "      MAP.json ([{\"option\": \"Title\", \"header\": \"Name\"}, ...]; \"Title\" and \"Start\" are\n"
                "      needed), and save the timeline in place; print its path";
     }
+    std::string help() const override
+    {
+        std::string text =
+            "Options:\n"
+            "  --csv IN          the file to import, UTF-8 text (required)\n"
+            "  --mapping MAP     the JSON file that says what each column holds (required)\n"
+            "  --header          the first row names the columns and is not imported; without\n"
+            "                    it every row is imported and the columns are named by position\n"
+            "  --tab             cells are separated by tabs instead of commas\n"
+            "  --split-commas    a cell of \"Links\" or of a role holds several values separated\n"
+            "                    by \",\" (tags are always separated by \",\")\n"
+            "  --split-bars      ... separated by \"|\"; both may be given\n\n"
+            "The mapping is a JSON list with one entry per column that is imported:\n\n"
+            "  [{\"option\": \"Title\", \"header\": \"Name\"},\n"
+            "   {\"option\": \"Start\", \"header\": \"Column B\"},\n"
+            "   {\"option\": \"Place\", \"header\": \"Where\"}]\n\n"
+            "\"header\" names the column: with --header, the text of its first cell, exactly\n"
+            "(letter case and blanks count); without --header, or for a column whose first cell\n"
+            "is empty, \"Column \" and its letters as a spreadsheet counts them: \"Column A\" is\n"
+            "the first, \"Column Z\" the 26th, \"Column AA\" the 27th.\n\n"
+            "\"option\" says what the column holds, written exactly as here:\n"
+            "  \"Title\"      the event's title (required)\n"
+            "  \"Start\"      where the event starts, as the timeline writes its dates\n"
+            "               (\"2024-01-31\", \"31 January 2024\", \"1066\") (required)\n"
+            "  \"Duration\"   how long it lasts (\"3 days\"); none is a moment\n"
+            "  \"End\"        where it ends; used only when no column is \"Duration\"\n"
+            "  \"Unique ID\"  a key by which another row's \"Parent\" may name this row's event\n"
+            "  \"Parent\"     the title or unique ID of another event of the same file\n"
+            "  \"Color\"      the name of a colour of the template (another name adds one)\n"
+            "  \"Tags\"       tags, separated by \",\"\n"
+            "  \"Links\"      paths of files or web addresses the event links to\n"
+            "Any other option that names a property of the timeline's template fills that\n"
+            "property; one that names a role relates the event, in that role, to the entities\n"
+            "the cell names (made when missing). An option that names nothing is ignored.\n"
+            "A row without a title, or whose start does not read, is skipped.\n";
+        const std::vector<ZLCliTemplateFields> templates = ZLCliShippedTemplateFields();
+        if (!templates.empty())
+            text += "\nThe shipped templates (zelltimeline new --help) name these:\n";
+        for (const ZLCliTemplateFields& shipped : templates) {
+            text += "  " + ZLCliWrapped("\"" + shipped.name + "\": properties " + ZLCliJoinedNames(shipped.properties)
+                                            + "; roles " + ZLCliJoinedNames(shipped.roles),
+                                        4)
+                    + "\n";
+        }
+        return text;
+    }
 
     bool parseArguments(const std::vector<std::string>& arguments, std::string& problem) override
     {
@@ -178,6 +225,17 @@ public:
         return "turn links to local files into attachments (--files), local linked pictures into\n"
                "      event images (--images) and linked web pictures into attachments (--remote;\n"
                "      waits for the downloads); all three when none is named; save in place";
+    }
+    std::string help() const override
+    {
+        return "Options (all three when none is given):\n"
+               "  --files   copy each linked local file into the timeline as an attachment\n"
+               "            and drop its link\n"
+               "  --images  make each event's first linked local picture its image\n"
+               "  --remote  download linked web pictures and attach them (waits for the\n"
+               "            downloads)\n\n"
+               "The timeline is then saved in place with what was attached. A link that stays a\n"
+               "link is named on standard error, and the exit status is then 1.\n";
     }
 
     bool parseArguments(const std::vector<std::string>& arguments, std::string& problem) override

@@ -1,4 +1,6 @@
+#include "App/Application/ZLMACApplicationDelegate.h"
 #include "App/Document/ZLMACDocument.h"
+#include "App/Program/ZLCliProgram.h"
 #include "App/Program/ZLCliWelcomeVerb.h"
 
 namespace {
@@ -45,7 +47,30 @@ public:
         return true;
     }
 
+    std::string help() const override
+    {
+        return "Options:\n"
+               "  --template NAME  the template to start from (required); the shipped ones: "
+               + ZLCliJoinedNames(ZLCliShippedNames("Templates/Templates.json")) + "\n"
+               "  --custom         NAME is one of the custom templates saved from a window\n"
+               "  --out PATH       where to save the new timeline (required); \".zellzip\" is added\n"
+               "                   to a name without a timeline extension, and an existing file is\n"
+               "                   replaced only with --yes\n\n"
+               "The template fixes the new timeline's calendar, entity types with their roles,\n"
+               "properties and colours (the names a CSV import maps columns to; see\n"
+               "zelltimeline import-csv --help).\n";
+    }
+
 protected:
+    std::string chosenName() const override { return m_template; }
+    std::string kindOfName() const override { return m_custom ? "custom template" : "template"; }
+    std::vector<std::string> offeredNames(ZLCliSession& session) const override
+    {
+        ZLMACApplicationDelegate& delegate = session.delegate();
+        return ZLCliListedNames(m_custom ? delegate.customTemplatesJson()
+                                         : delegate.standardTemplatesJson().value_or(std::string()));
+    }
+
     bool choose(ZLMACDocument& window) override
     {
         // The page's "chooseTemplate": mode 1 for a custom template, 0 for a shipped one.

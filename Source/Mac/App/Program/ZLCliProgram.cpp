@@ -2,7 +2,10 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <memory>
 #include <ostream>
 
@@ -10,6 +13,9 @@
 #include "App/Document/ZLMACDocumentController.h"
 #include "App/HostServices/InstallHostServices.h"
 #include "App/Program/ZLCliVerb.h"
+#include "Library/ErrorReport.h"
+#include "Library/FMXmlDocument.h"
+#include "Library/FMXmlElement.h"
 #include "Platform/Documents/PlatformDocument.h"
 #include "Platform/Linux/CliAlerts.h"
 #include "Platform/Linux/CliPanels.h"
@@ -87,20 +93,36 @@ CommandLine ReadCommandLine(const std::vector<std::string>& arguments)
     return line;
 }
 
+const char* const kGlobalOptions =
+    "  -y, --yes      answer every question with its first button (replace, import)\n"
+    "                 instead of the cautious second one\n"
+    "  -h, --help     show this help and exit (after a command: that command's help)\n"
+    "      --version  show the version and exit\n\n"
+    "Alerts and errors go to standard error. Exit status: 0 when everything worked,\n"
+    "1 when a step failed, 2 for a bad command line.\n";
+
 void WriteUsage(std::ostream& out, const std::vector<std::unique_ptr<ZLCliVerb>>& verbs)
 {
     out << "Usage: " << kProgram << " [--yes] COMMAND [ARGUMENT]...\n"
         << "Opens and changes timelines as the Zell Timeline window does, without showing one.\n\n"
-        << "Commands:\n";
+        << "Commands (" << kProgram << " COMMAND --help tells more):\n";
     for (const auto& verb : verbs)
         out << "  " << verb->synopsis() << "\n      " << verb->summary() << "\n";
-    out << "\nOptions:\n"
-        << "  -y, --yes      answer every question with its first button (replace, import)\n"
-        << "                 instead of the cautious second one\n"
-        << "  -h, --help     show this help and exit\n"
-        << "      --version  show the version and exit\n\n"
-        << "Alerts and errors go to standard error. Exit status: 0 when everything worked,\n"
-        << "1 when a step failed, 2 for a bad command line.\n";
+    out << "\nOptions:\n" << kGlobalOptions;
+}
+
+// The verb's own help: its synopsis, what it does, its options, then the global options.
+void WriteVerbHelp(std::ostream& out, const ZLCliVerb& verb)
+{
+    std::string summary = verb.summary();
+    for (std::size_t at = summary.find("\n      "); at != std::string::npos; at = summary.find("\n      ", at))
+        summary.replace(at, 7, "\n");
+    summary.front() = static_cast<char>(std::toupper(static_cast<unsigned char>(summary.front())));
+    out << "Usage: " << kProgram << " [--yes] " << verb.synopsis() << "\n" << summary << ".\n";
+    const std::string help = verb.help();
+    if (!help.empty())
+        out << "\n" << help;
+    out << "\nGlobal options:\n" << kGlobalOptions;
 }
 
 int BadCommandLine(std::ostream& err, const std::string& problem)
@@ -140,12 +162,60 @@ std::string ZLCliResourcesFolder()
     return ZELL_SOURCE_RESOURCES;
 }
 
+std::vector<std::string> ZLCliShippedNames(const std::string& list)
+{
+    std::ifstream file(fs::path(ZLCliResourcesFolder()) / list, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return ZLCliListedNames(text.str());
+}
+
+std::vector<ZLCliTemplateFields> ZLCliShippedTemplateFields()
+{
+    std::vector<ZLCliTemplateFields> templates;
+    for (const std::string& name : ZLCliShippedNames("Templates/Templates.json")) {
+        ErrorReport error;
+        const auto document =
+            FMLibrary::FMXmlDocument::LoadFile((fs::path(ZLCliResourcesFolder()) / "Templates" / (name + ".xml")).string(), error);
+        const FMLibrary::FMXmlElement* root = document ? document->GetRoot() : nullptr;
+        if (!root)
+            continue;
+        ZLCliTemplateFields fields{name, {}, {}};
+        auto nameOf = [](const FMLibrary::FMXmlElement* element) {
+            const FMLibrary::FMXmlElement* child = element->GetChild("Name");
+            return child ? child->GetValue() : std::string();
+        };
+        if (const FMLibrary::FMXmlElement* properties = root->GetChild("Properties")) {
+            for (const FMLibrary::FMXmlElement* property : properties->GetChildren("Property"))
+                fields.properties.push_back(nameOf(property));
+        }
+        if (const FMLibrary::FMXmlElement* types = root->GetChild("Types")) {
+            for (const FMLibrary::FMXmlElement* type : types->GetChildren("Type")) {
+                if (const FMLibrary::FMXmlElement* roles = type->GetChild("Roles")) {
+                    for (const FMLibrary::FMXmlElement* role : roles->GetChildren("Role"))
+                        fields.roles.push_back(nameOf(role));
+                }
+            }
+        }
+        templates.push_back(std::move(fields));
+    }
+    return templates;
+}
+
 int ZLCliMain(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err, bool showProgress)
 {
     std::vector<std::unique_ptr<ZLCliVerb>> verbs = ZLCliMakeVerbs();
     const CommandLine line = ReadCommandLine(arguments);
+    ZLCliVerb* verb = nullptr;
+    for (const auto& candidate : verbs) {
+        if (candidate->name() == line.verb)
+            verb = candidate.get();
+    }
     if (line.help) {
-        WriteUsage(out, verbs);
+        if (verb)
+            WriteVerbHelp(out, *verb);
+        else
+            WriteUsage(out, verbs);
         return 0;
     }
     if (line.version) {
@@ -157,26 +227,19 @@ int ZLCliMain(const std::vector<std::string>& arguments, std::ostream& out, std:
     if (line.verb.empty())
         return BadCommandLine(err, "no command given");
 
-    ZLCliVerb* verb = nullptr;
-    for (const auto& candidate : verbs) {
-        if (candidate->name() == line.verb)
-            verb = candidate.get();
-    }
     if (!verb)
         return BadCommandLine(err, "unknown command '" + line.verb + "'");
     std::string problem;
     if (!verb->parseArguments(line.verbArguments, problem))
         return BadCommandLine(err, verb->name() + ": " + problem);
 
-    std::unique_ptr<PlatformServices> services = MakeLinuxPlatformServices(kProgram, ZLCliResourcesFolder());
-    auto alerts = std::make_unique<CliAlerts>(kProgram, line.yes, err);
-    auto panels = std::make_unique<CliPanels>(*alerts);
-    CliAlerts& cliAlerts = *alerts;
-    CliPanels& cliPanels = *panels;
-    services->panels = std::move(panels);
-    services->alerts = std::move(alerts);
+    std::unique_ptr<PlatformServices> services =
+        MakeLinuxPlatformServices(kProgram, ZLCliResourcesFolder(), line.yes, err);
+    // The Linux platform makes its alerts and panels as these.
+    CliAlerts& cliAlerts = static_cast<CliAlerts&>(*services->alerts);
+    CliPanels& cliPanels = static_cast<CliPanels&>(*services->panels);
     if (!InstallHostServices(*services)) {
-        err << kProgram << ": the platform's services could not be set up\n";
+        cliAlerts.report("the platform's services could not be set up");
         return 1;
     }
 
@@ -193,7 +256,7 @@ int ZLCliMain(const std::vector<std::string>& arguments, std::ostream& out, std:
         // Quit as the Quit command does: every window is asked, edited files are saved in
         // place, the windows clean up.
         if (!services->application->terminate(nullptr)) {
-            err << kProgram << ": the timelines could not all be closed\n";
+            cliAlerts.report("the timelines could not all be closed");
             status = 1;
         }
         services->mainLoop->runUntilIdle();

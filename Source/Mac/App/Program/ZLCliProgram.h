@@ -14,3 +14,15 @@ int ZLCliMain(const std::vector<std::string>& arguments, std::ostream& out, std:
 // The folder of the program's resources: "Resources" beside the program, the installed
 // "../share/zelltimeline", else the source tree's for a program in its build folder.
 std::string ZLCliResourcesFolder();
+
+// The names of a list among the shipped resources ("Templates/Templates.json"), in order.
+std::vector<std::string> ZLCliShippedNames(const std::string& list);
+
+// What a CSV import may map columns to beyond its fixed options, per shipped template: the
+// names of its properties and of its entity types' roles.
+struct ZLCliTemplateFields {
+    std::string name;
+    std::vector<std::string> properties;
+    std::vector<std::string> roles;
+};
+std::vector<ZLCliTemplateFields> ZLCliShippedTemplateFields();

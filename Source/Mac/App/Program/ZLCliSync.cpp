@@ -1,6 +1,8 @@
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <ostream>
+#include <set>
 #include <sstream>
 
 #include <json/reader.h>
@@ -21,8 +23,12 @@ namespace {
 
 const char* const kShowBinder = "window.mainApp.showSyncBinder(";
 const char* const kSyncError = "window.mainApp.updateSyncErrorMessage(";
-// The status class the binder gives an item whose link has a conflict left.
+// The status classes the binder gives its items: a link with a conflict left, an item neither
+// linked nor ignored, links with a change that "Sync all" writes.
 const char* const kConflictClass = "syncStatusConflict";
+const char* const kUnlinkedClass = "syncStatusNewItem";
+const std::set<std::string> kChangedClasses{"syncStatusChangedEvent", "syncStatusChangedItem",
+                                            "syncStatusChangedBoth"};
 
 std::string Absolute(const std::string& path)
 {
@@ -76,30 +82,109 @@ std::string BinderErrorMessage(const std::string& statement)
     return ReadQuoted(statement, at, message) ? message : std::string();
 }
 
-// The names of the binder's items whose link is left in conflict, in tree order.
-void CollectConflicts(const Json::Value& nodes, std::vector<std::string>& names)
+Json::Value DecodedJson(const std::string& base64)
+{
+    Json::Value json;
+    std::istringstream text(FMLibrary::Base64Decode(base64));
+    Json::CharReaderBuilder builder;
+    try {
+        if (!Json::parseFromStream(builder, text, &json, nullptr))
+            json = Json::Value();
+    } catch (const std::exception&) {
+        json = Json::Value();
+    }
+    return json;
+}
+
+// Calls the visitor with every item of the binder's tree, parents before their children.
+void VisitBinder(const Json::Value& nodes, const std::function<void(const Json::Value&)>& visit)
 {
     if (!nodes.isArray())
         return;
     for (const Json::Value& node : nodes) {
         if (!node.isObject())
             continue;
-        const Json::Value& data = node["data"];
-        if (data.isObject() && data["status"].isString() && data["status"].asString() == kConflictClass)
-            names.push_back(node["text"].isString() ? node["text"].asString() : std::string());
-        CollectConflicts(node["children"], names);
+        visit(node);
+        VisitBinder(node["children"], visit);
     }
 }
 
-std::vector<std::string> ConflictNames(const std::string& base64Tree)
+std::string StatusOf(const Json::Value& node)
 {
-    std::vector<std::string> names;
-    Json::Value tree;
-    std::istringstream text(FMLibrary::Base64Decode(base64Tree));
-    Json::CharReaderBuilder builder;
-    if (Json::parseFromStream(builder, text, &tree, nullptr) && tree.isObject())
-        CollectConflicts(tree["binderTree"], names);
-    return names;
+    const Json::Value& data = node["data"];
+    return data.isObject() && data["status"].isString() ? data["status"].asString() : std::string();
+}
+
+std::string TextOf(const Json::Value& node, const char* key)
+{
+    return node[key].isString() ? node[key].asString() : std::string();
+}
+
+// What the binder holds, as the sync panel shows it.
+struct BinderState {
+    int items = 0;
+    int linked = 0;
+    // Items neither linked nor ignored, which "Create Event" takes.
+    std::vector<std::string> unlinkedIds;
+    // Items whose link has a change to write, and those left in conflict, in tree order.
+    std::vector<std::string> changedIds;
+    std::vector<std::string> conflicts;
+};
+
+BinderState ReadBinder(ZLBRGDocumentBridge& bridge)
+{
+    const Json::Value tree = DecodedJson(bridge.syncFetchJsonTree());
+    BinderState state;
+    if (!tree.isObject())
+        return state;
+    state.linked = tree["linkedEvents"].isArray() ? static_cast<int>(tree["linkedEvents"].size()) : 0;
+    VisitBinder(tree["binderTree"], [&state](const Json::Value& node) {
+        ++state.items;
+        const std::string status = StatusOf(node);
+        if (status == kUnlinkedClass)
+            state.unlinkedIds.push_back(TextOf(node, "itemId"));
+        else if (kChangedClasses.count(status))
+            state.changedIds.push_back(TextOf(node, "itemId"));
+        else if (status == kConflictClass)
+            state.conflicts.push_back(TextOf(node, "text"));
+    });
+    return state;
+}
+
+// How many values "Sync all" writes each way: each field of a changed link goes the way its
+// resolution says, a merged one both ways; fields in conflict stay.
+struct WriteCounts {
+    int toTimeline = 0;
+    int toProject = 0;
+};
+
+WriteCounts CountWrites(ZLBRGDocumentBridge& bridge, const std::vector<std::string>& changedIds)
+{
+    WriteCounts counts;
+    for (const std::string& itemId : changedIds) {
+        const Json::Value fields = DecodedJson(bridge.syncFetchStatusForItemId(itemId))["fields"];
+        if (!fields.isObject())
+            continue;
+        for (const Json::Value& row : fields) {
+            const std::string resolution = TextOf(row, "resolution");
+            counts.toTimeline += resolution == "keepItem" || resolution == "merged" ? 1 : 0;
+            counts.toProject += resolution == "keepEvent" || resolution == "merged" ? 1 : 0;
+        }
+    }
+    return counts;
+}
+
+std::string Counted(int count, const std::string& one, const std::string& many)
+{
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+std::string JoinedIds(const std::vector<std::string>& ids)
+{
+    std::string joined;
+    for (const std::string& id : ids)
+        joined += (joined.empty() ? "" : ",") + id;
+    return joined;
 }
 
 // sync-scrivener FILE PROJECT: the window's sync commands with the project panel answered
@@ -108,18 +193,44 @@ std::vector<std::string> ConflictNames(const std::string& base64Tree)
 class ZLCliSyncScrivenerVerb : public ZLCliVerb {
 public:
     std::string name() const override { return "sync-scrivener"; }
-    std::string synopsis() const override { return "sync-scrivener FILE PROJECT"; }
+    std::string synopsis() const override { return "sync-scrivener FILE PROJECT [--create-events]"; }
     std::string summary() const override
     {
         return "sync the timeline with the Scrivener project PROJECT (.scriv or .scrivx) as \"Sync\n"
                "      all\" does, write the project back, save the timeline in place and print the\n"
-               "      project's path; each item left in conflict is named on standard error";
+               "      project's path; what it did and each item left in conflict go to standard error";
+    }
+    std::string help() const override
+    {
+        return "Options:\n"
+               "  --create-events  before syncing, make an event from each binder item that is\n"
+               "                   neither linked nor ignored, as the sync panel's \"Create Event\"\n"
+               "                   does: titled as the item, starting where the timeline's first\n"
+               "                   event starts, linked to the item and given its mapped values\n\n"
+               "Only events linked to binder items are synced; a timeline without links syncs\n"
+               "nothing until --create-events (or the window's sync panel) links some. Standard\n"
+               "error tells how many binder items the project has, how many are linked, how many\n"
+               "values were written to the timeline and to the project, and names each item left\n"
+               "in conflict (\"Conflict: NAME\"; the window's sync panel resolves it). When the\n"
+               "project cannot be written, the timeline is not saved either and the exit status\n"
+               "is 1.\n";
     }
 
     bool parseArguments(const std::vector<std::string>& arguments, std::string& problem) override
     {
+        std::vector<std::string> rest;
+        for (std::size_t index = 0; index < arguments.size(); ++index) {
+            if (arguments[index] == "--") {
+                rest.insert(rest.end(), arguments.begin() + static_cast<std::ptrdiff_t>(index), arguments.end());
+                break;
+            }
+            if (arguments[index] == "--create-events")
+                m_createEvents = true;
+            else
+                rest.push_back(arguments[index]);
+        }
         std::vector<std::string> positional;
-        if (!ZLCliPositionalArguments(arguments, positional, problem))
+        if (!ZLCliPositionalArguments(rest, positional, problem))
             return false;
         if (positional.size() != 2) {
             problem = positional.size() < 2 ? "a timeline FILE and a PROJECT are needed" : "too many arguments";
@@ -146,18 +257,30 @@ public:
         window->synchronizeOpenClicked(nullptr);
         session.pump();
         const std::shared_ptr<ZLBRGDocumentBridge> bridge = window->bridge();
-        if (!bridge || !bridge->isSyncProjectOpen()) {
-            session.err() << "zelltimeline: "
-                          << (binderError.empty() ? "the project " + m_project + " could not be opened" : binderError)
-                          << "\n";
-            return 1;
-        }
+        if (!bridge || !bridge->isSyncProjectOpen())
+            return session.fail(binderError.empty() ? "the project " + m_project + " could not be opened" : binderError);
         const std::string projectPath = Absolute(m_project);
 
+        BinderState binder = ReadBinder(*bridge);
+        int created = 0;
+        if (m_createEvents && !binder.unlinkedIds.empty()) {
+            session.progress("Creating events ...");
+            // The sync panel's selection and the place its menu was opened at.
+            window->changeSyncItemSelection_isBinderView_isEventsView_status(JoinedIds(binder.unlinkedIds), true,
+                                                                            false, kUnlinkedClass);
+            window->syncBinderRangeStringForContextMenu = bridge->syncDefaultRangePosition();
+            window->synchronizeCreateEventClicked(nullptr);
+            session.pump();
+            const int linkedBefore = binder.linked;
+            binder = ReadBinder(*bridge);
+            created = binder.linked - linkedBefore;
+        }
+
         session.progress("Syncing ...");
+        const WriteCounts writes = CountWrites(*bridge, binder.changedIds);
         window->synchronizeAllClicked(nullptr);
         session.pump();
-        for (const std::string& item : ConflictNames(bridge->syncFetchJsonTree()))
+        for (const std::string& item : ReadBinder(*bridge).conflicts)
             session.err() << "Conflict: " << item << "\n";
 
         // Closing writes the project back; when that fails, the timeline is not saved either,
@@ -171,18 +294,26 @@ public:
         const int errorsBefore = session.alerts().errorCount();
         window->synchronizeCloseClicked(nullptr);
         session.pump();
-        if (bridge->isSyncProjectOpen()) {
-            session.err() << "zelltimeline: the project " << m_project << " cannot be closed yet\n";
-            return 1;
-        }
-        if (!syncError.empty()) {
-            session.err() << "zelltimeline: " << syncError << "\n";
-            return 1;
-        }
+        if (bridge->isSyncProjectOpen())
+            return session.fail("the project " + m_project + " cannot be closed yet");
+        if (!syncError.empty())
+            return session.fail(syncError);
         window->saveDocument(nullptr);
         session.pump();
         if (session.alerts().errorCount() != errorsBefore)
             return 1;
+
+        std::string report = Counted(binder.items, "binder item", "binder items") + ", "
+                             + Counted(binder.linked, "linked to an event", "linked to events");
+        if (m_createEvents)
+            report += " (" + Counted(created, "event", "events") + " created)";
+        report += "; " + Counted(writes.toTimeline, "value", "values") + " written to the timeline, "
+                  + std::to_string(writes.toProject) + " to the project";
+        session.report(report);
+        if (binder.linked == 0) {
+            session.report("no event of " + m_file + " is linked to an item of " + m_project
+                           + ", so nothing was synced; --create-events makes an event from each unlinked item");
+        }
         session.out() << projectPath << '\n';
         session.out().flush();
         return 0;
@@ -191,6 +322,7 @@ public:
 private:
     std::string m_file;
     std::string m_project;
+    bool m_createEvents = false;
 };
 
 }

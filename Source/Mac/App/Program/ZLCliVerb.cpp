@@ -1,7 +1,14 @@
 #include "App/Program/ZLCliVerb.h"
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <ostream>
+#include <sstream>
+#include <system_error>
+
+#include <json/reader.h>
+#include <json/value.h>
 
 #include "App/Application/ZLMACApplicationDelegate.h"
 #include "App/Document/ZLMACDocument.h"
@@ -26,8 +33,17 @@ ZLCliSession::ZLCliSession(PlatformServices& services, ZLMACApplicationDelegate&
 {
 }
 
+namespace fs = std::filesystem;
+
 std::shared_ptr<ZLMACDocument> ZLCliSession::openTimeline(const std::string& path)
 {
+    // The open would only say that the package did not unpack.
+    std::error_code missing;
+    fs::status(path, missing);
+    if (missing) {
+        report(path + ": " + missing.message());
+        return nullptr;
+    }
     std::shared_ptr<ZLMACDocument> opened;
     std::error_code ignored;
     const std::string absolute = std::filesystem::absolute(path, ignored).lexically_normal().string();
@@ -40,6 +56,17 @@ std::shared_ptr<ZLMACDocument> ZLCliSession::openTimeline(const std::string& pat
         });
     pump();
     return opened;
+}
+
+void ZLCliSession::report(const std::string& message)
+{
+    m_alerts.report(message);
+}
+
+int ZLCliSession::fail(const std::string& message)
+{
+    report(message);
+    return 1;
 }
 
 void ZLCliSession::pump()
@@ -69,4 +96,80 @@ void ZLCliSession::waitForDownloads()
         },
         600.0);
     pump();
+}
+
+std::string ZLCliWriteFailureReason(const std::string& path)
+{
+    const auto reason = [](std::errc code) { return std::make_error_code(code).message(); };
+    std::error_code error;
+    const fs::file_status status = fs::status(path, error);
+    if (error && error != std::errc::no_such_file_or_directory)
+        return error.message();
+    if (fs::exists(status)) {
+        if (fs::is_directory(status))
+            return reason(std::errc::is_a_directory);
+        if (!fs::is_regular_file(status))
+            return "not a regular file";
+        // A file without write permission is kept even where the process could write it.
+        constexpr fs::perms writable = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+        if ((status.permissions() & writable) == fs::perms::none || ::access(path.c_str(), W_OK) != 0)
+            return reason(std::errc::permission_denied);
+    }
+    const fs::path folder = fs::path(path).parent_path().empty() ? fs::path(".") : fs::path(path).parent_path();
+    const fs::file_status folderStatus = fs::status(folder, error);
+    if (error)
+        return error.message();
+    if (!fs::is_directory(folderStatus))
+        return reason(std::errc::not_a_directory);
+    if (!fs::exists(status) && ::access(folder.c_str(), W_OK) != 0)
+        return reason(std::errc::permission_denied);
+    return "it could not be written whole (is the disk full?)";
+}
+
+std::vector<std::string> ZLCliListedNames(const std::string& json)
+{
+    std::vector<std::string> names;
+    Json::Value list;
+    Json::CharReaderBuilder builder;
+    std::istringstream text(json);
+    try {
+        if (!Json::parseFromStream(builder, text, &list, nullptr) || !list.isArray())
+            return names;
+    } catch (const std::exception&) {
+        return names;
+    }
+    for (const Json::Value& entry : list) {
+        if (entry.isObject() && entry["name"].isString())
+            names.push_back(entry["name"].asString());
+    }
+    return names;
+}
+
+std::string ZLCliJoinedNames(const std::vector<std::string>& names)
+{
+    if (names.empty())
+        return "none";
+    std::string joined = "\"" + names.front() + "\"";
+    for (std::size_t index = 1; index < names.size(); ++index)
+        joined += (index + 1 == names.size() ? " and \"" : ", \"") + names[index] + "\"";
+    return joined;
+}
+
+std::string ZLCliWrapped(const std::string& text, std::size_t indent, std::size_t width)
+{
+    std::istringstream words(text);
+    std::string wrapped;
+    std::size_t lineLength = 0;
+    for (std::string word; words >> word;) {
+        if (lineLength > indent && lineLength + 1 + word.size() > width) {
+            wrapped += "\n" + std::string(indent, ' ');
+            lineLength = indent;
+        } else if (!wrapped.empty()) {
+            wrapped += ' ';
+            ++lineLength;
+        }
+        wrapped += word;
+        lineLength += word.size();
+    }
+    return wrapped;
 }

@@ -27,8 +27,13 @@ public:
     std::ostream& err() { return m_err; }
 
     // Opens the file in a window through the document controller, as the Open command does,
-    // and lets its page become ready. A failure is presented and gives null.
+    // and lets its page become ready. A failure is presented and gives null; a file that is
+    // not there is named with the system's reason ("FILE: No such file or directory").
     std::shared_ptr<ZLMACDocument> openTimeline(const std::string& path);
+    // Writes the message among the alerts ("zelltimeline: ..."), once; fail answers the exit
+    // status of a failed step.
+    void report(const std::string& message);
+    int fail(const std::string& message);
     // Runs the main loop until nothing is left to do now.
     void pump();
     // A line on standard error, only when it is a terminal.
@@ -56,7 +61,11 @@ public:
     virtual std::string name() const = 0;
     // The verb's line of the usage: "open FILE...".
     virtual std::string synopsis() const = 0;
+    // What the verb does, for the usage; lines after the first are indented by six blanks.
     virtual std::string summary() const = 0;
+    // The rest of "VERB --help" after the synopsis and the summary: the options and what a
+    // newcomer needs to know; empty for a verb without options.
+    virtual std::string help() const { return std::string(); }
     // False, with what is wrong, for arguments the verb does not take.
     virtual bool parseArguments(const std::vector<std::string>& arguments, std::string& problem) = 0;
     // Whether the run starts with an untitled window, as a launch without files does.
@@ -64,6 +73,20 @@ public:
     // 0 when it did what was asked, 1 when a step failed.
     virtual int run(ZLCliSession& session) = 0;
 };
+
+// Why the file at the path could not be written, in the system's words ("Permission denied",
+// "No such file or directory"), for a write that failed.
+std::string ZLCliWriteFailureReason(const std::string& path);
+
+// The "name" of each entry of a JSON list of the welcome screen (templates, examples),
+// in order; none for text that is not such a list.
+std::vector<std::string> ZLCliListedNames(const std::string& json);
+// The names joined for a message: "A, B and C"; "none" for no name.
+std::string ZLCliJoinedNames(const std::vector<std::string>& names);
+
+// The text broken at blanks into lines of at most width characters, each after the first
+// indented by indent blanks.
+std::string ZLCliWrapped(const std::string& text, std::size_t indent, std::size_t width = 80);
 
 // Every verb of the program, in the order the usage lists them.
 std::vector<std::unique_ptr<ZLCliVerb>> ZLCliMakeVerbs();

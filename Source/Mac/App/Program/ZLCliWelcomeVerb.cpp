@@ -1,5 +1,6 @@
 #include "App/Program/ZLCliWelcomeVerb.h"
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <ostream>
@@ -7,6 +8,7 @@
 #include "App/Application/ZLMACApplicationDelegate.h"
 #include "App/Document/ZLMACDocument.h"
 #include "App/Document/ZLMACDocumentController.h"
+#include "Platform/Linux/CliAlerts.h"
 #include "Platform/Linux/CliPanels.h"
 
 namespace fs = std::filesystem;
@@ -58,6 +60,11 @@ int ZLCliWelcomeVerb::run(ZLCliSession& session)
         session.err() << "zelltimeline: no window to start from\n";
         return 1;
     }
+    const std::vector<std::string> names = offeredNames(session);
+    if (std::find(names.begin(), names.end(), chosenName()) == names.end()) {
+        return session.fail("no " + kindOfName() + " is named \"" + chosenName() + "\"; "
+                            + (names.empty() ? "there is none" : "the " + kindOfName() + "s are " + ZLCliJoinedNames(names)));
+    }
     if (!choose(*window) || !window->bridge())
         return 1;
     session.pump();
@@ -74,9 +81,12 @@ int ZLCliWelcomeVerb::run(ZLCliSession& session)
     if (extension != ".zellzip" && extension != ".zell2")
         target += ".zellzip";
     session.panels().answerSave(target.string());
+    const int errorsBefore = session.alerts().errorCount();
     window->saveDocumentAs(nullptr);
     session.pump();
-    if (!window->fileURL() || !fs::is_regular_file(*window->fileURL(), error))
+    // Saved only when the window now stands for the file written there without an error.
+    if (session.alerts().errorCount() != errorsBefore || !window->fileURL() || *window->fileURL() != target.string()
+        || !fs::is_regular_file(target, error))
         return 1;
     session.out() << *window->fileURL() << '\n';
     session.out().flush();

@@ -22,6 +22,11 @@ protected:
     bool takeOutput(std::vector<std::string>& arguments, std::string& problem);
     // Makes the timeline in the welcome window; false when the window has none afterwards.
     virtual bool choose(ZLMACDocument& window) = 0;
+    // What is chosen, by name, among the names the welcome screen offers ("template", the
+    // list's names); a name not among them fails with the list, before anything is made.
+    virtual std::string chosenName() const = 0;
+    virtual std::string kindOfName() const = 0;
+    virtual std::vector<std::string> offeredNames(ZLCliSession& session) const = 0;
 
 private:
     std::string m_output;

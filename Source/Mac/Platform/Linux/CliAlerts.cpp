@@ -1,39 +1,83 @@
 #include "Platform/Linux/CliAlerts.h"
 
 #include <ostream>
+#include <regex>
 #include <sstream>
 #include <utility>
 
-CliAlerts::CliAlerts(std::string programName, bool answerYes, std::ostream& output)
+CliMessages::CliMessages(std::string programName, std::ostream& output)
     : m_programName(std::move(programName))
-    , m_answerYes(answerYes)
     , m_output(output)
 {
 }
 
-void CliAlerts::write(const Alert& alert)
+std::vector<std::string> CliMessages::TerminalLines(const std::string& text)
 {
-    m_output << m_programName << ": " << alert.messageText << '\n';
-    std::istringstream lines(alert.informativeText);
+    // "<br>", "<br/>" and "<br />" in any letter case, as a page renders them.
+    static const std::regex lineBreak("<br\\s*/?>", std::regex::icase);
+    std::istringstream lines(std::regex_replace(text, lineBreak, "\n"));
+    std::vector<std::string> result;
     for (std::string line; std::getline(lines, line);)
-        m_output << "  " << line << '\n';
+        result.push_back(line);
+    if (result.empty())
+        result.emplace_back();
+    return result;
+}
+
+void CliMessages::write(const std::vector<std::string>& lines)
+{
+    m_output << m_programName << ": " << lines.front() << '\n';
+    for (std::size_t index = 1; index < lines.size(); ++index)
+        m_output << "  " << lines[index] << '\n';
+}
+
+void CliMessages::report(const std::string& text)
+{
+    reportLines(TerminalLines(text));
+}
+
+void CliMessages::reportLines(std::vector<std::string> lines)
+{
+    const std::lock_guard<std::mutex> lock(m_writing);
+    if (!m_written.insert(lines).second)
+        return;
+    write(lines);
+    m_output.flush();
+}
+
+void CliMessages::reportQuestion(const std::vector<std::string>& lines, const std::string& answer,
+                                 const std::string& other)
+{
+    const std::lock_guard<std::mutex> lock(m_writing);
+    write(lines);
+    m_output << m_programName << ": answered \"" << answer << "\"";
+    if (!other.empty())
+        m_output << " (--yes answers \"" << other << "\")";
+    m_output << '\n';
+    m_output.flush();
+}
+
+CliAlerts::CliAlerts(std::string programName, bool answerYes, std::ostream& output)
+    : m_messages(std::make_shared<CliMessages>(std::move(programName), output))
+    , m_answerYes(answerYes)
+{
 }
 
 int CliAlerts::runModal(const Alert& alert)
 {
-    write(alert);
+    std::vector<std::string> lines = CliMessages::TerminalLines(alert.messageText);
+    if (!alert.informativeText.empty()) {
+        for (std::string& line : CliMessages::TerminalLines(alert.informativeText))
+            lines.push_back(std::move(line));
+    }
     if (alert.style == Alert::Style::Critical)
         ++m_errors;
     if (alert.buttons.size() <= 1) {
-        m_output.flush();
+        m_messages->reportLines(std::move(lines));
         return FirstButtonReturn;
     }
     const std::size_t chosen = m_answerYes ? 0 : 1;
-    m_output << m_programName << ": answered \"" << alert.buttons[chosen] << "\"";
-    if (!m_answerYes)
-        m_output << " (--yes answers \"" << alert.buttons[0] << "\")";
-    m_output << '\n';
-    m_output.flush();
+    m_messages->reportQuestion(lines, alert.buttons[chosen], m_answerYes ? std::string() : alert.buttons[0]);
     return FirstButtonReturn + static_cast<int>(chosen);
 }
 

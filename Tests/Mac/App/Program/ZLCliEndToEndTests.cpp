@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "Bridge/ZLBRGDocumentBridge.h"
 #include "Mac/App/AppFixture.h"
@@ -102,8 +103,14 @@ TEST_F(ZLCliEndToEndTest, AFileThatDoesNotOpenFailsWithTheCoresReason)
         const ProgramRun run = Program({"open", PathFor("files/" + c.name), good});
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.out, good + "\n");
-        EXPECT_NE(run.err.find("zelltimeline: The document could not be opened.\n  "), std::string::npos) << run.err;
+        // A file that is not there is named with the system's reason, not the unpacking's.
+        const std::string expected = c.name == "Missing.zellzip"
+                                         ? "zelltimeline: " + PathFor("files/" + c.name) + ": No such file or directory\n"
+                                         : "zelltimeline: The document could not be opened.\n  ";
+        EXPECT_NE(run.err.find(expected), std::string::npos) << run.err;
         EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
+        if (c.name == "Missing.zellzip")
+            EXPECT_EQ(run.err.find("decompress"), std::string::npos) << run.err;
     }
     EXPECT_EQ(FolderListing("files"), (Names{"Damaged.zellzip", "Good.zellzip", "Newer.zell2"}));
 }
@@ -144,7 +151,8 @@ TEST_F(ZLCliEndToEndTest, TheCommandLineIsCheckedBeforeAnythingHappens)
         {{"open", "--bogus", "x.zellzip"}, 2, "", "zelltimeline: open: unrecognised option '--bogus'\n"},
         {{"--bogus", "open", "x.zellzip"}, 2, "", "zelltimeline: unrecognised option '--bogus'\n"},
         {{"--version"}, 0, "zelltimeline (Zell Timeline) ", ""},
-        {{"open", "x", "--help"}, 0, "Usage: zelltimeline [--yes] COMMAND [ARGUMENT]...\n", ""},
+        {{"--help"}, 0, "Usage: zelltimeline [--yes] COMMAND [ARGUMENT]...\n", ""},
+        {{"open", "x", "--help"}, 0, "Usage: zelltimeline [--yes] open FILE...\n", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.empty() ? std::string("(none)") : c.arguments.front());
@@ -156,6 +164,27 @@ TEST_F(ZLCliEndToEndTest, TheCommandLineIsCheckedBeforeAnythingHappens)
     // Nothing was set up: no settings, no folders.
     EXPECT_FALSE(fs::exists(PathFor("home/.config")));
     EXPECT_FALSE(fs::exists(PathFor("home/.cache")));
+}
+
+TEST_F(ZLCliEndToEndTest, EachCommandHasItsOwnHelp)
+{
+    for (const char* verb : {"open", "export-csv", "export-web", "import-csv", "attach-linked", "sync-scrivener", "new",
+                             "example"}) {
+        SCOPED_TRACE(verb);
+        const ProgramRun run = Program({verb, "--help"});
+        EXPECT_EQ(run.status, 0);
+        EXPECT_TRUE(run.out.starts_with(std::string("Usage: zelltimeline [--yes] ") + verb + " ")) << run.out;
+        EXPECT_EQ(run.out.find("Commands"), std::string::npos) << run.out;
+        EXPECT_TRUE(run.err.empty()) << run.err;
+    }
+    // The mapping file is documented whole: every option the import knows, by its exact text.
+    const std::string import = Program({"import-csv", "--help"}).out;
+    for (const char* text : {"\"Unique ID\"", "\"Title\"", "\"Start\"", "\"Duration\"", "\"End\"", "\"Parent\"",
+                             "\"Color\"", "\"Tags\"", "\"Links\"", "\"Column A\"", "--header", "\"option\"", "\"header\"",
+                             "\"Project\": properties \"Notes\""})
+        EXPECT_NE(import.find(text), std::string::npos) << text;
+    EXPECT_NE(Program({"new", "--help"}).out.find("\"Project\""), std::string::npos);
+    EXPECT_FALSE(fs::exists(PathFor("home/.config")));
 }
 
 // ---- Export and import verbs ----
@@ -180,6 +209,27 @@ TEST_F(ZLCliEndToEndTest, ExportCsvWritesTheHeaderWithTheChosenDelimiterAndRepla
     const ProgramRun replaced = Program({"--yes", "export-csv", timeline, "--out", out, "--tab", "--date", "1"});
     EXPECT_EQ(replaced.status, 0) << replaced.err;
     EXPECT_TRUE(ReadText(out).starts_with("\"EventID\"\t\"Title\"\t"));
+
+    // Success is the file written whole: a file or folder that refuses the export fails
+    // with the system's reason and keeps what was there.
+    const std::string kept = ReadText(out);
+    fs::permissions(out, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    struct Failure {
+        std::string path;
+        std::string reason;
+    };
+    for (const Failure& failure : {Failure{out, "Permission denied"},
+                                   Failure{PathFor("csv/missing/events.csv"), "No such file or directory"}}) {
+        SCOPED_TRACE(failure.path);
+        const ProgramRun failed = Program({"--yes", "export-csv", timeline, "--out", failure.path});
+        EXPECT_EQ(failed.status, 1);
+        EXPECT_TRUE(failed.out.empty()) << failed.out;
+        EXPECT_NE(failed.err.find("zelltimeline: cannot write " + failure.path + ": " + failure.reason + "\n"),
+                  std::string::npos)
+            << failed.err;
+    }
+    EXPECT_EQ(ReadText(out), kept);
+    EXPECT_FALSE(fs::exists(PathFor("csv/missing")));
 
     const ProgramRun bad = Program({"export-csv", timeline, "--out", out, "--date", "4"});
     EXPECT_EQ(bad.status, 2);
@@ -236,7 +286,17 @@ TEST_F(ZLCliEndToEndTest, ExportWebWritesThePageAndItsDataIntoTheFolder)
     std::ofstream(PathFor("web/other.txt")) << "mine";
     const ProgramRun refused = Program({"export-web", timeline, "--out", PathFor("web")});
     EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("holds other files"), std::string::npos) << refused.err;
     EXPECT_FALSE(fs::exists(PathFor("web/zelltimeline.html")));
+
+    // An export whose data file cannot be written is a failure, with the reason.
+    const std::string blocked = PathFor("web/blocked");
+    fs::create_directories(blocked + "/zelltimeline_data.js");
+    const ProgramRun failed = Program({"export-web", timeline, "--out", blocked});
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_TRUE(failed.out.empty()) << failed.out;
+    EXPECT_NE(failed.err.find("zelltimeline: cannot write into " + blocked + ": Is a directory\n"), std::string::npos)
+        << failed.err;
 }
 
 TEST_F(ZLCliEndToEndTest, AttachLinkedTurnsLinksToLocalFilesIntoAttachmentsAndSaves)
@@ -297,10 +357,14 @@ TEST_F(ZLCliEndToEndTest, NewMakesATimelineFromAShippedTemplateAndReplacesOnlyWi
     EXPECT_EQ(replaced.status, 0) << replaced.err;
     EXPECT_EQ(Program({"open", out}).status, 0);
 
+    // An unknown name is told with the names there are.
     const ProgramRun unknown = Program({"new", "--template", "Nope", "--out", PathFor("new/Nope.zellzip")});
     EXPECT_EQ(unknown.status, 1);
-    EXPECT_NE(unknown.err.find("Error: ChooseTemplate could not find matching template"), std::string::npos)
-        << unknown.err;
+    EXPECT_EQ(unknown.err, "zelltimeline: no template is named \"Nope\"; the templates are \"Project\"\n");
+    EXPECT_FALSE(fs::exists(PathFor("new/Nope.zellzip")));
+    const ProgramRun custom = Program({"new", "--custom", "--template", "Nope", "--out", PathFor("new/Nope.zellzip")});
+    EXPECT_EQ(custom.status, 1);
+    EXPECT_EQ(custom.err, "zelltimeline: no custom template is named \"Nope\"; there is none\n");
     EXPECT_FALSE(fs::exists(PathFor("new/Nope.zellzip")));
 
     for (const Names& bad : {Names{"new", "--template", "Project"}, Names{"new", "--out", out},
@@ -324,7 +388,8 @@ TEST_F(ZLCliEndToEndTest, ExampleCopiesAShippedExampleAndLeavesItAsItWas)
 
     const ProgramRun missing = Program({"example", "Missing.zell2", "--out", PathFor("example/Missing.zellzip")});
     EXPECT_EQ(missing.status, 1);
-    EXPECT_NE(missing.err.find("Not Available"), std::string::npos) << missing.err;
+    EXPECT_EQ(missing.err,
+              "zelltimeline: no example is named \"Missing.zell2\"; the examples are \"Lighthouse Restoration.zell2\"\n");
     EXPECT_FALSE(fs::exists(PathFor("example/Missing.zellzip")));
 }
 
@@ -373,6 +438,11 @@ TEST_F(ZLCliSyncScrivenerTest, SyncWritesTheRenamedEventIntoTheProjectSavesTheTi
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, package + "\n");
     EXPECT_NE(run.err.find("Conflict: Scene\n"), std::string::npos) << run.err;
+    // What it did: the rename went to the project, the conflict nowhere.
+    EXPECT_NE(run.err.find("zelltimeline: 6 binder items, 2 linked to events; 0 values written to the timeline, "
+                           "1 to the project\n"),
+              std::string::npos)
+        << run.err;
     EXPECT_EQ(LinkValue(timeline, kChapterOne), "Opening scene");
     EXPECT_EQ(LinkValue(timeline, kScene), "Scene A") << "a conflict is left as it was";
     EXPECT_FALSE(fs::exists(package + "/Files/user.lock"));
@@ -405,6 +475,45 @@ TEST_F(ZLCliSyncScrivenerTest, AProjectThatCannotBeWrittenLeavesTheTimelineFileA
     EXPECT_EQ(LinkValue(timeline, kChapterOne), "Chapter One");
     EXPECT_EQ(ReadText(package + "/Novel.scrivx"), projectBefore.at("Novel.scrivx"));
     EXPECT_FALSE(fs::exists(package + "/Files/user.lock"));
+    // Said once, and every line is the program's.
+    const std::string saveFailed = "could not be saved";
+    const std::size_t first = run.err.find(saveFailed);
+    EXPECT_NE(first, std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find(saveFailed, first + 1), std::string::npos) << run.err;
+    std::istringstream lines(run.err);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_TRUE(line.starts_with("zelltimeline: ") || line.starts_with("  ") || line.starts_with("Conflict: "))
+            << line;
+}
+
+TEST_F(ZLCliSyncScrivenerTest, ATimelineWithoutLinksSaysSoAndCreateEventsLinksEveryUnlinkedItem)
+{
+    const std::string timeline = WriteTimeline("Plain.zellzip", {"Survey"});
+    const std::string package = ZellTest::CopyScrivenerFixture("Novel", "Unlinked");
+    const ProgramRun plain = Program({"sync-scrivener", timeline, package});
+    EXPECT_EQ(plain.status, 0) << plain.err;
+    EXPECT_NE(plain.err.find("zelltimeline: 6 binder items, 0 linked to events; 0 values written to the timeline, "
+                             "0 to the project\n"),
+              std::string::npos)
+        << plain.err;
+    EXPECT_NE(plain.err.find("nothing was synced; --create-events makes an event from each unlinked item"),
+              std::string::npos)
+        << plain.err;
+    EXPECT_EQ(EventTitles(timeline), Names{"Survey"}) << "nothing is created without the option";
+
+    const ProgramRun created = Program({"sync-scrivener", timeline, package, "--create-events"});
+    EXPECT_EQ(created.status, 0) << created.err;
+    EXPECT_NE(created.err.find("zelltimeline: 6 binder items, 2 linked to events (2 events created)"), std::string::npos)
+        << created.err;
+    EXPECT_EQ(EventTitles(timeline), (Names{"Chapter One", "Scene", "Survey"}));
+    EXPECT_EQ(LinkValue(timeline, kChapterOne), "Chapter One");
+    EXPECT_EQ(LinkValue(timeline, kScene), "Scene");
+
+    // Linked items are not made again.
+    const ProgramRun again = Program({"sync-scrivener", "--create-events", timeline, package});
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_NE(again.err.find("2 linked to events (0 events created)"), std::string::npos) << again.err;
+    EXPECT_EQ(EventTitles(timeline).size(), 3u);
 }
 
 TEST_F(ZLCliSyncScrivenerTest, AProjectThatDoesNotOpenChangesNeitherFile)
@@ -417,8 +526,12 @@ TEST_F(ZLCliSyncScrivenerTest, AProjectThatDoesNotOpenChangesNeitherFile)
     const ProgramRun run = Program({"sync-scrivener", timeline, package});
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(run.out.empty()) << run.out;
-    EXPECT_NE(run.err.find("zelltimeline: "), std::string::npos) << run.err;
-    EXPECT_GT(run.err.size(), std::string("zelltimeline: \n").size()) << run.err;
+    // The window's line break is a line on the terminal.
+    EXPECT_NE(run.err.find("zelltimeline: The selected project is currently open in another application.\n"
+                           "  If the problem persists"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.err.find("<br"), std::string::npos) << run.err;
     EXPECT_EQ(ZellTest::FolderSnapshot(package), projectBefore);
     EXPECT_EQ(ReadText(timeline), timelineBefore);
 
