@@ -44,10 +44,7 @@ public:
     {
         return "Arguments:\n"
                "  NAME.EXT    the shipped example, by its file name: "
-               + ZLCliJoinedNames(ZLCliShippedNames("Examples/Examples.json")) + "\n"
-               "  --out PATH  where to save the new timeline (required); \".zellzip\" is added to a\n"
-               "              name without a timeline extension, and an existing file is replaced\n"
-               "              only with --yes\n";
+               + ZLCliJoinedNames(ZLCliShippedNames("Examples/Examples.json")) + "\n" + OutputOptionHelp(14);
     }
 
 protected:

@@ -143,7 +143,7 @@ public:
         for (const ZLCliTemplateFields& shipped : templates) {
             text += "  " + ZLCliWrapped("\"" + shipped.name + "\": properties " + ZLCliJoinedNames(shipped.properties)
                                             + "; roles " + ZLCliJoinedNames(shipped.roles),
-                                        4)
+                                        4, 2)
                     + "\n";
         }
         return text;

@@ -53,10 +53,8 @@ public:
                "  --template NAME  the template to start from (required); the shipped ones: "
                + ZLCliJoinedNames(ZLCliShippedNames("Templates/Templates.json")) + "\n"
                "  --custom         NAME is one of the custom templates saved from a window\n"
-               "  --out PATH       where to save the new timeline (required); \".zellzip\" is added\n"
-               "                   to a name without a timeline extension, and an existing file is\n"
-               "                   replaced only with --yes\n\n"
-               "The template fixes the new timeline's calendar, entity types with their roles,\n"
+               + OutputOptionHelp(19)
+               + "\nThe template fixes the new timeline's calendar, entity types with their roles,\n"
                "properties and colours (the names a CSV import maps columns to; see\n"
                "zelltimeline import-csv --help).\n";
     }

@@ -155,13 +155,13 @@ std::string ZLCliJoinedNames(const std::vector<std::string>& names)
     return joined;
 }
 
-std::string ZLCliWrapped(const std::string& text, std::size_t indent, std::size_t width)
+std::string ZLCliWrapped(const std::string& text, std::size_t indent, std::size_t start, std::size_t width)
 {
     std::istringstream words(text);
     std::string wrapped;
-    std::size_t lineLength = 0;
+    std::size_t lineLength = start;
     for (std::string word; words >> word;) {
-        if (lineLength > indent && lineLength + 1 + word.size() > width) {
+        if (!wrapped.empty() && lineLength + 1 + word.size() > width) {
             wrapped += "\n" + std::string(indent, ' ');
             lineLength = indent;
         } else if (!wrapped.empty()) {

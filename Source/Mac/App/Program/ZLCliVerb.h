@@ -85,8 +85,8 @@ std::vector<std::string> ZLCliListedNames(const std::string& json);
 std::string ZLCliJoinedNames(const std::vector<std::string>& names);
 
 // The text broken at blanks into lines of at most width characters, each after the first
-// indented by indent blanks.
-std::string ZLCliWrapped(const std::string& text, std::size_t indent, std::size_t width = 80);
+// indented by indent blanks; the first begins at the column start.
+std::string ZLCliWrapped(const std::string& text, std::size_t indent, std::size_t start = 0, std::size_t width = 80);
 
 // Every verb of the program, in the order the usage lists them.
 std::vector<std::unique_ptr<ZLCliVerb>> ZLCliMakeVerbs();

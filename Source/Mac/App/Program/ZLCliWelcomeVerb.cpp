@@ -27,6 +27,16 @@ std::shared_ptr<ZLMACDocument> WelcomeWindow(ZLCliSession& session)
 
 }
 
+std::string ZLCliWelcomeVerb::OutputOptionHelp(std::size_t column)
+{
+    const std::string name = "  --out PATH";
+    return name + std::string(column > name.size() ? column - name.size() : 1, ' ')
+           + ZLCliWrapped("where to save the new timeline (required); \".zellzip\" is added to a name without a "
+                          "timeline extension, and an existing file is replaced only with --yes",
+                          column, column)
+           + "\n";
+}
+
 bool ZLCliWelcomeVerb::takeOutput(std::vector<std::string>& arguments, std::string& problem)
 {
     std::vector<std::string> rest;

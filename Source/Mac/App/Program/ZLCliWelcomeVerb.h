@@ -18,6 +18,8 @@ public:
     int run(ZLCliSession& session) override;
 
 protected:
+    // The help's line of "--out PATH", its text beginning at the column of the other options'.
+    static std::string OutputOptionHelp(std::size_t column);
     // Reads "--out PATH" (or "--out=PATH") among the arguments; the others are left in order.
     bool takeOutput(std::vector<std::string>& arguments, std::string& problem);
     // Makes the timeline in the welcome window; false when the window has none afterwards.
