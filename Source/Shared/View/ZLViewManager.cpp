@@ -133,12 +133,16 @@ void ZLViewManager::EndBatch(const std::vector<ZLEvent*>& joined)
     // Each deferred update runs once; a later batch defers it again when it needs to. The
     // children are compared first, while the events that went are still known.
     CompareDeferredChildren();
+    // Nothing changes the model from here to the end, so the events the set update fills stay
+    // as it filled them: new entities need not refresh them again.
+    collectFilledEvents = true;
     if (eventSetUpdateDeferred) {
         eventSetUpdateDeferred = false;
         if (!AddJoinedEvents()) {
             UpdateEventSet();
         }
     }
+    collectFilledEvents = false;
     deferredEventSetUpdates = 0;
     joinedEvents.clear();
     // Before the entity set: an entity that left during the batch keeps no record.
@@ -151,6 +155,7 @@ void ZLViewManager::EndBatch(const std::vector<ZLEvent*>& joined)
         entitySetUpdateDeferred = false;
         UpdateEntitySet();
     }
+    std::vector<const ZLEvent*>().swap(filledBySetUpdate);
 }
 
 // ---- Flags ----

@@ -237,8 +237,14 @@ private:
     // Records the children the event no longer has and remembers the ones it has.
     void CompareChildren(const ZLEvent* event);
     void CompareDeferredChildren();
+    // Refreshes what the entity's related events show of it, but for the events the running set
+    // update filled.
     void RefreshRelatedEvents(const ZLEntity* entity);
     void FillNewEntityRecord(ZLEntity* entity);
+    void FillEntityStart(ZLEntityUpdates& record, const ZLEntity* entity);
+    void FillEntityStop(ZLEntityUpdates& record, const ZLEntity* entity);
+    // Remembers the events a set update filled while a batch ends.
+    void NoteFilledBySetUpdate(const std::vector<std::pair<FMLibrary::Guid, ZLEvent*>>& filled);
     void ComputeStartPixel(ZLRangeProperty* axis);
     void ObserveTimeline();
     std::vector<ZLLaneNode> ReadLaneNodes(const std::string& key, bool expandedParents) const;
@@ -301,6 +307,10 @@ private:
     // Entities whose relationships changed in the open batch: each record is rebuilt once at
     // its end, since rebuilding one walks all of the entity's relationships.
     std::unordered_set<const ZLEntity*> entitiesWithChangedRelationships;
+    // While a batch ends: the events whose records its set update filled from the model, in
+    // address order. A new entity refreshes the records of its other related events only.
+    bool collectFilledEvents = false;
+    std::vector<const ZLEvent*> filledBySetUpdate;
     // Finds the Guid of an observed object from its pointer alone, once its fields are gone.
     std::unordered_map<const ZLEvent*, FMLibrary::Guid> eventIdsByObject;
     std::unordered_map<const ZLEntity*, FMLibrary::Guid> entityIdsByObject;

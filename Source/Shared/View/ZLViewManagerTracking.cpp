@@ -4,6 +4,7 @@
 #include "View/ZLViewManager.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "Model/Ranges/ZLRangePosition.h"
 #include "Model/Template/ZLEntityType.h"
@@ -191,6 +192,7 @@ void ZLViewManager::UpdateEventSet()
             AddKnownEvent(id, event);
         }
     }
+    NoteFilledBySetUpdate(added);
 
     std::vector<Guid> remaining;
     remaining.reserve(selection.size());
@@ -210,6 +212,18 @@ void ZLViewManager::AddKnownEvent(const Guid& id, ZLEvent* event)
     ObserveEvent(event);
     FillEventRecord(event);
     knownEvents[id] = event;
+}
+
+void ZLViewManager::NoteFilledBySetUpdate(const std::vector<std::pair<Guid, ZLEvent*>>& filled)
+{
+    if (!collectFilledEvents) {
+        return;
+    }
+    filledBySetUpdate.reserve(filledBySetUpdate.size() + filled.size());
+    for (const auto& [id, event] : filled) {
+        filledBySetUpdate.push_back(event);
+    }
+    std::sort(filledBySetUpdate.begin(), filledBySetUpdate.end(), std::less<>());
 }
 
 bool ZLViewManager::AddJoinedEvents()
@@ -232,6 +246,7 @@ bool ZLViewManager::AddJoinedEvents()
     for (const auto& [id, event] : joinedEvents) {
         AddKnownEvent(id, event);
     }
+    NoteFilledBySetUpdate(joinedEvents);
     // Nothing went, so the selection keeps every event it had.
     displayIdsNeedRenumbering = true;
     return true;
@@ -297,8 +312,11 @@ void ZLViewManager::FillNewEntityRecord(ZLEntity* entity)
     record.typeName = EntityTypeName(entity);
     record.sortOrder = entity->GetSortOrder();
     record.visibleAsColumn = IsEntityColumn(entity->GetId());
-    UpdateEntityStart(entity);
-    UpdateEntityStop(entity);
+    FillEntityStart(record, entity);
+    FillEntityStop(record, entity);
+    // Once for both ends of its life, and not for the events the running set update has just
+    // filled, which show the entity as it is.
+    RefreshRelatedEvents(entity);
     std::unordered_set<Guid>& related = knownEntityRelationships[entity->GetId()];
     related.clear();
     for (const auto& [eventId, relationship] : entity->GetRelationships()) {
@@ -375,7 +393,8 @@ void ZLViewManager::ObservableChanged(ZLEntity* entity, ZLEntityKeys key)
 void ZLViewManager::RefreshRelatedEvents(const ZLEntity* entity)
 {
     for (const auto& [eventId, relationship] : entity->GetRelationships()) {
-        if (const ZLEvent* event = relationship->GetEvent()) {
+        const ZLEvent* event = relationship->GetEvent();
+        if (event && !std::binary_search(filledBySetUpdate.begin(), filledBySetUpdate.end(), event, std::less<>())) {
             UpdateEventRelationships(event);
         }
     }
@@ -388,21 +407,29 @@ void ZLViewManager::UpdateEntityType(const ZLEntity* entity)
     record.typeChanged = true;
 }
 
-void ZLViewManager::UpdateEntityStart(const ZLEntity* entity)
+void ZLViewManager::FillEntityStart(ZLEntityUpdates& record, const ZLEntity* entity)
 {
-    ZLEntityUpdates& record = GetEntityRecord(entity);
     FillLifespanEnd(entity->GetCreatePosition(), record.hasStart, record.startTimestamp);
     record.startTimestampChanged = true;
     record.hasStartChanged = true;
+}
+
+void ZLViewManager::FillEntityStop(ZLEntityUpdates& record, const ZLEntity* entity)
+{
+    FillLifespanEnd(entity->GetDestroyPosition(), record.hasStop, record.stopTimestamp);
+    record.stopTimestampChanged = true;
+    record.hasStopChanged = true;
+}
+
+void ZLViewManager::UpdateEntityStart(const ZLEntity* entity)
+{
+    FillEntityStart(GetEntityRecord(entity), entity);
     RefreshRelatedEvents(entity);
 }
 
 void ZLViewManager::UpdateEntityStop(const ZLEntity* entity)
 {
-    ZLEntityUpdates& record = GetEntityRecord(entity);
-    FillLifespanEnd(entity->GetDestroyPosition(), record.hasStop, record.stopTimestamp);
-    record.stopTimestampChanged = true;
-    record.hasStopChanged = true;
+    FillEntityStop(GetEntityRecord(entity), entity);
     RefreshRelatedEvents(entity);
 }
 
