@@ -10,6 +10,8 @@
 #include <string_view>
 #include <utility>
 
+#include "Library/FMStringUtilities.h"
+
 using FMLibrary::Guid;
 
 namespace {
@@ -200,10 +202,12 @@ void AppendRecordArray(std::string& out, const auto& records)
     out += ']';
 }
 
-// The event records with the display-id-only entries among them, in Guid order.
-void AppendEventRecords(std::string& out, const ZLTimelineUpdates& updates)
+// The event records with the display-id-only entries among them, in Guid order. The step runs
+// after each record with the record's place in the map.
+template <class Records, class AfterRecord>
+void AppendEventRecords(std::string& out, Records& records, const ZLTimelineUpdates& updates,
+                        const AfterRecord& afterRecord)
 {
-    const std::map<Guid, ZLEventUpdates>& records = updates.eventUpdates;
     const auto displayIds = updates.DisplayIdUpdatesToWrite();
     out += '[';
     bool first = true;
@@ -215,7 +219,9 @@ void AppendEventRecords(std::string& out, const ZLTimelineUpdates& updates)
         }
         first = false;
         if (displayId == displayIds.end() || (record != records.end() && record->first < (*displayId)->first)) {
-            (record++)->second.WriteCompact(out);
+            const auto written = record++;
+            written->second.WriteCompact(out);
+            afterRecord(written);
         } else {
             (*displayId)->second.WriteCompact(out, (*displayId)->first);
             ++displayId;
@@ -223,6 +229,83 @@ void AppendEventRecords(std::string& out, const ZLTimelineUpdates& updates)
     }
     out += ']';
 }
+
+// The compact text of the object with the entity and event records written in.
+template <class Records, class AfterRecord>
+void AppendCompactMessage(std::string& out, const Json::Value& object, const ZLTimelineUpdates& updates,
+                          Records& eventRecords, const AfterRecord& afterRecord)
+{
+    const char* const kEntities = "entityUpdates";
+    const char* const kEvents = "eventUpdates";
+    std::vector<std::string> names = object.getMemberNames();
+    names.erase(std::remove_if(names.begin(), names.end(),
+                               [&](const std::string& name) { return name == kEntities || name == kEvents; }),
+                names.end());
+    names.emplace_back(kEntities);
+    names.emplace_back(kEvents);
+    std::sort(names.begin(), names.end());
+    {
+        CompactObject root(out);
+        for (const std::string& name : names) {
+            std::string& member = root.Key(name);
+            if (name == kEntities) {
+                AppendRecordArray(member, updates.entityUpdates);
+            } else if (name == kEvents) {
+                AppendEventRecords(member, eventRecords, updates, afterRecord);
+            } else {
+                std::string written = ZLWriteCompactJson(object[name]);
+                if (!written.empty() && written.back() == '\n') {
+                    written.pop_back();
+                }
+                member += written;
+            }
+        }
+    }
+    out += '\n';
+}
+
+// A long text held as pieces of about 64 KB, each a multiple of three bytes but the last: the
+// allocator serves pieces of that size from the memory that written records gave back, where
+// one growing text would be mapped afresh at every doubling, and the pieces' Base64 texts
+// joined are the whole text's.
+class TextPieces {
+public:
+    // Takes the text written so far, but for up to two bytes, once it makes a piece.
+    void Take(std::string& out)
+    {
+        if (out.size() >= kPieceSize) {
+            TakeWhole(out, out.size() - out.size() % 3);
+        }
+    }
+
+    // Takes the rest of the text.
+    void TakeRest(std::string& out) { TakeWhole(out, out.size()); }
+
+    // The Base64 of the pieces, which go as they are encoded.
+    std::string Base64()
+    {
+        std::string encoded;
+        encoded.reserve((size + 2) / 3 * 4);
+        for (std::string& piece : pieces) {
+            encoded += FMLibrary::Base64Encode(piece);
+            std::string().swap(piece);
+        }
+        return encoded;
+    }
+
+private:
+    static constexpr std::size_t kPieceSize = 64 * 1024;
+
+    void TakeWhole(std::string& out, std::size_t length)
+    {
+        pieces.emplace_back(out, 0, length);
+        out.erase(0, length);
+        size += length;
+    }
+
+    std::vector<std::string> pieces;
+    std::size_t size = 0;
+};
 
 Json::Value EventRecordArray(const ZLTimelineUpdates& updates)
 {
@@ -700,39 +783,26 @@ void ZLTimelineUpdates::ToJson(Json::Value& object) const
 
 std::string ZLTimelineUpdates::ToCompactJson(const Json::Value& object) const
 {
-    const char* const kEntities = "entityUpdates";
-    const char* const kEvents = "eventUpdates";
-    std::vector<std::string> names = object.getMemberNames();
-    names.erase(std::remove_if(names.begin(), names.end(),
-                               [&](const std::string& name) { return name == kEntities || name == kEvents; }),
-                names.end());
-    names.emplace_back(kEntities);
-    names.emplace_back(kEvents);
-    std::sort(names.begin(), names.end());
     std::string out;
     // Growing a message of thousands of records by doubling copies it again and again; but
     // a reservation far above what is written is a fresh mapping on every message, each of
     // its written pages faulted in anew. A few hundred bytes covers a typical record.
     out.reserve(256 * (1 + entityUpdates.size() + eventUpdates.size()) + 128 * displayIdUpdates.size());
-    {
-        CompactObject root(out);
-        for (const std::string& name : names) {
-            std::string& member = root.Key(name);
-            if (name == kEntities) {
-                AppendRecordArray(member, entityUpdates);
-            } else if (name == kEvents) {
-                AppendEventRecords(member, *this);
-            } else {
-                std::string written = ZLWriteCompactJson(object[name]);
-                if (!written.empty() && written.back() == '\n') {
-                    written.pop_back();
-                }
-                member += written;
-            }
-        }
-    }
-    out += '\n';
+    AppendCompactMessage(out, object, *this, eventUpdates, [](auto) {});
     return out;
+}
+
+std::string ZLTimelineUpdates::TakeCompactJsonBase64(const Json::Value& object)
+{
+    TextPieces pieces;
+    std::string out;
+    AppendCompactMessage(out, object, *this, eventUpdates, [&](auto written) {
+        eventUpdates.erase(written);
+        pieces.Take(out);
+    });
+    pieces.TakeRest(out);
+    Clear();
+    return pieces.Base64();
 }
 
 void ZLTimelineUpdates::ToJsonWithoutRecords(Json::Value& object) const

@@ -229,6 +229,10 @@ struct ZLTimelineUpdates {
     // entity and event records written straight in: the bytes ZLWriteCompactJson gives after
     // ToJson, at a fraction of the cost for a large message.
     std::string ToCompactJson(const Json::Value& object) const;
+    // The Base64 of ToCompactJson's text, then Clear. Each event record goes as soon as it is
+    // written and the text is kept in pieces until it is encoded: a large message never holds
+    // its records, its text and its Base64 all at once.
+    std::string TakeCompactJsonBase64(const Json::Value& object);
 };
 
 // Compact JSON with a line feed at the end: the form of every text handed to the page.

@@ -26,11 +26,10 @@ std::string ZLViewManager::BuildUpdatesJson()
         AddDisplayTemplateJson(root, std::string(), 0.0);
     }
     AddTimelineListsJson(root);
-    const std::string text = pending.ToCompactJson(root);
-    pending.Clear();
+    std::string encoded = pending.TakeCompactJsonBase64(root);
     updatePending = false;
     displayTemplateChanged = false;
-    return FMLibrary::Base64Encode(text);
+    return encoded;
 }
 
 std::string ZLViewManager::BuildFullUpdatesJson(const std::string& skin, bool omitCollapsedLanes, bool rewritePaths,

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "Library/FMStringUtilities.h"
 #include "View/ZLTimelineUpdates.h"
 
 using FMLibrary::Guid;
@@ -178,5 +179,33 @@ TEST(ZLTimelineUpdatesTests, DisplayIdEntriesWriteAsTheirRecordsInGuidOrder)
         EXPECT_EQ(straight, Straight(records, extra));
         EXPECT_EQ(ThroughValues(entries, extra), ThroughValues(records, extra));
         EXPECT_EQ(straight, ThroughValues(entries, extra));
+    }
+}
+
+// A message of many pieces, with display-id entries among its records, encodes as its whole
+// text does, whatever the text's length past a multiple of three, and leaves nothing pending.
+TEST(ZLTimelineUpdatesTests, TakenBase64IsTheWholeTextsAndClears)
+{
+    for (const char* name : {"", "a", "ab"}) {
+        ZLTimelineUpdates updates;
+        for (int i = 0; i < 40; ++i) {
+            ZLEventUpdates event = MarkedEvent(kTexts[i % 6], 2);
+            updates.eventUpdates[event.id] = std::move(event);
+            updates.AddDisplayIdUpdate(Guid::NewGuid()).displayId = std::to_string(i);
+        }
+        ZLEntityUpdates entity = MarkedEntity("Ann");
+        updates.entityUpdates[Guid(entity.id)] = std::move(entity);
+        updates.name = name;
+        updates.namePresent = true;
+        Json::Value object(Json::objectValue);
+        updates.ToJsonWithoutRecords(object);
+        const std::string text = updates.ToCompactJson(object);
+        ASSERT_GT(text.size(), 200000u);
+
+        EXPECT_EQ(updates.TakeCompactJsonBase64(object), FMLibrary::Base64Encode(text));
+        EXPECT_TRUE(updates.eventUpdates.empty());
+        EXPECT_TRUE(updates.entityUpdates.empty());
+        EXPECT_TRUE(updates.DisplayIdUpdatesToWrite().empty());
+        EXPECT_FALSE(updates.namePresent);
     }
 }
