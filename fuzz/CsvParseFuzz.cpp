@@ -1,6 +1,7 @@
 // Arbitrary bytes through the CSV tokenizer with both delimiters. A text that parses gives no
 // empty row and no zero byte in a cell, and its rows written back with every cell quoted parse
-// to the same rows; a text that fails says which quoted cell lacked its delimiter.
+// to the same rows; a text that fails says which quoted cell lacked its delimiter or its
+// closing quote.
 #include "Document/Csv/ZLCsvReader.h"
 #include "Library/ErrorReport.h"
 
@@ -42,7 +43,8 @@ void RunWith(const std::string& text, char delimiter)
     ErrorReport error;
     if (!ParseCsvText(text, delimiter, rows, error)) {
         Check(error.code == 6);
-        Check(error.message.rfind("Missing delimiter after field: ", 0) == 0);
+        Check(error.message.rfind("Missing delimiter after field: ", 0) == 0 ||
+              error.message.rfind("Missing closing quote of the field that begins on line ", 0) == 0);
     } else {
         Check(error.code == 0);
     }

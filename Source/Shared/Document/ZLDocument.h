@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "Document/Csv/ZLCsvImportReport.h"
 #include "Document/ZLDocumentRecords.h"
 #include "Library/FMDocument.h"
 #include "Library/FMObserver.h"
@@ -477,6 +478,9 @@ public:
     // missing) and parents, all in one event group: one undo step. The created events end up
     // selected. Nothing without a "Title" and a "Start" column.
     void ImportCsv(const std::string& mapping, bool commaSplit, bool pipeSplit);
+    // What the last import step told: a first step whose file did not read leaves its error
+    // here; a second step leaves its counts and what it left out.
+    const ZLCsvImportReport& GetCsvImportReport() const { return CsvImportReport; }
     // The older fixed-header import of parsed rows (ZLTimeline::ImportCsvRows), in one event group.
     void ImportCsvRows(const std::vector<std::vector<std::string>>& rows, const std::vector<std::string>& columnNames);
     // A case-file export (comma-separated, fixed column names) on the case-file template: each
@@ -704,6 +708,7 @@ protected:
     bool CsvHasHeader = false;
     // The seed of each CSV import's random colours; the clock when empty. Tests fix it.
     std::function<std::uint64_t()> CsvImportSeed;
+    ZLCsvImportReport CsvImportReport;
     std::vector<std::string> PendingDownloadRequests;
     std::int64_t AttachmentSizeLimit = 52428800;
     // Clipboard, paste and duplicate: how deep the pasted children run at the moment.

@@ -44,7 +44,7 @@ void EntityIndex::Add(ZLEntity* entity)
     }
 }
 
-void RelateEntityByName(ZLDocument& document, const std::string& eventId, const std::string& name,
+bool RelateEntityByName(ZLDocument& document, const std::string& eventId, const std::string& name,
                         const ZLRole& role, EntityIndex& entities)
 {
     const ZLEntityType* entityType = role.GetType();
@@ -57,10 +57,11 @@ void RelateEntityByName(ZLDocument& document, const std::string& eventId, const 
     }
     if (entity && entityType && entity->GetEntityType() == entityType) {
         document.AddRelationshipToEntity(eventId, entity->GetId().ToString(), role.GetId().ToString(), 1.0);
-        return;
+        return true;
     }
     std::cout << "Could not add entity/relationship " << name << " for type "
               << (entityType ? entityType->GetName() : std::string()) << "\n";
+    return false;
 }
 
 BatchGuard::BatchGuard(ZLViewManager* viewManager) : viewManager(viewManager)

@@ -32,8 +32,9 @@ private:
 
 // Relates the event to the entity of that name in the role, making the entity in the role's
 // type when there is none. An entity that cannot be made, or is of another type, is reported
-// on the standard output as "Could not add entity/relationship <name> for type <type>".
-void RelateEntityByName(ZLDocument& document, const std::string& eventId, const std::string& name,
+// on the standard output as "Could not add entity/relationship <name> for type <type>" and
+// gives false.
+bool RelateEntityByName(ZLDocument& document, const std::string& eventId, const std::string& name,
                         const ZLRole& role, EntityIndex& entities);
 
 // Holds the view's batch from construction to destruction, so that it ends on every path.

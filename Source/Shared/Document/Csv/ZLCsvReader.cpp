@@ -47,10 +47,16 @@ public:
                 return Fail(error);
             } else if (c == '"' && state != State::Unquoted) {
                 state = State::Quoted;
+                quoteStart = i;
             } else {
                 cell += c;
                 state = State::Unquoted;
             }
+        }
+        // A quote left open would swallow the rest of the file into one cell.
+        if (state == State::Quoted) {
+            return error.Fail(6, "Missing closing quote of the field that begins on line " +
+                                     std::to_string(LineOf(text, quoteStart)));
         }
         if (!cell.empty()) {
             EmitCell();
@@ -87,11 +93,25 @@ private:
 
     bool Fail(ErrorReport& error) { return error.Fail(6, "Missing delimiter after field: " + cell); }
 
+    // The 1-based line of the byte at the offset; CR LF, CR and LF each end a line.
+    static size_t LineOf(std::string_view text, size_t offset)
+    {
+        size_t line = 1;
+        for (size_t i = 0; i < offset; ++i) {
+            if (text[i] == '\n' || (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n'))) {
+                ++line;
+            }
+        }
+        return line;
+    }
+
     const char delimiter;
     ZLCsvRows& rows;
     State state = State::RowStart;
     std::vector<std::string> row;
     std::string cell;
+    // Where the open quoted cell began.
+    size_t quoteStart = 0;
 };
 
 }
@@ -99,6 +119,10 @@ private:
 bool ParseCsvText(std::string_view text, char delimiter, ZLCsvRows& rows, ErrorReport& error)
 {
     rows.clear();
+    // Spreadsheets save "CSV UTF-8" with a byte-order mark, which is no part of the first cell.
+    if (text.starts_with("\xEF\xBB\xBF")) {
+        text.remove_prefix(3);
+    }
     return Tokenizer(delimiter, rows).Run(text, error);
 }
 

@@ -17,11 +17,13 @@ using ZLCsvRows = std::vector<std::vector<std::string>>;
 // not open, 5 when it is not UTF-8; the rows are left as they were in both cases.
 bool ReadCsvFile(const std::string& path, char delimiter, ZLCsvRows& rows, ErrorReport& error);
 
-// Empties the rows, then tokenizes. Blank lines give no row; leading blanks and tabs of a
-// cell are dropped, trailing ones stay; quotes enclose delimiters, line ends and doubled
-// quotes; zero bytes are dropped everywhere. False with code 6 "Missing delimiter after
-// field: " and the quoted cell's text when anything but a line end or the delimiter follows
-// a closing quote; the rows ended before that line stay.
+// Empties the rows, then tokenizes. A leading UTF-8 byte-order mark is dropped; blank lines
+// give no row; leading blanks and tabs of a cell are dropped, trailing ones stay; quotes
+// enclose delimiters, line ends and doubled quotes; zero bytes are dropped everywhere. False
+// with code 6 "Missing delimiter after field: " and the quoted cell's text when anything but a
+// line end or the delimiter follows a closing quote, and with code 6 "Missing closing quote of
+// the field that begins on line <n>" when the text ends inside quotes; the rows ended before
+// the failing line stay.
 bool ParseCsvText(std::string_view text, char delimiter, ZLCsvRows& rows, ErrorReport& error);
 
 // The whole file, unchecked; empty with code 7 when it cannot be read.

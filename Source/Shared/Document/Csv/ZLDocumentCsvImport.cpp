@@ -151,10 +151,10 @@ struct ImportColumns {
     std::vector<std::pair<int, ZLRole*>> roles;
 };
 
+const std::set<std::string> kFixed = {"Title", "Start", "Duration", "End", "Parent", "Color", "Tags", "Links"};
+
 ImportColumns RecogniseColumns(const std::map<size_t, std::string>& assigned, const ZLTemplate& metaTemplate)
 {
-    static const std::set<std::string> kFixed = {"Title", "Start", "Duration", "End",
-                                                 "Parent", "Color", "Tags", "Links"};
     ImportColumns columns;
     for (const auto& [index, option] : assigned) {
         const int column = static_cast<int>(index);
@@ -176,6 +176,39 @@ ImportColumns RecogniseColumns(const std::map<size_t, std::string>& assigned, co
         }
     }
     return columns;
+}
+
+// Names the mapping entries that fill nothing: an option that is no field, property or role,
+// a column the file does not have, and a required field that no entry names.
+void ReportMapping(const std::map<std::string, std::string>& optionColumns, const std::vector<std::string>& firstRow,
+                   bool header, const ZLTemplate& metaTemplate, ZLCsvImportReport& report)
+{
+    // The columns as AssignOptions finds them: header cells by their text, the others by letters.
+    std::set<std::string> named;
+    std::set<std::int64_t> lettered;
+    for (size_t i = 0; i < firstRow.size(); ++i) {
+        if (header && !firstRow[i].empty()) {
+            named.insert(firstRow[i]);
+        } else {
+            lettered.insert(static_cast<std::int64_t>(i));
+        }
+    }
+    for (const auto& [option, column] : optionColumns) {
+        if (option.empty()) {
+            continue;
+        }
+        if (!kFixed.count(option) && option != "Unique ID" && !IsPropertyName(metaTemplate, option) &&
+            !IsRoleName(metaTemplate, option)) {
+            report.OptionUnknown(option);
+        } else if (!named.count(column) && !lettered.count(DecodeColumnName(column))) {
+            report.ColumnMissing(option, column);
+        }
+    }
+    for (const char* required : {"Title", "Start"}) {
+        if (!optionColumns.count(required)) {
+            report.FieldUnmapped(required);
+        }
+    }
 }
 
 // The pieces of a multi-value cell, each without its blanks.
@@ -231,8 +264,8 @@ std::string ZLDocument::ImportCsvFirstModal(const std::string& path, bool comma,
     }
     const char delimiter = comma ? ',' : '\t';
     ZLCsvRows rows;
-    ErrorReport error;
-    if (!ReadCsvFile(path, delimiter, rows, error)) {
+    CsvImportReport = ZLCsvImportReport();
+    if (!ReadCsvFile(path, delimiter, rows, CsvImportReport.error)) {
         return {};
     }
     CsvImportPath = path;
@@ -267,7 +300,7 @@ namespace {
 class CsvImportRun {
 public:
     CsvImportRun(ZLDocument& document, const ZLCsvRows& rows, const ImportColumns& columns, std::string separators,
-                 std::uint64_t seed)
+                 std::uint64_t seed, ZLCsvImportReport& report)
         : document(document),
           timeline(*document.GetTimeline()),
           metaTemplate(*document.GetMetaTemplate()),
@@ -276,7 +309,8 @@ public:
           columns(columns),
           separators(std::move(separators)),
           random(static_cast<std::mt19937::result_type>(seed)),
-          entities(timeline)
+          entities(timeline),
+          report(report)
     {
         const ZLNamedColor* defaultColor = metaTemplate.GetDefaultColor();
         defaultColorName = defaultColor ? defaultColor->GetName() : std::string();
@@ -285,7 +319,7 @@ public:
     void Run(size_t firstRow)
     {
         for (size_t r = firstRow; r < rows.size(); ++r) {
-            ImportRow(rows[r]);
+            ImportRow(rows[r], r + 1);
         }
         ApplyParents();
     }
@@ -314,12 +348,21 @@ private:
         timeline.AddNamedColor(name, FMLibrary::NearestColorName(FMLibrary::FMColor(red, green, blue, 1.0f)));
     }
 
-    std::unique_ptr<ZLRangeSpan> SpanOf(const std::vector<std::string>& row, const ZLRangePosition& start)
+    // A duration or end that does not read, or an end before the start, gives a zero span.
+    std::unique_ptr<ZLRangeSpan> SpanOf(const std::vector<std::string>& row, const ZLRangePosition& start,
+                                        size_t rowNumber)
     {
         if (columns.Of("Duration") >= 0) {
+            const std::string durationText = Cell(row, "Duration");
             bool recognised = false;
-            auto span = axis->ParseSpanChecked(Cell(row, "Duration"), recognised);
-            return recognised && span ? std::move(span) : axis->ParseSpan("0");
+            auto span = axis->ParseSpanChecked(durationText, recognised);
+            if (recognised && span) {
+                return span;
+            }
+            if (!durationText.empty()) {
+                report.CellNotRead(rowNumber, "Duration", durationText);
+            }
+            return axis->ParseSpan("0");
         }
         const std::string endText = Cell(row, "End");
         if (columns.Of("End") >= 0 && !endText.empty()) {
@@ -327,11 +370,12 @@ private:
             if (end && end->GetValue() >= start.GetValue()) {
                 return axis->SpanBetween(&start, end.get());
             }
+            report.CellNotRead(rowNumber, "End", endText, end ? "is before the start" : "");
         }
         return axis->ParseSpan("0");
     }
 
-    void ImportRow(const std::vector<std::string>& row)
+    void ImportRow(const std::vector<std::string>& row, size_t rowNumber)
     {
         std::string colorName = Cell(row, "Color");
         if (colorName.empty()) {
@@ -341,17 +385,24 @@ private:
 
         const std::string title = Cell(row, "Title");
         const std::string startText = Cell(row, "Start");
-        if (title.empty() || startText.empty() || !axis) {
+        if (title.empty()) {
+            report.RowLeftOut(rowNumber, "the title is empty");
             return;
         }
-        std::unique_ptr<ZLRangePosition> start = axis->ParsePosition(startText);
+        if (startText.empty()) {
+            report.RowLeftOut(rowNumber, "the start is empty");
+            return;
+        }
+        std::unique_ptr<ZLRangePosition> start = axis ? axis->ParsePosition(startText) : nullptr;
         if (!start) {
+            report.RowLeftOut(rowNumber, "the start \"" + startText + "\" could not be read");
             return;
         }
-        std::unique_ptr<ZLRangeSpan> span = SpanOf(row, *start);
+        std::unique_ptr<ZLRangeSpan> span = SpanOf(row, *start, rowNumber);
         ZLEvent* event = timeline.CreateEvent(title, colorName, Guid(), false, std::move(start), std::move(span),
                                               Json::Value(), axis, true);
         if (!event) {
+            report.RowLeftOut(rowNumber, "no event could be made of it");
             return;
         }
         const Guid id = event->GetId();
@@ -363,12 +414,12 @@ private:
         }
         const std::string parent = Cell(row, "Parent");
         if (!parent.empty()) {
-            parentTexts[id] = parent;
+            parentTexts[id] = ParentCell{parent, rowNumber};
         }
         const std::string idText = id.ToString();
         AddTags(row, idText);
         SetValues(row, idText);
-        Relate(row, idText);
+        Relate(row, idText, rowNumber);
         AddLinks(row, idText);
     }
 
@@ -393,7 +444,7 @@ private:
         }
     }
 
-    void Relate(const std::vector<std::string>& row, const std::string& idText)
+    void Relate(const std::vector<std::string>& row, const std::string& idText, size_t rowNumber)
     {
         for (const auto& [column, role] : columns.roles) {
             const std::string cell = TrimmedCell(row, column);
@@ -401,7 +452,9 @@ private:
                 continue;
             }
             for (const std::string& name : SplitCell(cell, separators)) {
-                ZLCsvImportSteps::RelateEntityByName(document, idText, name, *role, entities);
+                if (!ZLCsvImportSteps::RelateEntityByName(document, idText, name, *role, entities)) {
+                    report.CellNotRead(rowNumber, role->GetName(), name);
+                }
             }
         }
     }
@@ -423,9 +476,10 @@ private:
     {
         std::map<Guid, Guid> parentOf;
         std::map<Guid, std::vector<const ZLEvent*>> childrenOf;
-        for (const auto& [id, text] : parentTexts) {
-            auto found = keys.find(text);
+        for (const auto& [id, cell] : parentTexts) {
+            auto found = keys.find(cell.text);
             if (found == keys.end()) {
+                report.CellNotRead(cell.row, "Parent", cell.text, "names no event of the file");
                 continue;
             }
             parentOf[id] = found->second;
@@ -470,7 +524,13 @@ private:
     std::vector<Guid> created;
     // Titles and unique ids of the created events; a later event with a key takes it over.
     std::map<std::string, Guid> keys;
-    std::map<Guid, std::string> parentTexts;
+    // A row's Parent cell, kept until every row is made.
+    struct ParentCell {
+        std::string text;
+        size_t row = 0;
+    };
+    std::map<Guid, ParentCell> parentTexts;
+    ZLCsvImportReport& report;
 };
 
 }
@@ -478,6 +538,7 @@ private:
 void ZLDocument::ImportCsv(const std::string& mapping, bool commaSplit, bool pipeSplit)
 {
     auto group = OpenEventGroup();
+    CsvImportReport = ZLCsvImportReport();
     if (!Timeline || !ViewManager || !GetMetaTemplate()) {
         return;
     }
@@ -487,25 +548,29 @@ void ZLDocument::ImportCsv(const std::string& mapping, bool commaSplit, bool pip
     try {
         Json::Value json;
         if (!ParseJsonText(mapping, json)) {
+            CsvImportReport.error.Fail(2, "The column mapping is not valid JSON");
             return;
         }
         const std::map<std::string, std::string> optionColumns = ReadMapping(json);
         ZLCsvRows rows;
-        ErrorReport error;
-        if (ReadCsvFile(CsvImportPath, CsvDelimiter, rows, error) && !rows.empty()) {
+        if (ReadCsvFile(CsvImportPath, CsvDelimiter, rows, CsvImportReport.error) && !rows.empty()) {
+            const size_t firstRow = CsvHasHeader ? 1 : 0;
+            CsvImportReport.rowCount = rows.size() - std::min(firstRow, rows.size());
+            ReportMapping(optionColumns, rows.front(), CsvHasHeader, *GetMetaTemplate(), CsvImportReport);
             const ImportColumns columns =
                 RecogniseColumns(AssignOptions(rows.front(), CsvHasHeader, optionColumns), *GetMetaTemplate());
             if (columns.Of("Title") >= 0 && columns.Of("Start") >= 0) {
                 std::string separators = std::string(commaSplit ? "," : "") + (pipeSplit ? "|" : "");
                 CsvImportRun run(*this, rows, columns, std::move(separators),
-                                 CsvImportSeed ? CsvImportSeed() : ClockSeed());
-                run.Run(CsvHasHeader ? 1 : 0);
+                                 CsvImportSeed ? CsvImportSeed() : ClockSeed(), CsvImportReport);
+                run.Run(firstRow);
                 created = run.Created();
             }
         }
     } catch (const std::exception& exception) {
         std::cout << "Could not import CSV file: " << exception.what() << std::endl;
     }
+    CsvImportReport.importedCount = created.size();
     batch.End();
     ViewManager->SetSelectedEventIds(created);
 }

@@ -227,6 +227,10 @@ public:
     std::string ParseEra(const std::string& leftover, ZLDateParseState& state) const;
     std::string ParseMonthNameDate(const std::string& leftover, ZLDateParseState& state) const;
     std::string ParseNumericDate(const std::string& leftover, ZLDateParseState& state) const;
+    // The year-month form "1068-09" (a year of four or more digits, a hyphen, a month of two)
+    // as the only numbers of the text: that month, at month precision. A number that is no
+    // month of that year ("1914-18") leaves the text to the year stage.
+    std::string ParseYearMonth(const std::string& leftover, ZLDateParseState& state) const;
     std::string CompleteMonthWord(const std::string& leftover, ZLDateParseState& state, const std::string& text,
                                   int cursor) const;
     std::string ParseYear(const std::string& leftover, ZLDateParseState& state) const;

@@ -87,6 +87,9 @@ void ParseAbsolute(const ZLCalendar& calendar, const std::string& text, int curs
     if (!state.found) {
         leftover = calendar.ParseNumericDate(leftover, state);
     }
+    if (!state.found) {
+        leftover = calendar.ParseYearMonth(leftover, state);
+    }
     if (!state.found && completeMonthWords) {
         leftover = calendar.CompleteMonthWord(leftover, state, text, cursor);
     }

@@ -193,6 +193,38 @@ std::string ZLCalendar::ParseNumericDate(const std::string& leftover, ZLDatePars
     return result;
 }
 
+std::string ZLCalendar::ParseYearMonth(const std::string& leftover, ZLDateParseState& state) const
+{
+    std::smatch match;
+    if (!Search(leftover, mPatterns->yearMonth, match)) {
+        return leftover;
+    }
+    // Beside another number the pair may mean something else; the year stage reads it as ever.
+    std::string rest = leftover;
+    Blank(rest, match.position(0), match.length(0));
+    if (std::any_of(rest.begin(), rest.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        return leftover;
+    }
+    const auto& yearDigits = match[static_cast<std::size_t>(mPatterns->yearMonthYearGroup)];
+    const auto& monthDigits = match[static_cast<std::size_t>(mPatterns->yearMonthMonthGroup)];
+    std::int64_t year = 0;
+    std::int32_t month = 0;
+    if (!ReadInt64(yearDigits.str(), year) || !ReadInt32(monthDigits.str(), month) || year <= 0 ||
+        !IsValidDateComponents(state.date.era, year, month, 1, 0, 0, 0)) {
+        return leftover;
+    }
+    state.date.year = year;
+    state.date.month = month;
+    state.date.day = 1;
+    state.yearRange = Range(match.position(0), yearDigits.length());
+    state.monthRange = Range(match.position(0) + yearDigits.length() + 1, monthDigits.length());
+    state.dayRange = ZLDateParseRange();
+    state.date.precision = std::max<int>(state.date.precision, ZLDatePrecisionMonth);
+    state.found = true;
+    state.valid = true;
+    return rest;
+}
+
 std::string ZLCalendar::CompleteMonthWord(const std::string& leftover, ZLDateParseState& state,
                                           const std::string& text, int cursor) const
 {

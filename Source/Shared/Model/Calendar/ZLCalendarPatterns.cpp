@@ -167,6 +167,7 @@ void ZLCalendar::BuildParseRegexes()
     Compile(p.timeHours, R"(\b(\d{1,2})(\d{2})\s?hr?s?\b)", false);
     Compile(p.threeNumbers, R"(\b(\d+)[/.-](\d+)[/.-](\d+)\b)", false);
     Compile(p.numberPair, R"(\b(\d+)([\s,/-]+(\d+))?\b)", false);
+    Compile(p.yearMonth, R"(\b(\d{4,})-(\d{2})\b)", false);
     Compile(p.zeroHourOffset, R"(^\s*([-+])?\s*(\d+)((:(\d{2}))(:(\d{2}))?)?(.\d+)?\s*$)", false);
     Compile(p.dayNumber, R"((\b(d(ay)?)\s*)(-?\d+)\b)", true);
     Compile(p.weekNumber, R"((\b(w(eek|k)?)\s*)(-?\d+))", true);

@@ -36,6 +36,7 @@ struct ZLCalendarParsePatterns {
     std::regex weekdayShortName;   // 24: weekday short name (text-field stepping)
     std::regex weekdayName;        // 25: weekday name (text-field stepping)
     std::regex nonBlankRun;        // 26: a run of non-blank characters
+    std::regex yearMonth;          //     a year of four or more digits, a hyphen, two month digits
 
     // Capture groups read by the parse stages.
     int wholeNumberGroup = 1;
@@ -53,6 +54,8 @@ struct ZLCalendarParsePatterns {
     int threeThirdGroup = 3;
     int pairFirstGroup = 1;
     int pairSecondGroup = 3;
+    int yearMonthYearGroup = 1;
+    int yearMonthMonthGroup = 2;
     int offsetHoursGroup = 2;
     int offsetMinutesGroup = 5;
     int offsetSecondsGroup = 7;

@@ -35,11 +35,13 @@ TEST(CsvReader, TokenizesCellsRowsQuotesAndBlanks)
          {{"a,b\nc \"d\"", "e"}}},
         {"a quote inside an unquoted cell is a byte", "a\"b,c", ',', {{"a\"b", "c"}}},
         {"a quote as the last byte closes the cell", "\"abc\"", ',', {{"abc"}}},
-        {"a text ending inside quotes keeps the rest", "x,\"open\nstill", ',', {{"x", "open\nstill"}}},
         {"blanks before an opening quote are skipped", "  \"q\",r", ',', {{"q", "r"}}},
         {"tab delimiter: tabs separate, blanks are still skipped", "a\t  b\tc\n", '\t', {{"a", "b", "c"}}},
         {"rows keep their lengths", "a,b,c\nd\n", ',', {{"a", "b", "c"}, {"d"}}},
-        {"a byte-order mark stays in the first cell", "\xEF\xBB\xBFid,x", ',', {{"\xEF\xBB\xBFid", "x"}}},
+        {"a leading byte-order mark is dropped", "\xEF\xBB\xBFid,x", ',', {{"id", "x"}}},
+        {"before a quoted first cell too", "\xEF\xBB\xBF\"id\",x", ',', {{"id", "x"}}},
+        {"only the leading one", "\xEF\xBB\xBF\xEF\xBB\xBFid,\xEF\xBB\xBFx", ',',
+         {{"\xEF\xBB\xBFid", "\xEF\xBB\xBFx"}}},
         {"zero bytes never reach a cell", std::string("a\0b,\"c\0\"\0\n", 10), ',', {{"ab", "c"}}},
     };
     for (const ParseCase& c : cases) {
@@ -66,6 +68,31 @@ TEST(CsvReader, AnythingButADelimiterAfterAClosingQuoteFails)
     ErrorReport error;
     EXPECT_FALSE(ParseCsvText("\"x\" ,y", ',', rows, error));
     EXPECT_EQ(error.message, "Missing delimiter after field: x");
+}
+
+TEST(CsvReader, AQuoteLeftOpenFailsNamingTheLineWhereItsCellBegan)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        Rows rows;
+        std::string line;
+    };
+    const std::vector<Case> cases = {
+        {"on the first line", "\"open", {}, "1"},
+        {"after rows, line ends of every kind", "a\r\nb\rc\n\nx,\"open\nstill\n", {{"a"}, {"b"}, {"c"}}, "5"},
+        {"line ends inside earlier quotes count", "\"two\nlines\",y\nz,\"open", {{"two\nlines", "y"}}, "3"},
+        {"a doubled quote does not close it", "\"say \"\"hi\"\"", {}, "1"},
+        {"after a byte-order mark", "\xEF\xBB\xBFok\n\"open", {{"ok"}}, "2"},
+    };
+    for (const Case& c : cases) {
+        Rows rows;
+        ErrorReport error;
+        EXPECT_FALSE(ParseCsvText(c.text, ',', rows, error)) << c.name;
+        EXPECT_EQ(error.code, 6) << c.name;
+        EXPECT_EQ(error.message, "Missing closing quote of the field that begins on line " + c.line) << c.name;
+        EXPECT_EQ(rows, c.rows) << c.name;
+    }
 }
 
 class CsvFileTest : public ::testing::Test {

@@ -414,4 +414,120 @@ TEST_F(CsvImportTest, AnExportedTimelineComesBackWhole)
     }
 }
 
+TEST_F(CsvImportTest, TheReportNamesTheRowsLeftOutTheCellsNotReadAndTheMappingThatFillsNothing)
+{
+    auto document = CsvDocument();
+    {
+        auto group = document->OpenEventGroup();
+        document->GetTimeline()->CreateEntity("Ann", TypeNamed(*document, "Person")->GetId());
+    }
+    testing::internal::CaptureStdout();
+    Import(*document,
+           "Name,When,Until,Where,Boss\n"
+           "Launch,2016-03-04,ongoing,,\n"
+           "Trip,ongoing,,,\n"
+           ",2016-03-05,,,\n"
+           "Stay,   ,,,\n"
+           "Late,2016-03-10,2016-03-01,,\n"
+           "Meet,2016-03-07,,Ann,Nobody\n",
+           {{"Name", "Title"},
+            {"When", "Start"},
+            {"Until", "End"},
+            {"Where", "Place"},
+            {"Boss", "Parent"},
+            {"Kosten", "Cost"},
+            {"Link", "Link"},
+            {"", "Tags"},
+            {"Other", ""}});
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(document->GetTimeline()->GetEvents().size(), 3u) << "rows whose start reads are imported";
+    const ZLCsvImportReport& report = document->GetCsvImportReport();
+    EXPECT_EQ(report.error.code, 0);
+    EXPECT_EQ(report.Summary(), "3 of 6 rows imported");
+    EXPECT_EQ(report.Details(), (std::vector<std::string>{
+                                    "the file has no column \"Kosten\"",
+                                    "the mapping option \"Link\" is no field, property or role",
+                                    "the mapping names no column for \"Tags\"",
+                                    "row 3: the start \"ongoing\" could not be read",
+                                    "row 4: the title is empty",
+                                    "row 5: the start is empty",
+                                    "row 2, End: 'ongoing'",
+                                    "row 6, End: '2016-03-01' is before the start",
+                                    "row 7, Place: 'Ann'",
+                                    "row 7, Parent: 'Nobody' names no event of the file",
+                                }));
+
+    // Without a header the first row is row 1 and data; a mapping without a title says so.
+    Import(*document, "2016-03-04,x\nsoon,y\n", {{"Column A", "Start"}, {"Column B", "Title"}}, false);
+    EXPECT_EQ(document->GetCsvImportReport().Summary(), "1 of 2 rows imported");
+    EXPECT_EQ(document->GetCsvImportReport().Details(),
+              std::vector<std::string>{"row 2: the start \"soon\" could not be read"});
+    Import(*document, "When\n2016-03-04\n", {{"When", "Start"}});
+    EXPECT_EQ(document->GetCsvImportReport().Summary(), "0 of 1 row imported");
+    EXPECT_EQ(document->GetCsvImportReport().Details(), std::vector<std::string>{"no column is mapped to \"Title\""});
+}
+
+TEST_F(CsvImportTest, TheReportNamesTheFirstTwentyOfEachAndCountsTheRest)
+{
+    auto document = CsvDocument();
+    std::string text = "Name,When,Until\n";
+    for (int i = 0; i < 22; ++i) {
+        text += "Gap " + std::to_string(i) + ",,\n";
+    }
+    for (int i = 0; i < 21; ++i) {
+        text += "Run " + std::to_string(i) + ",2016-03-04,never\n";
+    }
+    Import(*document, text, {{"Name", "Title"}, {"When", "Start"}, {"Until", "End"}});
+    const ZLCsvImportReport& report = document->GetCsvImportReport();
+    EXPECT_EQ(report.Summary(), "21 of 43 rows imported");
+    const std::vector<std::string> details = report.Details();
+    ASSERT_EQ(details.size(), 42u);
+    EXPECT_EQ(details[0], "row 2: the start is empty");
+    EXPECT_EQ(details[19], "row 21: the start is empty");
+    EXPECT_EQ(details[20], "and 2 more rows left out");
+    EXPECT_EQ(details[21], "row 24, End: 'never'");
+    EXPECT_EQ(details[40], "row 43, End: 'never'");
+    EXPECT_EQ(details[41], "and 1 more cell not read");
+}
+
+TEST_F(CsvImportTest, SpreadsheetFilesWithAByteOrderMarkAndYearMonthDatesImport)
+{
+    auto document = CsvDocument();
+    Import(*document, "\xEF\xBB\xBFName,When,Until\r\nConquest,1068-09,1068-10\r\nSiege,circa 1367-04,\r\n",
+           {{"Name", "Title"}, {"When", "Start"}, {"Until", "End"}});
+    const ZLCsvImportReport& report = document->GetCsvImportReport();
+    EXPECT_EQ(report.Summary(), "2 of 2 rows imported");
+    EXPECT_TRUE(report.Details().empty());
+    const ZLEvent* conquest = EventTitled(*document, "Conquest");
+    const ZLEvent* siege = EventTitled(*document, "Siege");
+    ASSERT_TRUE(conquest && siege);
+    EXPECT_EQ(DateOf(*document, conquest->GetRangeValue(Axis(*document)->GetId())->GetPosition()),
+              "1068-09-01 00:00:00");
+    EXPECT_EQ(DateOf(*document, conquest->GetRangeValue(Axis(*document)->GetId())->GetEndPosition()),
+              "1068-11-01 00:00:00");
+    EXPECT_EQ(DateOf(*document, siege->GetRangeValue(Axis(*document)->GetId())->GetPosition()),
+              "1367-04-01 00:00:00");
+}
+
+TEST_F(CsvImportTest, AQuoteLeftOpenIsTheFirstStepsErrorAndImportsNothing)
+{
+    auto document = CsvDocument();
+    Import(*document, "Name,When\nA,2016-03-04\n", {{"Name", "Title"}, {"When", "Start"}});
+    ASSERT_EQ(document->GetTimeline()->GetEvents().size(), 1u);
+    const std::string path = WriteFile("open.csv", "Name,When\nB,2016-03-05\n\"C,2016-03-06\nD,2016-03-07\n");
+    EXPECT_EQ(document->ImportCsvFirstModal(path, true, true), "");
+    EXPECT_EQ(document->GetCsvImportReport().error.code, 6);
+    EXPECT_EQ(document->GetCsvImportReport().error.message,
+              "Missing closing quote of the field that begins on line 3");
+
+    // Changed between the steps: the second step reads nothing either, and says why.
+    document->ImportCsvFirstModal(WriteFile("import.csv", "Name,When\nB,2016-03-05\n"), true, true);
+    WriteFile("import.csv", "Name,When\nB,2016-03-05\n\"C,2016-03-06\n");
+    document->ImportCsvSecondModal(MappingText({{"Name", "Title"}, {"When", "Start"}}), false, false);
+    EXPECT_EQ(document->GetTimeline()->GetEvents().size(), 1u);
+    EXPECT_EQ(document->GetCsvImportReport().Summary(), "0 of 0 rows imported");
+    EXPECT_EQ(document->GetCsvImportReport().Details(),
+              std::vector<std::string>{"Missing closing quote of the field that begins on line 3"});
+}
+
 }

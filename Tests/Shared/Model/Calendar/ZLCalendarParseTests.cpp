@@ -118,6 +118,53 @@ TEST_F(ParseTest, AbsoluteDatesInTheDefaultCalendar)
     }
 }
 
+TEST_F(ParseTest, TheYearMonthFormReadsAsThatMonthAndOtherNumberPairsAsBefore)
+{
+    struct Case {
+        const char* text;
+        int era;
+        std::int64_t year;
+        int month, hour, precision;
+        Range monthRange, yearRange;
+        std::vector<Range> unparsed;
+    };
+    const Case cases[] = {
+        {"1068-09", 1, 1068, 9, 0, 3, {5, 2}, {0, 4}, {}},
+        {"circa 1367-04", 1, 1367, 4, 0, 3, {11, 2}, {6, 4}, {{0, 5}}},
+        {"c. 1066-12", 1, 1066, 12, 0, 3, {8, 2}, {3, 4}, {{0, 2}}},
+        {"12345-01", 1, 12345, 1, 0, 3, {6, 2}, {0, 5}, {}},
+        {"1068-09 BC", 0, 1068, 9, 0, 3, {5, 2}, {0, 4}, {}},
+        {"1068-09 14:30", 1, 1068, 9, 14, 7, {5, 2}, {0, 4}, {}},
+        // Not the form: the first number is the year, as it always was.
+        {"1914-18", 1, 1914, 1, 0, 2, kAbsent, {0, 4}, {{4, 3}}},
+        {"1068-00", 1, 1068, 1, 0, 2, kAbsent, {0, 4}, {{4, 3}}},
+        {"886-09", 1, 886, 1, 0, 2, kAbsent, {0, 3}, {{3, 3}}},
+        {"1068-9", 1, 1068, 1, 0, 2, kAbsent, {0, 4}, {{4, 2}}},
+        {"1068/09", 1, 1068, 1, 0, 2, kAbsent, {0, 4}, {{4, 3}}},
+        {"1068 09", 1, 1068, 1, 0, 2, kAbsent, {0, 4}, {{5, 2}}},
+        {"12 1068-09", 1, 12, 1, 0, 2, kAbsent, {0, 2}, {{3, 7}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const ZLDateParseState state = ParseAtEnd(c.text);
+        ASSERT_TRUE(state.valid);
+        EXPECT_EQ(state.date.era, c.era);
+        EXPECT_EQ(state.date.year, c.year);
+        EXPECT_EQ(state.date.month, c.month);
+        EXPECT_EQ(state.date.day, 1);
+        EXPECT_EQ(state.date.hour, c.hour);
+        EXPECT_EQ(state.date.precision, c.precision);
+        EXPECT_EQ(state.monthRange, c.monthRange);
+        EXPECT_EQ(state.yearRange, c.yearRange);
+        EXPECT_EQ(state.dayRange, kAbsent);
+        EXPECT_EQ(state.unparsedRanges, c.unparsed);
+    }
+    bool ok = false;
+    const ZLDate end = calendar->ParseEndDate("circa 1367-04", ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(end.timestamp, calendar->TimestampFromComponents(1, 1367, 5, 1, 0, 0, 0));
+}
+
 TEST_F(ParseTest, BigYearsAreCapped)
 {
     // 4.5 x 10^15 years lie beyond the 64-bit axis: found, read and capped, but no valid date.

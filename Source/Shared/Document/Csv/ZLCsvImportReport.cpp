@@ -1,0 +1,78 @@
+#include "Document/Csv/ZLCsvImportReport.h"
+
+namespace {
+
+std::string Quoted(const std::string& text)
+{
+    return "\"" + text + "\"";
+}
+
+// Keeps the first few lines of a list and counts the rest, so that a file of a million bad
+// rows gives a report of a screen.
+void Note(std::vector<std::string>& lines, std::size_t& more, std::string line)
+{
+    if (lines.size() < ZLCsvImportReport::kNamedAtMost) {
+        lines.push_back(std::move(line));
+    } else {
+        ++more;
+    }
+}
+
+std::string Rest(std::size_t count, const char* what)
+{
+    return "and " + std::to_string(count) + " more " + what;
+}
+
+}
+
+void ZLCsvImportReport::ColumnMissing(const std::string& option, const std::string& column)
+{
+    mappingNotes.push_back(column.empty() ? "the mapping names no column for " + Quoted(option)
+                                          : "the file has no column " + Quoted(column));
+}
+
+void ZLCsvImportReport::OptionUnknown(const std::string& option)
+{
+    mappingNotes.push_back("the mapping option " + Quoted(option) + " is no field, property or role");
+}
+
+void ZLCsvImportReport::FieldUnmapped(const std::string& option)
+{
+    mappingNotes.push_back("no column is mapped to " + Quoted(option));
+}
+
+void ZLCsvImportReport::RowLeftOut(std::size_t row, const std::string& reason)
+{
+    Note(rowsLeftOut, moreRowsLeftOut, "row " + std::to_string(row) + ": " + reason);
+}
+
+void ZLCsvImportReport::CellNotRead(std::size_t row, const std::string& option, const std::string& text,
+                                    const std::string& reason)
+{
+    Note(cellsNotRead, moreCellsNotRead,
+         "row " + std::to_string(row) + ", " + option + ": '" + text + "'" + (reason.empty() ? "" : " " + reason));
+}
+
+std::string ZLCsvImportReport::Summary() const
+{
+    return std::to_string(importedCount) + " of " + std::to_string(rowCount) +
+           (rowCount == 1 ? " row imported" : " rows imported");
+}
+
+std::vector<std::string> ZLCsvImportReport::Details() const
+{
+    std::vector<std::string> lines;
+    if (error.code != 0) {
+        lines.push_back(error.message);
+    }
+    lines.insert(lines.end(), mappingNotes.begin(), mappingNotes.end());
+    lines.insert(lines.end(), rowsLeftOut.begin(), rowsLeftOut.end());
+    if (moreRowsLeftOut > 0) {
+        lines.push_back(Rest(moreRowsLeftOut, moreRowsLeftOut == 1 ? "row left out" : "rows left out"));
+    }
+    lines.insert(lines.end(), cellsNotRead.begin(), cellsNotRead.end());
+    if (moreCellsNotRead > 0) {
+        lines.push_back(Rest(moreCellsNotRead, moreCellsNotRead == 1 ? "cell not read" : "cells not read"));
+    }
+    return lines;
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "Library/ErrorReport.h"
+
+// What the last CSV import of a document did with its file, for the user: the window's
+// closing alert and the program's standard error read the same record. Rows are counted as
+// the file's rows, the first being row 1 (the header row, when there is one), as a
+// spreadsheet numbers them.
+class ZLCsvImportReport {
+public:
+    // Of the rows left out and of the cells not read, only the first this many are named.
+    static constexpr std::size_t kNamedAtMost = 20;
+
+    // Why the file gave no rows at all (the reader's code and message); code 0 when it read.
+    ErrorReport error;
+    // The file's data rows (a header row not counted) and the events they became.
+    std::size_t rowCount = 0;
+    std::size_t importedCount = 0;
+
+    // A mapping entry whose column the file does not have; an empty name is an entry that
+    // names no column.
+    void ColumnMissing(const std::string& option, const std::string& column);
+    // A mapping option that is no field, property or role.
+    void OptionUnknown(const std::string& option);
+    // A field the mapping gives no column, though no event can be made without it.
+    void FieldUnmapped(const std::string& option);
+    // A row that made no event, and why ("the title is empty").
+    void RowLeftOut(std::size_t row, const std::string& reason);
+    // A cell of an imported row that could not be read and was left out of its event; the
+    // reason, when given, follows the cell ("is before the start").
+    void CellNotRead(std::size_t row, const std::string& option, const std::string& text,
+                     const std::string& reason = std::string());
+
+    // "46 of 47 rows imported".
+    std::string Summary() const;
+    // One line for each thing that was left out, the unnamed rest counted; empty when every
+    // row and cell came through.
+    std::vector<std::string> Details() const;
+
+private:
+    std::vector<std::string> mappingNotes;
+    std::vector<std::string> rowsLeftOut;
+    std::size_t moreRowsLeftOut = 0;
+    std::vector<std::string> cellsNotRead;
+    std::size_t moreCellsNotRead = 0;
+};
