@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -8,6 +9,7 @@
 
 class ZLBRGDocument;
 class ZLBRGUndoManager;
+class ZLCsvImportReport;
 class ZLOBJDocumentProtocol;
 struct PlatformError;
 
@@ -341,6 +343,11 @@ public:
     // Imports the file the first step of this document read, through the page's mapping.
     void importCsvSecondModal_commaInternalDelimiter_pipeInternalDelimiter(const std::string& mapping,
                                                                           bool commaSplit, bool pipeSplit);
+    // What the last import step told: the first step's reading error, or the second step's
+    // counts and what it left out.
+    const ZLCsvImportReport& csvImportReport();
+    // How many events the timeline holds, so that a caller can tell what an operation added.
+    std::size_t eventCount();
     void addTodoItem(const std::string& text);
     void editTodoItemWithId_newText(const std::string& todoId, const std::string& text);
     void markTodoItemWithId_complete(const std::string& todoId, bool complete);

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "Bridge/ZLBRGDocument.h"
+#include "Model/ZLTimeline.h"
 
 namespace {
 
@@ -143,6 +144,17 @@ void ZLBRGDocumentBridge::importCsvSecondModal_commaInternalDelimiter_pipeIntern
     const std::string& mapping, bool commaSplit, bool pipeSplit)
 {
     wrappedDoc->ImportCsvSecondModal(mapping, commaSplit, pipeSplit);
+}
+
+const ZLCsvImportReport& ZLBRGDocumentBridge::csvImportReport()
+{
+    return wrappedDoc->GetCsvImportReport();
+}
+
+std::size_t ZLBRGDocumentBridge::eventCount()
+{
+    const ZLTimeline* timeline = wrappedDoc->GetTimeline();
+    return timeline ? timeline->GetEvents().size() : 0;
 }
 
 // ---- To-dos and suggestions ----

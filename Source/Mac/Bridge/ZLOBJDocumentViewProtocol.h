@@ -60,6 +60,8 @@ public:
     virtual void showManageFiltersMenu() {}
     virtual void updateZoomSlider(double unitScale) { (void)unitScale; }
     virtual void importCsvFirstModal_withHeader(bool comma, bool header) { (void)comma, (void)header; }
+    // After the page's second import step: tells the user what the import left out.
+    virtual void showCsvImportReport() {}
     virtual void browseExternalLinkForEvents(const std::string& eventIds) { (void)eventIds; }
     virtual void quicklookExternalLinkGroup_atIndex(const ScriptValue& links, std::int32_t index)
     {

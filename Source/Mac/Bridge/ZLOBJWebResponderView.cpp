@@ -356,8 +356,10 @@ void ZLOBJWebResponder::document_importCsvSecondModalWithJson_commaInternalDelim
     if (auto target = bridge())
         target->importCsvSecondModal_commaInternalDelimiter_pipeInternalDelimiter(
             mappingJson, commaInternalDelimiter, pipeInternalDelimiter);
-    if (auto view = documentView())
+    if (auto view = documentView()) {
         view->resolveExternalLinksForSandbox();
+        view->showCsvImportReport();
+    }
 }
 
 void ZLOBJWebResponder::document_printWithX_y_width_height_unitScale_skin_size_omitCollapsed_adjustPageHeight(

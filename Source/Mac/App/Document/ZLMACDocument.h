@@ -361,6 +361,8 @@ public:
     bool performSelector_withObject(const std::string& action, void* sender) override;
 
     void importClicked(void* sender);
+    // The CSV import's closing alert, when the import left something out or read nothing.
+    void showCsvImportReport() override;
     void attachLocalExternalLinks(void* sender);
     void importLocalImageLinks(void* sender);
     void downloadRemoteLinkedImages(void* sender);

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "Bridge/ZLBRGDocumentBridge.h"
+#include "Document/Csv/ZLCsvImportReport.h"
 #include "Platform/PlatformServices.h"
 #include "Platform/Shell/AlertPresenter.h"
 #include "Platform/Shell/FilePanels.h"
@@ -68,6 +69,25 @@ void ZLMACDocument::importClicked(void*)
         // once it can.
         self->evaluate("window.mainApp.showImportCsvFirstModal();");
     });
+}
+
+void ZLMACDocument::showCsvImportReport()
+{
+    if (!_bridge)
+        return;
+    const ZLCsvImportReport& report = _bridge->csvImportReport();
+    const std::vector<std::string> details = report.Details();
+    if (details.empty() && report.importedCount > 0 && report.importedCount == report.rowCount)
+        return;
+    std::string title = report.Summary() + ".";
+    if (report.error.code != 0)
+        title = "The file could not be read.";
+    else if (report.importedCount == 0)
+        title = "No row of the file became an event.";
+    std::string informativeText;
+    for (const std::string& line : details)
+        informativeText += (informativeText.empty() ? "" : "\n") + line;
+    showMessageDialogWithTitle_informativeText(title, informativeText);
 }
 
 // ---- Linked files ----

@@ -309,6 +309,9 @@ void ZLMACDocument::importCsvFirstModal_withHeader(bool comma, bool header)
     const std::string columns =
         _bridge->importCsvFirstModal_withComma_withHeader(_importCsvFileURL.value_or(std::string()), comma, header);
     webkitShowImportCsvSecondModal(columns);
+    // A file that did not read gets no mapping dialog; the user learns why instead.
+    if (columns.empty())
+        showCsvImportReport();
 }
 
 // ---- Related ----

@@ -1,4 +1,9 @@
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -13,6 +18,7 @@
 #include "App/Program/ZLCliProgram.h"
 #include "App/Program/ZLCliVerb.h"
 #include "Bridge/ZLBRGDocumentBridge.h"
+#include "Document/Csv/ZLCsvImportReport.h"
 #include "Platform/Linux/CliAlerts.h"
 #include "Platform/Linux/CliPage.h"
 #include "Platform/Linux/CliPanels.h"
@@ -45,10 +51,33 @@ bool SaveInPlace(ZLCliSession& session, ZLMACDocument& window)
     return saved;
 }
 
+// Empty when the file can be read; else the system's reason ("No such file or directory").
+std::string WhyUnreadable(const std::string& path)
+{
+    const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (file < 0)
+        return std::strerror(errno);
+    char byte = 0;
+    const bool readable = ::read(file, &byte, 1) >= 0;
+    const int readError = errno;
+    ::close(file);
+    return readable ? std::string() : std::strerror(readError);
+}
+
+// The report's lines, each after "; ", to follow its summary as one message.
+std::string JoinedDetails(const ZLCsvImportReport& report)
+{
+    std::string text;
+    for (const std::string& line : report.Details())
+        text += "; " + line;
+    return text;
+}
+
 // The mapping of CSV columns to event fields, as the page's second import dialog answers it:
 // a list of {"option": field, "header": column}. Without a title and a start no event could
-// be made, so such a mapping is refused before anything changes.
-bool ReadMapping(const std::string& path, std::string& text, std::string& problem)
+// be made, so such a mapping is refused before anything changes. namesHeaders tells whether
+// some entry names a column by a header text rather than by its letters ("Column A").
+bool ReadMapping(const std::string& path, std::string& text, bool& namesHeaders, std::string& problem)
 {
     std::ifstream file(path, std::ios::binary);
     if (!file) {
@@ -74,11 +103,14 @@ bool ReadMapping(const std::string& path, std::string& text, std::string& proble
     }
     bool title = false;
     bool start = false;
+    namesHeaders = false;
     for (const Json::Value& entry : mapping) {
         if (!entry.isObject() || !entry["option"].isString())
             continue;
         title = title || entry["option"].asString() == "Title";
         start = start || entry["option"].asString() == "Start";
+        const Json::Value& header = entry["header"];
+        namesHeaders = namesHeaders || (header.isString() && !header.asString().starts_with("Column "));
     }
     if (!title || !start) {
         problem = "the mapping " + path + " maps no column to \"Title\" and \"Start\"";
@@ -162,19 +194,28 @@ public:
             problem = "no mapping given (--mapping MAP.json)";
             return false;
         }
-        return ReadMapping(m_options.value("--mapping"), m_mapping, problem);
+        return ReadMapping(m_options.value("--mapping"), m_mapping, m_mappingNamesHeaders, problem);
     }
 
     int run(ZLCliSession& session) override
     {
+        const std::string csv = m_options.value("--csv");
+        const std::string unreadable = WhyUnreadable(csv);
+        if (!unreadable.empty()) {
+            session.err() << "zelltimeline: cannot read " << csv << ": " << unreadable << "\n";
+            return 1;
+        }
         std::shared_ptr<ZLMACDocument> window = session.openTimeline(m_options.file);
         if (!window || !window->bridge() || !window->fileURL())
             return 1;
         auto* page = dynamic_cast<CliPage*>(window->webView());
         if (!page)
             return 1;
-        session.progress("Importing " + m_options.value("--csv") + " ...");
-        bool imported = false;
+        session.progress("Importing " + csv + " ...");
+        // The window keeps its bridge for as long as it is open.
+        const std::shared_ptr<ZLBRGDocumentBridge> bridge = window->bridge();
+        const std::size_t eventsBefore = bridge->eventCount();
+        bool mapped = false;
         const bool comma = !m_options.has("--tab");
         const bool header = m_options.has("--header");
         std::weak_ptr<ZLMACDocument> weakWindow = window;
@@ -186,7 +227,7 @@ public:
         const bool splitBars = m_options.has("--split-bars");
         const std::string mapping = m_mapping;
         page->answerDialog("window.mainApp.showImportCsvSecondModal(",
-                           [weakWindow, mapping, splitCommas, splitBars, &imported](const std::string& statement) {
+                           [weakWindow, mapping, splitCommas, splitBars, &mapped](const std::string& statement) {
                                auto window = weakWindow.lock();
                                // The page shows no mapping dialog for a file that did not read.
                                if (!window || !window->bridge()
@@ -195,15 +236,30 @@ public:
                                window->bridge()->importCsvSecondModal_commaInternalDelimiter_pipeInternalDelimiter(
                                    mapping, splitCommas, splitBars);
                                window->resolveExternalLinksForSandbox();
-                               imported = true;
+                               mapped = true;
                            });
-        session.panels().answerOpen({Absolute(m_options.value("--csv"))});
+        session.panels().answerOpen({Absolute(csv)});
         window->importClicked(nullptr);
         session.pump();
-        if (!imported) {
-            session.err() << "zelltimeline: nothing was imported from " << m_options.value("--csv") << "\n";
+        // What the document gained, not whether the dialogs were answered. Without the mapping
+        // dialog the window has already said why the file did not read.
+        const std::size_t eventsAfter = bridge->eventCount();
+        const std::size_t imported = eventsAfter > eventsBefore ? eventsAfter - eventsBefore : 0;
+        const ZLCsvImportReport& report = bridge->csvImportReport();
+        if (imported == 0) {
+            session.err() << "zelltimeline: no row of " << csv << " became an event";
+            if (mapped) {
+                session.err() << JoinedDetails(report);
+                if (!m_options.has("--header") && m_mappingNamesHeaders)
+                    session.err() << "; without --header the columns are named \"Column A\", \"Column B\", ...";
+            }
+            session.err() << "\n";
             return 1;
         }
+        // The summary with the count the timeline shows.
+        ZLCsvImportReport counted = report;
+        counted.importedCount = imported;
+        session.err() << "zelltimeline: " << counted.Summary() << JoinedDetails(report) << "\n";
         if (!SaveInPlace(session, *window))
             return 1;
         session.out() << *window->fileURL() << '\n';
@@ -213,6 +269,7 @@ public:
 private:
     ZLCliOptions m_options;
     std::string m_mapping;
+    bool m_mappingNamesHeaders = false;
 };
 
 // attach-linked FILE: the window's three linked-file commands; then saved in place.

@@ -113,6 +113,51 @@ TEST_F(ZLMACDocumentImportExportTest, ACsvFileIsCheckedForUtf8BeforeThePageSeesI
     EXPECT_EQ(app->alerts().shown().size(), 1u);
 }
 
+TEST_F(ZLMACDocumentImportExportTest, TheImportsClosingAlertNamesWhatItLeftOut)
+{
+    auto window = OpenReady({"Survey"});
+    FakePage& page = Page(window);
+    const std::string mapping = R"([{"header": "Name", "option": "Title"}, {"header": "When", "option": "Start"}])";
+    struct Case {
+        const char* file;
+        std::string text;
+        bool reads;
+        std::string message;
+        std::string informativeText;
+    };
+    const Case cases[] = {
+        {"all.csv", "Name,When\nA,2020\n", true, "", ""},
+        {"partial.csv", "Name,When\nB,2020\nC,ongoing\n,2021\n", true, "1 of 3 rows imported.",
+         "row 3: the start \"ongoing\" could not be read\nrow 4: the title is empty"},
+        {"typo.csv", "Nmae,When\nD,2020\n", true, "No row of the file became an event.",
+         "the file has no column \"Name\""},
+        {"open.csv", "Name,When\n\"E,2020\n", false, "The file could not be read.",
+         "Missing closing quote of the field that begins on line 2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        Write(c.file, c.text);
+        const std::size_t alertsBefore = app->alerts().shown().size();
+        app->panels().answerOpen({PathFor(c.file)});
+        window->importClicked(nullptr);
+        app->pump();
+        EXPECT_TRUE(page.call("importCsvFirstModal", {ScriptValue(1), ScriptValue(true), ScriptValue(true)}));
+        if (c.reads) {
+            EXPECT_TRUE(page.call("importCsvSecondModal",
+                                  {ScriptValue(1), ScriptValue(mapping), ScriptValue(false), ScriptValue(false)}));
+        }
+        app->pump();
+        if (c.message.empty()) {
+            EXPECT_EQ(app->alerts().shown().size(), alertsBefore) << "everything came through: no alert";
+            continue;
+        }
+        ASSERT_EQ(app->alerts().shown().size(), alertsBefore + 1);
+        EXPECT_EQ(app->alerts().shown().back().messageText, c.message);
+        EXPECT_EQ(app->alerts().shown().back().informativeText, c.informativeText);
+        EXPECT_EQ(app->alerts().shown().back().buttons, Names{"OK"});
+    }
+}
+
 TEST_F(ZLMACDocumentImportExportTest, LinkedFileCommandsDoNothingOnTheWelcomeScreen)
 {
     auto welcome = app->newWindow();

@@ -1,0 +1,115 @@
+#include "Mac/App/Program/ZLCliProgramTest.h"
+
+namespace {
+
+using ZellTest::Names;
+using ZellTest::ProgramRun;
+
+// import-csv as a user runs it: what it says, its status and the timeline file afterwards.
+class ZLCliImportCsvTest : public ZellTest::ZLCliEndToEndTest {
+protected:
+    void SetUp() override
+    {
+        ZellTest::ZLCliEndToEndTest::SetUp();
+        timeline = WriteTimeline(Place("import") + "/Plan.zellzip", {"Survey"});
+        Write("map.json", R"([{"option": "Title", "header": "Name"}, {"option": "Start", "header": "When"}])");
+    }
+
+    std::string Write(const std::string& name, const std::string& text)
+    {
+        const std::string path = PathFor("import/" + name);
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+
+    ProgramRun Import(const std::string& csv, const std::string& mapping, Names flags = {"--header"})
+    {
+        Names arguments = {"import-csv", timeline, "--csv", csv, "--mapping", PathFor("import/" + mapping)};
+        arguments.insert(arguments.end(), flags.begin(), flags.end());
+        return Program(arguments);
+    }
+
+    std::string timeline;
+};
+
+TEST_F(ZLCliImportCsvTest, AnImportThatAddsNoEventFailsSaysWhyAndLeavesTheFileAsItWas)
+{
+    Write("number.json", R"([{"option": "Title", "header": 1}, {"option": "Start", "header": "When"}])");
+    struct Case {
+        const char* name;
+        std::string csv;
+        std::string mapping;
+        Names flags;
+        Names reasons;
+    };
+    const Case cases[] = {
+        {"a header the mapping does not name", Write("typo.csv", "Nmae,When\nA,2021-05-01\n"), "map.json",
+         {"--header"}, {"the file has no column \"Name\""}},
+        {"a header that is a number", Write("rows.csv", "Name,When\nA,2021-05-01\n"), "number.json", {"--header"},
+         {"the mapping names no column for \"Title\""}},
+        {"no --header for a mapping of headers", PathFor("import/rows.csv"), "map.json", {},
+         {"the file has no column \"Name\"", "without --header the columns are named \"Column A\", \"Column B\""}},
+        {"a quote left open", Write("open.csv", "Name,When\nA,2021-05-01\n\"B,2021-05-02\n"), "map.json",
+         {"--header"}, {"Missing closing quote of the field that begins on line 3"}},
+        {"no start that reads", Write("someday.csv", "Name,When\nA,someday\n"), "map.json", {"--header"},
+         {"row 2: the start \"someday\" could not be read"}},
+    };
+    const std::string before = ReadText(timeline);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ProgramRun run = Import(c.csv, c.mapping, c.flags);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_NE(run.err.find("zelltimeline: no row of " + c.csv + " became an event"), std::string::npos) << run.err;
+        for (const std::string& reason : c.reasons)
+            EXPECT_NE(run.err.find(reason), std::string::npos) << run.err;
+        EXPECT_EQ(ReadText(timeline), before);
+    }
+    EXPECT_EQ(FolderListing("import"), (Names{"Plan.zellzip", "map.json", "number.json", "open.csv", "rows.csv",
+                                              "someday.csv", "typo.csv"}));
+}
+
+TEST_F(ZLCliImportCsvTest, SomeRowsImportedAreCountedAndWhatWasLeftOutIsNamed)
+{
+    Write("more.json", R"([{"option": "Title", "header": "Name"}, {"option": "Start", "header": "When"},
+                           {"option": "End", "header": "Until"}, {"option": "Duration", "header": "Ende"},
+                           {"option": "Link", "header": "Files"}])");
+    // Saved by a spreadsheet as "CSV UTF-8": a byte-order mark, and dates as historians write them.
+    const std::string csv = Write("history.csv", "\xEF\xBB\xBFName,When,Until,Files\r\n"
+                                                 "Conquest,1068-09,,a.txt\r\n"
+                                                 "Siege,circa 1367-04,ongoing,\r\n"
+                                                 "Later,ongoing,,\r\n");
+    const ProgramRun run = Import(csv, "more.json");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, timeline + "\n");
+    EXPECT_EQ(run.err, "zelltimeline: 2 of 3 rows imported; the file has no column \"Ende\"; the mapping option "
+                       "\"Link\" is no field, property or role; row 4: the start \"ongoing\" could not be read; "
+                       "row 3, End: 'ongoing'\n");
+    EXPECT_EQ(EventTitles(timeline), (Names{"Conquest", "Siege", "Survey"}));
+
+    const ProgramRun all = Import(Write("all.csv", "Name,When\nDawn,2021-05-01\n"), "map.json");
+    EXPECT_EQ(all.status, 0) << all.err;
+    EXPECT_EQ(all.err, "zelltimeline: 1 of 1 row imported\n");
+    EXPECT_EQ(EventTitles(timeline), (Names{"Conquest", "Dawn", "Siege", "Survey"}));
+}
+
+TEST_F(ZLCliImportCsvTest, ACsvFileThatCannotBeReadIsNamedWithTheSystemsReason)
+{
+    const std::string before = ReadText(timeline);
+    struct Case {
+        std::string csv;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {PathFor("import/missing.csv"), "No such file or directory"},
+        {PathFor("import"), "Is a directory"},
+    };
+    for (const Case& c : cases) {
+        const ProgramRun run = Import(c.csv, "map.json");
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, "zelltimeline: cannot read " + c.csv + ": " + c.reason + "\n");
+        EXPECT_EQ(ReadText(timeline), before);
+    }
+}
+
+}
