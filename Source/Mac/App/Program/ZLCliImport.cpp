@@ -201,10 +201,8 @@ public:
     {
         const std::string csv = m_options.value("--csv");
         const std::string unreadable = WhyUnreadable(csv);
-        if (!unreadable.empty()) {
-            session.err() << "zelltimeline: cannot read " << csv << ": " << unreadable << "\n";
-            return 1;
-        }
+        if (!unreadable.empty())
+            return session.fail("cannot read " + csv + ": " + unreadable);
         std::shared_ptr<ZLMACDocument> window = session.openTimeline(m_options.file);
         if (!window || !window->bridge() || !window->fileURL())
             return 1;
@@ -247,19 +245,18 @@ public:
         const std::size_t imported = eventsAfter > eventsBefore ? eventsAfter - eventsBefore : 0;
         const ZLCsvImportReport& report = bridge->csvImportReport();
         if (imported == 0) {
-            session.err() << "zelltimeline: no row of " << csv << " became an event";
+            std::string message = "no row of " + csv + " became an event";
             if (mapped) {
-                session.err() << JoinedDetails(report);
-                if (!m_options.has("--header") && m_mappingNamesHeaders)
-                    session.err() << "; without --header the columns are named \"Column A\", \"Column B\", ...";
+                message += JoinedDetails(report);
+                if (!header && m_mappingNamesHeaders)
+                    message += "; without --header the columns are named \"Column A\", \"Column B\", ...";
             }
-            session.err() << "\n";
-            return 1;
+            return session.fail(message);
         }
         // The summary with the count the timeline shows.
         ZLCsvImportReport counted = report;
         counted.importedCount = imported;
-        session.err() << "zelltimeline: " << counted.Summary() << JoinedDetails(report) << "\n";
+        session.report(counted.Summary() + JoinedDetails(report));
         if (!SaveInPlace(session, *window))
             return 1;
         session.out() << *window->fileURL() << '\n';
