@@ -158,6 +158,7 @@ void ZLMACDocument::openTimelineAtPath(const std::string& path)
     setFileURL(path);
     setFileType(type);
     setFileModificationDate(ModificationDateOfFile(path));
+    setFileSize(SizeOfFile(path));
 
     PlatformError error;
     if (!readFromURL_ofType_error(path, type, &error)) {
@@ -166,6 +167,7 @@ void ZLMACDocument::openTimelineAtPath(const std::string& path)
         setFileURL(std::nullopt);
         setFileType(std::string());
         setFileModificationDate(std::nullopt);
+        setFileSize(std::nullopt);
         presentError(error);
         return;
     }

@@ -167,8 +167,12 @@ public:
             "  \"Links\"      paths of files or web addresses the event links to\n"
             "Any other option that names a property of the timeline's template fills that\n"
             "property; one that names a role relates the event, in that role, to the entities\n"
-            "the cell names (made when missing). An option that names nothing is ignored.\n"
-            "A row without a title, or whose start does not read, is skipped.\n";
+            "the cell names (made when missing). An option that names nothing is ignored.\n\n"
+            "A row without a title, or whose start does not read, is skipped. Standard error\n"
+            "tells how many rows became events and names each row skipped, each cell that\n"
+            "could not be read, each mapped column the file lacks and each option that names\n"
+            "nothing. When no row becomes an event the timeline is left as it was and the\n"
+            "exit status is 1.\n";
         const std::vector<ZLCliTemplateFields> templates = ZLCliShippedTemplateFields();
         if (!templates.empty())
             text += "\nThe shipped templates (zelltimeline new --help) name these:\n";
@@ -346,7 +350,7 @@ public:
         if (left.empty())
             return 0;
         if (!told)
-            session.err() << "zelltimeline: Some files could not be imported and remain as external links.\n";
+            session.report("Some files could not be imported and remain as external links.");
         for (const std::string& path : left)
             session.err() << "  " << path << '\n';
         return 1;

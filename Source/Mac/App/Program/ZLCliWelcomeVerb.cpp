@@ -66,10 +66,8 @@ int ZLCliWelcomeVerb::run(ZLCliSession& session)
 {
     session.pump();
     std::shared_ptr<ZLMACDocument> window = WelcomeWindow(session);
-    if (!window) {
-        session.err() << "zelltimeline: no window to start from\n";
-        return 1;
-    }
+    if (!window)
+        return session.fail("no window to start from");
     const std::vector<std::string> names = offeredNames(session);
     if (std::find(names.begin(), names.end(), chosenName()) == names.end()) {
         return session.fail("no " + kindOfName() + " is named \"" + chosenName() + "\"; "

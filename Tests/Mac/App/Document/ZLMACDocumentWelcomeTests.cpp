@@ -244,6 +244,36 @@ TEST_F(ZLMACDocumentWelcomeTest, AnExampleMarkedAsLicensedShowsItsNoticeInEither
         EXPECT_EQ(delegate.licensedMaterialNoticeForExample(other), std::nullopt) << other;
 }
 
+TEST_F(ZLMACDocumentWelcomeTest, AFileOpenedHereNoticesAnotherWriterEvenWhenTheDateStaysTheSame)
+{
+    const std::string path = WriteTimeline("Plan.zellzip", {"Survey"});
+    std::shared_ptr<ZLMACDocument> window = WelcomeWindow();
+    ASSERT_TRUE(window);
+    window->openTimelineAtPath(path);
+    app->pump();
+    ASSERT_TRUE(window->bridge());
+
+    // Another program rewrites the file with other bytes and puts its date back.
+    const auto date = fs::last_write_time(path);
+    std::ofstream(path, std::ios::trunc) << "another program's work";
+    fs::last_write_time(path, date);
+
+    window->updateChangeCount(PlatformDocument::ChangeDone);
+    const std::size_t before = app->alerts().shown().size();
+    app->alerts().answer(1);
+    bool failed = false;
+    window->saveToURL_ofType_forSaveOperation_completionHandler(
+        path, window->fileType(), PlatformDocument::SaveOperation::Save,
+        [&](const PlatformError* error) { failed = error != nullptr; });
+    app->pump();
+    EXPECT_TRUE(failed);
+    ASSERT_EQ(app->alerts().shown().size(), before + 1);
+    EXPECT_EQ(app->alerts().shown()[before].messageText,
+              "The file has been changed by another application. Save anyway?");
+    std::ifstream file(path);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), "another program's work");
+}
+
 TEST_F(ZLMACDocumentWelcomeTest, AFileThatDoesNotReadLeavesTheWindowWithoutAFile)
 {
     std::ofstream(PathFor("Broken.zellzip")) << "not a package";
