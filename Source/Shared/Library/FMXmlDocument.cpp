@@ -17,26 +17,43 @@ namespace FMLibrary {
 
 namespace {
 
-constexpr std::string_view kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+constexpr std::string_view kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
 
 // The XML library refuses documents whose elements nest this deep (it counts the document
 // itself as one level).
 constexpr int kMaxReadableDepth = TINYXML2_MAX_ELEMENT_DEPTH - 1;
 
 // The deepest nesting of elements in markup our writers make (no self-closing tags; "<"
-// in text and attributes is always escaped). Comments, declarations and processing
-// instructions open nothing.
+// in text and attributes is always escaped). Comments, CDATA sections, declarations and
+// processing instructions open nothing, whatever they hold.
 int MaxElementDepth(std::string_view text)
 {
     int depth = 0;
     int deepest = 0;
     for (size_t at = text.find('<'); at != std::string_view::npos; at = text.find('<', at + 1)) {
-        const char next = at + 1 < text.size() ? text[at + 1] : '\0';
-        if (next == '/') {
+        const std::string_view rest = text.substr(at + 1);
+        if (rest.substr(0, 1) == "/") {
             --depth;
-        } else if (next != '?' && next != '!') {
-            deepest = std::max(deepest, ++depth);
+            continue;
         }
+        std::string_view end;
+        if (rest.substr(0, 3) == "!--") {
+            end = "-->";
+        } else if (rest.substr(0, 8) == "![CDATA[") {
+            end = "]]>";
+        } else if (rest.substr(0, 1) == "?") {
+            end = "?>";
+        } else if (rest.substr(0, 1) == "!") {
+            end = ">";
+        } else {
+            deepest = std::max(deepest, ++depth);
+            continue;
+        }
+        const size_t closing = text.find(end, at + 1);
+        if (closing == std::string_view::npos) {
+            break;
+        }
+        at = closing;
     }
     return deepest;
 }
@@ -115,7 +132,9 @@ std::unique_ptr<FMXmlDocument> FMXmlDocument::Parse(std::string_view text, Error
     // Repair only text that needs it; clean text, the usual case, is parsed in place.
     std::string repaired;
     std::string_view cleaned = text;
+    FMXmlElement::ParsedTexts texts;
     if (XmlTextNeedsRepair(text)) {
+        texts.repaired = true;
         repaired = SanitizeUtf8(text);
         cleaned = repaired;
         if (!IsValidUtf8(cleaned)) {
@@ -140,22 +159,62 @@ std::unique_ptr<FMXmlDocument> FMXmlDocument::Parse(std::string_view text, Error
     }
     // The library resolves entities: named ones give plain characters, and without character
     // references every resolved text is a piece of the clean text, so needs no repair.
-    const bool textsAreClean = cleaned.find("&#") == std::string_view::npos;
-    return Create(FMXmlElement::TakeParsed(*root, textsAreClean));
+    texts.clean = cleaned.find("&#") == std::string_view::npos;
+    auto document = Create(FMXmlElement::TakeParsed(*root, texts));
+    // What stands around the root, but for the declaration the writer makes anew.
+    FMXmlMarkupList* around = &document->m_beforeRoot;
+    for (const tinyxml2::XMLNode* node = parsed.FirstChild(); node; node = node->NextSibling()) {
+        if (node == root) {
+            around = &document->m_afterRoot;
+        } else if (node != parsed.FirstChild() || !node->ToDeclaration()) {
+            around->push_back(FMXmlElement::ParsedMarkup(*node, texts));
+        }
+    }
+    document->m_repaired = texts.repaired;
+    return document;
 }
 
 std::string FMXmlDocument::ToString() const
 {
+    // A line break goes between two pieces of markup, never beside text, which would keep it.
     std::string buffer(kDeclaration);
+    bool textLast = false;
+    const auto append = [&buffer, &textLast](const FMXmlMarkup& piece) {
+        const bool text = piece.kind == FMXmlMarkup::Kind::Text;
+        if (!textLast && !text) {
+            buffer += '\n';
+        }
+        AppendXmlMarkup(buffer, piece, true);
+        textLast = text;
+    };
+    for (const FMXmlMarkup& piece : m_beforeRoot) {
+        append(piece);
+    }
     if (m_root) {
-        m_root->AppendTo(buffer, 0);
+        if (!textLast) {
+            buffer += '\n';
+        }
+        m_root->AppendElement(buffer, 0);
+        textLast = false;
+    }
+    for (const FMXmlMarkup& piece : m_afterRoot) {
+        append(piece);
+    }
+    if (!textLast) {
+        buffer += '\n';
     }
     return buffer;
 }
 
 bool FMXmlDocument::SaveFile(const std::string& path, ErrorReport& error) const
 {
-    const std::string text = ToString();
+    std::string text;
+    return TextToSave(path, text, error) && WriteText(path, text, error);
+}
+
+bool FMXmlDocument::TextToSave(const std::string& path, std::string& text, ErrorReport& error) const
+{
+    text = ToString();
     // What the reader would refuse is not written over a readable file.
     if (MaxElementDepth(text) >= kMaxReadableDepth) {
         error.Fail(7, "XML Document is nested too deeply to be read back: " + path);
@@ -170,6 +229,11 @@ bool FMXmlDocument::SaveFile(const std::string& path, ErrorReport& error) const
         }
         return false;
     }
+    return true;
+}
+
+bool FMXmlDocument::WriteText(const std::string& path, const std::string& text, ErrorReport& error)
+{
     switch (WriteFileSafely(path, text)) {
     case FMSafeWriteResult::Written:
         return true;

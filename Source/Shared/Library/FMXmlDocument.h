@@ -4,14 +4,17 @@
 #include <string>
 #include <string_view>
 
+#include "Library/FMXmlMarkup.h"
+
 struct ErrorReport;
 
 namespace FMLibrary {
 
 class FMXmlElement;
 
-// An XML document: one owned root element. Text is parsed by the XML library and
-// written by the tree itself, after the declaration line.
+// An XML document: one owned root element, and the markup around it (a DOCTYPE, comments,
+// instructions) kept as read. Text is parsed by the XML library and written by the tree
+// itself, after the declaration line.
 class FMXmlDocument {
 public:
     // A root named "Document".
@@ -32,6 +35,10 @@ public:
     // error filled: code 5 for invalid UTF-8, code 1 for a missing declaration or text
     // that does not parse.
     static std::unique_ptr<FMXmlDocument> Parse(std::string_view text, ErrorReport& error);
+    // The reader had to change text to read the document: a control character, broken UTF-8
+    // or a reference to a character XML cannot hold became a replacement character. Written
+    // back, such a document would not be the file that was read.
+    bool WasRepairedWhenRead() const { return m_repaired; }
 
     // The declaration line and the root's text.
     std::string ToString() const;
@@ -42,9 +49,16 @@ public:
     // as it was, when the reader could not give the document back as it is: nested too deep,
     // or holding a control character or broken UTF-8 (the details name the element).
     bool SaveFile(const std::string& path, ErrorReport& error) const;
+    // SaveFile in two steps, for a caller with work between checking and writing: the text
+    // SaveFile would write, false with its error when it would refuse it; then the writing.
+    bool TextToSave(const std::string& path, std::string& text, ErrorReport& error) const;
+    static bool WriteText(const std::string& path, const std::string& text, ErrorReport& error);
 
 private:
     std::unique_ptr<FMXmlElement> m_root;
+    FMXmlMarkupList m_beforeRoot;
+    FMXmlMarkupList m_afterRoot;
+    bool m_repaired = false;
 };
 
 }

@@ -5,6 +5,7 @@
 
 #include <tinyxml2.h>
 
+#include "Library/FMStringUtilities.h"
 #include "Library/FMXmlEscape.h"
 
 namespace FMLibrary {
@@ -16,42 +17,35 @@ FMXmlElement::FMXmlElement(std::string name, OwnedList children) : FMXmlNode(std
 
 namespace {
 
-std::string ParsedText(const char* text, bool clean)
+std::string ParsedText(const char* text, FMXmlElement::ParsedTexts& texts)
 {
-    if (!clean) {
-        return CleanParsedXmlText(text);
+    const std::string_view parsed = text ? std::string_view(text) : std::string_view();
+    if (!texts.clean && XmlTextNeedsRepair(parsed)) {
+        texts.repaired = true;
+        return SanitizeUtf8(parsed);
     }
-    return text ? std::string(text) : std::string();
+    return std::string(parsed);
 }
 
 }
 
-FMXmlElement::FMXmlElement(const tinyxml2::XMLElement& element, bool textsAreClean)
-    : FMXmlNode(ParsedText(element.Name(), textsAreClean))
+// Only resolved text can hold what a character reference made; the other kinds are pieces of
+// the document's own clean bytes.
+FMXmlMarkup FMXmlElement::ParsedMarkup(const tinyxml2::XMLNode& node, ParsedTexts& texts)
 {
-    const tinyxml2::XMLNode* first = element.FirstChild();
-    const bool leadingText = first && first->ToText();
-    if (leadingText) {
-        SetValue(ParsedText(first->Value(), textsAreClean));
-    }
-    // Sized once from the number of nodes (an element holds few that are not elements),
-    // with a leading text left out, so a leaf allocates no list.
-    size_t nodes = 0;
-    for (const tinyxml2::XMLNode* node = first; node; node = node->NextSibling()) {
-        ++nodes;
-    }
-    m_children.reserve(leadingText ? nodes - 1 : nodes);
-    for (const tinyxml2::XMLNode* node = first; node; node = node->NextSibling()) {
-        if (const tinyxml2::XMLElement* child = node->ToElement()) {
-            AddChild(std::make_unique<FMXmlElement>(*child, textsAreClean));
+    if (const tinyxml2::XMLText* text = node.ToText()) {
+        if (text->CData()) {
+            return {FMXmlMarkup::Kind::CData, text->Value()};
         }
+        return {FMXmlMarkup::Kind::Text, ParsedText(text->Value(), texts)};
     }
-    for (const tinyxml2::XMLAttribute* attribute = element.FirstAttribute(); attribute;
-         attribute = attribute->Next()) {
-        auto added = std::make_unique<FMXmlAttribute>(ParsedText(attribute->Name(), textsAreClean));
-        added->SetValue(ParsedText(attribute->Value(), textsAreClean));
-        AddAttribute(std::move(added));
+    if (node.ToComment()) {
+        return {FMXmlMarkup::Kind::Comment, node.Value()};
     }
+    if (node.ToDeclaration()) {
+        return {FMXmlMarkup::Kind::Instruction, node.Value()};
+    }
+    return {FMXmlMarkup::Kind::Declaration, node.Value()};
 }
 
 namespace {
@@ -69,29 +63,64 @@ struct TakenChildrenMark {
 
 }
 
-FMXmlElement::Owned FMXmlElement::TakeParsed(tinyxml2::XMLElement& element, bool textsAreClean)
+FMXmlElement::Kept& FMXmlElement::Keep()
+{
+    if (!m_kept) {
+        m_kept = std::make_unique<Kept>();
+    }
+    return *m_kept;
+}
+
+FMXmlElement::Owned FMXmlElement::TakeParsed(tinyxml2::XMLElement& element, ParsedTexts& texts)
 {
     const TakenChildrenMark mark;
-    auto taken = std::make_unique<FMXmlElement>(ParsedText(element.Name(), textsAreClean));
-    tinyxml2::XMLNode* node = element.FirstChild();
-    if (node && node->ToText()) {
-        taken->SetValue(ParsedText(node->Value(), textsAreClean));
+    auto taken = std::make_unique<FMXmlElement>(ParsedText(element.Name(), texts));
+    // Keeps the markup of the parsed node in the list; gives the next node to read.
+    const auto takeMarkup = [&element, &texts](tinyxml2::XMLNode* node, FMXmlMarkupList& kept) {
+        kept.push_back(ParsedMarkup(*node, texts));
         tinyxml2::XMLNode* next = node->NextSibling();
         element.DeleteChild(node);
-        node = next;
+        return next;
+    };
+    tinyxml2::XMLNode* node = element.FirstChild();
+    if (node && !node->ToElement()) {
+        tinyxml2::XMLNode* next = node->NextSibling();
+        const tinyxml2::XMLText* text = node->ToText();
+        if (text && !text->CData() && !next) {
+            // The usual case: one text, the value.
+            taken->SetValue(ParsedText(node->Value(), texts));
+            element.DeleteChild(node);
+            node = next;
+        } else {
+            // Anything more, or text beside child elements, is kept as read; the value is
+            // still the first piece when that is text.
+            FMXmlMarkupList& content = taken->Keep().content;
+            while (node && !node->ToElement()) {
+                node = takeMarkup(node, content);
+            }
+            if (content.front().AddsText()) {
+                taken->SetValue(content.front().text);
+            }
+        }
     }
     // The parsed tree is far larger than the caches: the next sibling is fetched while this
     // one is read.
     while (node) {
-        tinyxml2::XMLNode* next = node->NextSibling();
-        if (next) {
-            __builtin_prefetch(next);
-        }
         if (tinyxml2::XMLElement* child = node->ToElement()) {
-            t_takenChildren.push_back(TakeParsed(*child, textsAreClean));
+            tinyxml2::XMLNode* next = node->NextSibling();
+            if (next) {
+                __builtin_prefetch(next);
+            }
+            t_takenChildren.push_back(TakeParsed(*child, texts));
+            element.DeleteChild(node);
+            node = next;
+            continue;
         }
-        element.DeleteChild(node);
-        node = next;
+        // Markup after a child element goes with that child.
+        FMXmlMarkupList& after = t_takenChildren.back()->Keep().after;
+        while (node && !node->ToElement()) {
+            node = takeMarkup(node, after);
+        }
     }
     if (t_takenChildren.size() > mark.size) {
         const auto first = t_takenChildren.begin() + static_cast<std::ptrdiff_t>(mark.size);
@@ -103,8 +132,8 @@ FMXmlElement::Owned FMXmlElement::TakeParsed(tinyxml2::XMLElement& element, bool
     }
     for (const tinyxml2::XMLAttribute* attribute = element.FirstAttribute(); attribute;
          attribute = attribute->Next()) {
-        auto added = std::make_unique<FMXmlAttribute>(ParsedText(attribute->Name(), textsAreClean));
-        added->SetValue(ParsedText(attribute->Value(), textsAreClean));
+        auto added = std::make_unique<FMXmlAttribute>(ParsedText(attribute->Name(), texts));
+        added->SetValue(ParsedText(attribute->Value(), texts));
         taken->AddAttribute(std::move(added));
     }
     return taken;
@@ -254,8 +283,13 @@ std::string FMXmlElement::ToString(int indent) const
 
 void FMXmlElement::AppendTo(std::string& buffer, int indent) const
 {
-    const size_t tabs = indent > 0 ? static_cast<size_t>(indent) : 0;
-    buffer.append(tabs, '\t');
+    buffer.append(indent > 0 ? static_cast<size_t>(indent) : 0, '\t');
+    AppendElement(buffer, indent);
+    buffer += '\n';
+}
+
+void FMXmlElement::AppendElement(std::string& buffer, int indent) const
+{
     buffer += '<';
     buffer += GetName();
     for (const auto& attribute : m_attributes) {
@@ -263,17 +297,92 @@ void FMXmlElement::AppendTo(std::string& buffer, int indent) const
         attribute->AppendTo(buffer);
     }
     buffer += '>';
-    AppendEscapedValue(buffer);
+    bool keptLast = AppendContent(buffer);
     if (!m_children.empty()) {
-        buffer += '\n';
+        // The layout's line breaks go only where the file had none to keep: the reader would
+        // join one that touches text to that text.
+        const size_t tabs = indent > 0 ? static_cast<size_t>(indent) : 0;
         for (const auto& child : m_children) {
-            child->AppendTo(buffer, indent + 1);
+            if (!keptLast) {
+                buffer += '\n';
+                buffer.append(tabs + 1, '\t');
+            }
+            child->AppendElement(buffer, indent + 1);
+            keptLast = child->AppendAfter(buffer);
         }
-        buffer.append(tabs, '\t');
+        if (!keptLast) {
+            buffer += '\n';
+            buffer.append(tabs, '\t');
+        }
     }
     buffer += "</";
     buffer += GetName();
-    buffer += ">\n";
+    buffer += '>';
+}
+
+bool FMXmlElement::KeptContentIsValue() const
+{
+    const FMXmlMarkup& first = m_kept->content.front();
+    return first.AddsText() ? GetValue() == first.text : GetValue().empty();
+}
+
+bool FMXmlElement::AppendContent(std::string& buffer) const
+{
+    // Once the value is changed the element is written as its new value alone.
+    if (m_kept && !m_kept->content.empty() && KeptContentIsValue()) {
+        for (const FMXmlMarkup& piece : m_kept->content) {
+            AppendXmlMarkup(buffer, piece);
+        }
+        return true;
+    }
+    AppendEscapedValue(buffer);
+    // An element read with markup around its children keeps its text beside them; one made
+    // here has the layout's line feed after its value.
+    return m_kept && !GetValue().empty();
+}
+
+bool FMXmlElement::AppendAfter(std::string& buffer) const
+{
+    if (!m_kept || m_kept->after.empty()) {
+        return false;
+    }
+    for (const FMXmlMarkup& piece : m_kept->after) {
+        AppendXmlMarkup(buffer, piece);
+    }
+    return true;
+}
+
+void AppendXmlMarkup(std::string& buffer, const FMXmlMarkup& markup, bool outsideRoot)
+{
+    switch (markup.kind) {
+    case FMXmlMarkup::Kind::Text:
+        if (outsideRoot) {
+            buffer += markup.text;
+        } else {
+            AppendXmlTextEscaped(buffer, markup.text);
+        }
+        return;
+    case FMXmlMarkup::Kind::CData:
+        buffer += "<![CDATA[";
+        buffer += markup.text;
+        buffer += "]]>";
+        return;
+    case FMXmlMarkup::Kind::Comment:
+        buffer += "<!--";
+        buffer += markup.text;
+        buffer += "-->";
+        return;
+    case FMXmlMarkup::Kind::Instruction:
+        buffer += "<?";
+        buffer += markup.text;
+        buffer += "?>";
+        return;
+    case FMXmlMarkup::Kind::Declaration:
+        buffer += "<!";
+        buffer += markup.text;
+        buffer += '>';
+        return;
+    }
 }
 
 }

@@ -6,12 +6,14 @@
 #include <vector>
 
 #include "Library/FMXmlAttribute.h"
+#include "Library/FMXmlMarkup.h"
 #include "Library/FMXmlNode.h"
 
 struct ErrorReport;
 
 namespace tinyxml2 {
 class XMLElement;
+class XMLNode;
 }
 
 namespace FMLibrary {
@@ -20,6 +22,12 @@ class FMDataDictionary;
 
 // An element of the XML tree: owns its child elements and attributes, both kept in
 // document order. Names may repeat; look-ups by name take the first match.
+//
+// The value is the element's first child node when that is text. Whatever else a parsed element
+// held (text beside child elements, comments, CDATA sections, instructions) is kept as read and
+// written back in its place, the content before the first child element as long as the value is
+// the one read, so an element nobody changed is written as it was read. What follows a child
+// element travels with that child.
 class FMXmlElement : public FMXmlNode {
 public:
     using Owned = std::unique_ptr<FMXmlElement>;
@@ -28,16 +36,18 @@ public:
 
     using FMXmlNode::FMXmlNode;
     FMXmlElement(std::string name, OwnedList children);
-    // Builds the subtree of a parsed element: the value is its first child node when
-    // that is text; later text, comments and instructions are dropped.
-    // A parser that knows the document's resolved texts need no repair (no character
-    // references in clean text) says so, and the texts are taken as they are.
-    explicit FMXmlElement(const tinyxml2::XMLElement& element, bool textsAreClean = false);
     ~FMXmlElement() override;
 
-    // As the constructor, but frees each parsed node once it is read, while it is still
-    // in the cache, so the parsed document is not walked a second time to free it.
-    static Owned TakeParsed(tinyxml2::XMLElement& element, bool textsAreClean);
+    // How the texts of a parsed document are taken. A parser that knows the document's resolved
+    // texts need no repair (no character references in clean text) says so, and they are taken
+    // as they are; otherwise each is repaired where needed, and the reader learns it was.
+    struct ParsedTexts {
+        bool clean = false;
+        bool repaired = false;
+    };
+    // Builds the subtree of a parsed element, freeing each parsed node once it is read, while
+    // it is still in the cache, so the parsed document is not walked a second time to free it.
+    static Owned TakeParsed(tinyxml2::XMLElement& element, ParsedTexts& texts);
 
     template <typename... Value>
     static Owned Create(std::string name, const Value&... value)
@@ -133,15 +143,39 @@ public:
     std::unique_ptr<FMDataDictionary> GetDataDictionary() const;
     void SetDataDictionary(const FMDataDictionary& dictionary);
 
-    // One tab per level, explicit closing tags, the value right after the opening tag,
-    // a line feed after it only when children follow.
+    // One tab per level, explicit closing tags, the value right after the opening tag, a line
+    // feed after it only when children follow; markup kept as read goes back without a line
+    // break beside its text, which would join it.
     std::string ToString(int indent) const override;
     // Appends the same text to one buffer, so deep trees are not copied per level.
     void AppendTo(std::string& buffer, int indent) const;
 
 private:
+    friend class FMXmlDocument;
+
+    // Markup kept as read: the content before the first child element where it was more than
+    // the one text of the value, and what stood after this element up to the next child
+    // element of its parent (or the parent's end).
+    struct Kept {
+        FMXmlMarkupList content;
+        FMXmlMarkupList after;
+    };
+    Kept& Keep();
+    // A parsed node other than an element, as the tree keeps it.
+    static FMXmlMarkup ParsedMarkup(const tinyxml2::XMLNode& node, ParsedTexts& texts);
+    // The element from its opening to its closing tag, without indentation before or a line
+    // feed after it.
+    void AppendElement(std::string& buffer, int indent) const;
+    // Writes the value, or the kept content while its text is still the value. True when what
+    // it wrote stands as read, with no line break of the layout after it.
+    bool AppendContent(std::string& buffer) const;
+    // Writes the markup kept after the element; true when there was some.
+    bool AppendAfter(std::string& buffer) const;
+    bool KeptContentIsValue() const;
+
     OwnedList m_children;
     AttributeList m_attributes;
+    std::unique_ptr<Kept> m_kept;
 };
 
 }

@@ -73,7 +73,11 @@ bool ZLSyncManager::OpenProject(const std::string& path, ErrorReport& error)
         FinishAttach(path);
         return true;
     }
-    const std::string extension = FMLibrary::GetFileExtension(path);
+    // The extension of the last path element only: a dotted folder above it is no extension.
+    std::string lastElement = path;
+    while (lastElement.size() > 1 && (lastElement.back() == '/' || lastElement.back() == '\\'))
+        lastElement.pop_back();
+    const std::string extension = FMLibrary::GetFileExtension(FMLibrary::GetLastPathComponent(lastElement));
     if (extension == "scriv" || extension == "scrivx") {
         DropProject();
         syncData = nullptr;
@@ -83,6 +87,9 @@ bool ZLSyncManager::OpenProject(const std::string& path, ErrorReport& error)
         return AttachProject(std::move(opened));
     }
     syncData = nullptr;
+    if (extension.empty())
+        return error.Fail(16, "Zell Timeline does not recognise the selected project \"" +
+                                  FMLibrary::GetLastPathComponent(lastElement) + "\", which has no extension.");
     return error.Fail(16, "Zell Timeline does not recognise the selected project file with extension ." + extension +
                               ".");
 }
@@ -108,6 +115,9 @@ bool ZLSyncManager::AttachProject(std::unique_ptr<ZLSyncProject> newProject)
 void ZLSyncManager::FinishAttach(const std::string& path)
 {
     AttachSyncData();
+    linksAtOpen.clear();
+    for (const ZLSyncLink* link : syncData->GetLinks())
+        linksAtOpen.emplace(link->GetItemId(), OpenedLink{link->GetEventId().ToString(), link->GetSyncValues()});
     syncData->SetLastProjectPath(path);
     RebuildFieldMap();
     settingsConfigured = true;
@@ -324,6 +334,34 @@ void ZLSyncManager::ReportSyncError(const std::string& message, bool inProgress)
 {
     if (document)
         document->SyncErrorUpdateRequired(message, inProgress);
+}
+
+void ZLSyncManager::ProjectNotSaved(const std::string& message)
+{
+    bool reverted = false;
+    for (ZLSyncLink* link : syncData ? syncData->GetLinks() : std::vector<ZLSyncLink*>()) {
+        const auto opened = linksAtOpen.find(link->GetItemId());
+        const bool same = opened != linksAtOpen.end() && opened->second.eventId == link->GetEventId().ToString();
+        const std::map<std::string, std::string> wanted = same ? opened->second.values : std::map<std::string, std::string>();
+        if (link->GetSyncValues() == wanted)
+            continue;
+        for (const auto& [key, value] : std::map<std::string, std::string>(link->GetSyncValues())) {
+            if (!wanted.count(key))
+                link->RemoveSyncValue(key);
+        }
+        for (const auto& [key, value] : wanted)
+            link->SetSyncValue(key, value);
+        reverted = true;
+    }
+    if (reverted) {
+        statusesDirty = true;
+        // No undo entry holds these values any more; the timeline must still be saved again.
+        if (document) {
+            document->SetModified();
+            document->SetSyncDataUpdateRequired();
+        }
+    }
+    ReportSyncError(message, false);
 }
 
 void ZLSyncManager::RequestSyncDataUpdate()

@@ -86,6 +86,10 @@ public:
 
     // ---- What an asynchronous project tells the document ----
     void ReportSyncError(const std::string& message, bool inProgress);
+    // The project could not write what the sync gave it: every link's last-synced values go
+    // back to what they were when the project was opened (a link made since loses them), so
+    // that no link claims a value the project never wrote, and the message is reported.
+    void ProjectNotSaved(const std::string& message);
     void RequestSyncDataUpdate();
     void RequestSyncProgressUpdate();
     // Handling an answer in one event group ends with the document's hub.
@@ -223,11 +227,13 @@ public:
     // Into the event through the document's operations, which register their usual undo entries.
     void SetEventValue(ZLEvent* event, const std::string& timelineKey, const std::string& value);
     // Into the item and into the link's last-synced values, each undoable in the sync context;
-    // the inverses restore the earlier (trimmed) value and have every status recomputed.
+    // the inverses restore the earlier value as it was stored (a link value that was absent is
+    // removed again) and have every status recomputed.
     void SetItemValue(ZLSyncItem* item, const std::string& fieldKey, const std::string& value);
     void SetLinkValue(ZLSyncLink* link, const std::string& fieldKey, const std::string& value);
     void RestoreItemValue(const std::string& itemId, const std::string& fieldKey, const std::string& value);
     void RestoreLinkValue(const std::string& itemId, const std::string& fieldKey, const std::string& value);
+    void RemoveLinkValue(const std::string& itemId, const std::string& fieldKey);
     // Each mapped field of one linked pair as its status row's resolution says.
     void WriteValues(ZLEvent* event, ZLSyncItem* item, ZLSyncLink* link);
     // One side wins for every mapped field of the item's link.
@@ -260,8 +266,14 @@ public:
                          const std::map<std::string, std::string>& properties);
 
 private:
+    // SetItemValue, or with the flag the undo's write of a value exactly as it was stored.
+    void WriteItemValue(ZLSyncItem* item, const std::string& fieldKey, const std::string& value, bool exactly);
+    void RegisterLinkValueUndo(const ZLSyncLink& link, const std::string& fieldKey);
     // The event's value of the field as the project would hold it, uncut.
     std::string EventValueFor(ZLEvent* event, const std::string& fieldKey, const std::string& timelineKey);
+    // Whether the project can hold the value in the item's field; a refusal is reported, and
+    // the caller then writes the field neither into the item nor into the link.
+    bool ItemTakesValue(ZLSyncItem* item, const std::string& fieldKey, const std::string& value);
     // The link of the item id with its item and event; null unless all three exist.
     ZLSyncLink* FindLinkedPair(const std::string& itemId, ZLEvent*& event, ZLSyncItem*& item) const;
     // What follows the project's report of a new item made by name.
@@ -286,6 +298,13 @@ private:
     void DropProject();
     // The steps after a project opened: sync data, last path, settings, statuses.
     void FinishAttach(const std::string& path);
+    // What ProjectNotSaved gives back: each link's event and last-synced values, by item id,
+    // as they stood when the project was opened.
+    struct OpenedLink {
+        std::string eventId;
+        std::map<std::string, std::string> values;
+    };
+    std::map<std::string, OpenedLink> linksAtOpen;
     void StoreLastSyncProject(const std::string& path);
     // "Start_" and "End_" with the Guid text of the timeline's date axis; empty without one.
     std::string StartKey() const;

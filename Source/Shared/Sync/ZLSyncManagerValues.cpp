@@ -126,15 +126,25 @@ void ZLSyncManager::SetEventValue(ZLEvent* event, const std::string& timelineKey
 
 void ZLSyncManager::SetItemValue(ZLSyncItem* item, const std::string& fieldKey, const std::string& value)
 {
+    // The project marks itself changed on every write: a value equal but for surrounding
+    // blanks would have the user's project file written again for nothing.
+    WriteItemValue(item, fieldKey, value, false);
+}
+
+void ZLSyncManager::WriteItemValue(ZLSyncItem* item, const std::string& fieldKey, const std::string& value,
+                                   bool exactly)
+{
     if (!project || !item)
         return;
-    RegisterSyncUndo("Sync Value: " + fieldKey,
-                     [this, itemId = item->GetId(), fieldKey, previous = item->GetPropertyValue(fieldKey)] {
-                         RestoreItemValue(itemId, fieldKey, previous);
-                     });
-    // The project marks itself changed on every write: an equal value would have the user's
-    // project file written again for nothing.
-    if (item->GetPropertyValue(fieldKey) == FMLibrary::TrimString(value, "\r\n\t "))
+    // The inverse puts back the value as stored, blanks and all: an undo gives the item back.
+    const auto properties = item->GetProperties();
+    const auto stored = properties.find(fieldKey);
+    const std::string previous = stored == properties.end() ? std::string() : stored->second;
+    RegisterSyncUndo("Sync Value: " + fieldKey, [this, itemId = item->GetId(), fieldKey, previous] {
+        RestoreItemValue(itemId, fieldKey, previous);
+    });
+    if (exactly ? previous == value && (stored != properties.end() || value.empty())
+                : item->GetPropertyValue(fieldKey) == FMLibrary::TrimString(value, "\r\n\t "))
         return;
     project->SetItemProperty(item, fieldKey, value);
 }
@@ -143,7 +153,7 @@ void ZLSyncManager::RestoreItemValue(const std::string& itemId, const std::strin
 {
     if (project) {
         if (ZLSyncItem* item = project->FindItem(itemId)) {
-            SetItemValue(item, fieldKey, value);
+            WriteItemValue(item, fieldKey, value, true);
             project->WriteItemChanges(item);
         }
     }
@@ -154,11 +164,25 @@ void ZLSyncManager::SetLinkValue(ZLSyncLink* link, const std::string& fieldKey, 
 {
     if (!link)
         return;
+    RegisterLinkValueUndo(*link, fieldKey);
+    link->SetSyncValue(fieldKey, value);
+}
+
+void ZLSyncManager::RegisterLinkValueUndo(const ZLSyncLink& link, const std::string& fieldKey)
+{
+    // The inverse puts back the value as stored, blanks and all, or its absence: an undo gives
+    // the timeline back byte for byte.
+    const auto& values = link.GetSyncValues();
+    const auto stored = values.find(fieldKey);
+    if (stored == values.end()) {
+        RegisterSyncUndo("Link Value: " + fieldKey,
+                         [this, itemId = link.GetItemId(), fieldKey] { RemoveLinkValue(itemId, fieldKey); });
+        return;
+    }
     RegisterSyncUndo("Link Value: " + fieldKey,
-                     [this, itemId = link->GetItemId(), fieldKey, previous = link->GetSyncValue(fieldKey)] {
+                     [this, itemId = link.GetItemId(), fieldKey, previous = stored->second] {
                          RestoreLinkValue(itemId, fieldKey, previous);
                      });
-    link->SetSyncValue(fieldKey, value);
 }
 
 void ZLSyncManager::RestoreLinkValue(const std::string& itemId, const std::string& fieldKey, const std::string& value)
@@ -166,6 +190,17 @@ void ZLSyncManager::RestoreLinkValue(const std::string& itemId, const std::strin
     if (project && syncData) {
         if (ZLSyncLink* link = syncData->FindLinkByItemId(project->GetCurrentItemId(itemId)))
             SetLinkValue(link, fieldKey, value);
+    }
+    statusesDirty = true;
+}
+
+void ZLSyncManager::RemoveLinkValue(const std::string& itemId, const std::string& fieldKey)
+{
+    if (project && syncData) {
+        if (ZLSyncLink* link = syncData->FindLinkByItemId(project->GetCurrentItemId(itemId))) {
+            RegisterLinkValueUndo(*link, fieldKey);
+            link->RemoveSyncValue(fieldKey);
+        }
     }
     statusesDirty = true;
 }
@@ -198,6 +233,17 @@ std::string ZLSyncManager::EventValueFor(ZLEvent* event, const std::string& fiel
     return GetEventValueText(event, timelineKey, project->GetFieldType(fieldKey), project->FieldShowsTime(fieldKey), 0);
 }
 
+bool ZLSyncManager::ItemTakesValue(ZLSyncItem* item, const std::string& fieldKey, const std::string& value)
+{
+    // The link's last value may only say what the item holds: a field the item cannot take
+    // keeps all three sides as they are, to be synced once the value changes.
+    const std::string refusal = project->CheckItemValue(item, fieldKey, value);
+    if (refusal.empty())
+        return true;
+    ReportSyncError(refusal, false);
+    return false;
+}
+
 void ZLSyncManager::WriteValues(ZLEvent* event, ZLSyncItem* item, ZLSyncLink* link)
 {
     if (!event || !item || !link || !project)
@@ -224,16 +270,21 @@ void ZLSyncManager::WriteValues(ZLEvent* event, ZLSyncItem* item, ZLSyncLink* li
         const ZLSyncFieldKind kind = FieldKindWith(key, startKey, endKey);
         if (resolution == kMergedResolution && (kind == 8 || kind == 10)) {
             const std::string merged = MergeListValues(link->GetSyncValue(field), eventValue, itemValue);
+            if (!ItemTakesValue(item, field, merged))
+                continue;
             SetEventValue(event, key, merged);
             SetLinkValue(link, field, merged);
             SetItemValue(item, field, merged);
         } else if (resolution == kKeepItemResolution) {
             SetEventValue(event, key, itemValue);
             const std::string written = EventValueFor(event, field, key);
-            if (written != itemValue)
+            if (written != itemValue) {
+                if (!ItemTakesValue(item, field, written))
+                    continue;
                 SetItemValue(item, field, written);
+            }
             SetLinkValue(link, field, written);
-        } else if (resolution == kKeepEventResolution) {
+        } else if (resolution == kKeepEventResolution && ItemTakesValue(item, field, eventValue)) {
             SetItemValue(item, field, eventValue);
             SetLinkValue(link, field, eventValue);
         }
@@ -260,7 +311,7 @@ void ZLSyncManager::WriteValues(ZLEvent* event, ZLSyncItem* item, ZLSyncLink* li
             }
         } else if (!usable || resolution == kKeepEventResolution) {
             for (const DateSide* side : {&start, &end}) {
-                if (!side->mapped)
+                if (!side->mapped || !ItemTakesValue(item, side->field, side->eventValue))
                     continue;
                 SetItemValue(item, side->field, side->eventValue);
                 SetLinkValue(link, side->field, side->eventValue);
@@ -332,8 +383,11 @@ void ZLSyncManager::ApplyProjectValues(ZLEvent* event, ZLSyncItem* item, ZLSyncL
         }
         SetEventValue(event, key, itemValue);
         const std::string written = EventValueFor(event, field, key);
-        if (written != itemValue)
+        if (written != itemValue) {
+            if (!ItemTakesValue(item, field, written))
+                continue;
             SetItemValue(item, field, written);
+        }
         SetLinkValue(link, field, written);
     }
     if (endEntry.first.empty())
@@ -357,6 +411,8 @@ void ZLSyncManager::ApplyTimelineValues(ZLEvent* event, ZLSyncItem* item, ZLSync
         return;
     for (const auto& [field, key] : activeFieldMap) {
         const std::string eventValue = EventValueFor(event, field, key);
+        if (!ItemTakesValue(item, field, eventValue))
+            continue;
         SetItemValue(item, field, eventValue);
         SetLinkValue(link, field, eventValue);
     }

@@ -24,6 +24,11 @@ Json::Value ZLSyncProject::GetProgressJson()
 int ZLSyncProject::GetFieldMaxLength(const std::string&) { return -1; }
 void ZLSyncProject::WriteItemChanges(ZLSyncItem*) {}
 
+std::string ZLSyncProject::CheckItemValue(ZLSyncItem*, const std::string&, const std::string&)
+{
+    return {};
+}
+
 std::string ZLSyncProject::GetFieldDisplayName(const std::string& key)
 {
     auto found = fieldDisplayNames.find(key);

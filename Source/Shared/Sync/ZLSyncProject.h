@@ -119,6 +119,10 @@ public:
     virtual std::string GetItemOpenUrl(ZLSyncItem* item) = 0;
     // 50: the folder that receives items made from events.
     virtual ZLSyncItem* CreateInboxItem() = 0;
+    // Why the project cannot hold the value in the item's field, naming the item; empty when it
+    // can (the default). The sync writes a refused value neither into the item nor into the
+    // link's last-synced values.
+    virtual std::string CheckItemValue(ZLSyncItem* item, const std::string& key, const std::string& value);
 
     bool IsOpen() const { return isOpen; }
     std::string GetName() const { return name; }

@@ -288,6 +288,58 @@ TEST_F(FMXmlDocumentTests, ParsedTreeKeepsFirstTextValuesAndAttributes)
     EXPECT_EQ(root->GetChildCount(), 4u);
 }
 
+TEST_F(FMXmlDocumentTests, MarkupBesideTheValuesAndAroundTheRootIsWrittenBackAsRead)
+{
+    ErrorReport error;
+    auto document = ParseText("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n"
+                              "<!DOCTYPE r SYSTEM \"r.dtd\">\n<!-- by hand -->\n<r>"
+                              "<t>a<!-- note -->b</t><t>x<![CDATA[1<2]]>y</t><t><![CDATA[only]]></t>"
+                              "<t>v<u>w</u>\n tail <!--c--></t><!--end--></r>\n<!-- after -->\n",
+                              error);
+    ASSERT_TRUE(document) << error.message;
+    EXPECT_FALSE(document->WasRepairedWhenRead());
+    const std::vector<FMXmlElement*> texts = document->GetRoot()->GetChildren("t");
+    ASSERT_EQ(texts.size(), 4u);
+    // The value is still the first text; the rest is kept beside it.
+    EXPECT_EQ(texts[0]->GetValue(), "a");
+    EXPECT_EQ(texts[1]->GetValue(), "x");
+    EXPECT_EQ(texts[2]->GetValue(), "only");
+    EXPECT_EQ(texts[3]->GetValue(), "v");
+    EXPECT_EQ(texts[3]->GetChildCount(), 1u);
+    const std::string written = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                "<!DOCTYPE r SYSTEM \"r.dtd\">\n<!-- by hand -->\n<r>\n"
+                                "\t<t>a<!-- note -->b</t>\n"
+                                "\t<t>x<![CDATA[1<2]]>y</t>\n"
+                                "\t<t><![CDATA[only]]></t>\n"
+                                "\t<t>v<u>w</u>\n tail <!--c--></t><!--end--></r>\n<!-- after -->\n";
+    EXPECT_EQ(document->ToString(), written);
+    auto again = ParseText(written, error);
+    ASSERT_TRUE(again) << error.message;
+    EXPECT_EQ(again->ToString(), written);
+
+    // A changed value is written alone; what followed a child stays with it.
+    texts[0]->SetValue("new");
+    texts[3]->SetValue("V");
+    const std::string changed = document->ToString();
+    EXPECT_NE(changed.find("<t>new</t>"), std::string::npos) << changed;
+    EXPECT_NE(changed.find("<t>V<u>w</u>\n tail <!--c--></t>"), std::string::npos) << changed;
+}
+
+TEST_F(FMXmlDocumentTests, TheDocumentTellsWhetherReadingRepairedItsText)
+{
+    for (const std::string& body : {std::string("Caf\xE9"), std::string("A\x0B" "B"), std::string("A&#x1;B"),
+                                     std::string("<!-- \x01 -->")}) {
+        ErrorReport error;
+        auto document = ParseText("<?xml version=\"1.0\"?><r><t>" + body + "</t></r>", error);
+        ASSERT_TRUE(document) << error.message;
+        EXPECT_TRUE(document->WasRepairedWhenRead()) << body;
+    }
+    ErrorReport error;
+    auto clean = ParseText("<?xml version=\"1.0\"?><r a=\"&#13;&#x263A;\"><t>Caf\xC3\xA9 &amp; &#65;</t></r>", error);
+    ASSERT_TRUE(clean) << error.message;
+    EXPECT_FALSE(clean->WasRepairedWhenRead());
+}
+
 TEST_F(FMXmlDocumentTests, CharacterReferencesNeverPutBrokenTextIntoTheTree)
 {
     // Lone surrogates, numbers past U+10FFFF and control characters become U+FFFD.

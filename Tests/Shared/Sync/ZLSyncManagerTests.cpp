@@ -20,9 +20,15 @@ TEST(SyncManagerTest, OpeningRefusesAnEmptyPathAndFilesOfNoProjectKind)
     const Case cases[] = {
         {"", 13, "No sync project selected"},
         {"/p/notes.txt", 16, "Zell Timeline does not recognise the selected project file with extension .txt."},
-        // Letter case counts for the extension, and a missing one leaves two dots.
+        // Letter case counts for the extension; it is that of the last path element alone.
         {"/p/Novel.SCRIV", 16, "Zell Timeline does not recognise the selected project file with extension .SCRIV."},
-        {"/p/notes", 16, "Zell Timeline does not recognise the selected project file with extension .."},
+        {"/p/notes", 16, "Zell Timeline does not recognise the selected project \"notes\", which has no extension."},
+        {"/p/plain/", 16, "Zell Timeline does not recognise the selected project \"plain\", which has no extension."},
+        {"/p/folder.dot/plain", 16,
+         "Zell Timeline does not recognise the selected project \"plain\", which has no extension."},
+        {"/p/folder.dot/notes.txt", 16,
+         "Zell Timeline does not recognise the selected project file with extension .txt."},
+        {"/p/Novel.scriv/", 14, "The selected project no longer exists at that location."},
     };
     for (const Case& c : cases) {
         ErrorReport error;

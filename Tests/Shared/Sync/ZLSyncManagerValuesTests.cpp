@@ -98,6 +98,33 @@ TEST_F(SyncValuesTest, SyncAllWritesMergedTagsAndOneSidedChangesAndOneUndoTakesA
     EXPECT_EQ(LinkOf("1")->GetSyncValue("Title"), "Renamed scene");
 }
 
+TEST_F(SyncValuesTest, UndoGivesBackTheStoredValuesExactlyBlanksAndAbsenceIncluded)
+{
+    Attach({{"Title", "title"}, {"Notes", kNotesId}});
+    ZLEvent* event = Event("Renamed");
+    // A last title with a line break after it, and no last value at all for the notes.
+    FakeSyncItem* item = Linked("1", event, {{"Title", "Scene\n"}});
+    item->SetProperty("Title", "Scene\n");
+    item->SetProperty("Notes", " old \n");
+    Recompute();
+    const std::string savedBefore = SavedJson(*document);
+    const auto propertiesBefore = item->GetProperties();
+
+    document->ChooseTimelineValuesForSyncItems("1");
+    EXPECT_EQ(item->GetTitle(), "Renamed");
+    EXPECT_EQ(LinkOf("1")->GetSyncValue("Title"), "Renamed");
+    EXPECT_EQ(LinkOf("1")->GetSyncValues().count("Notes"), 1u);
+
+    document->Undo();
+    EXPECT_EQ(SavedJson(*document), savedBefore);
+    EXPECT_EQ(LinkOf("1")->GetSyncValues().count("Notes"), 0u);
+    EXPECT_EQ(item->GetProperties(), propertiesBefore);
+    document->Redo();
+    EXPECT_EQ(LinkOf("1")->GetSyncValue("Title"), "Renamed");
+    document->Undo();
+    EXPECT_EQ(SavedJson(*document), savedBefore);
+}
+
 TEST_F(SyncValuesTest, TakingOneSideWritesEveryMappedFieldAsOneUndoStep)
 {
     struct Case {

@@ -50,6 +50,7 @@ public:
     // the key is absent.
     std::string GetSyncValue(const std::string& key) const;
     void SetSyncValue(const std::string& key, const std::string& value) { syncValues[key] = value; }
+    void RemoveSyncValue(const std::string& key) { syncValues.erase(key); }
 
     const std::string& GetLastItemName() const { return lastItemName; }
     void SetLastItemName(const std::string& text) { lastItemName = text; }

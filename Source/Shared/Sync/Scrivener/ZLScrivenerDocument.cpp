@@ -256,10 +256,8 @@ bool ZLScrivenerDocument::WriteOwnFields(ZLScrivenerProject* project)
     if (Changed("Synopsis")) {
         const std::string& synopsis = properties.at("Synopsis");
         // A new item without a synopsis gets no folder made for nothing.
-        if (!(writeAll && synopsis.empty())) {
-            project->EnsureItemFolder(this);
-            project->WriteSynopsis(this, synopsis);
-        }
+        if (!(writeAll && synopsis.empty()))
+            project->QueueSynopsis(this, synopsis);
     }
 
     const bool status = Changed("Status");

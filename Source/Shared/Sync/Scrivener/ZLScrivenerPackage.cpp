@@ -32,6 +32,12 @@ bool PathEntryExists(const std::string& path)
     return lstat(path.c_str(), &info) == 0;
 }
 
+bool IsLink(const std::string& path)
+{
+    struct stat info;
+    return lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
 bool CreateExclusiveFile(const std::string& path, std::string_view bytes)
 {
     const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
@@ -50,7 +56,9 @@ bool CreateExclusiveFile(const std::string& path, std::string_view bytes)
     if (written == bytes.size() && closed)
         return true;
     // A half-written file is still ours: take it away rather than leave a lock nobody owns.
+    const int failure = errno;
     unlink(path.c_str());
+    errno = failure;
     return false;
 }
 
@@ -145,22 +153,28 @@ bool ReadPlainFile(const std::string& path, std::string& bytes)
 FileStamp StampOf(const std::string& path)
 {
     struct stat info;
-    if (stat(path.c_str(), &info) != 0)
+    if (lstat(path.c_str(), &info) != 0)
         return {};
     return {static_cast<std::int64_t>(info.st_size),
             static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
 }
 
-bool WriteBackup(const std::string& projectFile, const std::string& backup)
+BackupResult WriteBackup(const std::string& projectFile, const std::string& backup)
 {
+    struct stat info;
+    const bool occupied = lstat(backup.c_str(), &info) == 0;
+    // A folder (or a pipe, a device) there is someone's, and is never removed.
+    if (occupied && !S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode))
+        return BackupResult::Skipped;
     std::string bytes;
     bool opened = false;
     if (!FMLibrary::ReadRegularFile(projectFile, bytes, opened))
-        return false;
-    // Whatever sits at the backup's place goes first, so a link there is dropped, not followed.
-    if (PathEntryExists(backup) && !gFileSystemDelegate->RemoveFile(backup))
-        return false;
-    return FMLibrary::WriteFileSafely(backup, bytes) == FMLibrary::FMSafeWriteResult::Written;
+        return BackupResult::Failed;
+    // The old backup goes first, so a link there is dropped, not followed.
+    if (occupied && unlink(backup.c_str()) != 0)
+        return BackupResult::Failed;
+    return FMLibrary::WriteFileSafely(backup, bytes) == FMLibrary::FMSafeWriteResult::Written ? BackupResult::Written
+                                                                                              : BackupResult::Failed;
 }
 
 }

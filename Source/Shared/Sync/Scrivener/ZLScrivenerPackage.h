@@ -15,9 +15,12 @@ bool IsGuidText(std::string_view text);
 
 // Whether anything, a dangling link included, sits at the path; links are not followed.
 bool PathEntryExists(const std::string& path);
+// Whether a symbolic link sits at the path.
+bool IsLink(const std::string& path);
 
 // Creates the file in one step, refusing anything already there (a link included), and
-// writes the bytes. False, with nothing left behind, when the file could not be made whole.
+// writes the bytes. False, with nothing left behind and errno telling why, when the file could
+// not be made whole.
 bool CreateExclusiveFile(const std::string& path, std::string_view bytes);
 
 // How a path below the package stands, walked component by component without following
@@ -46,7 +49,8 @@ private:
 // Reads a whole regular file that is no link; false, with bytes empty, for anything else.
 bool ReadPlainFile(const std::string& path, std::string& bytes);
 
-// Size and modification time of a file, to tell whether another program wrote it.
+// Size and modification time of a file, to tell whether another program wrote it. A link is
+// stamped as itself, so one put in the file's place never passes for the file.
 struct FileStamp {
     std::int64_t size = -1;
     std::int64_t modified = -1;
@@ -54,9 +58,11 @@ struct FileStamp {
 };
 FileStamp StampOf(const std::string& path);
 
-// Replaces the backup with the project file's current bytes through the safe-save path; a
-// link at the backup's place is removed, never written through. False when the copy failed.
-bool WriteBackup(const std::string& projectFile, const std::string& backup);
+// Replaces the backup with the project file's current bytes through the safe-save path. Only a
+// file or a link at the backup's place is removed (a link is never written through); anything
+// else there, a folder say, is left alone and no backup is written.
+enum class BackupResult { Written, Skipped, Failed };
+BackupResult WriteBackup(const std::string& projectFile, const std::string& backup);
 
 }
 

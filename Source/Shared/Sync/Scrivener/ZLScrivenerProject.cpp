@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -19,6 +21,7 @@
 #include "Library/FMStringUtilities.h"
 #include "Library/FMXmlDocument.h"
 #include "Library/FMXmlElement.h"
+#include "Library/FMXmlEscape.h"
 #include "Library/Guid.h"
 #include "Library/ZLApplicationDelegate.h"
 #include "Library/ZLFileSystemDelegate.h"
@@ -50,6 +53,24 @@ const char* const kProjectCorrupt =
 const char* const kProjectInvalid =
     "The selected project does not appear to be a valid Scrivener 2.0 project.<br />If the problem persists, "
     "please open and close the project in Scrivener.";
+// Why no lock could be taken, when another application's lock is not the reason.
+const char* const kNoFilesFolder =
+    "The selected project has no Files folder, so it cannot be synced.<br />Please try opening the project with "
+    "Scrivener to resolve the issue.";
+const char* const kLinkedFilesFolder =
+    "The selected project's Files folder is a link to another place, which the sync does not write through.<br />"
+    "Please try opening the project with Scrivener to resolve the issue.";
+// Why a save wrote nothing.
+const char* const kChangedElsewhere =
+    "Another application changed the project file after it was opened; its changes were kept.";
+const char* const kUnkeepableText =
+    "The project file holds text that cannot be kept (a control character or broken UTF-8), so it was not "
+    "written back.";
+const char* const kNoFilesFolderToWrite = "The project's Files folder is missing or is a link.";
+const char* const kBackupFailed = "The backup of the project file could not be written.";
+const char* const kBackupSkipped =
+    "The project file was saved without a backup: something other than a file stands at Files/binder.autosave.";
+const char* const kUnholdable = "a control character or broken UTF-8, which the project file cannot hold";
 
 std::string Join(const std::string& folder, std::string_view relative)
 {
@@ -154,11 +175,17 @@ bool ZLScrivenerProject::Open(const std::string& projectPath, ErrorReport& error
         return false;
     if (!gFileSystemDelegate->FileExists(scrivxPath))
         return error.Fail(14, kProjectGone);
+    // Saving through a link would write wherever it leads, outside the package.
+    if (Package::IsLink(scrivxPath)) {
+        error.Fail(17, kProjectCorrupt);
+        error.details.push_back("The project file " + scrivxPath + " is a link to another file.");
+        return false;
+    }
 
     lockFilePath = Join(path, Layout::kLockFile);
     ZLScrivenerFileAccess access(path);
-    if (!WriteLockFile())
-        return error.Fail(15, kProjectLocked);
+    if (const std::string problem = LockProblem(); !problem.empty())
+        return error.Fail(15, problem);
 
     savedStamp = Package::StampOf(scrivxPath);
     ErrorReport loadError;
@@ -303,18 +330,33 @@ bool ZLScrivenerProject::Refresh()
 ZLScrivenerProject::SaveResult ZLScrivenerProject::SaveIfChanged()
 {
     if (!xmlDocument || !rootElement || !ownBlockElement)
-        return SaveResult::Failed;
+        return Refuse("The project is not open.");
     ZLScrivenerFileAccess access(path);
+    // In memory only: the synopses wait for the checks below.
     for (ZLSyncItem* item : rootItems)
         item->UpdateXmlElement(this);
     if (tables.TakeChanged())
         changed = true;
-    if (!changed)
+    if (!changed && queuedSynopses.empty()) {
+        saveFailure.clear();
         return SaveResult::Unchanged;
-    // Another program wrote the file since we read or wrote it: its work is not overwritten.
+    }
+    // Another program wrote the file since we read or wrote it, or put something in its place:
+    // its work is not overwritten, and nothing else of the project is written either.
     if (Package::StampOf(scrivxPath) != savedStamp)
+        return Refuse(kChangedElsewhere);
+    const SaveResult result = changed ? WriteProjectFile() : SaveResult::Unchanged;
+    if (result == SaveResult::Failed || !WriteQueuedSynopses())
         return SaveResult::Failed;
+    saveFailure.clear();
+    return result;
+}
 
+ZLScrivenerProject::SaveResult ZLScrivenerProject::WriteProjectFile()
+{
+    // Written back, the repaired text would replace what the user's file holds.
+    if (xmlDocument->WasRepairedWhenRead())
+        return Refuse(kUnkeepableText);
     const std::string now = FMLibrary::DateTimeStamp().ToString();
     ownBlockElement->GetOrAddChild(Layout::kLastSyncDateElement)->SetValue(now);
     rootElement->GetOrAddAttribute(Layout::kModIdAttribute)->SetValue(FMLibrary::Guid::NewGuidString());
@@ -322,18 +364,55 @@ ZLScrivenerProject::SaveResult ZLScrivenerProject::SaveIfChanged()
     rootElement->GetOrAddAttribute(Layout::kCreatorAttribute)->SetValue(gApplicationDelegate->GetAppNameAndVersion());
     rootElement->GetOrAddAttribute(Layout::kModifiedAttribute)->SetValue(now);
     rootElement->GetOrAddAttribute(Layout::kDeviceAttribute)->SetValue(gApplicationDelegate->GetHostName());
+    std::string text;
+    ErrorReport textError;
+    if (!xmlDocument->TextToSave(scrivxPath, text, textError))
+        return Refuse(textError.message);
 
-    // The backup of the file as it stands comes first; without it the file is not replaced.
-    // Its folder must be the package's own (a link at the backup itself is replaced).
-    if (Package::InspectBelow(path, Layout::kFilesFolder) != Package::EntryState::Present ||
-        !Package::WriteBackup(scrivxPath, Join(path, Layout::kBinderBackup)))
-        return SaveResult::Failed;
+    // The backup of the file as it stands comes first, only now that the file will be written;
+    // without it the file is not replaced. Its folder must be the package's own.
+    if (Package::InspectBelow(path, Layout::kFilesFolder) != Package::EntryState::Present)
+        return Refuse(kNoFilesFolderToWrite);
+    switch (Package::WriteBackup(scrivxPath, Join(path, Layout::kBinderBackup))) {
+    case Package::BackupResult::Failed:
+        return Refuse(kBackupFailed);
+    case Package::BackupResult::Skipped:
+        if (gApplicationDelegate)
+            gApplicationDelegate->Log(kBackupSkipped);
+        break;
+    case Package::BackupResult::Written:
+        break;
+    }
     ErrorReport writeError;
-    if (!xmlDocument->SaveFile(scrivxPath, writeError))
-        return SaveResult::Failed;
+    if (!FMLibrary::FMXmlDocument::WriteText(scrivxPath, text, writeError))
+        return Refuse(writeError.message);
     changed = false;
     savedStamp = Package::StampOf(scrivxPath);
     return SaveResult::Written;
+}
+
+bool ZLScrivenerProject::WriteQueuedSynopses()
+{
+    while (!queuedSynopses.empty()) {
+        const auto [id, text] = *queuedSynopses.begin();
+        // An item deleted meanwhile has no synopsis left to write.
+        if (ZLSyncItem* item = FindItem(id)) {
+            EnsureItemFolder(item);
+            if (!WriteSynopsisFile(*item, text)) {
+                Refuse("The synopsis of the item \"" + FMLibrary::SanitizeUtf8(item->GetTitle()) +
+                       "\" could not be written.");
+                return false;
+            }
+        }
+        queuedSynopses.erase(queuedSynopses.begin());
+    }
+    return true;
+}
+
+ZLScrivenerProject::SaveResult ZLScrivenerProject::Refuse(std::string reason)
+{
+    saveFailure = std::move(reason);
+    return SaveResult::Failed;
 }
 
 bool ZLScrivenerProject::Save()
@@ -346,12 +425,21 @@ void ZLScrivenerProject::Close()
     if (!lockWritten)
         return;
     if (SaveIfChanged() == SaveResult::Failed) {
+        const std::string message = std::string(kSaveFailedMessage) + "<br />" + saveFailure;
         if (gApplicationDelegate)
-            gApplicationDelegate->Log(kSaveFailedMessage);
+            gApplicationDelegate->Log(message);
         if (manager)
-            manager->ReportSyncError(kSaveFailedMessage, false);
+            manager->ProjectNotSaved(message);
     }
     RemoveLockFile();
+}
+
+void ZLScrivenerProject::ReportRefusal(const std::string& message) const
+{
+    if (gApplicationDelegate)
+        gApplicationDelegate->Log(message);
+    if (manager)
+        manager->ReportSyncError(message, false);
 }
 
 bool ZLScrivenerProject::LockFileExists() const
@@ -361,16 +449,31 @@ bool ZLScrivenerProject::LockFileExists() const
 
 bool ZLScrivenerProject::WriteLockFile()
 {
+    return LockProblem().empty();
+}
+
+std::string ZLScrivenerProject::LockProblem()
+{
     if (lockFilePath.empty() || LockFileExists())
-        return false;
+        return kProjectLocked;
     ZLScrivenerFileAccess access(path);
     // A "Files" folder that links out of the package gets no lock written through it.
-    if (Package::InspectBelow(path, Layout::kFilesFolder) != Package::EntryState::Present)
-        return false;
-    if (!Package::CreateExclusiveFile(lockFilePath, Layout::kLockFileText))
-        return false;
+    switch (Package::InspectBelow(path, Layout::kFilesFolder)) {
+    case Package::EntryState::Missing:
+        return kNoFilesFolder;
+    case Package::EntryState::Linked:
+        return kLinkedFilesFolder;
+    case Package::EntryState::Present:
+        break;
+    }
+    if (!Package::CreateExclusiveFile(lockFilePath, Layout::kLockFileText)) {
+        if (errno == EEXIST)
+            return kProjectLocked;
+        return "The selected project cannot be written to (" + std::string(std::strerror(errno)) +
+               "), so it cannot be synced.<br />Please make sure the project is not read-only.";
+    }
     lockWritten = true;
-    return true;
+    return {};
 }
 
 void ZLScrivenerProject::RemoveLockFile()
@@ -546,16 +649,29 @@ void ZLScrivenerProject::WriteSynopsis(ZLSyncItem* item, const std::string& text
     if (!item || path.empty())
         return;
     ZLScrivenerFileAccess access(path);
-    const std::string file = SynopsisFile(*item, true);
+    WriteSynopsisFile(*item, text);
+}
+
+bool ZLScrivenerProject::WriteSynopsisFile(const ZLSyncItem& item, const std::string& text)
+{
+    const std::string file = SynopsisFile(item, true);
+    // An item whose id names no place in the package has no synopsis file to write.
     if (file.empty())
-        return;
+        return true;
     const Package::EntryState state = Package::InspectBelow(path, file);
     // An empty synopsis empties the file that holds one and makes none where there is none.
-    if (state == Package::EntryState::Linked || (state == Package::EntryState::Missing && text.empty()))
-        return;
-    if (state == Package::EntryState::Present && !gFileSystemDelegate->IsRegularFile(Join(path, file)))
-        return;
-    FMLibrary::WriteFileSafely(Join(path, file), text);
+    if (state == Package::EntryState::Missing && text.empty())
+        return true;
+    if (state == Package::EntryState::Linked ||
+        (state == Package::EntryState::Present && !gFileSystemDelegate->IsRegularFile(Join(path, file))))
+        return false;
+    return FMLibrary::WriteFileSafely(Join(path, file), text) == FMLibrary::FMSafeWriteResult::Written;
+}
+
+void ZLScrivenerProject::QueueSynopsis(ZLSyncItem* item, const std::string& text)
+{
+    if (item)
+        queuedSynopses[item->GetId()] = text;
 }
 
 // ---- Binder operations -------------------------------------------------------------------
@@ -632,6 +748,10 @@ void ZLScrivenerProject::SetItemTitle(ZLSyncItem* item, const std::string& itemT
     // The same title again is no change: an untouched project is never written.
     if (!item || (item->GetTitle() == itemTitle && item->GetProperties().count("Title")))
         return;
+    if (const std::string refusal = CheckItemValue(item, "Title", itemTitle); !refusal.empty()) {
+        ReportRefusal(refusal);
+        return;
+    }
     item->SetTitle(itemTitle);
     MarkChanged();
 }
@@ -644,8 +764,24 @@ void ZLScrivenerProject::SetItemProperty(ZLSyncItem* item, const std::string& ke
     const auto found = properties.find(key);
     if (found != properties.end() && found->second == value)
         return;
+    if (const std::string refusal = CheckItemValue(item, key, value); !refusal.empty()) {
+        ReportRefusal(refusal);
+        return;
+    }
     item->SetProperty(key, value);
     MarkChanged();
+}
+
+std::string ZLScrivenerProject::CheckItemValue(ZLSyncItem* item, const std::string& key, const std::string& value)
+{
+    // The project file would refuse the whole save for it; the synopsis file would hold bytes
+    // Scrivener cannot read.
+    if (!FMLibrary::XmlTextNeedsRepair(value))
+        return {};
+    const std::string field = GetFieldDisplayName(key).empty() ? key : GetFieldDisplayName(key);
+    const std::string itemName = item ? "the item \"" + FMLibrary::SanitizeUtf8(item->GetTitle()) + "\"" : "a new item";
+    return "The " + FMLibrary::SanitizeUtf8(field) + " of " + itemName + " was not written: it holds " + kUnholdable +
+           ".";
 }
 
 int ZLScrivenerProject::NextBinderId()
@@ -722,10 +858,18 @@ void ZLScrivenerProject::CreateItemAt(const PropertyMap& properties, const std::
 {
     if (!binderElement)
         return;
+    // A value the project file cannot hold is left out of the new item, with a report.
+    PropertyMap holdable;
+    for (const auto& [key, value] : properties) {
+        if (const std::string refusal = CheckItemValue(nullptr, key, value); !refusal.empty())
+            ReportRefusal(refusal);
+        else
+            holdable[key] = value;
+    }
     auto element = FMXmlElement::Create(Layout::kBinderItemElement);
     const int number = NextBinderId();
     const std::string id = FMLibrary::Guid::NewGuidString();
-    std::unique_ptr<ZLScrivenerDocument> item = ZLScrivenerDocument::Create(id, number, properties, element.get());
+    std::unique_ptr<ZLScrivenerDocument> item = ZLScrivenerDocument::Create(id, number, holdable, element.get());
     item->SetType("document");
     itemsById[id] = item.get();
     InsertItem(std::move(item), std::move(element), parentId, index);
@@ -988,6 +1132,8 @@ std::unique_ptr<ZLSyncSettings> ZLScrivenerProject::CreateSettingsFromJson(const
             std::string projectField;
             if (value == kNewCustomField) {
                 projectField = CreateCustomField(JsonText(row, "displayName"), JsonInt(row, "type"));
+                if (projectField.empty())
+                    continue;
             } else {
                 projectField = value;
                 const auto titled = [&value](const ZLScrivenerCustomField& field) { return field.title == value; };
@@ -1009,6 +1155,11 @@ std::string ZLScrivenerProject::CreateCustomField(const std::string& displayName
 {
     if (!rootElement)
         return {};
+    if (FMLibrary::XmlTextNeedsRepair(displayName)) {
+        ReportRefusal("The custom field \"" + FMLibrary::SanitizeUtf8(displayName) + "\" was not made: its name holds " +
+                      kUnholdable + ".");
+        return {};
+    }
     FMXmlElement* settings = rootElement->GetOrAddChild(Layout::kCustomMetaDataSettingsElement);
     std::string base = "zell" + displayName;
     base.erase(std::remove(base.begin(), base.end(), ' '), base.end());

@@ -18,8 +18,9 @@ class FMXmlElement;
 
 // A Scrivener project on disk: a ".scriv" package with one ".scrivx" project file. While open
 // the project holds its own lock file in the package and keeps the project file in memory;
-// every sync change edits that copy, and Save writes it back through the safe-save path, only
-// when something changed and only when no other program wrote the file meanwhile.
+// every sync change edits that copy (synopses wait beside it), and Save writes it back through
+// the safe-save path, only when something changed, and all or nothing: only when no other
+// program wrote the file meanwhile and the file read could be given back as it was.
 class ZLScrivenerProject : public ZLSyncProject {
 public:
     // The project opened at the path, or null with the report saying why.
@@ -35,7 +36,8 @@ public:
     bool Refresh() override;
     // True when the project file was written.
     bool Save() override;
-    // Saves and gives up the lock; a failed save is reported to the manager.
+    // Saves and gives up the lock; a failed save is reported to the manager, which takes back
+    // what the sync counted as written.
     void Close() override;
 
     bool WriteLockFile();
@@ -73,13 +75,18 @@ public:
     std::string GetSynopsisPath(ZLSyncItem* item, bool lookInOldPlace);
     std::string ReadSynopsis(ZLSyncItem* item);
     void WriteSynopsis(ZLSyncItem* item, const std::string& text);
+    // The synopsis is written (its folder made) by the next save that writes the project.
+    void QueueSynopsis(ZLSyncItem* item, const std::string& text);
 
     // Binder items, field options and settings: the parts other than opening and saving.
     std::unique_ptr<ZLSyncSettings> CreateDefaultSettings() override;
     int GetProjectKind() override { return 0; }
     std::string GetProjectTypeName() override { return "Scrivener"; }
+    // A value the project file cannot hold (a control character, broken UTF-8) is refused for
+    // that item and reported; the item keeps its value.
     void SetItemTitle(ZLSyncItem* item, const std::string& itemTitle) override;
     void SetItemProperty(ZLSyncItem* item, const std::string& key, const std::string& value) override;
+    std::string CheckItemValue(ZLSyncItem* item, const std::string& key, const std::string& value) override;
     void RestoreItem(const std::string& id, int binderId, const std::string& parentId, int index,
                      const std::string& type, const PropertyMap& properties) override;
     void CreateItemAt(const PropertyMap& properties, const std::string& parentId, int index,
@@ -123,12 +130,21 @@ public:
     // A new custom metadata field for a timeline field (display name, field kind); its id.
     std::string CreateCustomField(const std::string& displayName, int kind);
 
-    // The message Close reports when the project could not be written back.
+    // The message Close reports when the project could not be written back, before the reason.
     static constexpr const char* kSaveFailedMessage = "The selected project could not be saved.";
+    // Why the last save wrote nothing; empty after one that succeeded.
+    const std::string& GetSaveFailure() const { return saveFailure; }
 
 private:
     enum class SaveResult { Written, Unchanged, Failed };
     SaveResult SaveIfChanged();
+    // The steps of a save once the in-memory file is up to date.
+    SaveResult WriteProjectFile();
+    bool WriteQueuedSynopses();
+    SaveResult Refuse(std::string reason);
+    void ReportRefusal(const std::string& message) const;
+    // Why no lock could be written; empty when it was.
+    std::string LockProblem();
     // Steps of Open after the project file was chosen.
     bool LocateProjectFile(const std::string& projectPath, ErrorReport& error);
     void ReadOwnBlock();
@@ -144,6 +160,8 @@ private:
     // when the item's id cannot name one inside it.
     std::string ItemFolder(const ZLSyncItem& item) const;
     std::string SynopsisFile(const ZLSyncItem& item, bool lookInOldPlace) const;
+    // False when the synopsis has a place but could not be written there.
+    bool WriteSynopsisFile(const ZLSyncItem& item, const std::string& text);
     // InspectBelow for a folder, answered from the listing of the item folders while the
     // binder is read.
     ZLScrivenerPackage::EntryState InspectFolder(const std::string& folder) const;
@@ -168,7 +186,10 @@ private:
     const ZLScrivenerPackage::FolderListing* itemFolders = nullptr;
 
     // Save bookkeeping: whether the in-memory file was edited since it was read or written,
-    // and the project file's size and time as last read or written.
+    // the project file's size and time as last read or written, the synopses waiting for the
+    // next save (item id to text) and why the last save failed.
     bool changed = false;
     ZLScrivenerPackage::FileStamp savedStamp;
+    std::map<std::string, std::string> queuedSynopses;
+    std::string saveFailure;
 };
