@@ -1,7 +1,9 @@
 // Arbitrary bytes as the ".scrivx" of a fresh package, opened as a Scrivener project. What
-// opens takes one change, writes a synopsis for every item, saves, closes and opens again
-// with the same id and the change. Whatever the bytes, no file appears outside the package
-// and no lock is left after Close or a refused open.
+// opens takes a few edits (a label, a synopsis for every item, a title made of the input's
+// first bytes), maybe sees its file written by another program (the input's last byte odd),
+// saves, closes and opens again with the same id and the change. Whatever the bytes, no file
+// appears outside the package, no lock is left after Close or a refused open, and a save the
+// project refuses leaves every byte of the package as it was.
 #include "FuzzInput.h"
 
 #include "Library/ErrorReport.h"
@@ -9,9 +11,12 @@
 #include "Sync/ZLSyncItem.h"
 
 #include <cstddef>
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <string>
 #include <system_error>
 
@@ -44,6 +49,26 @@ void CheckNothingEscaped()
     Check(!fs::exists(fs::symlink_status(kPackage + "/Files/user.lock", error)));
 }
 
+// Every entry below the package: file bytes, a link's target, or a mark for a folder.
+std::map<std::string, std::string> PackageSnapshot()
+{
+    std::map<std::string, std::string> entries;
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(kPackage, error); !error && it != fs::recursive_directory_iterator();
+         it.increment(error)) {
+        const std::string name = it->path().string();
+        if (it->is_symlink(error))
+            entries[name] = "link -> " + fs::read_symlink(it->path(), error).string();
+        else if (it->is_directory(error))
+            entries[name] = "<folder>";
+        else {
+            std::ifstream file(it->path(), std::ios::binary);
+            entries[name] = std::string(std::istreambuf_iterator<char>(file), {});
+        }
+    }
+    return entries;
+}
+
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -73,15 +98,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const int label = project->GetLabelId("Fuzz label", true);
     for (const auto& [id, item] : project->GetItemsById()) {
-        project->EnsureItemFolder(item);
-        project->WriteSynopsis(item, "synopsis");
+        project->SetItemProperty(item, "Synopsis", "synopsis");
         project->ReadSynopsis(item);
     }
+    if (!project->GetRootItems().empty())
+        project->SetItemTitle(project->GetRootItems().front(),
+                              std::string(reinterpret_cast<const char*>(data), std::min<std::size_t>(size, 12)));
+    if (size > 0 && data[size - 1] % 2 == 1)
+        std::ofstream(kPackage + "/Novel.scrivx", std::ios::binary | std::ios::app) << "\n";
+    auto before = PackageSnapshot();
     const bool saved = project->Save();
+    const bool refused = !project->GetSaveFailure().empty();
     const std::string uniqueId = project->GetUniqueId();
     project->Close();
     project.reset();
     CheckNothingEscaped();
+    if (refused) {
+        before.erase(kPackage + "/Files/user.lock");
+        Check(PackageSnapshot() == before);
+    }
     if (!saved)
         return 0;
 

@@ -341,38 +341,37 @@ ZLScrivenerProject::SaveResult ZLScrivenerProject::SaveIfChanged()
         saveFailure.clear();
         return SaveResult::Unchanged;
     }
-    // Another program wrote the file since we read or wrote it, or put something in its place:
-    // its work is not overwritten, and nothing else of the project is written either.
+    // Everything that could refuse the save is checked before anything is written, so a
+    // refused save leaves the package as it was. Another program wrote the file since we read
+    // or wrote it, or put something in its place: its work is not overwritten.
     if (Package::StampOf(scrivxPath) != savedStamp)
         return Refuse(kChangedElsewhere);
-    const SaveResult result = changed ? WriteProjectFile() : SaveResult::Unchanged;
-    if (result == SaveResult::Failed || !WriteQueuedSynopses())
-        return SaveResult::Failed;
-    saveFailure.clear();
-    return result;
-}
-
-ZLScrivenerProject::SaveResult ZLScrivenerProject::WriteProjectFile()
-{
-    // Written back, the repaired text would replace what the user's file holds.
-    if (xmlDocument->WasRepairedWhenRead())
-        return Refuse(kUnkeepableText);
-    const std::string now = FMLibrary::DateTimeStamp().ToString();
-    ownBlockElement->GetOrAddChild(Layout::kLastSyncDateElement)->SetValue(now);
-    rootElement->GetOrAddAttribute(Layout::kModIdAttribute)->SetValue(FMLibrary::Guid::NewGuidString());
-    rootElement->GetOrAddAttribute(Layout::kVersionAttribute)->SetValue(VersionText(formatVersion));
-    rootElement->GetOrAddAttribute(Layout::kCreatorAttribute)->SetValue(gApplicationDelegate->GetAppNameAndVersion());
-    rootElement->GetOrAddAttribute(Layout::kModifiedAttribute)->SetValue(now);
-    rootElement->GetOrAddAttribute(Layout::kDeviceAttribute)->SetValue(gApplicationDelegate->GetHostName());
     std::string text;
-    ErrorReport textError;
-    if (!xmlDocument->TextToSave(scrivxPath, text, textError))
-        return Refuse(textError.message);
+    if (changed && !ProjectFileText(text))
+        return SaveResult::Failed;
+    for (const auto& [id, synopsis] : queuedSynopses) {
+        const ZLSyncItem* item = FindItem(id);
+        std::string file;
+        if (item && !SynopsisPlace(*item, synopsis, file))
+            return Refuse(SynopsisRefusal(*item));
+    }
 
-    // The backup of the file as it stands comes first, only now that the file will be written;
-    // without it the file is not replaced. Its folder must be the package's own.
-    if (Package::InspectBelow(path, Layout::kFilesFolder) != Package::EntryState::Present)
-        return Refuse(kNoFilesFolderToWrite);
+    for (auto queued = queuedSynopses.begin(); queued != queuedSynopses.end(); queued = queuedSynopses.erase(queued)) {
+        // An item deleted meanwhile has no synopsis left to write.
+        ZLSyncItem* item = FindItem(queued->first);
+        std::string file;
+        if (!item || !SynopsisPlace(*item, queued->second, file) || file.empty())
+            continue;
+        EnsureItemFolder(item);
+        if (FMLibrary::WriteFileSafely(Join(path, file), queued->second) != FMLibrary::FMSafeWriteResult::Written)
+            return Refuse(SynopsisRefusal(*item));
+    }
+    if (!changed) {
+        saveFailure.clear();
+        return SaveResult::Unchanged;
+    }
+    // The backup of the file as it stands comes first, only now that the file is written;
+    // without it the file is not replaced.
     switch (Package::WriteBackup(scrivxPath, Join(path, Layout::kBinderBackup))) {
     case Package::BackupResult::Failed:
         return Refuse(kBackupFailed);
@@ -388,25 +387,40 @@ ZLScrivenerProject::SaveResult ZLScrivenerProject::WriteProjectFile()
         return Refuse(writeError.message);
     changed = false;
     savedStamp = Package::StampOf(scrivxPath);
+    saveFailure.clear();
     return SaveResult::Written;
 }
 
-bool ZLScrivenerProject::WriteQueuedSynopses()
+bool ZLScrivenerProject::ProjectFileText(std::string& text)
 {
-    while (!queuedSynopses.empty()) {
-        const auto [id, text] = *queuedSynopses.begin();
-        // An item deleted meanwhile has no synopsis left to write.
-        if (ZLSyncItem* item = FindItem(id)) {
-            EnsureItemFolder(item);
-            if (!WriteSynopsisFile(*item, text)) {
-                Refuse("The synopsis of the item \"" + FMLibrary::SanitizeUtf8(item->GetTitle()) +
-                       "\" could not be written.");
-                return false;
-            }
-        }
-        queuedSynopses.erase(queuedSynopses.begin());
+    // Written back, the repaired text would replace what the user's file holds.
+    if (xmlDocument->WasRepairedWhenRead()) {
+        Refuse(kUnkeepableText);
+        return false;
+    }
+    // The backup goes into the package's own Files folder.
+    if (Package::InspectBelow(path, Layout::kFilesFolder) != Package::EntryState::Present) {
+        Refuse(kNoFilesFolderToWrite);
+        return false;
+    }
+    const std::string now = FMLibrary::DateTimeStamp().ToString();
+    ownBlockElement->GetOrAddChild(Layout::kLastSyncDateElement)->SetValue(now);
+    rootElement->GetOrAddAttribute(Layout::kModIdAttribute)->SetValue(FMLibrary::Guid::NewGuidString());
+    rootElement->GetOrAddAttribute(Layout::kVersionAttribute)->SetValue(VersionText(formatVersion));
+    rootElement->GetOrAddAttribute(Layout::kCreatorAttribute)->SetValue(gApplicationDelegate->GetAppNameAndVersion());
+    rootElement->GetOrAddAttribute(Layout::kModifiedAttribute)->SetValue(now);
+    rootElement->GetOrAddAttribute(Layout::kDeviceAttribute)->SetValue(gApplicationDelegate->GetHostName());
+    ErrorReport textError;
+    if (!xmlDocument->TextToSave(scrivxPath, text, textError)) {
+        Refuse(textError.message);
+        return false;
     }
     return true;
+}
+
+std::string ZLScrivenerProject::SynopsisRefusal(const ZLSyncItem& item)
+{
+    return "The synopsis of the item \"" + FMLibrary::SanitizeUtf8(item.GetTitle()) + "\" could not be written.";
 }
 
 ZLScrivenerProject::SaveResult ZLScrivenerProject::Refuse(std::string reason)
@@ -649,23 +663,25 @@ void ZLScrivenerProject::WriteSynopsis(ZLSyncItem* item, const std::string& text
     if (!item || path.empty())
         return;
     ZLScrivenerFileAccess access(path);
-    WriteSynopsisFile(*item, text);
+    std::string file;
+    if (SynopsisPlace(*item, text, file) && !file.empty())
+        FMLibrary::WriteFileSafely(Join(path, file), text);
 }
 
-bool ZLScrivenerProject::WriteSynopsisFile(const ZLSyncItem& item, const std::string& text)
+bool ZLScrivenerProject::SynopsisPlace(const ZLSyncItem& item, const std::string& text, std::string& file) const
 {
-    const std::string file = SynopsisFile(item, true);
+    file = SynopsisFile(item, true);
     // An item whose id names no place in the package has no synopsis file to write.
     if (file.empty())
         return true;
     const Package::EntryState state = Package::InspectBelow(path, file);
     // An empty synopsis empties the file that holds one and makes none where there is none.
-    if (state == Package::EntryState::Missing && text.empty())
+    if (state == Package::EntryState::Missing && text.empty()) {
+        file.clear();
         return true;
-    if (state == Package::EntryState::Linked ||
-        (state == Package::EntryState::Present && !gFileSystemDelegate->IsRegularFile(Join(path, file))))
-        return false;
-    return FMLibrary::WriteFileSafely(Join(path, file), text) == FMLibrary::FMSafeWriteResult::Written;
+    }
+    return state != Package::EntryState::Linked &&
+           (state != Package::EntryState::Present || gFileSystemDelegate->IsRegularFile(Join(path, file)));
 }
 
 void ZLScrivenerProject::QueueSynopsis(ZLSyncItem* item, const std::string& text)

@@ -138,9 +138,9 @@ public:
 private:
     enum class SaveResult { Written, Unchanged, Failed };
     SaveResult SaveIfChanged();
-    // The steps of a save once the in-memory file is up to date.
-    SaveResult WriteProjectFile();
-    bool WriteQueuedSynopses();
+    // The text the save writes, when the project file may be written at all.
+    bool ProjectFileText(std::string& text);
+    static std::string SynopsisRefusal(const ZLSyncItem& item);
     SaveResult Refuse(std::string reason);
     void ReportRefusal(const std::string& message) const;
     // Why no lock could be written; empty when it was.
@@ -160,8 +160,9 @@ private:
     // when the item's id cannot name one inside it.
     std::string ItemFolder(const ZLSyncItem& item) const;
     std::string SynopsisFile(const ZLSyncItem& item, bool lookInOldPlace) const;
-    // False when the synopsis has a place but could not be written there.
-    bool WriteSynopsisFile(const ZLSyncItem& item, const std::string& text);
+    // The synopsis file to write (empty when there is nothing to write); false when its place is
+    // no plain file of the package (a link on the way, a folder).
+    bool SynopsisPlace(const ZLSyncItem& item, const std::string& text, std::string& file) const;
     // InspectBelow for a folder, answered from the listing of the item folders while the
     // binder is read.
     ZLScrivenerPackage::EntryState InspectFolder(const std::string& folder) const;

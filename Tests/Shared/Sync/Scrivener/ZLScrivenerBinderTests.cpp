@@ -264,4 +264,41 @@ TEST(ScrivenerBinderEditTest, ElementsWithoutAnItemNeverShiftTheOrder)
     ExpectSameShape(*project);
 }
 
+// The tree as ids and titles, depth first.
+std::string TreeText(const std::vector<ZLSyncItem*>& items)
+{
+    std::string text;
+    for (const ZLSyncItem* item : items)
+        text += "(" + item->GetId() + "|" + item->GetTitle() + TreeText(item->GetChildren()) + ")";
+    return text;
 }
+
+TEST(ScrivenerBinderEditTest, AnItemWithTextBesideItsTitlesChildrenReopensAsItWasSaved)
+{
+    ZellTest::ResetTestServices();
+    // Two items share an id; the second's Title holds text, a child element and more text.
+    const std::string package = ZellTest::WriteScrivenerPackage(
+        "Binder/mixed", "Mixed",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ScrivenerProject Version=\"2.0\"><Binder>"
+        "<BinderItem UUID=\"D\" Type=\"DraftFolder\"><Title>Draft</Title><Children>"
+        "<BinderItem UUID=\"X\" Type=\"Text\"><Title>One</Title></BinderItem>"
+        "<BinderItem UUID=\"X\" Tpye=\"Text\"><Title>Same id<Title>inner</Title>stray text</Title>"
+        "<Children><BinderItem UUID=\"Y\"/></Children></BinderItem>"
+        "</Children></BinderItem></Binder></ScrivenerProject>\n");
+    auto project = Open(package);
+    ASSERT_TRUE(project);
+    project->SetItemTitle(project->FindItem("Y"), "Renamed");
+    const std::string tree = TreeText(project->GetRootItems());
+    EXPECT_NE(tree.find("(X|Same id(Y|Renamed))"), std::string::npos) << tree;
+    ASSERT_TRUE(project->Save());
+    project->Close();
+
+    auto reopened = Open(package);
+    ASSERT_TRUE(reopened);
+    EXPECT_EQ(TreeText(reopened->GetRootItems()), tree);
+    EXPECT_NE(ZellTest::FileText(package + "/Mixed.scrivx").find("<Title>Same id<Title>inner</Title>stray text</Title>"),
+              std::string::npos);
+}
+
+}
+

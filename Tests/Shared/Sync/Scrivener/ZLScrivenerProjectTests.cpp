@@ -425,6 +425,190 @@ TEST(ScrivenerProjectTest, TheBackupReplacesALinkInsteadOfWritingThroughIt)
     EXPECT_EQ(FileText(package + "/Files/binder.autosave"), original);
 }
 
+TEST(ScrivenerProjectTest, ARefusedSaveWritesNoSynopsisNoBackupAndNothingElse)
+{
+    ZellTest::ResetTestServices();
+    const std::string package = ZellTest::CopyScrivenerFixture("Items", "Refused/items");
+    const std::string scrivx = package + "/Items.scrivx";
+    const std::string scene = "A1000000-0000-4000-8000-000000000003";
+    const std::string bare = "A1000000-0000-4000-8000-000000000005";
+    auto project = OpenProject(package);
+    ASSERT_TRUE(project);
+    project->SetItemProperty(project->FindItem(scene), "Synopsis", "Rewritten.");
+    project->SetItemProperty(project->FindItem(bare), "Synopsis", "New.");
+    project->SetItemTitle(project->FindItem(bare), "Renamed");
+    WriteText(scrivx, FileText(scrivx) + "<!-- theirs -->\n");
+    auto before = FolderSnapshot(package);
+
+    EXPECT_FALSE(project->Save());
+    EXPECT_EQ(project->GetSaveFailure(),
+              "Another application changed the project file after it was opened; its changes were kept.");
+    EXPECT_EQ(FolderSnapshot(package), before);
+    project->Close();
+    before.erase("Files/user.lock");
+    EXPECT_EQ(FolderSnapshot(package), before);
+
+    // Once the project file is the one read, the whole change is written, synopses included.
+    project = OpenProject(package);
+    ASSERT_TRUE(project);
+    project->SetItemProperty(project->FindItem(scene), "Synopsis", "Rewritten.");
+    project->SetItemTitle(project->FindItem(bare), "Renamed");
+    EXPECT_TRUE(project->Save());
+    EXPECT_EQ(FileText(package + "/Files/Data/" + scene + "/synopsis.txt"), "Rewritten.");
+    EXPECT_NE(FileText(scrivx).find("<Title>Renamed</Title>"), std::string::npos);
+    EXPECT_EQ(project->GetSaveFailure(), "");
+}
+
+TEST(ScrivenerProjectTest, AProjectFileThatIsALinkIsRefusedAndNothingIsWritten)
+{
+    ZellTest::ResetTestServices();
+    const std::string valid = ScrivenerProjectText("Version=\"2.0\"");
+    const std::string other = WriteScrivenerPackage("LinkedFile/other", "Other", valid);
+    const std::string package = WriteScrivenerPackage("LinkedFile/hostile", "Novel", valid);
+    fs::remove(package + "/Novel.scrivx");
+    fs::create_symlink(other + "/Other.scrivx", package + "/Novel.scrivx");
+    const std::string folder = fs::path(package).parent_path().parent_path().string();
+    const auto before = FolderSnapshot(folder);
+    for (const std::string& path : {package, package + "/Novel.scrivx"}) {
+        ErrorReport error;
+        EXPECT_FALSE(ZLScrivenerProject::Create(nullptr, path, error)) << path;
+        EXPECT_EQ(error.code, 17) << path;
+        EXPECT_EQ(error.message,
+                  "The selected project appears to be corrupt and could not be opened.<br />If the problem persists, "
+                  "please open and close the project in Scrivener.");
+        EXPECT_EQ(FolderSnapshot(folder), before) << path;
+    }
+}
+
+TEST(ScrivenerProjectTest, AFolderAtTheBackupsPlaceIsKeptAndTheBackupSkipped)
+{
+    ZellTest::ResetTestServices();
+    ZellTest::TestApplication().ClearLoggedLines();
+    const std::string package = WriteScrivenerPackage("Backup/folder", "Novel", ScrivenerProjectText("Version=\"2.0\""));
+    WriteText(package + "/Files/binder.autosave/keep.txt", "someone's");
+    auto project = OpenProject(package);
+    ASSERT_TRUE(project);
+    project->GetLabelId("Change", true);
+    EXPECT_TRUE(project->Save());
+    EXPECT_EQ(FileText(package + "/Files/binder.autosave/keep.txt"), "someone's");
+    EXPECT_NE(FileText(package + "/Novel.scrivx").find(">Change</Label>"), std::string::npos);
+    const auto& lines = ZellTest::TestApplication().GetLoggedLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines.back().find("without a backup"), std::string::npos) << lines.back();
+}
+
+TEST(ScrivenerProjectTest, WhyNoLockCouldBeTakenIsNamed)
+{
+    ZellTest::ResetTestServices();
+    const std::string valid = ScrivenerProjectText("Version=\"2.0\"");
+    struct Case {
+        const char* label;
+        std::function<void(const std::string& package)> spoil;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"no Files folder", [](const std::string& package) { fs::remove_all(package + "/Files"); },
+         "The selected project has no Files folder, so it cannot be synced.<br />Please try opening the project with "
+         "Scrivener to resolve the issue."},
+        {"Files is a link",
+         [](const std::string& package) {
+             fs::remove_all(package + "/Files");
+             fs::create_symlink(ZellTest::MakeTestFolder("Lock/elsewhere"), package + "/Files");
+         },
+         "The selected project's Files folder is a link to another place, which the sync does not write through.<br />"
+         "Please try opening the project with Scrivener to resolve the issue."},
+        {"Files is a file",
+         [](const std::string& package) {
+             fs::remove_all(package + "/Files");
+             WriteText(package + "/Files", "x");
+         },
+         "The selected project cannot be written to (Not a directory), so it cannot be synced.<br />Please make sure "
+         "the project is not read-only."},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        const std::string package = WriteScrivenerPackage("Lock/why" + std::to_string(index++), "Novel", valid);
+        c.spoil(package);
+        ErrorReport error;
+        EXPECT_FALSE(ZLScrivenerProject::Create(nullptr, package, error)) << c.label;
+        EXPECT_EQ(error.code, 15) << c.label;
+        EXPECT_EQ(error.message, c.message) << c.label;
+    }
+}
+
+TEST(ScrivenerProjectTest, UntouchedTitlesAndTheDoctypeComeBackByteForByteOrTheFileIsNotWritten)
+{
+    ZellTest::ResetTestServices();
+    struct Case {
+        std::string title;  // as it stands in the file
+        bool keepable;
+    };
+    const Case cases[] = {
+        {"a<!-- note -->b", true},
+        {"x<![CDATA[1<2]]>y", true},
+        {"Caf\xE9", false},
+        {"A\x0B" "B", false},
+        {"A&#x1;B", false},
+    };
+    const std::string doctype = "<!DOCTYPE ScrivenerProject SYSTEM \"scrivener.dtd\">";
+    const std::string other = "C0000000-0000-4000-8000-000000000003";
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        const std::string text =
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + doctype +
+            "\n<ScrivenerProject Version=\"2.0\">\n<Binder>\n"
+            "<BinderItem UUID=\"C0000000-0000-4000-8000-000000000001\" Type=\"DraftFolder\"><Title>Draft</Title><Children>"
+            "<BinderItem UUID=\"C0000000-0000-4000-8000-000000000002\" Type=\"Text\"><Title>" + c.title + "</Title></BinderItem>"
+            "<BinderItem UUID=\"" + other + "\" Type=\"Text\"><Title>Other</Title></BinderItem>"
+            "</Children></BinderItem>\n</Binder>\n</ScrivenerProject>\n";
+        const std::string package = WriteScrivenerPackage("Untouched/title" + std::to_string(index++), "Novel", text);
+        const std::string scrivx = package + "/Novel.scrivx";
+        auto project = OpenProject(package);
+        ASSERT_TRUE(project);
+        project->SetItemTitle(project->FindItem(other), "Renamed");
+        const auto before = FolderSnapshot(package);
+        EXPECT_EQ(project->Save(), c.keepable);
+        const std::string written = FileText(scrivx);
+        if (c.keepable) {
+            EXPECT_EQ(written.find("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + doctype + "\n<ScrivenerProject"), 0u);
+            EXPECT_NE(written.find("<Title>" + c.title + "</Title>"), std::string::npos) << written;
+            EXPECT_NE(written.find("<Title>Renamed</Title>"), std::string::npos);
+        } else {
+            // Written back, the repaired text would stand where the user's was.
+            EXPECT_EQ(project->GetSaveFailure(), "The project file holds text that cannot be kept (a control character "
+                                                 "or broken UTF-8), so it was not written back.");
+            EXPECT_EQ(FolderSnapshot(package), before);
+        }
+    }
+}
+
+TEST(ScrivenerProjectTest, AValueTheFileCannotHoldIsRefusedForThatItemAndTheRestIsSaved)
+{
+    ZellTest::ResetTestServices();
+    ZellTest::TestApplication().ClearLoggedLines();
+    const std::string package = ZellTest::CopyScrivenerFixture("Items", "Unholdable/items");
+    const std::string scene = "A1000000-0000-4000-8000-000000000003";
+    const std::string bare = "A1000000-0000-4000-8000-000000000005";
+    auto project = OpenProject(package);
+    ASSERT_TRUE(project);
+    for (const std::string& bad : {std::string("A\x01" "B"), std::string("Caf\xE9"), std::string("x\x7F")}) {
+        project->SetItemTitle(project->FindItem(scene), bad);
+        project->SetItemProperty(project->FindItem(scene), "place", bad);
+        project->SetItemProperty(project->FindItem(scene), "Synopsis", bad);
+    }
+    EXPECT_EQ(project->FindItem(scene)->GetTitle(), "Scene");
+    EXPECT_EQ(project->FindItem(scene)->GetPropertyValue("place"), "Harbour");
+    EXPECT_EQ(project->FindItem(scene)->GetPropertyValue("Synopsis"), "What happens.");
+    const auto& lines = ZellTest::TestApplication().GetLoggedLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "The Synopsis of the item \"Scene\" was not written: it holds a control character or "
+                            "broken UTF-8, which the project file cannot hold.");
+    project->SetItemTitle(project->FindItem(bare), "Renamed");
+    EXPECT_TRUE(project->Save());
+    EXPECT_NE(FileText(package + "/Items.scrivx").find("<Title>Renamed</Title>"), std::string::npos);
+}
+
 // Counts the access brackets the project opens and closes.
 class CountingFileSystem final : public ZLStandardFileSystemDelegate {
 public:

@@ -1,0 +1,307 @@
+// A timeline synced with a Scrivener project on disk, through the document as the window does
+// it: what reaches the project file, and that a save the project refuses loses no edit.
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Library/FMStringUtilities.h"
+#include "Model/SyncRecords/ZLSyncData.h"
+#include "Model/SyncRecords/ZLSyncLink.h"
+#include "Shared/Document/DocumentFixture.h"
+#include "Support/ScrivenerFixtures.h"
+#include "Sync/ZLSyncItem.h"
+#include "Sync/ZLSyncManager.h"
+#include "Sync/ZLSyncProject.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using ZellTest::FileText;
+
+// The UUID of the generated item numbered n.
+std::string ItemUuid(int number)
+{
+    char text[40];
+    std::snprintf(text, sizeof text, "B0000000-0000-4000-8000-%012d", number);
+    return text;
+}
+
+// A format-2 novel: Draft > parts > chapters > scenes (each scene with a synopsis file),
+// Research and Trash. Items are numbered from 1 in binder order; titles say where they stand.
+struct Novel {
+    std::string text;
+    std::map<std::string, std::string> titles;   // UUID -> title of every part, chapter and scene
+    std::map<std::string, std::string> synopses;  // UUID -> synopsis of every scene
+    int items = 0;                                // binder items in all
+};
+
+Novel MakeNovel(int parts, int chapters, int scenes)
+{
+    Novel novel;
+    int number = 0;
+    const auto open = [&](const std::string& type, const std::string& title) {
+        const std::string id = ItemUuid(++number);
+        novel.text += "<BinderItem UUID=\"" + id + "\" Type=\"" + type + "\"><Title>" + title + "</Title>";
+        return id;
+    };
+    novel.text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ScrivenerProject Version=\"2.0\">\n<Binder>\n";
+    open("DraftFolder", "Draft");
+    novel.text += "<Children>";
+    for (int part = 1; part <= parts; ++part) {
+        const std::string partTitle = "Part " + std::to_string(part);
+        novel.titles[open("Folder", partTitle)] = partTitle;
+        novel.text += "<Children>";
+        for (int chapter = 1; chapter <= chapters; ++chapter) {
+            const std::string chapterTitle = "Chapter " + std::to_string(part) + "." + std::to_string(chapter);
+            novel.titles[open("Folder", chapterTitle)] = chapterTitle;
+            novel.text += "<Children>";
+            for (int scene = 1; scene <= scenes; ++scene) {
+                const std::string sceneTitle = "Scene " + std::to_string(part) + "." + std::to_string(chapter) + "." +
+                                               std::to_string(scene);
+                const std::string id = open("Text", sceneTitle);
+                novel.titles[id] = sceneTitle;
+                novel.synopses[id] = "What happens in " + sceneTitle + ".";
+                novel.text += "</BinderItem>";
+            }
+            novel.text += "</Children></BinderItem>";
+        }
+        novel.text += "</Children></BinderItem>";
+    }
+    novel.text += "</Children></BinderItem>\n";
+    open("ResearchFolder", "Research");
+    novel.text += "</BinderItem>\n";
+    open("TrashFolder", "Trash");
+    novel.text += "</BinderItem>\n</Binder>\n</ScrivenerProject>\n";
+    novel.items = number;
+    return novel;
+}
+
+std::string WriteNovel(const std::string& folder, const Novel& novel)
+{
+    const std::string package = ZellTest::WriteScrivenerPackage(folder, "Novel", novel.text);
+    for (const auto& [id, synopsis] : novel.synopses) {
+        fs::create_directories(package + "/Files/Data/" + id);
+        std::ofstream(package + "/Files/Data/" + id + "/synopsis.txt", std::ios::binary) << synopsis;
+    }
+    return package;
+}
+
+class ScrivenerSyncTest : public ZellTest::DocumentTest {
+protected:
+    void SetUp() override
+    {
+        DocumentTest::SetUp();
+        document = NewDocument();
+    }
+    void TearDown() override
+    {
+        document.reset();
+        DocumentTest::TearDown();
+    }
+
+    void OpenProject(const std::string& package)
+    {
+        ErrorReport error;
+        ASSERT_TRUE(document->LoadSyncProject(package, error)) << error.message;
+        document->FlushPendingUpdates();
+    }
+
+    ZLSyncProject* Project() const { return document->GetSyncManager()->GetProject(); }
+    ZLSyncData* Data() const { return document->GetSyncManager()->GetSyncData(); }
+
+    // An event made and linked for every part, chapter and scene, as the panel's action does.
+    void LinkEveryItem(const Novel& novel)
+    {
+        std::vector<std::string> ids;
+        for (const auto& [id, title] : novel.titles)
+            ids.push_back(id);
+        document->CreateEventsFromSyncItems(FMLibrary::JoinStrings(ids, ","), "5", "");
+        document->FlushPendingUpdates();
+    }
+
+    ZLEvent* EventOf(const std::string& itemId) const
+    {
+        const ZLSyncLink* link = Data() ? Data()->FindLinkByItemId(itemId) : nullptr;
+        return link ? document->GetTimeline()->GetEvent(link->GetEventId()) : nullptr;
+    }
+
+    void SyncAll()
+    {
+        document->SyncUpdateAll();
+        document->FlushPendingUpdates();
+    }
+
+    // The sync errors the document was sent since the last call.
+    std::vector<std::string> SyncErrors()
+    {
+        std::vector<std::string> errors;
+        for (const std::string& notice : document->TakeNotices()) {
+            if (notice.rfind("SyncError ", 0) == 0 && notice.size() > 10)
+                errors.push_back(notice.substr(10));
+        }
+        return errors;
+    }
+
+    std::unique_ptr<ZellTest::RecordingDocument> document;
+};
+
+TEST_F(ScrivenerSyncTest, ARenameSurvivesARefusedSaveAndTheNextSyncWritesIt)
+{
+    const Novel novel = MakeNovel(1, 1, 2);
+    const std::string package = WriteNovel("refused", novel);
+    const std::string scrivx = package + "/Novel.scrivx";
+    const std::string scene = ItemUuid(4);
+    OpenProject(package);
+    LinkEveryItem(novel);
+    document->CloseSyncProject();
+    ASSERT_EQ(Data(), nullptr);
+
+    // Renamed in the timeline; the sync writes the rename into the item, and then another
+    // program writes the project file before the project is closed.
+    OpenProject(package);
+    ZLEvent* event = EventOf(scene);
+    ASSERT_NE(event, nullptr);
+    document->SetEventsTitle(event->GetId().ToString(), "Renamed");
+    SyncAll();
+    ASSERT_EQ(Project()->FindItem(scene)->GetTitle(), "Renamed");
+    ASSERT_EQ(Data()->FindLinkByItemId(scene)->GetSyncValue("Title"), "Renamed");
+    const std::string theirs = FileText(scrivx) + "<!-- theirs -->\n";
+    std::ofstream(scrivx, std::ios::binary) << theirs;
+    const auto before = ZellTest::FolderSnapshot(package);
+    const std::string projectId = document->GetSyncManager()->GetProjectId();
+    ErrorReport saveError;
+    ASSERT_EQ(document->SaveAs(PathFor("novel.zellzip"), PathFor("novel.zellzip"), saveError), 0) << saveError.message;
+    ASSERT_FALSE(document->IsModified());
+    SyncErrors();
+    document->CloseSyncProject();
+
+    // Nothing of the project was written, the user was told, and the link claims nothing the
+    // project lacks; the timeline is to be saved again.
+    auto after = ZellTest::FolderSnapshot(package);
+    after.erase("Files/user.lock");
+    auto expected = before;
+    expected.erase("Files/user.lock");
+    EXPECT_EQ(after, expected);
+    const std::vector<std::string> errors = SyncErrors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], "The selected project could not be saved.<br />Another application changed the project "
+                         "file after it was opened; its changes were kept.");
+    EXPECT_EQ(document->GetTimeline()->GetSyncData(projectId, false)->FindLinkByItemId(scene)->GetSyncValue("Title"),
+              "Scene 1.1.1");
+    EXPECT_TRUE(document->IsModified());
+
+    // The next sync finds the rename still to be written, and writes it.
+    OpenProject(package);
+    EXPECT_EQ(Data()->FindLinkByItemId(scene)->GetSyncValue("Title"), "Scene 1.1.1");
+    SyncAll();
+    EXPECT_EQ(EventOf(scene)->GetTitle(), "Renamed");
+    EXPECT_EQ(Project()->FindItem(scene)->GetTitle(), "Renamed");
+    document->CloseSyncProject();
+    EXPECT_NE(FileText(scrivx).find("<Title>Renamed</Title>"), std::string::npos);
+    EXPECT_NE(FileText(scrivx).find("<!-- theirs -->"), std::string::npos);
+    EXPECT_TRUE(SyncErrors().empty());
+}
+
+TEST_F(ScrivenerSyncTest, AValueTheProjectFileCannotHoldIsRefusedForItsItemAlone)
+{
+    const Novel novel = MakeNovel(1, 1, 2);
+    const std::string package = WriteNovel("unholdable", novel);
+    const std::string bad = ItemUuid(4);
+    const std::string good = ItemUuid(5);
+    OpenProject(package);
+    LinkEveryItem(novel);
+    document->SetEventsTitle(EventOf(bad)->GetId().ToString(), "Bad\x01name");
+    document->SetEventsTitle(EventOf(good)->GetId().ToString(), "Good");
+    SyncErrors();
+    SyncAll();
+
+    // The item keeps its title and the link its last value, so the next sync tries again; the
+    // user learns which item it is.
+    EXPECT_EQ(SyncErrors(), std::vector<std::string>{"The Title of the item \"Scene 1.1.1\" was not written: it holds "
+                                                     "a control character or broken UTF-8, which the project file "
+                                                     "cannot hold."});
+    EXPECT_EQ(Project()->FindItem(bad)->GetTitle(), "Scene 1.1.1");
+    EXPECT_EQ(Data()->FindLinkByItemId(bad)->GetSyncValue("Title"), "Scene 1.1.1");
+    EXPECT_EQ(EventOf(bad)->GetTitle(), "Bad\x01name");
+    EXPECT_EQ(Project()->FindItem(good)->GetTitle(), "Good");
+
+    // The rest of the project is written.
+    document->CloseSyncProject();
+    EXPECT_TRUE(SyncErrors().empty());
+    const std::string written = FileText(package + "/Novel.scrivx");
+    EXPECT_NE(written.find("<Title>Good</Title>"), std::string::npos);
+    EXPECT_NE(written.find("<Title>Scene 1.1.1</Title>"), std::string::npos);
+    EXPECT_EQ(written.find('\x01'), std::string::npos);
+}
+
+TEST_F(ScrivenerSyncTest, NovelsWithNestedPartsSyncBothWaysWithNothingLost)
+{
+    struct Case {
+        int parts, chapters, scenes, items;
+    };
+    for (const Case& c : {Case{7, 3, 5, 136}, Case{3, 6, 9, 186}}) {
+        SCOPED_TRACE(c.items);
+        document = NewDocument();
+        const Novel novel = MakeNovel(c.parts, c.chapters, c.scenes);
+        ASSERT_EQ(novel.items, c.items);
+        const std::string package = WriteNovel("novel" + std::to_string(c.items), novel);
+        const std::string scrivx = package + "/Novel.scrivx";
+        OpenProject(package);
+        LinkEveryItem(novel);
+        ASSERT_EQ(Data()->GetLinks().size(), novel.titles.size());
+        document->CloseSyncProject();
+
+        // Every seventh item renamed in the timeline, every eleventh in the project meanwhile.
+        std::map<std::string, std::string> expected = novel.titles;
+        OpenProject(package);
+        int index = 0;
+        for (const auto& [id, title] : novel.titles) {
+            if (++index % 7 == 0) {
+                expected[id] = title + " (timeline)";
+                document->SetEventsTitle(EventOf(id)->GetId().ToString(), expected[id]);
+            }
+        }
+        document->CloseSyncProject();
+        std::string text = FileText(scrivx);
+        index = 0;
+        for (const auto& [id, title] : novel.titles) {
+            if (++index % 11 == 0 && index % 7 != 0) {
+                expected[id] = title + " (project)";
+                FMLibrary::ReplaceAll(text, "<Title>" + title + "</Title>", "<Title>" + expected[id] + "</Title>");
+            }
+        }
+        std::ofstream(scrivx, std::ios::binary) << text;
+
+        OpenProject(package);
+        SyncAll();
+        for (const auto& [id, title] : expected) {
+            EXPECT_EQ(EventOf(id)->GetTitle(), title);
+            EXPECT_EQ(Project()->FindItem(id)->GetTitle(), title);
+        }
+        document->CloseSyncProject();
+        EXPECT_TRUE(SyncErrors().empty());
+
+        // Read back: every item in its place with its title, every synopsis as it was.
+        OpenProject(package);
+        EXPECT_EQ(Project()->GetItemsById().size(), static_cast<size_t>(novel.items));
+        for (const auto& [id, title] : expected) {
+            const ZLSyncItem* item = Project()->FindItem(id);
+            ASSERT_NE(item, nullptr);
+            EXPECT_EQ(item->GetTitle(), title);
+            EXPECT_EQ(EventOf(id)->GetTitle(), title);
+        }
+        for (int number = 2; number < novel.items - 1; ++number) {
+            const ZLSyncItem* item = Project()->FindItem(ItemUuid(number));
+            ASSERT_NE(item, nullptr);
+            ASSERT_NE(item->GetParent(), nullptr) << number;
+        }
+        for (const auto& [id, synopsis] : novel.synopses)
+            EXPECT_EQ(FileText(package + "/Files/Data/" + id + "/synopsis.txt"), synopsis);
+        document->CloseSyncProject();
+    }
+}
+
+}
