@@ -1,6 +1,7 @@
 // Arbitrary bytes into the XML document parser, the element text reader and the data
 // dictionary's XML and JSON readers. Whatever parses must also write text that parses
-// again: the tree's own writer never produces markup its reader refuses. A dictionary read
+// again, and to the same text: the tree's own writer never produces markup its reader refuses,
+// and what it kept as read (comments, CDATA, text beside elements) it gives back. A dictionary read
 // from either form is written in both forms and must read back exactly: keys, tags and
 // every byte of every text.
 #include <algorithm>
@@ -105,8 +106,9 @@ void CheckJsonRoundTrip(const FMDataDictionary& dictionary)
 void CheckWrittenTextParses(const FMXmlDocument& document)
 {
     ErrorReport error;
-    auto again = FMXmlDocument::Parse(document.ToString(), error);
-    if (!again) {
+    const std::string written = document.ToString();
+    auto again = FMXmlDocument::Parse(written, error);
+    if (!again || again->ToString() != written) {
         __builtin_trap();
     }
 }

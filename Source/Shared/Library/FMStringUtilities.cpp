@@ -1087,6 +1087,8 @@ namespace {
     throw std::range_error("wstring_convert");
 }
 
+}
+
 void AppendUtf8(std::string& out, uint32_t code)
 {
     if (code < 0x80) {
@@ -1104,8 +1106,6 @@ void AppendUtf8(std::string& out, uint32_t code)
         out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
         out += static_cast<char>(0x80 | (code & 0x3F));
     }
-}
-
 }
 
 std::wstring Utf8ToWide(std::string_view text)

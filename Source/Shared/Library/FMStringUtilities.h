@@ -182,6 +182,8 @@ bool IsValidUtf8(std::string_view text);
 // Copies tab, LF, CR, 0x20-0x7E and valid sequences; every other byte becomes U+FFFD.
 // Ends at the first zero byte.
 std::string SanitizeUtf8(std::string_view text);
+// Appends the code point (at most U+10FFFF, no surrogate) in UTF-8.
+void AppendUtf8(std::string& out, uint32_t code);
 // UTF-8 to UTF-16 code units held in wchar_t (a surrogate pair above U+FFFF). Throws
 // std::range_error on text that is not UTF-8.
 std::wstring Utf8ToWide(std::string_view text);

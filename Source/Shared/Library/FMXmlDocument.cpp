@@ -146,7 +146,8 @@ std::unique_ptr<FMXmlDocument> FMXmlDocument::Parse(std::string_view text, Error
         error.Fail(1, "XML Document does not begin with xml declaration");
         return nullptr;
     }
-    tinyxml2::XMLDocument parsed(true, tinyxml2::PRESERVE_WHITESPACE);
+    // References are resolved by the tree, which keeps the ones it does not know.
+    tinyxml2::XMLDocument parsed(false, tinyxml2::PRESERVE_WHITESPACE);
     if (parsed.Parse(cleaned.data(), cleaned.size()) != tinyxml2::XML_SUCCESS) {
         error.Fail(1, "XML Document could not be parsed correctly");
         return nullptr;
@@ -157,16 +158,15 @@ std::unique_ptr<FMXmlDocument> FMXmlDocument::Parse(std::string_view text, Error
         error.Fail(1, "XML Document could not be parsed correctly");
         return nullptr;
     }
-    // The library resolves entities: named ones give plain characters, and without character
-    // references every resolved text is a piece of the clean text, so needs no repair.
-    texts.clean = cleaned.find("&#") == std::string_view::npos;
     auto document = Create(FMXmlElement::TakeParsed(*root, texts));
-    // What stands around the root, but for the declaration the writer makes anew.
+    // What stands around the root, but for the declaration the writer makes anew, and text
+    // after the root, which is no XML and would end the written document unread.
     FMXmlMarkupList* around = &document->m_beforeRoot;
     for (const tinyxml2::XMLNode* node = parsed.FirstChild(); node; node = node->NextSibling()) {
         if (node == root) {
             around = &document->m_afterRoot;
-        } else if (node != parsed.FirstChild() || !node->ToDeclaration()) {
+        } else if ((node != parsed.FirstChild() || !node->ToDeclaration()) &&
+                   (around == &document->m_beforeRoot || !node->ToText())) {
             around->push_back(FMXmlElement::ParsedMarkup(*node, texts));
         }
     }
@@ -184,7 +184,7 @@ std::string FMXmlDocument::ToString() const
         if (!textLast && !text) {
             buffer += '\n';
         }
-        AppendXmlMarkup(buffer, piece, true);
+        AppendXmlMarkup(buffer, piece);
         textLast = text;
     };
     for (const FMXmlMarkup& piece : m_beforeRoot) {

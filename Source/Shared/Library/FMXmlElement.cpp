@@ -5,7 +5,6 @@
 
 #include <tinyxml2.h>
 
-#include "Library/FMStringUtilities.h"
 #include "Library/FMXmlEscape.h"
 
 namespace FMLibrary {
@@ -17,20 +16,20 @@ FMXmlElement::FMXmlElement(std::string name, OwnedList children) : FMXmlNode(std
 
 namespace {
 
+// The library leaves references as written (its own resolving garbles an undeclared entity
+// after a resolved one); without one, a text is a piece of the clean document as it stands.
 std::string ParsedText(const char* text, FMXmlElement::ParsedTexts& texts)
 {
     const std::string_view parsed = text ? std::string_view(text) : std::string_view();
-    if (!texts.clean && XmlTextNeedsRepair(parsed)) {
-        texts.repaired = true;
-        return SanitizeUtf8(parsed);
+    if (parsed.find('&') == std::string_view::npos) {
+        return std::string(parsed);
     }
-    return std::string(parsed);
+    return ResolveXmlReferences(parsed, texts.repaired);
 }
 
 }
 
-// Only resolved text can hold what a character reference made; the other kinds are pieces of
-// the document's own clean bytes.
+// Only text has references to resolve; the other kinds are pieces of the document as written.
 FMXmlMarkup FMXmlElement::ParsedMarkup(const tinyxml2::XMLNode& node, ParsedTexts& texts)
 {
     if (const tinyxml2::XMLText* text = node.ToText()) {
@@ -352,15 +351,11 @@ bool FMXmlElement::AppendAfter(std::string& buffer) const
     return true;
 }
 
-void AppendXmlMarkup(std::string& buffer, const FMXmlMarkup& markup, bool outsideRoot)
+void AppendXmlMarkup(std::string& buffer, const FMXmlMarkup& markup)
 {
     switch (markup.kind) {
     case FMXmlMarkup::Kind::Text:
-        if (outsideRoot) {
-            buffer += markup.text;
-        } else {
-            AppendXmlTextEscaped(buffer, markup.text);
-        }
+        AppendXmlTextEscaped(buffer, markup.text);
         return;
     case FMXmlMarkup::Kind::CData:
         buffer += "<![CDATA[";

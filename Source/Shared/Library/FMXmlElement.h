@@ -38,11 +38,9 @@ public:
     FMXmlElement(std::string name, OwnedList children);
     ~FMXmlElement() override;
 
-    // How the texts of a parsed document are taken. A parser that knows the document's resolved
-    // texts need no repair (no character references in clean text) says so, and they are taken
-    // as they are; otherwise each is repaired where needed, and the reader learns it was.
+    // What taking the texts of a parsed document found: whether resolving a reference had to
+    // repair one.
     struct ParsedTexts {
-        bool clean = false;
         bool repaired = false;
     };
     // Builds the subtree of a parsed element, freeing each parsed node once it is read, while

@@ -18,10 +18,11 @@ void AppendXmlTextEscaped(std::string& buffer, std::string_view text);
 // (a zero byte included) or a broken UTF-8 sequence: what the reader repairs.
 bool XmlTextNeedsRepair(std::string_view text);
 
-// Text the XML library resolved, repaired as the document's own bytes are: a character
-// reference to a control character, a lone surrogate or a number beyond U+10FFFF never
-// puts such bytes into the tree.
-std::string CleanParsedXmlText(const char* text);
+// Parsed text with its references resolved: the five predefined entities and character
+// references. A reference to what XML cannot hold (a control character, a surrogate, a number
+// beyond U+10FFFF) becomes U+FFFD and sets the flag; any other "&" stays as written, so an
+// entity nobody declared to us is kept and nothing outside the text is read.
+std::string ResolveXmlReferences(std::string_view text, bool& repaired);
 
 // True when XML 1.0 cannot carry the text so that the reader gives back the same bytes:
 // a control character other than tab, line feed and carriage return, DEL, broken UTF-8,

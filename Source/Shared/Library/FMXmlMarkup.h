@@ -20,8 +20,8 @@ struct FMXmlMarkup {
 };
 using FMXmlMarkupList = std::vector<FMXmlMarkup>;
 
-// Appends the piece in its markup: text escaped as the tree writes a value, except outside the
-// root element, where the reader takes it as it stands; the other kinds within their delimiters.
-void AppendXmlMarkup(std::string& buffer, const FMXmlMarkup& markup, bool outsideRoot = false);
+// Appends the piece in its markup: text escaped as the tree writes a value, the other kinds
+// within their delimiters.
+void AppendXmlMarkup(std::string& buffer, const FMXmlMarkup& markup);
 
 }

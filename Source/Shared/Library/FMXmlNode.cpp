@@ -1,5 +1,6 @@
 #include "Library/FMXmlNode.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <new>
@@ -103,10 +104,72 @@ bool XmlTextNeedsRepair(std::string_view text)
     return control || (beyondAscii && !IsValidUtf8(text));
 }
 
-std::string CleanParsedXmlText(const char* text)
+namespace {
+
+constexpr uint32_t kBeyondUnicode = 0x110000;
+
+// The character reference at the start of the text ("#65;", "#x41;"): its code point, capped
+// at kBeyondUnicode, and its length up to the semicolon; a length of 0 when it is none.
+size_t CharacterReference(std::string_view text, uint32_t& code)
 {
-    const std::string_view parsed = text ? std::string_view(text) : std::string_view();
-    return XmlTextNeedsRepair(parsed) ? SanitizeUtf8(parsed) : std::string(parsed);
+    size_t at = 1;
+    const bool hex = text.size() > at && text[at] == 'x';
+    at += hex ? 1 : 0;
+    const size_t digits = at;
+    code = 0;
+    for (; at < text.size(); ++at) {
+        const int digit = hex ? HexDigitValue(text[at]) : (text[at] >= '0' && text[at] <= '9' ? text[at] - '0' : -1);
+        if (digit < 0) {
+            break;
+        }
+        code = std::min<uint32_t>(code * (hex ? 16 : 10) + static_cast<uint32_t>(digit), kBeyondUnicode);
+    }
+    return at > digits && at < text.size() && text[at] == ';' ? at + 1 : 0;
+}
+
+}
+
+std::string ResolveXmlReferences(std::string_view text, bool& repaired)
+{
+    static constexpr std::pair<std::string_view, char> kEntities[] = {
+        {"lt;", '<'}, {"gt;", '>'}, {"amp;", '&'}, {"quot;", '"'}, {"apos;", '\''}};
+    std::string resolved;
+    resolved.reserve(text.size());
+    size_t start = 0;
+    for (size_t ampersand = text.find('&'); ampersand != std::string_view::npos;
+         ampersand = text.find('&', start)) {
+        resolved.append(text.substr(start, ampersand - start));
+        const std::string_view rest = text.substr(ampersand + 1);
+        start = ampersand + 1;
+        uint32_t code = 0;
+        if (const size_t length = rest.empty() || rest[0] != '#' ? 0 : CharacterReference(rest, code)) {
+            std::string character;
+            if (code != 0 && code < kBeyondUnicode && (code < 0xD800 || code > 0xDFFF)) {
+                AppendUtf8(character, code);
+            }
+            if (character.empty() || XmlTextNeedsRepair(character)) {
+                character = "\xEF\xBF\xBD";
+                repaired = true;
+            }
+            resolved += character;
+            start += length;
+            continue;
+        }
+        bool named = false;
+        for (const auto& [name, character] : kEntities) {
+            if (rest.substr(0, name.size()) == name) {
+                resolved += character;
+                start += name.size();
+                named = true;
+                break;
+            }
+        }
+        if (!named) {
+            resolved += '&';
+        }
+    }
+    resolved.append(text.substr(start));
+    return resolved;
 }
 
 bool NeedsXmlBase64(std::string_view text)

@@ -355,6 +355,27 @@ TEST_F(FMXmlDocumentTests, CharacterReferencesNeverPutBrokenTextIntoTheTree)
     EXPECT_TRUE(FMLibrary::IsValidUtf8(document->GetRoot()->GetAttribute("a")->GetValue()));
 }
 
+TEST_F(FMXmlDocumentTests, ReferencesResolveOnceAndThoseNotKnownStayAsWritten)
+{
+    ErrorReport error;
+    auto document = ParseText("<?xml version=\"1.0\"?><r a=\"&lt;&bar;&amp;lt;\">&amp;&foo;&#65;&#x42;&apos;"
+                              "&#;&#x;&#X41;&#65</r>",
+                              error);
+    ASSERT_TRUE(document) << error.message;
+    EXPECT_EQ(document->GetRoot()->GetValue(), "&&foo;AB'&#;&#x;&#X41;&#65");
+    EXPECT_EQ(document->GetRoot()->GetAttribute("a")->GetValue(), "<&bar;&lt;");
+    EXPECT_FALSE(document->WasRepairedWhenRead());
+
+    // What XML cannot hold becomes U+FFFD, one for each reference.
+    auto repaired = ParseText("<?xml version=\"1.0\"?><r>&#1;&#xD800;&#0;&#x110000;&#99999999999;&#127;</r>", error);
+    ASSERT_TRUE(repaired) << error.message;
+    std::string expected;
+    for (int i = 0; i < 6; ++i)
+        expected += "\xEF\xBF\xBD";
+    EXPECT_EQ(repaired->GetRoot()->GetValue(), expected);
+    EXPECT_TRUE(repaired->WasRepairedWhenRead());
+}
+
 TEST_F(FMXmlDocumentTests, CarriageReturnsReadBackAsWritten)
 {
     FMXmlDocument document;
