@@ -159,17 +159,13 @@ FileStamp StampOf(const std::string& path)
             static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
 }
 
-BackupResult WriteBackup(const std::string& projectFile, const std::string& backup)
+BackupResult WriteBackup(std::string_view bytes, const std::string& backup)
 {
     struct stat info;
     const bool occupied = lstat(backup.c_str(), &info) == 0;
     // A folder (or a pipe, a device) there is someone's, and is never removed.
     if (occupied && !S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode))
         return BackupResult::Skipped;
-    std::string bytes;
-    bool opened = false;
-    if (!FMLibrary::ReadRegularFile(projectFile, bytes, opened))
-        return BackupResult::Failed;
     // The old backup goes first, so a link there is dropped, not followed.
     if (occupied && unlink(backup.c_str()) != 0)
         return BackupResult::Failed;

@@ -58,11 +58,11 @@ struct FileStamp {
 };
 FileStamp StampOf(const std::string& path);
 
-// Replaces the backup with the project file's current bytes through the safe-save path. Only a
-// file or a link at the backup's place is removed (a link is never written through); anything
-// else there, a folder say, is left alone and no backup is written.
+// Replaces the backup with the project file's bytes through the safe-save path. Only a file or
+// a link at the backup's place is removed (a link is never written through); anything else
+// there, a folder say, is left alone and no backup is written.
 enum class BackupResult { Written, Skipped, Failed };
-BackupResult WriteBackup(const std::string& projectFile, const std::string& backup);
+BackupResult WriteBackup(std::string_view bytes, const std::string& backup);
 
 }
 

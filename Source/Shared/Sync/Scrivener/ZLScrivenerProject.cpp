@@ -189,7 +189,9 @@ bool ZLScrivenerProject::Open(const std::string& projectPath, ErrorReport& error
 
     savedStamp = Package::StampOf(scrivxPath);
     ErrorReport loadError;
-    xmlDocument = FMLibrary::FMXmlDocument::LoadFile(scrivxPath, loadError);
+    bool opened = false;
+    if (FMLibrary::ReadRegularFile(scrivxPath, fileOnDisk, opened))
+        xmlDocument = FMLibrary::FMXmlDocument::Parse(fileOnDisk, loadError);
     if (!xmlDocument) {
         RemoveLockFile();
         return error.Fail(17, kProjectCorrupt);
@@ -370,9 +372,9 @@ ZLScrivenerProject::SaveResult ZLScrivenerProject::SaveIfChanged()
         saveFailure.clear();
         return SaveResult::Unchanged;
     }
-    // The backup of the file as it stands comes first, only now that the file is written;
-    // without it the file is not replaced.
-    switch (Package::WriteBackup(scrivxPath, Join(path, Layout::kBinderBackup))) {
+    // The backup of the file as it stands (the stamp says it is the one read or written last)
+    // comes first, only now that the file is written; without it the file is not replaced.
+    switch (Package::WriteBackup(fileOnDisk, Join(path, Layout::kBinderBackup))) {
     case Package::BackupResult::Failed:
         return Refuse(kBackupFailed);
     case Package::BackupResult::Skipped:
@@ -387,6 +389,7 @@ ZLScrivenerProject::SaveResult ZLScrivenerProject::SaveIfChanged()
         return Refuse(writeError.message);
     changed = false;
     savedStamp = Package::StampOf(scrivxPath);
+    fileOnDisk = std::move(text);
     saveFailure.clear();
     return SaveResult::Written;
 }

@@ -187,10 +187,12 @@ private:
     const ZLScrivenerPackage::FolderListing* itemFolders = nullptr;
 
     // Save bookkeeping: whether the in-memory file was edited since it was read or written,
-    // the project file's size and time as last read or written, the synopses waiting for the
-    // next save (item id to text) and why the last save failed.
+    // the project file's size, time and bytes as last read or written (the bytes become the
+    // backup), the synopses waiting for the next save (item id to text) and why the last save
+    // failed.
     bool changed = false;
     ZLScrivenerPackage::FileStamp savedStamp;
+    std::string fileOnDisk;
     std::map<std::string, std::string> queuedSynopses;
     std::string saveFailure;
 };
