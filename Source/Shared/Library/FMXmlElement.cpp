@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <string_view>
+#include <utility>
 
 #include <tinyxml2.h>
 
@@ -353,31 +355,17 @@ bool FMXmlElement::AppendAfter(std::string& buffer) const
 
 void AppendXmlMarkup(std::string& buffer, const FMXmlMarkup& markup)
 {
-    switch (markup.kind) {
-    case FMXmlMarkup::Kind::Text:
+    // The delimiters of each kind, in the order of the kinds.
+    static constexpr std::pair<std::string_view, std::string_view> kDelimiters[] = {
+        {"", ""}, {"<![CDATA[", "]]>"}, {"<!--", "-->"}, {"<?", "?>"}, {"<!", ">"}};
+    if (markup.kind == FMXmlMarkup::Kind::Text) {
         AppendXmlTextEscaped(buffer, markup.text);
         return;
-    case FMXmlMarkup::Kind::CData:
-        buffer += "<![CDATA[";
-        buffer += markup.text;
-        buffer += "]]>";
-        return;
-    case FMXmlMarkup::Kind::Comment:
-        buffer += "<!--";
-        buffer += markup.text;
-        buffer += "-->";
-        return;
-    case FMXmlMarkup::Kind::Instruction:
-        buffer += "<?";
-        buffer += markup.text;
-        buffer += "?>";
-        return;
-    case FMXmlMarkup::Kind::Declaration:
-        buffer += "<!";
-        buffer += markup.text;
-        buffer += '>';
-        return;
     }
+    const auto& [open, close] = kDelimiters[static_cast<size_t>(markup.kind)];
+    buffer += open;
+    buffer += markup.text;
+    buffer += close;
 }
 
 }
