@@ -54,8 +54,8 @@ std::map<std::string, std::string> PackageSnapshot()
 {
     std::map<std::string, std::string> entries;
     std::error_code error;
-    for (auto it = fs::recursive_directory_iterator(kPackage, error); !error && it != fs::recursive_directory_iterator();
-         it.increment(error)) {
+    for (auto it = fs::recursive_directory_iterator(kPackage, error);
+         !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
         const std::string name = it->path().string();
         if (it->is_symlink(error))
             entries[name] = "link -> " + fs::read_symlink(it->path(), error).string();

@@ -339,16 +339,16 @@ void ZLSyncManager::ReportSyncError(const std::string& message, bool inProgress)
 void ZLSyncManager::ProjectNotSaved(const std::string& message)
 {
     bool reverted = false;
+    const std::map<std::string, std::string> none;
     for (ZLSyncLink* link : syncData ? syncData->GetLinks() : std::vector<ZLSyncLink*>()) {
         const auto opened = linksAtOpen.find(link->GetItemId());
         const bool same = opened != linksAtOpen.end() && opened->second.eventId == link->GetEventId().ToString();
-        const std::map<std::string, std::string> wanted = same ? opened->second.values : std::map<std::string, std::string>();
+        const std::map<std::string, std::string>& wanted = same ? opened->second.values : none;
         if (link->GetSyncValues() == wanted)
             continue;
-        for (const auto& [key, value] : std::map<std::string, std::string>(link->GetSyncValues())) {
-            if (!wanted.count(key))
-                link->RemoveSyncValue(key);
-        }
+        const std::map<std::string, std::string> stale = link->GetSyncValues();
+        for (const auto& [key, value] : stale)
+            link->RemoveSyncValue(key);
         for (const auto& [key, value] : wanted)
             link->SetSyncValue(key, value);
         reverted = true;

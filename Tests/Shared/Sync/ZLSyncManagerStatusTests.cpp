@@ -91,7 +91,7 @@ TEST(SyncManagerOpenTest, RefusedPathsLeaveNoSyncDataAttached)
     EXPECT_NE(manager.GetProject(), nullptr);
     ErrorReport error;
     manager.OpenProject("notes", error);
-    EXPECT_EQ(error.message, "Zell Timeline does not recognise the selected project file with extension ..");
+    EXPECT_EQ(error.message, "Zell Timeline does not recognise the selected project \"notes\", which has no extension.");
 }
 
 TEST_F(SyncManagerFixture, FieldKindsFollowTheKeyAndTheTemplate)

@@ -362,7 +362,11 @@ ZLScrivenerProject::SaveResult ZLScrivenerProject::SaveIfChanged()
         // An item deleted meanwhile has no synopsis left to write.
         ZLSyncItem* item = FindItem(queued->first);
         std::string file;
-        if (!item || !SynopsisPlace(*item, queued->second, file) || file.empty())
+        if (!item)
+            continue;
+        if (!SynopsisPlace(*item, queued->second, file))
+            return Refuse(SynopsisRefusal(*item));
+        if (file.empty())
             continue;
         EnsureItemFolder(item);
         if (FMLibrary::WriteFileSafely(Join(path, file), queued->second) != FMLibrary::FMSafeWriteResult::Written)
@@ -373,7 +377,7 @@ ZLScrivenerProject::SaveResult ZLScrivenerProject::SaveIfChanged()
         return SaveResult::Unchanged;
     }
     // The backup of the file as it stands (the stamp says it is the one read or written last)
-    // comes first, only now that the file is written; without it the file is not replaced.
+    // comes first, now that the file will be written; without it the file is not replaced.
     switch (Package::WriteBackup(fileOnDisk, Join(path, Layout::kBinderBackup))) {
     case Package::BackupResult::Failed:
         return Refuse(kBackupFailed);
@@ -1175,8 +1179,8 @@ std::string ZLScrivenerProject::CreateCustomField(const std::string& displayName
     if (!rootElement)
         return {};
     if (FMLibrary::XmlTextNeedsRepair(displayName)) {
-        ReportRefusal("The custom field \"" + FMLibrary::SanitizeUtf8(displayName) + "\" was not made: its name holds " +
-                      kUnholdable + ".");
+        ReportRefusal("The custom field \"" + FMLibrary::SanitizeUtf8(displayName) +
+                      "\" was not made: its name holds " + kUnholdable + ".");
         return {};
     }
     FMXmlElement* settings = rootElement->GetOrAddChild(Layout::kCustomMetaDataSettingsElement);

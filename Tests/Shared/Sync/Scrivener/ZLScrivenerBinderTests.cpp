@@ -296,8 +296,8 @@ TEST(ScrivenerBinderEditTest, AnItemWithTextBesideItsTitlesChildrenReopensAsItWa
     auto reopened = Open(package);
     ASSERT_TRUE(reopened);
     EXPECT_EQ(TreeText(reopened->GetRootItems()), tree);
-    EXPECT_NE(ZellTest::FileText(package + "/Mixed.scrivx").find("<Title>Same id<Title>inner</Title>stray text</Title>"),
-              std::string::npos);
+    const std::string written = ZellTest::FileText(package + "/Mixed.scrivx");
+    EXPECT_NE(written.find("<Title>Same id<Title>inner</Title>stray text</Title>"), std::string::npos) << written;
 }
 
 }

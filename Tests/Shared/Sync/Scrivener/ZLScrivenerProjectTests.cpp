@@ -484,7 +484,8 @@ TEST(ScrivenerProjectTest, AFolderAtTheBackupsPlaceIsKeptAndTheBackupSkipped)
 {
     ZellTest::ResetTestServices();
     ZellTest::TestApplication().ClearLoggedLines();
-    const std::string package = WriteScrivenerPackage("Backup/folder", "Novel", ScrivenerProjectText("Version=\"2.0\""));
+    const std::string package =
+        WriteScrivenerPackage("Backup/folder", "Novel", ScrivenerProjectText("Version=\"2.0\""));
     WriteText(package + "/Files/binder.autosave/keep.txt", "someone's");
     auto project = OpenProject(package);
     ASSERT_TRUE(project);
@@ -558,8 +559,9 @@ TEST(ScrivenerProjectTest, UntouchedTitlesAndTheDoctypeComeBackByteForByteOrTheF
         const std::string text =
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + doctype +
             "\n<ScrivenerProject Version=\"2.0\">\n<Binder>\n"
-            "<BinderItem UUID=\"C0000000-0000-4000-8000-000000000001\" Type=\"DraftFolder\"><Title>Draft</Title><Children>"
-            "<BinderItem UUID=\"C0000000-0000-4000-8000-000000000002\" Type=\"Text\"><Title>" + c.title + "</Title></BinderItem>"
+            "<BinderItem UUID=\"C0000000-0000-4000-8000-000000000001\" Type=\"DraftFolder\"><Title>Draft</Title>"
+            "<Children><BinderItem UUID=\"C0000000-0000-4000-8000-000000000002\" Type=\"Text\"><Title>" +
+            c.title + "</Title></BinderItem>"
             "<BinderItem UUID=\"" + other + "\" Type=\"Text\"><Title>Other</Title></BinderItem>"
             "</Children></BinderItem>\n</Binder>\n</ScrivenerProject>\n";
         const std::string package = WriteScrivenerPackage("Untouched/title" + std::to_string(index++), "Novel", text);
@@ -571,7 +573,8 @@ TEST(ScrivenerProjectTest, UntouchedTitlesAndTheDoctypeComeBackByteForByteOrTheF
         EXPECT_EQ(project->Save(), c.keepable);
         const std::string written = FileText(scrivx);
         if (c.keepable) {
-            EXPECT_EQ(written.find("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + doctype + "\n<ScrivenerProject"), 0u);
+            const std::string start = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + doctype + "\n<ScrivenerProject";
+            EXPECT_EQ(written.find(start), 0u);
             EXPECT_NE(written.find("<Title>" + c.title + "</Title>"), std::string::npos) << written;
             EXPECT_NE(written.find("<Title>Renamed</Title>"), std::string::npos);
         } else {
