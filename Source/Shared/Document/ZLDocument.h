@@ -476,8 +476,12 @@ public:
     // The mapping is a JSON array of {"header": column name, "option": what the column holds}.
     // Rows become events on the view's axis with tags, links, values, entities (made when
     // missing) and parents, all in one event group: one undo step. The created events end up
-    // selected. Nothing without a "Title" and a "Start" column.
+    // selected. Nothing without a "Title" and a "Start" column, and nothing from a file of more
+    // data rows than the limit, which the report names.
     void ImportCsv(const std::string& mapping, bool commaSplit, bool pipeSplit);
+    // The most data rows one import takes: an import of that many rows of a dozen cells each
+    // stays well within 3 GB.
+    static constexpr std::size_t kCsvImportRowLimit = 200000;
     // What the last import step told: a first step whose file did not read leaves its error
     // here; a second step leaves its counts and what it left out.
     const ZLCsvImportReport& GetCsvImportReport() const { return CsvImportReport; }
@@ -708,6 +712,8 @@ protected:
     bool CsvHasHeader = false;
     // The seed of each CSV import's random colours; the clock when empty. Tests fix it.
     std::function<std::uint64_t()> CsvImportSeed;
+    // The most data rows one CSV import takes: a larger file is refused whole. Tests lower it.
+    std::size_t CsvImportRowLimit = kCsvImportRowLimit;
     ZLCsvImportReport CsvImportReport;
     std::vector<std::string> PendingDownloadRequests;
     std::int64_t AttachmentSizeLimit = 52428800;

@@ -55,6 +55,7 @@ public:
     using ZLDocument::CsvDelimiter;
     using ZLDocument::CsvHasHeader;
     using ZLDocument::CsvImportPath;
+    using ZLDocument::CsvImportRowLimit;
     using ZLDocument::CsvImportSeed;
     using ZLDocument::InspectorTemplateUpdatePending;
     using ZLDocument::ObservedEntityTypes;

@@ -248,6 +248,16 @@ bool ReachesBeyondChildren(const ZLEvent& parent, const std::vector<const ZLEven
     return any && (own->GetPosition()->GetValue() < start || own->GetEndPosition()->GetValue() > end);
 }
 
+// A count with its digits in groups of three: "1,000,000".
+std::string GroupedDigits(std::size_t count)
+{
+    std::string digits = std::to_string(count);
+    for (std::size_t at = digits.size(); at > 3; at -= 3) {
+        digits.insert(at - 3, 1, ',');
+    }
+    return digits;
+}
+
 std::uint64_t ClockSeed()
 {
     return static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
@@ -556,6 +566,14 @@ void ZLDocument::ImportCsv(const std::string& mapping, bool commaSplit, bool pip
         if (ReadCsvFile(CsvImportPath, CsvDelimiter, rows, CsvImportReport.error) && !rows.empty()) {
             const size_t firstRow = CsvHasHeader ? 1 : 0;
             CsvImportReport.rowCount = rows.size() - std::min(firstRow, rows.size());
+            // A file beyond what one import can hold is refused before anything changes.
+            if (CsvImportReport.rowCount > CsvImportRowLimit) {
+                CsvImportReport.error.Fail(7, "The file \"" + FMLibrary::GetLastPathComponent(CsvImportPath) +
+                                                  "\" has " + GroupedDigits(CsvImportReport.rowCount) +
+                                                  " rows; at most " + GroupedDigits(CsvImportRowLimit) +
+                                                  " can be imported at once");
+                return;
+            }
             ReportMapping(optionColumns, rows.front(), CsvHasHeader, *GetMetaTemplate(), CsvImportReport);
             const ImportColumns columns =
                 RecogniseColumns(AssignOptions(rows.front(), CsvHasHeader, optionColumns), *GetMetaTemplate());

@@ -531,3 +531,45 @@ TEST_F(CsvImportTest, AQuoteLeftOpenIsTheFirstStepsErrorAndImportsNothing)
 }
 
 }
+
+namespace {
+
+// A file of more data rows than one import takes is refused before anything changes, its
+// report naming both counts with their digits grouped; a file of as many rows as the limit
+// imports.
+TEST_F(CsvImportTest, AFileOfMoreRowsThanTheLimitIsRefusedBeforeAnythingChanges)
+{
+    auto document = CsvDocument();
+    Import(*document, "Name,When\nA,2016-03-04\n", {{"Name", "Title"}, {"When", "Start"}});
+    ASSERT_EQ(document->GetTimeline()->GetEvents().size(), 1u);
+    const std::vector<Guid> selected = document->GetViewManager()->GetSelectedEventIds();
+    const int undoBefore = UndoCount(*document);
+    struct Case {
+        std::size_t limit;
+        int rows;
+        const char* message;
+    };
+    for (const Case& c : {Case{3, 4, "The file \"import.csv\" has 4 rows; at most 3 can be imported at once"},
+                          Case{999, 1234, "The file \"import.csv\" has 1,234 rows; at most 999 can be imported at once"}}) {
+        document->CsvImportRowLimit = c.limit;
+        // Each row names a colour the template lacks: even that is not added.
+        std::string text = "Name,When,Colour\n";
+        for (int i = 0; i < c.rows; ++i) {
+            text += "Row " + std::to_string(i) + ",2016-03-04,Plum\n";
+        }
+        Import(*document, text, {{"Name", "Title"}, {"When", "Start"}, {"Colour", "Color"}});
+        EXPECT_EQ(document->GetTimeline()->GetEvents().size(), 1u) << c.rows;
+        EXPECT_EQ(document->GetMetaTemplate()->FindColorByName("Plum"), nullptr) << c.rows;
+        EXPECT_EQ(UndoCount(*document), undoBefore) << c.rows;
+        EXPECT_EQ(document->GetViewManager()->GetSelectedEventIds(), selected) << c.rows;
+        EXPECT_EQ(document->GetCsvImportReport().error.message, c.message);
+        EXPECT_EQ(document->GetCsvImportReport().importedCount, 0u);
+    }
+
+    document->CsvImportRowLimit = 3;
+    Import(*document, "Name,When\nB,2016-03-04\nC,2016-03-05\nD,2016-03-06\n", {{"Name", "Title"}, {"When", "Start"}});
+    EXPECT_EQ(document->GetTimeline()->GetEvents().size(), 4u);
+    EXPECT_EQ(document->GetCsvImportReport().error.code, 0);
+}
+
+}
