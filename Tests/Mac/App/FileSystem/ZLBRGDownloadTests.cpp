@@ -114,7 +114,10 @@ TEST_F(BrgDownloadTest, AFailedTransferLeavesNoFileAndTheCompletionFollowsBothOn
     EXPECT_EQ(completionThread, std::this_thread::get_id());
     EXPECT_EQ(completionSaw, std::make_pair(false, true));
     EXPECT_EQ(Contents(downloads + "/second.png"), "second body");
-    EXPECT_EQ(server.paths(), (std::vector<std::string>{"/missing.png", "/second.png"}));
+    // Both transfers run at once, so the server may see them in either order.
+    std::vector<std::string> paths = server.paths();
+    std::sort(paths.begin(), paths.end());
+    EXPECT_EQ(paths, (std::vector<std::string>{"/missing.png", "/second.png"}));
     // The id is gone, and nothing else is left behind.
     EXPECT_FALSE(files->sessionList().hasUrlSessionWithRequestId(requestId));
     EXPECT_EQ(DownloadsFolder(), std::vector<std::string>{"second.png"});
