@@ -39,6 +39,17 @@ public:
         observers.push_back(Entry{key, observer});
     }
 
+    // Registers under each of the keys, with room for all of them made in one step: a view
+    // watches each of thousands of records under a dozen keys.
+    template <std::size_t N>
+    void AddObserver(Observer* observer, const Keys (&keys)[N])
+    {
+        observers.reserve(observers.size() + N);
+        for (const Keys& key : keys) {
+            AddObserver(observer, key);
+        }
+    }
+
     void RemoveObserverForKey(Observer* observer, const Keys& key)
     {
         std::erase_if(observers, [&](const Entry& entry) { return entry.observer == observer && entry.key == key; });

@@ -93,17 +93,13 @@ void ZLViewManager::ObservableChanged(ZLTimeline* observed, ZLTimelineKeys key)
 
 void ZLViewManager::ObserveEvent(ZLEvent* event)
 {
-    for (ZLEventKeys key : kEventKeys) {
-        event->AddObserver(this, key);
-    }
+    event->AddObserver(this, kEventKeys);
     eventIdsByObject[event] = event->GetId();
 }
 
 void ZLViewManager::ObserveEntity(ZLEntity* entity)
 {
-    for (ZLEntityKeys key : kEntityKeys) {
-        entity->AddObserver(this, key);
-    }
+    entity->AddObserver(this, kEntityKeys);
     entityIdsByObject[entity] = entity->GetId();
 }
 
