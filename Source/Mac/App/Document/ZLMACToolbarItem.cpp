@@ -1,7 +1,7 @@
 #include "App/Document/ZLMACToolbarItem.h"
 
 #include <cmath>
-#include <cstdio>
+#include <typeinfo>
 #include <utility>
 
 #include "Platform/Shell/Menu.h"
@@ -95,10 +95,8 @@ PlatformSize ZLMACToolbarItem::minSize() const
 
 std::string ZLMACToolbarItem::description() const
 {
-    char address[32];
-    std::snprintf(address, sizeof(address), "%p", static_cast<const void*>(this));
     const std::string itemAction = action();
-    return std::string("<ZLMACToolbarItem: ") + address + "> [target: " + DescribeObject(target())
+    return ObjectDescription(this, typeid(ZLMACToolbarItem)) + " [target: " + DescribeObject(target())
            + ", action: " + (itemAction.empty() ? std::string("(null)") : itemAction) + ", label: " + label()
            + ", view: " + DescribeObject(view().get()) + ", menuFormRepresentation: "
            + DescribeObject(menuFormRepresentation().get()) + "]";

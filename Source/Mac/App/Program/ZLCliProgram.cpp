@@ -4,8 +4,6 @@
 
 #include <cctype>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <memory>
 #include <ostream>
 
@@ -14,6 +12,7 @@
 #include "App/HostServices/InstallHostServices.h"
 #include "App/Program/ZLCliVerb.h"
 #include "Library/ErrorReport.h"
+#include "Library/FMSafeFile.h"
 #include "Library/FMXmlDocument.h"
 #include "Library/FMXmlElement.h"
 #include "Platform/Documents/PlatformDocument.h"
@@ -164,10 +163,10 @@ std::string ZLCliResourcesFolder()
 
 std::vector<std::string> ZLCliShippedNames(const std::string& list)
 {
-    std::ifstream file(fs::path(ZLCliResourcesFolder()) / list, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return ZLCliListedNames(text.str());
+    std::string text;
+    bool opened = false;
+    FMLibrary::ReadRegularFile((fs::path(ZLCliResourcesFolder()) / list).string(), text, opened);
+    return ZLCliListedNames(text);
 }
 
 std::vector<ZLCliTemplateFields> ZLCliShippedTemplateFields()

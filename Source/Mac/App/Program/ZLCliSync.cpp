@@ -3,15 +3,14 @@
 #include <memory>
 #include <ostream>
 #include <set>
-#include <sstream>
 
-#include <json/reader.h>
 #include <json/value.h>
 
 #include "App/Document/ZLMACDocument.h"
 #include "App/Program/ZLCliOptions.h"
 #include "App/Program/ZLCliVerb.h"
 #include "Bridge/ZLBRGDocumentBridge.h"
+#include "Document/ZLDocumentJson.h"
 #include "Library/FMStringUtilities.h"
 #include "Platform/Linux/CliAlerts.h"
 #include "Platform/Linux/CliPage.h"
@@ -85,14 +84,8 @@ std::string BinderErrorMessage(const std::string& statement)
 Json::Value DecodedJson(const std::string& base64)
 {
     Json::Value json;
-    std::istringstream text(FMLibrary::Base64Decode(base64));
-    Json::CharReaderBuilder builder;
-    try {
-        if (!Json::parseFromStream(builder, text, &json, nullptr))
-            json = Json::Value();
-    } catch (const std::exception&) {
+    if (!ParseJsonText(FMLibrary::Base64Decode(base64), json))
         json = Json::Value();
-    }
     return json;
 }
 

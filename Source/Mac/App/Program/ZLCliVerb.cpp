@@ -7,7 +7,6 @@
 #include <sstream>
 #include <system_error>
 
-#include <json/reader.h>
 #include <json/value.h>
 
 #include "App/Application/ZLMACApplicationDelegate.h"
@@ -15,6 +14,7 @@
 #include "App/Document/ZLMACDocumentController.h"
 #include "App/FileSystem/ZLBRGDownloadSessionList.h"
 #include "App/FileSystem/ZLBRGFileSystemDelegate.h"
+#include "Document/ZLDocumentJson.h"
 #include "Library/ZLFileSystemDelegate.h"
 #include "Platform/Linux/CliAlerts.h"
 #include "Platform/MainLoop.h"
@@ -39,7 +39,7 @@ std::shared_ptr<ZLMACDocument> ZLCliSession::openTimeline(const std::string& pat
 {
     // The open would only say that the package did not unpack.
     std::error_code missing;
-    fs::status(path, missing);
+    static_cast<void>(fs::status(path, missing));
     if (missing) {
         report(path + ": " + missing.message());
         return nullptr;
@@ -130,14 +130,8 @@ std::vector<std::string> ZLCliListedNames(const std::string& json)
 {
     std::vector<std::string> names;
     Json::Value list;
-    Json::CharReaderBuilder builder;
-    std::istringstream text(json);
-    try {
-        if (!Json::parseFromStream(builder, text, &list, nullptr) || !list.isArray())
-            return names;
-    } catch (const std::exception&) {
+    if (!ParseJsonText(json, list) || !list.isArray())
         return names;
-    }
     for (const Json::Value& entry : list) {
         if (entry.isObject() && entry["name"].isString())
             names.push_back(entry["name"].asString());
