@@ -282,8 +282,6 @@ public:
                          const std::map<std::string, std::string>& properties);
 
 private:
-    // SetEventValue's write, uncounted.
-    void WriteEventValue(ZLEvent* event, const std::string& timelineKey, const std::string& value);
     // SetItemValue, or with the flag the undo's write of a value exactly as it was stored.
     void WriteItemValue(ZLSyncItem* item, const std::string& fieldKey, const std::string& value, bool exactly);
     void RegisterLinkValueUndo(const ZLSyncLink& link, const std::string& fieldKey);
@@ -307,7 +305,12 @@ private:
     // event's form only when it is the same value, and the link the value both then hold.
     // A value the event could not hold leaves item and link as they were: a conflict.
     void WriteItemValueIntoEvent(ZLEvent* event, ZLSyncItem* item, ZLSyncLink* link, const std::string& fieldKey,
-                                 const std::string& timelineKey, ZLSyncFieldKind kind, const std::string& itemValue);
+                                 const std::string& timelineKey, ZLSyncFieldKind kind, const std::string& itemValue,
+                                 const std::string& eventValue);
+    // SetEventValue, counted when the event's value (as the field reads it, eventValue before)
+    // changed; gives the value after.
+    std::string WriteCountedEventValue(ZLEvent* event, const std::string& fieldKey, const std::string& timelineKey,
+                                       const std::string& value, const std::string& eventValue);
     struct WriteRecord {
         int toTimeline = 0;
         int toProject = 0;

@@ -267,7 +267,7 @@ ZLSyncFieldStatus ZLSyncManager::CompareSingleValues(const ZLSyncFieldValues& va
     }
     const bool eventChanged = values.eventValue != values.lastValue;
     const bool itemChanged = values.itemValue != values.lastValue;
-    if (values.itemValue != values.eventValue && !EventFieldTakesItemValue(values.kind, values.itemValue)) {
+    if (!EventFieldTakesItemValue(values.kind, values.itemValue) && values.itemValue != values.eventValue) {
         LeaveUntakenItemValue(row, values.kind, values.itemValue);
         return row;
     }
@@ -497,8 +497,8 @@ ZLSyncStatus ZLSyncManager::ComputeNewLinkStatus(ZLSyncLink* link, bool preferIt
             // An item made from the event takes its colour as its label; an item an event was
             // made from (preferring it) keeps having none.
             const bool itemsOwn = preferItem || itemHas;
-            if (itemsOwn && values.itemValue != values.eventValue &&
-                !EventFieldTakesItemValue(values.kind, values.itemValue)) {
+            if (itemsOwn && !EventFieldTakesItemValue(values.kind, values.itemValue) &&
+                values.itemValue != values.eventValue) {
                 LeaveUntakenItemValue(row, values.kind, values.itemValue);
             } else if (itemHas && eventHas) {
                 const bool lists = values.kind == 8 || values.kind == 10;

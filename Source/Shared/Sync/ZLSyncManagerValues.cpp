@@ -136,16 +136,6 @@ void ZLSyncManager::SetEventValue(ZLEvent* event, const std::string& timelineKey
     ZLTemplate* metaTemplate = timeline ? timeline->GetMetaTemplate() : nullptr;
     if (!document || !event || !metaTemplate)
         return;
-    // Counted when the event's value changed; its text of a plain field is enough to see that.
-    const std::string before = GetEventValueText(event, timelineKey, 0, false, 0);
-    WriteEventValue(event, timelineKey, value);
-    if (GetEventValueText(event, timelineKey, 0, false, 0) != before)
-        ++writeRecord.toTimeline;
-}
-
-void ZLSyncManager::WriteEventValue(ZLEvent* event, const std::string& timelineKey, const std::string& value)
-{
-    ZLTemplate* metaTemplate = timeline->GetMetaTemplate();
     const std::string eventId = event->GetId().ToString();
     const std::vector<std::string> parts = FMLibrary::SplitString(timelineKey, "_");
     const Guid guid(timelineKey);
@@ -369,12 +359,23 @@ bool ZLSyncManager::EventFieldTakesItemValue(ZLSyncFieldKind kind, const std::st
     return true;
 }
 
+std::string ZLSyncManager::WriteCountedEventValue(ZLEvent* event, const std::string& fieldKey,
+                                                  const std::string& timelineKey, const std::string& value,
+                                                  const std::string& eventValue)
+{
+    SetEventValue(event, timelineKey, value);
+    std::string written = EventValueFor(event, fieldKey, timelineKey);
+    if (written != eventValue)
+        ++writeRecord.toTimeline;
+    return written;
+}
+
 void ZLSyncManager::WriteItemValueIntoEvent(ZLEvent* event, ZLSyncItem* item, ZLSyncLink* link,
                                             const std::string& fieldKey, const std::string& timelineKey,
-                                            ZLSyncFieldKind kind, const std::string& itemValue)
+                                            ZLSyncFieldKind kind, const std::string& itemValue,
+                                            const std::string& eventValue)
 {
-    SetEventValue(event, timelineKey, itemValue);
-    const std::string written = EventValueFor(event, fieldKey, timelineKey);
+    const std::string written = WriteCountedEventValue(event, fieldKey, timelineKey, itemValue, eventValue);
     if (written != itemValue) {
         // What the event made of a value it cannot hold ("No" for a name, the old colour for
         // none) would replace the user's value in the item: both stay, and the pair shows as
@@ -414,11 +415,11 @@ void ZLSyncManager::WriteValues(ZLEvent* event, ZLSyncItem* item, ZLSyncLink* li
             const std::string merged = MergeListValues(link->GetSyncValue(field), eventValue, itemValue);
             if (!ItemTakesValue(item, field, merged))
                 continue;
-            SetEventValue(event, key, merged);
+            WriteCountedEventValue(event, field, key, merged, eventValue);
             SetLinkValue(link, field, merged);
             SetItemValue(item, field, merged);
         } else if (resolution == kKeepItemResolution) {
-            WriteItemValueIntoEvent(event, item, link, field, key, kind, itemValue);
+            WriteItemValueIntoEvent(event, item, link, field, key, kind, itemValue, eventValue);
         } else if (resolution == kKeepEventResolution && ItemTakesValue(item, field, eventValue)) {
             SetItemValue(item, field, eventValue);
             SetLinkValue(link, field, eventValue);
@@ -441,7 +442,7 @@ void ZLSyncManager::WriteValues(ZLEvent* event, ZLSyncItem* item, ZLSyncLink* li
             for (const auto& [side, key] : {std::pair{&start, startKey}, std::pair{&end, endKey}}) {
                 if (!side->mapped)
                     continue;
-                SetEventValue(event, key, side->itemValue);
+                WriteCountedEventValue(event, side->field, key, side->itemValue, side->eventValue);
                 SetLinkValue(link, side->field, side->itemValue);
             }
         } else if (!usable || resolution == kKeepEventResolution) {
@@ -512,12 +513,14 @@ void ZLSyncManager::ApplyProjectValues(ZLEvent* event, ZLSyncItem* item, ZLSyncL
         const std::string itemValue = item->GetPropertyValue(field);
         if (itemValue.empty())
             continue;
-        if (EventValueFor(event, field, key) == itemValue) {
+        const std::string eventValue = EventValueFor(event, field, key);
+        if (eventValue == itemValue) {
             if (link->GetSyncValue(field) != itemValue)
                 SetLinkValue(link, field, itemValue);
             continue;
         }
-        WriteItemValueIntoEvent(event, item, link, field, key, FieldKindWith(key, startKey, endKey), itemValue);
+        WriteItemValueIntoEvent(event, item, link, field, key, FieldKindWith(key, startKey, endKey), itemValue,
+                                eventValue);
     }
     if (endEntry.first.empty())
         return;
@@ -525,12 +528,13 @@ void ZLSyncManager::ApplyProjectValues(ZLEvent* event, ZLSyncItem* item, ZLSyncL
     const std::string itemValue = item->GetPropertyValue(field);
     if (itemValue.empty())
         return;
-    if (EventValueFor(event, field, key) == itemValue) {
+    const std::string eventValue = EventValueFor(event, field, key);
+    if (eventValue == itemValue) {
         if (link->GetSyncValue(field) != itemValue)
             SetLinkValue(link, field, itemValue);
         return;
     }
-    SetEventValue(event, key, itemValue);
+    WriteCountedEventValue(event, field, key, itemValue, eventValue);
     SetLinkValue(link, field, itemValue);
 }
 
