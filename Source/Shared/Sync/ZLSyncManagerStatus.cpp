@@ -494,8 +494,9 @@ ZLSyncStatus ZLSyncManager::ComputeNewLinkStatus(ZLSyncLink* link, bool preferIt
             row.eventVal = values.eventValue;
             const bool itemHas = !values.itemValue.empty();
             const bool eventHas = !values.eventValue.empty();
-            // An item made from the event takes its colour as its label; an item an event was
-            // made from (preferring it) keeps having none.
+            // The item's own value that the event cannot hold stays, and so does its lack of a
+            // label when an event is made from it (preferring it); an item made from the event
+            // takes the event's colour as its label.
             const bool itemsOwn = preferItem || itemHas;
             if (itemsOwn && !EventFieldTakesItemValue(values.kind, values.itemValue) &&
                 values.itemValue != values.eventValue) {
