@@ -377,6 +377,10 @@ public:
     std::string syncFetchJsonTree();
     std::string syncFetchJsonRemoteProgress();
     std::string syncFetchStatusForItemId(const std::string& itemId);
+    // What the sync's value writes did since the last call, as Base64 JSON: "toTimeline" and
+    // "toProject", the values changed on each side, and "refused", each value the project
+    // would not hold ("itemId", "item", "field", "reason"). The record starts afresh.
+    std::string syncTakeJsonWriteRecord();
     // "" without an open project.
     std::string syncFetchJsonSettings();
     std::string syncFetchProjectListJson();

@@ -3,6 +3,8 @@
 
 #include "Bridge/ZLBRGDocumentBridge.h"
 
+#include <json/value.h>
+
 #include "Bridge/ZLBRGDocument.h"
 #include "Bridge/ZLBRGText.h"
 #include "Library/ErrorReport.h"
@@ -14,6 +16,7 @@
 #include "Model/Ranges/ZLRangeValue.h"
 #include "Model/ZLEvent.h"
 #include "Model/ZLTimeline.h"
+#include "Sync/ZLSyncManager.h"
 #include "View/ZLViewManager.h"
 #include "Platform/PlatformError.h"
 
@@ -131,6 +134,13 @@ std::string ZLBRGDocumentBridge::syncFetchJsonRemoteProgress()
 std::string ZLBRGDocumentBridge::syncFetchStatusForItemId(const std::string& itemId)
 {
     return wrappedDoc->SyncFetchStatusForItemId(itemId);
+}
+
+std::string ZLBRGDocumentBridge::syncTakeJsonWriteRecord()
+{
+    ZLSyncManager* manager = wrappedDoc->GetSyncManager();
+    const Json::Value record = manager ? manager->TakeWriteRecordJson() : Json::Value(Json::objectValue);
+    return FMLibrary::Base64Encode(wrappedDoc->WriteJson(record));
 }
 
 std::string ZLBRGDocumentBridge::syncFetchJsonSettings()

@@ -390,4 +390,5 @@ void ZLSyncManager::CloseProject()
     syncData = nullptr;
     activeFieldMap.clear();
     statusesDirty = false;
+    writeRecord = WriteRecord();
 }

@@ -109,6 +109,10 @@ public:
     bool SameStartDate(const std::string& a, const std::string& b, bool& aParsed, bool& bParsed) const;
     bool SameEndDate(const std::string& a, const std::string& b, bool& aParsed, bool& bParsed) const;
     bool IsValidDateText(const std::string& text) const;
+    // Whether the item's text is a value the event's field of that kind can hold, so that the
+    // two can be synced: a yes or no for a yes/no property, any name but none for a colour
+    // (an event always has one, so an item without a label is left so), any text elsewhere.
+    static bool EventFieldTakesItemValue(ZLSyncFieldKind kind, const std::string& itemValue);
     ZLSyncStatus FoldFieldStatuses(ZLSyncItemStatus& record) const;
     ZLSyncStatus ComputeLinkStatus(ZLSyncLink* link);
     void BuildItemOnlyRows(ZLSyncItem* item);
@@ -249,6 +253,18 @@ public:
     // The three-way merge of line lists, ignoring letter case.
     static std::string MergeListValues(const std::string& lastValue, const std::string& eventValue,
                                        const std::string& itemValue);
+    // Whether the event's text, read back after the item's value was written into the event,
+    // is that same value in the event's own form, which the item may then take: the same
+    // number with other trailing zeros, the same yes or no, the same names in another letter
+    // case or order, and for dates always (an item date that does not read loses to the
+    // event's). An empty item value is never filled in this way.
+    static bool IsEventFormOfItemValue(ZLSyncFieldKind kind, const std::string& itemValue,
+                                       const std::string& eventValue);
+    // What the value writes did since the record was last taken, as JSON: "toTimeline" and
+    // "toProject", the numbers of values that changed on each side, and "refused", each value
+    // the project would not hold ({"itemId", "item", "field", "reason"}, once per item and
+    // field, in the order first refused). The record then starts afresh.
+    Json::Value TakeWriteRecordJson();
 
     // Outside items made, renamed, moved and trashed by the user, each undoable.
     void CreateNewItemFromEvent(const FMLibrary::Guid& eventId, const std::string& parentId, int index);
@@ -285,6 +301,25 @@ private:
                                    const std::map<std::string, std::string>& syncValues);
     // The template's name of red for events made from items.
     std::string RedColorName() const;
+    // Writes the item's value into the event and reads the event again: the item takes the
+    // event's form only when it is the same value, and the link the value both then hold.
+    // A value the event could not hold leaves item and link as they were: a conflict.
+    void WriteItemValueIntoEvent(ZLEvent* event, ZLSyncItem* item, ZLSyncLink* link, const std::string& fieldKey,
+                                 const std::string& timelineKey, ZLSyncFieldKind kind, const std::string& itemValue,
+                                 const std::string& eventValue);
+    // SetEventValue, counted when the event's value (as the field reads it, eventValue before)
+    // changed; gives the value after.
+    std::string WriteCountedEventValue(ZLEvent* event, const std::string& fieldKey, const std::string& timelineKey,
+                                       const std::string& value, const std::string& eventValue);
+    struct WriteRecord {
+        int toTimeline = 0;
+        int toProject = 0;
+        struct Refusal {
+            std::string itemId, item, field, reason;
+        };
+        std::vector<Refusal> refused;
+    };
+    WriteRecord writeRecord;
     // Links the pair as the user's link does, then writes each field's proposed winner.
     void LinkAndWriteValues(const FMLibrary::Guid& eventId, const std::string& itemId, bool preferItem);
     // ---- End of writing values and outside items ----

@@ -62,6 +62,16 @@ void SetByChanges(ZLSyncFieldStatus& row, bool eventChanged, bool itemChanged)
     }
 }
 
+// A row whose item value the event cannot hold writes neither way. A text the event's field
+// does not read is the user's and shows as a conflict; an item without a label is left so
+// without one, as a conflict would hold back every other field of each unlabelled item.
+void LeaveUntakenItemValue(ZLSyncFieldStatus& row, ZLSyncFieldKind kind, const std::string& itemValue)
+{
+    const bool unlabelled = kind == 1 && itemValue.empty();
+    row.status = unlabelled ? 7 : 6;
+    row.resolution = unlabelled ? 0 : 4;
+}
+
 // Cuts to at most the length in bytes, never inside a UTF-8 character.
 std::string CutToLength(std::string text, int maxLength)
 {
@@ -257,6 +267,10 @@ ZLSyncFieldStatus ZLSyncManager::CompareSingleValues(const ZLSyncFieldValues& va
     }
     const bool eventChanged = values.eventValue != values.lastValue;
     const bool itemChanged = values.itemValue != values.lastValue;
+    if (!EventFieldTakesItemValue(values.kind, values.itemValue) && values.itemValue != values.eventValue) {
+        LeaveUntakenItemValue(row, values.kind, values.itemValue);
+        return row;
+    }
     if (eventChanged && itemChanged && values.eventValue == values.itemValue) {
         // Both sides made the same change: that is what was synced last from now on.
         if (link)
@@ -480,7 +494,14 @@ ZLSyncStatus ZLSyncManager::ComputeNewLinkStatus(ZLSyncLink* link, bool preferIt
             row.eventVal = values.eventValue;
             const bool itemHas = !values.itemValue.empty();
             const bool eventHas = !values.eventValue.empty();
-            if (itemHas && eventHas) {
+            // The item's own value that the event cannot hold stays, and so does its lack of a
+            // label when an event is made from it (preferring it); an item made from the event
+            // takes the event's colour as its label.
+            const bool itemsOwn = preferItem || itemHas;
+            if (itemsOwn && !EventFieldTakesItemValue(values.kind, values.itemValue) &&
+                values.itemValue != values.eventValue) {
+                LeaveUntakenItemValue(row, values.kind, values.itemValue);
+            } else if (itemHas && eventHas) {
                 const bool lists = values.kind == 8 || values.kind == 10;
                 row.status = lists || preferItem ? 5 : 6;
                 row.resolution = lists ? 1 : preferItem ? 2 : 4;

@@ -4,7 +4,11 @@
 #include "Sync/ZLSyncManager.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <set>
+
+#include <json/value.h>
 
 #include "Document/ZLDocument.h"
 #include "Library/FMColor.h"
@@ -52,6 +56,46 @@ std::vector<std::string> LinesNotIn(const std::vector<std::string>& lines, const
             missing.push_back(line);
     }
     return missing;
+}
+
+// "Yes" or "No" for a text that reads as one (the spellings a yes/no property and a checkbox
+// take), empty for any other text.
+std::string YesOrNo(const std::string& text)
+{
+    for (const char* yes : {"yes", "true", "on", "1"}) {
+        if (FMLibrary::EqualsIgnoreCase(text, yes))
+            return "Yes";
+    }
+    for (const char* no : {"no", "false", "off", "0"}) {
+        if (FMLibrary::EqualsIgnoreCase(text, no))
+            return "No";
+    }
+    return {};
+}
+
+// The number the whole text reads as, without the process locale.
+bool ReadsAsNumber(const std::string& text, double& number)
+{
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    if (begin != end && *begin == '+')
+        ++begin;
+    const auto result = std::from_chars(begin, end, number);
+    return result.ec == std::errc() && result.ptr == end && std::isfinite(number);
+}
+
+// Each side's lines are all among the other's, ignoring letter case and order.
+bool SameLines(const std::string& a, const std::string& b)
+{
+    const std::vector<std::string> first = FMLibrary::SplitLines(a);
+    const std::vector<std::string> second = FMLibrary::SplitLines(b);
+    for (const auto& [lines, other] : {std::pair{&first, &second}, std::pair{&second, &first}}) {
+        for (const std::string& line : *lines) {
+            if (!ContainsIgnoringCase(*other, line))
+                return false;
+        }
+    }
+    return true;
 }
 
 // The event's entities in the role become those of the names: others leave the role, missing
@@ -146,7 +190,11 @@ void ZLSyncManager::WriteItemValue(ZLSyncItem* item, const std::string& fieldKey
     if (exactly ? previous == value && (stored != properties.end() || value.empty())
                 : item->GetPropertyValue(fieldKey) == FMLibrary::TrimString(value, "\r\n\t "))
         return;
+    const std::string before = item->GetPropertyValue(fieldKey);
     project->SetItemProperty(item, fieldKey, value);
+    // An undo gives back; only the sync's own writes are counted.
+    if (!exactly && item->GetPropertyValue(fieldKey) != before)
+        ++writeRecord.toProject;
 }
 
 void ZLSyncManager::RestoreItemValue(const std::string& itemId, const std::string& fieldKey, const std::string& value)
@@ -240,8 +288,103 @@ bool ZLSyncManager::ItemTakesValue(ZLSyncItem* item, const std::string& fieldKey
     const std::string refusal = project->CheckItemValue(item, fieldKey, value);
     if (refusal.empty())
         return true;
+    const std::string field = project->GetFieldDisplayName(fieldKey);
+    WriteRecord::Refusal refused{item->GetId(), item->GetTitle(), field.empty() ? fieldKey : field,
+                                 project->GetValueRefusal(fieldKey, value)};
+    auto& list = writeRecord.refused;
+    const auto known = std::find_if(list.begin(), list.end(), [&](const WriteRecord::Refusal& entry) {
+        return entry.itemId == refused.itemId && entry.field == refused.field;
+    });
+    // Every later sync refuses the same value again: the record keeps one entry for it.
+    if (known == list.end())
+        list.push_back(std::move(refused));
+    else
+        *known = std::move(refused);
     ReportSyncError(refusal, false);
     return false;
+}
+
+Json::Value ZLSyncManager::TakeWriteRecordJson()
+{
+    Json::Value json(Json::objectValue);
+    json["toTimeline"] = writeRecord.toTimeline;
+    json["toProject"] = writeRecord.toProject;
+    Json::Value refused(Json::arrayValue);
+    for (const WriteRecord::Refusal& entry : writeRecord.refused) {
+        Json::Value row(Json::objectValue);
+        row["itemId"] = entry.itemId;
+        row["item"] = entry.item;
+        row["field"] = entry.field;
+        row["reason"] = entry.reason;
+        refused.append(std::move(row));
+    }
+    json["refused"] = std::move(refused);
+    writeRecord = WriteRecord();
+    return json;
+}
+
+bool ZLSyncManager::IsEventFormOfItemValue(ZLSyncFieldKind kind, const std::string& itemValue,
+                                           const std::string& eventValue)
+{
+    if (itemValue.empty())
+        return false;
+    double itemNumber = 0, eventNumber = 0;
+    switch (kind) {
+    case 2:
+    case 3:
+        return true;
+    case 4:
+        return ReadsAsNumber(itemValue, itemNumber) && ReadsAsNumber(eventValue, eventNumber) &&
+               itemNumber == eventNumber;
+    case 5:
+        return !YesOrNo(itemValue).empty() && YesOrNo(itemValue) == eventValue;
+    case 8:
+    case 10:
+        return SameLines(itemValue, eventValue);
+    case 1:
+    case 9:
+    case 11:
+        return FMLibrary::EqualsIgnoreCase(itemValue, eventValue);
+    default:
+        return itemValue == eventValue;
+    }
+}
+
+bool ZLSyncManager::EventFieldTakesItemValue(ZLSyncFieldKind kind, const std::string& itemValue)
+{
+    if (kind == 1)
+        return !itemValue.empty();
+    if (kind == 5)
+        return itemValue.empty() || !YesOrNo(itemValue).empty();
+    return true;
+}
+
+std::string ZLSyncManager::WriteCountedEventValue(ZLEvent* event, const std::string& fieldKey,
+                                                  const std::string& timelineKey, const std::string& value,
+                                                  const std::string& eventValue)
+{
+    SetEventValue(event, timelineKey, value);
+    std::string written = EventValueFor(event, fieldKey, timelineKey);
+    if (written != eventValue)
+        ++writeRecord.toTimeline;
+    return written;
+}
+
+void ZLSyncManager::WriteItemValueIntoEvent(ZLEvent* event, ZLSyncItem* item, ZLSyncLink* link,
+                                            const std::string& fieldKey, const std::string& timelineKey,
+                                            ZLSyncFieldKind kind, const std::string& itemValue,
+                                            const std::string& eventValue)
+{
+    const std::string written = WriteCountedEventValue(event, fieldKey, timelineKey, itemValue, eventValue);
+    if (written != itemValue) {
+        // What the event made of a value it cannot hold ("No" for a name, the old colour for
+        // none) would replace the user's value in the item: both stay, and the pair shows as
+        // a conflict until the user decides.
+        if (!IsEventFormOfItemValue(kind, itemValue, written) || !ItemTakesValue(item, fieldKey, written))
+            return;
+        SetItemValue(item, fieldKey, written);
+    }
+    SetLinkValue(link, fieldKey, written);
 }
 
 void ZLSyncManager::WriteValues(ZLEvent* event, ZLSyncItem* item, ZLSyncLink* link)
@@ -272,18 +415,11 @@ void ZLSyncManager::WriteValues(ZLEvent* event, ZLSyncItem* item, ZLSyncLink* li
             const std::string merged = MergeListValues(link->GetSyncValue(field), eventValue, itemValue);
             if (!ItemTakesValue(item, field, merged))
                 continue;
-            SetEventValue(event, key, merged);
+            WriteCountedEventValue(event, field, key, merged, eventValue);
             SetLinkValue(link, field, merged);
             SetItemValue(item, field, merged);
         } else if (resolution == kKeepItemResolution) {
-            SetEventValue(event, key, itemValue);
-            const std::string written = EventValueFor(event, field, key);
-            if (written != itemValue) {
-                if (!ItemTakesValue(item, field, written))
-                    continue;
-                SetItemValue(item, field, written);
-            }
-            SetLinkValue(link, field, written);
+            WriteItemValueIntoEvent(event, item, link, field, key, kind, itemValue, eventValue);
         } else if (resolution == kKeepEventResolution && ItemTakesValue(item, field, eventValue)) {
             SetItemValue(item, field, eventValue);
             SetLinkValue(link, field, eventValue);
@@ -306,7 +442,7 @@ void ZLSyncManager::WriteValues(ZLEvent* event, ZLSyncItem* item, ZLSyncLink* li
             for (const auto& [side, key] : {std::pair{&start, startKey}, std::pair{&end, endKey}}) {
                 if (!side->mapped)
                     continue;
-                SetEventValue(event, key, side->itemValue);
+                WriteCountedEventValue(event, side->field, key, side->itemValue, side->eventValue);
                 SetLinkValue(link, side->field, side->itemValue);
             }
         } else if (!usable || resolution == kKeepEventResolution) {
@@ -365,6 +501,7 @@ void ZLSyncManager::ApplyProjectValues(ZLEvent* event, ZLSyncItem* item, ZLSyncL
 {
     if (!event || !item || !link || !project)
         return;
+    const std::string startKey = StartKey();
     const std::string endKey = EndKey();
     // The end goes last, so a start written before it cannot move it again.
     std::pair<std::string, std::string> endEntry;
@@ -376,19 +513,14 @@ void ZLSyncManager::ApplyProjectValues(ZLEvent* event, ZLSyncItem* item, ZLSyncL
         const std::string itemValue = item->GetPropertyValue(field);
         if (itemValue.empty())
             continue;
-        if (EventValueFor(event, field, key) == itemValue) {
+        const std::string eventValue = EventValueFor(event, field, key);
+        if (eventValue == itemValue) {
             if (link->GetSyncValue(field) != itemValue)
                 SetLinkValue(link, field, itemValue);
             continue;
         }
-        SetEventValue(event, key, itemValue);
-        const std::string written = EventValueFor(event, field, key);
-        if (written != itemValue) {
-            if (!ItemTakesValue(item, field, written))
-                continue;
-            SetItemValue(item, field, written);
-        }
-        SetLinkValue(link, field, written);
+        WriteItemValueIntoEvent(event, item, link, field, key, FieldKindWith(key, startKey, endKey), itemValue,
+                                eventValue);
     }
     if (endEntry.first.empty())
         return;
@@ -396,12 +528,13 @@ void ZLSyncManager::ApplyProjectValues(ZLEvent* event, ZLSyncItem* item, ZLSyncL
     const std::string itemValue = item->GetPropertyValue(field);
     if (itemValue.empty())
         return;
-    if (EventValueFor(event, field, key) == itemValue) {
+    const std::string eventValue = EventValueFor(event, field, key);
+    if (eventValue == itemValue) {
         if (link->GetSyncValue(field) != itemValue)
             SetLinkValue(link, field, itemValue);
         return;
     }
-    SetEventValue(event, key, itemValue);
+    WriteCountedEventValue(event, field, key, itemValue, eventValue);
     SetLinkValue(link, field, itemValue);
 }
 

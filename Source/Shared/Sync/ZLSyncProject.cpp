@@ -29,6 +29,11 @@ std::string ZLSyncProject::CheckItemValue(ZLSyncItem*, const std::string&, const
     return {};
 }
 
+std::string ZLSyncProject::GetValueRefusal(const std::string&, const std::string&)
+{
+    return {};
+}
+
 std::string ZLSyncProject::GetFieldDisplayName(const std::string& key)
 {
     auto found = fieldDisplayNames.find(key);

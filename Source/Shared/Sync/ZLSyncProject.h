@@ -123,6 +123,9 @@ public:
     // can (the default). The sync writes a refused value neither into the item nor into the
     // link's last-synced values.
     virtual std::string CheckItemValue(ZLSyncItem* item, const std::string& key, const std::string& value);
+    // The reason alone, as a clause that follows the field's name ("it holds a control
+    // character"); empty when the project holds the value (the default).
+    virtual std::string GetValueRefusal(const std::string& key, const std::string& value);
 
     bool IsOpen() const { return isOpen; }
     std::string GetName() const { return name; }

@@ -201,6 +201,113 @@ TEST_F(SyncValuesTest, AnItemDateThatDoesNotReadLosesToTheEventsDate)
     }
 }
 
+TEST(SyncWriteBackTest, TheItemTakesTheEventsFormOnlyOfItsOwnValue)
+{
+    struct Case {
+        ZLSyncFieldKind kind;
+        const char* item;
+        const char* event;
+        bool taken;
+    };
+    const Case cases[] = {
+        // The same value in the event's form.
+        {4, "1.50", "1.5", true},
+        {4, "+2", "2.000", true},
+        {5, "yes", "Yes", true},
+        {5, "OFF", "No", true},
+        {10, "b\nA", "a\nB", true},
+        {1, "blue", "Blue", true},
+        {2, "1999-3-4", "1999-03-04", true},
+        {3, "not a date", "12", true},
+        // What the event made of a value it cannot hold, or of none.
+        {4, "1.50", "1.6", false},
+        {4, "1.5 kg", "1.5", false},
+        {5, "Raefe", "No", false},
+        {5, "", "No", false},
+        {1, "", "Red", false},
+        {8, "Ann\nParis", "Ann", false},
+        {0, "Scene", "scene", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ZLSyncManager::IsEventFormOfItemValue(c.kind, c.item, c.event), c.taken)
+            << c.kind << " " << c.item << " -> " << c.event;
+    }
+}
+
+TEST_F(SyncValuesTest, AnItemTextTheEventCannotHoldStaysInTheItemAsAConflict)
+{
+    // The built-in template's yes/no property "Complete".
+    const std::string complete = "B496E829-6C14-4E85-A506-76A442F19708";
+    struct Case {
+        const char* itemValue;
+        const char* itemAfter;
+        ZLSyncStatus status;
+    };
+    const Case cases[] = {
+        {"Raefe", "Raefe", 6},
+        {"yes", "Yes", 7},
+    };
+    Attach({{"Title", "title"}, {"Participant", complete}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.itemValue);
+        const std::string id = std::string("item-") + c.itemValue;
+        project->AddItem(id, c.itemValue, "draft")->SetProperty("Participant", c.itemValue);
+
+        // An event made from the item, then every way of taking the item's side.
+        document->CreateEventsFromSyncItems(id, "5", "");
+        ASSERT_NE(LinkOf(id), nullptr);
+        ZLSyncItem* item = project->FindItem(id);
+        document->SyncUpdateAll();
+        document->ChooseProjectValuesForSyncItems(id);
+        document->SyncUpdateAll();
+        EXPECT_EQ(item->GetPropertyValue("Participant"), c.itemAfter);
+        EXPECT_EQ(item->GetStatus().status, c.status);
+        EXPECT_EQ(item->GetStatus().fields[complete].status, c.status);
+        EXPECT_EQ(LinkOf(id)->GetSyncValue("Participant"), c.status == 6 ? "" : c.itemAfter)
+            << "the link claims only what both sides hold";
+    }
+
+    // A text typed into an item synced before is no yes or no either.
+    ZLEvent* event = Event("Synced");
+    document->SetEventsValueFromText(event->GetId().ToString(), "No", complete);
+    FakeSyncItem* synced = Linked("synced", event, {{"Title", "synced"}, {"Participant", "No"}});
+    synced->SetProperty("Participant", "Raefe");
+    Recompute();
+    EXPECT_EQ(synced->GetStatus().status, 6);
+    document->SyncUpdateAll();
+    EXPECT_EQ(synced->GetPropertyValue("Participant"), "Raefe");
+    EXPECT_EQ(LinkOf("synced")->GetSyncValue("Participant"), "No");
+}
+
+TEST_F(SyncValuesTest, AnItemWithoutALabelIsLeftWithoutOne)
+{
+    Attach({{"Title", "title"}, {"Label", "color"}});
+    ZLEvent* blue = Event("Blue one");
+    {
+        auto group = document->OpenEventGroup();
+        manager->SetEventValue(blue, "color", "Blue");
+    }
+    // Made into an event, and synced before with a label the user has removed since.
+    project->AddItem("bare", "Bare", "draft");
+    Linked("removed", blue, {{"Title", "removed"}, {"Label", "Blue"}})->SetProperty("Title", "removed");
+    document->CreateEventsFromSyncItems("bare", "5", "");
+    Recompute();
+    document->SyncUpdateAll();
+    document->ChooseProjectValuesForSyncItems("bare,removed");
+    for (const char* id : {"bare", "removed"}) {
+        SCOPED_TRACE(id);
+        ZLSyncItem* item = project->FindItem(id);
+        EXPECT_EQ(item->GetPropertyValue("Label"), "");
+        EXPECT_EQ(item->GetStatus().status, 7);
+    }
+    EXPECT_EQ(blue->GetColor()->GetName(), "Blue");
+
+    // An item made from an event takes the event's colour as its label.
+    document->CreateSyncItemsForEvents(blue->GetId().ToString(), "draft", -1);
+    EXPECT_EQ(project->FindItem(LinkOf(project->ChildIds("draft").back())->GetItemId())->GetPropertyValue("Label"),
+              "Blue");
+}
+
 TEST_F(SyncValuesTest, EventWritesAddMissingColoursAndEntitiesOfTheRole)
 {
     Attach({{"Label", "color"}, {"Cast", kParticipantId}});

@@ -2,7 +2,8 @@
 #include <functional>
 #include <memory>
 #include <ostream>
-#include <set>
+#include <utility>
+#include <vector>
 
 #include <json/value.h>
 
@@ -23,11 +24,9 @@ namespace {
 const char* const kShowBinder = "window.mainApp.showSyncBinder(";
 const char* const kSyncError = "window.mainApp.updateSyncErrorMessage(";
 // The status classes the binder gives its items: a link with a conflict left, an item neither
-// linked nor ignored, links with a change that "Sync all" writes.
+// linked nor ignored.
 const char* const kConflictClass = "syncStatusConflict";
 const char* const kUnlinkedClass = "syncStatusNewItem";
-const std::set<std::string> kChangedClasses{"syncStatusChangedEvent", "syncStatusChangedItem",
-                                            "syncStatusChangedBoth"};
 
 std::string Absolute(const std::string& path)
 {
@@ -119,9 +118,8 @@ struct BinderState {
     int linked = 0;
     // Items neither linked nor ignored, which "Create Event" takes.
     std::vector<std::string> unlinkedIds;
-    // Items whose link has a change to write, and those left in conflict, in tree order.
-    std::vector<std::string> changedIds;
-    std::vector<std::string> conflicts;
+    // Items left in conflict, by id and name, in tree order.
+    std::vector<std::pair<std::string, std::string>> conflicts;
 };
 
 BinderState ReadBinder(ZLBRGDocumentBridge& bridge)
@@ -136,35 +134,29 @@ BinderState ReadBinder(ZLBRGDocumentBridge& bridge)
         const std::string status = StatusOf(node);
         if (status == kUnlinkedClass)
             state.unlinkedIds.push_back(TextOf(node, "itemId"));
-        else if (kChangedClasses.count(status))
-            state.changedIds.push_back(TextOf(node, "itemId"));
         else if (status == kConflictClass)
-            state.conflicts.push_back(TextOf(node, "text"));
+            state.conflicts.emplace_back(TextOf(node, "itemId"), TextOf(node, "text"));
     });
     return state;
 }
 
-// How many values "Sync all" writes each way: each field of a changed link goes the way its
-// resolution says, a merged one both ways; fields in conflict stay.
-struct WriteCounts {
-    int toTimeline = 0;
-    int toProject = 0;
-};
-
-WriteCounts CountWrites(ZLBRGDocumentBridge& bridge, const std::vector<std::string>& changedIds)
+// The names of the item's fields in conflict, as its status rows in the panel give them.
+std::vector<std::string> ConflictFields(ZLBRGDocumentBridge& bridge, const std::string& itemId)
 {
-    WriteCounts counts;
-    for (const std::string& itemId : changedIds) {
-        const Json::Value fields = DecodedJson(bridge.syncFetchStatusForItemId(itemId))["fields"];
-        if (!fields.isObject())
-            continue;
-        for (const Json::Value& row : fields) {
-            const std::string resolution = TextOf(row, "resolution");
-            counts.toTimeline += resolution == "keepItem" || resolution == "merged" ? 1 : 0;
-            counts.toProject += resolution == "keepEvent" || resolution == "merged" ? 1 : 0;
-        }
+    std::vector<std::string> names;
+    const Json::Value fields = DecodedJson(bridge.syncFetchStatusForItemId(itemId))["fields"];
+    if (!fields.isObject())
+        return names;
+    for (const Json::Value& row : fields) {
+        if (row.isObject() && TextOf(row, "status") == "conflict")
+            names.push_back(TextOf(row, "displayName"));
     }
-    return counts;
+    return names;
+}
+
+int CountOf(const Json::Value& record, const char* key)
+{
+    return record.isObject() && record[key].isInt() ? record[key].asInt() : 0;
 }
 
 std::string Counted(int count, const std::string& one, const std::string& many)
@@ -204,7 +196,11 @@ public:
                "nothing until --create-events (or the window's sync panel) links some. Standard\n"
                "error tells how many binder items the project has, how many are linked, how many\n"
                "values were written to the timeline and to the project, and names each item left\n"
-               "in conflict (\"Conflict: NAME\"; the window's sync panel resolves it). When the\n"
+               "in conflict (\"Conflict: NAME\", then a line \"field: FIELD\" for each field in\n"
+               "conflict; the window's sync panel resolves it), among them a text that the\n"
+               "event's field cannot hold, such as a yes/no property given a name. A value the\n"
+               "project cannot hold is named (\"not written to the project: \"NAME\", FIELD:\n"
+               "REASON\") and makes the exit status 1; the rest is synced and saved. When the\n"
                "project cannot be written, the timeline is not saved either and the exit status\n"
                "is 1.\n";
     }
@@ -255,6 +251,8 @@ public:
         const std::string projectPath = Absolute(m_project);
 
         BinderState binder = ReadBinder(*bridge);
+        // Counted from here: what --create-events writes as well as what syncing does.
+        bridge->syncTakeJsonWriteRecord();
         int created = 0;
         if (m_createEvents && !binder.unlinkedIds.empty()) {
             session.progress("Creating events ...");
@@ -270,11 +268,19 @@ public:
         }
 
         session.progress("Syncing ...");
-        const WriteCounts writes = CountWrites(*bridge, binder.changedIds);
         window->synchronizeAllClicked(nullptr);
         session.pump();
-        for (const std::string& item : ReadBinder(*bridge).conflicts)
+        const Json::Value written = DecodedJson(bridge->syncTakeJsonWriteRecord());
+        const Json::Value& refused = written["refused"];
+        for (Json::ArrayIndex index = 0; refused.isArray() && index < refused.size(); ++index) {
+            session.report("not written to the project: \"" + TextOf(refused[index], "item") + "\", " +
+                           TextOf(refused[index], "field") + ": " + TextOf(refused[index], "reason"));
+        }
+        for (const auto& [itemId, item] : ReadBinder(*bridge).conflicts) {
             session.err() << "Conflict: " << item << "\n";
+            for (const std::string& field : ConflictFields(*bridge, itemId))
+                session.err() << "  field: " << field << "\n";
+        }
 
         // Closing writes the project back; when that fails, the timeline is not saved either,
         // so its last-synced values never claim what the project lacks.
@@ -300,13 +306,16 @@ public:
                              + Counted(binder.linked, "linked to an event", "linked to events");
         if (m_createEvents)
             report += " (" + Counted(created, "event", "events") + " created)";
-        report += "; " + Counted(writes.toTimeline, "value", "values") + " written to the timeline, "
-                  + std::to_string(writes.toProject) + " to the project";
+        report += "; " + Counted(CountOf(written, "toTimeline"), "value", "values") + " written to the timeline, "
+                  + std::to_string(CountOf(written, "toProject")) + " to the project";
         session.report(report);
         if (binder.linked == 0) {
             session.report("no event of " + m_file + " is linked to an item of " + m_project
                            + ", so nothing was synced; --create-events makes an event from each unlinked item");
         }
+        // What was written is saved; a value left out fails the run all the same.
+        if (refused.isArray() && !refused.empty())
+            return 1;
         session.out() << projectPath << '\n';
         session.out().flush();
         return 0;

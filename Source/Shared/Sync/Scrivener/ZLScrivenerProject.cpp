@@ -797,14 +797,21 @@ void ZLScrivenerProject::SetItemProperty(ZLSyncItem* item, const std::string& ke
 
 std::string ZLScrivenerProject::CheckItemValue(ZLSyncItem* item, const std::string& key, const std::string& value)
 {
-    // The project file would refuse the whole save for it; the synopsis file would hold bytes
-    // Scrivener cannot read.
-    if (!FMLibrary::XmlTextNeedsRepair(value))
+    if (GetValueRefusal(key, value).empty())
         return {};
     const std::string field = GetFieldDisplayName(key).empty() ? key : GetFieldDisplayName(key);
     const std::string itemName = item ? "the item \"" + FMLibrary::SanitizeUtf8(item->GetTitle()) + "\"" : "a new item";
     return "The " + FMLibrary::SanitizeUtf8(field) + " of " + itemName + " was not written: it holds " + kUnholdable +
            ".";
+}
+
+std::string ZLScrivenerProject::GetValueRefusal(const std::string&, const std::string& value)
+{
+    // The project file would refuse the whole save for it; the synopsis file would hold bytes
+    // Scrivener cannot read.
+    if (!FMLibrary::XmlTextNeedsRepair(value))
+        return {};
+    return FMLibrary::IsValidUtf8(value) ? "it holds a control character" : "it holds broken UTF-8";
 }
 
 int ZLScrivenerProject::NextBinderId()

@@ -87,6 +87,7 @@ public:
     void SetItemTitle(ZLSyncItem* item, const std::string& itemTitle) override;
     void SetItemProperty(ZLSyncItem* item, const std::string& key, const std::string& value) override;
     std::string CheckItemValue(ZLSyncItem* item, const std::string& key, const std::string& value) override;
+    std::string GetValueRefusal(const std::string& key, const std::string& value) override;
     void RestoreItem(const std::string& id, int binderId, const std::string& parentId, int index,
                      const std::string& type, const PropertyMap& properties) override;
     void CreateItemAt(const PropertyMap& properties, const std::string& parentId, int index,

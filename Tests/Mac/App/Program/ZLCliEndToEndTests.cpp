@@ -403,10 +403,10 @@ class ZLCliSyncScrivenerTest : public ZLCliEndToEndTest {
 protected:
     // A timeline whose "Opening scene" was synced with "Chapter One" when both were called
     // so and renamed since, and whose "Scene B" is linked to "Scene" with both sides changed.
-    std::string WriteLinkedTimeline(const std::string& name)
+    std::string WriteLinkedTimeline(const std::string& name, const std::string& openingTitle = "Opening scene")
     {
         auto document = NewDocument();
-        ZLEvent* opening = ZellTest::AddEvent(*document, "Opening scene", 86400);
+        ZLEvent* opening = ZellTest::AddEvent(*document, openingTitle, 86400);
         ZLEvent* scene = ZellTest::AddEvent(*document, "Scene B", 2 * 86400);
         ZLSyncData* data = document->GetTimeline()->GetSyncData(kNovelId, true);
         data->SetSettings(ZLSyncSettings::Create({{"Title", "title"}}, "", false));
@@ -514,6 +514,44 @@ TEST_F(ZLCliSyncScrivenerTest, ATimelineWithoutLinksSaysSoAndCreateEventsLinksEv
     EXPECT_EQ(again.status, 0) << again.err;
     EXPECT_NE(again.err.find("2 linked to events (0 events created)"), std::string::npos) << again.err;
     EXPECT_EQ(EventTitles(timeline).size(), 3u);
+}
+
+TEST_F(ZLCliSyncScrivenerTest, AValueTheProjectCannotHoldIsNamedAndFailsTheRun)
+{
+    const std::string timeline = WriteLinkedTimeline("Linked.zellzip", "Bad\x01title");
+    const std::string package = ZellTest::CopyScrivenerFixture("Novel", "Refused");
+    const ProgramRun run = Program({"sync-scrivener", timeline, package});
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find("not written to the project: \"Chapter One\", Title: it holds a control character\n"),
+              std::string::npos)
+        << run.err;
+    // Counted as it happened: nothing reached either side; the conflict is named with its field.
+    EXPECT_NE(run.err.find("2 linked to events; 0 values written to the timeline, 0 to the project\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("Conflict: Scene\n  field: Title\n"), std::string::npos) << run.err;
+    EXPECT_EQ(LinkValue(timeline, kChapterOne), "Chapter One");
+    const std::string project = ReadText(package + "/Novel.scrivx");
+    EXPECT_NE(project.find("<Title>Chapter One</Title>"), std::string::npos);
+    EXPECT_EQ(project.find('\x01'), std::string::npos);
+}
+
+TEST_F(ZLCliSyncScrivenerTest, CreatedEventsCountWhatTheyWroteAndGiveNoItemALabel)
+{
+    const std::string timeline = WriteTimeline("Plain.zellzip", {"Survey"});
+    const std::string package = ZellTest::CopyScrivenerFixture("Novel", "Unlabelled");
+    const ProgramRun run = Program({"sync-scrivener", timeline, package, "--create-events"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    // Chapter One's label became its event's colour; the unlabelled Scene stays so.
+    EXPECT_NE(run.err.find("(2 events created); 1 value written to the timeline, 0 to the project\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.err.find("Conflict"), std::string::npos) << run.err;
+    const std::string project = ReadText(package + "/Novel.scrivx");
+    const std::size_t scene = project.find("<Title>Scene</Title>");
+    ASSERT_NE(scene, std::string::npos);
+    EXPECT_EQ(project.substr(scene, project.find("</BinderItem>", scene) - scene).find("Label"), std::string::npos)
+        << project;
 }
 
 TEST_F(ZLCliSyncScrivenerTest, AProjectThatDoesNotOpenChangesNeitherFile)

@@ -9,6 +9,9 @@
 #include "Library/FMStringUtilities.h"
 #include "Model/SyncRecords/ZLSyncData.h"
 #include "Model/SyncRecords/ZLSyncLink.h"
+#include "Model/SyncRecords/ZLSyncSettings.h"
+#include "Model/ZLEvent.h"
+#include "Model/ZLNamedColor.h"
 #include "Shared/Document/DocumentFixture.h"
 #include "Support/ScrivenerFixtures.h"
 #include "Sync/ZLSyncItem.h"
@@ -235,6 +238,63 @@ TEST_F(ScrivenerSyncTest, AValueTheProjectFileCannotHoldIsRefusedForItsItemAlone
     EXPECT_NE(written.find("<Title>Good</Title>"), std::string::npos);
     EXPECT_NE(written.find("<Title>Scene 1.1.1</Title>"), std::string::npos);
     EXPECT_EQ(written.find('\x01'), std::string::npos);
+}
+
+TEST_F(ScrivenerSyncTest, EventsMadeFromItemsAddNoLabelAndLeaveTextsTheEventCannotHold)
+{
+    // No "No Label" entry: an item without a LabelID has no label, as has one without MetaData.
+    const auto item = [](const char* id, const char* title, const std::string& metaData) {
+        return std::string("<BinderItem UUID=\"") + id + "\" Type=\"Text\"><Title>" + title + "</Title>" + metaData +
+               "</BinderItem>";
+    };
+    const auto participant = [](const char* value) {
+        return std::string("<CustomMetaData><MetaDataItem><FieldID>participant</FieldID><Value>") + value +
+               "</Value></MetaDataItem></CustomMetaData>";
+    };
+    const std::string bare = ItemUuid(11), raefe = ItemUuid(12), agreed = ItemUuid(13);
+    const std::string text =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ScrivenerProject Version=\"2.0\">\n<Binder>\n"
+        "<BinderItem UUID=\"" + ItemUuid(1) + "\" Type=\"DraftFolder\"><Title>Draft</Title><Children>" +
+        item(bare.c_str(), "Bare", "") +
+        item(raefe.c_str(), "Unlabelled", "<MetaData><StatusID>1</StatusID>" + participant("Raefe") + "</MetaData>") +
+        item(agreed.c_str(), "Agreed", "<MetaData><LabelID>1</LabelID>" + participant("yes") + "</MetaData>") +
+        "</Children></BinderItem>\n</Binder>\n"
+        "<LabelSettings><Labels><Label ID=\"1\" Color=\"0 0 1\">Blue</Label></Labels></LabelSettings>\n"
+        "<StatusSettings><StatusItems><Status ID=\"1\">First Draft</Status></StatusItems></StatusSettings>\n"
+        "<CustomMetaDataSettings><MetaDataField ID=\"participant\" Type=\"Text\" Wraps=\"No\">"
+        "<Title>Participant</Title></MetaDataField></CustomMetaDataSettings>\n</ScrivenerProject>\n";
+    const std::string package = ZellTest::WriteScrivenerPackage("unlabelled", "Novel", text);
+    const std::string scrivx = package + "/Novel.scrivx";
+    // The text field mapped to the template's yes/no property "Complete", beside the defaults.
+    const std::string complete = "B496E829-6C14-4E85-A506-76A442F19708";
+    OpenProject(package);
+    Data()->SetSettings(ZLSyncSettings::Create({{"Title", "title"}, {"Label", "color"}, {"participant", complete}},
+                                               "", true));
+    document->GetSyncManager()->RebuildFieldMap();
+    document->CreateEventsFromSyncItems(bare + "," + raefe + "," + agreed, "5", "");
+    SyncAll();
+    EXPECT_EQ(Project()->FindItem(bare)->GetStatus().status, 7);
+    EXPECT_EQ(Project()->FindItem(raefe)->GetStatus().status, 6);
+    EXPECT_EQ(Project()->FindItem(raefe)->GetStatus().fields[complete].status, 6);
+    EXPECT_EQ(Project()->FindItem(raefe)->GetStatus().fields["color"].status, 7);
+    EXPECT_EQ(EventOf(agreed)->GetColor()->GetName(), "Blue");
+    document->CloseSyncProject();
+
+    // Every later sync leaves them so too.
+    for (int sync = 1; sync <= 2; ++sync) {
+        SCOPED_TRACE(sync);
+        // Compared without the writer's indentation.
+        std::string written = FileText(scrivx);
+        std::erase_if(written, [](char c) { return c == '\n' || c == '\t'; });
+        EXPECT_EQ(written.find("<Label ID"), written.rfind("<Label ID")) << "no label was made";
+        EXPECT_NE(written.find(item(bare.c_str(), "Bare", "")), std::string::npos);
+        EXPECT_NE(written.find("<StatusID>1</StatusID>" + participant("Raefe") + "</MetaData>"), std::string::npos);
+        EXPECT_NE(written.find("<LabelID>1</LabelID>" + participant("Yes")), std::string::npos);
+        OpenProject(package);
+        SyncAll();
+        document->CloseSyncProject();
+    }
+    EXPECT_TRUE(SyncErrors().empty());
 }
 
 TEST_F(ScrivenerSyncTest, NovelsWithNestedPartsSyncBothWaysWithNothingLost)
