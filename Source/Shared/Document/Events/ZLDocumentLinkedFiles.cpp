@@ -97,8 +97,8 @@ bool ZLDocument::ImportLinkedImagesForUpgrade()
 {
     auto group = OpenEventGroup();
     if (Timeline) {
-        // A linked picture obeys the rules of a downloaded one: one over the limit, or no
-        // picture at all, stays a link.
+        // A linked picture obeys the rules of a downloaded one: one that is no picture at all
+        // stays a link.
         TakeInLinkedFiles(Timeline->GetFirstLocalImageLinks(),
                           [this](const std::string& eventId, const std::string& path, const std::string& title) {
                               return IsUsableImageFile(path) && SetImage(eventId, path, title);
@@ -145,8 +145,7 @@ void ZLDocument::DownloadAndAttachRemoteImageFiles()
 
 bool ZLDocument::IsUsableImageFile(const std::string& path) const
 {
-    return gFileSystemDelegate->IsRegularFile(path) && gFileSystemDelegate->GetFileSize(path) <= AttachmentSizeLimit &&
-           BeginsLikeAnImage(path);
+    return gFileSystemDelegate->IsRegularFile(path) && BeginsLikeAnImage(path);
 }
 
 void ZLDocument::AttachDownloadedFiles(const std::vector<std::pair<std::string, std::string>>& downloads)

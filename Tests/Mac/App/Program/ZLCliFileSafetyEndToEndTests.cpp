@@ -1,5 +1,5 @@
 // The program keeps a user's timeline whole: a save in place notices another writer, linked
-// pictures the package cannot hold stay links, and a slow server holds up no other download.
+// files that are no picture stay links, and a slow server holds up no other download.
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -108,7 +108,7 @@ TEST_F(ZLCliFileSafetyTest, ASaveInPlaceOverAnotherWritersChangeIsRefusedUnlessY
     EXPECT_EQ(server.paths().size(), 2u);
 }
 
-TEST_F(ZLCliFileSafetyTest, ALinkedPictureThePackageCannotHoldStaysALinkAndIsNamed)
+TEST_F(ZLCliFileSafetyTest, ALinkedPictureOfAnySizeIsTakenAndNoPictureStaysALinkAndIsNamed)
 {
     const std::string place = Place("pictures");
     const std::string big = PathFor(place + "/big.png");
@@ -128,12 +128,12 @@ TEST_F(ZLCliFileSafetyTest, ALinkedPictureThePackageCannotHoldStaysALinkAndIsNam
     EXPECT_NE(run.err.find("zelltimeline: Some files could not be imported and remain as external links.\n"),
               std::string::npos)
         << run.err;
-    EXPECT_NE(run.err.find("  " + big + "\n"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("  " + big + "\n"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("  " + page + "\n"), std::string::npos) << run.err;
     EXPECT_EQ(run.err.find("  " + small + "\n"), std::string::npos) << run.err;
-    // The package opens again, holding the small picture and the two links.
+    // The package opens again, holding the two pictures and the link.
     EXPECT_EQ(Holdings(timeline),
-              (std::map<std::string, std::string>{{"Big", "link"}, {"Page", "link"}, {"Small", "image"}}));
+              (std::map<std::string, std::string>{{"Big", "image"}, {"Page", "link"}, {"Small", "image"}}));
     EXPECT_LT(fs::file_size(timeline), std::uintmax_t(1) << 20);
 }
 
