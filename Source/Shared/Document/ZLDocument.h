@@ -333,8 +333,8 @@ public:
     // ---- Linked files into the document (Document/Events/ZLDocumentLinkedFiles.cpp) ----
     // A link names a local file only when its path is absolute once its scheme is removed;
     // others are left alone. A file taken in replaces its link; one that is not keeps it.
-    // Each event's first image link, when a local file that begins like an image, becomes the
-    // event's image.
+    // Each event's first image link, when a local file that is a picture (as a downloaded one
+    // must be), becomes the event's image.
     bool ImportLinkedImagesForUpgrade();
     // Every link to a local file becomes an attachment; false when a file was not attached.
     bool AttachLocalExternallyLinkedFiles();
@@ -681,9 +681,6 @@ private:
     // step (event id, path, title); a link taken in goes. False when one stayed.
     using TakeInStep = std::function<bool(const std::string&, const std::string&, const std::string&)>;
     bool TakeInLinkedFiles(const std::vector<std::pair<ZLEvent*, ZLExternalLink*>>& links, const TakeInStep& takeIn);
-    // A file the document may take as a picture, downloaded or linked: a regular file that
-    // begins like an image.
-    bool IsUsableImageFile(const std::string& path) const;
     void StopObservingTemplate();
     std::string AutosaveBasePath() const;
     // "OpenDocuments/" and the document's Guid: the working folder below the cache.

@@ -343,7 +343,7 @@ TEST_F(LinkedFilesTest, WhatDidNotArriveOrIsNoImageKeepsItsLink)
     EXPECT_EQ(document->PendingDownloadRequests.size(), 2u);
 }
 
-TEST_F(LinkedFilesTest, TextCountsAsAPictureOnlyWhenItOpensAnSvgOrXmlDocument)
+TEST_F(LinkedFilesTest, TextIsTakenAsAPictureOnlyAsAnSvgThatCanDoNothingButDraw)
 {
     const struct {
         const char* what;
@@ -353,22 +353,41 @@ TEST_F(LinkedFilesTest, TextCountsAsAPictureOnlyWhenItOpensAnSvgOrXmlDocument)
         {"svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"/>", true},
         {"xml declaration", "<?xml version=\"1.0\"?><svg/>", true},
         {"blanks and a byte-order mark", "\xEF\xBB\xBF \r\n\t<svg/>", true},
+        {"comment first", "<!-- Created with a drawing program -->\n<svg xmlns=\"http://www.w3.org/2000/svg\"/>", true},
+        {"doctype first",
+         "<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" \"http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd\">\n"
+         "<svg xmlns=\"http://www.w3.org/2000/svg\"/>",
+         true},
+        {"script element", "<svg><script>alert(document.domain)</script></svg>", false},
+        {"onload attribute", "<svg onload=\"alert(document.domain)\"/>", false},
+        {"internal subset",
+         "<?xml version=\"1.0\"?>\n<!DOCTYPE svg [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><svg>&e;</svg>", false},
         {"login page", "<!DOCTYPE html><html><body>Sign in</body></html>", false},
         {"html", "<html><svg/></html>", false},
         {"blanks alone", "   \n", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string address = "http://example.org/" + std::string(c.what) + ".svg";
+        const std::string name = std::string(c.what) + ".svg";
+        // As a download,
+        const std::string address = "http://example.org/" + name;
         ZellTest::ServeUrl(address, Write("served.svg", c.bytes));
-        Link(0, address);
+        Link(0, address, "Web");
         document->DownloadAndAttachRemoteImageFiles();
         ZellTest::TestFileSystem().RunPendingDownloads();
-        EXPECT_EQ(events[0]->GetImage() != nullptr, c.picture);
-        EXPECT_EQ(events[0]->GetExternalLinks().size(), c.picture ? 0u : 1u);
-        document->RemoveImageForEvents(Id(0));
-        for (const ZLExternalLink* link : std::vector<ZLExternalLink*>(events[0]->GetExternalLinks())) {
-            document->RemoveExternalLink(Id(0), link->GetId().ToString());
+        // and as a linked file.
+        Link(1, Write(name, c.bytes), "Local");
+        document->ImportLinkedImagesForUpgrade();
+        for (int index : {0, 1}) {
+            EXPECT_EQ(events[index]->GetImage() != nullptr, c.picture) << index;
+            EXPECT_EQ(events[index]->GetExternalLinks().size(), c.picture ? 0u : 1u) << index;
+        }
+
+        document->RemoveImageForEvents(Id(0) + "," + Id(1));
+        for (int index : {0, 1}) {
+            for (const ZLExternalLink* link : std::vector<ZLExternalLink*>(events[index]->GetExternalLinks())) {
+                document->RemoveExternalLink(Id(index), link->GetId().ToString());
+            }
         }
     }
 }
