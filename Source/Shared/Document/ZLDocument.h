@@ -12,6 +12,7 @@
 #include "Document/ZLDocumentRecords.h"
 #include "Library/FMDocument.h"
 #include "Library/FMObserver.h"
+#include "Library/FMZipArchive.h"
 #include "Library/Guid.h"
 
 class ZLCalendar;
@@ -317,8 +318,9 @@ public:
     // Copies the file once into the working folder as "<Guid>.<extension>"; false, with a line
     // on the standard output, when it is over the attachment size limit or cannot be copied.
     bool AddAttachment(const std::string& eventIds, const std::string& sourcePath, const std::string& title);
-    // Copies the image as an attachment is copied (within the same size limit) and makes its
-    // thumbnail "thumb_<copied name>"; an image that cannot be scaled is set all the same.
+    // Copies the image as an attachment is copied, without the attachment limit (refused only
+    // when no package could hold it and open again), and makes its thumbnail
+    // "thumb_<copied name>"; an image that cannot be scaled is set all the same.
     bool SetImage(const std::string& eventIds, const std::string& sourcePath, const std::string& title);
     // The old link goes from each listed event and each gets a new one; one new Guid per call.
     void EditExternalLink(const std::string& eventIds, const std::string& linkId, const std::string& path,
@@ -331,8 +333,8 @@ public:
     // ---- Linked files into the document (Document/Events/ZLDocumentLinkedFiles.cpp) ----
     // A link names a local file only when its path is absolute once its scheme is removed;
     // others are left alone. A file taken in replaces its link; one that is not keeps it.
-    // Each event's first image link, when a local file within the attachment limit that
-    // begins like an image, becomes the event's image.
+    // Each event's first image link, when a local file that is a picture (as a downloaded one
+    // must be), becomes the event's image.
     bool ImportLinkedImagesForUpgrade();
     // Every link to a local file becomes an attachment; false when a file was not attached.
     bool AttachLocalExternallyLinkedFiles();
@@ -679,9 +681,6 @@ private:
     // step (event id, path, title); a link taken in goes. False when one stayed.
     using TakeInStep = std::function<bool(const std::string&, const std::string&, const std::string&)>;
     bool TakeInLinkedFiles(const std::vector<std::pair<ZLEvent*, ZLExternalLink*>>& links, const TakeInStep& takeIn);
-    // A file the document may take as a picture, downloaded or linked: a regular file within
-    // the attachment limit that begins like an image.
-    bool IsUsableImageFile(const std::string& path) const;
     void StopObservingTemplate();
     std::string AutosaveBasePath() const;
     // "OpenDocuments/" and the document's Guid: the working folder below the cache.
@@ -717,6 +716,9 @@ protected:
     ZLCsvImportReport CsvImportReport;
     std::vector<std::string> PendingDownloadRequests;
     std::int64_t AttachmentSizeLimit = 52428800;
+    // A picture up to this size is always held by a package (its fixed budget); a larger one is
+    // tried on the package writer first. Tests lower it with the archive limits.
+    std::uint64_t PictureSizeAlwaysHeld = FMLibrary::FMZipLimits().minimumBudget;
     // Clipboard, paste and duplicate: how deep the pasted children run at the moment.
     int PasteDepth = 0;
 

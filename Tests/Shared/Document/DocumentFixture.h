@@ -65,6 +65,7 @@ public:
     using ZLDocument::ObservedRoles;
     using ZLDocument::ObservedTemplate;
     using ZLDocument::PendingDownloadRequests;
+    using ZLDocument::PictureSizeAlwaysHeld;
     using ZLDocument::SyncDataUpdatePending;
     using ZLDocument::SyncItemToEdit;
     using ZLDocument::SyncProgressUpdatePending;

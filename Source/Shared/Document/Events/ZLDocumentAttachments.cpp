@@ -21,16 +21,41 @@ std::string CopiedFileName(const Guid& id, const std::string& sourcePath)
     return id.ToString() + "." + FMLibrary::GetFileExtension(FMLibrary::GetLastPathComponent(sourcePath));
 }
 
-// Whether the file is within the document's limit for what it takes in; one that is not is
-// told on the standard output as "Could not <what> file: ... file too big".
-bool WithinSizeLimit(const std::string& sourcePath, std::int64_t limit, const char* what)
+// Whether the file is within the attachment limit; one that is not is told on the standard
+// output as "Could not attach file: ... file too big".
+bool WithinAttachmentLimit(const std::string& sourcePath, std::int64_t limit)
 {
     const std::int64_t size = gFileSystemDelegate->GetFileSize(sourcePath);
     if (size <= limit) {
         return true;
     }
-    std::cout << "Could not " << what << " file: " << sourcePath << "... file too big (" << size / 1048576 << "MB)"
+    std::cout << "Could not attach file: " << sourcePath << "... file too big (" << size / 1048576 << "MB)"
               << std::endl;
+    return false;
+}
+
+// Whether the package could hold the picture and open again. A picture up to the package's
+// fixed budget it always can; a larger one only when it deflates well enough, which only the
+// package writer knows: it writes a trial package of the picture alone, under its own limits
+// and with its own reason. A refusal is told on the standard output.
+bool PackageCouldHoldPicture(const std::string& sourcePath, std::uint64_t alwaysHeld)
+{
+    if (std::uint64_t(gFileSystemDelegate->GetFileSize(sourcePath)) <= alwaysHeld) {
+        return true;
+    }
+    const std::string folder = gFileSystemDelegate->GetCacheSubdirectory("TempSaving", true);
+    if (folder.empty()) {
+        return true;
+    }
+    const std::string trial = folder + "/" + Guid::NewGuidString() + ".zip";
+    std::string problem;
+    const bool written = gFileSystemDelegate->ZipFilesTellingWhy({sourcePath}, trial, problem);
+    gFileSystemDelegate->RemoveFile(trial);
+    // Any other failure (the source unreadable, the cache full) is the copy's or the save's to tell.
+    if (written || problem.empty()) {
+        return true;
+    }
+    std::cout << "Could not use image file: " << sourcePath << "... " << problem << std::endl;
     return false;
 }
 
@@ -66,7 +91,7 @@ bool ZLDocument::AddAttachment(const std::string& eventIds, const std::string& s
     if (!Timeline) {
         return false;
     }
-    if (!WithinSizeLimit(sourcePath, AttachmentSizeLimit, "attach")) {
+    if (!WithinAttachmentLimit(sourcePath, AttachmentSizeLimit)) {
         return false;
     }
     const Guid attachmentId = Guid::NewGuid();
@@ -88,8 +113,9 @@ bool ZLDocument::SetImage(const std::string& eventIds, const std::string& source
     if (!Timeline) {
         return false;
     }
-    // A picture the package cannot hold would make every later save fail.
-    if (!WithinSizeLimit(sourcePath, AttachmentSizeLimit, "use image")) {
+    // Pictures have no size limit of their own, but one the package cannot hold would make
+    // every later save fail.
+    if (!PackageCouldHoldPicture(sourcePath, PictureSizeAlwaysHeld)) {
         return false;
     }
     const Guid imageId = Guid::NewGuid();

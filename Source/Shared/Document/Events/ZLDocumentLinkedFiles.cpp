@@ -4,13 +4,13 @@
 
 #include "Document/ZLDocument.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <functional>
-#include <string_view>
+#include <iterator>
 #include <vector>
 
+#include "Library/FMPictureCheck.h"
 #include "Library/FMStringUtilities.h"
 #include "Library/Guid.h"
 #include "Library/ZLFileSystemDelegate.h"
@@ -50,27 +50,29 @@ std::string DownloadExtension(const std::string& address)
     return extension;
 }
 
-// Whether the file begins like an image of a kind the page shows: PNG, JPEG, GIF, BMP or TIFF
-// by their signatures; SVG when, after an optional byte-order mark and blanks, the text opens
-// an "<svg" element or an XML declaration. Other text that opens with "<" (an HTML page a
-// login portal serves instead of the picture) is no image.
-bool BeginsLikeAnImage(const std::string& path)
+// What the file is as a picture: its first bytes decide a signature or rule out an SVG, so
+// only a text that may be an SVG is read whole.
+FMLibrary::FMPictureVerdict JudgePictureFile(const std::string& path)
 {
     std::ifstream stream = gFileSystemDelegate->OpenForReading(path);
-    char bytes[1024] = {};
-    stream.read(bytes, sizeof bytes);
-    std::string_view head(bytes, static_cast<size_t>(stream.gcount()));
-    auto startsWith = [&](std::string_view signature) { return head.substr(0, signature.size()) == signature; };
-    using namespace std::string_view_literals;
-    if (startsWith("\x89PNG\r\n\x1A\n"sv) || startsWith("\xFF\xD8\xFF"sv) || startsWith("GIF87a"sv) ||
-        startsWith("GIF89a"sv) || startsWith("BM"sv) || startsWith("II*\0"sv) || startsWith("MM\0*"sv)) {
-        return true;
+    std::string contents(FMLibrary::kPictureStartBytes, '\0');
+    stream.read(contents.data(), std::streamsize(contents.size()));
+    contents.resize(static_cast<size_t>(stream.gcount()));
+    const FMLibrary::FMPictureVerdict start = FMLibrary::JudgePictureStart(contents);
+    if (start != FMLibrary::FMPictureVerdict::Undecided) {
+        return start;
     }
-    if (startsWith("\xEF\xBB\xBF"sv)) {
-        head.remove_prefix(3);
+    if (stream) {
+        contents.append(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
     }
-    head.remove_prefix(std::min(head.size(), head.find_first_not_of(" \t\r\n"sv)));
-    return startsWith("<svg"sv) || startsWith("<?xml"sv);
+    return FMLibrary::JudgePicture(contents);
+}
+
+// A file the document may take as a picture, downloaded or linked: a regular file that is a
+// picture by its signature, or an SVG that can do nothing but draw.
+bool IsUsablePictureFile(const std::string& path)
+{
+    return gFileSystemDelegate->IsRegularFile(path) && JudgePictureFile(path) == FMLibrary::FMPictureVerdict::Picture;
 }
 
 }
@@ -97,11 +99,10 @@ bool ZLDocument::ImportLinkedImagesForUpgrade()
 {
     auto group = OpenEventGroup();
     if (Timeline) {
-        // A linked picture obeys the rules of a downloaded one: one over the limit, or no
-        // picture at all, stays a link.
+        // A linked picture obeys the rules of a downloaded one.
         TakeInLinkedFiles(Timeline->GetFirstLocalImageLinks(),
                           [this](const std::string& eventId, const std::string& path, const std::string& title) {
-                              return IsUsableImageFile(path) && SetImage(eventId, path, title);
+                              return IsUsablePictureFile(path) && SetImage(eventId, path, title);
                           });
     }
     return true;
@@ -143,12 +144,6 @@ void ZLDocument::DownloadAndAttachRemoteImageFiles()
         gFileSystemDelegate->DownloadUrl(downloads, [this, downloads] { AttachDownloadedFiles(downloads); }));
 }
 
-bool ZLDocument::IsUsableImageFile(const std::string& path) const
-{
-    return gFileSystemDelegate->IsRegularFile(path) && gFileSystemDelegate->GetFileSize(path) <= AttachmentSizeLimit &&
-           BeginsLikeAnImage(path);
-}
-
 void ZLDocument::AttachDownloadedFiles(const std::vector<std::pair<std::string, std::string>>& downloads)
 {
     auto group = OpenEventGroup();
@@ -172,7 +167,7 @@ void ZLDocument::AttachDownloadedFiles(const std::vector<std::pair<std::string, 
         }
         const std::string eventId = event->GetId().ToString();
         bool taken = false;
-        if (IsUsableImageFile(destination)) {
+        if (IsUsablePictureFile(destination)) {
             taken = event->GetImage() ? AddAttachment(eventId, destination, link->GetTitle())
                                       : SetImage(eventId, destination, link->GetTitle());
         }

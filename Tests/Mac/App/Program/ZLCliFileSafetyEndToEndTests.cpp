@@ -1,5 +1,5 @@
 // The program keeps a user's timeline whole: a save in place notices another writer, linked
-// pictures the package cannot hold stay links, and a slow server holds up no other download.
+// files that are no safe picture stay links, and a slow server holds up no other download.
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -22,7 +22,7 @@ using ZellTest::Names;
 using ZellTest::ProgramRun;
 using ZellTest::Route;
 
-// A picture by its signature, which is all the import looks at.
+// A picture by its signature, which is all the import looks at in a binary file.
 const std::string kPicture = std::string("\x89PNG\r\n\x1A\n", 8) + "picture";
 
 class ZLCliFileSafetyTest : public ZellTest::ZLCliEndToEndTest {
@@ -108,32 +108,54 @@ TEST_F(ZLCliFileSafetyTest, ASaveInPlaceOverAnotherWritersChangeIsRefusedUnlessY
     EXPECT_EQ(server.paths().size(), 2u);
 }
 
-TEST_F(ZLCliFileSafetyTest, ALinkedPictureThePackageCannotHoldStaysALinkAndIsNamed)
+TEST_F(ZLCliFileSafetyTest, APictureOfAnySizeIsTakenAndWhatIsNoSafePictureStaysALinkAndIsNamed)
 {
+    const std::string drawn = "<!-- Created with a drawing program -->\n<svg xmlns=\"http://www.w3.org/2000/svg\"/>";
+    const std::string scripted = "<svg xmlns=\"http://www.w3.org/2000/svg\" onload=\"alert(document.domain)\"/>";
+    const std::string entities =
+        "<?xml version=\"1.0\"?>\n<!DOCTYPE svg [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><svg>&e;</svg>";
+    LoopbackServer server({{"/drawn.svg", {200, drawn}},
+                           {"/scripted.svg", {200, "<svg><script>alert(document.domain)</script></svg>"}},
+                           {"/entities.svg", {200, entities}}});
+    ASSERT_TRUE(server.running());
     const std::string place = Place("pictures");
     const std::string big = PathFor(place + "/big.png");
     const std::string page = PathFor(place + "/login.png");
-    const std::string small = PathFor(place + "/small.png");
+    const std::string local = PathFor(place + "/drawn.svg");
+    const std::string localScripted = PathFor(place + "/scripted.svg");
     // Over the attachment limit without taking the disk's room: a picture's signature, then a hole.
     std::ofstream(big, std::ios::binary) << kPicture;
     fs::resize_file(big, 60u << 20);
     std::ofstream(page, std::ios::binary) << "<!DOCTYPE html><html>Sign in</html>";
-    std::ofstream(small, std::ios::binary) << kPicture;
-    const std::string timeline =
-        WriteLinkedTimeline(place + "/Plan.zellzip", {{"Big", big}, {"Page", page}, {"Small", small}});
+    std::ofstream(local, std::ios::binary) << drawn;
+    std::ofstream(localScripted, std::ios::binary) << scripted;
+    const std::string timeline = WriteLinkedTimeline(place + "/Plan.zellzip",
+                                                     {{"Big", big},
+                                                      {"Page", page},
+                                                      {"Drawn", local},
+                                                      {"Scripted", localScripted},
+                                                      {"Web drawn", server.url("/drawn.svg")},
+                                                      {"Web scripted", server.url("/scripted.svg")},
+                                                      {"Web entities", server.url("/entities.svg")}});
 
-    const ProgramRun run = Program({"attach-linked", timeline, "--images"});
+    const ProgramRun run = Program({"attach-linked", timeline, "--images", "--remote"});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, timeline + "\n");
     EXPECT_NE(run.err.find("zelltimeline: Some files could not be imported and remain as external links.\n"),
               std::string::npos)
         << run.err;
-    EXPECT_NE(run.err.find("  " + big + "\n"), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("  " + page + "\n"), std::string::npos) << run.err;
-    EXPECT_EQ(run.err.find("  " + small + "\n"), std::string::npos) << run.err;
-    // The package opens again, holding the small picture and the two links.
-    EXPECT_EQ(Holdings(timeline),
-              (std::map<std::string, std::string>{{"Big", "link"}, {"Page", "link"}, {"Small", "image"}}));
+    for (const std::string& left : {page, localScripted, server.url("/scripted.svg"), server.url("/entities.svg")})
+        EXPECT_NE(run.err.find("  " + left + "\n"), std::string::npos) << left << "\n" << run.err;
+    for (const std::string& taken : {big, local, server.url("/drawn.svg")})
+        EXPECT_EQ(run.err.find("  " + taken + "\n"), std::string::npos) << taken << "\n" << run.err;
+    // The package opens again, holding the pictures and the links.
+    EXPECT_EQ(Holdings(timeline), (std::map<std::string, std::string>{{"Big", "image"},
+                                                                      {"Page", "link"},
+                                                                      {"Drawn", "image"},
+                                                                      {"Scripted", "link"},
+                                                                      {"Web drawn", "image"},
+                                                                      {"Web scripted", "link"},
+                                                                      {"Web entities", "link"}}));
     EXPECT_LT(fs::file_size(timeline), std::uintmax_t(1) << 20);
 }
 

@@ -2,10 +2,15 @@
 
 #include <unistd.h>
 
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 
 #include "Library/FMStringUtilities.h"
+#include "Library/FMZipArchive.h"
 #include "Library/FMUndoManager.h"
 
 namespace {
@@ -16,6 +21,50 @@ using ZellTest::RecordingDocument;
 namespace fs = std::filesystem;
 
 const std::string kPng = std::string("\x89PNG\r\n\x1A\n", 8) + "picture";
+
+std::string BigEndian(std::uint32_t value)
+{
+    return {char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
+}
+
+// A real grey PNG whose pixel data is stored, not deflated, written a row at a time: the file is
+// as large as its pixels, each row one shade, so a package deflates it to little.
+void WriteStoredPng(const std::string& path, std::uint32_t width, std::uint32_t height)
+{
+    std::ofstream out(path, std::ios::binary);
+    auto chunk = [&out](const char* type, std::string_view data) {
+        const uLong typeCrc = crc32(0, reinterpret_cast<const Bytef*>(type), 4);
+        out << BigEndian(std::uint32_t(data.size())) << type << data
+            << BigEndian(std::uint32_t(crc32(typeCrc, reinterpret_cast<const Bytef*>(data.data()), uInt(data.size()))));
+    };
+    out.write("\x89PNG\r\n\x1A\n", 8);
+    // 8 bits of grey; deflate, no filter method but the basic one, no interlace.
+    chunk("IHDR", BigEndian(width) + BigEndian(height) + std::string("\x08\x00\x00\x00\x00", 5));
+    z_stream stream{};
+    ASSERT_EQ(deflateInit(&stream, Z_NO_COMPRESSION), Z_OK);
+    std::string row(width + 1, '\0');
+    std::string data(1 << 20, '\0');
+    auto feed = [&](int flush) {
+        do {
+            stream.next_out = reinterpret_cast<Bytef*>(data.data());
+            stream.avail_out = uInt(data.size());
+            deflate(&stream, flush);
+            const std::size_t made = data.size() - stream.avail_out;
+            if (made > 0)
+                chunk("IDAT", std::string_view(data).substr(0, made));
+        } while (stream.avail_out == 0);
+    };
+    for (std::uint32_t y = 0; y < height; ++y) {
+        std::fill(row.begin() + 1, row.end(), char(y));
+        stream.next_in = reinterpret_cast<Bytef*>(row.data());
+        stream.avail_in = uInt(row.size());
+        feed(Z_NO_FLUSH);
+    }
+    feed(Z_FINISH);
+    deflateEnd(&stream);
+    chunk("IEND", "");
+    ASSERT_TRUE(out.good());
+}
 
 class LinkedFilesTest : public DocumentTest {
 protected:
@@ -109,28 +158,87 @@ TEST_F(LinkedFilesTest, LocalImagesBecomeImagesOnUpgrade)
     EXPECT_EQ(Paths(events[2]), std::vector<std::string>{"file:///nowhere/missing.png"});
 }
 
-TEST_F(LinkedFilesTest, ALinkedPictureOverTheLimitOrNoPictureAtAllStaysALink)
+TEST_F(LinkedFilesTest, ALinkedFileThatIsNoPictureStaysALink)
 {
-    const std::string big = Write("big.png", kPng);
-    fs::resize_file(big, 60ull * 1048576);
-    Link(0, big, "Big");
     Link(1, Write("page.png", "<!DOCTYPE html><html>Sign in</html>"), "Page");
     Link(2, Write("small.png", kPng), "Small");
-    testing::internal::CaptureStdout();
     document->ImportLinkedImagesForUpgrade();
-    testing::internal::GetCapturedStdout();
-    EXPECT_EQ(events[0]->GetImage(), nullptr);
-    EXPECT_EQ(Paths(events[0]), std::vector<std::string>{"file://" + big});
     EXPECT_EQ(events[1]->GetImage(), nullptr);
     EXPECT_EQ(events[1]->GetExternalLinks().size(), 1u);
     ASSERT_NE(events[2]->GetImage(), nullptr);
     EXPECT_TRUE(events[2]->GetExternalLinks().empty());
+}
 
-    // An image set by hand obeys the same limit: the package could not hold it.
+TEST_F(LinkedFilesTest, APictureOverTheAttachmentLimitIsTakenSavedAndReopened)
+{
+    // 8192 by 7680 grey pixels: a 60 MiB file, far over the attachment limit, that any
+    // package deflates to little.
+    const std::string picture = PathFor("large.png");
+    WriteStoredPng(picture, 8192, 7680);
+    ASSERT_GT(fs::file_size(picture), std::uintmax_t(document->GetAttachmentSizeLimit()));
+    Link(0, picture, "Linked");
     testing::internal::CaptureStdout();
-    EXPECT_FALSE(document->SetImage(Id(0), big, "Big"));
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("file too big (60MB)"), std::string::npos);
+    document->ImportLinkedImagesForUpgrade();
+    const bool set = document->SetImage(Id(1), picture, "Set");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_TRUE(set);
+    ASSERT_NE(events[0]->GetImage(), nullptr);
+    EXPECT_TRUE(events[0]->GetExternalLinks().empty());
+    ASSERT_NE(events[1]->GetImage(), nullptr);
+
+    const std::string path = PathFor("Large.zellzip");
+    ErrorReport error;
+    ASSERT_EQ(document->SaveAs(path, path, error), 0) << error.message;
+    auto reopened = Open(path, false, error);
+    ASSERT_EQ(error.code, 0) << error.message;
+    int pictures = 0;
+    for (const auto& [id, event] : reopened->GetTimeline()->GetEvents()) {
+        if (const ZLAttachment* image = event->GetImage()) {
+            ++pictures;
+            EXPECT_EQ(fs::file_size(image->GetFilePath()), fs::file_size(picture)) << image->GetTitle();
+        }
+    }
+    EXPECT_EQ(pictures, 2);
+}
+
+TEST_F(LinkedFilesTest, APictureNoPackageCouldHoldIsRefusedWithThePackagesReason)
+{
+    // Package limits of one megabyte: a picture over them that deflates to almost nothing
+    // would exceed them on its own, while one that hardly deflates is held.
+    struct LimitsReset {
+        ~LimitsReset() { ZellTest::TestFileSystem().SetArchiveLimits(FMLibrary::FMZipLimits()); }
+    } reset;
+    FMLibrary::FMZipLimits small;
+    small.minimumBudget = 1 << 20;
+    small.ratio = 4;
+    ZellTest::TestFileSystem().SetArchiveLimits(small);
+    document->PictureSizeAlwaysHeld = small.minimumBudget;
+
+    const std::string zeros = Write("zeros.png", kPng + std::string(3 << 20, '\0'));
+    std::string noise = kPng;
+    std::uint32_t seed = 1;
+    while (noise.size() < (3 << 20)) {
+        seed = seed * 1664525u + 1013904223u;
+        noise += char(seed >> 24);
+    }
+    const std::string photo = Write("photo.png", noise);
+    Link(1, zeros, "Linked zeros");
+
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(document->SetImage(Id(0), zeros, "Zeros"));
+    document->ImportLinkedImagesForUpgrade();
+    const std::string reason = "... The timeline's files are too large to be kept in one package that can be opened "
+                               "again. Remove some attachments or images and save again.\n";
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Could not use image file: " + zeros + reason + "Could not use image file: " + zeros + reason);
     EXPECT_EQ(events[0]->GetImage(), nullptr);
+    EXPECT_EQ(events[1]->GetImage(), nullptr);
+    EXPECT_EQ(Paths(events[1]), std::vector<std::string>{"file://" + zeros});
+    EXPECT_TRUE(fs::is_empty(gFileSystemDelegate->GetCacheSubdirectory("TempSaving", true)));
+
+    EXPECT_TRUE(document->SetImage(Id(0), photo, "Photo"));
+    ErrorReport error;
+    EXPECT_EQ(document->SaveAs(PathFor("Photo.zellzip"), PathFor("Photo.zellzip"), error), 0) << error.message;
 }
 
 TEST_F(LinkedFilesTest, LocalFilesAreAttachedAndWhatIsNotKeepsItsLink)
@@ -235,7 +343,7 @@ TEST_F(LinkedFilesTest, WhatDidNotArriveOrIsNoImageKeepsItsLink)
     EXPECT_EQ(document->PendingDownloadRequests.size(), 2u);
 }
 
-TEST_F(LinkedFilesTest, TextCountsAsAPictureOnlyWhenItOpensAnSvgOrXmlDocument)
+TEST_F(LinkedFilesTest, TextIsTakenAsAPictureOnlyAsAnSvgThatCanDoNothingButDraw)
 {
     const struct {
         const char* what;
@@ -245,22 +353,41 @@ TEST_F(LinkedFilesTest, TextCountsAsAPictureOnlyWhenItOpensAnSvgOrXmlDocument)
         {"svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"/>", true},
         {"xml declaration", "<?xml version=\"1.0\"?><svg/>", true},
         {"blanks and a byte-order mark", "\xEF\xBB\xBF \r\n\t<svg/>", true},
+        {"comment first", "<!-- Created with a drawing program -->\n<svg xmlns=\"http://www.w3.org/2000/svg\"/>", true},
+        {"doctype first",
+         "<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" \"http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd\">\n"
+         "<svg xmlns=\"http://www.w3.org/2000/svg\"/>",
+         true},
+        {"script element", "<svg><script>alert(document.domain)</script></svg>", false},
+        {"onload attribute", "<svg onload=\"alert(document.domain)\"/>", false},
+        {"internal subset",
+         "<?xml version=\"1.0\"?>\n<!DOCTYPE svg [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><svg>&e;</svg>", false},
         {"login page", "<!DOCTYPE html><html><body>Sign in</body></html>", false},
         {"html", "<html><svg/></html>", false},
         {"blanks alone", "   \n", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string address = "http://example.org/" + std::string(c.what) + ".svg";
+        const std::string name = std::string(c.what) + ".svg";
+        // As a download,
+        const std::string address = "http://example.org/" + name;
         ZellTest::ServeUrl(address, Write("served.svg", c.bytes));
-        Link(0, address);
+        Link(0, address, "Web");
         document->DownloadAndAttachRemoteImageFiles();
         ZellTest::TestFileSystem().RunPendingDownloads();
-        EXPECT_EQ(events[0]->GetImage() != nullptr, c.picture);
-        EXPECT_EQ(events[0]->GetExternalLinks().size(), c.picture ? 0u : 1u);
-        document->RemoveImageForEvents(Id(0));
-        for (const ZLExternalLink* link : std::vector<ZLExternalLink*>(events[0]->GetExternalLinks())) {
-            document->RemoveExternalLink(Id(0), link->GetId().ToString());
+        // and as a linked file.
+        Link(1, Write(name, c.bytes), "Local");
+        document->ImportLinkedImagesForUpgrade();
+        for (int index : {0, 1}) {
+            EXPECT_EQ(events[index]->GetImage() != nullptr, c.picture) << index;
+            EXPECT_EQ(events[index]->GetExternalLinks().size(), c.picture ? 0u : 1u) << index;
+        }
+
+        document->RemoveImageForEvents(Id(0) + "," + Id(1));
+        for (int index : {0, 1}) {
+            for (const ZLExternalLink* link : std::vector<ZLExternalLink*>(events[index]->GetExternalLinks())) {
+                document->RemoveExternalLink(Id(index), link->GetId().ToString());
+            }
         }
     }
 }

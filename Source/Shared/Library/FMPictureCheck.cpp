@@ -1,0 +1,275 @@
+#include "Library/FMPictureCheck.h"
+
+#include <string>
+
+#include <tinyxml2.h>
+
+namespace FMLibrary {
+
+namespace {
+
+using namespace std::string_view_literals;
+
+enum class Opening { Yes, No, TooShort };
+
+// Whether the bytes open with the text, or are too few to tell.
+Opening Opens(std::string_view bytes, std::string_view text)
+{
+    if (bytes.size() < text.size())
+        return text.substr(0, bytes.size()) == bytes ? Opening::TooShort : Opening::No;
+    return bytes.substr(0, text.size()) == text ? Opening::Yes : Opening::No;
+}
+
+// PNG, JPEG, GIF, BMP and TIFF by their signatures.
+Opening OpensWithSignature(std::string_view bytes)
+{
+    static constexpr std::string_view kSignatures[] = {
+        "\x89PNG\r\n\x1A\n"sv, "\xFF\xD8\xFF"sv, "GIF87a"sv, "GIF89a"sv, "BM"sv, "II*\0"sv, "MM\0*"sv,
+    };
+    Opening found = Opening::No;
+    for (std::string_view signature : kSignatures) {
+        const Opening opening = Opens(bytes, signature);
+        if (opening == Opening::Yes)
+            return Opening::Yes;
+        if (opening == Opening::TooShort)
+            found = Opening::TooShort;
+    }
+    return found;
+}
+
+char Lower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+
+// Whether the text begins with the lower-case start, in any letter case.
+bool StartsWithIgnoringCase(std::string_view text, std::string_view start)
+{
+    if (text.size() < start.size())
+        return false;
+    for (std::size_t i = 0; i < start.size(); ++i) {
+        if (Lower(text[i]) != start[i])
+            return false;
+    }
+    return true;
+}
+
+bool EqualsIgnoringCase(std::string_view text, std::string_view lowerCase)
+{
+    return text.size() == lowerCase.size() && StartsWithIgnoringCase(text, lowerCase);
+}
+
+// The part of an XML name after its namespace prefix.
+std::string_view LocalName(std::string_view name)
+{
+    const std::size_t colon = name.rfind(':');
+    return colon == std::string_view::npos ? name : name.substr(colon + 1);
+}
+
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+enum class PrologEnd { SvgRoot, NotSvg, OwnMarkup, TooShort };
+
+struct Prolog {
+    PrologEnd end;
+    std::size_t root = 0;
+};
+
+// Reads past the byte-order mark, XML declaration, comments, processing instructions and one
+// DOCTYPE to the root element's start tag. TooShort whenever the answer hangs on bytes the
+// text does not have, so the first part of a file never answers otherwise than the whole.
+Prolog ReadProlog(std::string_view text)
+{
+    std::size_t at = 0;
+    switch (Opens(text, "\xEF\xBB\xBF"sv)) {
+    case Opening::Yes:
+        at = 3;
+        break;
+    case Opening::TooShort:
+        return {PrologEnd::TooShort};
+    case Opening::No:
+        break;
+    }
+    bool doctypeSeen = false;
+    for (;;) {
+        while (at < text.size() && IsBlank(text[at]))
+            ++at;
+        const std::string_view rest = text.substr(at);
+        if (rest.size() < 2)
+            return {rest.empty() || rest[0] == '<' ? PrologEnd::TooShort : PrologEnd::NotSvg};
+        if (rest[0] != '<')
+            return {PrologEnd::NotSvg};
+        if (rest[1] == '?') {
+            const std::size_t end = rest.find("?>", 2);
+            if (end == std::string_view::npos)
+                return {PrologEnd::TooShort};
+            at += end + 2;
+            continue;
+        }
+        if (rest[1] == '!') {
+            const Opening comment = Opens(rest, "<!--");
+            const Opening doctype = Opens(rest, "<!DOCTYPE");
+            if (comment == Opening::Yes) {
+                const std::size_t end = rest.find("-->", 4);
+                if (end == std::string_view::npos)
+                    return {PrologEnd::TooShort};
+                at += end + 3;
+                continue;
+            }
+            if (doctype == Opening::Yes) {
+                if (doctypeSeen)
+                    return {PrologEnd::NotSvg};
+                doctypeSeen = true;
+                // Quoted identifiers may hold "[" and ">"; outside them "[" opens the internal
+                // subset and ">" ends the declaration.
+                char quote = 0;
+                std::size_t i = 9;
+                for (; i < rest.size(); ++i) {
+                    const char c = rest[i];
+                    if (quote != 0) {
+                        if (c == quote)
+                            quote = 0;
+                    } else if (c == '"' || c == '\'') {
+                        quote = c;
+                    } else if (c == '[') {
+                        return {PrologEnd::OwnMarkup};
+                    } else if (c == '>') {
+                        break;
+                    }
+                }
+                if (i == rest.size())
+                    return {PrologEnd::TooShort};
+                at += i + 1;
+                continue;
+            }
+            return {comment == Opening::TooShort || doctype == Opening::TooShort ? PrologEnd::TooShort
+                                                                                 : PrologEnd::NotSvg};
+        }
+        // The root element's start tag: its name ends at a blank, "/" or ">".
+        std::size_t nameEnd = 1;
+        while (nameEnd < rest.size() && !IsBlank(rest[nameEnd]) && rest[nameEnd] != '/' && rest[nameEnd] != '>')
+            ++nameEnd;
+        if (nameEnd == rest.size())
+            return {PrologEnd::TooShort};
+        return {LocalName(rest.substr(1, nameEnd - 1)) == "svg" ? PrologEnd::SvgRoot : PrologEnd::NotSvg, at};
+    }
+}
+
+// An address the browser would run as script, also when written with blanks, controls or
+// capitals inside "javascript:", as browsers read it.
+bool HoldsScriptAddress(std::string_view value)
+{
+    std::string folded;
+    for (char c : value) {
+        if (static_cast<unsigned char>(c) > 0x20)
+            folded += Lower(c);
+    }
+    return folded.find("javascript:") != std::string::npos;
+}
+
+FMPictureVerdict JudgeElement(const tinyxml2::XMLElement& element)
+{
+    if (EqualsIgnoringCase(LocalName(element.Name()), "script"))
+        return FMPictureVerdict::RunsScript;
+    for (const tinyxml2::XMLAttribute* attribute = element.FirstAttribute(); attribute != nullptr;
+         attribute = attribute->Next()) {
+        const std::string_view name = attribute->Name();
+        if (StartsWithIgnoringCase(name, "on") || StartsWithIgnoringCase(LocalName(name), "on") ||
+            HoldsScriptAddress(attribute->Value()))
+            return FMPictureVerdict::RunsScript;
+    }
+    return FMPictureVerdict::Picture;
+}
+
+// Every node below the root, in document order, without recursion.
+FMPictureVerdict JudgeTree(const tinyxml2::XMLElement& root)
+{
+    const tinyxml2::XMLNode* node = &root;
+    while (node != nullptr) {
+        if (const tinyxml2::XMLElement* element = node->ToElement()) {
+            const FMPictureVerdict verdict = JudgeElement(*element);
+            if (verdict != FMPictureVerdict::Picture)
+                return verdict;
+        } else if (node->ToUnknown() != nullptr || node->ToDeclaration() != nullptr) {
+            // Declarations ("<!ENTITY", "<!DOCTYPE", "<?xml") belong to no element's content.
+            return FMPictureVerdict::NoPicture;
+        }
+        if (node->FirstChild() != nullptr) {
+            node = node->FirstChild();
+            continue;
+        }
+        while (node != &root && node->NextSibling() == nullptr)
+            node = node->Parent();
+        node = node == &root ? nullptr : node->NextSibling();
+    }
+    return FMPictureVerdict::Picture;
+}
+
+FMPictureVerdict JudgeSvg(std::string_view text, std::size_t root)
+{
+    const std::string_view fromRoot = text.substr(root);
+    tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
+    if (document.Parse(fromRoot.data(), fromRoot.size()) != tinyxml2::XML_SUCCESS)
+        return FMPictureVerdict::NoPicture;
+    const tinyxml2::XMLElement* element = document.FirstChild() ? document.FirstChild()->ToElement() : nullptr;
+    if (element == nullptr)
+        return FMPictureVerdict::NoPicture;
+    // After the root only comments and blanks.
+    for (const tinyxml2::XMLNode* after = element->NextSibling(); after != nullptr; after = after->NextSibling()) {
+        if (after->ToComment() != nullptr)
+            continue;
+        const tinyxml2::XMLText* text = after->ToText();
+        const std::string_view value = text != nullptr ? text->Value() : "x";
+        for (char c : value) {
+            if (!IsBlank(c))
+                return FMPictureVerdict::NoPicture;
+        }
+    }
+    return JudgeTree(*element);
+}
+
+}
+
+FMPictureVerdict JudgePictureStart(std::string_view start)
+{
+    switch (OpensWithSignature(start)) {
+    case Opening::Yes:
+        return FMPictureVerdict::Picture;
+    case Opening::TooShort:
+        return FMPictureVerdict::Undecided;
+    case Opening::No:
+        break;
+    }
+    switch (ReadProlog(start).end) {
+    case PrologEnd::NotSvg:
+        return FMPictureVerdict::NoPicture;
+    case PrologEnd::OwnMarkup:
+        return FMPictureVerdict::DeclaresOwnMarkup;
+    case PrologEnd::SvgRoot:
+    case PrologEnd::TooShort:
+        break;
+    }
+    return FMPictureVerdict::Undecided;
+}
+
+FMPictureVerdict JudgePicture(std::string_view contents)
+{
+    if (OpensWithSignature(contents) == Opening::Yes)
+        return FMPictureVerdict::Picture;
+    const Prolog prolog = ReadProlog(contents);
+    switch (prolog.end) {
+    case PrologEnd::SvgRoot:
+        return JudgeSvg(contents, prolog.root);
+    case PrologEnd::OwnMarkup:
+        return FMPictureVerdict::DeclaresOwnMarkup;
+    case PrologEnd::NotSvg:
+    case PrologEnd::TooShort:
+        break;
+    }
+    return FMPictureVerdict::NoPicture;
+}
+
+}

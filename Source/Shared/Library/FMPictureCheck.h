@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace FMLibrary {
+
+// What a file offered as an event's picture turned out to be. Pictures are shown by the page
+// and copied into web exports, where an SVG is a document that can run script in the site's
+// own origin; so an SVG is a picture only when it can do nothing but draw.
+enum class FMPictureVerdict {
+    Picture,
+    NoPicture,
+    // An SVG with a script element, an event attribute ("on..."), or a "javascript:" address.
+    RunsScript,
+    // An SVG whose DOCTYPE has an internal subset: entities or markup declared by the file.
+    DeclaresOwnMarkup,
+    // Only from JudgePictureStart: the start looks like an SVG; the whole text decides.
+    Undecided,
+};
+
+// How much of a file JudgePictureStart wants: enough for any picture's signature and for the
+// prolog of the SVG files people write.
+constexpr std::size_t kPictureStartBytes = 64 * 1024;
+
+// A file's first bytes: Picture for PNG, JPEG, GIF, BMP and TIFF by their signatures; a verdict
+// when the text cannot open an SVG; Undecided otherwise.
+FMPictureVerdict JudgePictureStart(std::string_view start);
+
+// A file's whole contents. Text is an SVG picture when, after an optional byte-order mark,
+// XML declaration, comments, processing instructions and a DOCTYPE without an internal
+// subset, its one root element is "svg" (with any namespace prefix), and the whole is
+// well-formed XML that holds no script.
+FMPictureVerdict JudgePicture(std::string_view contents);
+
+}

@@ -1,0 +1,81 @@
+// Arbitrary bytes judged as a file offered for an event's picture. The first bytes of a file
+// never decide otherwise than the whole (the document reads a long text whole only when they
+// leave it open), and the whole is always decided. A text taken as a picture stays one when a
+// comment is put before it, and is refused when its root element gains an event attribute.
+#include "Library/FMPictureCheck.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace {
+
+using FMLibrary::FMPictureVerdict;
+
+void Check(bool condition)
+{
+    if (!condition)
+        __builtin_trap();
+}
+
+// Where the root element's name ends in a text taken as an SVG: after the last "<" of the
+// prolog that opens an element, found by the same reading a person would do. npos when the
+// text is no such simple case (a bare root "<svg" followed by a blank, "/" or ">").
+std::size_t SimpleRootNameEnd(std::string_view text)
+{
+    const std::size_t at = text.find("<svg");
+    if (at == std::string_view::npos || at + 4 >= text.size())
+        return std::string_view::npos;
+    const char next = text[at + 4];
+    if (next != ' ' && next != '/' && next != '>')
+        return std::string_view::npos;
+    // Only when nothing before it could hold a "<svg" of its own (no comment, no doctype).
+    if (text.substr(0, at).find('<') != std::string_view::npos)
+        return std::string_view::npos;
+    return at + 4;
+}
+
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    const FMPictureVerdict whole = FMLibrary::JudgePicture(bytes);
+    Check(whole != FMPictureVerdict::Undecided);
+
+    // Every cut at a markup character, and a few more.
+    std::size_t cuts = 0;
+    for (std::size_t length = 0; length <= size && cuts < 64; ++length) {
+        if (length != 0 && length != size && length != size / 2 && bytes[length - 1] != '<' &&
+            bytes[length - 1] != '>' && bytes[length - 1] != '-' && bytes[length - 1] != '[')
+            continue;
+        ++cuts;
+        const FMPictureVerdict start = FMLibrary::JudgePictureStart(bytes.substr(0, length));
+        Check(start == FMPictureVerdict::Undecided || start == whole);
+    }
+    Check(FMLibrary::JudgePictureStart(bytes.substr(0, std::min(size, FMLibrary::kPictureStartBytes))) ==
+              FMPictureVerdict::Undecided ||
+          FMLibrary::JudgePictureStart(bytes.substr(0, std::min(size, FMLibrary::kPictureStartBytes))) == whole);
+
+    const bool signature = FMLibrary::JudgePictureStart(bytes.substr(0, std::min<std::size_t>(size, 16))) ==
+                           FMPictureVerdict::Picture;
+    if (whole != FMPictureVerdict::Picture || signature)
+        return 0;
+    const std::size_t bom = bytes.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
+    std::string commented(bytes.substr(0, bom));
+    commented += "<!-- c -->";
+    commented += bytes.substr(bom);
+    Check(FMLibrary::JudgePicture(commented) == FMPictureVerdict::Picture);
+
+    const std::size_t nameEnd = SimpleRootNameEnd(bytes);
+    if (nameEnd != std::string_view::npos) {
+        std::string scripted(bytes);
+        scripted.insert(nameEnd, " onload=\"x()\"");
+        // An attribute of that name already there makes the text no well-formed XML instead.
+        const FMPictureVerdict verdict = FMLibrary::JudgePicture(scripted);
+        Check(verdict == FMPictureVerdict::RunsScript || verdict == FMPictureVerdict::NoPicture);
+    }
+    return 0;
+}
