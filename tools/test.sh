@@ -60,7 +60,7 @@ declare -A fuzz_runs=(
   [TimelineFileFuzz]=1200 [TimelineVersion1Fuzz]=7000 [UnzipFuzz]=1500
   [XmlFuzz]=10000 [CsvImportWindowFuzz]=40 [CaseFileFuzz]=300 [LinkUrlFuzz]=10000
   [PageTextFuzz]=10000 [ScrivenerProjectFuzz]=1000 [UlyssesSheetContentFuzz]=10000
-  [UlyssesListingFuzz]=1000 [PackageWriteFuzz]=800
+  [UlyssesListingFuzz]=1000 [PackageWriteFuzz]=800 [PictureCheckFuzz]=10000
   [WebResponderFuzz]=300 [WindowPageFuzz]=200 [ScrivenerBinderFuzz]=1500 [StyledJsonFuzz]=10000
 )
 
