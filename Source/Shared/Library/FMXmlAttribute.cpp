@@ -1,5 +1,7 @@
 #include "Library/FMXmlAttribute.h"
 
+#include "Library/FMXmlEscape.h"
+
 namespace FMLibrary {
 
 std::string FMXmlAttribute::ToString(int) const
@@ -13,7 +15,11 @@ void FMXmlAttribute::AppendTo(std::string& buffer) const
 {
     buffer += GetName();
     buffer += "=\"";
-    AppendEscapedValue(buffer);
+    if (IsRaw()) {
+        buffer += GetValue();
+    } else {
+        AppendXmlAttributeEscaped(buffer, GetValue());
+    }
     buffer += '"';
 }
 

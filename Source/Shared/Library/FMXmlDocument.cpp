@@ -11,6 +11,7 @@
 #include "Library/FMXmlAttribute.h"
 #include "Library/FMXmlElement.h"
 #include "Library/FMXmlEscape.h"
+#include "Library/FMXmlTextScan.h"
 #include "Library/ErrorReport.h"
 
 namespace FMLibrary {
@@ -90,6 +91,25 @@ std::string PathToUnstorableText(const FMXmlElement& root)
     return {};
 }
 
+// What the declaration and the DOCTYPE before the root hold that the tree does not keep.
+std::vector<std::string> PrologNotKept(std::string_view text)
+{
+    std::vector<std::string> notKept;
+    const std::string_view encoding = DeclaredEncoding(text);
+    if (!encoding.empty() && !EqualsIgnoreCase(encoding, "UTF-8")) {
+        notKept.push_back("The XML declaration names the encoding " + SanitizeUtf8(encoding) +
+                          "; the document is read as UTF-8 and would be written back as UTF-8.");
+    }
+    const std::string_view subset = DoctypeInternalSubset(text);
+    if (!subset.empty()) {
+        std::string shown = SanitizeUtf8(subset.substr(0, 200));
+        std::replace_if(shown.begin(), shown.end(), [](char c) { return c == '\n' || c == '\r' || c == '\t'; }, ' ');
+        notKept.push_back("The DOCTYPE has an internal subset, " + shown + (subset.size() > 200 ? "..." : "") +
+                          ", whose declarations would not be written back.");
+    }
+    return notKept;
+}
+
 }
 
 FMXmlDocument::FMXmlDocument() : m_root(FMXmlElement::Create("Document")) {}
@@ -144,18 +164,27 @@ std::unique_ptr<FMXmlDocument> FMXmlDocument::Parse(std::string_view text, Error
     }
     if (cleaned.substr(0, 5) != "<?xml") {
         error.Fail(1, "XML Document does not begin with xml declaration");
+        error.details.push_back(MissingDeclarationDetail(cleaned));
         return nullptr;
+    }
+    std::vector<std::string> notKept = PrologNotKept(cleaned);
+    std::string marked;
+    if (MarkBlankElementTexts(cleaned, marked)) {
+        cleaned = marked;
     }
     // References are resolved by the tree, which keeps the ones it does not know.
     tinyxml2::XMLDocument parsed(false, tinyxml2::PRESERVE_WHITESPACE);
     if (parsed.Parse(cleaned.data(), cleaned.size()) != tinyxml2::XML_SUCCESS) {
         error.Fail(1, "XML Document could not be parsed correctly");
+        error.details.push_back(ParseFailureDetail(cleaned, parsed));
+        error.details.insert(error.details.end(), notKept.begin(), notKept.end());
         return nullptr;
     }
     // A declaration without any element is no document either.
     tinyxml2::XMLElement* root = parsed.RootElement();
     if (!root) {
         error.Fail(1, "XML Document could not be parsed correctly");
+        error.details.push_back("The document holds no element.");
         return nullptr;
     }
     auto document = Create(FMXmlElement::TakeParsed(*root, texts));
@@ -171,6 +200,11 @@ std::unique_ptr<FMXmlDocument> FMXmlDocument::Parse(std::string_view text, Error
         }
     }
     document->m_repaired = texts.repaired;
+    if (!texts.unknownEntity.empty()) {
+        notKept.push_back("The document refers to the entity " + texts.unknownEntity +
+                          ", which is none of XML's five; it would be written back as plain text.");
+    }
+    document->m_notKept = std::move(notKept);
     return document;
 }
 

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "Library/FMXmlMarkup.h"
 
@@ -33,12 +34,19 @@ public:
     static std::unique_ptr<FMXmlDocument> LoadFile(const std::string& path, ErrorReport& error);
     // Repairs broken UTF-8 first, then needs "<?xml" at the very start. Null with the
     // error filled: code 5 for invalid UTF-8, code 1 for a missing declaration or text
-    // that does not parse.
+    // that does not parse, with a detail saying what stood at the start or where and at what
+    // reading stopped.
     static std::unique_ptr<FMXmlDocument> Parse(std::string_view text, ErrorReport& error);
     // The reader had to change text to read the document: a control character, broken UTF-8
     // or a reference to a character XML cannot hold became a replacement character. Written
     // back, such a document would not be the file that was read.
     bool WasRepairedWhenRead() const { return m_repaired; }
+    // What the reader met that the tree does not keep, so that the document written back would
+    // not be the file read: a DOCTYPE with an internal subset (the tree keeps no declarations
+    // of it), a reference to an entity other than XML's five (kept as its text, "&co;" read as
+    // those four characters), an encoding other than UTF-8 (written back as UTF-8). One sentence
+    // each, naming what was found; empty when there was nothing of the kind.
+    const std::vector<std::string>& NotKeptWhenRead() const { return m_notKept; }
 
     // The declaration line and the root's text.
     std::string ToString() const;
@@ -59,6 +67,7 @@ private:
     FMXmlMarkupList m_beforeRoot;
     FMXmlMarkupList m_afterRoot;
     bool m_repaired = false;
+    std::vector<std::string> m_notKept;
 };
 
 }

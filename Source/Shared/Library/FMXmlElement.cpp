@@ -26,7 +26,7 @@ std::string ParsedText(const char* text, FMXmlElement::ParsedTexts& texts)
     if (parsed.find('&') == std::string_view::npos) {
         return std::string(parsed);
     }
-    return ResolveXmlReferences(parsed, texts.repaired);
+    return ResolveXmlReferences(parsed, texts.repaired, texts.unknownEntity);
 }
 
 }
@@ -336,10 +336,17 @@ bool FMXmlElement::AppendContent(std::string& buffer) const
         }
         return true;
     }
-    AppendEscapedValue(buffer);
     // An element read with markup around its children keeps its text beside them; one made
     // here has the layout's line feed after its value.
-    return m_kept && !GetValue().empty();
+    const bool besideChild = m_kept && !GetValue().empty();
+    if (IsRaw()) {
+        buffer += GetValue();
+    } else if (besideChild && !m_children.empty()) {
+        AppendXmlTextEscaped(buffer, GetValue());
+    } else {
+        AppendXmlContentEscaped(buffer, GetValue());
+    }
+    return besideChild;
 }
 
 bool FMXmlElement::AppendAfter(std::string& buffer) const

@@ -39,9 +39,10 @@ public:
     ~FMXmlElement() override;
 
     // What taking the texts of a parsed document found: whether resolving a reference had to
-    // repair one.
+    // repair one, and the first reference to an entity the tree cannot resolve ("&name;").
     struct ParsedTexts {
         bool repaired = false;
+        std::string unknownEntity;
     };
     // Builds the subtree of a parsed element, freeing each parsed node once it is read, while
     // it is still in the cache, so the parsed document is not walked a second time to free it.

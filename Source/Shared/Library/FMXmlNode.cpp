@@ -20,7 +20,12 @@ namespace FMLibrary {
 
 namespace {
 
-template <bool KeepCarriageReturns>
+// What a writer turns into character references beside the markup characters: nothing, the
+// carriage return (which the reader would turn into a line feed), or every character that an
+// attribute value cannot hold as it is.
+enum class Breaks { Plain, CarriageReturn, AllAsReferences };
+
+template <Breaks Mode>
 void AppendEscaped(std::string& buffer, std::string_view text)
 {
     // Runs without special characters, the usual case, go in with one append each.
@@ -33,10 +38,22 @@ void AppendEscaped(std::string& buffer, std::string_view text)
         case '>': entity = "&gt;"; break;
         case '"': entity = "&quot;"; break;
         case '\r':
-            if (!KeepCarriageReturns) {
+            if (Mode == Breaks::Plain) {
                 continue;
             }
             entity = "&#13;";
+            break;
+        case '\n':
+            if (Mode != Breaks::AllAsReferences) {
+                continue;
+            }
+            entity = "&#10;";
+            break;
+        case '\t':
+            if (Mode != Breaks::AllAsReferences) {
+                continue;
+            }
+            entity = "&#9;";
             break;
         default: continue;
         }
@@ -47,23 +64,37 @@ void AppendEscaped(std::string& buffer, std::string_view text)
     buffer.append(text.data() + start, text.size() - start);
 }
 
+bool IsBlanksOnly(std::string_view text)
+{
+    return !text.empty() && text.find_first_not_of(" \t\n\r") == std::string_view::npos;
+}
+
 }
 
 void AppendXmlEscaped(std::string& buffer, std::string_view text)
 {
-    AppendEscaped<false>(buffer, text);
+    AppendEscaped<Breaks::Plain>(buffer, text);
 }
 
 void AppendXmlTextEscaped(std::string& buffer, std::string_view text)
 {
-    // The reader drops a text of blanks alone; with its first blank as a character reference
-    // the text is no longer blank where the reader looks, and comes back whole.
-    const bool blanksOnly = !text.empty() && text.find_first_not_of(" \t\n\r") == std::string_view::npos;
-    if (blanksOnly && text[0] != '\r') {
+    // The reader drops a text of blanks alone beside other markup; with its first blank as a
+    // character reference the text is no longer blank where the reader looks, and comes back whole.
+    if (IsBlanksOnly(text) && text[0] != '\r') {
         buffer += text[0] == ' ' ? "&#32;" : text[0] == '\t' ? "&#9;" : "&#10;";
         text.remove_prefix(1);
     }
-    AppendEscaped<true>(buffer, text);
+    AppendEscaped<Breaks::CarriageReturn>(buffer, text);
+}
+
+void AppendXmlContentEscaped(std::string& buffer, std::string_view text)
+{
+    AppendEscaped<Breaks::CarriageReturn>(buffer, text);
+}
+
+void AppendXmlAttributeEscaped(std::string& buffer, std::string_view text)
+{
+    AppendEscaped<Breaks::AllAsReferences>(buffer, text);
 }
 
 bool XmlTextNeedsRepair(std::string_view text)
@@ -127,9 +158,24 @@ size_t CharacterReference(std::string_view text, uint32_t& code)
     return at > digits && at < text.size() && text[at] == ';' ? at + 1 : 0;
 }
 
+// The length of the entity reference at the start of the text after its "&" ("co;" of "&co;"):
+// a name and a semicolon; 0 when it is none. Bytes from 0x80 up count as name characters.
+size_t EntityReference(std::string_view text)
+{
+    const auto nameCharacter = [](unsigned char c, bool first) {
+        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        return letter || c == '_' || c == ':' || c >= 0x80 || (!first && ((c >= '0' && c <= '9') || c == '-' || c == '.'));
+    };
+    size_t at = 0;
+    while (at < text.size() && nameCharacter(static_cast<unsigned char>(text[at]), at == 0)) {
+        ++at;
+    }
+    return at > 0 && at < text.size() && text[at] == ';' ? at + 1 : 0;
 }
 
-std::string ResolveXmlReferences(std::string_view text, bool& repaired)
+}
+
+std::string ResolveXmlReferences(std::string_view text, bool& repaired, std::string& unknownEntity)
 {
     static constexpr std::pair<std::string_view, char> kEntities[] = {
         {"lt;", '<'}, {"gt;", '>'}, {"amp;", '&'}, {"quot;", '"'}, {"apos;", '\''}};
@@ -166,6 +212,11 @@ std::string ResolveXmlReferences(std::string_view text, bool& repaired)
         }
         if (!named) {
             resolved += '&';
+            if (unknownEntity.empty()) {
+                if (const size_t length = EntityReference(rest)) {
+                    unknownEntity = "&" + std::string(rest.substr(0, length));
+                }
+            }
         }
     }
     resolved.append(text.substr(start));

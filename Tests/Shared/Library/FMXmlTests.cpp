@@ -282,8 +282,8 @@ TEST_F(FMXmlDocumentTests, ParsedTreeKeepsFirstTextValuesAndAttributes)
     EXPECT_EQ(root->GetAttribute("b")->GetValue(), "x");
     EXPECT_EQ(root->GetAttribute("a")->GetParent(), root);
     EXPECT_EQ(root->GetChild("c")->GetValue(), "  in  ");
-    EXPECT_EQ(root->GetChild("d")->GetValue(), "");   // white space only is no text
-    EXPECT_EQ(root->GetChild("e")->GetValue(), "");
+    EXPECT_EQ(root->GetChild("d")->GetValue(), "\n");   // white space alone is the element's text
+    EXPECT_EQ(root->GetChild("e")->GetValue(), "   ");
     EXPECT_EQ(root->GetChild("f")->GetValue(), "<A\"");
     EXPECT_EQ(root->GetChildCount(), 4u);
 }
@@ -374,6 +374,135 @@ TEST_F(FMXmlDocumentTests, ReferencesResolveOnceAndThoseNotKnownStayAsWritten)
         expected += "\xEF\xBF\xBD";
     EXPECT_EQ(repaired->GetRoot()->GetValue(), expected);
     EXPECT_TRUE(repaired->WasRepairedWhenRead());
+}
+
+TEST_F(FMXmlDocumentTests, WhatTheTreeCannotKeepAsReadIsNamed)
+{
+    struct Case {
+        std::string text;
+        std::vector<std::string> named;
+    };
+    const Case cases[] = {
+        {"<?xml version=\"1.0\"?>\n<!DOCTYPE r [ <!ENTITY co \"Company Name\"> ]>\n<r>By &co;</r>",
+         {"internal subset", "<!ENTITY co \"Company Name\">", "&co;"}},
+        {"<?xml version=\"1.0\"?>\n<!DOCTYPE r SYSTEM \"r.dtd\">\n<r><t a=\"x&nbsp;\">1</t></r>", {"&nbsp;"}},
+        {"<?xml version=\"1.0\"?><r>&amp;&co-2.x;</r>", {"&co-2.x;"}},
+        {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<r>Caf\xC3\xA9</r>", {"ISO-8859-1"}},
+        {"<?xml version='1.0' encoding = 'windows-1252' ?><r/>", {"windows-1252"}},
+    };
+    for (const Case& c : cases) {
+        ErrorReport error;
+        auto document = ParseText(c.text, error);
+        ASSERT_TRUE(document) << c.text << ": " << error.message;
+        std::string all;
+        for (const std::string& sentence : document->NotKeptWhenRead()) {
+            all += sentence + "\n";
+        }
+        for (const std::string& name : c.named) {
+            EXPECT_NE(all.find(name), std::string::npos) << c.text << " names: " << all;
+        }
+    }
+
+    // The predefined entities, character references, a DOCTYPE without a subset and entity-like text
+    // in comments, CDATA and bare ampersands are all kept as read.
+    for (const std::string& text :
+         {std::string("<?xml version=\"1.0\" encoding=\"utf-8\"?><!DOCTYPE r SYSTEM \"r[1].dtd\"><r a=\"&lt;&#10;\">"
+                      "&amp;&quot;&apos;&gt;&#x263A;</r>"),
+          std::string("<?xml version=\"1.0\"?><!-- <!DOCTYPE x [ ]> --><r><![CDATA[&co;]]><!-- &co; -->a & b;</r>")}) {
+        ErrorReport error;
+        auto document = ParseText(text, error);
+        ASSERT_TRUE(document) << text << ": " << error.message;
+        EXPECT_TRUE(document->NotKeptWhenRead().empty()) << text << ": " << document->NotKeptWhenRead().front();
+    }
+}
+
+TEST_F(FMXmlDocumentTests, ARefusedStartOrInstructionIsNamedInTheDetails)
+{
+    struct Case {
+        std::string text;
+        std::string message;
+        std::vector<std::string> named;
+    };
+    const std::string noDeclaration = "XML Document does not begin with xml declaration";
+    const std::string notParsed = "XML Document could not be parsed correctly";
+    const std::string body = "<?xml version=\"1.0\"?>\n<r/>";
+    const Case cases[] = {
+        {"\xEF\xBB\xBF" + body, noDeclaration, {"byte order mark"}},
+        {"\n" + body, noDeclaration, {"white space"}},
+        {"", noDeclaration, {"empty"}},
+        {"<r a=\"1\">text</r>", noDeclaration, {"<r a=\"1\">"}},
+        {body + "\n<?xml-stylesheet href=\"s.css\"?>\n", notParsed,
+         {"processing instruction", "xml-stylesheet", "line 3", "after the root element"}},
+        {"<?xml version=\"1.0\"?>\n<r>\n<t><?pi x?></t></r>", notParsed, {"<?pi x?>", "line 3", "inside the root element"}},
+        {"<?xml version=\"1.0\"?>\n<r>\n<a></b></r>", notParsed, {"line 3"}},
+    };
+    for (const Case& c : cases) {
+        ErrorReport error;
+        EXPECT_FALSE(ParseText(c.text, error)) << c.text;
+        EXPECT_EQ(error.code, 1) << c.text;
+        EXPECT_EQ(error.message, c.message) << c.text;
+        std::string all;
+        for (const std::string& detail : error.details) {
+            all += detail + "\n";
+        }
+        for (const std::string& name : c.named) {
+            EXPECT_NE(all.find(name), std::string::npos) << c.text << " details: " << all;
+        }
+    }
+}
+
+TEST_F(FMXmlDocumentTests, TextOfBlanksAloneIsKeptAndWrittenBackAsRead)
+{
+    // Blanks between elements are layout; blanks that are an element's whole text are its value,
+    // wherever the markup around them could mislead a scan: a ">" in an attribute, a comment.
+    const std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<r>\n"
+                             "\t<a>   </a>\n"
+                             "\t<b k=\"x>\">\t \n</b>\n"
+                             "\t<c>\n</c>\n"
+                             "\t<d><!-- <e>  </e> --></d>\n"
+                             "\t<f></f>\n"
+                             "</r>\n";
+    ErrorReport error;
+    auto document = ParseText(text, error);
+    ASSERT_TRUE(document) << error.message;
+    const FMXmlElement* root = document->GetRoot();
+    EXPECT_EQ(root->GetValue(), "");
+    EXPECT_EQ(root->GetChild("a")->GetValue(), "   ");
+    EXPECT_EQ(root->GetChild("b")->GetValue(), "\t \n");
+    EXPECT_EQ(root->GetChild("c")->GetValue(), "\n");
+    EXPECT_EQ(root->GetChild("d")->GetValue(), "");
+    EXPECT_EQ(root->GetChild("f")->GetValue(), "");
+    std::string written = text;
+    written.replace(written.find("x>"), 2, "x&gt;");
+    EXPECT_EQ(document->ToString(), written);
+
+    // A line end read as a line feed, as in any text; a blank value made here reads back as made.
+    auto crlf = ParseText("<?xml version=\"1.0\"?><r><a>\r\n</a><b> \r\n</b><c>\r</c></r>", error);
+    ASSERT_TRUE(crlf) << error.message;
+    EXPECT_EQ(crlf->GetRoot()->GetChild("a")->GetValue(), "\n");
+    EXPECT_EQ(crlf->GetRoot()->GetChild("b")->GetValue(), " \n");
+    EXPECT_EQ(crlf->GetRoot()->GetChild("c")->GetValue(), "\n");
+    FMXmlDocument made;
+    made.GetRoot()->AddChild("s", " \t\r\n");
+    auto again = ParseText(made.ToString(), error);
+    ASSERT_TRUE(again) << error.message;
+    EXPECT_EQ(again->GetRoot()->GetChild("s")->GetValue(), " \t\r\n");
+    EXPECT_EQ(again->ToString(), made.ToString());
+}
+
+TEST_F(FMXmlDocumentTests, AttributeLineBreaksAndTabsAreWrittenAsReferences)
+{
+    // Other readers turn a raw line feed, tab or carriage return in an attribute into a blank.
+    FMXmlElement element("e");
+    element.AddAttribute("a", "x\ny\tz\r\nw");
+    EXPECT_EQ(element.ToString(0), "<e a=\"x&#10;y&#9;z&#13;&#10;w\"></e>\n");
+
+    const std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<r a=\"1&#10;2&#9;3&#13;4\"></r>\n";
+    ErrorReport error;
+    auto document = ParseText(text, error);
+    ASSERT_TRUE(document) << error.message;
+    EXPECT_EQ(document->GetRoot()->GetAttribute("a")->GetValue(), "1\n2\t3\r4");
+    EXPECT_EQ(document->ToString(), text);
 }
 
 TEST_F(FMXmlDocumentTests, CarriageReturnsReadBackAsWritten)

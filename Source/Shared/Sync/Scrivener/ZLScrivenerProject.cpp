@@ -192,9 +192,19 @@ bool ZLScrivenerProject::Open(const std::string& projectPath, ErrorReport& error
     bool opened = false;
     if (FMLibrary::ReadRegularFile(scrivxPath, fileOnDisk, opened))
         xmlDocument = FMLibrary::FMXmlDocument::Parse(fileOnDisk, loadError);
+    else
+        loadError.details.push_back("The project file " + scrivxPath + " could not be read.");
+    // What the tree would not write back as it was read (an internal DTD subset, an entity it
+    // cannot resolve, another encoding) is refused now rather than broken at the first save.
+    if (xmlDocument && !xmlDocument->NotKeptWhenRead().empty()) {
+        loadError.details = xmlDocument->NotKeptWhenRead();
+        xmlDocument.reset();
+    }
     if (!xmlDocument) {
         RemoveLockFile();
-        return error.Fail(17, kProjectCorrupt);
+        error.Fail(17, kProjectCorrupt);
+        error.details.insert(error.details.end(), loadError.details.begin(), loadError.details.end());
+        return false;
     }
     rootElement = xmlDocument->GetRoot();
     binderElement = rootElement && rootElement->GetName() == Layout::kRootElement
@@ -245,11 +255,13 @@ void ZLScrivenerProject::ReadOwnBlock()
     ownBlockElement =
         rootElement->GetOrAddChild(Layout::kUserProjectDataElement)->GetOrAddChild(Layout::kOwnBlockElement);
     FMXmlElement* uniqueIdElement = ownBlockElement->GetOrAddChild(Layout::kUniqueSyncIdElement);
+    // Blanks alone, which the reader keeps as an element's text, are no id either.
+    const auto isBlank = [](const std::string& text) { return text.find_first_not_of(" \t\r\n") == std::string::npos; };
     uniqueId = uniqueIdElement->GetValue();
-    if (uniqueId.empty()) {
+    if (isBlank(uniqueId)) {
         const FMXmlElement* syncName = ownBlockElement->GetChild(Layout::kSyncNameElement);
         // An empty name would key every such project's sync data alike: a new id instead.
-        uniqueId = syncName && !syncName->GetValue().empty() ? syncName->GetValue()
+        uniqueId = syncName && !isBlank(syncName->GetValue()) ? syncName->GetValue()
                                                               : FMLibrary::Guid::NewGuidString();
         uniqueIdElement->SetValue(uniqueId);
         MarkChanged();

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Library/ErrorReport.h"
 #include "Library/FMSafeFile.h"
@@ -348,6 +349,15 @@ TEST(ScrivenerProjectTest, TheOwnBlockGivesTheUniqueIdAndIsWrittenWithTheFirstSa
     saved = ReadBack(named + "/Novel.scrivx");
     EXPECT_EQ(OwnBlockText(*saved, "UniqueSyncId"), "abc");
     EXPECT_EQ(OwnBlockText(*saved, "ZellSyncName"), "abc");
+
+    // An id and a name of blanks alone are no id: a new one.
+    const std::string blank = WriteScrivenerPackage(
+        "Own/blank", "Novel",
+        ScrivenerProjectText("Version=\"2.0\"", "<UserProjectData><ZellTimeline><UniqueSyncId>\n</UniqueSyncId>"
+                                                "<ZellSyncName> </ZellSyncName></ZellTimeline></UserProjectData>\n"));
+    project = OpenProject(blank);
+    ASSERT_TRUE(project);
+    EXPECT_EQ(FMLibrary::Guid(project->GetUniqueId()).ToString(), project->GetUniqueId());
 }
 
 TEST(ScrivenerProjectTest, AFileAnotherProgramWroteIsNeverOverwritten)
@@ -584,6 +594,85 @@ TEST(ScrivenerProjectTest, UntouchedTitlesAndTheDoctypeComeBackByteForByteOrTheF
             EXPECT_EQ(FolderSnapshot(package), before);
         }
     }
+}
+
+namespace {
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to)
+{
+    const size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return at == std::string::npos ? text : text.replace(at, from.size(), to);
+}
+
+}
+
+TEST(ScrivenerProjectTest, AFileTheTreeWouldNotWriteBackAsReadIsRefusedAtOpenWithWhatWasFound)
+{
+    ZellTest::ResetTestServices();
+    const std::string declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    const std::string valid = ScrivenerProjectText("Version=\"2.0\"");
+    const std::string body = valid.substr(declaration.size());
+    const std::string byCo = Replaced(body, "<Title>Draft</Title>", "<Title>By &co;</Title>");
+    struct Case {
+        const char* label;
+        std::string text;
+        std::vector<std::string> named;
+    };
+    const Case cases[] = {
+        {"internal subset",
+         declaration + "<!DOCTYPE ScrivenerProject [ <!ENTITY co \"Company Name\"> ]>\n" + byCo,
+         {"internal subset", "<!ENTITY co \"Company Name\">"}},
+        {"subset with a quoted >",
+         declaration + "<!DOCTYPE ScrivenerProject [ <!ENTITY gt2 \"a>b\"> ]>\n" + body, {"internal subset"}},
+        {"undeclared entity", declaration + "<!DOCTYPE ScrivenerProject SYSTEM \"project.dtd\">\n" + byCo, {"&co;"}},
+        {"entity in an attribute", declaration + Replaced(body, "Type=\"TrashFolder\"", "Type=\"&trash;\""), {"&trash;"}},
+        {"other encoding", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n" + Replaced(body, "Draft<", "Caf\xE9<"),
+         {"ISO-8859-1"}},
+        {"byte order mark", "\xEF\xBB\xBF" + valid, {"byte order mark"}},
+        {"no declaration", body, {"declaration", "<ScrivenerProject Version=\"2.0\">"}},
+        {"instruction after the root", valid + "<?xml-stylesheet href=\"a.css\"?>\n",
+         {"processing instruction", "xml-stylesheet", "after the root element"}},
+    };
+    const std::string corrupt =
+        "The selected project appears to be corrupt and could not be opened.<br />If the problem persists, please "
+        "open and close the project in Scrivener.";
+    int index = 0;
+    for (const Case& c : cases) {
+        const std::string package = WriteScrivenerPackage("Unkept/case" + std::to_string(index++), "Novel", c.text);
+        const std::string folder = fs::path(package).parent_path().string();
+        const auto before = FolderSnapshot(folder);
+        ErrorReport error;
+        EXPECT_FALSE(ZLScrivenerProject::Create(nullptr, package, error)) << c.label;
+        EXPECT_EQ(error.code, 17) << c.label;
+        EXPECT_EQ(error.message, corrupt) << c.label;
+        std::string details;
+        for (const std::string& detail : error.details)
+            details += detail + "\n";
+        for (const std::string& name : c.named)
+            EXPECT_NE(details.find(name), std::string::npos) << c.label << " details: " << details;
+        EXPECT_EQ(FolderSnapshot(folder), before) << c.label;
+    }
+}
+
+TEST(ScrivenerProjectTest, BlankTextAndAttributeLineBreaksComeBackAsRead)
+{
+    ZellTest::ResetTestServices();
+    const std::string text =
+        Replaced(Replaced(ScrivenerProjectText("Version=\"2.0\" Note=\"one&#10;two&#9;three&#13;four\""),
+                          "<Title>Research</Title>", "<Title>   </Title>"),
+                 "<Title>Trash</Title>", "<Title>\n\t</Title>");
+    const std::string package = WriteScrivenerPackage("BlankText/novel", "Novel", text);
+    auto project = OpenProject(package);
+    ASSERT_TRUE(project);
+    EXPECT_EQ(project->FindItem("1B2C3D4E-5F60-4172-8394-A5B6C7D8E9F0")->GetTitle(), "   ");
+    project->SetItemTitle(project->FindItem("0D8F8B0C-1A2B-4C3D-8E4F-5A6B7C8D9E0F"), "Renamed");
+    ASSERT_TRUE(project->Save()) << project->GetSaveFailure();
+    const std::string written = FileText(package + "/Novel.scrivx");
+    EXPECT_NE(written.find("<Title>Renamed</Title>"), std::string::npos) << written;
+    EXPECT_NE(written.find("<Title>   </Title>"), std::string::npos) << written;
+    EXPECT_NE(written.find("<Title>\n\t</Title>"), std::string::npos) << written;
+    EXPECT_NE(written.find("Note=\"one&#10;two&#9;three&#13;four\""), std::string::npos) << written;
 }
 
 TEST(ScrivenerProjectTest, AValueTheFileCannotHoldIsRefusedForThatItemAndTheRestIsSaved)
