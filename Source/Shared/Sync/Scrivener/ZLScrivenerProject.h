@@ -143,6 +143,7 @@ private:
     static std::string SynopsisRefusal(const ZLSyncItem& item);
     SaveResult Refuse(std::string reason);
     void ReportRefusal(const std::string& message) const;
+    void LogLine(const std::string& line) const;
     // Why no lock could be written; empty when it was.
     std::string LockProblem();
     // Steps of Open after the project file was chosen.
