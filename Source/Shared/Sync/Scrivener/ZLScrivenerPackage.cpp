@@ -164,8 +164,11 @@ FileStamp StampOf(const std::string& path)
     struct stat info;
     if (lstat(path.c_str(), &info) != 0)
         return {};
+    constexpr std::int64_t kNanoseconds = 1000000000;
     return {static_cast<std::int64_t>(info.st_size),
-            static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+            static_cast<std::int64_t>(info.st_mtim.tv_sec) * kNanoseconds + info.st_mtim.tv_nsec,
+            static_cast<std::int64_t>(info.st_ctim.tv_sec) * kNanoseconds + info.st_ctim.tv_nsec,
+            static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
 }
 
 std::string WriteProblem(const std::string& path)

@@ -56,11 +56,16 @@ private:
 // Reads a whole regular file that is no link; false, with bytes empty, for anything else.
 bool ReadPlainFile(const std::string& path, std::string& bytes);
 
-// Size and modification time of a file, to tell whether another program wrote it. A link is
-// stamped as itself, so one put in the file's place never passes for the file.
+// What tells one state of a file on disk from another, to tell whether another program wrote
+// it: besides size and modification time (which a writer can put back) the inode change time,
+// which no writer can set, and the file's identity, which a replace by rename changes. A link
+// is stamped as itself, so one put in the file's place never passes for the file.
 struct FileStamp {
     std::int64_t size = -1;
     std::int64_t modified = -1;
+    std::int64_t statusChanged = -1;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
     bool operator==(const FileStamp&) const = default;
 };
 FileStamp StampOf(const std::string& path);

@@ -188,7 +188,7 @@ private:
     const ZLScrivenerPackage::FolderListing* itemFolders = nullptr;
 
     // Save bookkeeping: whether the in-memory file was edited since it was read or written,
-    // the project file's size, time and bytes as last read or written (the bytes become the
+    // the project file's stamp and bytes as last read or written (the bytes become the
     // backup), the synopses waiting for the next save (item id to text) and why the last save
     // failed.
     bool changed = false;

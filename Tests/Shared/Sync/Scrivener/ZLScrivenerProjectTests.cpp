@@ -522,6 +522,40 @@ TEST(ScrivenerProjectTest, ABackupThatCannotBeWrittenKeepsTheOldOneAndTheSaveGoe
     }
 }
 
+TEST(ScrivenerProjectTest, AnotherWriterIsNoticedWithTheSameSizeAndTheTimePutBack)
+{
+    ZellTest::ResetTestServices();
+    const std::string valid = ScrivenerProjectText("Version=\"2.0\"");
+    // Both keep the size and put the modification time back to the nanosecond: one writes
+    // the file in place, the other replaces it by a rename.
+    for (const bool byRename : {false, true}) {
+        SCOPED_TRACE(byRename ? "replaced by rename" : "written in place");
+        const std::string package = WriteScrivenerPackage("Conflict/sametime", "Novel", valid);
+        const std::string scrivx = package + "/Novel.scrivx";
+        auto project = OpenProject(package);
+        ASSERT_TRUE(project);
+        project->GetLabelId("Mine", true);
+        struct stat status {};
+        ASSERT_EQ(::stat(scrivx.c_str(), &status), 0);
+        std::string theirs = valid;
+        theirs.replace(theirs.find("Draft"), 5, "DRAFT");
+        const std::string written = byRename ? package + "/theirs.tmp" : scrivx;
+        std::ofstream(written, std::ios::binary | std::ios::trunc) << theirs;
+        const struct timespec times[2] = {status.st_atim, status.st_mtim};
+        ASSERT_EQ(::utimensat(AT_FDCWD, written.c_str(), times, 0), 0);
+        if (byRename)
+            fs::rename(written, scrivx);
+        ASSERT_EQ(fs::file_size(scrivx), static_cast<std::uintmax_t>(status.st_size));
+
+        EXPECT_FALSE(project->Save());
+        EXPECT_EQ(project->GetSaveFailure(),
+                  "Another application changed the project file after it was opened; its changes were kept.");
+        EXPECT_EQ(FileText(scrivx), theirs);
+        EXPECT_FALSE(fs::exists(package + "/Files/binder.autosave"));
+        project->Close();
+    }
+}
+
 TEST(ScrivenerProjectTest, TheBackupReplacesALinkInsteadOfWritingThroughIt)
 {
     ZellTest::ResetTestServices();
