@@ -1,17 +1,21 @@
 // Arbitrary bytes as the ".scrivx" of a fresh package, opened as a Scrivener project. What
 // opens takes a few edits (a label, a synopsis for every item, a title made of the input's
 // first bytes), maybe sees its file written by another program (the input's last byte odd),
-// saves, closes and opens again with the same id and the change. Whatever the bytes, no file
-// appears outside the package, no lock is left after Close or a refused open, and a save the
-// project refuses leaves every byte of the package as it was.
+// maybe meets a failing disk at one step of one of the save's writes (the byte before odd),
+// saves, closes and opens again with the same id and the change. Whatever the bytes,
+// no file appears outside the package, no lock is left after Close or a refused open, a save
+// the project refuses leaves every byte of the package as it was, and a save that went
+// through is there whole: the label and every item's synopsis.
 #include "FuzzInput.h"
 
 #include "Library/ErrorReport.h"
+#include "Library/FMSafeFile.h"
 #include "Sync/Scrivener/ZLScrivenerProject.h"
 #include "Sync/ZLSyncItem.h"
 
-#include <cstddef>
 #include <algorithm>
+#include <cerrno>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -106,18 +110,38 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                               std::string(reinterpret_cast<const char*>(data), std::min<std::size_t>(size, 12)));
     if (size > 0 && data[size - 1] % 2 == 1)
         std::ofstream(kPackage + "/Novel.scrivx", std::ios::binary | std::ios::app) << "\n";
+    // The byte before the last odd (a tab after the root, say): the nth call of one step of the
+    // save's writes fails, as a full or failing disk would; the sum of the bytes picks which.
+    if (size >= 2 && data[size - 2] % 2 == 1) {
+        const FMLibrary::FMSafeWriteStep steps[] = {
+            FMLibrary::FMSafeWriteStep::CreateTemporary, FMLibrary::FMSafeWriteStep::Write,
+            FMLibrary::FMSafeWriteStep::Sync, FMLibrary::FMSafeWriteStep::Rename};
+        unsigned pick = 0;
+        for (std::size_t index = 0; index < size; ++index)
+            pick += data[index];
+        const FMLibrary::FMSafeWriteStep failing = steps[pick % 4];
+        const int nth = 1 + static_cast<int>(pick / 4 % 5);
+        FMLibrary::SetSafeWriteFaultHook([failing, nth, calls = 0](FMLibrary::FMSafeWriteStep step) mutable {
+            return step == failing && ++calls == nth ? ENOSPC : 0;
+        });
+    }
     auto before = PackageSnapshot();
     const bool saved = project->Save();
     const bool refused = !project->GetSaveFailure().empty();
+    FMLibrary::SetSafeWriteFaultHook({});
+    if (refused)
+        Check(PackageSnapshot() == before);
     const std::string uniqueId = project->GetUniqueId();
+    // A save refused for a failing disk is made again by Close, on a disk that works.
     project->Close();
+    const bool savedOnClose = refused && project->GetSaveFailure().empty();
     project.reset();
     CheckNothingEscaped();
-    if (refused) {
+    if (refused && !savedOnClose) {
         before.erase(kPackage + "/Files/user.lock");
         Check(PackageSnapshot() == before);
     }
-    if (!saved)
+    if (!saved && !savedOnClose)
         return 0;
 
     ErrorReport reopenError;
@@ -125,6 +149,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(reopened != nullptr);
     Check(reopened->GetUniqueId() == uniqueId);
     Check(label < 0 || reopened->GetLabelId("Fuzz label", false) == label);
+    for (const auto& [id, item] : reopened->GetItemsById())
+        Check(reopened->GetSynopsisPath(item, true).empty() || reopened->ReadSynopsis(item) == "synopsis");
     reopened->Close();
     reopened.reset();
     CheckNothingEscaped();

@@ -139,11 +139,15 @@ std::string ResolveLink(const std::string& path)
     return resolved;
 }
 
-// The rename is only lasting once the folder's entry is on the disk as well.
-void SyncFolderOf(const std::string& path)
+std::string FolderOf(const std::string& path)
 {
     const size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    return slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+}
+
+// A rename is only lasting once the folder's entry is on the disk as well.
+void SyncFolder(const std::string& folder)
+{
     Descriptor descriptor(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (descriptor.Get() >= 0) {
         ::fsync(descriptor.Get());
@@ -242,38 +246,52 @@ FMSafeWriteResult WriteStreamInPlace(const std::string& target, const std::funct
     return result;
 }
 
-// The safe write of both forms: fill puts the new contents into a temporary file beside the
-// target, which then takes the target's place; inPlace writes them into the target itself
-// when the folder takes no new files.
-FMSafeWriteResult Replace(const std::string& path, const std::function<bool(FMSafeSink&)>& fill,
-                          const std::function<FMSafeWriteResult(const std::string&)>& inPlace)
+// The first half of a replace: the new contents whole in a flushed temporary file beside
+// the target, nothing at the target touched. When the folder takes no new file, lockedFolder
+// says so (a document may then be written in place).
+struct Beside {
+    FMSafeWriteResult result = FMSafeWriteResult::CouldNotOpen;
+    // The entry the temporary file is to replace: for a document, the file a link names.
+    std::string target;
+    std::string temporary;
+    bool lockedFolder = false;
+    int error = 0;
+};
+
+Beside WriteBeside(const std::string& path, const std::function<bool(FMSafeSink&)>& fill, FMSafeTarget kind)
 {
-    const std::string target = ResolveLink(path);
+    Beside beside;
+    const bool document = kind == FMSafeTarget::Document;
+    beside.target = document ? ResolveLink(path) : path;
+    const std::string& target = beside.target;
     struct stat existing {};
-    const bool exists = ::stat(target.c_str(), &existing) == 0;
+    const bool exists = (document ? ::stat(target.c_str(), &existing) : ::lstat(target.c_str(), &existing)) == 0;
     if (!exists && errno != ENOENT) {
-        return FMSafeWriteResult::CouldNotOpen;
+        beside.error = errno;
+        return beside;
     }
-    // A pipe or a device is not replaced by a document, nor written into.
-    if (exists && !S_ISREG(existing.st_mode)) {
-        return FMSafeWriteResult::CouldNotOpen;
+    const bool regular = exists && S_ISREG(existing.st_mode);
+    // A pipe or a device is not replaced by a document, nor written into; a folder is no
+    // file of anyone's to replace.
+    if (exists && !regular && (document || !S_ISLNK(existing.st_mode))) {
+        beside.error = S_ISDIR(existing.st_mode) ? EISDIR : EINVAL;
+        return beside;
     }
-    // Replacing by rename needs only the folder's permission: a read-only file (also one
+    // Replacing by rename needs only the folder's permission: a read-only document (also one
     // that only a superuser could write) stays as it is.
-    if (exists && (::access(target.c_str(), W_OK) != 0 || (existing.st_mode & 0222) == 0)) {
-        return FMSafeWriteResult::CouldNotOpen;
+    if (document && regular && (::access(target.c_str(), W_OK) != 0 || (existing.st_mode & 0222) == 0)) {
+        beside.error = (existing.st_mode & 0222) == 0 ? EACCES : errno;
+        return beside;
     }
 
-    const mode_t mode = exists ? (existing.st_mode & 07777) : 0666;
-    std::string temporary;
-    Descriptor file(CreateTemporaryBeside(target, temporary, mode));
+    const mode_t mode = regular ? (existing.st_mode & 07777) : 0666;
+    Descriptor file(CreateTemporaryBeside(target, beside.temporary, mode));
     if (file.Get() < 0) {
-        if (exists && (errno == EACCES || errno == EPERM)) {
-            return inPlace(target);
-        }
-        return FMSafeWriteResult::CouldNotOpen;
+        beside.error = errno;
+        beside.lockedFolder = regular && (errno == EACCES || errno == EPERM);
+        return beside;
     }
-    if (exists) {
+    if (regular) {
         // Owner and group where the process may (changing them can clear the mode's set-id
         // bits, so the mode comes after); the umask applied at creation, so the mode again.
         if (::fchown(file.Get(), existing.st_uid, existing.st_gid) != 0) {
@@ -283,14 +301,61 @@ FMSafeWriteResult Replace(const std::string& path, const std::function<bool(FMSa
     }
     DescriptorSink sink(file.Get());
     const bool written = fill(sink) && Sync(file.Get());
+    const int failure = errno;
     const bool closed = file.Close();
-    if (!written || !closed || Faulted(FMSafeWriteStep::Rename) ||
-        ::rename(temporary.c_str(), target.c_str()) != 0) {
-        ::unlink(temporary.c_str());
+    if (!written || !closed) {
+        beside.error = written ? errno : failure;
+        ::unlink(beside.temporary.c_str());
+        beside.temporary.clear();
+        beside.result = FMSafeWriteResult::CouldNotWrite;
+        return beside;
+    }
+    beside.result = FMSafeWriteResult::Written;
+    return beside;
+}
+
+// The safe write of both forms: fill puts the new contents into a temporary file beside the
+// target, which then takes the target's place; inPlace writes them into the target itself
+// when the folder takes no new files.
+FMSafeWriteResult Replace(const std::string& path, const std::function<bool(FMSafeSink&)>& fill,
+                          const std::function<FMSafeWriteResult(const std::string&)>& inPlace)
+{
+    const Beside beside = WriteBeside(path, fill, FMSafeTarget::Document);
+    if (beside.result != FMSafeWriteResult::Written) {
+        return beside.lockedFolder ? inPlace(beside.target) : beside.result;
+    }
+    if (Faulted(FMSafeWriteStep::Rename) || ::rename(beside.temporary.c_str(), beside.target.c_str()) != 0) {
+        ::unlink(beside.temporary.c_str());
         return FMSafeWriteResult::CouldNotWrite;
     }
-    SyncFolderOf(target);
+    SyncFolder(FolderOf(beside.target));
     return FMSafeWriteResult::Written;
+}
+
+// A second name for the file at the target, beside it, so that it can be put back after the
+// target was replaced. kept is empty when nothing stands there; false when something does
+// and no second name could be made for it.
+bool KeepEarlier(const std::string& target, const std::string& temporary, std::string& kept)
+{
+    kept.clear();
+    struct stat existing {};
+    if (::lstat(target.c_str(), &existing) != 0) {
+        return errno == ENOENT;
+    }
+    // The temporary's own suffix is unique in the folder; a leftover of that name gets another.
+    const size_t mark = temporary.rfind(".saving-");
+    std::string candidate = target + ".earlier-" + (mark == std::string::npos ? "" : temporary.substr(mark + 8));
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        if (::link(target.c_str(), candidate.c_str()) == 0) {
+            kept = std::move(candidate);
+            return true;
+        }
+        if (errno != EEXIST) {
+            return false;
+        }
+        candidate = target + ".earlier-" + Guid::NewGuidString().substr(0, 13);
+    }
+    return false;
 }
 
 }
@@ -304,6 +369,91 @@ FMSafeWriteResult WriteFileSafely(const std::string& path, std::string_view byte
 FMSafeWriteResult WriteFileSafelyStreamed(const std::string& path, const std::function<bool(FMSafeSink&)>& fill)
 {
     return Replace(path, fill, [&](const std::string& target) { return WriteStreamInPlace(target, fill); });
+}
+
+FMSafeFileSet::~FMSafeFileSet()
+{
+    Abandon();
+}
+
+FMSafeWriteResult FMSafeFileSet::Stage(const std::string& path, std::string_view bytes, FMSafeTarget target)
+{
+    const auto fill = [bytes](FMSafeSink& sink) { return sink.WriteAt(bytes, 0); };
+    Beside beside = WriteBeside(path, fill, target);
+    if (beside.result != FMSafeWriteResult::Written) {
+        error = beside.error;
+        return beside.result;
+    }
+    entries.push_back({std::move(beside.target), std::move(beside.temporary)});
+    return FMSafeWriteResult::Written;
+}
+
+bool FMSafeFileSet::Commit()
+{
+    // How each target is put back: its earlier file under a second name (none when no file
+    // stood there), made just before the target is replaced. The last target needs none, as
+    // nothing is renamed after it.
+    struct Earlier {
+        bool restorable = false;
+        std::string name;
+    };
+    std::vector<Earlier> earlier(entries.size());
+    size_t renamed = 0;
+    bool failed = false;
+    for (; renamed < entries.size(); ++renamed) {
+        Entry& entry = entries[renamed];
+        if (renamed + 1 < entries.size()) {
+            earlier[renamed].restorable = KeepEarlier(entry.target, entry.temporary, earlier[renamed].name);
+        }
+        if (Faulted(FMSafeWriteStep::Rename) || ::rename(entry.temporary.c_str(), entry.target.c_str()) != 0) {
+            error = errno;
+            failed = true;
+            break;
+        }
+        entry.temporary.clear();
+    }
+    if (failed) {
+        // Latest first, each replaced target gets its earlier file back and a new one goes; one
+        // whose earlier file has no second name keeps the new bytes rather than lose both.
+        for (size_t index = renamed; index-- > 0;) {
+            Earlier& before = earlier[index];
+            if (!before.restorable) {
+                continue;
+            }
+            if (before.name.empty()) {
+                ::unlink(entries[index].target.c_str());
+            } else if (::rename(before.name.c_str(), entries[index].target.c_str()) == 0) {
+                before.name.clear();
+            }
+        }
+    }
+    for (const Earlier& before : earlier) {
+        if (!before.name.empty()) {
+            ::unlink(before.name.c_str());
+        }
+    }
+    std::vector<std::string> folders;
+    for (size_t index = 0; index < entries.size(); ++index) {
+        std::string folder = FolderOf(entries[index].target);
+        if (std::find(folders.begin(), folders.end(), folder) == folders.end()) {
+            folders.push_back(std::move(folder));
+        }
+    }
+    for (const std::string& folder : folders) {
+        SyncFolder(folder);
+    }
+    Abandon();
+    return !failed;
+}
+
+void FMSafeFileSet::Abandon()
+{
+    for (const Entry& entry : entries) {
+        if (!entry.temporary.empty()) {
+            ::unlink(entry.temporary.c_str());
+        }
+    }
+    entries.clear();
 }
 
 bool ReadRegularFile(const std::string& path, std::string& bytes, bool& opened)

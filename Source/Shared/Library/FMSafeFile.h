@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace FMLibrary {
 
@@ -38,6 +39,53 @@ public:
 // sink a block at a time and answers false to keep the earlier file (a failed write, or
 // contents it decided not to write after all).
 FMSafeWriteResult WriteFileSafelyStreamed(const std::string& path, const std::function<bool(FMSafeSink&)>& fill);
+
+// What stands at a target that a safe write replaces.
+enum class FMSafeTarget {
+    // A user's file: a link keeps pointing at the file it names, which is replaced; a
+    // read-only file is refused untouched.
+    Document,
+    // A file the system keeps for itself: whatever file or link stands at the path is replaced
+    // as an entry (a link is never written through), read-only or not. Anything else there, a
+    // folder say, is refused.
+    OwnFile,
+};
+
+// Several files replaced together, for a save that must change all of them or none. Stage
+// writes each file's new bytes in full into a temporary file beside it and flushes them,
+// touching nothing at the target; Commit then renames them into place in the order they were
+// staged and, when one cannot be renamed, puts back the earlier files of those already
+// replaced (and takes away those that were new), so the targets hold all the new bytes or
+// none. What was not committed is removed when the set is abandoned or goes away. No folder
+// that takes no new files is written in place here.
+class FMSafeFileSet {
+public:
+    FMSafeFileSet() = default;
+    ~FMSafeFileSet();
+    FMSafeFileSet(const FMSafeFileSet&) = delete;
+    FMSafeFileSet& operator=(const FMSafeFileSet&) = delete;
+
+    // Written when the bytes wait whole beside the target; otherwise nothing is left behind
+    // and GetError tells why.
+    FMSafeWriteResult Stage(const std::string& path, std::string_view bytes,
+                            FMSafeTarget target = FMSafeTarget::Document);
+    // True when every staged file took its place; false, with every target as it was, when
+    // one could not. The set is empty afterwards either way.
+    bool Commit();
+    // Removes the staged files that were not committed.
+    void Abandon();
+    bool IsEmpty() const { return entries.empty(); }
+    // The system's error number of the last step that failed.
+    int GetError() const { return error; }
+
+private:
+    struct Entry {
+        std::string target;
+        std::string temporary;
+    };
+    std::vector<Entry> entries;
+    int error = 0;
+};
 
 // Reads a whole regular file (or a link to one). False, with bytes empty, when the path is
 // missing, is no regular file (a pipe or device is never opened for long or read without

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -150,16 +153,23 @@ TEST_F(PlatformDocumentTest, ASaveInPlaceOverAnotherWritersChangeAsksFirst)
     EXPECT_TRUE(save(PlatformDocument::SaveOperation::Save));
     EXPECT_TRUE(platform.alerts().shown().empty());
 
-    // Another program writes the file, once with a new size and once with a new date alone.
+    // Another program writes the file: with a new size, with a new date alone, and with the
+    // same size and its date put back to the nanosecond (a copy that keeps times, a sync client).
     const auto otherWriter = [&](const std::string& text, bool keepDate) {
-        const auto date = fs::last_write_time(PathFor("Notes.txt"));
+        struct stat status {};
+        ASSERT_EQ(::stat(PathFor("Notes.txt").c_str(), &status), 0);
         std::ofstream(PathFor("Notes.txt"), std::ios::trunc) << text;
-        fs::last_write_time(PathFor("Notes.txt"), keepDate ? date : date + std::chrono::seconds(2));
+        struct timespec times[2] = {status.st_atim, status.st_mtim};
+        if (!keepDate)
+            times[1].tv_sec += 2;
+        ASSERT_EQ(::utimensat(AT_FDCWD, PathFor("Notes.txt").c_str(), times, 0), 0);
     };
+    const std::pair<const char*, bool> writes[] = {{"theirs, longer", false}, {"your", false}, {"ours", true}};
     for (const auto operation : {PlatformDocument::SaveOperation::Save, PlatformDocument::SaveOperation::AutosaveInPlace}) {
         SCOPED_TRACE(static_cast<int>(operation));
-        for (const bool sameSize : {false, true}) {
-            otherWriter(sameSize ? "your" : "theirs, longer", !sameSize);
+        for (const auto& [text, keepDate] : writes) {
+            SCOPED_TRACE(text);
+            otherWriter(text, keepDate);
             const std::string theirs = Read("Notes.txt");
             const std::size_t before = platform.alerts().shown().size();
             platform.alerts().answer(1);

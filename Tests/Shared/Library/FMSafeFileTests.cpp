@@ -268,3 +268,82 @@ TEST(FMSafeFile, WhatTheReaderWouldRefuseIsNotWrittenOverTheEarlierFile)
         }
     }
 }
+
+TEST(FMSafeFile, AFileSetReplacesAllOfItsFilesOrNone)
+{
+    struct Case {
+        FMSafeWriteStep step;
+        int nth;  // the call that fails, counting from 1; 0 for none
+        int error;
+    };
+    // Three files are staged (two there, one new) and renamed in that order.
+    const Case cases[] = {{FMSafeWriteStep::Write, 0, 0},           {FMSafeWriteStep::CreateTemporary, 3, ENOSPC},
+                          {FMSafeWriteStep::Write, 2, ENOSPC},      {FMSafeWriteStep::Sync, 3, EIO},
+                          {FMSafeWriteStep::Rename, 1, EIO},        {FMSafeWriteStep::Rename, 2, EXDEV},
+                          {FMSafeWriteStep::Rename, 3, EXDEV}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(c.step)) + " at " + std::to_string(c.nth));
+        const std::string folder = ZellTest::MakeTestFolder("safe-set");
+        fs::create_directories(folder + "/sub");
+        const std::vector<std::string> paths = {folder + "/a.txt", folder + "/sub/b.txt", folder + "/sub/c.txt"};
+        Put(paths[0], "earlier a");
+        Put(paths[1], "earlier b");
+        HookReset reset;
+        SetSafeWriteFaultHook([c, calls = 0](FMSafeWriteStep step) mutable {
+            return step == c.step && ++calls == c.nth ? c.error : 0;
+        });
+        bool committed = false;
+        {
+            FMSafeFileSet set;
+            bool staged = true;
+            for (const std::string& path : paths) {
+                staged = staged && set.Stage(path, "new " + path.substr(path.size() - 5)) == FMSafeWriteResult::Written;
+            }
+            committed = staged && set.Commit();
+            EXPECT_TRUE(set.IsEmpty() || !staged);
+            if (c.nth != 0) {
+                EXPECT_EQ(set.GetError(), c.error);
+            }
+        }
+        EXPECT_EQ(committed, c.nth == 0);
+        if (committed) {
+            EXPECT_EQ(Contents(paths[0]), "new a.txt");
+            EXPECT_EQ(Contents(paths[1]), "new b.txt");
+            EXPECT_EQ(Contents(paths[2]), "new c.txt");
+        } else {
+            EXPECT_EQ(Contents(paths[0]), "earlier a");
+            EXPECT_EQ(Contents(paths[1]), "earlier b");
+            EXPECT_FALSE(fs::exists(paths[2]));
+        }
+        EXPECT_EQ(EntryCount(folder), 2u);
+        EXPECT_EQ(EntryCount(folder + "/sub"), committed ? 2u : 1u);
+    }
+}
+
+TEST(FMSafeFile, AnOwnFileReplacesTheEntryAtItsPlaceButNeverAFolder)
+{
+    const std::string folder = ZellTest::MakeTestFolder("safe-own");
+    const std::string victim = folder + "/victim.txt";
+    Put(victim, "precious");
+    const std::string link = folder + "/link.txt";
+    fs::create_symlink(victim, link);
+    const std::string locked = folder + "/locked.txt";
+    Put(locked, "earlier");
+    ::chmod(locked.c_str(), 0444);
+    fs::create_directories(folder + "/folder.txt");
+
+    FMSafeFileSet set;
+    EXPECT_EQ(set.Stage(link, "own", FMSafeTarget::OwnFile), FMSafeWriteResult::Written);
+    EXPECT_EQ(set.Stage(locked, "own", FMSafeTarget::OwnFile), FMSafeWriteResult::Written);
+    EXPECT_EQ(set.Stage(folder + "/folder.txt", "own", FMSafeTarget::OwnFile), FMSafeWriteResult::CouldNotOpen);
+    EXPECT_EQ(set.GetError(), EISDIR);
+    // As a document, the read-only file is refused.
+    EXPECT_EQ(set.Stage(locked, "document"), FMSafeWriteResult::CouldNotOpen);
+    ASSERT_TRUE(set.Commit());
+    EXPECT_EQ(Contents(victim), "precious");
+    EXPECT_FALSE(fs::is_symlink(link));
+    EXPECT_EQ(Contents(link), "own");
+    EXPECT_EQ(Contents(locked), "own");
+    EXPECT_TRUE(fs::is_directory(folder + "/folder.txt"));
+    EXPECT_EQ(EntryCount(folder), 4u);
+}

@@ -157,8 +157,7 @@ void ZLMACDocument::openTimelineAtPath(const std::string& path)
     // beside it.
     setFileURL(path);
     setFileType(type);
-    setFileModificationDate(ModificationDateOfFile(path));
-    setFileSize(SizeOfFile(path));
+    noteFileOnDisk(path);
 
     PlatformError error;
     if (!readFromURL_ofType_error(path, type, &error)) {
@@ -166,8 +165,7 @@ void ZLMACDocument::openTimelineAtPath(const std::string& path)
         // chosen next in it can be saved over the file that did not read.
         setFileURL(std::nullopt);
         setFileType(std::string());
-        setFileModificationDate(std::nullopt);
-        setFileSize(std::nullopt);
+        noteFileOnDisk(std::nullopt);
         presentError(error);
         return;
     }

@@ -67,6 +67,12 @@ bool FlushToDisk(const std::string& path)
     return flushed;
 }
 
+Clock::TimePoint TimePointOf(const struct timespec& time)
+{
+    const auto sinceEpoch = std::chrono::seconds(time.tv_sec) + std::chrono::nanoseconds(time.tv_nsec);
+    return Clock::TimePoint(std::chrono::duration_cast<Clock::Duration>(sinceEpoch));
+}
+
 void FlushFolder(const std::string& folder)
 {
     const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -104,28 +110,36 @@ std::optional<Clock::TimePoint> PlatformDocument::ModificationDateOfFile(const s
     struct stat status {};
     if (::stat(path.c_str(), &status) != 0)
         return std::nullopt;
-    const auto sinceEpoch = std::chrono::seconds(status.st_mtim.tv_sec) + std::chrono::nanoseconds(status.st_mtim.tv_nsec);
-    return Clock::TimePoint(std::chrono::duration_cast<Clock::Duration>(sinceEpoch));
+    return TimePointOf(status.st_mtim);
 }
 
-std::optional<std::uint64_t> PlatformDocument::SizeOfFile(const std::string& path)
+std::optional<PlatformDocument::FileStamp> PlatformDocument::StampOfFile(const std::string& path)
 {
     struct stat status {};
     if (::stat(path.c_str(), &status) != 0)
         return std::nullopt;
-    return static_cast<std::uint64_t>(status.st_size);
+    return FileStamp{TimePointOf(status.st_mtim), static_cast<std::uint64_t>(status.st_size),
+                     TimePointOf(status.st_ctim), static_cast<std::uint64_t>(status.st_dev),
+                     static_cast<std::uint64_t>(status.st_ino)};
+}
+
+void PlatformDocument::noteFileOnDisk(const std::optional<std::string>& path)
+{
+    setFileModificationDate(path ? ModificationDateOfFile(*path) : std::nullopt);
+    setFileStamp(path ? StampOfFile(*path) : std::nullopt);
 }
 
 bool PlatformDocument::fileChangedOnDisk() const
 {
-    if (!m_fileURL || (!m_fileModificationDate && !m_fileSize))
+    if (!m_fileURL || (!m_fileModificationDate && !m_fileStamp))
         return false;
-    const std::optional<Clock::TimePoint> modified = ModificationDateOfFile(*m_fileURL);
-    const std::optional<std::uint64_t> size = SizeOfFile(*m_fileURL);
+    const std::optional<FileStamp> stamp = StampOfFile(*m_fileURL);
     // A file that is gone holds nobody's work: saving puts the document back.
-    if (!modified || !size)
+    if (!stamp)
         return false;
-    return (m_fileModificationDate && *modified != *m_fileModificationDate) || (m_fileSize && *size != *m_fileSize);
+    if (m_fileStamp)
+        return *stamp != *m_fileStamp;
+    return stamp->modified != *m_fileModificationDate;
 }
 
 bool PlatformDocument::confirmSaveOverChangedFile()
@@ -247,8 +261,8 @@ void PlatformDocument::saveToURL_ofType_forSaveOperation_completionHandler(const
     if (saved && operation != SaveOperation::SaveTo) {
         setFileURL(path);
         setFileType(type);
-        setFileModificationDate(ModificationDateOfFile(path));
-        setFileSize(SizeOfFile(path));
+        // This save's own file: the next save in place must not take it for another writer's.
+        noteFileOnDisk(path);
         updateChangeCount(ChangeCleared);
         if (m_controller)
             m_controller->noteNewRecentDocumentURL(path);

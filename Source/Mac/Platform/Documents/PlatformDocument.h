@@ -48,19 +48,36 @@ public:
     virtual void setFileURL(std::optional<std::string> path);
     const std::string& fileType() const { return m_fileType; }
     void setFileType(std::string type) { m_fileType = std::move(type); }
-    // The file's modification date and size when it was read or last saved; a save in place
-    // that finds either changed on disk asks before it replaces another writer's work.
+    // What tells one state of a file on disk from another. Size and modification time alone
+    // miss a writer that keeps the size and puts the time back (a copy keeping times, a sync
+    // client) or writes within the file system's tick: the inode change time, which no writer
+    // can set, and the file's identity, which a replace by rename changes, do not.
+    struct FileStamp {
+        Clock::TimePoint modified;
+        std::uint64_t size = 0;
+        Clock::TimePoint statusChanged;
+        std::uint64_t device = 0;
+        std::uint64_t inode = 0;
+        bool operator==(const FileStamp&) const = default;
+    };
+    // The file's modification date when it was read or last saved.
     std::optional<Clock::TimePoint> fileModificationDate() const { return m_fileModificationDate; }
     void setFileModificationDate(std::optional<Clock::TimePoint> date) { m_fileModificationDate = date; }
-    std::optional<std::uint64_t> fileSize() const { return m_fileSize; }
-    void setFileSize(std::optional<std::uint64_t> size) { m_fileSize = size; }
+    // The file's stamp when it was read or last saved; a save in place that finds it changed
+    // on disk asks before it replaces another writer's work.
+    const std::optional<FileStamp>& fileStamp() const { return m_fileStamp; }
+    void setFileStamp(std::optional<FileStamp> stamp) { m_fileStamp = stamp; }
+    // Takes the modification date and the stamp of the file at the path as the document's
+    // (none of either when it cannot be read).
+    void noteFileOnDisk(const std::optional<std::string>& path);
     // The file's name without its folder, or "Untitled".
     std::string displayName() const;
-    // The modification time and the size of a file; none when they cannot be read.
+    // The modification time and the stamp of a file; none when they cannot be read.
     static std::optional<Clock::TimePoint> ModificationDateOfFile(const std::string& path);
-    static std::optional<std::uint64_t> SizeOfFile(const std::string& path);
-    // Whether the document's file is there with another modification date or size than those
-    // recorded; false for a file that is gone or a document that recorded nothing.
+    static std::optional<FileStamp> StampOfFile(const std::string& path);
+    // Whether the document's file is there with another stamp than the one recorded (with
+    // another modification date, when only that was recorded); false for a file that is gone
+    // or a document that recorded nothing.
     bool fileChangedOnDisk() const;
 
     // ---- Changes ----
@@ -139,7 +156,7 @@ private:
     std::optional<std::string> m_fileURL;
     std::string m_fileType;
     std::optional<Clock::TimePoint> m_fileModificationDate;
-    std::optional<std::uint64_t> m_fileSize;
+    std::optional<FileStamp> m_fileStamp;
     std::int64_t m_changeCount = 0;
     std::deque<ActivityBlock> m_activities;
     std::uint64_t m_activityNumber = 0;

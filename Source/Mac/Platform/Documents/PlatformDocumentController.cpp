@@ -86,8 +86,7 @@ std::shared_ptr<PlatformDocument> PlatformDocumentController::makeDocumentWithCo
     // needs to know where it lies.
     document->setFileURL(path);
     document->setFileType(type);
-    document->setFileModificationDate(PlatformDocument::ModificationDateOfFile(path));
-    document->setFileSize(PlatformDocument::SizeOfFile(path));
+    document->noteFileOnDisk(path);
     // A document that did not read was never shown: it is simply let go.
     return document->readFromURL_ofType_error(path, type, error) ? document : nullptr;
 }

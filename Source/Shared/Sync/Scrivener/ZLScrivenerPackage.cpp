@@ -5,8 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "Library/FMSafeFile.h"
 #include "Library/FMStringUtilities.h"
@@ -62,9 +63,10 @@ bool CreateExclusiveFile(const std::string& path, std::string_view bytes)
     return false;
 }
 
-EntryState InspectBelow(const std::string& package, std::string_view relative)
+EntryState InspectBelow(const std::string& package, std::string_view relative, std::vector<std::string>* missing)
 {
     std::string path = package;
+    bool found = true;
     size_t start = 0;
     while (start <= relative.size()) {
         const size_t slash = std::min(relative.find('/', start), relative.size());
@@ -79,12 +81,19 @@ EntryState InspectBelow(const std::string& package, std::string_view relative)
         path += "/";
         path += component;
         struct stat info;
-        if (lstat(path.c_str(), &info) != 0)
-            return EntryState::Missing;
+        if (found && lstat(path.c_str(), &info) != 0) {
+            if (!missing)
+                return EntryState::Missing;
+            found = false;
+        }
+        if (!found) {
+            missing->push_back(path);
+            continue;
+        }
         if (S_ISLNK(info.st_mode))
             return EntryState::Linked;
     }
-    return EntryState::Present;
+    return found ? EntryState::Present : EntryState::Missing;
 }
 
 FolderListing::FolderListing(const std::string& package, std::string_view relative)
@@ -155,22 +164,46 @@ FileStamp StampOf(const std::string& path)
     struct stat info;
     if (lstat(path.c_str(), &info) != 0)
         return {};
+    constexpr std::int64_t kNanoseconds = 1000000000;
     return {static_cast<std::int64_t>(info.st_size),
-            static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+            static_cast<std::int64_t>(info.st_mtim.tv_sec) * kNanoseconds + info.st_mtim.tv_nsec,
+            static_cast<std::int64_t>(info.st_ctim.tv_sec) * kNanoseconds + info.st_ctim.tv_nsec,
+            static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
 }
 
-BackupResult WriteBackup(std::string_view bytes, const std::string& backup)
+std::string WriteProblem(const std::string& path)
 {
     struct stat info;
-    const bool occupied = lstat(backup.c_str(), &info) == 0;
+    if (stat(path.c_str(), &info) == 0 &&
+        (access(path.c_str(), W_OK) != 0 || (S_ISREG(info.st_mode) && (info.st_mode & 0222) == 0))) {
+        const int error = (info.st_mode & 0222) == 0 ? EACCES : errno;
+        return std::strerror(error);
+    }
+    if (access(FMLibrary::GetParentPath(path).c_str(), W_OK | X_OK) != 0)
+        return std::strerror(errno);
+    return {};
+}
+
+MadeFolders::~MadeFolders()
+{
+    for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder)
+        rmdir(folder->c_str());
+}
+
+void MadeFolders::Add(const std::vector<std::string>& made)
+{
+    folders.insert(folders.end(), made.begin(), made.end());
+}
+
+BackupResult StageBackup(FMLibrary::FMSafeFileSet& files, std::string_view bytes, const std::string& backup)
+{
+    struct stat info;
     // A folder (or a pipe, a device) there is someone's, and is never removed.
-    if (occupied && !S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode))
+    if (lstat(backup.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode))
         return BackupResult::Skipped;
-    // The old backup goes first, so a link there is dropped, not followed.
-    if (occupied && unlink(backup.c_str()) != 0)
-        return BackupResult::Failed;
-    return FMLibrary::WriteFileSafely(backup, bytes) == FMLibrary::FMSafeWriteResult::Written ? BackupResult::Written
-                                                                                              : BackupResult::Failed;
+    return files.Stage(backup, bytes, FMLibrary::FMSafeTarget::OwnFile) == FMLibrary::FMSafeWriteResult::Written
+               ? BackupResult::Written
+               : BackupResult::Failed;
 }
 
 }

@@ -4,6 +4,11 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
+
+namespace FMLibrary {
+class FMSafeFileSet;
+}
 
 // File work inside a Scrivener package: the lock file, the backup, the project file's
 // identity on disk and the checks that keep paths made from project data inside the package.
@@ -25,9 +30,11 @@ bool CreateExclusiveFile(const std::string& path, std::string_view bytes);
 
 // How a path below the package stands, walked component by component without following
 // links: every component there and none a link; some component missing (none of those there
-// a link); or a link on the way, which could lead out of the package.
+// a link); or a link on the way, which could lead out of the package. When missing is given
+// and the path is Missing, it receives the paths from the first missing component down.
 enum class EntryState { Present, Missing, Linked };
-EntryState InspectBelow(const std::string& package, std::string_view relative);
+EntryState InspectBelow(const std::string& package, std::string_view relative,
+                        std::vector<std::string>* missing = nullptr);
 
 // The entries of one folder below the package, listed once, so that the folders of many
 // items are looked up without a walk of the disk each. Answers as InspectBelow would for an
@@ -49,20 +56,45 @@ private:
 // Reads a whole regular file that is no link; false, with bytes empty, for anything else.
 bool ReadPlainFile(const std::string& path, std::string& bytes);
 
-// Size and modification time of a file, to tell whether another program wrote it. A link is
-// stamped as itself, so one put in the file's place never passes for the file.
+// What tells one state of a file on disk from another, to tell whether another program wrote
+// it: besides size and modification time (which a writer can put back) the inode change time,
+// which no writer can set, and the file's identity, which a replace by rename changes. A link
+// is stamped as itself, so one put in the file's place never passes for the file.
 struct FileStamp {
     std::int64_t size = -1;
     std::int64_t modified = -1;
+    std::int64_t statusChanged = -1;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
     bool operator==(const FileStamp&) const = default;
 };
 FileStamp StampOf(const std::string& path);
 
-// Replaces the backup with the project file's bytes through the safe-save path. Only a file or
-// a link at the backup's place is removed (a link is never written through); anything else
-// there, a folder say, is left alone and no backup is written.
+// Why a save cannot replace the file at the path, in the system's words; empty when it can:
+// a file there must be writable (a read-only mode counts even for a superuser) and its folder
+// must take new files.
+std::string WriteProblem(const std::string& path);
+
+// Folders a save made, taken away again (deepest first, and only while empty) when the set
+// goes away, unless the save went through and kept them.
+class MadeFolders {
+public:
+    MadeFolders() = default;
+    ~MadeFolders();
+    MadeFolders(const MadeFolders&) = delete;
+    MadeFolders& operator=(const MadeFolders&) = delete;
+    void Add(const std::vector<std::string>& made);
+    void Keep() { folders.clear(); }
+
+private:
+    std::vector<std::string> folders;
+};
+
+// Stages the backup of the project file's bytes in the set, to replace whatever file or link
+// is at the backup's place (a link is never written through). Anything else there, a folder
+// say, is left alone and no backup is staged; a backup that cannot be written leaves nothing.
 enum class BackupResult { Written, Skipped, Failed };
-BackupResult WriteBackup(std::string_view bytes, const std::string& backup);
+BackupResult StageBackup(FMLibrary::FMSafeFileSet& files, std::string_view bytes, const std::string& backup);
 
 }
 

@@ -67,7 +67,11 @@ const char* const kUnkeepableText =
     "The project file holds text that cannot be kept (a control character or broken UTF-8), so it was not "
     "written back.";
 const char* const kNoFilesFolderToWrite = "The project's Files folder is missing or is a link.";
-const char* const kBackupFailed = "The backup of the project file could not be written.";
+const char* const kProjectFileUnwritable = "The project file cannot be written: ";
+const char* const kPackageUnwritable = "The saved files could not take their places in the project: ";
+const char* const kBackupFailed =
+    "The project file was saved without a new backup: Files/binder.autosave could not be written and keeps the "
+    "earlier one.";
 const char* const kBackupSkipped =
     "The project file was saved without a backup: something other than a file stands at Files/binder.autosave.";
 const char* const kUnholdable = "a control character or broken UTF-8, which the project file cannot hold";
@@ -369,45 +373,75 @@ ZLScrivenerProject::SaveResult ZLScrivenerProject::SaveIfChanged()
         if (item && !SynopsisPlace(*item, synopsis, file))
             return Refuse(SynopsisRefusal(*item));
     }
+    // A read-only file or folder, the common reason a write fails, fails before the first byte.
+    if (changed) {
+        if (const std::string problem = Package::WriteProblem(scrivxPath); !problem.empty())
+            return Refuse(std::string(kProjectFileUnwritable) + problem + ".");
+    }
 
-    for (auto queued = queuedSynopses.begin(); queued != queuedSynopses.end(); queued = queuedSynopses.erase(queued)) {
+    // Every file is written in full beside its place first; only when all of them are there do
+    // they take their places, the project file first. Until then a failure (a full disk, an
+    // I/O error) takes away what was written and made, and the package is as it was.
+    // Folders made for new synopses go last, once the files written into them are gone.
+    Package::MadeFolders madeFolders;
+    FMLibrary::FMSafeFileSet files;
+    if (changed && files.Stage(scrivxPath, text) != FMLibrary::FMSafeWriteResult::Written)
+        return Refuse(std::string(kProjectFileUnwritable) + std::strerror(files.GetError()) + ".");
+    for (const auto& [id, synopsis] : queuedSynopses) {
         // An item deleted meanwhile has no synopsis left to write.
-        ZLSyncItem* item = FindItem(queued->first);
+        ZLSyncItem* item = FindItem(id);
         std::string file;
         if (!item)
             continue;
-        if (!SynopsisPlace(*item, queued->second, file))
+        if (!SynopsisPlace(*item, synopsis, file))
             return Refuse(SynopsisRefusal(*item));
         if (file.empty())
             continue;
-        EnsureItemFolder(item);
-        if (FMLibrary::WriteFileSafely(Join(path, file), queued->second) != FMLibrary::FMSafeWriteResult::Written)
+        std::vector<std::string> missing;
+        if (Package::InspectBelow(path, ItemFolder(*item), &missing) == Package::EntryState::Missing) {
+            EnsureItemFolder(item);
+            madeFolders.Add(missing);
+        }
+        if (files.Stage(Join(path, file), synopsis) != FMLibrary::FMSafeWriteResult::Written)
             return Refuse(SynopsisRefusal(*item));
     }
+    // The backup of the file as it stands (the stamp says it is the one read or written last)
+    // is the other application's: it is replaced only when the save goes through, and one that
+    // cannot be written leaves the old one and does not hold the save up.
+    FMLibrary::FMSafeFileSet backup;
+    const Package::BackupResult backupStaged =
+        changed ? Package::StageBackup(backup, fileOnDisk, Join(path, Layout::kBinderBackup))
+                : Package::BackupResult::Skipped;
+    // Writing took a while: a writer that came meanwhile still wins.
+    if (changed && Package::StampOf(scrivxPath) != savedStamp)
+        return Refuse(kChangedElsewhere);
+    if (!files.Commit()) {
+        // Putting the earlier files back touched the project file's own record on disk.
+        if (changed)
+            savedStamp = Package::StampOf(scrivxPath);
+        return Refuse(std::string(kPackageUnwritable) + std::strerror(files.GetError()) + ".");
+    }
+    madeFolders.Keep();
+    queuedSynopses.clear();
     if (!changed) {
         saveFailure.clear();
         return SaveResult::Unchanged;
     }
-    // The backup of the file as it stands (the stamp says it is the one read or written last)
-    // comes first, now that the file will be written; without it the file is not replaced.
-    switch (Package::WriteBackup(fileOnDisk, Join(path, Layout::kBinderBackup))) {
-    case Package::BackupResult::Failed:
-        return Refuse(kBackupFailed);
-    case Package::BackupResult::Skipped:
-        if (gApplicationDelegate)
-            gApplicationDelegate->Log(kBackupSkipped);
-        break;
-    case Package::BackupResult::Written:
-        break;
-    }
-    ErrorReport writeError;
-    if (!FMLibrary::FMXmlDocument::WriteText(scrivxPath, text, writeError))
-        return Refuse(writeError.message);
-    changed = false;
     savedStamp = Package::StampOf(scrivxPath);
+    if (backupStaged == Package::BackupResult::Skipped)
+        LogLine(kBackupSkipped);
+    else if (backupStaged == Package::BackupResult::Failed || !backup.Commit())
+        LogLine(std::string(kBackupFailed) + " " + std::strerror(backup.GetError()) + ".");
+    changed = false;
     fileOnDisk = std::move(text);
     saveFailure.clear();
     return SaveResult::Written;
+}
+
+void ZLScrivenerProject::LogLine(const std::string& line) const
+{
+    if (gApplicationDelegate)
+        gApplicationDelegate->Log(line);
 }
 
 bool ZLScrivenerProject::ProjectFileText(std::string& text)

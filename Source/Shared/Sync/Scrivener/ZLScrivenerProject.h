@@ -144,6 +144,7 @@ private:
     static std::string SynopsisRefusal(const ZLSyncItem& item);
     SaveResult Refuse(std::string reason);
     void ReportRefusal(const std::string& message) const;
+    void LogLine(const std::string& line) const;
     // Why no lock could be written; empty when it was.
     std::string LockProblem();
     // Steps of Open after the project file was chosen.
@@ -188,7 +189,7 @@ private:
     const ZLScrivenerPackage::FolderListing* itemFolders = nullptr;
 
     // Save bookkeeping: whether the in-memory file was edited since it was read or written,
-    // the project file's size, time and bytes as last read or written (the bytes become the
+    // the project file's stamp and bytes as last read or written (the bytes become the
     // backup), the synopses waiting for the next save (item id to text) and why the last save
     // failed.
     bool changed = false;

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -384,38 +387,183 @@ TEST(ScrivenerProjectTest, AFileAnotherProgramWroteIsNeverOverwritten)
     EXPECT_NE(lines.back().find("The selected project could not be saved."), std::string::npos);
 }
 
-TEST(ScrivenerProjectTest, AFailedBackupOrWriteLeavesTheProjectFileWhole)
+// Fails only the nth call of the step (counting from 1) with the error; the hook goes when
+// the guard does.
+struct FaultAt {
+    FaultAt(FMLibrary::FMSafeWriteStep failing, int nth, int error)
+    {
+        FMLibrary::SetSafeWriteFaultHook([=, calls = 0](FMLibrary::FMSafeWriteStep step) mutable {
+            return step == failing && ++calls == nth ? error : 0;
+        });
+    }
+    ~FaultAt() { FMLibrary::SetSafeWriteFaultHook({}); }
+};
+
+TEST(ScrivenerProjectTest, ASaveThatCannotBeWrittenChangesNoFileOfThePackage)
 {
     ZellTest::ResetTestServices();
-    const std::string package = WriteScrivenerPackage("Failure/write", "Novel", ScrivenerProjectText("Version=\"2.0\""));
-    const std::string scrivx = package + "/Novel.scrivx";
+    using Step = FMLibrary::FMSafeWriteStep;
+    const std::string scene = "A1000000-0000-4000-8000-000000000003";
+    const std::string bare = "A1000000-0000-4000-8000-000000000005";
+    struct Case {
+        const char* label;
+        Step step;
+        int nth;
+        int error;
+        const char* reason;
+    };
+    // The save writes the project file, the scene's synopsis and the bare item's new one (in a
+    // folder it makes) beside their places, then renames them in that order.
+    const Case cases[] = {
+        {"full disk at the project file", Step::Write, 1, ENOSPC, "The project file cannot be written: No space"},
+        {"full disk at the new synopsis", Step::Write, 3, ENOSPC, "could not be written"},
+        {"I/O error flushing a synopsis", Step::Sync, 2, EIO, "could not be written"},
+        {"no new file beside a synopsis", Step::CreateTemporary, 2, EACCES, "could not be written"},
+        {"the project file's rename", Step::Rename, 1, EIO, "could not take their places"},
+        {"a synopsis after the project file", Step::Rename, 2, EXDEV, "could not take their places"},
+        {"the last synopsis", Step::Rename, 3, EXDEV, "could not take their places"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string package = ZellTest::CopyScrivenerFixture("Items", "Unwritable/items");
+        const std::string scrivx = package + "/Items.scrivx";
+        WriteText(package + "/Files/binder.autosave", "the other application's last backup");
+        const std::string original = FileText(scrivx);
+        auto project = OpenProject(package);
+        ASSERT_TRUE(project);
+        project->SetItemProperty(project->FindItem(scene), "Synopsis", "Rewritten.");
+        project->SetItemProperty(project->FindItem(bare), "Synopsis", "New.");
+        project->SetItemTitle(project->FindItem(bare), "Renamed");
+        const auto before = FolderSnapshot(package);
+        {
+            FaultAt fault(c.step, c.nth, c.error);
+            EXPECT_FALSE(project->Save());
+        }
+        EXPECT_NE(project->GetSaveFailure().find(c.reason), std::string::npos) << project->GetSaveFailure();
+        EXPECT_EQ(FolderSnapshot(package), before);
+
+        // The disk works again: the whole change is written, and the backup is the file read.
+        EXPECT_TRUE(project->Save()) << project->GetSaveFailure();
+        EXPECT_NE(FileText(scrivx).find("<Title>Renamed</Title>"), std::string::npos);
+        EXPECT_EQ(FileText(package + "/Files/Data/" + scene + "/synopsis.txt"), "Rewritten.");
+        EXPECT_EQ(FileText(package + "/Files/Data/" + bare + "/synopsis.txt"), "New.");
+        EXPECT_EQ(FileText(package + "/Files/binder.autosave"), original);
+        EXPECT_EQ(FolderSnapshot(package).size(), before.size() + 2) << "the new folder and synopsis only";
+        project->Close();
+    }
+}
+
+TEST(ScrivenerProjectTest, AReadOnlyProjectFileFailsTheSaveBeforeAnyByteIsWritten)
+{
+    ZellTest::ResetTestServices();
+    const std::string scene = "A1000000-0000-4000-8000-000000000003";
+    const std::string package = ZellTest::CopyScrivenerFixture("Items", "ReadOnly/items");
+    const std::string scrivx = package + "/Items.scrivx";
+    WriteText(package + "/Files/binder.autosave", "the other application's last backup");
+    // A mode without write permission refuses even a superuser's save.
+    fs::permissions(scrivx, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     auto project = OpenProject(package);
     ASSERT_TRUE(project);
-    const std::string original = FileText(scrivx);
-    project->GetLabelId("Change", true);
-
-    // The backup is the first safe write: when it fails the project file is not touched.
-    int writes = 0;
-    FMLibrary::SetSafeWriteFaultHook([&](FMLibrary::FMSafeWriteStep step) {
-        return step == FMLibrary::FMSafeWriteStep::Write && ++writes == 1 ? 28 /* ENOSPC */ : 0;
-    });
+    project->SetItemProperty(project->FindItem(scene), "Synopsis", "Rewritten.");
+    project->SetItemTitle(project->FindItem(scene), "Renamed");
+    const auto before = FolderSnapshot(package);
     EXPECT_FALSE(project->Save());
-    EXPECT_EQ(FileText(scrivx), original);
-
-    // The backup works, the project file's write fails: the earlier file is whole.
-    writes = 0;
-    FMLibrary::SetSafeWriteFaultHook([&](FMLibrary::FMSafeWriteStep step) {
-        return step == FMLibrary::FMSafeWriteStep::Sync && ++writes == 2 ? 5 /* EIO */ : 0;
-    });
-    EXPECT_FALSE(project->Save());
-    EXPECT_EQ(FileText(scrivx), original);
-    EXPECT_EQ(FileText(package + "/Files/binder.autosave"), original);
-
-    // Once the disk works again the change is still pending and is written.
-    FMLibrary::SetSafeWriteFaultHook({});
-    EXPECT_TRUE(project->Save());
-    EXPECT_NE(FileText(scrivx).find(">Change</Label>"), std::string::npos);
+    EXPECT_EQ(project->GetSaveFailure(), "The project file cannot be written: Permission denied.");
+    EXPECT_EQ(FolderSnapshot(package), before);
     project->Close();
+}
+
+TEST(ScrivenerProjectTest, AFolderThatTakesNoNewFilesFailsTheSaveBeforeAnyByteIsWritten)
+{
+    // A superuser's writes pass the folder's permission.
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "folder permissions do not hold for a superuser";
+    ZellTest::ResetTestServices();
+    const std::string scene = "A1000000-0000-4000-8000-000000000003";
+    const std::string package = ZellTest::CopyScrivenerFixture("Items", "ReadOnly/folder");
+    auto project = OpenProject(package);
+    ASSERT_TRUE(project);
+    project->SetItemTitle(project->FindItem(scene), "Renamed");
+    fs::permissions(package, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    const auto before = FolderSnapshot(package);
+    EXPECT_FALSE(project->Save());
+    EXPECT_EQ(project->GetSaveFailure(), "The project file cannot be written: Permission denied.");
+    EXPECT_EQ(FolderSnapshot(package), before);
+    fs::permissions(package, fs::perms::owner_write, fs::perm_options::add);
+    project->Close();
+}
+
+TEST(ScrivenerProjectTest, ABackupThatCannotBeWrittenKeepsTheOldOneAndTheSaveGoesOn)
+{
+    ZellTest::ResetTestServices();
+    using Step = FMLibrary::FMSafeWriteStep;
+    // The project file is the first file written and renamed, the backup the second.
+    const std::pair<Step, int> faults[] = {
+        {Step::CreateTemporary, ENOSPC}, {Step::Write, ENOSPC}, {Step::Sync, EIO}, {Step::Rename, EIO}};
+    for (const auto& [step, error] : faults) {
+        SCOPED_TRACE(static_cast<int>(step));
+        ZellTest::TestApplication().ClearLoggedLines();
+        const std::string package =
+            WriteScrivenerPackage("Failure/backup", "Novel", ScrivenerProjectText("Version=\"2.0\""));
+        const std::string scrivx = package + "/Novel.scrivx";
+        WriteText(package + "/Files/binder.autosave", "the other application's last backup");
+        auto project = OpenProject(package);
+        ASSERT_TRUE(project);
+        project->GetLabelId("Change", true);
+        const auto before = FolderSnapshot(package);
+        {
+            FaultAt fault(step, 2, error);
+            EXPECT_TRUE(project->Save()) << project->GetSaveFailure();
+        }
+        EXPECT_NE(FileText(scrivx).find(">Change</Label>"), std::string::npos);
+        EXPECT_EQ(FileText(package + "/Files/binder.autosave"), "the other application's last backup");
+        EXPECT_EQ(FolderSnapshot(package).size(), before.size()) << "nothing left beside";
+        const auto& lines = ZellTest::TestApplication().GetLoggedLines();
+        ASSERT_FALSE(lines.empty());
+        EXPECT_NE(lines.back().find("without a new backup"), std::string::npos) << lines.back();
+
+        // The next save, its own file's stamp taken, writes the backup again.
+        const std::string first = FileText(scrivx);
+        project->GetLabelId("Later", true);
+        EXPECT_TRUE(project->Save()) << project->GetSaveFailure();
+        EXPECT_EQ(FileText(package + "/Files/binder.autosave"), first);
+        project->Close();
+    }
+}
+
+TEST(ScrivenerProjectTest, AnotherWriterIsNoticedWithTheSameSizeAndTheTimePutBack)
+{
+    ZellTest::ResetTestServices();
+    const std::string valid = ScrivenerProjectText("Version=\"2.0\"");
+    // Both keep the size and put the modification time back to the nanosecond: one writes
+    // the file in place, the other replaces it by a rename.
+    for (const bool byRename : {false, true}) {
+        SCOPED_TRACE(byRename ? "replaced by rename" : "written in place");
+        const std::string package = WriteScrivenerPackage("Conflict/sametime", "Novel", valid);
+        const std::string scrivx = package + "/Novel.scrivx";
+        auto project = OpenProject(package);
+        ASSERT_TRUE(project);
+        project->GetLabelId("Mine", true);
+        struct stat status {};
+        ASSERT_EQ(::stat(scrivx.c_str(), &status), 0);
+        std::string theirs = valid;
+        theirs.replace(theirs.find("Draft"), 5, "DRAFT");
+        const std::string written = byRename ? package + "/theirs.tmp" : scrivx;
+        std::ofstream(written, std::ios::binary | std::ios::trunc) << theirs;
+        const struct timespec times[2] = {status.st_atim, status.st_mtim};
+        ASSERT_EQ(::utimensat(AT_FDCWD, written.c_str(), times, 0), 0);
+        if (byRename)
+            fs::rename(written, scrivx);
+        ASSERT_EQ(fs::file_size(scrivx), static_cast<std::uintmax_t>(status.st_size));
+
+        EXPECT_FALSE(project->Save());
+        EXPECT_EQ(project->GetSaveFailure(),
+                  "Another application changed the project file after it was opened; its changes were kept.");
+        EXPECT_EQ(FileText(scrivx), theirs);
+        EXPECT_FALSE(fs::exists(package + "/Files/binder.autosave"));
+        project->Close();
+    }
 }
 
 TEST(ScrivenerProjectTest, TheBackupReplacesALinkInsteadOfWritingThroughIt)
