@@ -9,6 +9,7 @@
 #include "Bridge/ZLBRGText.h"
 #include "Library/ErrorReport.h"
 #include "Library/FMStringUtilities.h"
+#include "Library/FMXmlEscape.h"
 #include "Library/Guid.h"
 #include "Model/Calendar/ZLDatePrecision.h"
 #include "Model/Ranges/ZLRangePosition.h"
@@ -40,10 +41,18 @@ bool FinishLoad(bool opened, const ErrorReport& report, PlatformError* error, bo
     if (opened)
         return true;
     if (error) {
+        // The page shows the reason as markup: what the reader found goes on lines of its own,
+        // escaped, since it may quote the project file.
+        std::string reason = report.message;
+        for (const std::string& detail : report.details) {
+            reason += "<br />";
+            FMLibrary::AppendXmlEscaped(reason, detail);
+        }
         *error = PlatformError{kErrorDomain,
                                report.code,
                                {{kLocalizedDescriptionKey, kProjectNotOpened},
-                                {kLocalizedFailureReasonKey, ZLBRGPlatformString(report.message).value_or("")}}};
+                                {kLocalizedFailureReasonKey,
+                                 ZLBRGPlatformString(reason).value_or(ZLBRGPlatformString(report.message).value_or(""))}}};
     }
     if (stillLoading)
         *stillLoading = IsStillLoading(report.code);

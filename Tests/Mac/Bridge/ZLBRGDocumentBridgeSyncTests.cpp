@@ -181,6 +181,25 @@ TEST_F(BridgeSyncTest, ALockedOrBrokenProjectFailsWithTheCoresCodeAndIsNotStillL
     }
 }
 
+TEST_F(BridgeSyncTest, WhatTheReaderFoundFollowsTheReasonOnLinesOfItsOwnAsText)
+{
+    OpenBridge();
+    const std::string declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    const std::string body = ZellTest::ScrivenerProjectText("Version=\"2.0\"").substr(declaration.size());
+    const std::string package = ZellTest::WriteScrivenerPackage(
+        "Refused-subset", "Subset", declaration + "<!DOCTYPE ScrivenerProject [ <!ENTITY co \"Company Name\"> ]>\n" + body);
+    Load load;
+    load.opened = bridge->loadSyncProject_error_isStillLoading(package, &load.error, &load.stillLoading);
+    EXPECT_FALSE(load.opened);
+    EXPECT_EQ(load.error.code, 17);
+    const std::string reason = load.error.userInfo[kLocalizedFailureReasonKey];
+    EXPECT_EQ(reason.rfind("The selected project appears to be corrupt", 0), 0u) << reason;
+    EXPECT_NE(reason.find("internal subset"), std::string::npos) << reason;
+    // The page shows the reason as markup: the file's own text must not become markup.
+    EXPECT_EQ(reason.find("<!ENTITY"), std::string::npos) << reason;
+    EXPECT_NE(reason.find("&lt;!ENTITY co &quot;Company Name&quot;&gt;"), std::string::npos) << reason;
+}
+
 TEST_F(BridgeSyncTest, WithAProjectOpenTheBinderActionsReachIt)
 {
     OpenBridge();
