@@ -131,8 +131,8 @@ TEST_F(ZLMACDocumentImportExportTest, TheImportsClosingAlertNamesWhatItLeftOut)
          "row 3: the start \"ongoing\" could not be read\nrow 4: the title is empty"},
         {"typo.csv", "Nmae,When\nD,2020\n", true, "No row of the file became an event.",
          "the file has no column \"Name\""},
-        {"open.csv", "Name,When\n\"E,2020\n", false, "The file could not be read.",
-         "Missing closing quote of the field that begins on line 2"},
+        {"open.csv", "\"Name,When\nE,2020\n", false, "The file could not be read.",
+         "Missing closing quote of the field that begins on line 1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
