@@ -597,8 +597,8 @@ void ZLDocument::ImportCsv(const std::string& mapping, bool commaSplit, bool pip
         const size_t firstRow = CsvHasHeader ? 1 : 0;
         // One row past the limit tells a file too large; the rest of it is never read.
         ZLCsvTable table;
-        const bool read = ReadCsvRows(CsvImportPath, CsvDelimiter, CsvHasHeader, firstRow + CsvImportRowLimit + 1, table,
-                                      CsvImportReport.error);
+        const bool read = ReadCsvRows(CsvImportPath, CsvDelimiter, CsvHasHeader, firstRow + CsvImportRowLimit + 1,
+                                      table, CsvImportReport.error);
         if (CsvRowsRead) {
             CsvRowsRead(table);
         }

@@ -14,7 +14,10 @@ struct ZLBRGDocumentBridgeTestAccess {
 };
 
 struct CsvRowLimitAccess : ZLDocument {
-    static void Lower(ZLDocument& document, std::size_t limit) { document.*(&CsvRowLimitAccess::CsvImportRowLimit) = limit; }
+    static void Lower(ZLDocument& document, std::size_t limit)
+    {
+        document.*(&CsvRowLimitAccess::CsvImportRowLimit) = limit;
+    }
 };
 
 namespace fs = std::filesystem;

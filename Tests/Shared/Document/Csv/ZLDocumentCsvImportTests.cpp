@@ -558,7 +558,8 @@ TEST_F(CsvImportTest, AMappingThatLeavesAFieldUnreadSaysWhy)
          0,
          {"the mapping's entry 2 has an \"option\" that is not a text",
           "the column \"When\" is read as nothing (an entry names it without an option), not as \"Start\""}},
-        {"a header that is not a text", R"([{"header": ["Name"], "option": "Title"}, {"header": "When", "option": "Start"}])",
+        {"a header that is not a text",
+         R"([{"header": ["Name"], "option": "Title"}, {"header": "When", "option": "Start"}])",
          0,
          {"the mapping's entry 1 has a \"header\" that is not a text", "the mapping names no column for \"Title\""}},
         {"headerless: one column letter for two options",
@@ -596,9 +597,11 @@ TEST_F(CsvImportTest, AFileOfMoreRowsThanTheLimitIsRefusedBeforeAnythingChanges)
         int rows;
         const char* message;
     };
-    for (const Case& c : {Case{3, 4, "The file \"import.csv\" has more than 3 rows; at most 3 can be imported at once"},
-                          Case{999, 1234,
-                               "The file \"import.csv\" has more than 999 rows; at most 999 can be imported at once"}}) {
+    const Case cases[] = {
+        {3, 4, "The file \"import.csv\" has more than 3 rows; at most 3 can be imported at once"},
+        {999, 1234, "The file \"import.csv\" has more than 999 rows; at most 999 can be imported at once"},
+    };
+    for (const Case& c : cases) {
         document->CsvImportRowLimit = c.limit;
         // Each row names a colour the template lacks: even that is not added.
         std::string text = "Name,When,Colour\n";
