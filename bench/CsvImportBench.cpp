@@ -3,8 +3,8 @@
 // 10,000 rows should cost at most 100 times the parse. The import grows with its rows alone:
 // each doubling from 10,000 to 80,000 rows at most 2.2 times the time, and importing 100,000
 // rows at a peak of at most 3 times what the same timeline holds when opened from its package.
-// A million short rows are refused before anything changes, and as many rows as one import
-// takes stay well within 3 GB. The same import on a date axis is reported without a goal: the
+// A million short rows are refused before anything changes, at the cost of reading one row
+// past the limit, and as many rows as one import takes stay well within 3 GB. The same import on a date axis is reported without a goal: the
 // default calendar reads a date text in about 0.1 ms. The import's time includes the update the
 // page receives when its event group ends. Ratios compare the fastest of the iterations, which
 // a busy machine disturbs least; memory is the process's resident size as the kernel counts it.
@@ -312,7 +312,7 @@ void BM_CsvImportMemory(benchmark::State& state)
 BENCHMARK(BM_CsvImportMemory)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // A million rows of a title and a year (19 MB) are more than one import takes: refused, with
-// the timeline as it was, at the peak of reading the file twice.
+// the timeline as it was, at the peak of holding one row past the limit.
 void BM_CsvImportMillion(benchmark::State& state)
 {
     const int rows = 1000000;
@@ -335,7 +335,7 @@ void BM_CsvImportMillion(benchmark::State& state)
         peak = ImportPeakMegabytes(state, document, templatePath, csvPath, mapping);
         const std::string& message = document->GetCsvImportReport().error.message;
         refused = document->GetTimeline()->GetEvents().empty() &&
-                  message.rfind("The file \"million.csv\" has 1,000,000 rows; at most ", 0) == 0;
+                  message.rfind("The file \"million.csv\" has more than ", 0) == 0;
     }
     state.counters["refused"] = refused ? 1 : 0;
     state.counters["peak_MB"] = peak;

@@ -1,13 +1,19 @@
 // Arbitrary bytes through the CSV tokenizer with both delimiters. A text that parses gives no
 // empty row and no zero byte in a cell, and its rows written back with every cell quoted parse
 // to the same rows; a text that fails says which quoted cell lacked its delimiter or its
-// closing quote.
+// closing quote. The same bytes given to the import's row reader in small pieces give the
+// parsed rows that hold text (and the first), with their numbers, up to as many as it was
+// asked for; or the same fault; or, for bytes that are not UTF-8, code 5 or the quote's fault
+// that came first.
 #include "Document/Csv/ZLCsvReader.h"
 #include "Library/ErrorReport.h"
+#include "Library/FMStringUtilities.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -37,6 +43,45 @@ std::string Quoted(const ZLCsvRows& rows, char delimiter)
     return text;
 }
 
+bool HasText(const std::vector<std::string>& row)
+{
+    return std::any_of(row.begin(), row.end(), [](const std::string& cell) { return !cell.empty(); });
+}
+
+// The row reader against the whole parse of the same text.
+void ReadInPieces(const std::string& text, char delimiter, const ZLCsvRows& parsed, const ErrorReport& parseError)
+{
+    const size_t pieceSize = 1 + text.size() % 7;
+    const bool firstRowNamesColumns = text.size() % 2 == 0;
+    const size_t most = text.size() % 5;
+    ZLCsvRowReader reader(delimiter, firstRowNamesColumns, most);
+    ErrorReport error;
+    bool ok = true;
+    for (size_t at = 0; ok && at < text.size(); at += pieceSize)
+        ok = reader.Feed(std::string_view(text).substr(at, pieceSize), error);
+    ok = ok && reader.Finish(error);
+    const ZLCsvTable& table = reader.Table();
+    Check(table.rows.size() == table.numbers.size() && table.rows.size() <= most);
+    Check(!ok || reader.Full() == (table.rows.size() == most));
+    if (!FMLibrary::IsValidUtf8(text)) {
+        Check(ok ? error.code == 0 : error.code == 5 || error.code == 6);
+        return;
+    }
+    ZLCsvTable expected;
+    for (size_t i = 0; i < parsed.size() && expected.rows.size() < most; ++i) {
+        if ((i == 0 && firstRowNamesColumns) || HasText(parsed[i])) {
+            expected.rows.push_back(parsed[i]);
+            expected.numbers.push_back(i + 1);
+        }
+    }
+    Check(table.rows == expected.rows && table.numbers == expected.numbers);
+    if (reader.Full()) {
+        Check(ok && error.code == 0);
+    } else {
+        Check(ok == (parseError.code == 0) && error.code == parseError.code && error.message == parseError.message);
+    }
+}
+
 void RunWith(const std::string& text, char delimiter)
 {
     ZLCsvRows rows;
@@ -53,6 +98,7 @@ void RunWith(const std::string& text, char delimiter)
         for (const std::string& cell : row)
             Check(cell.find('\0') == std::string::npos);
     }
+    ReadInPieces(text, delimiter, rows, error);
     if (error.code != 0)
         return;
     ZLCsvRows again;

@@ -33,6 +33,7 @@ class ZLUserPreferenceDelegate;
 class ZLViewManager;
 struct ErrorReport;
 struct TemplateDisplay;
+struct ZLCsvTable;
 enum class ZLTemplateKeys : int;
 enum class ZLPropertyKeys : int;
 enum class ZLDateRangePropertyKeys : int;
@@ -713,6 +714,8 @@ protected:
     std::function<std::uint64_t()> CsvImportSeed;
     // The most data rows one CSV import takes: a larger file is refused whole. Tests lower it.
     std::size_t CsvImportRowLimit = kCsvImportRowLimit;
+    // Shown what each step of a CSV import read of its file. Tests count the rows.
+    std::function<void(const ZLCsvTable&)> CsvRowsRead;
     ZLCsvImportReport CsvImportReport;
     std::vector<std::string> PendingDownloadRequests;
     std::int64_t AttachmentSizeLimit = 52428800;

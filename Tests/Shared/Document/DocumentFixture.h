@@ -57,6 +57,7 @@ public:
     using ZLDocument::CsvImportPath;
     using ZLDocument::CsvImportRowLimit;
     using ZLDocument::CsvImportSeed;
+    using ZLDocument::CsvRowsRead;
     using ZLDocument::InspectorTemplateUpdatePending;
     using ZLDocument::ObservedEntityTypes;
     using ZLDocument::ObservedNamedColors;

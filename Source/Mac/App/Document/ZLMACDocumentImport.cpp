@@ -80,7 +80,11 @@ void ZLMACDocument::showCsvImportReport()
     if (details.empty() && report.importedCount > 0 && report.importedCount == report.rowCount)
         return;
     std::string title = report.Summary() + ".";
-    if (report.error.code != 0)
+    if (report.error.code == ZLCsvImportReport::kMappingNotJson)
+        title = "The column mapping could not be read.";
+    else if (report.error.code == ZLCsvImportReport::kTooManyRows)
+        title = "The file has too many rows to import at once.";
+    else if (report.error.code != 0)
         title = "The file could not be read.";
     else if (report.importedCount == 0)
         title = "No row of the file became an event.";

@@ -167,12 +167,15 @@ public:
             "  \"Links\"      paths of files or web addresses the event links to\n"
             "Any other option that names a property of the timeline's template fills that\n"
             "property; one that names a role relates the event, in that role, to the entities\n"
-            "the cell names (made when missing). An option that names nothing is ignored.\n\n"
+            "the cell names (made when missing). An option that names nothing is ignored. A\n"
+            "column holds one option: of several entries that name it, the option that comes\n"
+            "first in character order (\"Parent\" before \"Title\") takes it.\n\n"
             "A row without a title, or whose start does not read, is skipped. Standard error\n"
             "tells how many rows became events and names each row skipped, each cell that\n"
-            "could not be read, each mapped column the file lacks and each option that names\n"
-            "nothing. When no row becomes an event the timeline is left as it was and the\n"
-            "exit status is 1.\n";
+            "could not be read, each mapped column the file lacks or another option takes,\n"
+            "each mapping entry whose option or header is not a text, and each option that\n"
+            "names nothing. When no row becomes an event the timeline is left as it was and\n"
+            "the exit status is 1.\n";
         const std::vector<ZLCliTemplateFields> templates = ZLCliShippedTemplateFields();
         if (!templates.empty())
             text += "\nThe shipped templates (zelltimeline new --help) name these:\n";

@@ -31,6 +31,19 @@ void ZLCsvImportReport::ColumnMissing(const std::string& option, const std::stri
                                           : "the file has no column " + Quoted(column));
 }
 
+void ZLCsvImportReport::EntryNotText(std::size_t entry, const std::string& key)
+{
+    mappingNotes.push_back("the mapping's entry " + std::to_string(entry) + " has " + (key == "option" ? "an " : "a ") +
+                           Quoted(key) + " that is not a text");
+}
+
+void ZLCsvImportReport::ColumnTaken(const std::string& option, const std::string& column, const std::string& takenBy)
+{
+    mappingNotes.push_back("the column " + Quoted(column) + " is read as " +
+                           (takenBy.empty() ? "nothing (an entry names it without an option)" : Quoted(takenBy)) +
+                           ", not as " + Quoted(option));
+}
+
 void ZLCsvImportReport::OptionUnknown(const std::string& option)
 {
     mappingNotes.push_back("the mapping option " + Quoted(option) + " is no field, property or role");

@@ -14,6 +14,10 @@ class ZLCsvImportReport {
 public:
     // Of the rows left out and of the cells not read, only the first this many are named.
     static constexpr std::size_t kNamedAtMost = 20;
+    // Why a second step read nothing, beside the reader's codes (5 to 7): the mapping is no
+    // JSON, or the file holds more rows than one import takes.
+    static constexpr int kMappingNotJson = 2;
+    static constexpr int kTooManyRows = 10;
 
     // Why the file gave no rows at all (the reader's code and message); code 0 when it read.
     ErrorReport error;
@@ -24,6 +28,10 @@ public:
     // A mapping entry whose column the file does not have; an empty name is an entry that
     // names no column.
     void ColumnMissing(const std::string& option, const std::string& column);
+    // A mapping entry (the first being 1) whose "option" or "header" is there but no text.
+    void EntryNotText(std::size_t entry, const std::string& key);
+    // A mapping option whose column another option takes: a column holds one option.
+    void ColumnTaken(const std::string& option, const std::string& column, const std::string& takenBy);
     // A mapping option that is no field, property or role.
     void OptionUnknown(const std::string& option);
     // A field the mapping gives no column, though no event can be made without it.

@@ -1,39 +1,84 @@
 #include "Document/Csv/ZLCsvReader.h"
 
+#include <algorithm>
+#include <fstream>
+
 #include "Library/ErrorReport.h"
 #include "Library/FMStringUtilities.h"
 #include "Library/ZLFileSystemDelegate.h"
 
 namespace {
 
-enum class State { RowStart, FieldStart, Unquoted, Quoted, AfterQuote };
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-// The tokenizer's working state: the finished rows, the current row and the cell being read.
+// Where the finished rows go; false when no more are wanted.
+class RowSink {
+public:
+    virtual ~RowSink() = default;
+    virtual bool TakeRow(std::vector<std::string>& row) = 0;
+};
+
+// Every row, in order.
+class AllRows : public RowSink {
+public:
+    explicit AllRows(ZLCsvRows& rows) : rows(rows) {}
+    bool TakeRow(std::vector<std::string>& row) override
+    {
+        rows.push_back(std::move(row));
+        return true;
+    }
+
+private:
+    ZLCsvRows& rows;
+};
+
+enum class State { RowStart, FieldStart, Unquoted, Quoted, QuoteInQuoted, AfterQuote };
+
+// The tokenizer's working state: the current row and the cell being read, kept between the
+// pieces of a text. A quote inside a quoted cell waits for the next byte, which tells whether
+// it is doubled or closes the cell, so a piece may end between the two.
 class Tokenizer {
 public:
-    Tokenizer(char delimiter, ZLCsvRows& rows) : delimiter(delimiter), rows(rows) {}
+    enum class Outcome { ReadAll, Stopped, Failed };
 
-    bool Run(std::string_view text, ErrorReport& error)
+    Tokenizer(char delimiter, RowSink& sink) : delimiter(delimiter), sink(sink) {}
+
+    // Reads the piece up to its end, or up to the line end after which the sink wanted no more
+    // rows, or up to the byte that fails; `consumed` tells how far.
+    Outcome Feed(std::string_view text, size_t& consumed, ErrorReport& error)
     {
         const size_t size = text.size();
         for (size_t i = 0; i < size; ++i) {
             const char c = text[i];
+            if (state == State::QuoteInQuoted) {
+                if (c == '"') {
+                    cell += '"';
+                    state = State::Quoted;
+                    continue;
+                }
+                state = State::AfterQuote;
+            }
             if (c == '\0') {
                 continue;
             }
             if (state == State::Quoted) {
-                if (c != '"') {
-                    cell += c;
-                } else if (i + 1 < size && text[i + 1] == '"') {
-                    cell += '"';
-                    ++i;
+                if (c == '"') {
+                    state = State::QuoteInQuoted;
                 } else {
-                    state = State::AfterQuote;
+                    if (c == '\r' || c == '\n') {
+                        CountLineEnd(c, offset + i);
+                    }
+                    cell += c;
                 }
                 continue;
             }
             if (c == '\r' || c == '\n') {
-                LineEnd();
+                CountLineEnd(c, offset + i);
+                if (!LineEnd()) {
+                    consumed = i + 1;
+                    offset += consumed;
+                    return Outcome::Stopped;
+                }
             } else if (c == delimiter) {
                 EmitCell();
                 state = State::FieldStart;
@@ -41,28 +86,41 @@ public:
                 if (state == State::Unquoted) {
                     cell += c;
                 } else if (state == State::AfterQuote) {
+                    consumed = i + 1;
                     return Fail(error);
                 }
             } else if (state == State::AfterQuote) {
+                consumed = i + 1;
                 return Fail(error);
             } else if (c == '"' && state != State::Unquoted) {
                 state = State::Quoted;
-                quoteStart = i;
+                quoteLine = line;
             } else {
                 cell += c;
                 state = State::Unquoted;
             }
         }
+        consumed = size;
+        offset += size;
+        return Outcome::ReadAll;
+    }
+
+    // The end of the text: the cell and row being read are finished.
+    bool Finish(ErrorReport& error)
+    {
+        if (state == State::QuoteInQuoted) {
+            state = State::AfterQuote;
+        }
         // A quote left open would swallow the rest of the file into one cell.
         if (state == State::Quoted) {
-            return error.Fail(6, "Missing closing quote of the field that begins on line " +
-                                     std::to_string(LineOf(text, quoteStart)));
+            return error.Fail(6, "Missing closing quote of the field that begins on line " + std::to_string(quoteLine));
         }
         if (!cell.empty()) {
             EmitCell();
         }
         if (!row.empty()) {
-            EndRow();
+            sink.TakeRow(row);
+            row.clear();
         }
         return true;
     }
@@ -74,45 +132,131 @@ private:
         cell.clear();
     }
 
-    void EndRow()
-    {
-        rows.push_back(std::move(row));
-        row.clear();
-    }
-
     // A line end outside quotes: at the start of a row it is a blank line and gives nothing.
-    void LineEnd()
+    // False when the sink wants no more rows.
+    bool LineEnd()
     {
         if (state == State::RowStart) {
-            return;
+            return true;
         }
         EmitCell();
-        EndRow();
         state = State::RowStart;
+        const bool more = sink.TakeRow(row);
+        row.clear();
+        return more;
     }
 
-    bool Fail(ErrorReport& error) { return error.Fail(6, "Missing delimiter after field: " + cell); }
-
-    // The 1-based line of the byte at the offset; CR LF, CR and LF each end a line.
-    static size_t LineOf(std::string_view text, size_t offset)
+    Outcome Fail(ErrorReport& error)
     {
-        size_t line = 1;
-        for (size_t i = 0; i < offset; ++i) {
-            if (text[i] == '\n' || (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n'))) {
-                ++line;
-            }
+        error.Fail(6, "Missing delimiter after field: " + cell);
+        return Outcome::Failed;
+    }
+
+    // Lines as an editor counts them: CR LF, CR and LF each end one.
+    void CountLineEnd(char c, size_t at)
+    {
+        if (c == '\r') {
+            ++line;
+            afterCarriageReturn = at + 1;
+        } else if (afterCarriageReturn != at) {
+            ++line;
         }
-        return line;
     }
 
     const char delimiter;
-    ZLCsvRows& rows;
+    RowSink& sink;
     State state = State::RowStart;
     std::vector<std::string> row;
     std::string cell;
-    // Where the open quoted cell began.
-    size_t quoteStart = 0;
+    // The bytes of the text read before this piece.
+    size_t offset = 0;
+    // The 1-based line being read, and the one where the open quoted cell began.
+    size_t line = 1;
+    size_t quoteLine = 1;
+    // The offset just after the last carriage return, where a line feed ends no line of its own.
+    size_t afterCarriageReturn = std::string_view::npos;
 };
+
+size_t SequenceLength(unsigned char lead)
+{
+    if ((lead & 0xE0) == 0xC0) {
+        return 2;
+    }
+    if ((lead & 0xF0) == 0xE0) {
+        return 3;
+    }
+    if ((lead & 0xF8) == 0xF0) {
+        return 4;
+    }
+    return 1;
+}
+
+// The bytes at the end of the piece that begin a character the piece does not finish.
+size_t UnfinishedTail(std::string_view bytes)
+{
+    for (size_t back = 1; back <= std::min<size_t>(3, bytes.size()); ++back) {
+        const auto byte = static_cast<unsigned char>(bytes[bytes.size() - back]);
+        if ((byte & 0xC0) == 0x80) {
+            continue;
+        }
+        return SequenceLength(byte) > back ? back : 0;
+    }
+    return 0;
+}
+
+// Checks a text given in pieces as IsValidUtf8 checks it whole: a character split between
+// two pieces is checked once it is complete, and nothing after a zero byte is checked.
+class Utf8Check {
+public:
+    bool Add(std::string_view bytes)
+    {
+        if (done) {
+            return true;
+        }
+        const size_t zero = bytes.find('\0');
+        if (zero != std::string_view::npos) {
+            bytes = bytes.substr(0, zero);
+            done = true;
+        }
+        while (!unfinished.empty() && !bytes.empty() &&
+               unfinished.size() < SequenceLength(static_cast<unsigned char>(unfinished[0]))) {
+            unfinished += bytes[0];
+            bytes.remove_prefix(1);
+        }
+        if (!unfinished.empty() && unfinished.size() == SequenceLength(static_cast<unsigned char>(unfinished[0]))) {
+            if (!FMLibrary::IsValidUtf8(unfinished)) {
+                return false;
+            }
+            unfinished.clear();
+        }
+        if (unfinished.empty()) {
+            const size_t tail = UnfinishedTail(bytes);
+            if (!FMLibrary::IsValidUtf8(bytes.substr(0, bytes.size() - tail))) {
+                return false;
+            }
+            unfinished.assign(bytes.substr(bytes.size() - tail));
+        }
+        // A zero byte cut the last character short.
+        return !done || unfinished.empty();
+    }
+
+    // False when the text ended inside a character.
+    bool End() const { return done || unfinished.empty(); }
+
+private:
+    std::string unfinished;
+    bool done = false;
+};
+
+bool NotUtf8(ErrorReport& error)
+{
+    return error.Fail(5, "File is not valid UTF-8");
+}
+
+bool HasText(const std::vector<std::string>& row)
+{
+    return std::any_of(row.begin(), row.end(), [](const std::string& cell) { return !cell.empty(); });
+}
 
 }
 
@@ -120,10 +264,16 @@ bool ParseCsvText(std::string_view text, char delimiter, ZLCsvRows& rows, ErrorR
 {
     rows.clear();
     // Spreadsheets save "CSV UTF-8" with a byte-order mark, which is no part of the first cell.
-    if (text.starts_with("\xEF\xBB\xBF")) {
-        text.remove_prefix(3);
+    if (text.starts_with(kByteOrderMark)) {
+        text.remove_prefix(kByteOrderMark.size());
     }
-    return Tokenizer(delimiter, rows).Run(text, error);
+    AllRows sink(rows);
+    Tokenizer tokenizer(delimiter, sink);
+    size_t consumed = 0;
+    if (tokenizer.Feed(text, consumed, error) == Tokenizer::Outcome::Failed) {
+        return false;
+    }
+    return tokenizer.Finish(error);
 }
 
 std::string ReadWholeFile(const std::string& path, ErrorReport& error)
@@ -146,7 +296,148 @@ bool ReadCsvFile(const std::string& path, char delimiter, ZLCsvRows& rows, Error
         return false;
     }
     if (!FMLibrary::IsValidUtf8(text)) {
-        return error.Fail(5, "File is not valid UTF-8");
+        return NotUtf8(error);
     }
     return ParseCsvText(text, delimiter, rows, error);
+}
+
+// ---- Reading only what an import takes ----
+
+struct ZLCsvRowReader::Work : RowSink {
+    Work(char delimiter, bool firstRowNamesColumns, size_t most)
+        : firstRowNamesColumns(firstRowNamesColumns), most(most), tokenizer(delimiter, *this)
+    {
+    }
+
+    bool TakeRow(std::vector<std::string>& row) override
+    {
+        ++number;
+        if ((number == 1 && firstRowNamesColumns) || HasText(row)) {
+            table.rows.push_back(std::move(row));
+            table.numbers.push_back(number);
+        }
+        full = table.rows.size() >= most;
+        return !full;
+    }
+
+    bool Read(std::string_view bytes, ErrorReport& error)
+    {
+        size_t consumed = 0;
+        ErrorReport tokenError;
+        const Tokenizer::Outcome outcome = tokenizer.Feed(bytes, consumed, tokenError);
+        // A byte that is not UTF-8 before the one that failed is the first fault.
+        if (!utf8.Add(bytes.substr(0, consumed))) {
+            return NotUtf8(error);
+        }
+        if (outcome == Tokenizer::Outcome::Failed) {
+            error = tokenError;
+            return false;
+        }
+        return true;
+    }
+
+    const bool firstRowNamesColumns;
+    const size_t most;
+    Tokenizer tokenizer;
+    Utf8Check utf8;
+    ZLCsvTable table;
+    // The rows ended so far, those passed over included.
+    size_t number = 0;
+    bool full = false;
+    // The first bytes, until there are enough to tell a byte-order mark.
+    std::string head;
+    bool started = false;
+};
+
+ZLCsvRowReader::ZLCsvRowReader(char delimiter, bool firstRowNamesColumns, std::size_t most)
+    : work(std::make_unique<Work>(delimiter, firstRowNamesColumns, most))
+{
+    work->full = most == 0;
+}
+
+ZLCsvRowReader::~ZLCsvRowReader() = default;
+
+bool ZLCsvRowReader::Feed(std::string_view bytes, ErrorReport& error)
+{
+    if (work->full) {
+        return true;
+    }
+    if (!work->started) {
+        const size_t take = std::min(bytes.size(), kByteOrderMark.size() - work->head.size());
+        work->head.append(bytes.substr(0, take));
+        bytes.remove_prefix(take);
+        if (work->head.size() < kByteOrderMark.size()) {
+            return true;
+        }
+        work->started = true;
+        if (work->head != kByteOrderMark && !work->Read(work->head, error)) {
+            return false;
+        }
+    }
+    return work->full || work->Read(bytes, error);
+}
+
+bool ZLCsvRowReader::Finish(ErrorReport& error)
+{
+    if (work->full) {
+        return true;
+    }
+    if (!work->started) {
+        work->started = true;
+        if (!work->Read(work->head, error)) {
+            return false;
+        }
+        if (work->full) {
+            return true;
+        }
+    }
+    if (!work->utf8.End()) {
+        return NotUtf8(error);
+    }
+    return work->tokenizer.Finish(error);
+}
+
+bool ZLCsvRowReader::Full() const
+{
+    return work->full;
+}
+
+ZLCsvTable& ZLCsvRowReader::Table()
+{
+    return work->table;
+}
+
+bool ReadCsvRows(const std::string& path, char delimiter, bool firstRowNamesColumns, std::size_t most,
+                 ZLCsvTable& table, ErrorReport& error)
+{
+    const auto cannotRead = [&] { return error.Fail(7, "Could not open file for reading: " + path); };
+    // A pipe or a device might never end.
+    if (!gFileSystemDelegate->IsRegularFile(path)) {
+        return cannotRead();
+    }
+    std::ifstream file = gFileSystemDelegate->OpenForReading(path);
+    if (!file) {
+        return cannotRead();
+    }
+    ZLCsvRowReader reader(delimiter, firstRowNamesColumns, most);
+    ErrorReport textError;
+    std::string block(64 * 1024, '\0');
+    bool read = true;
+    while (read && !reader.Full() && file) {
+        file.read(block.data(), static_cast<std::streamsize>(block.size()));
+        if (file.bad()) {
+            return cannotRead();
+        }
+        read = reader.Feed(std::string_view(block.data(), static_cast<size_t>(file.gcount())), textError);
+    }
+    read = read && reader.Finish(textError);
+    if (!read && textError.code != 6) {
+        error = textError;
+        return false;
+    }
+    table = std::move(reader.Table());
+    if (!read) {
+        error = textError;
+    }
+    return read;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,3 +30,45 @@ bool ParseCsvText(std::string_view text, char delimiter, ZLCsvRows& rows, ErrorR
 
 // The whole file, unchecked; empty with code 7 when it cannot be read.
 std::string ReadWholeFile(const std::string& path, ErrorReport& error);
+
+// The rows an import takes from a file, and where each stands in it.
+struct ZLCsvTable {
+    ZLCsvRows rows;
+    // Each row's 1-based number among the file's rows, as a spreadsheet numbers them: rows of
+    // empty cells that were passed over count, blank lines do not.
+    std::vector<std::size_t> numbers;
+};
+
+// Tokenizes a text given in pieces, as ParseCsvText does the whole, keeping only the rows an
+// import takes: the first row when it names the columns, whatever it holds, and every row
+// with some text. Rows of empty cells only, which spreadsheets leave after their data, are
+// passed over. It reads no further once it holds `most` rows, so a text of any length costs
+// at most that many rows. The bytes it reads are checked to be UTF-8 as they come.
+class ZLCsvRowReader {
+public:
+    ZLCsvRowReader(char delimiter, bool firstRowNamesColumns, std::size_t most);
+    ~ZLCsvRowReader();
+    ZLCsvRowReader(const ZLCsvRowReader&) = delete;
+    ZLCsvRowReader& operator=(const ZLCsvRowReader&) = delete;
+
+    // The next piece of the text; ignored once the reader is full. False on a fault: code 5
+    // "File is not valid UTF-8", or code 6 as from ParseCsvText, whichever the text holds first.
+    bool Feed(std::string_view bytes, ErrorReport& error);
+    // The end of the text: the last row, or code 5 or 6 for a text that ends inside a
+    // character or inside quotes. Nothing more is read when the reader is full.
+    bool Finish(ErrorReport& error);
+    // Whether it holds `most` rows and reads no more.
+    bool Full() const;
+    ZLCsvTable& Table();
+
+private:
+    struct Work;
+    std::unique_ptr<Work> work;
+};
+
+// The file read a block at a time through a ZLCsvRowReader; the table gets its rows on
+// success and on a fault of the text (code 6). Code 7 "Could not open file for reading: "
+// and the path when the file does not open or read, 5 when what was read is not UTF-8; the
+// table is left as it was in both cases.
+bool ReadCsvRows(const std::string& path, char delimiter, bool firstRowNamesColumns, std::size_t most,
+                 ZLCsvTable& table, ErrorReport& error);

@@ -82,45 +82,62 @@ std::int64_t DecodeColumnName(const std::string& name)
 }
 
 // Option -> column name from the page's mapping; the first entry of an option wins. The
-// mapping is page input: anything but an array of objects of texts reads as empty.
-std::map<std::string, std::string> ReadMapping(const Json::Value& mapping)
+// mapping is page input: anything but an array of objects of texts reads as empty, and an
+// "option" or "header" that is there but no text is named in the report.
+std::map<std::string, std::string> ReadMapping(const Json::Value& mapping, ZLCsvImportReport& report)
 {
     std::map<std::string, std::string> columns;
     if (!mapping.isArray()) {
         return columns;
     }
+    std::size_t number = 0;
     for (const Json::Value& entry : mapping) {
+        ++number;
+        for (const char* key : {"option", "header"}) {
+            if (entry.isObject() && !entry[key].isNull() && !entry[key].isString()) {
+                report.EntryNotText(number, key);
+            }
+        }
         columns.emplace(ZLJsonMembers::StringOrEmpty(entry, "option"), ZLJsonMembers::StringOrEmpty(entry, "header"));
     }
     return columns;
 }
 
-// Column index -> option. A header cell takes the options of the entries naming its text; a
-// headerless or empty cell those of the entries naming its letters. Of several, the option
-// that sorts first wins.
-std::map<size_t, std::string> AssignOptions(const std::vector<std::string>& firstRow, bool header,
-                                            const std::map<std::string, std::string>& optionColumns)
-{
-    std::map<std::string, std::string> byName;
-    std::map<std::int64_t, std::string> byLetters;
-    for (const auto& [option, column] : optionColumns) {
-        byName.emplace(column, option);
-        const std::int64_t index = DecodeColumnName(column);
-        if (index >= 0) {
-            byLetters.emplace(index, option);
+// The mapping's column names, each with the one option it gives: of several entries naming
+// one column, the option that sorts first. A name "Column <letters>" also stands for the
+// column at those letters.
+struct ColumnOptions {
+    explicit ColumnOptions(const std::map<std::string, std::string>& optionColumns)
+    {
+        for (const auto& [option, column] : optionColumns) {
+            byName.emplace(column, option);
+            const std::int64_t index = DecodeColumnName(column);
+            if (index >= 0) {
+                byLetters.emplace(index, option);
+            }
         }
     }
+
+    std::map<std::string, std::string> byName;
+    std::map<std::int64_t, std::string> byLetters;
+};
+
+// Column index -> option. A header cell takes the option of its text; a headerless or empty
+// cell that of its letters.
+std::map<size_t, std::string> AssignOptions(const std::vector<std::string>& firstRow, bool header,
+                                            const ColumnOptions& options)
+{
     std::map<size_t, std::string> assigned;
     for (size_t i = 0; i < firstRow.size(); ++i) {
         if (header && !firstRow[i].empty()) {
-            auto found = byName.find(firstRow[i]);
-            if (found != byName.end()) {
+            auto found = options.byName.find(firstRow[i]);
+            if (found != options.byName.end()) {
                 assigned.emplace(i, found->second);
             }
             continue;
         }
-        auto found = byLetters.find(static_cast<std::int64_t>(i));
-        if (found != byLetters.end()) {
+        auto found = options.byLetters.find(static_cast<std::int64_t>(i));
+        if (found != options.byLetters.end()) {
             assigned.emplace(i, found->second);
         }
     }
@@ -179,9 +196,11 @@ ImportColumns RecogniseColumns(const std::map<size_t, std::string>& assigned, co
 }
 
 // Names the mapping entries that fill nothing: an option that is no field, property or role,
-// a column the file does not have, and a required field that no entry names.
-void ReportMapping(const std::map<std::string, std::string>& optionColumns, const std::vector<std::string>& firstRow,
-                   bool header, const ZLTemplate& metaTemplate, ZLCsvImportReport& report)
+// a column the file does not have, a column another option takes, and a required field that
+// no entry names.
+void ReportMapping(const std::map<std::string, std::string>& optionColumns, const ColumnOptions& options,
+                   const std::vector<std::string>& firstRow, bool header, const ZLTemplate& metaTemplate,
+                   ZLCsvImportReport& report)
 {
     // The columns as AssignOptions finds them: header cells by their text, the others by letters.
     std::set<std::string> named;
@@ -197,11 +216,18 @@ void ReportMapping(const std::map<std::string, std::string>& optionColumns, cons
         if (option.empty()) {
             continue;
         }
+        const bool byName = named.count(column) > 0;
+        const std::int64_t index = DecodeColumnName(column);
+        const bool byLetters = lettered.count(index) > 0;
         if (!kFixed.count(option) && option != "Unique ID" && !IsPropertyName(metaTemplate, option) &&
             !IsRoleName(metaTemplate, option)) {
             report.OptionUnknown(option);
-        } else if (!named.count(column) && !lettered.count(DecodeColumnName(column))) {
+        } else if (!byName && !byLetters) {
             report.ColumnMissing(option, column);
+        } else if (!(byName && options.byName.at(column) == option) &&
+                   !(byLetters && options.byLetters.at(index) == option)) {
+            // A column holds one option: the one that sorts first.
+            report.ColumnTaken(option, column, byName ? options.byName.at(column) : options.byLetters.at(index));
         }
     }
     for (const char* required : {"Title", "Start"}) {
@@ -273,14 +299,20 @@ std::string ZLDocument::ImportCsvFirstModal(const std::string& path, bool comma,
         return {};
     }
     const char delimiter = comma ? ',' : '\t';
-    ZLCsvRows rows;
     CsvImportReport = ZLCsvImportReport();
-    if (!ReadCsvFile(path, delimiter, rows, CsvImportReport.error)) {
+    // The page shows the columns: the first row is all this step reads.
+    ZLCsvTable table;
+    const bool read = ReadCsvRows(path, delimiter, header, 1, table, CsvImportReport.error);
+    if (CsvRowsRead) {
+        CsvRowsRead(table);
+    }
+    if (!read) {
         return {};
     }
     CsvImportPath = path;
     CsvDelimiter = delimiter;
     CsvHasHeader = header;
+    const ZLCsvRows& rows = table.rows;
 
     Json::Value names(Json::arrayValue);
     if (!rows.empty()) {
@@ -309,13 +341,13 @@ namespace {
 // One run of the second step over the rows of the remembered file.
 class CsvImportRun {
 public:
-    CsvImportRun(ZLDocument& document, const ZLCsvRows& rows, const ImportColumns& columns, std::string separators,
+    CsvImportRun(ZLDocument& document, const ZLCsvTable& table, const ImportColumns& columns, std::string separators,
                  std::uint64_t seed, ZLCsvImportReport& report)
         : document(document),
           timeline(*document.GetTimeline()),
           metaTemplate(*document.GetMetaTemplate()),
           axis(document.GetViewManager() ? document.GetViewManager()->GetRangeProperty() : nullptr),
-          rows(rows),
+          table(table),
           columns(columns),
           separators(std::move(separators)),
           random(static_cast<std::mt19937::result_type>(seed)),
@@ -328,8 +360,8 @@ public:
 
     void Run(size_t firstRow)
     {
-        for (size_t r = firstRow; r < rows.size(); ++r) {
-            ImportRow(rows[r], r + 1);
+        for (size_t r = firstRow; r < table.rows.size(); ++r) {
+            ImportRow(table.rows[r], table.numbers[r]);
         }
         ApplyParents();
     }
@@ -525,7 +557,7 @@ private:
     ZLTimeline& timeline;
     const ZLTemplate& metaTemplate;
     ZLRangeProperty* axis;
-    const ZLCsvRows& rows;
+    const ZLCsvTable& table;
     const ImportColumns& columns;
     const std::string separators;
     std::mt19937 random;
@@ -558,28 +590,38 @@ void ZLDocument::ImportCsv(const std::string& mapping, bool commaSplit, bool pip
     try {
         Json::Value json;
         if (!ParseJsonText(mapping, json)) {
-            CsvImportReport.error.Fail(2, "The column mapping is not valid JSON");
+            CsvImportReport.error.Fail(ZLCsvImportReport::kMappingNotJson, "The column mapping is not valid JSON");
             return;
         }
-        const std::map<std::string, std::string> optionColumns = ReadMapping(json);
-        ZLCsvRows rows;
-        if (ReadCsvFile(CsvImportPath, CsvDelimiter, rows, CsvImportReport.error) && !rows.empty()) {
-            const size_t firstRow = CsvHasHeader ? 1 : 0;
-            CsvImportReport.rowCount = rows.size() - std::min(firstRow, rows.size());
+        const std::map<std::string, std::string> optionColumns = ReadMapping(json, CsvImportReport);
+        const size_t firstRow = CsvHasHeader ? 1 : 0;
+        // One row past the limit tells a file too large; the rest of it is never read.
+        ZLCsvTable table;
+        const bool read = ReadCsvRows(CsvImportPath, CsvDelimiter, CsvHasHeader, firstRow + CsvImportRowLimit + 1,
+                                      table, CsvImportReport.error);
+        if (CsvRowsRead) {
+            CsvRowsRead(table);
+        }
+        if (read && !table.rows.empty()) {
+            const ZLCsvRows& rows = table.rows;
+            const size_t dataRows = rows.size() - std::min(firstRow, rows.size());
             // A file beyond what one import can hold is refused before anything changes.
-            if (CsvImportReport.rowCount > CsvImportRowLimit) {
-                CsvImportReport.error.Fail(7, "The file \"" + FMLibrary::GetLastPathComponent(CsvImportPath) +
-                                                  "\" has " + GroupedDigits(CsvImportReport.rowCount) +
-                                                  " rows; at most " + GroupedDigits(CsvImportRowLimit) +
-                                                  " can be imported at once");
+            if (dataRows > CsvImportRowLimit) {
+                CsvImportReport.error.Fail(ZLCsvImportReport::kTooManyRows,
+                                           "The file \"" + FMLibrary::GetLastPathComponent(CsvImportPath) +
+                                               "\" has more than " + GroupedDigits(CsvImportRowLimit) +
+                                               " rows; at most " + GroupedDigits(CsvImportRowLimit) +
+                                               " can be imported at once");
                 return;
             }
-            ReportMapping(optionColumns, rows.front(), CsvHasHeader, *GetMetaTemplate(), CsvImportReport);
+            CsvImportReport.rowCount = dataRows;
+            const ColumnOptions options(optionColumns);
+            ReportMapping(optionColumns, options, rows.front(), CsvHasHeader, *GetMetaTemplate(), CsvImportReport);
             const ImportColumns columns =
-                RecogniseColumns(AssignOptions(rows.front(), CsvHasHeader, optionColumns), *GetMetaTemplate());
+                RecogniseColumns(AssignOptions(rows.front(), CsvHasHeader, options), *GetMetaTemplate());
             if (columns.Of("Title") >= 0 && columns.Of("Start") >= 0) {
                 std::string separators = std::string(commaSplit ? "," : "") + (pipeSplit ? "|" : "");
-                CsvImportRun run(*this, rows, columns, std::move(separators),
+                CsvImportRun run(*this, table, columns, std::move(separators),
                                  CsvImportSeed ? CsvImportSeed() : ClockSeed(), CsvImportReport);
                 run.Run(firstRow);
                 created = run.Created();

@@ -1,11 +1,24 @@
 #include <filesystem>
 #include <fstream>
 
+#include "Bridge/ZLBRGDocument.h"
 #include "Bridge/ZLBRGDocumentBridge.h"
 #include "Mac/App/AppFixture.h"
 #include "Platform/Headless/BlankPageRenderer.h"
 #include "Platform/Headless/FakeClock.h"
 #include "Platform/Headless/ScriptedPanels.h"
+
+// The bridge's document, to lower its import's row limit.
+struct ZLBRGDocumentBridgeTestAccess {
+    static ZLBRGDocument& Document(ZLBRGDocumentBridge& bridge) { return *bridge.wrappedDoc; }
+};
+
+struct CsvRowLimitAccess : ZLDocument {
+    static void Lower(ZLDocument& document, std::size_t limit)
+    {
+        document.*(&CsvRowLimitAccess::CsvImportRowLimit) = limit;
+    }
+};
 
 namespace fs = std::filesystem;
 
@@ -131,8 +144,8 @@ TEST_F(ZLMACDocumentImportExportTest, TheImportsClosingAlertNamesWhatItLeftOut)
          "row 3: the start \"ongoing\" could not be read\nrow 4: the title is empty"},
         {"typo.csv", "Nmae,When\nD,2020\n", true, "No row of the file became an event.",
          "the file has no column \"Name\""},
-        {"open.csv", "Name,When\n\"E,2020\n", false, "The file could not be read.",
-         "Missing closing quote of the field that begins on line 2"},
+        {"open.csv", "\"Name,When\nE,2020\n", false, "The file could not be read.",
+         "Missing closing quote of the field that begins on line 1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -156,6 +169,45 @@ TEST_F(ZLMACDocumentImportExportTest, TheImportsClosingAlertNamesWhatItLeftOut)
         EXPECT_EQ(app->alerts().shown().back().informativeText, c.informativeText);
         EXPECT_EQ(app->alerts().shown().back().buttons, Names{"OK"});
     }
+}
+
+// An import that reads nothing is titled by its cause.
+TEST_F(ZLMACDocumentImportExportTest, TheImportsClosingAlertNamesWhyNothingWasRead)
+{
+    auto window = OpenReady({"Survey"});
+    FakePage& page = Page(window);
+    CsvRowLimitAccess::Lower(ZLBRGDocumentBridgeTestAccess::Document(*window->bridge()), 2);
+    const std::string mapping = R"([{"header": "Name", "option": "Title"}, {"header": "When", "option": "Start"}])";
+    struct Case {
+        const char* file;
+        std::string text;
+        std::string mapping;
+        std::string message;
+        std::string informativeText;
+    };
+    const Case cases[] = {
+        {"mapping.csv", "Name,When\nA,2020\n", "[{\"header\": \"Name\",", "The column mapping could not be read.",
+         "The column mapping is not valid JSON"},
+        {"long.csv", "Name,When\nA,2020\nB,2021\nC,2022\nD,2023\n", mapping,
+         "The file has too many rows to import at once.",
+         "The file \"long.csv\" has more than 2 rows; at most 2 can be imported at once"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        Write(c.file, c.text);
+        const std::size_t alertsBefore = app->alerts().shown().size();
+        app->panels().answerOpen({PathFor(c.file)});
+        window->importClicked(nullptr);
+        app->pump();
+        EXPECT_TRUE(page.call("importCsvFirstModal", {ScriptValue(1), ScriptValue(true), ScriptValue(true)}));
+        EXPECT_TRUE(page.call("importCsvSecondModal",
+                              {ScriptValue(1), ScriptValue(c.mapping), ScriptValue(false), ScriptValue(false)}));
+        app->pump();
+        ASSERT_EQ(app->alerts().shown().size(), alertsBefore + 1);
+        EXPECT_EQ(app->alerts().shown().back().messageText, c.message);
+        EXPECT_EQ(app->alerts().shown().back().informativeText, c.informativeText);
+    }
+    EXPECT_EQ(window->bridge()->eventCount(), 1u);
 }
 
 TEST_F(ZLMACDocumentImportExportTest, LinkedFileCommandsDoNothingOnTheWelcomeScreen)

@@ -35,6 +35,10 @@ protected:
 TEST_F(ZLCliImportCsvTest, AnImportThatAddsNoEventFailsSaysWhyAndLeavesTheFileAsItWas)
 {
     Write("number.json", R"([{"option": "Title", "header": 1}, {"option": "Start", "header": "When"}])");
+    Write("parent.json", R"([{"option": "Title", "header": "Name"}, {"option": "Parent", "header": "Name"},
+                             {"option": "Start", "header": "When"}])");
+    Write("option.json", R"([{"option": "Title", "header": "Name"}, {"option": true, "header": "When"},
+                             {"option": "Start", "header": "When"}])");
     struct Case {
         const char* name;
         std::string csv;
@@ -46,7 +50,12 @@ TEST_F(ZLCliImportCsvTest, AnImportThatAddsNoEventFailsSaysWhyAndLeavesTheFileAs
         {"a header the mapping does not name", Write("typo.csv", "Nmae,When\nA,2021-05-01\n"), "map.json",
          {"--header"}, {"the file has no column \"Name\""}},
         {"a header that is a number", Write("rows.csv", "Name,When\nA,2021-05-01\n"), "number.json", {"--header"},
-         {"the mapping names no column for \"Title\""}},
+         {"the mapping's entry 1 has a \"header\" that is not a text", "the mapping names no column for \"Title\""}},
+        {"a title column that is also the parent", PathFor("import/rows.csv"), "parent.json", {"--header"},
+         {"the column \"Name\" is read as \"Parent\", not as \"Title\""}},
+        {"an option that is not a text", PathFor("import/rows.csv"), "option.json", {"--header"},
+         {"the mapping's entry 2 has an \"option\" that is not a text",
+          "the column \"When\" is read as nothing (an entry names it without an option), not as \"Start\""}},
         {"no --header for a mapping of headers", PathFor("import/rows.csv"), "map.json", {},
          {"the file has no column \"Name\"", "without --header the columns are named \"Column A\", \"Column B\""}},
         {"a quote left open", Write("open.csv", "Name,When\nA,2021-05-01\n\"B,2021-05-02\n"), "map.json",
@@ -65,8 +74,8 @@ TEST_F(ZLCliImportCsvTest, AnImportThatAddsNoEventFailsSaysWhyAndLeavesTheFileAs
             EXPECT_NE(run.err.find(reason), std::string::npos) << run.err;
         EXPECT_EQ(ReadText(timeline), before);
     }
-    EXPECT_EQ(FolderListing("import"), (Names{"Plan.zellzip", "map.json", "number.json", "open.csv", "rows.csv",
-                                              "someday.csv", "typo.csv"}));
+    EXPECT_EQ(FolderListing("import"), (Names{"Plan.zellzip", "map.json", "number.json", "open.csv", "option.json",
+                                              "parent.json", "rows.csv", "someday.csv", "typo.csv"}));
 }
 
 TEST_F(ZLCliImportCsvTest, SomeRowsImportedAreCountedAndWhatWasLeftOutIsNamed)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,124 @@ TEST(CsvReader, AQuoteLeftOpenFailsNamingTheLineWhereItsCellBegan)
     }
 }
 
+// ---- Reading only what an import takes ----
+
+// The text given to a row reader in pieces of the size; the reader's table, or its error.
+struct PieceRead {
+    bool ok = false;
+    ZLCsvTable table;
+    ErrorReport error;
+};
+
+PieceRead ReadInPieces(const std::string& text, size_t pieceSize, bool firstRowNamesColumns, size_t most = 1000)
+{
+    ZLCsvRowReader reader(',', firstRowNamesColumns, most);
+    PieceRead read;
+    read.ok = true;
+    for (size_t at = 0; read.ok && at < text.size(); at += pieceSize) {
+        read.ok = reader.Feed(std::string_view(text).substr(at, pieceSize), read.error);
+    }
+    read.ok = read.ok && reader.Finish(read.error);
+    read.table = reader.Table();
+    return read;
+}
+
+TEST(CsvRowReader, ReadsTextInPiecesOfAnySizeAsTheWholeTextParses)
+{
+    // UTF-8 texts, each split point of which may fall inside a doubled quote, a CR LF, a
+    // byte-order mark or a character of several bytes.
+    const std::vector<std::string> texts = {
+        "",
+        "\xEF\xBB\xBFid,x\r\n\"a \"\"b\"\"\",c\r\n",
+        "\xEF\xBB\xBF",
+        " a ,b,\n\n\"x\ny\",\"\"\n\"\"",
+        "caf\xC3\xA9,\xE2\x82\xAC\n\xF0\x9F\x98\x80\t,\"\xC3\xA9\"\"\"",
+        std::string("a\0b,\"c\0\"\0\n\"d\"\0\"\n", 16),
+        "ok\r\"open\n,\"",
+        "ok\n\"x\"\"y\" z\n",
+    };
+    for (const std::string& text : texts) {
+        Rows whole;
+        ErrorReport wholeError;
+        const bool parsed = ParseCsvText(text, ',', whole, wholeError);
+        for (size_t pieceSize : {size_t(1), size_t(2), size_t(3), size_t(5), text.size() + 1}) {
+            SCOPED_TRACE(testing::PrintToString(text) + " in pieces of " + std::to_string(pieceSize));
+            const PieceRead read = ReadInPieces(text, pieceSize, true);
+            EXPECT_EQ(read.ok, parsed);
+            EXPECT_EQ(read.error.code, wholeError.code);
+            EXPECT_EQ(read.error.message, wholeError.message);
+            EXPECT_EQ(read.table.rows, whole);
+            std::vector<size_t> numbers(whole.size());
+            for (size_t i = 0; i < numbers.size(); ++i) {
+                numbers[i] = i + 1;
+            }
+            EXPECT_EQ(read.table.numbers, numbers);
+        }
+    }
+}
+
+TEST(CsvRowReader, PassesOverRowsOfEmptyCellsButKeepsTheirNumbers)
+{
+    const std::string text = ",,\nName,When\n,\nA,1\n , \"\"\n\nB,\n,,\n,,,";
+    struct Case {
+        bool firstRowNamesColumns;
+        Rows rows;
+        std::vector<size_t> numbers;
+    };
+    const Case cases[] = {
+        {true, {{"", "", ""}, {"Name", "When"}, {"A", "1"}, {"B", ""}}, {1, 2, 4, 6}},
+        {false, {{"Name", "When"}, {"A", "1"}, {"B", ""}}, {2, 4, 6}},
+    };
+    for (const Case& c : cases) {
+        const PieceRead read = ReadInPieces(text, 4, c.firstRowNamesColumns);
+        EXPECT_TRUE(read.ok);
+        EXPECT_EQ(read.table.rows, c.rows) << c.firstRowNamesColumns;
+        EXPECT_EQ(read.table.numbers, c.numbers) << c.firstRowNamesColumns;
+    }
+}
+
+TEST(CsvRowReader, ReadsNoFurtherOnceItHoldsAsManyRowsAsAsked)
+{
+    ZLCsvRowReader reader(',', false, 2);
+    ErrorReport error;
+    EXPECT_TRUE(reader.Feed("a\n,,\nb\nc", error));
+    EXPECT_TRUE(reader.Full());
+    // What follows is not read, not even a fault.
+    EXPECT_TRUE(reader.Feed("\"x\" y\n\xFF\n\"open", error));
+    EXPECT_TRUE(reader.Finish(error));
+    EXPECT_EQ(error.code, 0);
+    EXPECT_EQ(reader.Table().rows, (Rows{{"a"}, {"b"}}));
+    EXPECT_EQ(reader.Table().numbers, (std::vector<size_t>{1, 3}));
+}
+
+TEST(CsvRowReader, BytesThatAreNotUtf8FailWhereverThePiecesEnd)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        int code;
+    };
+    const Case cases[] = {
+        {"a byte that begins no character", "a,\xFF\n", 5},
+        {"a character cut short", "a,\xC3(\n", 5},
+        {"a text that ends inside a character", "a,\xE2\x82", 5},
+        {"an overlong form", "\xE0\x80\x80\n", 5},
+        {"nothing after a zero byte is checked, as for a whole file", std::string("a\0\xFF\n", 4), 0},
+        {"the first fault wins: the encoding", "\xFF\n\"x\" y\n", 5},
+        {"the first fault wins: the quote", "\"x\" y\n\xFF\n", 6},
+    };
+    for (const Case& c : cases) {
+        for (size_t pieceSize : {size_t(1), size_t(2), c.text.size()}) {
+            const PieceRead read = ReadInPieces(c.text, pieceSize, true);
+            EXPECT_EQ(read.ok, c.code == 0) << c.name << " in pieces of " << pieceSize;
+            EXPECT_EQ(read.error.code, c.code) << c.name << " in pieces of " << pieceSize;
+        }
+        if (c.code == 5) {
+            EXPECT_EQ(ReadInPieces(c.text, 1, true).error.message, "File is not valid UTF-8");
+        }
+    }
+}
+
 class CsvFileTest : public ::testing::Test {
 protected:
     void SetUp() override { folder = ZellTest::MakeTestFolder("CsvFileTest"); }
@@ -146,6 +265,46 @@ TEST_F(CsvFileTest, MissingAndMalformedFilesFailAndLeaveTheRows)
     EXPECT_EQ(ReadWholeFile(missing, error), "");
     EXPECT_EQ(error.code, 7);
     EXPECT_EQ(ReadWholeFile(Write("latin1-again.csv", "\xE9"), error), "\xE9") << "the encoding is not checked";
+}
+
+TEST_F(CsvFileTest, ARowReadOfAFileStopsAtTheRowsAskedForAndFailsAsAFileRead)
+{
+    std::string text = "Name,When\n";
+    for (int i = 0; i < 100000; ++i) {
+        text += "Event " + std::to_string(i) + ",2020\n";
+    }
+    ZLCsvTable table;
+    ErrorReport error;
+    EXPECT_TRUE(ReadCsvRows(Write("long.csv", text), ',', true, 3, table, error));
+    EXPECT_EQ(table.rows, (Rows{{"Name", "When"}, {"Event 0", "2020"}, {"Event 1", "2020"}}));
+    EXPECT_EQ(table.numbers, (std::vector<size_t>{1, 2, 3}));
+    EXPECT_TRUE(ReadCsvRows(Write("tabs.csv", "a\tb\r\n\t\nc\n"), '\t', false, 10, table, error));
+    EXPECT_EQ(table.rows, (Rows{{"a", "b"}, {"c"}}));
+    EXPECT_EQ(table.numbers, (std::vector<size_t>{1, 3}));
+    EXPECT_EQ(error.code, 0);
+
+    const std::string missing = folder + "/missing.csv";
+    struct Case {
+        std::string path;
+        int code;
+        std::string message;
+        Rows rows;
+    };
+    const std::vector<Case> cases = {
+        {missing, 7, "Could not open file for reading: " + missing, {{"earlier"}}},
+        {folder, 7, "Could not open file for reading: " + folder, {{"earlier"}}},
+        {Write("latin1.csv", "x\ncaf\xE9,x\n"), 5, "File is not valid UTF-8", {{"earlier"}}},
+        {Write("quote.csv", "x\n\"y\" z\n"), 6, "Missing delimiter after field: y", {{"x"}}},
+    };
+    for (const Case& c : cases) {
+        ZLCsvTable read;
+        read.rows = {{"earlier"}};
+        ErrorReport failure;
+        EXPECT_FALSE(ReadCsvRows(c.path, ',', true, 10, read, failure)) << c.path;
+        EXPECT_EQ(failure.code, c.code);
+        EXPECT_EQ(failure.message, c.message);
+        EXPECT_EQ(read.rows, c.rows) << "the rows before a fault of the text, else the table as it was";
+    }
 }
 
 }

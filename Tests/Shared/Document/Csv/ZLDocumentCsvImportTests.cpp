@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <set>
 
+#include "Document/Csv/ZLCsvReader.h"
 #include "Document/ZLDocumentJson.h"
 #include "Model/ZLEntity.h"
 
@@ -514,15 +515,16 @@ TEST_F(CsvImportTest, AQuoteLeftOpenIsTheFirstStepsErrorAndImportsNothing)
     auto document = CsvDocument();
     Import(*document, "Name,When\nA,2016-03-04\n", {{"Name", "Title"}, {"When", "Start"}});
     ASSERT_EQ(document->GetTimeline()->GetEvents().size(), 1u);
-    const std::string path = WriteFile("open.csv", "Name,When\nB,2016-03-05\n\"C,2016-03-06\nD,2016-03-07\n");
+    // Left open in the first row, the quote takes in the whole file.
+    const std::string path = WriteFile("open.csv", "Name,\"When\nB,2016-03-05\nD,2016-03-07\n");
     EXPECT_EQ(document->ImportCsvFirstModal(path, true, true), "");
     EXPECT_EQ(document->GetCsvImportReport().error.code, 6);
     EXPECT_EQ(document->GetCsvImportReport().error.message,
-              "Missing closing quote of the field that begins on line 3");
+              "Missing closing quote of the field that begins on line 1");
 
-    // Changed between the steps: the second step reads nothing either, and says why.
-    document->ImportCsvFirstModal(WriteFile("import.csv", "Name,When\nB,2016-03-05\n"), true, true);
-    WriteFile("import.csv", "Name,When\nB,2016-03-05\n\"C,2016-03-06\n");
+    // Further down, it is the second step's: the first reads only the row it shows.
+    document->ImportCsvFirstModal(WriteFile("import.csv", "Name,When\nB,2016-03-05\n\"C,2016-03-06\n"), true, true);
+    EXPECT_EQ(document->GetCsvImportReport().error.code, 0);
     document->ImportCsvSecondModal(MappingText({{"Name", "Title"}, {"When", "Start"}}), false, false);
     EXPECT_EQ(document->GetTimeline()->GetEvents().size(), 1u);
     EXPECT_EQ(document->GetCsvImportReport().Summary(), "0 of 0 rows imported");
@@ -530,13 +532,59 @@ TEST_F(CsvImportTest, AQuoteLeftOpenIsTheFirstStepsErrorAndImportsNothing)
               std::vector<std::string>{"Missing closing quote of the field that begins on line 3"});
 }
 
+TEST_F(CsvImportTest, AMappingThatLeavesAFieldUnreadSaysWhy)
+{
+    auto document = CsvDocument();
+    const std::string text = "Name,When\nA,2016-03-04\n";
+    struct Case {
+        const char* name;
+        std::string mapping;
+        std::size_t imported;
+        std::vector<std::string> details;
+        bool header = true;
+    };
+    const Case cases[] = {
+        {"a title column that is also the parent",
+         MappingText({{"Name", "Title"}, {"Name", "Parent"}, {"When", "Start"}}),
+         0,
+         {"the column \"Name\" is read as \"Parent\", not as \"Title\""}},
+        {"a title column that is also the unique id",
+         MappingText({{"Name", "Title"}, {"Name", "Unique ID"}, {"When", "Start"}}),
+         1,
+         {"the column \"Name\" is read as \"Title\", not as \"Unique ID\""}},
+        {"an option that is not a text",
+         R"([{"header": "Name", "option": "Title"}, {"header": "When", "option": 5},
+             {"header": "When", "option": "Start"}])",
+         0,
+         {"the mapping's entry 2 has an \"option\" that is not a text",
+          "the column \"When\" is read as nothing (an entry names it without an option), not as \"Start\""}},
+        {"a header that is not a text",
+         R"([{"header": ["Name"], "option": "Title"}, {"header": "When", "option": "Start"}])",
+         0,
+         {"the mapping's entry 1 has a \"header\" that is not a text", "the mapping names no column for \"Title\""}},
+        {"headerless: one column letter for two options",
+         MappingText({{"Column A", "Title"}, {"Column A", "Color"}, {"Column B", "Start"}}),
+         0,
+         {"the column \"Column A\" is read as \"Color\", not as \"Title\""},
+         false},
+    };
+    for (const Case& c : cases) {
+        const std::string path = WriteFile("import.csv", text);
+        ASSERT_NE(document->ImportCsvFirstModal(path, true, c.header), "");
+        const std::size_t before = document->GetTimeline()->GetEvents().size();
+        document->ImportCsvSecondModal(c.mapping, false, false);
+        EXPECT_EQ(document->GetTimeline()->GetEvents().size() - before, c.imported) << c.name;
+        EXPECT_EQ(document->GetCsvImportReport().Details(), c.details) << c.name;
+    }
+}
+
 }
 
 namespace {
 
 // A file of more data rows than one import takes is refused before anything changes, its
-// report naming both counts with their digits grouped; a file of as many rows as the limit
-// imports.
+// report naming the limit with its digits grouped; a file of as many rows as the limit
+// imports. Rows of empty cells are no data rows.
 TEST_F(CsvImportTest, AFileOfMoreRowsThanTheLimitIsRefusedBeforeAnythingChanges)
 {
     auto document = CsvDocument();
@@ -549,8 +597,11 @@ TEST_F(CsvImportTest, AFileOfMoreRowsThanTheLimitIsRefusedBeforeAnythingChanges)
         int rows;
         const char* message;
     };
-    for (const Case& c : {Case{3, 4, "The file \"import.csv\" has 4 rows; at most 3 can be imported at once"},
-                          Case{999, 1234, "The file \"import.csv\" has 1,234 rows; at most 999 can be imported at once"}}) {
+    const Case cases[] = {
+        {3, 4, "The file \"import.csv\" has more than 3 rows; at most 3 can be imported at once"},
+        {999, 1234, "The file \"import.csv\" has more than 999 rows; at most 999 can be imported at once"},
+    };
+    for (const Case& c : cases) {
         document->CsvImportRowLimit = c.limit;
         // Each row names a colour the template lacks: even that is not added.
         std::string text = "Name,When,Colour\n";
@@ -562,14 +613,57 @@ TEST_F(CsvImportTest, AFileOfMoreRowsThanTheLimitIsRefusedBeforeAnythingChanges)
         EXPECT_EQ(document->GetMetaTemplate()->FindColorByName("Plum"), nullptr) << c.rows;
         EXPECT_EQ(UndoCount(*document), undoBefore) << c.rows;
         EXPECT_EQ(document->GetViewManager()->GetSelectedEventIds(), selected) << c.rows;
+        EXPECT_EQ(document->GetCsvImportReport().error.code, ZLCsvImportReport::kTooManyRows);
         EXPECT_EQ(document->GetCsvImportReport().error.message, c.message);
         EXPECT_EQ(document->GetCsvImportReport().importedCount, 0u);
     }
 
+    // Rows of empty cells, at the end as spreadsheets leave them or between the data, are no
+    // rows to import; the rows after them keep their numbers.
     document->CsvImportRowLimit = 3;
-    Import(*document, "Name,When\nB,2016-03-04\nC,2016-03-05\nD,2016-03-06\n", {{"Name", "Title"}, {"When", "Start"}});
-    EXPECT_EQ(document->GetTimeline()->GetEvents().size(), 4u);
+    std::string text = "Name,When\nB,2016-03-04\n,\n,,\nC,2016-03-05\nD,someday\n";
+    for (int i = 0; i < 1000; ++i) {
+        text += ",,\n";
+    }
+    Import(*document, text, {{"Name", "Title"}, {"When", "Start"}});
+    EXPECT_EQ(document->GetTimeline()->GetEvents().size(), 3u);
     EXPECT_EQ(document->GetCsvImportReport().error.code, 0);
+    EXPECT_EQ(document->GetCsvImportReport().Summary(), "2 of 3 rows imported");
+    EXPECT_EQ(document->GetCsvImportReport().Details(),
+              std::vector<std::string>{"row 6: the start \"someday\" could not be read"});
+    // Without a header the first row is data, and counts.
+    Import(*document, "E,2016-03-04\nF,2016-03-05\nG,2016-03-06\nH,2016-03-07\n,\n",
+           {{"Column A", "Title"}, {"Column B", "Start"}}, false);
+    EXPECT_EQ(document->GetCsvImportReport().error.code, ZLCsvImportReport::kTooManyRows);
+    Import(*document, ",\nE,2016-03-04\nF,2016-03-05\nG,2016-03-06\n", {{"Column A", "Title"}, {"Column B", "Start"}},
+           false);
+    EXPECT_EQ(document->GetCsvImportReport().Summary(), "3 of 3 rows imported");
+}
+
+// However long the file, the second step reads one row past the limit and the first step
+// only the row it shows.
+TEST_F(CsvImportTest, EachStepReadsNoMoreRowsThanItNeeds)
+{
+    auto document = CsvDocument();
+    std::string text = "Name,When\n";
+    for (int i = 0; i < 20000; ++i) {
+        text += "Row " + std::to_string(i) + ",2016-03-04\n";
+    }
+    const std::string path = WriteFile("long.csv", text);
+    std::vector<std::size_t> held;
+    std::vector<std::size_t> reached;
+    document->CsvRowsRead = [&](const ZLCsvTable& table) {
+        held.push_back(table.rows.size());
+        reached.push_back(table.numbers.empty() ? 0 : table.numbers.back());
+    };
+    document->CsvImportRowLimit = 5;
+    ASSERT_NE(document->ImportCsvFirstModal(path, true, true), "");
+    document->ImportCsvSecondModal(MappingText({{"Name", "Title"}, {"When", "Start"}}), false, false);
+    EXPECT_EQ(document->GetCsvImportReport().error.code, ZLCsvImportReport::kTooManyRows);
+    // The header row, then at most the limit and one.
+    EXPECT_EQ(held, (std::vector<std::size_t>{1, 1 + 5 + 1}));
+    EXPECT_EQ(reached, (std::vector<std::size_t>{1, 1 + 5 + 1}));
+    EXPECT_TRUE(document->GetTimeline()->GetEvents().empty());
 }
 
 }
