@@ -238,6 +238,22 @@ TEST(ZLFileSystemDelegate, UrlsAndUtf8Files)
     EXPECT_TRUE(gFileSystemDelegate->IsValidUtf8File(folder + "/good.csv"));
     EXPECT_FALSE(gFileSystemDelegate->IsValidUtf8File(folder + "/bad.csv"));
     EXPECT_FALSE(gFileSystemDelegate->IsValidUtf8File(folder + "/missing.csv"));
+
+    // The file is read a block at a time: a character cut by a block's end is still whole,
+    // and a broken one there is still broken, wherever the cut falls within it.
+    struct Cut {
+        std::string tail;
+        bool valid;
+    };
+    const Cut cuts[] = {{"\xc3\xa9", true},  {"\xe2\x82\xac", true}, {"\xf0\x9f\x98\x80", true},
+                        {"\xc3" "A", false}, {"\xe2\x82" "A", false}, {"\xf0\x9f\x98", false},
+                        {"\x82\xac", false}};
+    for (const Cut& cut : cuts) {
+        for (std::size_t before : {65533u, 65534u, 65535u, 65536u, 2u * 65536u - 1u}) {
+            PutFile(folder + "/cut.csv", std::string(before, 'a') + cut.tail + "z");
+            EXPECT_EQ(gFileSystemDelegate->IsValidUtf8File(folder + "/cut.csv"), cut.valid) << before;
+        }
+    }
 }
 
 TEST(ZLStandardFileSystemDelegate, PathPieces)
