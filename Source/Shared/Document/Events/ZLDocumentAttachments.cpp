@@ -1,9 +1,9 @@
 #include "Document/ZLDocument.h"
 
 #include <cstdint>
-#include <iostream>
 
 #include "Document/Events/ZLDocumentIdLists.h"
+#include "Library/FMConsole.h"
 #include "Library/FMStringUtilities.h"
 #include "Library/ZLFileSystemDelegate.h"
 #include "Model/ZLAttachment.h"
@@ -29,8 +29,8 @@ bool WithinSizeLimit(const std::string& sourcePath, std::int64_t limit, const ch
     if (size <= limit) {
         return true;
     }
-    std::cout << "Could not " << what << " file: " << sourcePath << "... file too big (" << size / 1048576 << "MB)"
-              << std::endl;
+    FMLibrary::WriteConsoleLine(std::string("Could not ") + what + " file: " + sourcePath + "... file too big (" +
+                                std::to_string(size / 1048576) + "MB)");
     return false;
 }
 
@@ -41,7 +41,7 @@ bool CopySourceFile(const std::string& sourcePath, const std::string& destinatio
     if (gFileSystemDelegate->IsRegularFile(sourcePath) && gFileSystemDelegate->CopyFile(sourcePath, destination)) {
         return true;
     }
-    std::cout << "Could not copy " << kind << " file: " << sourcePath << " to path: " << destination << std::endl;
+    FMLibrary::WriteConsoleLine(std::string("Could not copy ") + kind + " file: " + sourcePath + " to path: " + destination);
     return false;
 }
 
