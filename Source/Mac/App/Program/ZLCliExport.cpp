@@ -65,6 +65,8 @@ public:
                "the system's reason and the exit status is 1.\n";
     }
 
+    std::string task() const override { return "export " + m_options.file + " as CSV"; }
+
     bool parseArguments(const std::vector<std::string>& arguments, std::string& problem) override
     {
         if (!m_options.parse(arguments, {"--12h", "--tab"}, {"--out", "--date"}, problem))
@@ -126,6 +128,8 @@ public:
                "              An earlier export there is replaced; a folder holding other files is\n"
                "              used only with --yes.\n";
     }
+
+    std::string task() const override { return "export " + m_options.file + " for the web"; }
 
     bool parseArguments(const std::vector<std::string>& arguments, std::string& problem) override
     {

@@ -209,6 +209,8 @@ public:
                "is 1.\n";
     }
 
+    std::string task() const override { return "sync " + m_file + " with " + m_project; }
+
     bool parseArguments(const std::vector<std::string>& arguments, std::string& problem) override
     {
         std::vector<std::string> rest;
@@ -274,7 +276,7 @@ public:
         window->synchronizeAllClicked(nullptr);
         session.pump();
         for (const std::string& item : ReadBinder(*bridge).conflicts)
-            session.err() << "Conflict: " << item << "\n";
+            session.listLine("Conflict: " + item);
 
         // Closing writes the project back; when that fails, the timeline is not saved either,
         // so its last-synced values never claim what the project lacks.
