@@ -110,4 +110,28 @@ TEST_F(ZLCliFailuresTest, TextFromTheUsersFilesReachesStandardErrorAsTextOnly)
         << run.err;
 }
 
+TEST_F(ZLCliFailuresTest, AWebExportThatFailsTakesBackWhatItMade)
+{
+    const std::string place = Place("web");
+    const std::string timeline = WriteTimeline(place + "/Plan.zellzip", {"Survey"});
+    const Names listing = FolderListing(place);
+    const std::string folder = PathFor(place + "/new/site");
+    const ProgramSetting diskFull{{"ZELLTIMELINE_TEST_FAULT=disk-full"}};
+    const ProgramRun run = Program({"export-web", timeline, "--out", folder}, diskFull);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find("zelltimeline: cannot write into " + folder + ": "), std::string::npos) << run.err;
+    EXPECT_EQ(FolderListing(place), listing);
+
+    // Into an earlier export that a failure stops, only what the earlier one left stays.
+    const std::string earlier = PathFor(place + "/earlier");
+    ASSERT_EQ(Program({"export-web", timeline, "--out", earlier}).status, 0);
+    fs::remove_all(earlier + "/skins");
+    fs::remove(earlier + "/zelltimeline.html");
+    const Names left = FolderListing(place + "/earlier");
+    const ProgramRun again = Program({"export-web", timeline, "--out", earlier}, diskFull);
+    EXPECT_EQ(again.status, 1);
+    EXPECT_EQ(FolderListing(place + "/earlier"), left);
+}
+
 }
