@@ -56,37 +56,48 @@ std::size_t LongestJsonString(std::string_view text)
 {
     const char* at = text.data();
     const char* const end = at + text.size();
+    const auto find = [&end](const char* from, char wanted, const char* until) {
+        return static_cast<const char*>(std::memchr(from, wanted, static_cast<std::size_t>(until - from)));
+    };
     std::size_t longest = 0;
     while (at < end) {
-        if (*at == '"') {
-            const char* const start = ++at;
-            const char* stop = end;
-            // To the first quote that an even number of backslashes precedes: each run of
-            // backslashes is counted once, so the walk stays linear.
-            while (at < end) {
-                const auto* quote = static_cast<const char*>(std::memchr(at, '"', static_cast<std::size_t>(end - at)));
-                if (quote == nullptr) {
-                    break;
-                }
-                const char* escapes = quote;
-                while (escapes > start && escapes[-1] == '\\') {
-                    --escapes;
-                }
-                at = quote + 1;
-                if ((quote - escapes) % 2 == 0) {
-                    stop = quote;
-                    break;
-                }
+        // To the next string, past the comments before it; a slash outside a string is rare.
+        const char* const quote = find(at, '"', end);
+        const char* const slash = find(at, '/', quote != nullptr ? quote : end);
+        if (slash != nullptr) {
+            at = slash + 1;
+            if (at < end && (*at == '/' || *at == '*')) {
+                const std::string_view rest(at + 1, static_cast<std::size_t>(end - at - 1));
+                // A line comment ends at either line break, as the JSON reader ends it.
+                const std::size_t close = *at == '/' ? rest.find_first_of("\r\n") : rest.find("*/");
+                at = close == std::string_view::npos ? end : rest.data() + close + (*at == '/' ? 1 : 2);
             }
-            at = stop == end ? end : stop + 1;
-            longest = std::max(longest, static_cast<std::size_t>(stop - start));
-        } else if (*at == '/' && end - at >= 2 && (at[1] == '/' || at[1] == '*')) {
-            const std::string_view rest(at + 2, static_cast<std::size_t>(end - at - 2));
-            const std::size_t close = at[1] == '/' ? rest.find('\n') : rest.find("*/");
-            at = close == std::string_view::npos ? end : rest.data() + close + (at[1] == '/' ? 1 : 2);
-        } else {
-            ++at;
+            continue;
         }
+        if (quote == nullptr) {
+            break;
+        }
+        const char* const start = quote + 1;
+        const char* stop = end;
+        // To the first quote that an even number of backslashes precedes: each run of
+        // backslashes is counted once, so the walk stays linear.
+        for (const char* from = start; from < end;) {
+            const char* const closing = find(from, '"', end);
+            if (closing == nullptr) {
+                break;
+            }
+            const char* escapes = closing;
+            while (escapes > start && escapes[-1] == '\\') {
+                --escapes;
+            }
+            from = closing + 1;
+            if ((closing - escapes) % 2 == 0) {
+                stop = closing;
+                break;
+            }
+        }
+        longest = std::max(longest, static_cast<std::size_t>(stop - start));
+        at = stop == end ? end : stop + 1;
     }
     return longest;
 }
