@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <new>
 #include <string_view>
 #include <system_error>
 
@@ -437,6 +438,9 @@ bool ParseJsonText(const std::string& text, Json::Value& value)
         // Parsed where it lies: the library's form taking a string would first copy it whole.
         Json::Reader reader;
         return reader.parse(text.data(), text.data() + text.size(), value, true);
+    } catch (const std::bad_alloc&) {
+        // Not a fault of the text: the caller that opens, imports or saves says so.
+        throw;
     } catch (const std::exception&) {
         return false;
     }

@@ -2,11 +2,14 @@
 
 #include <json/json.h>
 
+#include <cstdint>
 #include <exception>
+#include <new>
 
 #include "Document/ZLDocumentJson.h"
 #include "Document/ZLOnboarding.h"
 #include "Library/ErrorReport.h"
+#include "Library/FMFileLimits.h"
 #include "Library/FMStringUtilities.h"
 #include "Library/FMXmlDocument.h"
 #include "Library/ZLFileSystemDelegate.h"
@@ -34,6 +37,13 @@ void RefuseWithoutRangeProperty(const ZLTimeline* timeline, int code, ErrorRepor
     if (error.code == 0 && timeline && !HasRangeProperty(*timeline)) {
         SetError(error, code, "Template does not have any rangeProperties");
     }
+}
+
+// A timeline or template file within the bounds every timeline reader keeps.
+std::unique_ptr<FMLibrary::FMXmlDocument> LoadBoundedXml(const std::string& path, const std::string& what,
+                                                          ErrorReport& error)
+{
+    return FMLibrary::FMXmlDocument::LoadFile(path, FMLibrary::FMTextLimits(), what, error);
 }
 
 }
@@ -71,29 +81,35 @@ std::string ZLDocument::TimelineJsonPath() const
 bool ZLDocument::Load(const std::string& path, bool isTemplate, ErrorReport& error)
 {
     bool result = false;
-    if (isTemplate) {
-        std::unique_ptr<FMLibrary::FMXmlDocument> xml = FMLibrary::FMXmlDocument::LoadFile(path, error);
-        if (!xml || error.code != 0) {
-            DiscardTimeline();
-            return false;
+    // Running out of memory fails the open as a broken file does, the file untouched.
+    try {
+        if (isTemplate) {
+            std::unique_ptr<FMLibrary::FMXmlDocument> xml = LoadBoundedXml(path, "The template", error);
+            if (!xml || error.code != 0) {
+                DiscardTimeline();
+                return false;
+            }
+            result = LoadTemplateXml(*xml, path, error);
+        } else {
+            switch (FileKindForPath(path)) {
+            case 2:
+                result = LoadVersion1Xml(path, error);
+                break;
+            case 1:
+                result = LoadXml(path, error);
+                break;
+            default:
+                result = LoadZipPackage(path, error);
+                break;
+            }
         }
-        result = LoadTemplateXml(*xml, path, error);
-    } else {
-        switch (FileKindForPath(path)) {
-        case 2:
-            result = LoadVersion1Xml(path, error);
-            break;
-        case 1:
-            result = LoadXml(path, error);
-            break;
-        default:
-            result = LoadZipPackage(path, error);
-            break;
+        if (result && error.code == 0 && Timeline) {
+            FinishLoading();
+            return true;
         }
-    }
-    if (result && error.code == 0 && Timeline) {
-        FinishLoading();
-        return true;
+    } catch (const std::bad_alloc&) {
+        error = ErrorReport();
+        error.Fail(ErrorReport::kOutOfMemory, "not enough memory to open the timeline");
     }
     DiscardTimeline();
     return false;
@@ -143,10 +159,22 @@ bool ZLDocument::LoadZipPackage(const std::string& path, ErrorReport& error)
 
 bool ZLDocument::LoadTimelineJson(const std::string& jsonPath, const std::string& packagePath, ErrorReport& error)
 {
+    // Refused before it is read whole, and before it is parsed: a crafted package deflates
+    // gigabytes of one title into a few hundred kilobytes.
+    const FMLibrary::FMTextLimits limits;
+    const std::int64_t size = gFileSystemDelegate->GetFileSize(jsonPath);
+    if (size > 0 && !limits.AllowsSize("The timeline", static_cast<std::uint64_t>(size), error)) {
+        DiscardTimeline();
+        return false;
+    }
     bool ok = false;
     std::string text = gFileSystemDelegate->ReadFile(jsonPath, ok);
     if (!ok) {
         SetError(error, 7, "Could not read contents of file");
+        DiscardTimeline();
+        return false;
+    }
+    if (!limits.AllowsLongestText("The timeline", FMLibrary::LongestJsonString(text), error)) {
         DiscardTimeline();
         return false;
     }
@@ -158,6 +186,8 @@ bool ZLDocument::LoadTimelineJson(const std::string& jsonPath, const std::string
     }
     try {
         SetTimeline(ZLTimeline::FromJson(json, packagePath, GetWorkingFolder(), error));
+    } catch (const std::bad_alloc&) {
+        throw;
     } catch (const std::exception&) {
         SetError(error, 11, "Could not interpret Json file correctly");
         DiscardTimeline();
@@ -181,7 +211,7 @@ bool ZLDocument::ReadTimelineXml(const FMLibrary::FMXmlDocument& xml, const std:
 
 bool ZLDocument::LoadXml(const std::string& path, ErrorReport& error)
 {
-    std::unique_ptr<FMLibrary::FMXmlDocument> xml = FMLibrary::FMXmlDocument::LoadFile(path, error);
+    std::unique_ptr<FMLibrary::FMXmlDocument> xml = LoadBoundedXml(path, "The timeline", error);
     if (!xml || error.code != 0) {
         DiscardTimeline();
         return false;
@@ -197,7 +227,7 @@ bool ZLDocument::LoadXml(const std::string& path, ErrorReport& error)
 
 bool ZLDocument::LoadVersion1Xml(const std::string& path, ErrorReport& error)
 {
-    std::unique_ptr<FMLibrary::FMXmlDocument> xml = FMLibrary::FMXmlDocument::LoadFile(path, error);
+    std::unique_ptr<FMLibrary::FMXmlDocument> xml = LoadBoundedXml(path, "The timeline", error);
     if (!xml || error.code != 0) {
         DiscardTimeline();
         return false;

@@ -9,6 +9,7 @@
 #include "Document/ZLDocumentJson.h"
 #include "Library/ErrorReport.h"
 #include "Library/FMData.h"
+#include "Library/FMFileLimits.h"
 #include "Library/FMStringUtilities.h"
 #include "Library/FMUndoManager.h"
 #include "Library/FMXmlDocument.h"
@@ -109,7 +110,11 @@ int ZLDocument::WriteTimelineFile(const std::string& path, ErrorReport& error)
     const std::string documentPath = GetFilePath();
     if (FileKindForPath(path) != 0) {
         std::unique_ptr<FMLibrary::FMXmlDocument> xml = Timeline->ToXmlDocument(documentPath);
-        if (!xml->SaveFile(path, error) && error.code == 0) {
+        std::string text;
+        const bool saved = xml->TextToSave(path, text, error) &&
+                           FMLibrary::FMTextLimits().AllowsText("The timeline", text, true, error) &&
+                           FMLibrary::FMXmlDocument::WriteText(path, text, error);
+        if (!saved && error.code == 0) {
             SetError(error, 7, "Could not write file: " + path);
         }
         if (error.code == 0) {
@@ -137,6 +142,10 @@ int ZLDocument::WriteTimelineFile(const std::string& path, ErrorReport& error)
         const StreamedJsonList lists[] = {listOf(true), listOf(false)};
         if (!WriteStyledJsonText(json, text, lists))
             text = StyledJsonText(Timeline->ToJson(documentPath));
+    }
+    // What the reader would refuse is not written: a saved timeline always opens again.
+    if (!FMLibrary::FMTextLimits().AllowsText("The timeline", text, false, error)) {
+        return 2;
     }
     if (!gFileSystemDelegate->WriteFile(jsonPath, text)) {
         SetError(error, 7, "Could not write file: " + jsonPath);

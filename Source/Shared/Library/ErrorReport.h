@@ -26,4 +26,10 @@ struct ErrorReport {
         message = std::move(failureMessage);
         return {};
     }
+
+    // Codes that mean the same in every layer: a file or text beyond a stated bound of its
+    // reader, refused before it is read whole; and work that ran out of memory, given up with
+    // the files as they were.
+    static constexpr int kPastBound = 10;
+    static constexpr int kOutOfMemory = 12;
 };

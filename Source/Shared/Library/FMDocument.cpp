@@ -1,7 +1,8 @@
 #include "Library/FMDocument.h"
 
-#include <cstdio>
+#include <new>
 
+#include "Library/FMConsole.h"
 #include "Library/FMStringUtilities.h"
 #include "Library/FMUndoManager.h"
 #include "Library/Guid.h"
@@ -10,7 +11,23 @@
 namespace FMLibrary {
 
 namespace {
+
 constexpr int kNoFilePath = 2;
+constexpr int kNotWritten = 2;
+
+// A writer that runs out of memory has failed as any other failed write: every file is
+// written beside its target and put in place only once whole, so the target stays as it was.
+template <typename Write>
+int WriteWithinMemory(Write write, ErrorReport& report)
+{
+    try {
+        return write();
+    } catch (const std::bad_alloc&) {
+        report.Fail(ErrorReport::kOutOfMemory, "not enough memory to save the document");
+        return kNotWritten;
+    }
+}
+
 }
 
 FMDocument::EventGroup::EventGroup(FMDocument* document) : document(document)
@@ -83,7 +100,7 @@ int FMDocument::SaveToPath(const std::string& path, ErrorReport& report)
     if (filePath.empty()) {
         return kNoFilePath;
     }
-    return MarkSavedIfWritten(WriteToPath(path, report));
+    return MarkSavedIfWritten(WriteWithinMemory([&] { return WriteToPath(path, report); }, report));
 }
 
 int FMDocument::Save(ErrorReport& report)
@@ -91,7 +108,7 @@ int FMDocument::Save(ErrorReport& report)
     if (filePath.empty()) {
         return kNoFilePath;
     }
-    return MarkSavedIfWritten(WriteToFilePath(report));
+    return MarkSavedIfWritten(WriteWithinMemory([&] { return WriteToFilePath(report); }, report));
 }
 
 int FMDocument::MarkSavedIfWritten(int result)
@@ -106,7 +123,7 @@ int FMDocument::MarkSavedIfWritten(int result)
 
 int FMDocument::Autosave(ErrorReport& report)
 {
-    int result = WriteAutosave(report);
+    int result = WriteWithinMemory([&] { return WriteAutosave(report); }, report);
     if (result == 0) {
         undoManager->MarkAutosaved();
         changedSinceAutosave = false;
@@ -116,7 +133,7 @@ int FMDocument::Autosave(ErrorReport& report)
 
 int FMDocument::SaveBackup(ErrorReport& report)
 {
-    return WriteBackup(report);
+    return WriteWithinMemory([&] { return WriteBackup(report); }, report);
 }
 
 void FMDocument::Undo()
@@ -159,7 +176,7 @@ void FMDocument::BeginEventGroup()
         EventGroupStarted();
     }
     if (before < 0) {
-        std::fputs("FMDocument::EventGroup Count Error. Value <= 0 after Begin\n", stdout);
+        WriteConsoleLine("FMDocument::EventGroup Count Error. Value <= 0 after Begin");
     }
 }
 
@@ -170,7 +187,7 @@ void FMDocument::EndEventGroup()
         EventGroupEnded();
     }
     if (eventGroupDepth < 0) {
-        std::fputs("FMDocument::EventGroup Count Error. Value < 0 after End\n", stdout);
+        WriteConsoleLine("FMDocument::EventGroup Count Error. Value < 0 after End");
     }
 }
 

@@ -6,7 +6,6 @@
 #include <bitset>
 #include <charconv>
 #include <climits>
-#include <cstdio>
 #include <cstring>
 #include <initializer_list>
 #include <locale>
@@ -15,6 +14,7 @@
 #include <stdexcept>
 
 #include "Library/FMCharacterSet.h"
+#include "Library/FMConsole.h"
 #include "Library/FMDataNumberText.h"
 #include "Library/FMXmlEscape.h"
 #include "Library/Guid.h"
@@ -856,13 +856,14 @@ bool Base64InputTooShort(size_t length)
 {
     if (length >= 2)
         return false;
-    std::printf("ERROR: You passed an invalid base64 string (too short). You get NULL back.\n");
+    WriteConsoleLine("ERROR: You passed an invalid base64 string (too short). You get NULL back.");
     return true;
 }
 
 void ReportOutOfMemory(const char* line)
 {
-    std::printf("%s\nI must stop because I could not get enough\n", line);
+    WriteConsoleLine(line);
+    WriteConsoleLine("I must stop because I could not get enough");
 }
 
 constexpr const char* kEncodeMemoryLine = "ERROR: base64 could not allocate enough memory.";

@@ -4,8 +4,11 @@
 #include <utility>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include <tinyxml2.h>
 
+#include "Library/FMFileLimits.h"
 #include "Library/FMSafeFile.h"
 #include "Library/FMStringUtilities.h"
 #include "Library/FMXmlAttribute.h"
@@ -136,12 +139,39 @@ void FMXmlDocument::SetRoot(std::unique_ptr<FMXmlElement> root)
     m_root = std::move(root);
 }
 
+namespace {
+
+bool ReadDocumentFile(const std::string& path, std::string& text, ErrorReport& error)
+{
+    bool opened = false;
+    if (!ReadRegularFile(path, text, opened)) {
+        return error.Fail(7, (opened ? "Could not read file: " : "Could not open file for reading: ") + path);
+    }
+    return true;
+}
+
+}
+
 std::unique_ptr<FMXmlDocument> FMXmlDocument::LoadFile(const std::string& path, ErrorReport& error)
 {
     std::string text;
-    bool opened = false;
-    if (!ReadRegularFile(path, text, opened)) {
-        error.Fail(7, (opened ? "Could not read file: " : "Could not open file for reading: ") + path);
+    if (!ReadDocumentFile(path, text, error)) {
+        return nullptr;
+    }
+    return Parse(text, error);
+}
+
+std::unique_ptr<FMXmlDocument> FMXmlDocument::LoadFile(const std::string& path, const FMTextLimits& limits,
+                                                       const std::string& what, ErrorReport& error)
+{
+    // A file that cannot be sized is left to the reading, which says why.
+    struct stat status {};
+    if (::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+        !limits.AllowsSize(what, static_cast<std::uint64_t>(status.st_size), error)) {
+        return nullptr;
+    }
+    std::string text;
+    if (!ReadDocumentFile(path, text, error) || !limits.AllowsText(what, text, true, error)) {
         return nullptr;
     }
     return Parse(text, error);

@@ -12,6 +12,7 @@ struct ErrorReport;
 namespace FMLibrary {
 
 class FMXmlElement;
+struct FMTextLimits;
 
 // An XML document: one owned root element, and the markup around it (a DOCTYPE, comments,
 // instructions) kept as read. Text is parsed by the XML library and written by the tree
@@ -32,6 +33,11 @@ public:
 
     // Null with the error filled: code 7 when the file cannot be read, otherwise as Parse.
     static std::unique_ptr<FMXmlDocument> LoadFile(const std::string& path, ErrorReport& error);
+    // The same within the limits: a file larger than they allow is refused before it is read,
+    // one holding a longer text before it is parsed (ErrorReport::kPastBound, the message
+    // naming the bound and the file as what: "The timeline").
+    static std::unique_ptr<FMXmlDocument> LoadFile(const std::string& path, const FMTextLimits& limits,
+                                                   const std::string& what, ErrorReport& error);
     // Repairs broken UTF-8 first, then needs "<?xml" at the very start. Null with the
     // error filled: code 5 for invalid UTF-8, code 1 for a missing declaration or text
     // that does not parse, with a detail saying what stood at the start or where and at what

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "Library/FMFileLimits.h"
+
 namespace FMLibrary {
 
 // What goes into an archive: a file becomes one entry named entryName; a folder adds every
@@ -14,22 +16,6 @@ namespace FMLibrary {
 struct FMZipSource {
     std::string path;
     std::string entryName;
-};
-
-// What an archive may unpack to: one set of limits for the reader and the writer, so a
-// package this system writes always opens again. A few kilobytes of deflated zeros inflate
-// to gigabytes, so the whole archive may write at most the larger of a fixed budget and a
-// multiple of its own size; well-compressed text stays far below the multiple, pictures and
-// documents near 1.
-struct FMZipLimits {
-    std::uint64_t minimumBudget = std::uint64_t(1) << 30;
-    std::uint64_t ratio = 100;
-    std::size_t maxEntries = 100000;
-
-    // The most the entries of an archive of this many bytes may unpack to.
-    std::uint64_t BudgetFor(std::uint64_t archiveSize) const;
-    // Whether an archive of this many bytes may hold entries of that many bytes in all.
-    bool Allows(std::uint64_t archiveSize, std::uint64_t unpackedSize, std::size_t entryCount) const;
 };
 
 enum class FMZipWriteResult {

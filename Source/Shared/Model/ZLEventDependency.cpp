@@ -1,13 +1,12 @@
 #include "Model/ZLEventDependency.h"
 
-#include <iostream>
-
 #include <json/value.h>
 
 #include <algorithm>
 #include <string_view>
 
 #include "Library/ErrorReport.h"
+#include "Library/FMConsole.h"
 #include "Library/FMXmlElement.h"
 #include "Model/Ranges/ZLRangeProperty.h"
 #include "Model/Ranges/ZLRangeSpan.h"
@@ -28,7 +27,7 @@ bool PassesLoopGuard(ZLTimeline* timeline, const ZLEvent* predecessor, const ZLE
 {
     if (timeline->CanAddDependency(predecessor->GetId(), successor->GetId(), rangeProperty->GetId()))
         return true;
-    std::cout << "Prevented dependency loop being loaded by timeline" << std::endl;
+    FMLibrary::WriteConsoleLine("Prevented dependency loop being loaded by timeline");
     return false;
 }
 

@@ -16,6 +16,9 @@
 #include <json/value.h>
 #include <zlib.h>
 
+#include <filesystem>
+#include <fstream>
+
 namespace {
 
 void Put16(std::string& out, unsigned value)
@@ -279,6 +282,55 @@ TEST_F(LoadingTest, XmlThatNoReaderTakesReportsTheReadersError)
     RecordingDocument missing(PathFor("Missing.zell2"), false, missingError);
     EXPECT_EQ(missingError.code, 7);
     EXPECT_EQ(missingError.message, "Could not open file for reading: " + PathFor("Missing.zell2"));
+}
+
+TEST_F(LoadingTest, ATimelinePastItsBoundsIsRefusedBeforeItIsReadWhole)
+{
+    // One timeline in each form with one title far longer than any a person writes; the
+    // package holding it takes a few kilobytes.
+    auto source = NewDocument();
+    ZellTest::AddEvent(*source, "Long", 0);
+    const std::string title(std::size_t(17) << 20, 'x');
+    std::string json = SavedJson(*source);
+    json.replace(json.find("\"Long\""), 6, "\"" + title + "\"");
+    ErrorReport written;
+    ASSERT_EQ(source->WriteTimelineFile(PathFor("Short.zell2"), written), 0) << written.message;
+    bool ok = false;
+    std::string xml = gFileSystemDelegate->ReadFile(PathFor("Short.zell2"), ok);
+    xml.replace(xml.find(">Long<"), 6, ">" + title + "<");
+    for (const char* name : {"Long.zell2", "Long.zellxml"}) {
+        ASSERT_TRUE(gFileSystemDelegate->WriteFile(PathFor(name), xml));
+    }
+    const std::string package = WriteArchive("Long.zellzip", {{"timeline.json", json}});
+    EXPECT_LT(gFileSystemDelegate->GetFileSize(package), 1 << 20);
+    // Sparse: six hundred mebibytes that take no room.
+    for (const char* name : {"Large.zelltemplate", "Large.json"}) {
+        std::ofstream(PathFor(name)).close();
+        std::filesystem::resize_file(PathFor(name), std::uint64_t(600) << 20);
+    }
+
+    const std::string longText = "holds a text of 17 MiB; one text may hold at most 16 MiB";
+    struct Case {
+        std::string path;
+        bool isTemplate;
+        std::string message;
+    } cases[] = {
+        {package, false, "The timeline " + longText},
+        {PathFor("Long.zell2"), false, "The timeline " + longText},
+        {PathFor("Long.zellxml"), false, "The timeline " + longText},
+        {PathFor("Large.zelltemplate"), true, "The template is 600 MiB; a timeline may hold at most 512 MiB"},
+    };
+    for (const Case& c : cases) {
+        ErrorReport error;
+        RecordingDocument document(c.path, c.isTemplate, error);
+        EXPECT_EQ(error.code, ErrorReport::kPastBound) << c.path;
+        EXPECT_EQ(error.message, c.message) << c.path;
+        EXPECT_EQ(document.GetTimeline(), nullptr) << c.path;
+    }
+    RecordingDocument document;
+    ErrorReport error;
+    EXPECT_FALSE(document.LoadTimelineJson(PathFor("Large.json"), package, error));
+    EXPECT_EQ(error.message, "The timeline is 600 MiB; a timeline may hold at most 512 MiB");
 }
 
 TEST_F(LoadingTest, ATemplateMakesAnUntitledDocument)

@@ -363,6 +363,26 @@ TEST_F(SavingTest, APackageItsReaderWouldRefuseIsNotWrittenAndSaysWhy)
     EXPECT_EQ(opened.code, 0) << opened.message;
 }
 
+TEST_F(SavingTest, ATimelineItsReaderWouldRefuseIsWrittenInNeitherForm)
+{
+    auto document = NewDocument();
+    std::vector<std::string> paths = {PathFor("Plan.zellzip"), PathFor("Plan.zell2")};
+    std::vector<std::string> before;
+    for (const std::string& path : paths) {
+        ErrorReport error;
+        ASSERT_EQ(document->WriteTimelineFile(path, error), 0) << error.message;
+        before.push_back(ReadText(path));
+    }
+    ZellTest::AddEvent(*document, std::string(std::size_t(17) << 20, 'x'), 0);
+    for (std::size_t index = 0; index < paths.size(); ++index) {
+        ErrorReport refused;
+        EXPECT_EQ(document->WriteTimelineFile(paths[index], refused), 2) << paths[index];
+        EXPECT_EQ(refused.code, ErrorReport::kPastBound) << paths[index];
+        EXPECT_EQ(refused.message, "The timeline holds a text of 17 MiB; one text may hold at most 16 MiB");
+        EXPECT_EQ(ReadText(paths[index]), before[index]);
+    }
+}
+
 TEST_F(SavingTest, BackupNumbersFollowTheHighest)
 {
     auto document = NewDocument();

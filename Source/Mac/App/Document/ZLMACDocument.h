@@ -366,7 +366,9 @@ public:
     void attachLocalExternalLinks(void* sender);
     void importLocalImageLinks(void* sender);
     void downloadRemoteLinkedImages(void* sender);
-    static void copyItemAtPath_toOverwritePath(const std::string& source, const std::string& target);
+    // Replaces the target by a copy of the source, whole or not at all; true when the copy took
+    // the target's place (the window's own command ignores the answer).
+    static bool copyItemAtPath_toOverwritePath(const std::string& source, const std::string& target);
 
     // The export panels' accessory views, as the values of their controls.
     struct ExportCsvAccessory {

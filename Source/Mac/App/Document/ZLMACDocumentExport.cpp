@@ -66,39 +66,77 @@ bool FolderHoldsOtherFiles(const fs::path& folder)
     return !error && entries != fs::directory_iterator();
 }
 
-// Copies over what is at the target; true when the copy is there afterwards.
-bool CopyOver(const fs::path& source, const fs::path& target)
-{
-    ZLMACDocument::copyItemAtPath_toOverwritePath(source.string(), target.string());
-    std::error_code error;
-    return fs::exists(fs::symlink_status(target, error));
-}
+// What one export made where nothing was before, so that a failed export takes it back and
+// leaves no file or folder of its own behind. What it replaced stays replaced: each copy
+// replaced its item whole.
+class MadeItems {
+public:
+    // Called before the item is made.
+    void note(const fs::path& path)
+    {
+        std::error_code error;
+        if (!fs::exists(fs::symlink_status(path, error)))
+            m_made.push_back(path);
+    }
+    // The latest first, so a folder goes after what was made in it.
+    void removeAll()
+    {
+        std::error_code error;
+        for (auto made = m_made.rbegin(); made != m_made.rend(); ++made)
+            fs::remove_all(*made, error);
+        m_made.clear();
+    }
+
+private:
+    std::vector<fs::path> m_made;
+};
 
 // True when every file of the export is there: the data file written whole and each copy made.
+// Stops at the first that is not, taking back what it made.
 bool WriteWebExport(const fs::path& folder, const fs::path& dist, const std::string& skin, const std::string& json,
                     const std::vector<std::string>& attachments)
 {
-    std::error_code error;
-    for (const char* sub : {"css", "js", "skins"})
-        fs::create_directories(folder / sub, error);
-    bool whole = true;
+    MadeItems made;
+    const auto fail = [&made] {
+        made.removeAll();
+        return false;
+    };
+    const auto makeFolder = [&made](const fs::path& path) {
+        made.note(path);
+        std::error_code error;
+        fs::create_directories(path, error);
+        return fs::is_directory(path, error);
+    };
+    // By the copy's own answer: after a failed copy the earlier export's item is still there.
+    const auto copyOver = [&made](const fs::path& source, const fs::path& target) {
+        made.note(target);
+        return ZLMACDocument::copyItemAtPath_toOverwritePath(source.string(), target.string());
+    };
+    for (const char* sub : {"css", "js", "skins"}) {
+        if (!makeFolder(folder / sub))
+            return fail();
+    }
     const std::string skinFolder = "skins/" + skin;
     for (const std::string& item : {std::string("zelltimeline.html"), std::string("images"), skinFolder,
                                     std::string("font-face"), std::string("font-awesome-4.6.3"),
                                     std::string("js/zelltimeline_bundle.js"), std::string("css/zelltimeline.css"),
-                                    std::string("css/imgs")})
-        whole = CopyOver(dist / item, folder / item) && whole;
-    whole = FMLibrary::WriteFileSafely((folder / kWebDataFile).string(), json) == FMLibrary::FMSafeWriteResult::Written
-            && whole;
+                                    std::string("css/imgs")}) {
+        if (!copyOver(dist / item, folder / item))
+            return fail();
+    }
+    made.note(folder / kWebDataFile);
+    if (FMLibrary::WriteFileSafely((folder / kWebDataFile).string(), json) != FMLibrary::FMSafeWriteResult::Written)
+        return fail();
     if (attachments.empty())
-        return whole;
-    fs::create_directories(folder / "attachments", error);
+        return true;
+    if (!makeFolder(folder / "attachments"))
+        return fail();
     for (const std::string& path : attachments) {
         const fs::path name = fs::path(path).filename();
-        if (!name.empty())
-            whole = CopyOver(path, folder / "attachments" / name) && whole;
+        if (!name.empty() && !copyOver(path, folder / "attachments" / name))
+            return fail();
     }
-    return whole;
+    return true;
 }
 
 }

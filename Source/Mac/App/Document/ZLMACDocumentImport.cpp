@@ -115,20 +115,20 @@ void ZLMACDocument::downloadRemoteLinkedImages(void*)
         _bridge->downloadAndAttachRemoteImageFiles();
 }
 
-void ZLMACDocument::copyItemAtPath_toOverwritePath(const std::string& source, const std::string& target)
+bool ZLMACDocument::copyItemAtPath_toOverwritePath(const std::string& source, const std::string& target)
 {
     // The copy goes to a name of its own beside the target and only then takes the target's
     // place, so a copy that fails leaves the old item as it was.
     std::error_code error;
     const fs::path targetPath(target);
     if (!fs::exists(fs::symlink_status(source, error)))
-        return;
+        return false;
     const fs::path temporary = targetPath.parent_path() / ("." + targetPath.filename().string() + ".copying");
     fs::remove_all(temporary, error);
     fs::copy(source, temporary, fs::copy_options::recursive | fs::copy_options::copy_symlinks, error);
     if (error) {
         fs::remove_all(temporary, error);
-        return;
+        return false;
     }
     const fs::path old = targetPath.parent_path() / ("." + targetPath.filename().string() + ".replaced");
     fs::remove_all(old, error);
@@ -137,7 +137,7 @@ void ZLMACDocument::copyItemAtPath_toOverwritePath(const std::string& source, co
         fs::rename(targetPath, old, error);
         if (error) {
             fs::remove_all(temporary, error);
-            return;
+            return false;
         }
     }
     fs::rename(temporary, targetPath, error);
@@ -145,7 +145,8 @@ void ZLMACDocument::copyItemAtPath_toOverwritePath(const std::string& source, co
         if (hadTarget)
             fs::rename(old, targetPath, error);
         fs::remove_all(temporary, error);
-        return;
+        return false;
     }
     fs::remove_all(old, error);
+    return true;
 }

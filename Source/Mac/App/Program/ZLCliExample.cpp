@@ -17,6 +17,8 @@ public:
                "      PATH; print the written path";
     }
 
+    std::string task() const override { return "make a timeline from the example \"" + m_example + "\""; }
+
     bool parseArguments(const std::vector<std::string>& arguments, std::string& problem) override
     {
         std::vector<std::string> rest = arguments;

@@ -26,6 +26,31 @@ bool Exists(const std::string& path)
     return fs::exists(fs::symlink_status(path, error));
 }
 
+// The outermost of the folders down to folder that are not there yet; empty when it is there.
+fs::path OutermostMissing(const fs::path& folder)
+{
+    fs::path missing;
+    for (fs::path at = folder; !at.empty() && !Exists(at.string()); at = at.parent_path()) {
+        missing = at;
+        if (at == at.parent_path())
+            break;
+    }
+    return missing;
+}
+
+// The folders from folder up to outermost, each while it is empty (what the failed export
+// made in them is already gone).
+void RemoveEmptyFolders(const fs::path& folder, const fs::path& outermost)
+{
+    if (outermost.empty())
+        return;
+    std::error_code error;
+    for (fs::path at = folder; fs::remove(at, error); at = at.parent_path()) {
+        if (at == outermost)
+            break;
+    }
+}
+
 // The verb's end by what the export answered: the path printed when it was written whole, the
 // system's reason when not, and the refusal when the panel's question kept what was there.
 int Reported(ZLCliSession& session, std::optional<bool> written, const std::string& path, const std::string& refusal)
@@ -64,6 +89,8 @@ public:
                "and role of the timeline's template. A file that cannot be written is named with\n"
                "the system's reason and the exit status is 1.\n";
     }
+
+    std::string task() const override { return "export " + m_options.file + " as CSV"; }
 
     bool parseArguments(const std::vector<std::string>& arguments, std::string& problem) override
     {
@@ -127,6 +154,8 @@ public:
                "              used only with --yes.\n";
     }
 
+    std::string task() const override { return "export " + m_options.file + " for the web"; }
+
     bool parseArguments(const std::vector<std::string>& arguments, std::string& problem) override
     {
         if (!m_options.parse(arguments, {}, {"--out"}, problem))
@@ -147,7 +176,8 @@ public:
         std::error_code error;
         if (Exists(folder) && !fs::is_directory(folder, error))
             return session.fail(folder + " is not a folder");
-        // The folder panel may make a new folder.
+        // The folder panel may make a new folder; an export that fails takes it back.
+        const fs::path made = OutermostMissing(folder);
         if (!fs::is_directory(folder, error) && !fs::create_directories(folder, error))
             return session.fail("cannot make " + folder + ": " + error.message());
         session.progress("Exporting " + m_options.file + " for the web ...");
@@ -157,7 +187,9 @@ public:
         const std::optional<bool> written = window->lastExportWritten();
         if (written && !*written) {
             const std::string data = (fs::path(folder) / "zelltimeline_data.js").string();
-            return session.fail("cannot write into " + folder + ": " + ZLCliWriteFailureReason(data));
+            const std::string reason = ZLCliWriteFailureReason(data);
+            RemoveEmptyFolders(folder, made);
+            return session.fail("cannot write into " + folder + ": " + reason);
         }
         return Reported(session, written, folder, folder + " holds other files; nothing exported (use --yes to export into it)");
     }

@@ -188,6 +188,8 @@ public:
         return text;
     }
 
+    std::string task() const override { return "import " + m_options.value("--csv") + " into " + m_options.file; }
+
     bool parseArguments(const std::vector<std::string>& arguments, std::string& problem) override
     {
         if (!m_options.parse(arguments, {"--tab", "--header", "--split-commas", "--split-bars"},
@@ -251,6 +253,9 @@ public:
         const std::size_t eventsAfter = bridge->eventCount();
         const std::size_t imported = eventsAfter > eventsBefore ? eventsAfter - eventsBefore : 0;
         const ZLCsvImportReport& report = bridge->csvImportReport();
+        // An import that stopped part way is not saved: the file stays as it was.
+        if (report.error.code == ErrorReport::kOutOfMemory)
+            return session.fail("not enough memory to " + task());
         if (imported == 0) {
             std::string message = "no row of " + csv + " became an event";
             if (mapped) {
@@ -298,6 +303,8 @@ public:
                "The timeline is then saved in place with what was attached. A link that stays a\n"
                "link is named on standard error, and the exit status is then 1.\n";
     }
+
+    std::string task() const override { return "attach the linked files of " + m_options.file; }
 
     bool parseArguments(const std::vector<std::string>& arguments, std::string& problem) override
     {
@@ -355,7 +362,7 @@ public:
         if (!told)
             session.report("Some files could not be imported and remain as external links.");
         for (const std::string& path : left)
-            session.err() << "  " << path << '\n';
+            session.listLine("  " + path);
         return 1;
     }
 

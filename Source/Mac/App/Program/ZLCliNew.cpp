@@ -17,6 +17,8 @@ public:
                "      custom template NAME) and save it as PATH; print the written path";
     }
 
+    std::string task() const override { return "make a timeline from the template \"" + m_template + "\""; }
+
     bool parseArguments(const std::vector<std::string>& arguments, std::string& problem) override
     {
         std::vector<std::string> rest = arguments;

@@ -20,6 +20,8 @@ public:
                "      the path of the file the window then shows";
     }
 
+    std::string task() const override { return "open " + ZLCliJoinedNames(m_files); }
+
     bool parseArguments(const std::vector<std::string>& arguments, std::string& problem) override
     {
         if (!ZLCliPositionalArguments(arguments, m_files, problem))

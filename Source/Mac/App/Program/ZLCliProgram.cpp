@@ -3,15 +3,20 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <ostream>
+#include <utility>
 
 #include "App/Application/ZLMACApplicationDelegate.h"
 #include "App/Document/ZLMACDocumentController.h"
 #include "App/HostServices/InstallHostServices.h"
 #include "App/Program/ZLCliVerb.h"
 #include "Library/ErrorReport.h"
+#include "Library/FMConsole.h"
 #include "Library/FMSafeFile.h"
 #include "Library/FMXmlDocument.h"
 #include "Library/FMXmlElement.h"
@@ -139,6 +144,46 @@ void DropUnsavedEdits(PlatformDocumentController& controller)
         document->updateChangeCount(PlatformDocument::ChangeCleared);
 }
 
+// For as long as the program runs, the core's own lines (an inconsistency it noticed, work it
+// left undone) are among the program's messages on standard error: standard output carries
+// only what the verb prints, which scripts read.
+class ConsoleToMessages {
+public:
+    explicit ConsoleToMessages(std::shared_ptr<CliMessages> messages)
+        : m_previous(FMLibrary::SetConsoleWriter(
+              [messages = std::move(messages)](const std::string& line) { messages->report(line); }))
+    {
+    }
+    ConsoleToMessages(const ConsoleToMessages&) = delete;
+    ConsoleToMessages& operator=(const ConsoleToMessages&) = delete;
+    ~ConsoleToMessages() { FMLibrary::SetConsoleWriter(std::move(m_previous)); }
+
+private:
+    FMLibrary::FMConsoleWriter m_previous;
+};
+
+// Faults a test of the program asks for, in ZELLTIMELINE_TEST_FAULT, that cannot be made on
+// demand: "out-of-memory" (the verb's work throws std::bad_alloc) and "disk-full" (every
+// safe write fails as on a full disk).
+std::string TestFault()
+{
+    const char* fault = std::getenv("ZELLTIMELINE_TEST_FAULT");
+    return fault != nullptr ? fault : "";
+}
+
+// The verb's run; memory that runs out is its failure, told as such, never the end of the
+// program by a signal. What it changed is then dropped with the rest of a failed run's edits.
+int RunVerb(ZLCliVerb& verb, ZLCliSession& session, MainLoop& mainLoop)
+{
+    try {
+        const int status = verb.run(session);
+        mainLoop.runUntilIdle();
+        return status;
+    } catch (const std::bad_alloc&) {
+        return session.fail("not enough memory to " + verb.task());
+    }
+}
+
 std::string ProgramFolder()
 {
     std::error_code error;
@@ -237,19 +282,26 @@ int ZLCliMain(const std::vector<std::string>& arguments, std::ostream& out, std:
     // The Linux platform makes its alerts and panels as these.
     CliAlerts& cliAlerts = static_cast<CliAlerts&>(*services->alerts);
     CliPanels& cliPanels = static_cast<CliPanels&>(*services->panels);
+    const ConsoleToMessages console(cliAlerts.messages());
+    const std::string testFault = TestFault();
+    if (testFault == "disk-full") {
+        FMLibrary::SetSafeWriteFaultHook(
+            [](FMLibrary::FMSafeWriteStep step) { return step == FMLibrary::FMSafeWriteStep::Write ? ENOSPC : 0; });
+    }
     if (!InstallHostServices(*services)) {
         cliAlerts.report("the platform's services could not be set up");
         return 1;
     }
 
     int status = 0;
-    {
+    try {
         ZLMACApplicationDelegate delegate(*services);
         services->application->finishLaunchingWithFiles({}, verb->wantsUntitledWindow());
         services->mainLoop->runUntilIdle();
         ZLCliSession session(*services, delegate, cliAlerts, cliPanels, out, err, showProgress);
-        status = verb->run(session);
-        services->mainLoop->runUntilIdle();
+        if (testFault == "out-of-memory")
+            session.failAllocations();
+        status = RunVerb(*verb, session, *services->mainLoop);
         if (status != 0 || cliAlerts.errorCount() > 0)
             DropUnsavedEdits(delegate.documentController());
         // Quit as the Quit command does: every window is asked, edited files are saved in
@@ -259,6 +311,10 @@ int ZLCliMain(const std::vector<std::string>& arguments, std::ostream& out, std:
             status = 1;
         }
         services->mainLoop->runUntilIdle();
+    } catch (const std::bad_alloc&) {
+        // In starting or quitting. Every save is safe: a file is written whole or left as it was.
+        cliAlerts.report("not enough memory to " + verb->task());
+        status = 1;
     }
     out.flush();
     if (cliAlerts.errorCount() > 0 && status == 0)

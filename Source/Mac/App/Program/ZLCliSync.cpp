@@ -205,6 +205,8 @@ public:
                "is 1.\n";
     }
 
+    std::string task() const override { return "sync " + m_file + " with " + m_project; }
+
     bool parseArguments(const std::vector<std::string>& arguments, std::string& problem) override
     {
         std::vector<std::string> rest;
@@ -277,9 +279,9 @@ public:
                            TextOf(refused[index], "field") + ": " + TextOf(refused[index], "reason"));
         }
         for (const auto& [itemId, item] : ReadBinder(*bridge).conflicts) {
-            session.err() << "Conflict: " << item << "\n";
+            session.listLine("Conflict: " + item);
             for (const std::string& field : ConflictFields(*bridge, itemId))
-                session.err() << "  field: " << field << "\n";
+                session.listLine("  field: " + field);
         }
 
         // Closing writes the project back; when that fails, the timeline is not saved either,

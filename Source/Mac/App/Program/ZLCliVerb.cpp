@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <new>
 #include <ostream>
 #include <sstream>
 #include <system_error>
@@ -69,15 +70,22 @@ int ZLCliSession::fail(const std::string& message)
     return 1;
 }
 
+void ZLCliSession::listLine(const std::string& line)
+{
+    m_alerts.messages()->reportListLine(line);
+}
+
 void ZLCliSession::pump()
 {
+    if (m_failAllocations)
+        throw std::bad_alloc();
     m_services.mainLoop->runUntilIdle();
 }
 
 void ZLCliSession::progress(const std::string& line)
 {
     if (m_showProgress)
-        m_err << line << std::endl;
+        m_err << CliMessages::VisibleText(line) << std::endl;
 }
 
 void ZLCliSession::waitForDownloads()

@@ -31,11 +31,19 @@ public:
     // not there is named with the system's reason ("FILE: No such file or directory").
     std::shared_ptr<ZLMACDocument> openTimeline(const std::string& path);
     // Writes the message among the alerts ("zelltimeline: ..."), once; fail answers the exit
-    // status of a failed step.
+    // status of a failed step. Like every line on standard error, its control characters are
+    // written as visible escapes ("\x1B"): text from the user's files reaches a terminal
+    // only as text.
     void report(const std::string& message);
     int fail(const std::string& message);
+    // A line of a list on standard error as it stands, without the program's name
+    // ("Conflict: NAME", an indented path), its control characters made visible.
+    void listLine(const std::string& line);
     // Runs the main loop until nothing is left to do now.
     void pump();
+    // A test's stand-in for memory that runs out in the middle of a verb's work: from now on
+    // every pump of the main loop throws std::bad_alloc.
+    void failAllocations() { m_failAllocations = true; }
     // A line on standard error, only when it is a terminal.
     void progress(const std::string& line);
     // Runs the main loop until every download has ended and its completion has run, telling
@@ -50,6 +58,7 @@ private:
     std::ostream& m_out;
     std::ostream& m_err;
     bool m_showProgress;
+    bool m_failAllocations = false;
 };
 
 // One command of the program ("open"). A verb reads its own arguments before anything
@@ -70,6 +79,9 @@ public:
     virtual bool parseArguments(const std::vector<std::string>& arguments, std::string& problem) = 0;
     // Whether the run starts with an untitled window, as a launch without files does.
     virtual bool wantsUntitledWindow() const { return false; }
+    // What the verb does, for a message that it could not ("not enough memory to TASK"):
+    // "import data.csv into Plan.zellzip".
+    virtual std::string task() const = 0;
     // 0 when it did what was asked, 1 when a step failed.
     virtual int run(ZLCliSession& session) = 0;
 };

@@ -5,6 +5,8 @@
 #include <sstream>
 #include <utility>
 
+#include "Library/FMCharacterSet.h"
+
 CliMessages::CliMessages(std::string programName, std::ostream& output)
     : m_programName(std::move(programName))
     , m_output(output)
@@ -24,11 +26,39 @@ std::vector<std::string> CliMessages::TerminalLines(const std::string& text)
     return result;
 }
 
+std::string CliMessages::VisibleText(std::string_view line)
+{
+    using FMLibrary::FMCharacterSet;
+    std::string visible;
+    visible.reserve(line.size());
+    for (std::size_t at = 0; at < line.size();) {
+        char32_t character = 0;
+        const std::size_t length = FMCharacterSet::DecodeAt(line, at, character);
+        const bool control = (character < 0x20 && character != '\t') || (character >= 0x7F && character <= 0x9F) ||
+                             character == FMCharacterSet::kInvalidByte;
+        if (!control) {
+            visible.append(line.substr(at, length));
+        } else {
+            static constexpr char kDigits[] = "0123456789ABCDEF";
+            for (std::size_t index = at; index < at + length; ++index) {
+                const auto byte = static_cast<unsigned char>(line[index]);
+                visible += "\\x";
+                visible += kDigits[byte >> 4];
+                visible += kDigits[byte & 0xF];
+            }
+        }
+        at += length;
+    }
+    return visible;
+}
+
+// Every line is written through here: the one place where text from a user's file reaches the
+// terminal.
 void CliMessages::write(const std::vector<std::string>& lines)
 {
-    m_output << m_programName << ": " << lines.front() << '\n';
+    m_output << m_programName << ": " << VisibleText(lines.front()) << '\n';
     for (std::size_t index = 1; index < lines.size(); ++index)
-        m_output << "  " << lines[index] << '\n';
+        m_output << "  " << VisibleText(lines[index]) << '\n';
 }
 
 void CliMessages::report(const std::string& text)
@@ -42,6 +72,13 @@ void CliMessages::reportLines(std::vector<std::string> lines)
     if (!m_written.insert(lines).second)
         return;
     write(lines);
+    m_output.flush();
+}
+
+void CliMessages::reportListLine(const std::string& line)
+{
+    const std::lock_guard<std::mutex> lock(m_writing);
+    m_output << VisibleText(line) << '\n';
     m_output.flush();
 }
 

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Platform/Shell/AlertPresenter.h"
@@ -21,11 +22,19 @@ public:
     void report(const std::string& text);
     // The lines of an alert: its message, then its informative text.
     void reportLines(std::vector<std::string> lines);
+    // A line of a list that follows a message ("Conflict: NAME"), as it stands: without the
+    // program's name, and each time.
+    void reportListLine(const std::string& line);
     // A question with the answer taken: shown each time it is asked.
     void reportQuestion(const std::vector<std::string>& lines, const std::string& answer, const std::string& other);
 
     // The message's lines as a terminal shows them: the markup's breaks as line breaks.
     static std::vector<std::string> TerminalLines(const std::string& text);
+    // The line with every control character as a visible escape ("\x1B"), so that text taken
+    // from a user's file cannot move the cursor, set the window's title or ring the bell: a
+    // tab stays; other C0 bytes, DEL, the C1 controls (U+0080 to U+009F, each of its two
+    // bytes) and bytes of no UTF-8 character are escaped byte by byte.
+    static std::string VisibleText(std::string_view line);
 
 private:
     void write(const std::vector<std::string>& lines);

@@ -1,8 +1,7 @@
 #include "Document/Csv/ZLCsvImportSteps.h"
 
-#include <iostream>
-
 #include "Document/ZLDocument.h"
+#include "Library/FMConsole.h"
 #include "Model/Template/ZLEntityType.h"
 #include "Model/Template/ZLRole.h"
 #include "Model/ZLEntity.h"
@@ -59,8 +58,8 @@ bool RelateEntityByName(ZLDocument& document, const std::string& eventId, const 
         document.AddRelationshipToEntity(eventId, entity->GetId().ToString(), role.GetId().ToString(), 1.0);
         return true;
     }
-    std::cout << "Could not add entity/relationship " << name << " for type "
-              << (entityType ? entityType->GetName() : std::string()) << "\n";
+    FMLibrary::WriteConsoleLine("Could not add entity/relationship " + name + " for type " +
+                                (entityType ? entityType->GetName() : std::string()));
     return false;
 }
 

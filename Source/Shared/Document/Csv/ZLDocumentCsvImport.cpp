@@ -9,8 +9,8 @@
 #include <chrono>
 #include <cstdint>
 #include <exception>
-#include <iostream>
 #include <map>
+#include <new>
 #include <random>
 #include <set>
 #include <string>
@@ -23,6 +23,7 @@
 #include "Document/ZLDocumentJson.h"
 #include "Library/ErrorReport.h"
 #include "Library/FMColor.h"
+#include "Library/FMConsole.h"
 #include "Library/FMStringUtilities.h"
 #include "Model/Ranges/ZLRangePosition.h"
 #include "Model/Ranges/ZLRangeProperty.h"
@@ -627,8 +628,11 @@ void ZLDocument::ImportCsv(const std::string& mapping, bool commaSplit, bool pip
                 created = run.Created();
             }
         }
+    } catch (const std::bad_alloc&) {
+        // What was made before stays one step to undo; the report says the import stopped.
+        CsvImportReport.error.Fail(ErrorReport::kOutOfMemory, "not enough memory to import the CSV file");
     } catch (const std::exception& exception) {
-        std::cout << "Could not import CSV file: " << exception.what() << std::endl;
+        FMLibrary::WriteConsoleLine("Could not import CSV file: " + std::string(exception.what()));
     }
     CsvImportReport.importedCount = created.size();
     batch.End();

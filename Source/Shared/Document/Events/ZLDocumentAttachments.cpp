@@ -1,9 +1,9 @@
 #include "Document/ZLDocument.h"
 
 #include <cstdint>
-#include <iostream>
 
 #include "Document/Events/ZLDocumentIdLists.h"
+#include "Library/FMConsole.h"
 #include "Library/FMStringUtilities.h"
 #include "Library/ZLFileSystemDelegate.h"
 #include "Model/ZLAttachment.h"
@@ -21,23 +21,23 @@ std::string CopiedFileName(const Guid& id, const std::string& sourcePath)
     return id.ToString() + "." + FMLibrary::GetFileExtension(FMLibrary::GetLastPathComponent(sourcePath));
 }
 
-// Whether the file is within the attachment limit; one that is not is told on the standard
-// output as "Could not attach file: ... file too big".
+// Whether the file is within the attachment limit; one that is not is told on the console
+// as "Could not attach file: ... file too big".
 bool WithinAttachmentLimit(const std::string& sourcePath, std::int64_t limit)
 {
     const std::int64_t size = gFileSystemDelegate->GetFileSize(sourcePath);
     if (size <= limit) {
         return true;
     }
-    std::cout << "Could not attach file: " << sourcePath << "... file too big (" << size / 1048576 << "MB)"
-              << std::endl;
+    FMLibrary::WriteConsoleLine("Could not attach file: " + sourcePath + "... file too big (" +
+                                std::to_string(size / 1048576) + "MB)");
     return false;
 }
 
 // Whether the package could hold the picture and open again. A picture up to the package's
 // fixed budget it always can; a larger one only when it deflates well enough, which only the
 // package writer knows: it writes a trial package of the picture alone, under its own limits
-// and with its own reason. A refusal is told on the standard output.
+// and with its own reason. A refusal is told on the console.
 bool PackageCouldHoldPicture(const std::string& sourcePath, std::uint64_t alwaysHeld)
 {
     if (std::uint64_t(gFileSystemDelegate->GetFileSize(sourcePath)) <= alwaysHeld) {
@@ -55,7 +55,7 @@ bool PackageCouldHoldPicture(const std::string& sourcePath, std::uint64_t always
     if (written || problem.empty()) {
         return true;
     }
-    std::cout << "Could not use image file: " << sourcePath << "... " << problem << std::endl;
+    FMLibrary::WriteConsoleLine("Could not use image file: " + sourcePath + "... " + problem);
     return false;
 }
 
@@ -66,7 +66,7 @@ bool CopySourceFile(const std::string& sourcePath, const std::string& destinatio
     if (gFileSystemDelegate->IsRegularFile(sourcePath) && gFileSystemDelegate->CopyFile(sourcePath, destination)) {
         return true;
     }
-    std::cout << "Could not copy " << kind << " file: " << sourcePath << " to path: " << destination << std::endl;
+    FMLibrary::WriteConsoleLine(std::string("Could not copy ") + kind + " file: " + sourcePath + " to path: " + destination);
     return false;
 }
 

@@ -3,12 +3,12 @@
 #include <json/value.h>
 
 #include <filesystem>
-#include <iostream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "Document/ZLDocumentJson.h"
+#include "Library/FMConsole.h"
 #include "Library/FMData.h"
 #include "Library/FMDataNumberText.h"
 #include "Library/FMStringUtilities.h"
@@ -402,7 +402,7 @@ ZLEvent* ZLDocument::AddEventFromJson(const Json::Value& item, bool sameDocument
         if (IsOpenDocumentFile(path)) {
             AddAttachment(eventId, path, StringOrEmpty(attachment, "description"));
         } else {
-            std::cout << "Could not attach file: " << path << "... not a file of an open document" << std::endl;
+            FMLibrary::WriteConsoleLine("Could not attach file: " + path + "... not a file of an open document");
         }
     }
     if (const Json::Value* image = FindObject(item, "image")) {
@@ -410,7 +410,7 @@ ZLEvent* ZLDocument::AddEventFromJson(const Json::Value& item, bool sameDocument
         if (IsOpenDocumentFile(path)) {
             SetImage(eventId, path, StringOrEmpty(*image, "description"));
         } else {
-            std::cout << "Could not set image file: " << path << "... not a file of an open document" << std::endl;
+            FMLibrary::WriteConsoleLine("Could not set image file: " + path + "... not a file of an open document");
         }
     }
 

@@ -8,13 +8,13 @@
 #include <json/json.h>
 
 #include <cstdint>
-#include <iostream>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "Library/ErrorReport.h"
+#include "Library/FMConsole.h"
 #include "Library/FMData.h"
 #include "Library/FMXmlDocument.h"
 #include "Library/FMXmlElement.h"
@@ -200,8 +200,8 @@ void ZLDocument::SaveCustomTemplate(const std::string& jsonText, const std::stri
     auto group = OpenEventGroup();
     const std::string fileName = CustomTemplateFileName(path);
     if (fileName.empty()) {
-        std::cout << "Custom template not saved: not a template file in the custom templates folder: " << path
-                  << std::endl;
+        FMLibrary::WriteConsoleLine("Custom template not saved: not a template file in the custom templates folder: " +
+                                    path);
         return;
     }
     Json::Value object;

@@ -4,8 +4,8 @@
 #include <charconv>
 #include <functional>
 #include <initializer_list>
-#include <iostream>
 
+#include "Library/FMConsole.h"
 #include "Library/FMDataNumberText.h"
 #include "Library/FMStringUtilities.h"
 #include "Library/FMXmlElement.h"
@@ -111,7 +111,6 @@ void WriteTableId(FMXmlElement& metaData, const char* name, const std::string& v
 }
 
 }
-
 
 std::string ZLScrivenerDocument::TypeForBinderType(const std::string& binderType)
 {
@@ -318,7 +317,7 @@ void ZLScrivenerDocument::AppendChild(std::unique_ptr<ZLSyncItem> child)
 
 void ZLScrivenerDocument::InsertChild(std::unique_ptr<ZLSyncItem>, int)
 {
-    std::cout << "ZLScrivenerDocument::InsertChild() called without xmlElement. Should never happen." << std::endl;
+    FMLibrary::WriteConsoleLine("ZLScrivenerDocument::InsertChild() called without xmlElement. Should never happen.");
 }
 
 void ZLScrivenerDocument::InsertChild(std::unique_ptr<ZLSyncItem> child, std::unique_ptr<FMXmlElement> childElement,

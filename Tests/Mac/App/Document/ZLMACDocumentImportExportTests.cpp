@@ -1,5 +1,8 @@
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "Bridge/ZLBRGDocument.h"
 #include "Bridge/ZLBRGDocumentBridge.h"
@@ -271,6 +274,31 @@ TEST_F(ZLMACDocumentWebExportTest, AWebExportCopiesThePageAndWritesTheData)
     }
     // An earlier export is replaced without a question.
     EXPECT_TRUE(app->alerts().shown().empty());
+}
+
+TEST_F(ZLMACDocumentWebExportTest, ACopyThatFailsFailsTheExportWhichTakesBackWhatItMade)
+{
+    auto window = OpenReady({"Survey"});
+    fs::create_directories(PathFor("web"));
+    app->panels().answerOpen({PathFor("web")});
+    window->exportToWeb(nullptr);
+    app->pump();
+    ASSERT_EQ(window->lastExportWritten(), std::optional<bool>(true));
+    const Names earlier = FolderListing("web");
+
+    // A pipe among the page's pictures cannot be copied: the earlier export's pictures stay,
+    // which is no copy made.
+    ASSERT_EQ(::mkfifo(PathFor("Resources/dist/images/pipe").c_str(), 0600), 0);
+    fs::create_directories(PathFor("fresh"));
+    for (const char* name : {"web", "fresh"}) {
+        app->panels().answerOpen({PathFor(name)});
+        window->exportToWeb(nullptr);
+        app->pump();
+        EXPECT_EQ(window->lastExportWritten(), std::optional<bool>(false)) << name;
+    }
+    EXPECT_EQ(FolderListing("web"), earlier);
+    EXPECT_EQ(ReadText(PathFor("web/images/a.png")), "images/a.png");
+    EXPECT_EQ(FolderListing("fresh"), Names{});
 }
 
 TEST_F(ZLMACDocumentWebExportTest, AFolderOfOtherFilesIsUsedOnlyWhenTheUserAgrees)

@@ -2,10 +2,13 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -25,17 +28,25 @@ struct ProgramRun {
     std::string err;
 };
 
+// How a run's process is set up beyond its arguments: variables added to its environment, and
+// a largest file it may write (0 for none), past which a write fails as on a full disk.
+struct ProgramSetting {
+    Names environment;
+    std::uint64_t fileSizeLimit = 0;
+};
+
 // Runs the built program with the user's folders inside the test's folder; standard output
 // and error are files, so the program sees no terminal.
 class ZLCliEndToEndTest : public ZellTest::TimelineFilesTest {
 protected:
-    ProgramRun Program(const Names& arguments)
+    ProgramRun Program(const Names& arguments, const ProgramSetting& setting = {})
     {
         const std::string home = PathFor("home");
         std::filesystem::create_directories(home);
         std::vector<std::string> environment = {"HOME=" + home, "XDG_CONFIG_HOME=" + home + "/.config",
                                                 "XDG_DATA_HOME=" + home + "/.local/share",
                                                 "XDG_CACHE_HOME=" + home + "/.cache", "LC_ALL=C"};
+        environment.insert(environment.end(), setting.environment.begin(), setting.environment.end());
         for (char** entry = environ; *entry; ++entry) {
             const std::string variable(*entry);
             if (!variable.starts_with("HOME=") && !variable.starts_with("XDG_") && !variable.starts_with("LC_ALL="))
@@ -61,7 +72,21 @@ protected:
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         ProgramRun run;
         pid_t child = 0;
+        // The child takes the limit and the ignored signal with it; a write past the limit
+        // then fails with EFBIG instead of ending the program.
+        struct rlimit limit {};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        const struct rlimit before = limit;
+        void (*const signalBefore)(int) = setting.fileSizeLimit != 0 ? std::signal(SIGXFSZ, SIG_IGN) : nullptr;
+        if (setting.fileSizeLimit != 0) {
+            limit.rlim_cur = setting.fileSizeLimit;
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        }
         const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
+        if (setting.fileSizeLimit != 0) {
+            ::setrlimit(RLIMIT_FSIZE, &before);
+            std::signal(SIGXFSZ, signalBefore);
+        }
         posix_spawn_file_actions_destroy(&actions);
         EXPECT_EQ(spawned, 0);
         if (spawned != 0)
