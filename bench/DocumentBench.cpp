@@ -1,8 +1,9 @@
 // Opening and saving a package of 10,000 events and 1,000 entities through the document,
 // against the bare libraries on the same content: opening should cost at most 1.5 times
-// inflating "timeline.json" and parsing it with jsoncpp, saving at most 1.5 times jsoncpp's
+// inflating "timeline.json" and parsing it with jsoncpp, saving less time than jsoncpp's
 // styled write plus deflating the text plus the safe write of the deflated bytes. An open
 // document should hold at most six times the size of its "timeline.json".
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -12,6 +13,7 @@
 #include <benchmark/benchmark.h>
 #include <json/json.h>
 #include <malloc.h>
+#include <sys/resource.h>
 #include <zlib.h>
 
 #include "../fuzz/FuzzDocument.h"
@@ -98,6 +100,40 @@ const std::string& PackagePath()
     return path;
 }
 
+// The page faults of this process so far: each a page touched for the first time.
+long PageFaults()
+{
+    struct rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
+}
+
+// While it lives, memory the process frees stays with it instead of going back to the system.
+// Two sides that take turns in one heap otherwise pay for each other's memory: whichever
+// grows the heap after the other gave memory back touches fresh pages, and on a virtual
+// machine each such fault can cost tens of microseconds, more than the work measured. Kept,
+// both sides start every turn from the same warm heap, as a program saving again does.
+class KeptFreedMemory {
+public:
+    // Blocks up to 32 MB, the most the library allows, come from the heap rather than from
+    // maps of their own, which would go back on every free.
+    KeptFreedMemory()
+    {
+        mallopt(M_MMAP_THRESHOLD, 32 << 20);
+        mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    }
+    // The library's starting values again, and the kept memory given back.
+    ~KeptFreedMemory()
+    {
+        mallopt(M_TRIM_THRESHOLD, kDefaultThreshold);
+        mallopt(M_MMAP_THRESHOLD, kDefaultThreshold);
+        malloc_trim(0);
+    }
+
+private:
+    static constexpr int kDefaultThreshold = 128 * 1024;
+};
+
 // The package's "timeline.json" inflated and parsed by the bare libraries.
 void BareOpen(const std::string& package)
 {
@@ -142,28 +178,47 @@ void BM_DocumentSave(benchmark::State& state)
     BenchDocument document(package, false, error);
     const std::string target = kScratch + "/Saved.zellzip";
     const Json::Value json = document.GetTimeline()->ToJson(target);
-    double ours = 0;
-    double floor = 0;
-    for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
-        {
-            std::string text = StyledJsonText(json);
-            uLongf size = compressBound(text.size());
-            std::string deflated(size, '\0');
-            compress2(reinterpret_cast<Bytef*>(deflated.data()), &size, reinterpret_cast<const Bytef*>(text.data()),
-                      text.size(), Z_DEFAULT_COMPRESSION);
-            deflated.resize(size);
-            FMLibrary::WriteFileSafely(kScratch + "/bare-save.bin", deflated);
-        }
-        auto middle = std::chrono::steady_clock::now();
+    // The floor: the same text written by jsoncpp, deflated whole and saved safely.
+    auto bareSave = [&json] {
+        std::string text = StyledJsonText(json);
+        uLongf size = compressBound(text.size());
+        std::string deflated(size, '\0');
+        compress2(reinterpret_cast<Bytef*>(deflated.data()), &size, reinterpret_cast<const Bytef*>(text.data()),
+                  text.size(), Z_DEFAULT_COMPRESSION);
+        deflated.resize(size);
+        FMLibrary::WriteFileSafely(kScratch + "/bare-save.bin", deflated);
+    };
+    auto ourSave = [&document, &target] {
         ErrorReport saveError;
         document.WriteTimelineFile(target, saveError);
+    };
+    const KeptFreedMemory kept;
+    // A turn of each before any is timed, so that the heap already holds what both need.
+    bareSave();
+    ourSave();
+    double ours = 0;
+    double floor = 0;
+    long ourFaults = 0;
+    long floorFaults = 0;
+    for (auto _ : state) {
+        const long startFaults = PageFaults();
+        auto start = std::chrono::steady_clock::now();
+        bareSave();
+        auto middle = std::chrono::steady_clock::now();
+        const long middleFaults = PageFaults();
+        ourSave();
         auto end = std::chrono::steady_clock::now();
+        floorFaults += middleFaults - startFaults;
+        ourFaults += PageFaults() - middleFaults;
         floor += Seconds(middle - start);
         ours += Seconds(end - middle);
         state.SetIterationTime(Seconds(end - middle));
     }
     state.counters["ratio"] = floor > 0 ? ours / floor : 0;
+    // Near zero on both sides once the heap is warm: the ratio compares work, not faults.
+    const double saves = std::max<double>(static_cast<double>(state.iterations()), 1.0);
+    state.counters["faults"] = static_cast<double>(ourFaults) / saves;
+    state.counters["floor_faults"] = static_cast<double>(floorFaults) / saves;
 }
 BENCHMARK(BM_DocumentSave)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
 

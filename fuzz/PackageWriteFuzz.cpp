@@ -72,6 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // Up to eight items: a file of zeros, of one repeated byte or of the input's own bytes, or
     // a name with no file; names repeat now and then, as two files of one name in two folders.
+    // Some files are their contents many times over, long enough to span several of the blocks
+    // the writer deflates one by one.
     std::vector<std::string> paths;
     std::map<std::string, std::string> expected;
     for (int item = 0; item < 8 && !bytes.Empty(); ++item) {
@@ -82,17 +84,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const fs::path path = folder / name;
         paths.push_back(path.string());
         const std::size_t length = (std::size_t(bytes.Next()) << 8 | bytes.Next()) % 40000;
+        const std::size_t copies = kind & 0x80 ? 24 : 1;
         std::string contents;
         switch (kind % 4) {
         case 0:
-            contents.assign(length, '\0');
+            contents.assign(length * copies, '\0');
             break;
         case 1:
-            contents.assign(length, static_cast<char>(bytes.Next()));
+            contents.assign(length * copies, static_cast<char>(bytes.Next()));
             break;
-        case 2:
-            contents = bytes.Take(length);
+        case 2: {
+            const std::string taken = bytes.Take(length);
+            for (std::size_t copy = 0; copy < copies; ++copy)
+                contents += taken;
             break;
+        }
         default:
             continue;
         }

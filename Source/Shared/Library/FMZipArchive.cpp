@@ -8,7 +8,10 @@
 #include <ctime>
 #include <filesystem>
 #include <map>
+#include <new>
 #include <set>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include <dirent.h>
@@ -249,8 +252,8 @@ bool TimeFromDosDate(const tm_unz& date, std::int64_t& time)
 
 // ---- Building an archive ----------------------------------------------------------------
 
-// Files go into and come out of an archive in blocks of this size, so memory stays bounded by
-// a block whatever the size of a file.
+// Files come out of an archive in blocks of this size, so memory stays bounded by a block
+// whatever the size of a file.
 constexpr std::size_t kBlockSize = 64 * 1024;
 
 class Descriptor {
@@ -410,12 +413,192 @@ std::string TimestampExtra(const struct stat& status)
     return extra;
 }
 
+// Deflates files a block at a time, several blocks at once on threads of their own. Each block
+// is deflated alone, with the 32 KiB before it as its dictionary, so it finds the matches one
+// stream would, and ends on a byte boundary (a sync flush), so the blocks' outputs follow each
+// other as one stream. The bytes depend only on the blocks, never on the number of threads, and
+// memory stays bounded by a few blocks whatever the size of a file.
+class BlockDeflater {
+public:
+    BlockDeflater() : m_lanes(std::clamp(std::thread::hardware_concurrency(), 1u, 4u)) {}
+    ~BlockDeflater()
+    {
+        for (Lane& lane : m_lanes) {
+            if (lane.initialized)
+                deflateEnd(&lane.stream);
+        }
+    }
+    BlockDeflater(const BlockDeflater&) = delete;
+    BlockDeflater& operator=(const BlockDeflater&) = delete;
+
+    // Writes the file's bytes deflated into the open entry, adding their number to total;
+    // crc and size say what the entry holds. False when the file cannot be read or the stream
+    // could not take a write.
+    bool Write(zipFile archive, const ArchiveStream& stream, int file, std::uint64_t& total, uLong& crc,
+               std::uint64_t& size)
+    {
+        crc = crc32(0, nullptr, 0);
+        size = 0;
+        std::string_view dictionary;
+        for (bool end = false; !end;) {
+            std::size_t filled = 0;
+            while (filled < m_lanes.size() && !end) {
+                Lane& lane = m_lanes[filled];
+                if (!lane.Start() || !ReadBlock(file, lane.input))
+                    return false;
+                end = lane.input.size() < kBlock;
+                if (!lane.input.empty())
+                    ++filled;
+            }
+            DeflateAll(filled, dictionary);
+            for (std::size_t index = 0; index < filled; ++index) {
+                const Lane& lane = m_lanes[index];
+                if (!lane.deflated || !WriteOut(archive, stream, lane.output))
+                    return false;
+                crc = crc32_combine(crc, lane.crc, static_cast<z_off_t>(lane.input.size()));
+                size += lane.input.size();
+                total += lane.input.size();
+            }
+            // The next block's dictionary is the end of this one, kept until the next lane
+            // that holds it is filled again.
+            if (filled > 0) {
+                const std::string& last = m_lanes[filled - 1].input;
+                m_dictionary.assign(last, last.size() - std::min(last.size(), kDictionary));
+                dictionary = m_dictionary;
+            }
+        }
+        // The stream ends with an empty final block.
+        Lane& lane = m_lanes.front();
+        lane.input.clear();
+        return lane.Start() && lane.Deflate({}, Z_FINISH) && WriteOut(archive, stream, lane.output);
+    }
+
+private:
+    static constexpr std::size_t kBlock = 256 * 1024;
+    static constexpr std::size_t kDictionary = 32 * 1024;
+    // Past the bound of a finished stream: the sync flush's empty stored block.
+    static constexpr std::size_t kFlushRoom = 16;
+
+    struct Lane {
+        z_stream stream {};
+        bool initialized = false;
+        std::string input;
+        std::string output;
+        uLong crc = 0;
+        bool deflated = false;
+
+        // Readies the lane for a block; its memory is taken here, on the calling thread.
+        bool Start()
+        {
+            deflated = false;
+            if (!initialized) {
+                initialized = deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, DEF_MEM_LEVEL,
+                                           Z_DEFAULT_STRATEGY) == Z_OK;
+                if (initialized)
+                    output.reserve(deflateBound(&stream, kBlock) + kFlushRoom);
+            }
+            return initialized && deflateReset(&stream) == Z_OK;
+        }
+
+        // Deflates the input after the dictionary into output, flushed as asked.
+        bool Deflate(std::string_view dictionary, int flush)
+        {
+            if (!dictionary.empty() &&
+                deflateSetDictionary(&stream, reinterpret_cast<const Bytef*>(dictionary.data()),
+                                     static_cast<uInt>(dictionary.size())) != Z_OK)
+                return false;
+            stream.next_in = reinterpret_cast<Bytef*>(input.data());
+            stream.avail_in = static_cast<uInt>(input.size());
+            output.resize(deflateBound(&stream, input.size()) + kFlushRoom);
+            std::size_t produced = 0;
+            // A flush is complete once deflate leaves room in the output.
+            for (;;) {
+                stream.next_out = reinterpret_cast<Bytef*>(output.data() + produced);
+                stream.avail_out = static_cast<uInt>(output.size() - produced);
+                const int result = deflate(&stream, flush);
+                produced = output.size() - stream.avail_out;
+                if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR)
+                    return false;
+                if (stream.avail_out != 0)
+                    break;
+                output.resize(output.size() * 2);
+            }
+            output.resize(produced);
+            crc = crc32(0, reinterpret_cast<const Bytef*>(input.data()), static_cast<uInt>(input.size()));
+            deflated = stream.avail_in == 0;
+            return deflated;
+        }
+    };
+
+    // Reads up to a block, less only at the end of the file, so that the blocks and with them
+    // the bytes written never depend on how the reads were cut.
+    static bool ReadBlock(int file, std::string& block)
+    {
+        block.resize(kBlock);
+        std::size_t filled = 0;
+        while (filled < kBlock) {
+            const ssize_t count = ::read(file, block.data() + filled, kBlock - filled);
+            if (count < 0 && errno == EINTR)
+                continue;
+            if (count < 0)
+                return false;
+            if (count == 0)
+                break;
+            filled += static_cast<std::size_t>(count);
+        }
+        block.resize(filled);
+        return true;
+    }
+
+    static bool WriteOut(zipFile archive, const ArchiveStream& stream, const std::string& bytes)
+    {
+        return bytes.empty() ||
+               (zipWriteInFileInZip(archive, bytes.data(), static_cast<unsigned>(bytes.size())) == ZIP_OK &&
+                !stream.failed);
+    }
+
+    // Deflates the first count lanes, each after the end of the lane before it (the first after
+    // dictionary); the first on this thread. A thread that cannot be started leaves its lane to
+    // this one; a lane that runs out of memory is not deflated.
+    void DeflateAll(std::size_t count, std::string_view dictionary)
+    {
+        auto deflateLane = [this, dictionary](std::size_t index) {
+            const std::string_view before =
+                index == 0 ? dictionary : std::string_view(m_lanes[index - 1].input);
+            try {
+                m_lanes[index].Deflate(before.substr(before.size() - std::min(before.size(), kDictionary)),
+                                       Z_SYNC_FLUSH);
+            } catch (const std::bad_alloc&) {
+                m_lanes[index].deflated = false;
+            }
+        };
+        std::vector<std::thread> helpers;
+        std::size_t next = 1;
+        try {
+            helpers.reserve(count);
+            for (; next < count; ++next)
+                helpers.emplace_back(deflateLane, next);
+        } catch (const std::exception&) {
+        }
+        if (count > 0)
+            deflateLane(0);
+        for (std::size_t index = next; index < count; ++index)
+            deflateLane(index);
+        for (std::thread& helper : helpers)
+            helper.join();
+    }
+
+    std::vector<Lane> m_lanes;
+    std::string m_dictionary;
+};
+
 enum class ItemResult { Written, LeftOut, Failed };
 
-// Puts one item into the archive, a file read and deflated a block at a time, and adds the
-// bytes it holds to total. A file that cannot be opened any more is left out. Stops early
-// once the stream could not take a write.
-ItemResult WriteItem(zipFile archive, const ArchiveStream& stream, const PlannedItem& item, std::uint64_t& total)
+// Puts one item into the archive, a file deflated by the deflater, and adds the bytes it holds
+// to total. A file that cannot be opened any more is left out. Stops early once the stream
+// could not take a write.
+ItemResult WriteItem(zipFile archive, const ArchiveStream& stream, BlockDeflater& deflater, const PlannedItem& item,
+                     std::uint64_t& total)
 {
     Descriptor file;
     struct stat status = item.status;
@@ -428,31 +611,20 @@ ItemResult WriteItem(zipFile archive, const ArchiveStream& stream, const Planned
     const std::string extra = TimestampExtra(item.status);
     const uLong flags = IsValidUtf8(item.name) ? kUtf8NameFlag : 0;
     const int zip64 = static_cast<std::uint64_t>(status.st_size) >= 0xffffffffULL ? 1 : 0;
+    // A file's entry takes the bytes deflated here as they are (raw), a folder's holds none.
     if (zipOpenNewFileInZip4_64(archive, item.name.c_str(), &info, extra.data(), static_cast<uInt>(extra.size()),
                                 extra.data(), static_cast<uInt>(extra.size()), nullptr,
-                                item.folder ? 0 : Z_DEFLATED, item.folder ? 0 : Z_DEFAULT_COMPRESSION, 0,
-                                -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, (kMadeByUnix << 8) | 20,
-                                flags, zip64) != ZIP_OK)
+                                item.folder ? 0 : Z_DEFLATED, item.folder ? 0 : Z_DEFAULT_COMPRESSION,
+                                item.folder ? 0 : 1, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0,
+                                (kMadeByUnix << 8) | 20, flags, zip64) != ZIP_OK)
         return ItemResult::Failed;
     bool written = true;
-    if (!item.folder) {
-        std::vector<char> block(kBlockSize);
-        for (;;) {
-            const ssize_t count = ::read(file.Get(), block.data(), block.size());
-            if (count < 0 && errno == EINTR)
-                continue;
-            if (count <= 0) {
-                written = count == 0;
-                break;
-            }
-            total += static_cast<std::uint64_t>(count);
-            if (zipWriteInFileInZip(archive, block.data(), static_cast<unsigned>(count)) != ZIP_OK || stream.failed) {
-                written = false;
-                break;
-            }
-        }
-    }
-    written = zipCloseFileInZip(archive) == ZIP_OK && written && !stream.failed;
+    uLong crc = 0;
+    std::uint64_t size = 0;
+    if (!item.folder)
+        written = deflater.Write(archive, stream, file.Get(), total, crc, size);
+    const int closed = item.folder ? zipCloseFileInZip(archive) : zipCloseFileInZipRaw64(archive, size, crc);
+    written = closed == ZIP_OK && written && !stream.failed;
     return written ? ItemResult::Written : ItemResult::Failed;
 }
 
@@ -810,8 +982,9 @@ FMZipWriteResult WriteZipArchiveTellingHow(const std::vector<FMZipSource>& sourc
         bool whole = true;
         std::size_t entries = 0;
         std::uint64_t unpacked = 0;
+        BlockDeflater deflater;
         for (const PlannedItem& item : plan.Items()) {
-            const ItemResult result = WriteItem(file, stream, item, unpacked);
+            const ItemResult result = WriteItem(file, stream, deflater, item, unpacked);
             if (result == ItemResult::Failed) {
                 whole = false;
                 break;

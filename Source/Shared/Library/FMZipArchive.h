@@ -35,7 +35,9 @@ enum class FMZipWriteResult {
 // Writes a zip archive of the sources, in their order (a folder's contents sorted by name),
 // with each entry's modification time and permissions, over the file at archivePath through
 // the safe-save path: unless written, the earlier file stays and no temporary file is left.
-// Files are read and deflated a block at a time, so memory stays bounded whatever their size.
+// Files are read and deflated a block at a time, a few blocks at once on threads of their own,
+// so memory stays bounded whatever their size and a large file deflates in a fraction of the
+// time; the bytes written do not depend on the number of threads.
 // Links inside a folder to files are stored as those files; other links, pipes and devices
 // inside a folder are left out. The file being replaced is never put into its own successor.
 FMZipWriteResult WriteZipArchiveTellingHow(const std::vector<FMZipSource>& sources, const std::string& archivePath,

@@ -229,6 +229,72 @@ TEST(ZLZipArchive, ZipFilesPutsEachItemAtTheTopLevelInListOrder)
                                                                           {"timeline.json", "{}"}}));
 }
 
+// Files are deflated in blocks of 256 KiB, several at once: files of every size around the
+// blocks come back whole, and a pattern that repeats across the blocks' edges deflates as
+// small as in one piece (each block is deflated after the bytes before it).
+TEST(ZLZipArchive, FilesLongerThanABlockRoundTripAndStaySmall)
+{
+    ZLFileSystemDelegate& files = *gFileSystemDelegate;
+    const std::string root = ZellTest::MakeTestFolder("zip-blocks");
+    constexpr std::size_t kBlock = 256 * 1024;
+    std::string noise;
+    std::uint32_t seed = 12345;
+    for (std::size_t i = 0; i < 20000; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        noise += static_cast<char>(seed >> 24);
+    }
+    auto repeated = [&noise](std::size_t size) {
+        std::string text;
+        while (text.size() < size)
+            text += noise;
+        text.resize(size);
+        return text;
+    };
+    std::string random;
+    for (std::size_t i = 0; i < kBlock + 1; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        random += static_cast<char>(seed >> 24);
+    }
+    const struct {
+        const char* name;
+        std::string contents;
+    } cases[] = {
+        {"one byte short of a block", repeated(kBlock - 1)},
+        {"a block", repeated(kBlock)},
+        {"a byte past a block", repeated(kBlock + 1)},
+        {"four blocks", repeated(4 * kBlock)},
+        {"nine blocks and a little", repeated(9 * kBlock + 17)},
+        {"noise past a block", random},
+    };
+    std::vector<std::string> paths;
+    std::map<std::string, std::string> expected;
+    for (const auto& c : cases) {
+        paths.push_back(root + "/in/" + c.name);
+        PutFile(paths.back(), c.contents);
+        expected[c.name] = c.contents;
+    }
+    const std::string archive = root + "/Plan.zellzip";
+    ASSERT_TRUE(files.ZipFiles(paths, archive));
+    ASSERT_TRUE(files.UnzipFile(archive, root + "/out"));
+    EXPECT_EQ(TreeOf(root + "/out"), expected);
+
+    // The repeated noise deflates to about one copy of it, as one stream would make it.
+    unzFile file = unzOpen64(archive.c_str());
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(unzLocateFile(file, "nine blocks and a little", 1), UNZ_OK);
+    unz_file_info64 info{};
+    ASSERT_EQ(unzGetCurrentFileInfo64(file, &info, nullptr, 0, nullptr, 0, nullptr, 0), UNZ_OK);
+    unzClose(file);
+    const std::string whole = repeated(9 * kBlock + 17);
+    uLongf wholeSize = compressBound(whole.size());
+    std::string deflated(wholeSize, '\0');
+    ASSERT_EQ(compress2(reinterpret_cast<Bytef*>(deflated.data()), &wholeSize,
+                        reinterpret_cast<const Bytef*>(whole.data()), whole.size(), Z_DEFAULT_COMPRESSION),
+              Z_OK);
+    EXPECT_LT(info.compressed_size, wholeSize + 1024);
+    EXPECT_EQ(info.uncompressed_size, whole.size());
+}
+
 TEST(ZLZipArchive, AnArchiveThatCannotBeWrittenWholeKeepsTheEarlierOne)
 {
     HookReset reset;
