@@ -300,7 +300,17 @@ Beside WriteBeside(const std::string& path, const std::function<bool(FMSafeSink&
         ::fchmod(file.Get(), mode);
     }
     DescriptorSink sink(file.Get());
-    const bool written = fill(sink) && Sync(file.Get());
+    bool filled = false;
+    try {
+        filled = fill(sink);
+    } catch (...) {
+        // Running out of memory while the contents are made: the caller tells of it, and no
+        // half-written temporary stays beside the target.
+        file.Close();
+        ::unlink(beside.temporary.c_str());
+        throw;
+    }
+    const bool written = filled && Sync(file.Get());
     const int failure = errno;
     const bool closed = file.Close();
     if (!written || !closed) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <new>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -140,6 +141,20 @@ TEST(FMSafeFile, AFailureAtAnyStepKeepsTheEarlierFileAndLeavesNothingBeside)
             EXPECT_EQ(EntryCount(folder), 1u);
         }
     }
+}
+
+TEST(FMSafeFile, ContentsThatRunOutOfMemoryLeaveTheEarlierFileAndNothingBeside)
+{
+    const std::string folder = ZellTest::MakeTestFolder("safe-throw");
+    const std::string path = folder + "/doc.zellzip";
+    Put(path, "earlier");
+    const auto fill = [](FMSafeSink& sink) -> bool {
+        sink.WriteAt("part of the new contents", 0);
+        throw std::bad_alloc();
+    };
+    EXPECT_THROW((void)WriteFileSafelyStreamed(path, fill), std::bad_alloc);
+    EXPECT_EQ(Contents(path), "earlier");
+    EXPECT_EQ(EntryCount(folder), 1u);
 }
 
 TEST(FMSafeFile, InAFolderThatTakesNoNewFilesTheFileIsWrittenInPlaceOrKeptWhole)
