@@ -56,7 +56,7 @@ std::size_t LongestJsonString(std::string_view text)
 {
     const char* at = text.data();
     const char* const end = at + text.size();
-    const auto find = [&end](const char* from, char wanted, const char* until) {
+    const auto find = [](const char* from, char wanted, const char* until) {
         return static_cast<const char*>(std::memchr(from, wanted, static_cast<std::size_t>(until - from)));
     };
     std::size_t longest = 0;

@@ -15,6 +15,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 #include "Document/ZLDocumentJson.h"
 
@@ -130,6 +131,9 @@ TEST(ZLDocumentJson, EveryJsonFixtureWritesAsTheLibraryWritesIt)
 
 namespace {
 
+// The key of the streamed list, with its end for the tree's lookup by range.
+constexpr std::string_view kEventsKey = "events";
+
 // Lists written element by element give the text of the whole tree, short ones (laid out as
 // any list) and long ones alike; an element carrying a comment refuses, for the library to lay
 // the whole tree out.
@@ -152,7 +156,7 @@ TEST(ZLDocumentJson, ListsWrittenElementByElementGiveTheWholeTreesText)
         for (int i = 0; i < count; ++i)
             whole["events"].append(element(i));
         const StreamedJsonList lists[] = {
-            {streamed.find("events", "events" + 6), static_cast<std::size_t>(count),
+            {streamed.find(kEventsKey.data(), kEventsKey.data() + kEventsKey.size()), static_cast<std::size_t>(count),
              [&](const std::function<bool(const Json::Value&)>& sink) {
                  for (int i = 0; i < count && sink(element(i)); ++i) {
                  }
@@ -164,7 +168,7 @@ TEST(ZLDocumentJson, ListsWrittenElementByElementGiveTheWholeTreesText)
 
     Json::Value streamed(Json::objectValue);
     streamed["events"] = Json::Value(Json::arrayValue);
-    const StreamedJsonList lists[] = {{streamed.find("events", "events" + 6), 30,
+    const StreamedJsonList lists[] = {{streamed.find(kEventsKey.data(), kEventsKey.data() + kEventsKey.size()), 30,
                                        [&](const std::function<bool(const Json::Value&)>& sink) {
                                            for (int i = 0; i < 30; ++i) {
                                                Json::Value item = element(i);
