@@ -304,20 +304,30 @@ bool ReadCsvFile(const std::string& path, char delimiter, ZLCsvRows& rows, Error
 // ---- Reading only what an import takes ----
 
 struct ZLCsvRowReader::Work : RowSink {
-    Work(char delimiter, bool firstRowNamesColumns, size_t most)
-        : firstRowNamesColumns(firstRowNamesColumns), most(most), tokenizer(delimiter, *this)
+    Work(char delimiter, bool firstRowNamesColumns, size_t most, bool checkRest)
+        : firstRowNamesColumns(firstRowNamesColumns), most(most), checkRest(checkRest), tokenizer(delimiter, *this)
     {
     }
 
     bool TakeRow(std::vector<std::string>& row) override
     {
         ++number;
+        // Past the rows it holds, a reader that checks the rest reads each row and lets it go.
+        if (full) {
+            return true;
+        }
         if ((number == 1 && firstRowNamesColumns) || HasText(row)) {
             table.rows.push_back(std::move(row));
             table.numbers.push_back(number);
         }
         full = table.rows.size() >= most;
-        return !full;
+        return !Done();
+    }
+
+    // Whether it reads no more: full, and not asked to check the rest.
+    bool Done() const
+    {
+        return full && !checkRest;
     }
 
     bool Read(std::string_view bytes, ErrorReport& error)
@@ -338,6 +348,7 @@ struct ZLCsvRowReader::Work : RowSink {
 
     const bool firstRowNamesColumns;
     const size_t most;
+    const bool checkRest;
     Tokenizer tokenizer;
     Utf8Check utf8;
     ZLCsvTable table;
@@ -349,8 +360,8 @@ struct ZLCsvRowReader::Work : RowSink {
     bool started = false;
 };
 
-ZLCsvRowReader::ZLCsvRowReader(char delimiter, bool firstRowNamesColumns, std::size_t most)
-    : work(std::make_unique<Work>(delimiter, firstRowNamesColumns, most))
+ZLCsvRowReader::ZLCsvRowReader(char delimiter, bool firstRowNamesColumns, std::size_t most, bool checkRest)
+    : work(std::make_unique<Work>(delimiter, firstRowNamesColumns, most, checkRest))
 {
     work->full = most == 0;
 }
@@ -359,7 +370,7 @@ ZLCsvRowReader::~ZLCsvRowReader() = default;
 
 bool ZLCsvRowReader::Feed(std::string_view bytes, ErrorReport& error)
 {
-    if (work->full) {
+    if (work->Done()) {
         return true;
     }
     if (!work->started) {
@@ -374,12 +385,12 @@ bool ZLCsvRowReader::Feed(std::string_view bytes, ErrorReport& error)
             return false;
         }
     }
-    return work->full || work->Read(bytes, error);
+    return work->Done() || work->Read(bytes, error);
 }
 
 bool ZLCsvRowReader::Finish(ErrorReport& error)
 {
-    if (work->full) {
+    if (work->Done()) {
         return true;
     }
     if (!work->started) {
@@ -387,7 +398,7 @@ bool ZLCsvRowReader::Finish(ErrorReport& error)
         if (!work->Read(work->head, error)) {
             return false;
         }
-        if (work->full) {
+        if (work->Done()) {
             return true;
         }
     }
@@ -399,7 +410,7 @@ bool ZLCsvRowReader::Finish(ErrorReport& error)
 
 bool ZLCsvRowReader::Full() const
 {
-    return work->full;
+    return work->Done();
 }
 
 ZLCsvTable& ZLCsvRowReader::Table()
@@ -408,7 +419,7 @@ ZLCsvTable& ZLCsvRowReader::Table()
 }
 
 bool ReadCsvRows(const std::string& path, char delimiter, bool firstRowNamesColumns, std::size_t most,
-                 ZLCsvTable& table, ErrorReport& error)
+                 ZLCsvTable& table, ErrorReport& error, bool checkRest)
 {
     const auto cannotRead = [&] { return error.Fail(7, "Could not open file for reading: " + path); };
     // A pipe or a device might never end.
@@ -419,7 +430,7 @@ bool ReadCsvRows(const std::string& path, char delimiter, bool firstRowNamesColu
     if (!file) {
         return cannotRead();
     }
-    ZLCsvRowReader reader(delimiter, firstRowNamesColumns, most);
+    ZLCsvRowReader reader(delimiter, firstRowNamesColumns, most, checkRest);
     ErrorReport textError;
     std::string block(64 * 1024, '\0');
     bool read = true;

@@ -43,10 +43,12 @@ struct ZLCsvTable {
 // import takes: the first row when it names the columns, whatever it holds, and every row
 // with some text. Rows of empty cells only, which spreadsheets leave after their data, are
 // passed over. It reads no further once it holds `most` rows, so a text of any length costs
-// at most that many rows. The bytes it reads are checked to be UTF-8 as they come.
+// at most that many rows; asked to check the rest, it reads on to the end without keeping
+// more, so a fault anywhere in the text is still found. The bytes it reads are checked to be
+// UTF-8 as they come.
 class ZLCsvRowReader {
 public:
-    ZLCsvRowReader(char delimiter, bool firstRowNamesColumns, std::size_t most);
+    ZLCsvRowReader(char delimiter, bool firstRowNamesColumns, std::size_t most, bool checkRest = false);
     ~ZLCsvRowReader();
     ZLCsvRowReader(const ZLCsvRowReader&) = delete;
     ZLCsvRowReader& operator=(const ZLCsvRowReader&) = delete;
@@ -57,7 +59,7 @@ public:
     // The end of the text: the last row, or code 5 or 6 for a text that ends inside a
     // character or inside quotes. Nothing more is read when the reader is full.
     bool Finish(ErrorReport& error);
-    // Whether it holds `most` rows and reads no more.
+    // Whether it holds `most` rows and reads no more (never while it checks the rest).
     bool Full() const;
     ZLCsvTable& Table();
 
@@ -71,4 +73,4 @@ private:
 // and the path when the file does not open or read, 5 when what was read is not UTF-8; the
 // table is left as it was in both cases.
 bool ReadCsvRows(const std::string& path, char delimiter, bool firstRowNamesColumns, std::size_t most,
-                 ZLCsvTable& table, ErrorReport& error);
+                 ZLCsvTable& table, ErrorReport& error, bool checkRest = false);

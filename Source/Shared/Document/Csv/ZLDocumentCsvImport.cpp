@@ -301,9 +301,10 @@ std::string ZLDocument::ImportCsvFirstModal(const std::string& path, bool comma,
     }
     const char delimiter = comma ? ',' : '\t';
     CsvImportReport = ZLCsvImportReport();
-    // The page shows the columns: the first row is all this step reads.
+    // The page shows the columns: the first row is all this step keeps. It reads on to the
+    // end, so that a file that is no CSV text is refused here, holding one row at a time.
     ZLCsvTable table;
-    const bool read = ReadCsvRows(path, delimiter, header, 1, table, CsvImportReport.error);
+    const bool read = ReadCsvRows(path, delimiter, header, 1, table, CsvImportReport.error, true);
     if (CsvRowsRead) {
         CsvRowsRead(table);
     }

@@ -515,16 +515,19 @@ TEST_F(CsvImportTest, AQuoteLeftOpenIsTheFirstStepsErrorAndImportsNothing)
     auto document = CsvDocument();
     Import(*document, "Name,When\nA,2016-03-04\n", {{"Name", "Title"}, {"When", "Start"}});
     ASSERT_EQ(document->GetTimeline()->GetEvents().size(), 1u);
-    // Left open in the first row, the quote takes in the whole file.
-    const std::string path = WriteFile("open.csv", "Name,\"When\nB,2016-03-05\nD,2016-03-07\n");
-    EXPECT_EQ(document->ImportCsvFirstModal(path, true, true), "");
-    EXPECT_EQ(document->GetCsvImportReport().error.code, 6);
-    EXPECT_EQ(document->GetCsvImportReport().error.message,
-              "Missing closing quote of the field that begins on line 1");
+    // Left open in the first row or further down: the first step keeps one row but reads on
+    // to the end, so the file is refused where the user chose it.
+    for (const auto& [text, line] : {std::pair{"Name,\"When\nB,2016-03-05\nD,2016-03-07\n", 1},
+                                     std::pair{"Name,When\nB,2016-03-05\n\"C,2016-03-06\nD,2016-03-07\n", 3}}) {
+        EXPECT_EQ(document->ImportCsvFirstModal(WriteFile("open.csv", text), true, true), "");
+        EXPECT_EQ(document->GetCsvImportReport().error.code, 6);
+        EXPECT_EQ(document->GetCsvImportReport().error.message,
+                  "Missing closing quote of the field that begins on line " + std::to_string(line));
+    }
 
-    // Further down, it is the second step's: the first reads only the row it shows.
-    document->ImportCsvFirstModal(WriteFile("import.csv", "Name,When\nB,2016-03-05\n\"C,2016-03-06\n"), true, true);
-    EXPECT_EQ(document->GetCsvImportReport().error.code, 0);
+    // Changed between the steps: the second step reads nothing either, and says why.
+    document->ImportCsvFirstModal(WriteFile("import.csv", "Name,When\nB,2016-03-05\n"), true, true);
+    WriteFile("import.csv", "Name,When\nB,2016-03-05\n\"C,2016-03-06\n");
     document->ImportCsvSecondModal(MappingText({{"Name", "Title"}, {"When", "Start"}}), false, false);
     EXPECT_EQ(document->GetTimeline()->GetEvents().size(), 1u);
     EXPECT_EQ(document->GetCsvImportReport().Summary(), "0 of 0 rows imported");
@@ -640,7 +643,7 @@ TEST_F(CsvImportTest, AFileOfMoreRowsThanTheLimitIsRefusedBeforeAnythingChanges)
     EXPECT_EQ(document->GetCsvImportReport().Summary(), "3 of 3 rows imported");
 }
 
-// However long the file, the second step reads one row past the limit and the first step
+// However long the file, the second step holds one row past the limit and the first step
 // only the row it shows.
 TEST_F(CsvImportTest, EachStepReadsNoMoreRowsThanItNeeds)
 {
