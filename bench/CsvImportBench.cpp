@@ -3,9 +3,10 @@
 // 10,000 rows should cost at most 100 times the parse. The import grows with its rows alone:
 // each doubling from 10,000 to 80,000 rows at most 2.2 times the time, and importing 100,000
 // rows at a peak of at most 3 times what the same timeline holds when opened from its package.
-// A million short rows are refused before anything changes, at the cost of reading one row
-// past the limit, and as many rows as one import takes stay well within 3 GB. The same import on a date axis is reported without a goal: the
-// default calendar reads a date text in about 0.1 ms. The import's time includes the update the
+// A million short rows are refused before anything changes, holding no more than one row
+// past the limit, and as many rows as one import takes stay well within 3 GB. The same import
+// on a date axis is reported without a goal: the default calendar reads a date text in about
+// 0.1 ms. The import's time includes the update the
 // page receives when its event group ends. Ratios compare the fastest of the iterations, which
 // a busy machine disturbs least; memory is the process's resident size as the kernel counts it.
 #include <algorithm>
