@@ -86,7 +86,7 @@ void* FMUndoSingleItem::operator new(std::size_t size)
     return ::operator new(size);
 }
 
-void FMUndoSingleItem::operator delete(void* block, std::size_t size) noexcept
+void FMUndoSingleItem::operator delete(void* block, [[maybe_unused]] std::size_t size) noexcept
 {
 #ifndef FM_UNDO_ITEMS_UNPOOLED
     if (size == sizeof(FMUndoSingleItem) && KeepFreeItem(block)) {
