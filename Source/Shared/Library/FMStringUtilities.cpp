@@ -1054,6 +1054,64 @@ bool IsValidUtf8(std::string_view text)
     return true;
 }
 
+namespace {
+
+// The length of the character a lead byte begins; 1 for any byte that begins none.
+size_t LeadSequenceLength(unsigned char lead)
+{
+    if ((lead & 0xE0) == 0xC0)
+        return 2;
+    if ((lead & 0xF0) == 0xE0)
+        return 3;
+    if ((lead & 0xF8) == 0xF0)
+        return 4;
+    return 1;
+}
+
+// The bytes at the end of the piece that begin a character the piece does not finish.
+size_t UnfinishedTail(std::string_view bytes)
+{
+    for (size_t back = 1; back <= std::min<size_t>(3, bytes.size()); ++back) {
+        const auto byte = static_cast<unsigned char>(bytes[bytes.size() - back]);
+        if ((byte & 0xC0) == 0x80)
+            continue;
+        return LeadSequenceLength(byte) > back ? back : 0;
+    }
+    return 0;
+}
+
+}
+
+bool FMUtf8Check::Add(std::string_view bytes)
+{
+    if (m_done)
+        return true;
+    const size_t zero = bytes.find('\0');
+    if (zero != std::string_view::npos) {
+        bytes = bytes.substr(0, zero);
+        m_done = true;
+    }
+    while (!m_unfinished.empty() && !bytes.empty() &&
+           m_unfinished.size() < LeadSequenceLength(static_cast<unsigned char>(m_unfinished[0]))) {
+        m_unfinished += bytes[0];
+        bytes.remove_prefix(1);
+    }
+    if (!m_unfinished.empty() &&
+        m_unfinished.size() == LeadSequenceLength(static_cast<unsigned char>(m_unfinished[0]))) {
+        if (!IsValidUtf8(m_unfinished))
+            return false;
+        m_unfinished.clear();
+    }
+    if (m_unfinished.empty()) {
+        const size_t tail = UnfinishedTail(bytes);
+        if (!IsValidUtf8(bytes.substr(0, bytes.size() - tail)))
+            return false;
+        m_unfinished.assign(bytes.substr(bytes.size() - tail));
+    }
+    // A zero byte cut the last character short.
+    return !m_done || m_unfinished.empty();
+}
+
 std::string SanitizeUtf8(std::string_view text)
 {
     const auto* s = reinterpret_cast<const unsigned char*>(text.data());

@@ -179,6 +179,20 @@ std::string PercentDecode(std::string_view text);
 // Strict UTF-8 up to the first zero byte (which ends the walk with true); single bytes
 // are 0x01 to 0x7E, so DEL (0x7F) is refused and control bytes pass.
 bool IsValidUtf8(std::string_view text);
+// Checks a text given in pieces (the blocks of a file) as IsValidUtf8 checks it whole: a
+// character split between two pieces is checked once it is complete, and nothing after a
+// zero byte is checked.
+class FMUtf8Check {
+public:
+    // False once the text given so far is not UTF-8.
+    bool Add(std::string_view bytes);
+    // False when the text ended inside a character.
+    bool End() const { return m_done || m_unfinished.empty(); }
+
+private:
+    std::string m_unfinished;
+    bool m_done = false;
+};
 // Copies tab, LF, CR, 0x20-0x7E and valid sequences; every other byte becomes U+FFFD.
 // Ends at the first zero byte.
 std::string SanitizeUtf8(std::string_view text);

@@ -1,6 +1,5 @@
 #include "Library/ZLFileSystemDelegate.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -117,45 +116,20 @@ bool ZLFileSystemDelegate::IsUrl(const std::string& text)
 
 bool ZLFileSystemDelegate::IsValidUtf8File(const std::string& path)
 {
-    // A block at a time, so a file of any size costs one block: a character cut by the block's
-    // end waits for the next block.
+    // A block at a time, so a file of any size costs one block.
     if (IsNoRegularFile(path))
         return false;
     std::ifstream stream = OpenForReading(path);
     if (!stream)
         return false;
-    constexpr std::size_t kBlock = 1 << 16;
-    std::string block;
-    std::size_t carried = 0;
-    while (true) {
-        block.resize(carried + kBlock);
-        stream.read(block.data() + carried, static_cast<std::streamsize>(kBlock));
-        const std::size_t size = carried + static_cast<std::size_t>(stream.gcount());
-        if (stream.bad())
+    FMLibrary::FMUtf8Check check;
+    std::string block(std::size_t(1) << 16, '\0');
+    while (stream) {
+        stream.read(block.data(), static_cast<std::streamsize>(block.size()));
+        if (stream.bad() || !check.Add(std::string_view(block.data(), static_cast<std::size_t>(stream.gcount()))))
             return false;
-        const bool atEnd = stream.eof();
-        std::size_t whole = size;
-        if (!atEnd) {
-            // Back over continuation bytes to the last lead byte; keep its character for the
-            // next block when the block ends inside it.
-            std::size_t lead = size;
-            while (lead > 0 && size - lead < 4 && (static_cast<unsigned char>(block[lead - 1]) & 0xC0) == 0x80)
-                --lead;
-            if (lead > 0) {
-                const unsigned char first = static_cast<unsigned char>(block[lead - 1]);
-                const std::size_t length = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
-                if (size - (lead - 1) < length)
-                    whole = lead - 1;
-            }
-        }
-        if (!FMLibrary::IsValidUtf8(std::string_view(block.data(), whole)))
-            return false;
-        if (atEnd)
-            return true;
-        carried = size - whole;
-        std::copy(block.begin() + static_cast<std::ptrdiff_t>(whole), block.begin() + static_cast<std::ptrdiff_t>(size),
-                  block.begin());
     }
+    return check.End();
 }
 
 bool ZLFileSystemDelegate::MatchesNamePattern(const std::string& name, const std::string& pattern)

@@ -177,77 +177,6 @@ private:
     size_t afterCarriageReturn = std::string_view::npos;
 };
 
-size_t SequenceLength(unsigned char lead)
-{
-    if ((lead & 0xE0) == 0xC0) {
-        return 2;
-    }
-    if ((lead & 0xF0) == 0xE0) {
-        return 3;
-    }
-    if ((lead & 0xF8) == 0xF0) {
-        return 4;
-    }
-    return 1;
-}
-
-// The bytes at the end of the piece that begin a character the piece does not finish.
-size_t UnfinishedTail(std::string_view bytes)
-{
-    for (size_t back = 1; back <= std::min<size_t>(3, bytes.size()); ++back) {
-        const auto byte = static_cast<unsigned char>(bytes[bytes.size() - back]);
-        if ((byte & 0xC0) == 0x80) {
-            continue;
-        }
-        return SequenceLength(byte) > back ? back : 0;
-    }
-    return 0;
-}
-
-// Checks a text given in pieces as IsValidUtf8 checks it whole: a character split between
-// two pieces is checked once it is complete, and nothing after a zero byte is checked.
-class Utf8Check {
-public:
-    bool Add(std::string_view bytes)
-    {
-        if (done) {
-            return true;
-        }
-        const size_t zero = bytes.find('\0');
-        if (zero != std::string_view::npos) {
-            bytes = bytes.substr(0, zero);
-            done = true;
-        }
-        while (!unfinished.empty() && !bytes.empty() &&
-               unfinished.size() < SequenceLength(static_cast<unsigned char>(unfinished[0]))) {
-            unfinished += bytes[0];
-            bytes.remove_prefix(1);
-        }
-        if (!unfinished.empty() && unfinished.size() == SequenceLength(static_cast<unsigned char>(unfinished[0]))) {
-            if (!FMLibrary::IsValidUtf8(unfinished)) {
-                return false;
-            }
-            unfinished.clear();
-        }
-        if (unfinished.empty()) {
-            const size_t tail = UnfinishedTail(bytes);
-            if (!FMLibrary::IsValidUtf8(bytes.substr(0, bytes.size() - tail))) {
-                return false;
-            }
-            unfinished.assign(bytes.substr(bytes.size() - tail));
-        }
-        // A zero byte cut the last character short.
-        return !done || unfinished.empty();
-    }
-
-    // False when the text ended inside a character.
-    bool End() const { return done || unfinished.empty(); }
-
-private:
-    std::string unfinished;
-    bool done = false;
-};
-
 bool NotUtf8(ErrorReport& error)
 {
     return error.Fail(5, "File is not valid UTF-8");
@@ -350,7 +279,7 @@ struct ZLCsvRowReader::Work : RowSink {
     const size_t most;
     const bool checkRest;
     Tokenizer tokenizer;
-    Utf8Check utf8;
+    FMLibrary::FMUtf8Check utf8;
     ZLCsvTable table;
     // The rows ended so far, those passed over included.
     size_t number = 0;
