@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 
 #include "Library/FMSafeFile.h"
 #include "Library/FMStringUtilities.h"
@@ -169,19 +168,6 @@ FileStamp StampOf(const std::string& path)
             static_cast<std::int64_t>(info.st_mtim.tv_sec) * kNanoseconds + info.st_mtim.tv_nsec,
             static_cast<std::int64_t>(info.st_ctim.tv_sec) * kNanoseconds + info.st_ctim.tv_nsec,
             static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
-}
-
-std::string WriteProblem(const std::string& path)
-{
-    struct stat info;
-    if (stat(path.c_str(), &info) == 0 &&
-        (access(path.c_str(), W_OK) != 0 || (S_ISREG(info.st_mode) && (info.st_mode & 0222) == 0))) {
-        const int error = (info.st_mode & 0222) == 0 ? EACCES : errno;
-        return std::strerror(error);
-    }
-    if (access(FMLibrary::GetParentPath(path).c_str(), W_OK | X_OK) != 0)
-        return std::strerror(errno);
-    return {};
 }
 
 MadeFolders::~MadeFolders()

@@ -70,11 +70,6 @@ struct FileStamp {
 };
 FileStamp StampOf(const std::string& path);
 
-// Why a save cannot replace the file at the path, in the system's words; empty when it can:
-// a file there must be writable (a read-only mode counts even for a superuser) and its folder
-// must take new files.
-std::string WriteProblem(const std::string& path);
-
 // Folders a save made, taken away again (deepest first, and only while empty) when the set
 // goes away, unless the save went through and kept them.
 class MadeFolders {

@@ -373,18 +373,14 @@ ZLScrivenerProject::SaveResult ZLScrivenerProject::SaveIfChanged()
         if (item && !SynopsisPlace(*item, synopsis, file))
             return Refuse(SynopsisRefusal(*item));
     }
-    // A read-only file or folder, the common reason a write fails, fails before the first byte.
-    if (changed) {
-        if (const std::string problem = Package::WriteProblem(scrivxPath); !problem.empty())
-            return Refuse(std::string(kProjectFileUnwritable) + problem + ".");
-    }
-
     // Every file is written in full beside its place first; only when all of them are there do
     // they take their places, the project file first. Until then a failure (a full disk, an
     // I/O error) takes away what was written and made, and the package is as it was.
     // Folders made for new synopses go last, once the files written into them are gone.
     Package::MadeFolders madeFolders;
     FMLibrary::FMSafeFileSet files;
+    // The project file is staged first: a read-only file or folder, the common reason a write
+    // fails, is refused there with the system's reason before the first byte is written.
     if (changed && files.Stage(scrivxPath, text) != FMLibrary::FMSafeWriteResult::Written)
         return Refuse(std::string(kProjectFileUnwritable) + std::strerror(files.GetError()) + ".");
     for (const auto& [id, synopsis] : queuedSynopses) {
