@@ -12,7 +12,7 @@
 #include "Document/ZLDocumentRecords.h"
 #include "Library/FMDocument.h"
 #include "Library/FMObserver.h"
-#include "Library/FMZipArchive.h"
+#include "Library/FMFileLimits.h"
 #include "Library/Guid.h"
 
 class ZLCalendar;

@@ -125,8 +125,9 @@ std::optional<PlatformDocument::FileStamp> PlatformDocument::StampOfFile(const s
 
 void PlatformDocument::noteFileOnDisk(const std::optional<std::string>& path)
 {
-    setFileModificationDate(path ? ModificationDateOfFile(*path) : std::nullopt);
-    setFileStamp(path ? StampOfFile(*path) : std::nullopt);
+    const std::optional<FileStamp> stamp = path ? StampOfFile(*path) : std::nullopt;
+    setFileModificationDate(stamp ? std::optional(stamp->modified) : std::nullopt);
+    setFileStamp(stamp);
 }
 
 bool PlatformDocument::fileChangedOnDisk() const
