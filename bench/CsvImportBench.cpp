@@ -6,9 +6,9 @@
 // A million short rows are refused before anything changes, holding no more than one row
 // past the limit, and as many rows as one import takes stay well within 3 GB. The same import
 // on a date axis is reported without a goal: the default calendar reads a date text in about
-// 0.1 ms. The import's time includes the update the
-// page receives when its event group ends. Ratios compare the fastest of the iterations, which
-// a busy machine disturbs least; memory is the process's resident size as the kernel counts it.
+// 0.1 ms. The import's time includes the update the page receives when its event group ends.
+// Ratios compare the fastest of the iterations, which a busy machine disturbs least; memory is
+// the process's resident size as the kernel counts it.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>

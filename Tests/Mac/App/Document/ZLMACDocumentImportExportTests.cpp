@@ -56,6 +56,23 @@ protected:
         fs::create_directories(fs::path(PathFor(name)).parent_path());
         std::ofstream(PathFor(name), std::ios::binary) << text;
     }
+
+    // The import of a new file as the user makes it: the window's command, the file chosen in
+    // the panel, the page's first step and, when a mapping is given, its second.
+    void Import(ZLMACDocument& window, FakePage& page, const std::string& name, const std::string& text,
+                const std::optional<std::string>& mapping)
+    {
+        Write(name, text);
+        app->panels().answerOpen({PathFor(name)});
+        window.importClicked(nullptr);
+        app->pump();
+        EXPECT_TRUE(page.call("importCsvFirstModal", {ScriptValue(1), ScriptValue(true), ScriptValue(true)}));
+        if (mapping) {
+            EXPECT_TRUE(page.call("importCsvSecondModal",
+                                  {ScriptValue(1), ScriptValue(*mapping), ScriptValue(false), ScriptValue(false)}));
+        }
+        app->pump();
+    }
 };
 
 TEST_F(ZLMACDocumentImportExportTest, TheCsvDelimiterFollowsTheRadioChoiceNotTheExtension)
@@ -152,17 +169,8 @@ TEST_F(ZLMACDocumentImportExportTest, TheImportsClosingAlertNamesWhatItLeftOut)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        Write(c.file, c.text);
         const std::size_t alertsBefore = app->alerts().shown().size();
-        app->panels().answerOpen({PathFor(c.file)});
-        window->importClicked(nullptr);
-        app->pump();
-        EXPECT_TRUE(page.call("importCsvFirstModal", {ScriptValue(1), ScriptValue(true), ScriptValue(true)}));
-        if (c.reads) {
-            EXPECT_TRUE(page.call("importCsvSecondModal",
-                                  {ScriptValue(1), ScriptValue(mapping), ScriptValue(false), ScriptValue(false)}));
-        }
-        app->pump();
+        Import(*window, page, c.file, c.text, c.reads ? std::optional(mapping) : std::nullopt);
         if (c.message.empty()) {
             EXPECT_EQ(app->alerts().shown().size(), alertsBefore) << "everything came through: no alert";
             continue;
@@ -197,15 +205,8 @@ TEST_F(ZLMACDocumentImportExportTest, TheImportsClosingAlertNamesWhyNothingWasRe
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        Write(c.file, c.text);
         const std::size_t alertsBefore = app->alerts().shown().size();
-        app->panels().answerOpen({PathFor(c.file)});
-        window->importClicked(nullptr);
-        app->pump();
-        EXPECT_TRUE(page.call("importCsvFirstModal", {ScriptValue(1), ScriptValue(true), ScriptValue(true)}));
-        EXPECT_TRUE(page.call("importCsvSecondModal",
-                              {ScriptValue(1), ScriptValue(c.mapping), ScriptValue(false), ScriptValue(false)}));
-        app->pump();
+        Import(*window, page, c.file, c.text, c.mapping);
         ASSERT_EQ(app->alerts().shown().size(), alertsBefore + 1);
         EXPECT_EQ(app->alerts().shown().back().messageText, c.message);
         EXPECT_EQ(app->alerts().shown().back().informativeText, c.informativeText);
