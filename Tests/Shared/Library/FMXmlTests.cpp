@@ -6,9 +6,6 @@
 #include <string_view>
 #include <vector>
 
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -22,6 +19,7 @@
 #include "Library/FMXmlEscape.h"
 #include "Library/Guid.h"
 #include "Library/ErrorReport.h"
+#include "Support/OrdinaryUser.h"
 #include "Support/TestServices.h"
 
 using FMLibrary::FMColor;
@@ -624,50 +622,25 @@ TEST_F(FMXmlDocumentTests, SavingKeepsPermissionsAndLinks)
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
-namespace {
-
-// Sets or clears the flag that keeps a folder from taking new files, even for root.
-bool SetImmutable(const std::filesystem::path& folder, bool immutable)
-{
-    int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (descriptor < 0) {
-        return false;
-    }
-    int flags = 0;
-    bool done = ::ioctl(descriptor, FS_IOC_GETFLAGS, &flags) == 0;
-    if (done) {
-        flags = immutable ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-        done = ::ioctl(descriptor, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    ::close(descriptor);
-    return done;
-}
-
-}
-
 TEST_F(FMXmlDocumentTests, SavingIntoAFolderThatTakesNoNewFilesWritesTheDocumentItself)
 {
     const auto locked = folder / "locked";
     std::filesystem::create_directory(locked);
     const auto inside = locked / "doc.xml";
     WriteAll(inside, "earlier");
-    std::filesystem::permissions(locked, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-    const bool rootNeedsFlag = std::ofstream(locked / "probe").good();
-    if (rootNeedsFlag && !(std::filesystem::remove(locked / "probe") && SetImmutable(locked, true))) {
-        GTEST_SKIP() << "cannot keep new files out of a folder here";
-    }
+    // A superuser's writes pass the folder's permission: the save runs as the folder's owner.
+    ZellTest::RunAsOrdinaryUser({locked.string()}, [&] {
+        std::filesystem::permissions(locked,
+                                     std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+        FMXmlDocument document;
+        document.GetRoot()->AddChild("a", "1");
+        ErrorReport error;
+        const bool saved = document.SaveFile(inside.string(), error);
+        std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
 
-    FMXmlDocument document;
-    document.GetRoot()->AddChild("a", "1");
-    ErrorReport error;
-    const bool saved = document.SaveFile(inside.string(), error);
-    if (rootNeedsFlag) {
-        SetImmutable(locked, false);
-    }
-    std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
-
-    EXPECT_TRUE(saved) << error.message;
-    EXPECT_EQ(error.code, 0);
-    EXPECT_EQ(ReadAll(inside), document.ToString());
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(locked), {}), 1);
+        EXPECT_TRUE(saved) << error.message;
+        EXPECT_EQ(error.code, 0);
+        EXPECT_EQ(ReadAll(inside), document.ToString());
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(locked), {}), 1);
+    });
 }

@@ -19,6 +19,7 @@
 #include "Library/Guid.h"
 #include "Library/ZLStandardApplicationDelegate.h"
 #include "Library/ZLStandardFileSystemDelegate.h"
+#include "Support/OrdinaryUser.h"
 #include "Support/ScrivenerFixtures.h"
 #include "Support/TestServices.h"
 #include "Sync/Scrivener/ZLScrivenerProject.h"
@@ -475,23 +476,23 @@ TEST(ScrivenerProjectTest, AReadOnlyProjectFileFailsTheSaveBeforeAnyByteIsWritte
 
 TEST(ScrivenerProjectTest, AFolderThatTakesNoNewFilesFailsTheSaveBeforeAnyByteIsWritten)
 {
-    // A superuser's writes pass the folder's permission.
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "folder permissions do not hold for a superuser";
     ZellTest::ResetTestServices();
     const std::string scene = "A1000000-0000-4000-8000-000000000003";
     const std::string package = ZellTest::CopyScrivenerFixture("Items", "ReadOnly/folder");
-    auto project = OpenProject(package);
-    ASSERT_TRUE(project);
-    project->SetItemTitle(project->FindItem(scene), "Renamed");
-    fs::permissions(package, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
-                    fs::perm_options::remove);
-    const auto before = FolderSnapshot(package);
-    EXPECT_FALSE(project->Save());
-    EXPECT_EQ(project->GetSaveFailure(), "The project file cannot be written: Permission denied.");
-    EXPECT_EQ(FolderSnapshot(package), before);
-    fs::permissions(package, fs::perms::owner_write, fs::perm_options::add);
-    project->Close();
+    // A superuser's writes pass the folder's permission: the save runs as the package's owner.
+    ZellTest::RunAsOrdinaryUser({package}, [&] {
+        auto project = OpenProject(package);
+        ASSERT_TRUE(project);
+        project->SetItemTitle(project->FindItem(scene), "Renamed");
+        fs::permissions(package, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                        fs::perm_options::remove);
+        const auto before = FolderSnapshot(package);
+        EXPECT_FALSE(project->Save());
+        EXPECT_EQ(project->GetSaveFailure(), "The project file cannot be written: Permission denied.");
+        EXPECT_EQ(FolderSnapshot(package), before);
+        fs::permissions(package, fs::perms::owner_write, fs::perm_options::add);
+        project->Close();
+    });
 }
 
 TEST(ScrivenerProjectTest, ABackupThatCannotBeWrittenKeepsTheOldOneAndTheSaveGoesOn)
