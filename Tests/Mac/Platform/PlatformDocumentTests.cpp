@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "Platform/Documents/PlatformDocument.h"
 #include "Platform/Documents/PlatformDocumentController.h"
@@ -33,6 +34,7 @@ public:
     bool failWrite = false;
     bool mayClose = true;
     std::vector<std::string> reads;
+    int writes = 0;
 
     bool readFromURL_ofType_error(const std::string& path, const std::string&, PlatformError* error) override
     {
@@ -45,6 +47,7 @@ public:
     }
     bool writeToURL_ofType_error(const std::string& path, const std::string&, PlatformError* error) override
     {
+        ++writes;
         std::ofstream(path) << (failWrite ? text.substr(0, 1) : text);
         if (!failWrite)
             return true;
@@ -134,6 +137,64 @@ TEST_F(PlatformDocumentTest, ASaveReplacesTheFileWholeOrLeavesItAsItWas)
     EXPECT_EQ(Listing(), std::vector<std::string>{"Notes.txt"});
     EXPECT_FALSE(document->isDocumentEdited());
     EXPECT_EQ(document->fileModificationDate(), PlatformDocument::ModificationDateOfFile(PathFor("Notes.txt")));
+}
+
+TEST_F(PlatformDocumentTest, ASaveKeepsTheModeAndTheLinkOfTheFileItReplacesAndLeavesAReadOnlyOneAlone)
+{
+    struct Case {
+        const char* name;
+        fs::perms mode;
+        // Reached through a link beside it to the file in another folder.
+        bool linked;
+        bool saved;
+    };
+    const Case cases[] = {
+        {"ReadOnly.txt", fs::perms(0444), false, false},
+        {"Private.txt", fs::perms(0600), false, true},
+        {"Linked.txt", fs::perms(0640), true, true},
+        {"LinkedReadOnly.txt", fs::perms(0444), true, false},
+    };
+    fs::create_directories(PathFor("elsewhere"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string named = c.linked ? std::string("elsewhere/") + c.name : std::string(c.name);
+        const std::string file = PathFor(named);
+        std::ofstream(file) << "old text";
+        fs::permissions(file, c.mode);
+        if (c.linked)
+            fs::create_symlink(named, PathFor(c.name));
+        std::shared_ptr<TextDocument> document = Open(c.name);
+        ASSERT_TRUE(document);
+        document->updateChangeCount(PlatformDocument::ChangeDone);
+        document->text = "new text";
+
+        std::optional<PlatformError> failure;
+        document->saveToURL_ofType_forSaveOperation_completionHandler(
+            PathFor(c.name), "text", PlatformDocument::SaveOperation::Save, [&](const PlatformError* error) {
+                if (error)
+                    failure = *error;
+            });
+        EXPECT_EQ(!failure, c.saved);
+        if (failure) {
+            EXPECT_EQ(failure->userInfo[kLocalizedDescriptionKey],
+                      std::string("The document \u201C") + c.name + "\u201D could not be saved.");
+            EXPECT_EQ(failure->userInfo[kLocalizedFailureReasonKey], "Permission denied");
+            // Refused before anything was written.
+            EXPECT_EQ(document->writes, 0);
+            EXPECT_TRUE(document->isDocumentEdited());
+        }
+        EXPECT_EQ(Read(named), c.saved ? "new text" : "old text");
+        EXPECT_EQ(fs::status(file).permissions(), c.mode);
+        EXPECT_EQ(fs::is_symlink(PathFor(c.name)), c.linked);
+        document->close();
+    }
+    EXPECT_EQ(Listing(), (std::vector<std::string>{"Linked.txt", "LinkedReadOnly.txt", "Private.txt", "ReadOnly.txt",
+                                                   "elsewhere"}));
+    std::vector<std::string> elsewhere;
+    for (const auto& entry : fs::directory_iterator(PathFor("elsewhere")))
+        elsewhere.push_back(entry.path().filename().string());
+    std::sort(elsewhere.begin(), elsewhere.end());
+    EXPECT_EQ(elsewhere, (std::vector<std::string>{"Linked.txt", "LinkedReadOnly.txt"}));
 }
 
 TEST_F(PlatformDocumentTest, ASaveInPlaceOverAnotherWritersChangeAsksFirst)
