@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include "Platform/PlatformServices.h"
 #include "Platform/Shell/PlatformApplication.h"
 #include "Platform/Shell/Window.h"
+#include "Support/OrdinaryUser.h"
 #include "Support/TestServices.h"
 
 namespace fs = std::filesystem;
@@ -195,6 +197,38 @@ TEST_F(PlatformDocumentTest, ASaveKeepsTheModeAndTheLinkOfTheFileItReplacesAndLe
         elsewhere.push_back(entry.path().filename().string());
     std::sort(elsewhere.begin(), elsewhere.end());
     EXPECT_EQ(elsewhere, (std::vector<std::string>{"Linked.txt", "LinkedReadOnly.txt"}));
+}
+
+TEST_F(PlatformDocumentTest, AFileTheUserMayNotWriteIsNotReplacedThroughAFolderTheyMay)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs a file of another user, which only a superuser makes";
+    // The superuser's file, in a folder where everyone may add and rename files.
+    fs::create_directories(PathFor("shared"));
+    fs::permissions(PathFor("shared"), fs::perms::all);
+    std::ofstream(PathFor("shared/Theirs.txt")) << "old text";
+    fs::permissions(PathFor("shared/Theirs.txt"), fs::perms(0644));
+    std::shared_ptr<TextDocument> document = Open("shared/Theirs.txt");
+    ASSERT_TRUE(document);
+    document->text = "new text";
+
+    EXPECT_TRUE(ZellTest::RunAsOrdinaryUser({}, [&] {
+        std::optional<PlatformError> failure;
+        document->saveToURL_ofType_forSaveOperation_completionHandler(
+            PathFor("shared/Theirs.txt"), "text", PlatformDocument::SaveOperation::Save,
+            [&](const PlatformError* error) {
+                if (error)
+                    failure = *error;
+            });
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(failure->userInfo[kLocalizedFailureReasonKey], "Permission denied");
+        EXPECT_EQ(document->writes, 0);
+    }));
+    EXPECT_EQ(Read("shared/Theirs.txt"), "old text");
+    struct stat status {};
+    ASSERT_EQ(::stat(PathFor("shared/Theirs.txt").c_str(), &status), 0);
+    EXPECT_EQ(status.st_uid, 0u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(PathFor("shared")), fs::directory_iterator()), 1);
 }
 
 TEST_F(PlatformDocumentTest, ASaveInPlaceOverAnotherWritersChangeAsksFirst)
