@@ -684,6 +684,8 @@ private:
     bool TakeInLinkedFiles(const std::vector<std::pair<ZLEvent*, ZLExternalLink*>>& links, const TakeInStep& takeIn);
     void StopObservingTemplate();
     std::string AutosaveBasePath() const;
+    // WriteTimelineFile in the format that the extension of formPath names.
+    int WriteTimelineFileAs(const std::string& path, const std::string& formPath, ErrorReport& error);
     // "OpenDocuments/" and the document's Guid: the working folder below the cache.
     std::string WorkingFolderName() const;
 

@@ -103,12 +103,17 @@ long long BackupNumber(const std::string& name, size_t prefixLength)
 
 int ZLDocument::WriteTimelineFile(const std::string& path, ErrorReport& error)
 {
+    return WriteTimelineFileAs(path, path, error);
+}
+
+int ZLDocument::WriteTimelineFileAs(const std::string& path, const std::string& formPath, ErrorReport& error)
+{
     if (!Timeline) {
         SetError(error, 7, "Could not write file: " + path);
         return 2;
     }
     const std::string documentPath = GetFilePath();
-    if (FileKindForPath(path) != 0) {
+    if (FileKindForPath(formPath) != 0) {
         std::unique_ptr<FMLibrary::FMXmlDocument> xml = Timeline->ToXmlDocument(documentPath);
         std::string text;
         const bool saved = xml->TextToSave(path, text, error) &&
@@ -168,7 +173,9 @@ int ZLDocument::WriteTimelineFile(const std::string& path, ErrorReport& error)
 
 int ZLDocument::WriteToPath(const std::string& path, ErrorReport& error)
 {
-    return WriteTimelineFile(path, error);
+    // The path may be a temporary name beside the document's file, which takes its place
+    // afterwards: the file is written in the document's own format.
+    return WriteTimelineFileAs(path, GetFilePath(), error);
 }
 
 int ZLDocument::WriteToFilePath(ErrorReport& error)

@@ -258,46 +258,64 @@ struct Beside {
     int error = 0;
 };
 
-Beside WriteBeside(const std::string& path, const std::function<bool(FMSafeSink&)>& fill, FMSafeTarget kind)
+// Owner and group where the process may (changing them can clear the mode's set-id bits, so
+// the mode comes after); the umask applied at creation, so the mode again.
+void TakeOwnerAndMode(int descriptor, const struct stat& existing)
 {
-    Beside beside;
+    if (::fchown(descriptor, existing.st_uid, existing.st_gid) != 0) {
+        ::fchown(descriptor, static_cast<uid_t>(-1), existing.st_gid);
+    }
+    ::fchmod(descriptor, existing.st_mode & 07777);
+}
+
+// The checks made before any work, then the new, empty temporary file beside the target, made
+// as the target is. The temporary's descriptor, or -1 with beside telling why; existing is
+// what stands at the target, regular whether that is a file to take mode and owner from.
+int OpenBeside(const std::string& path, FMSafeTarget kind, Beside& beside, struct stat& existing, bool& regular)
+{
     const bool document = kind == FMSafeTarget::Document;
     beside.target = document ? ResolveLink(path) : path;
     const std::string& target = beside.target;
-    struct stat existing {};
     const bool exists = (document ? ::stat(target.c_str(), &existing) : ::lstat(target.c_str(), &existing)) == 0;
     if (!exists && errno != ENOENT) {
         beside.error = errno;
-        return beside;
+        return -1;
     }
-    const bool regular = exists && S_ISREG(existing.st_mode);
+    regular = exists && S_ISREG(existing.st_mode);
     // A pipe or a device is not replaced by a document, nor written into; a folder is no
     // file of anyone's to replace.
     if (exists && !regular && (document || !S_ISLNK(existing.st_mode))) {
         beside.error = S_ISDIR(existing.st_mode) ? EISDIR : EINVAL;
-        return beside;
+        return -1;
     }
     // Replacing by rename needs only the folder's permission: a read-only document (also one
     // that only a superuser could write) stays as it is.
     if (document && regular && (::access(target.c_str(), W_OK) != 0 || (existing.st_mode & 0222) == 0)) {
         beside.error = (existing.st_mode & 0222) == 0 ? EACCES : errno;
-        return beside;
+        return -1;
     }
 
     const mode_t mode = regular ? (existing.st_mode & 07777) : 0666;
-    Descriptor file(CreateTemporaryBeside(target, beside.temporary, mode));
-    if (file.Get() < 0) {
+    const int descriptor = CreateTemporaryBeside(target, beside.temporary, mode);
+    if (descriptor < 0) {
         beside.error = errno;
         beside.lockedFolder = regular && (errno == EACCES || errno == EPERM);
-        return beside;
+        return -1;
     }
     if (regular) {
-        // Owner and group where the process may (changing them can clear the mode's set-id
-        // bits, so the mode comes after); the umask applied at creation, so the mode again.
-        if (::fchown(file.Get(), existing.st_uid, existing.st_gid) != 0) {
-            ::fchown(file.Get(), static_cast<uid_t>(-1), existing.st_gid);
-        }
-        ::fchmod(file.Get(), mode);
+        TakeOwnerAndMode(descriptor, existing);
+    }
+    return descriptor;
+}
+
+Beside WriteBeside(const std::string& path, const std::function<bool(FMSafeSink&)>& fill, FMSafeTarget kind)
+{
+    Beside beside;
+    struct stat existing {};
+    bool regular = false;
+    Descriptor file(OpenBeside(path, kind, beside, existing, regular));
+    if (file.Get() < 0) {
+        return beside;
     }
     DescriptorSink sink(file.Get());
     bool filled = false;
@@ -324,6 +342,20 @@ Beside WriteBeside(const std::string& path, const std::function<bool(FMSafeSink&
     return beside;
 }
 
+// The second half: the written temporary file takes the target's place for good. False, with
+// errno telling why and the temporary gone, when it cannot.
+bool TakePlace(const Beside& beside)
+{
+    if (Faulted(FMSafeWriteStep::Rename) || ::rename(beside.temporary.c_str(), beside.target.c_str()) != 0) {
+        const int failure = errno;
+        ::unlink(beside.temporary.c_str());
+        errno = failure;
+        return false;
+    }
+    SyncFolder(FolderOf(beside.target));
+    return true;
+}
+
 // The safe write of both forms: fill puts the new contents into a temporary file beside the
 // target, which then takes the target's place; inPlace writes them into the target itself
 // when the folder takes no new files.
@@ -334,12 +366,7 @@ FMSafeWriteResult Replace(const std::string& path, const std::function<bool(FMSa
     if (beside.result != FMSafeWriteResult::Written) {
         return beside.lockedFolder ? inPlace(beside.target) : beside.result;
     }
-    if (Faulted(FMSafeWriteStep::Rename) || ::rename(beside.temporary.c_str(), beside.target.c_str()) != 0) {
-        ::unlink(beside.temporary.c_str());
-        return FMSafeWriteResult::CouldNotWrite;
-    }
-    SyncFolder(FolderOf(beside.target));
-    return FMSafeWriteResult::Written;
+    return TakePlace(beside) ? FMSafeWriteResult::Written : FMSafeWriteResult::CouldNotWrite;
 }
 
 // A second name for the file at the target, beside it, so that it can be put back after the
@@ -379,6 +406,54 @@ FMSafeWriteResult WriteFileSafely(const std::string& path, std::string_view byte
 FMSafeWriteResult WriteFileSafelyStreamed(const std::string& path, const std::function<bool(FMSafeSink&)>& fill)
 {
     return Replace(path, fill, [&](const std::string& target) { return WriteStreamInPlace(target, fill); });
+}
+
+FMSafeWriteResult WriteFileSafelyWith(const std::string& path, const std::function<bool(const std::string&)>& write,
+                                      int* error)
+{
+    int ignored = 0;
+    int& number = error != nullptr ? *error : ignored;
+    number = 0;
+    Beside beside;
+    struct stat existing {};
+    bool regular = false;
+    {
+        Descriptor created(OpenBeside(path, FMSafeTarget::Document, beside, existing, regular));
+        if (created.Get() < 0) {
+            number = beside.error;
+            return FMSafeWriteResult::CouldNotOpen;
+        }
+    }
+    bool written = false;
+    try {
+        written = write(beside.temporary);
+    } catch (...) {
+        ::unlink(beside.temporary.c_str());
+        throw;
+    }
+    if (!written) {
+        ::unlink(beside.temporary.c_str());
+        return FMSafeWriteResult::CouldNotWrite;
+    }
+    // The writer may have put a file of its own in the temporary's place: it is made as the
+    // target was, and is on the disk, before it replaces anything.
+    Descriptor file(::open(beside.temporary.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat made {};
+    bool ready = file.Get() >= 0 && ::fstat(file.Get(), &made) == 0;
+    if (ready && !S_ISREG(made.st_mode)) {
+        errno = EINVAL;
+        ready = false;
+    }
+    if (ready && regular) {
+        TakeOwnerAndMode(file.Get(), existing);
+    }
+    ready = ready && Sync(file.Get()) && file.Close();
+    if (!ready || !TakePlace(beside)) {
+        number = errno;
+        ::unlink(beside.temporary.c_str());
+        return FMSafeWriteResult::CouldNotWrite;
+    }
+    return FMSafeWriteResult::Written;
 }
 
 FMSafeFileSet::~FMSafeFileSet()

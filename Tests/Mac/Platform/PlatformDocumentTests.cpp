@@ -2,12 +2,14 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "Platform/Documents/PlatformDocument.h"
 #include "Platform/Documents/PlatformDocumentController.h"
@@ -18,6 +20,7 @@
 #include "Platform/PlatformServices.h"
 #include "Platform/Shell/PlatformApplication.h"
 #include "Platform/Shell/Window.h"
+#include "Support/OrdinaryUser.h"
 #include "Support/TestServices.h"
 
 namespace fs = std::filesystem;
@@ -33,6 +36,7 @@ public:
     bool failWrite = false;
     bool mayClose = true;
     std::vector<std::string> reads;
+    int writes = 0;
 
     bool readFromURL_ofType_error(const std::string& path, const std::string&, PlatformError* error) override
     {
@@ -45,6 +49,7 @@ public:
     }
     bool writeToURL_ofType_error(const std::string& path, const std::string&, PlatformError* error) override
     {
+        ++writes;
         std::ofstream(path) << (failWrite ? text.substr(0, 1) : text);
         if (!failWrite)
             return true;
@@ -134,6 +139,96 @@ TEST_F(PlatformDocumentTest, ASaveReplacesTheFileWholeOrLeavesItAsItWas)
     EXPECT_EQ(Listing(), std::vector<std::string>{"Notes.txt"});
     EXPECT_FALSE(document->isDocumentEdited());
     EXPECT_EQ(document->fileModificationDate(), PlatformDocument::ModificationDateOfFile(PathFor("Notes.txt")));
+}
+
+TEST_F(PlatformDocumentTest, ASaveKeepsTheModeAndTheLinkOfTheFileItReplacesAndLeavesAReadOnlyOneAlone)
+{
+    struct Case {
+        const char* name;
+        fs::perms mode;
+        // Reached through a link beside it to the file in another folder.
+        bool linked;
+        bool saved;
+    };
+    const Case cases[] = {
+        {"ReadOnly.txt", fs::perms(0444), false, false},
+        {"Private.txt", fs::perms(0600), false, true},
+        {"Linked.txt", fs::perms(0640), true, true},
+        {"LinkedReadOnly.txt", fs::perms(0444), true, false},
+    };
+    fs::create_directories(PathFor("elsewhere"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string named = c.linked ? std::string("elsewhere/") + c.name : std::string(c.name);
+        const std::string file = PathFor(named);
+        std::ofstream(file) << "old text";
+        fs::permissions(file, c.mode);
+        if (c.linked)
+            fs::create_symlink(named, PathFor(c.name));
+        std::shared_ptr<TextDocument> document = Open(c.name);
+        ASSERT_TRUE(document);
+        document->updateChangeCount(PlatformDocument::ChangeDone);
+        document->text = "new text";
+
+        std::optional<PlatformError> failure;
+        document->saveToURL_ofType_forSaveOperation_completionHandler(
+            PathFor(c.name), "text", PlatformDocument::SaveOperation::Save, [&](const PlatformError* error) {
+                if (error)
+                    failure = *error;
+            });
+        EXPECT_EQ(!failure, c.saved);
+        if (failure) {
+            EXPECT_EQ(failure->userInfo[kLocalizedDescriptionKey],
+                      std::string("The document \u201C") + c.name + "\u201D could not be saved.");
+            EXPECT_EQ(failure->userInfo[kLocalizedFailureReasonKey], "Permission denied");
+            // Refused before anything was written.
+            EXPECT_EQ(document->writes, 0);
+            EXPECT_TRUE(document->isDocumentEdited());
+        }
+        EXPECT_EQ(Read(named), c.saved ? "new text" : "old text");
+        EXPECT_EQ(fs::status(file).permissions(), c.mode);
+        EXPECT_EQ(fs::is_symlink(PathFor(c.name)), c.linked);
+        document->close();
+    }
+    EXPECT_EQ(Listing(), (std::vector<std::string>{"Linked.txt", "LinkedReadOnly.txt", "Private.txt", "ReadOnly.txt",
+                                                   "elsewhere"}));
+    std::vector<std::string> elsewhere;
+    for (const auto& entry : fs::directory_iterator(PathFor("elsewhere")))
+        elsewhere.push_back(entry.path().filename().string());
+    std::sort(elsewhere.begin(), elsewhere.end());
+    EXPECT_EQ(elsewhere, (std::vector<std::string>{"Linked.txt", "LinkedReadOnly.txt"}));
+}
+
+TEST_F(PlatformDocumentTest, AFileTheUserMayNotWriteIsNotReplacedThroughAFolderTheyMay)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs a file of another user, which only a superuser makes";
+    // The superuser's file, in a folder where everyone may add and rename files.
+    fs::create_directories(PathFor("shared"));
+    fs::permissions(PathFor("shared"), fs::perms::all);
+    std::ofstream(PathFor("shared/Theirs.txt")) << "old text";
+    fs::permissions(PathFor("shared/Theirs.txt"), fs::perms(0644));
+    std::shared_ptr<TextDocument> document = Open("shared/Theirs.txt");
+    ASSERT_TRUE(document);
+    document->text = "new text";
+
+    EXPECT_TRUE(ZellTest::RunAsOrdinaryUser({}, [&] {
+        std::optional<PlatformError> failure;
+        document->saveToURL_ofType_forSaveOperation_completionHandler(
+            PathFor("shared/Theirs.txt"), "text", PlatformDocument::SaveOperation::Save,
+            [&](const PlatformError* error) {
+                if (error)
+                    failure = *error;
+            });
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(failure->userInfo[kLocalizedFailureReasonKey], "Permission denied");
+        EXPECT_EQ(document->writes, 0);
+    }));
+    EXPECT_EQ(Read("shared/Theirs.txt"), "old text");
+    struct stat status {};
+    ASSERT_EQ(::stat(PathFor("shared/Theirs.txt").c_str(), &status), 0);
+    EXPECT_EQ(status.st_uid, 0u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(PathFor("shared")), fs::directory_iterator()), 1);
 }
 
 TEST_F(PlatformDocumentTest, ASaveInPlaceOverAnotherWritersChangeAsksFirst)

@@ -43,10 +43,12 @@ size_t EntryCount(const std::string& folder)
     return static_cast<size_t>(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
 }
 
-// The two writers that share the safe path, each answering success and the XML code.
+// The writers that share the safe path, each answering success and the XML code.
 struct Writer {
     const char* name;
     std::function<bool(const std::string&, const std::string&, int&)> write;
+    // Whether a folder that takes no new files is written in place, or left as it was.
+    bool writesInPlace = true;
 };
 
 std::string XmlText(const std::string& value)
@@ -89,6 +91,18 @@ const std::vector<Writer>& Writers()
              code = written ? 0 : 7;
              return written;
          }},
+        // A writer of whole files at the path it is given, itself writing safely, as the
+        // package writer does.
+        {"WriteFileSafelyWith",
+         [](const std::string& path, const std::string& value, int& code) {
+             const std::string text = XmlText(value);
+             const bool written = WriteFileSafelyWith(path, [&text](const std::string& temporary) {
+                                      return WriteFileSafely(temporary, text) == FMSafeWriteResult::Written;
+                                  }) == FMSafeWriteResult::Written;
+             code = written ? 0 : 7;
+             return written;
+         },
+         false},
     };
     return writers;
 }
@@ -166,12 +180,13 @@ TEST(FMSafeFile, InAFolderThatTakesNoNewFilesTheFileIsWrittenInPlaceOrKeptWhole)
         const std::string path = folder + "/doc.xml";
         HookReset reset;
 
-        // The folder refuses the temporary file: the document is written into itself.
+        // The folder refuses the temporary file: the document is written into itself, or by
+        // a writer of whole files kept as it was.
         Put(path, earlier);
         FailStep(FMSafeWriteStep::CreateTemporary, 1, EACCES);
         int code = 0;
-        EXPECT_TRUE(writer.write(path, "short", code));
-        EXPECT_EQ(Contents(path), XmlText("short"));
+        EXPECT_EQ(writer.write(path, "short", code), writer.writesInPlace);
+        EXPECT_EQ(Contents(path), writer.writesInPlace ? XmlText("short") : earlier);
 
         // The disk fills part-way through a longer text: the earlier bytes come back.
         Put(path, earlier);
@@ -224,6 +239,73 @@ TEST(FMSafeFile, ReadOnlyTargetsAreRefusedAndModeOwnerAndGroupAreKept)
         }
         EXPECT_EQ(Contents(shared), XmlText("new"));
     }
+}
+
+TEST(FMSafeFile, AWriterOfWholeFilesIsAskedOnlyForATargetItMayReplaceAndItsFileTakesTheTargetsPlace)
+{
+    const std::string folder = ZellTest::MakeTestFolder("safe-with");
+    fs::create_directories(folder + "/synced");
+    const std::string named = folder + "/synced/plan.zellzip";
+    Put(named, "earlier");
+    ::chmod(named.c_str(), 0640);
+    const std::string link = folder + "/plan.zellzip";
+    fs::create_symlink("synced/plan.zellzip", link);
+    const std::string locked = folder + "/locked.zellzip";
+    Put(locked, "earlier");
+    ::chmod(locked.c_str(), 0444);
+    fs::create_directories(folder + "/folder.zellzip");
+
+    // A writer that makes a new file of its own and moves it over the path, as a writer that
+    // knows nothing of the target would.
+    std::vector<std::string> asked;
+    const auto write = [&](const std::string& temporary) {
+        asked.push_back(temporary);
+        const std::string own = folder + "/own";
+        Put(own, "new");
+        ::chmod(own.c_str(), 0666);
+        return ::rename(own.c_str(), temporary.c_str()) == 0;
+    };
+    struct Case {
+        std::string path;
+        FMSafeWriteResult result;
+        int error;
+    };
+    const Case cases[] = {
+        {locked, FMSafeWriteResult::CouldNotOpen, EACCES},
+        {folder + "/folder.zellzip", FMSafeWriteResult::CouldNotOpen, EISDIR},
+        {folder + "/missing/plan.zellzip", FMSafeWriteResult::CouldNotOpen, ENOENT},
+        {link, FMSafeWriteResult::Written, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        int error = -1;
+        EXPECT_EQ(WriteFileSafelyWith(c.path, write, &error), c.result);
+        EXPECT_EQ(error, c.error);
+    }
+    // Asked once, for a new file beside the file the link names.
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_TRUE(asked[0].starts_with(named + ".saving-")) << asked[0];
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(Contents(named), "new");
+    struct stat status {};
+    ASSERT_EQ(::stat(named.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0640u);
+    EXPECT_EQ(Contents(locked), "earlier");
+    EXPECT_EQ(EntryCount(folder), 4u);
+    EXPECT_EQ(EntryCount(folder + "/synced"), 1u);
+
+    // A writer that fails or throws leaves the earlier file and nothing beside it.
+    int error = -1;
+    EXPECT_EQ(WriteFileSafelyWith(link, [](const std::string& temporary) {
+                  Put(temporary, "part");
+                  return false;
+              }, &error),
+              FMSafeWriteResult::CouldNotWrite);
+    EXPECT_EQ(error, 0);
+    EXPECT_THROW((void)WriteFileSafelyWith(link, [](const std::string&) -> bool { throw std::bad_alloc(); }),
+                 std::bad_alloc);
+    EXPECT_EQ(Contents(named), "new");
+    EXPECT_EQ(EntryCount(folder + "/synced"), 1u);
 }
 
 TEST(FMSafeFile, PipesAndDevicesAreRefusedWithoutBlocking)

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <utility>
 
@@ -212,6 +213,13 @@ bool ZLMACDocument::writeSafelyToURL_ofType_forSaveOperation_error(const std::st
     if (operation == SaveOperation::SaveTo && fileURL() && _bridge)
         _bridge->setFilePath(*fileURL());
     return written;
+}
+
+PlatformError ZLMACDocument::replaceError(int number) const
+{
+    // The message travels as the error's domain with the number 101, as every failed save of
+    // the timeline does, so the window and the program tell it alike.
+    return PlatformError{"The timeline cannot be written: " + std::string(std::strerror(number)), 101, {}};
 }
 
 bool ZLMACDocument::writeToURL_ofType_error(const std::string& path, const std::string&, PlatformError* error)

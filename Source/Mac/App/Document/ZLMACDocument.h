@@ -539,6 +539,8 @@ public:
     bool performViewCommand(const std::string& action, void* sender);
 
 protected:
+    // In the form of the core's failed saves: "The timeline cannot be written: REASON".
+    PlatformError replaceError(int number) const override;
     void windowControllerWillLoadNib(Window* window) override;
     void windowControllerDidLoadNib(Window* window) override;
 

@@ -1,17 +1,15 @@
 #include "Platform/Documents/PlatformDocument.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <utility>
 #include <vector>
 
+#include "Library/FMSafeFile.h"
 #include "Platform/Documents/PlatformDocumentController.h"
 #include "Platform/PlatformError.h"
 #include "Platform/PlatformServices.h"
@@ -38,48 +36,10 @@ bool SameFile(const std::string& first, const std::string& second)
     return first == second || fs::equivalent(first, second, error);
 }
 
-void FillFileError(PlatformError* error, int number, const std::string& description)
-{
-    if (!error)
-        return;
-    *error = PlatformError{"NSPOSIXErrorDomain",
-                           number,
-                           {{kLocalizedDescriptionKey, description},
-                            {kLocalizedFailureReasonKey, std::strerror(number)}}};
-}
-
-// Flushes a written file, or every file of a written folder, and the folder that holds it,
-// so a rename that follows never exposes a file whose bytes are still in flight.
-bool FlushToDisk(const std::string& path)
-{
-    std::error_code ignored;
-    if (fs::is_directory(path, ignored)) {
-        for (const auto& entry : fs::recursive_directory_iterator(path, ignored)) {
-            if (entry.is_regular_file(ignored) && !FlushToDisk(entry.path().string()))
-                return false;
-        }
-    }
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0)
-        return false;
-    const bool flushed = ::fsync(descriptor) == 0;
-    ::close(descriptor);
-    return flushed;
-}
-
 Clock::TimePoint TimePointOf(const struct timespec& time)
 {
     const auto sinceEpoch = std::chrono::seconds(time.tv_sec) + std::chrono::nanoseconds(time.tv_nsec);
     return Clock::TimePoint(std::chrono::duration_cast<Clock::Duration>(sinceEpoch));
-}
-
-void FlushFolder(const std::string& folder)
-{
-    const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor < 0)
-        return;
-    ::fsync(descriptor);
-    ::close(descriptor);
 }
 
 }
@@ -198,43 +158,40 @@ std::vector<std::string> PlatformDocument::writableTypesForSaveOperation(SaveOpe
     return {m_fileType};
 }
 
+PlatformError PlatformDocument::replaceError(int number) const
+{
+    return PlatformError{"NSPOSIXErrorDomain",
+                         number,
+                         {{kLocalizedDescriptionKey, "The document \u201C" + displayName() + "\u201D could not be saved."},
+                          {kLocalizedFailureReasonKey, std::strerror(number)}}};
+}
+
 bool PlatformDocument::writeSafelyToURL_ofType_forSaveOperation_error(const std::string& path, const std::string& type,
                                                                       SaveOperation, PlatformError* error)
 {
-    const std::string name = fs::path(path).filename().string();
-    const std::string folder = ParentFolder(path);
-    const std::string description = "The document \u201C" + displayName() + "\u201D could not be saved.";
-    if (name.empty()) {
-        FillFileError(error, EISDIR, description);
+    if (fs::path(path).filename().empty()) {
+        if (error)
+            *error = replaceError(EISDIR);
         return false;
     }
-
-    // A hidden folder beside the target, so the rename below stays on one file system; its
-    // own name is short, so a file whose name is near the longest allowed still saves.
-    std::string pattern = folder + "/.saving-XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    if (!::mkdtemp(buffer.data())) {
-        FillFileError(error, errno, description);
-        return false;
-    }
-    const std::string temporaryFolder(buffer.data());
-    const std::string temporaryPath = temporaryFolder + "/" + name;
-
-    bool written = writeToURL_ofType_error(temporaryPath, type, error);
-    if (written && !FlushToDisk(temporaryPath)) {
-        FillFileError(error, errno, description);
-        written = false;
-    }
-    if (written && ::rename(temporaryPath.c_str(), path.c_str()) != 0) {
-        FillFileError(error, errno, description);
-        written = false;
-    }
-    if (written)
-        FlushFolder(folder);
-    std::error_code ignored;
-    fs::remove_all(temporaryFolder, ignored);
-    return written;
+    // The system's one way of replacing a user's file: a read-only target is refused before
+    // anything is written, the new file keeps the earlier one's mode, owner and group, and a
+    // link stays a link to the file it names, which is replaced whole or not at all.
+    bool writerFailed = false;
+    int number = 0;
+    const FMLibrary::FMSafeWriteResult result = FMLibrary::WriteFileSafelyWith(
+        path,
+        [&](const std::string& temporaryPath) {
+            writerFailed = !writeToURL_ofType_error(temporaryPath, type, error);
+            return !writerFailed;
+        },
+        &number);
+    if (result == FMLibrary::FMSafeWriteResult::Written)
+        return true;
+    // The writer told its own failure.
+    if (!writerFailed && error)
+        *error = replaceError(number != 0 ? number : EIO);
+    return false;
 }
 
 void PlatformDocument::saveToURL_ofType_forSaveOperation_completionHandler(const std::string& path,

@@ -17,7 +17,7 @@ struct PlatformError;
 struct PlatformServices;
 
 // The platform's document: one file shown in one window. It knows its file (path, type,
-// modification date), counts unsaved changes, saves through a temporary folder beside the
+// modification date), counts unsaved changes, saves through a temporary file beside the
 // target, and runs its sheets, panels and saves one after another as activities. Subclasses
 // read and write the content. Held by a shared pointer (the controller keeps it open). Main
 // thread only.
@@ -87,9 +87,11 @@ public:
     // ---- Reading and writing, for subclasses ----
     virtual bool readFromURL_ofType_error(const std::string& path, const std::string& type, PlatformError* error);
     virtual bool writeToURL_ofType_error(const std::string& path, const std::string& type, PlatformError* error);
-    // Writes through writeToURL_ofType_error into a new folder beside the target, flushes the
-    // file to the disk, then renames it over the target, so the target is either the old or
-    // the whole new file. The folder is gone afterwards, also after a failure.
+    // Replaces the target as the system replaces every user's file: a read-only or irregular
+    // target is refused before anything is written; otherwise writeToURL_ofType_error writes a
+    // new file beside it (beside the file a link names), which gets the earlier file's mode,
+    // owner and group, is flushed to the disk and renamed over it, so the target is either the
+    // old or the whole new file and a link stays a link. Nothing is left beside it.
     virtual bool writeSafelyToURL_ofType_forSaveOperation_error(const std::string& path, const std::string& type,
                                                                 SaveOperation operation, PlatformError* error);
     virtual bool autosavesInPlace() const { return false; }
@@ -140,6 +142,10 @@ public:
     bool performSelector_withObject(const std::string& action, void* sender) override;
 
 protected:
+    // The error of a save whose new file could not take the target's place, or was refused
+    // there, by the system's error number: "The document “NAME” could not be saved." with the
+    // system's reason. A subclass may tell it in its own words.
+    virtual PlatformError replaceError(int number) const;
     // Before and after the window's contents exist: subclasses make and connect their views.
     virtual void windowControllerWillLoadNib(Window* window);
     virtual void windowControllerDidLoadNib(Window* window);

@@ -19,6 +19,12 @@ using Names = std::vector<std::string>;
 
 class ZLMACDocumentTest : public AppTest {};
 
+std::string ReadBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
 TEST_F(ZLMACDocumentTest, XmlAndVersion1FilesBecomePackagesBesideThemWithTheOriginalAsBackup)
 {
     struct Case {
@@ -182,6 +188,57 @@ TEST_F(ZLMACDocumentTest, SaveAsHandsTheCoreTheNewPlace)
     EXPECT_EQ(window->fileURL(), PathFor("Third.zell2"));
     EXPECT_EQ(EventTitles(PathFor("Third.zell2")), (Names{"Build", "Survey"}));
     EXPECT_EQ(FolderListing(), (Names{"Copy.zell2", "Plan.zellzip", "Third.zell2"}));
+}
+
+TEST_F(ZLMACDocumentTest, TheWindowsSaveKeepsTheTimelinesModeAndLinkAndLeavesAReadOnlyOneAlone)
+{
+    struct Case {
+        const char* name;
+        fs::perms mode;
+        // Reached through a link beside it to the file in a synced folder.
+        bool linked;
+        bool saved;
+    };
+    const Case cases[] = {
+        {"ReadOnly.zellzip", fs::perms(0444), false, false},
+        {"Private.zellzip", fs::perms(0600), false, true},
+        {"Linked.zellzip", fs::perms(0640), true, true},
+    };
+    fs::create_directories(PathFor("synced"));
+    std::size_t alerts = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string named = c.linked ? std::string("synced/") + c.name : std::string(c.name);
+        const std::string file = WriteTimeline(named, {"Survey"});
+        fs::permissions(file, c.mode);
+        if (c.linked)
+            fs::create_symlink(named, PathFor(c.name));
+        const std::string before = ReadBytes(file);
+        std::shared_ptr<ZLMACDocument> window = app->openWindow(PathFor(c.name));
+        ASSERT_TRUE(window);
+        ASSERT_EQ(window->fileURL(), PathFor(c.name));
+        window->bridge()->addEventWithTitle_color_parent_preserveParentRange_start_duration_relationships(
+            "Build", "", "", false, "3 March 2020", "2 days", "{}");
+        window->saveDocument(nullptr);
+
+        if (c.saved) {
+            EXPECT_EQ(EventTitles(file), (Names{"Build", "Survey"}));
+            EXPECT_FALSE(window->isDocumentEdited());
+        } else {
+            ASSERT_EQ(app->alerts().shown().size(), alerts + 1);
+            EXPECT_EQ(app->alerts().shown().back().messageText, "The timeline cannot be written: Permission denied");
+            EXPECT_TRUE(ReadBytes(file) == before) << "the earlier file stays byte for byte";
+            EXPECT_TRUE(window->isDocumentEdited());
+            window->updateChangeCount(PlatformDocument::ChangeCleared);
+        }
+        alerts = app->alerts().shown().size();
+        EXPECT_EQ(fs::status(file).permissions(), c.mode);
+        EXPECT_EQ(fs::is_symlink(PathFor(c.name)), c.linked);
+        window->close();
+    }
+    EXPECT_EQ(alerts, 1u);
+    EXPECT_EQ(FolderListing(), (Names{"Linked.zellzip", "Private.zellzip", "ReadOnly.zellzip", "synced"}));
+    EXPECT_EQ(FolderListing("synced"), Names{"Linked.zellzip"});
 }
 
 TEST_F(ZLMACDocumentTest, AnEditedWindowIsSavedInPlaceBeforeItClosesAndWhenTheApplicationQuits)

@@ -1,8 +1,10 @@
-// The program keeps a user's timeline whole: a save in place notices another writer, linked
-// files that are no safe picture stay links, and a slow server holds up no other download.
+// The program keeps a user's timeline whole: a save in place notices another writer, a file it
+// replaces keeps its mode and its link and a read-only one is left alone, linked files that are
+// no safe picture stay links, and a slow server holds up no other download.
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -106,6 +108,81 @@ TEST_F(ZLCliFileSafetyTest, ASaveInPlaceOverAnotherWritersChangeIsRefusedUnlessY
     EXPECT_NE(replaced.err.find("answered \"Save Anyway\""), std::string::npos) << replaced.err;
     EXPECT_EQ(Holdings(timeline), (std::map<std::string, std::string>{{"Survey", "image"}}));
     EXPECT_EQ(server.paths().size(), 2u);
+}
+
+TEST_F(ZLCliFileSafetyTest, AFileTheProgramReplacesKeepsItsModeAndItsLinkAndAReadOnlyOneIsLeftAlone)
+{
+    const std::string place = Place("kept");
+    Place("kept/synced");
+    const std::string source = WriteTimeline(place + "/Source.zellzip", {"Survey"});
+    const std::string csv = PathFor(place + "/rows.csv");
+    std::ofstream(csv) << "Name,When\nDawn,2021-05-01\n";
+    const std::string mapping = PathFor(place + "/map.json");
+    std::ofstream(mapping) << R"([{"option": "Title", "header": "Name"}, {"option": "Start", "header": "When"}])";
+
+    // What a verb replaces: its earlier file (made at a name below the test's folder), the run
+    // over the path given, and whether the file holds the new contents afterwards.
+    struct Replaced {
+        std::string extension;
+        std::function<void(const std::string&)> make;
+        std::function<ProgramRun(const std::string&)> run;
+        std::function<bool(const std::string&)> replaced;
+        // What a read-only file is refused with, for the path given.
+        std::function<std::string(const std::string&)> refusal;
+    };
+    const Replaced verbs[] = {
+        {".zellzip", [&](const std::string& name) { WriteTimeline(name, {"Survey"}); },
+         [&](const std::string& path) { return Program({"import-csv", path, "--csv", csv, "--mapping", mapping, "--header"}); },
+         [](const std::string& file) { return EventTitles(file) == Names{"Dawn", "Survey"}; },
+         [](const std::string&) { return std::string("zelltimeline: The timeline cannot be written: Permission denied\n"); }},
+        {".csv", [&](const std::string& name) { std::ofstream(PathFor(name)) << "earlier,export\n"; },
+         [&](const std::string& path) { return Program({"--yes", "export-csv", source, "--out", path}); },
+         [](const std::string& file) { return ReadText(file).starts_with("\"EventID\""); },
+         [](const std::string& path) { return "zelltimeline: cannot write " + path + ": Permission denied\n"; }},
+    };
+    struct State {
+        const char* name;
+        fs::perms mode;
+        // Reached through a link beside it to the file in a synced folder.
+        bool linked;
+        bool saved;
+    };
+    const State states[] = {
+        {"ReadOnly", fs::perms(0444), false, false},
+        {"Private", fs::perms(0600), false, true},
+        {"Linked", fs::perms(0640), true, true},
+    };
+    for (const Replaced& verb : verbs) {
+        for (const State& state : states) {
+            const std::string name = state.name + verb.extension;
+            SCOPED_TRACE(name);
+            const std::string named = place + (state.linked ? "/synced/" : "/") + name;
+            const std::string file = PathFor(named);
+            verb.make(named);
+            fs::permissions(file, state.mode);
+            const std::string path = PathFor(place + "/" + name);
+            if (state.linked)
+                fs::create_symlink("synced/" + name, path);
+            const std::string before = ReadText(file);
+
+            const ProgramRun run = verb.run(path);
+            if (state.saved) {
+                EXPECT_EQ(run.status, 0) << run.err;
+                EXPECT_EQ(run.out, path + "\n");
+                EXPECT_TRUE(verb.replaced(file));
+            } else {
+                EXPECT_EQ(run.status, 1);
+                EXPECT_EQ(run.out, "");
+                EXPECT_NE(run.err.find(verb.refusal(path)), std::string::npos) << run.err;
+                EXPECT_TRUE(ReadText(file) == before) << "the earlier file stays byte for byte";
+            }
+            EXPECT_EQ(fs::status(file).permissions(), state.mode);
+            EXPECT_EQ(fs::is_symlink(path), state.linked);
+        }
+    }
+    EXPECT_EQ(FolderListing(place), (Names{"Linked.csv", "Linked.zellzip", "Private.csv", "Private.zellzip", "ReadOnly.csv",
+                                           "ReadOnly.zellzip", "Source.zellzip", "map.json", "rows.csv", "synced"}));
+    EXPECT_EQ(FolderListing(place + "/synced"), (Names{"Linked.csv", "Linked.zellzip"}));
 }
 
 TEST_F(ZLCliFileSafetyTest, APictureOfAnySizeIsTakenAndWhatIsNoSafePictureStaysALinkAndIsNamed)
