@@ -243,7 +243,16 @@ bool ZLScrivenerProject::Open(const std::string& projectPath, ErrorReport& error
     SetFieldDisplayName("Status", tables.GetStatusTitle());
     SetFieldDisplayName("Label", tables.GetLabelTitle());
     ReadCustomMetaDataSettings(*rootElement->GetOrAddChild(Layout::kCustomMetaDataSettingsElement));
+    // Every item looks for its synopsis in its own folder: one listing answers for all of them.
+    std::optional<Package::FolderListing> listing;
+    if (formatVersion >= Layout::kTypedFormatVersion && !path.empty()) {
+        ZLScrivenerFileAccess access(path);
+        listing.emplace(path, Layout::kDataFolder);
+    }
+    itemFolders = listing && listing->IsListed() ? &*listing : nullptr;
     ReadBinder();
+    RemoveSaveLeftovers();
+    itemFolders = nullptr;
     if (const FMXmlElement* inbox = ownBlockElement->GetChild(Layout::kSyncInboxElement))
         inboxItem = FindItem(inbox->GetValue());
 
@@ -292,13 +301,6 @@ void ZLScrivenerProject::ReadBinder()
     draftFolderId.clear();
     researchFolderId.clear();
     trashFolderId.clear();
-    // Every item looks for its synopsis in its own folder: one listing answers for all of them.
-    std::optional<Package::FolderListing> listing;
-    if (formatVersion >= Layout::kTypedFormatVersion && !path.empty()) {
-        ZLScrivenerFileAccess access(path);
-        listing.emplace(path, Layout::kDataFolder);
-    }
-    itemFolders = listing && listing->IsListed() ? &*listing : nullptr;
     for (FMXmlElement* element : binderElement->GetChildren(Layout::kBinderItemElement)) {
         std::unique_ptr<ZLScrivenerDocument> item = ZLScrivenerDocument::FromElement(element, this);
         if (!item)
@@ -315,7 +317,38 @@ void ZLScrivenerProject::ReadBinder()
         ownedRootItems.push_back(std::move(item));
         ReadBinderChildren(*element, parent);
     }
-    itemFolders = nullptr;
+}
+
+void ZLScrivenerProject::RemoveSaveLeftovers()
+{
+    // Only under our own lock, so that no save of ours is under way in the package.
+    if (!lockWritten)
+        return;
+    ZLScrivenerFileAccess access(path);
+    std::vector<std::string> targets = {scrivxPath};
+    if (Package::InspectBelow(path, Layout::kFilesFolder) == Package::EntryState::Present)
+        targets.push_back(Join(path, Layout::kBinderBackup));
+    if (formatVersion >= Layout::kTypedFormatVersion) {
+        for (const auto& [id, item] : itemsById) {
+            const std::string folder = ItemFolder(*item);
+            if (!folder.empty() && InspectFolder(folder) == Package::EntryState::Present)
+                targets.push_back(Join(path, folder + "/" + std::string(Layout::kSynopsisFile)));
+        }
+    } else {
+        // Below format 2 the synopses share two folders, each listed once; neither is walked
+        // through a link.
+        const bool docs = Package::InspectBelow(path, Layout::kDocsFolder) == Package::EntryState::Present;
+        const bool files = Package::InspectBelow(path, Layout::kFilesFolder) == Package::EntryState::Present;
+        for (const auto& [id, item] : itemsById) {
+            const std::string fileName =
+                FMLibrary::IntToString(static_cast<int>(item->GetBinderId())) + std::string(Layout::kSynopsisSuffix);
+            if (docs)
+                targets.push_back(Join(path, std::string(Layout::kDocsFolder) + "/" + fileName));
+            if (files)
+                targets.push_back(Join(path, std::string(Layout::kFilesFolder) + "/" + fileName));
+        }
+    }
+    FMLibrary::RemoveSafeWriteLeftovers(targets);
 }
 
 void ZLScrivenerProject::ReadBinderChildren(FMXmlElement& element, ZLSyncItem& parentItem)

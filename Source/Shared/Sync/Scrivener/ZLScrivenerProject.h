@@ -152,6 +152,9 @@ private:
     void ReadOwnBlock();
     void ReadBinder();
     void ReadBinderChildren(FMLibrary::FMXmlElement& element, ZLSyncItem& parentItem);
+    // Removes the files a save of ours left beside the project file, the backup and the
+    // synopses when it was stopped half-way; nothing else.
+    void RemoveSaveLeftovers();
     void TakeItem(ZLSyncItem& item);
     // Takes the item with its element out of its parent or the root; both empty when it
     // cannot be taken out whole.

@@ -927,4 +927,56 @@ TEST(ScrivenerProjectTest, TheSyncManagerOpensBothPathFormsAndClosesWithTheLock)
     }
 }
 
+TEST(ScrivenerProjectTest, OpeningRemovesWhatAStoppedSaveLeftBesideItsFilesAndNothingElse)
+{
+    ZellTest::ResetTestServices();
+    const std::string scene = "A1000000-0000-4000-8000-000000000003";
+    struct Case {
+        const char* fixture;
+        // The files a save of ours writes, relative to the package.
+        std::vector<std::string> written;
+        // Names beside them that are not ours.
+        std::vector<std::string> someones;
+    };
+    const Case cases[] = {
+        {"Items",
+         {"Items.scrivx", "Files/binder.autosave", "Files/Data/" + scene + "/synopsis.txt"},
+         {"Items.scrivx.earlier-notes", "Files/Data/" + scene + "/synopsis.txt.saving-draft",
+          "Files/Data/" + scene + "/content.rtf.saving-0123ABCD-4567", "Items.scrivx.saving-0123abcd-4567"}},
+        {"Old",
+         {"Old.scrivx", "Files/binder.autosave", "Files/Docs/12_synopsis.txt", "Files/13_synopsis.txt"},
+         {"Old.scrivx.earlier-notes", "Files/Docs/12_synopsis.txt.saving-draft",
+          "Files/Docs/99_synopsis.txt.saving-0123ABCD-4567"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        const std::string package = ZellTest::CopyScrivenerFixture(c.fixture, std::string("Leftovers/") + c.fixture);
+        const auto clean = FolderSnapshot(package);
+        for (const std::string& name : c.someones)
+            WriteText(package + "/" + name, "someone's");
+        fs::create_directories(package + "/" + c.written.front() + ".saving-FEDCBA98-7654");
+        const auto kept = FolderSnapshot(package);
+        for (const std::string& file : c.written) {
+            WriteText(package + "/" + file + ".saving-0123ABCD-4567", "half a save");
+            WriteText(package + "/" + file + ".earlier-89ABCDEF-0123", "what a save replaced");
+        }
+        const auto planted = FolderSnapshot(package);
+
+        // While another application holds the project, its files are not ours to touch.
+        WriteText(package + "/Files/user.lock", "app: Scrivener\n");
+        ErrorReport error;
+        EXPECT_FALSE(ZLScrivenerProject::Create(nullptr, package, error));
+        fs::remove(package + "/Files/user.lock");
+        EXPECT_EQ(FolderSnapshot(package), planted);
+
+        auto project = OpenProject(package);
+        ASSERT_TRUE(project);
+        auto opened = FolderSnapshot(package);
+        opened.erase("Files/user.lock");
+        EXPECT_EQ(opened, kept);
+        EXPECT_EQ(kept.size(), clean.size() + c.someones.size() + 1);
+        project->Close();
+    }
+}
+
 }
