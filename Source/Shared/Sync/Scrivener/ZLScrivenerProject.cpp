@@ -72,6 +72,8 @@ const char* const kPackageUnwritable = "The saved files could not take their pla
 const char* const kBackupFailed =
     "The project file was saved without a new backup: Files/binder.autosave could not be written and keeps the "
     "earlier one.";
+const char* const kFirstBackupFailed =
+    "The project file was saved without a backup: Files/binder.autosave could not be written.";
 const char* const kBackupSkipped =
     "The project file was saved without a backup: something other than a file stands at Files/binder.autosave.";
 const char* const kUnholdable = "a control character or broken UTF-8, which the project file cannot hold";
@@ -459,8 +461,12 @@ ZLScrivenerProject::SaveResult ZLScrivenerProject::SaveIfChanged()
     savedStamp = Package::StampOf(scrivxPath);
     if (backupStaged == Package::BackupResult::Skipped)
         LogLine(kBackupSkipped);
-    else if (backupStaged == Package::BackupResult::Failed || !backup.Commit())
-        LogLine(std::string(kBackupFailed) + " " + std::strerror(backup.GetError()) + ".");
+    else if (backupStaged == Package::BackupResult::Failed || !backup.Commit()) {
+        // A backup that failed leaves its place as it was: with the earlier one, or with none.
+        const bool earlier = Package::PathEntryExists(Join(path, Layout::kBinderBackup));
+        LogLine(std::string(earlier ? kBackupFailed : kFirstBackupFailed) + " " + std::strerror(backup.GetError()) +
+                ".");
+    }
     changed = false;
     fileOnDisk = std::move(text);
     saveFailure.clear();

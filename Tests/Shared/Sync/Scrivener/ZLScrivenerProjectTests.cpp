@@ -502,34 +502,42 @@ TEST(ScrivenerProjectTest, ABackupThatCannotBeWrittenKeepsTheOldOneAndTheSaveGoe
     // The project file is the first file written and renamed, the backup the second.
     const std::pair<Step, int> faults[] = {
         {Step::CreateTemporary, ENOSPC}, {Step::Write, ENOSPC}, {Step::Sync, EIO}, {Step::Rename, EIO}};
-    for (const auto& [step, error] : faults) {
-        SCOPED_TRACE(static_cast<int>(step));
-        ZellTest::TestApplication().ClearLoggedLines();
-        const std::string package =
-            WriteScrivenerPackage("Failure/backup", "Novel", ScrivenerProjectText("Version=\"2.0\""));
-        const std::string scrivx = package + "/Novel.scrivx";
-        WriteText(package + "/Files/binder.autosave", "the other application's last backup");
-        auto project = OpenProject(package);
-        ASSERT_TRUE(project);
-        project->GetLabelId("Change", true);
-        const auto before = FolderSnapshot(package);
-        {
-            FaultAt fault(step, 2, error);
-            EXPECT_TRUE(project->Save()) << project->GetSaveFailure();
-        }
-        EXPECT_NE(FileText(scrivx).find(">Change</Label>"), std::string::npos);
-        EXPECT_EQ(FileText(package + "/Files/binder.autosave"), "the other application's last backup");
-        EXPECT_EQ(FolderSnapshot(package).size(), before.size()) << "nothing left beside";
-        const auto& lines = ZellTest::TestApplication().GetLoggedLines();
-        ASSERT_FALSE(lines.empty());
-        EXPECT_NE(lines.back().find("without a new backup"), std::string::npos) << lines.back();
+    for (const bool hadBackup : {true, false}) {
+        for (const auto& [step, error] : faults) {
+            SCOPED_TRACE(static_cast<int>(step));
+            SCOPED_TRACE(hadBackup ? "with an earlier backup" : "without an earlier backup");
+            ZellTest::TestApplication().ClearLoggedLines();
+            const std::string package =
+                WriteScrivenerPackage("Failure/backup", "Novel", ScrivenerProjectText("Version=\"2.0\""));
+            const std::string scrivx = package + "/Novel.scrivx";
+            const std::string earlier = hadBackup ? "the other application's last backup" : "<missing>";
+            if (hadBackup)
+                WriteText(package + "/Files/binder.autosave", earlier);
+            auto project = OpenProject(package);
+            ASSERT_TRUE(project);
+            project->GetLabelId("Change", true);
+            const auto before = FolderSnapshot(package);
+            {
+                FaultAt fault(step, 2, error);
+                EXPECT_TRUE(project->Save()) << project->GetSaveFailure();
+            }
+            EXPECT_NE(FileText(scrivx).find(">Change</Label>"), std::string::npos);
+            EXPECT_EQ(FileText(package + "/Files/binder.autosave"), earlier);
+            EXPECT_EQ(FolderSnapshot(package).size(), before.size()) << "nothing left beside";
+            const auto& lines = ZellTest::TestApplication().GetLoggedLines();
+            ASSERT_FALSE(lines.empty());
+            // Only a backup that was there is said to be kept.
+            EXPECT_NE(lines.back().find(hadBackup ? "without a new backup" : "without a backup"), std::string::npos)
+                << lines.back();
+            EXPECT_EQ(lines.back().find("keeps the earlier one") != std::string::npos, hadBackup) << lines.back();
 
-        // The next save, its own file's stamp taken, writes the backup again.
-        const std::string first = FileText(scrivx);
-        project->GetLabelId("Later", true);
-        EXPECT_TRUE(project->Save()) << project->GetSaveFailure();
-        EXPECT_EQ(FileText(package + "/Files/binder.autosave"), first);
-        project->Close();
+            // The next save, its own file's stamp taken, writes the backup again.
+            const std::string first = FileText(scrivx);
+            project->GetLabelId("Later", true);
+            EXPECT_TRUE(project->Save()) << project->GetSaveFailure();
+            EXPECT_EQ(FileText(package + "/Files/binder.autosave"), first);
+            project->Close();
+        }
     }
 }
 
