@@ -506,9 +506,44 @@ bool ZLScrivenerProject::ProjectFileText(std::string& text)
     return true;
 }
 
-std::string ZLScrivenerProject::SynopsisRefusal(const ZLSyncItem& item)
+std::string ZLScrivenerProject::SynopsisRefusal(const ZLSyncItem& item) const
 {
-    return "The synopsis of the item \"" + FMLibrary::SanitizeUtf8(item.GetTitle()) + "\" could not be written.";
+    return "The synopsis of the item \"" + FMLibrary::SanitizeUtf8(TitleOnDisk(item)) + "\" could not be written.";
+}
+
+namespace {
+
+// The item's element in the binder of a project file; null when the file holds none for it.
+// An item of the old format that the file keeps without a UUID (one is made at open) is
+// found by its binder ID number.
+const FMXmlElement* FindBinderElement(const FMXmlElement& list, const ZLSyncItem& item, bool byNumber)
+{
+    for (const FMXmlElement* element : list.GetChildren(Layout::kBinderItemElement)) {
+        const auto* uuid = element->GetAttribute(Layout::kUuidAttribute);
+        const auto* number = element->GetAttribute(Layout::kIdAttribute);
+        if (uuid ? uuid->GetValue() == item.GetId()
+                 : byNumber && number && FMLibrary::NumberText::IntOr0(number->GetValue()) == item.GetBinderId())
+            return element;
+        const FMXmlElement* children = element->GetChild(Layout::kChildrenElement);
+        if (const FMXmlElement* found = children ? FindBinderElement(*children, item, byNumber) : nullptr)
+            return found;
+    }
+    return nullptr;
+}
+
+}
+
+std::string ZLScrivenerProject::TitleOnDisk(const ZLSyncItem& item) const
+{
+    // Read again only for a message: the file as last read or written is what Scrivener shows.
+    ErrorReport ignored;
+    const auto onDisk = FMLibrary::FMXmlDocument::Parse(fileOnDisk, ignored);
+    const FMXmlElement* root = onDisk ? onDisk->GetRoot() : nullptr;
+    const FMXmlElement* binder = root ? root->GetChild(Layout::kBinderElement) : nullptr;
+    const FMXmlElement* element =
+        binder ? FindBinderElement(*binder, item, formatVersion < Layout::kTypedFormatVersion) : nullptr;
+    const FMXmlElement* title = element ? element->GetChild(Layout::kTitleElement) : nullptr;
+    return title && !title->GetValue().empty() ? title->GetValue() : item.GetTitle();
 }
 
 ZLScrivenerProject::SaveResult ZLScrivenerProject::Refuse(std::string reason)

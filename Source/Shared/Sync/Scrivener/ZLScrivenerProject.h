@@ -141,7 +141,10 @@ private:
     SaveResult SaveIfChanged();
     // The text the save writes, when the project file may be written at all.
     bool ProjectFileText(std::string& text);
-    static std::string SynopsisRefusal(const ZLSyncItem& item);
+    // Names the item by its title in the project file on disk, which Scrivener shows: a title
+    // the sync gave it is not there until the save goes through.
+    std::string SynopsisRefusal(const ZLSyncItem& item) const;
+    std::string TitleOnDisk(const ZLSyncItem& item) const;
     SaveResult Refuse(std::string reason);
     void ReportRefusal(const std::string& message) const;
     void LogLine(const std::string& line) const;

@@ -987,4 +987,48 @@ TEST(ScrivenerProjectTest, OpeningRemovesWhatAStoppedSaveLeftBesideItsFilesAndNo
     }
 }
 
+TEST(ScrivenerProjectTest, ASynopsisThatCannotBeWrittenIsNamedByTheTitleTheProjectFileHolds)
+{
+    ZellTest::ResetTestServices();
+    struct Case {
+        const char* fixture;
+        const char* title;
+        const char* synopsis;
+    };
+    // The old format's file holds no UUIDs: the item is found there by its number.
+    const Case cases[] = {
+        {"Items", "Scene", "Files/Data/A1000000-0000-4000-8000-000000000003/synopsis.txt"},
+        {"Old", "Twelve", "Files/Docs/12_synopsis.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        const std::string package = ZellTest::CopyScrivenerFixture(c.fixture, std::string("SynopsisName/") + c.fixture);
+        const std::string synopsis = package + "/" + c.synopsis;
+        auto project = OpenProject(package);
+        ASSERT_TRUE(project);
+        ZLSyncItem* item = nullptr;
+        for (const auto& [id, candidate] : project->GetItemsById()) {
+            if (candidate->GetTitle() == c.title)
+                item = candidate;
+        }
+        ASSERT_NE(item, nullptr);
+        // Each time the sync renames the item and gives it a synopsis that a folder in its
+        // place refuses; the item is named as the file on disk has it.
+        const std::pair<std::string, std::string> renames[] = {{"Renamed by the timeline", c.title},
+                                                               {"Renamed again", "Renamed by the timeline"}};
+        for (const auto& [title, named] : renames) {
+            project->SetItemTitle(item, title);
+            project->SetItemProperty(item, "Synopsis", "New for " + title);
+            fs::remove(synopsis);
+            fs::create_directories(synopsis);
+            EXPECT_FALSE(project->Save());
+            EXPECT_EQ(project->GetSaveFailure(), "The synopsis of the item \"" + named + "\" could not be written.");
+            fs::remove(synopsis);
+            EXPECT_TRUE(project->Save()) << project->GetSaveFailure();
+            EXPECT_EQ(FileText(synopsis), "New for " + title);
+        }
+        project->Close();
+    }
+}
+
 }
