@@ -248,8 +248,13 @@ public:
         window->synchronizeOpenClicked(nullptr);
         session.pump();
         const std::shared_ptr<ZLBRGDocumentBridge> bridge = window->bridge();
-        if (!bridge || !bridge->isSyncProjectOpen())
-            return session.fail(binderError.empty() ? "the project " + m_project + " could not be opened" : binderError);
+        if (!bridge || !bridge->isSyncProjectOpen()) {
+            if (binderError.empty())
+                return session.fail("the project " + m_project + " could not be opened");
+            // The binder shows the reason as markup, with what was quoted from the project escaped.
+            session.alerts().messages()->reportLines(CliMessages::MarkupLines(binderError));
+            return 1;
+        }
         const std::string projectPath = Absolute(m_project);
 
         BinderState binder = ReadBinder(*bridge);
