@@ -245,7 +245,8 @@ bool ZLScrivenerProject::Open(const std::string& projectPath, ErrorReport& error
     SetFieldDisplayName("Status", tables.GetStatusTitle());
     SetFieldDisplayName("Label", tables.GetLabelTitle());
     ReadCustomMetaDataSettings(*rootElement->GetOrAddChild(Layout::kCustomMetaDataSettingsElement));
-    // Every item looks for its synopsis in its own folder: one listing answers for all of them.
+    // Every item looks for its synopsis in its own folder, and so does the sweep for what a
+    // stopped save left: one listing answers for all of them.
     std::optional<Package::FolderListing> listing;
     if (formatVersion >= Layout::kTypedFormatVersion && !path.empty()) {
         ZLScrivenerFileAccess access(path);

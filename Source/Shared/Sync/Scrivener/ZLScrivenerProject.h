@@ -191,7 +191,7 @@ private:
     bool lockWritten = false;
     double formatVersion = -1.0;
     bool typedFields = false;
-    // The item folders' listing, only while Open reads the binder.
+    // The item folders' listing, only while Open reads the binder and sweeps the package.
     const ZLScrivenerPackage::FolderListing* itemFolders = nullptr;
 
     // Save bookkeeping: whether the in-memory file was edited since it was read or written,
