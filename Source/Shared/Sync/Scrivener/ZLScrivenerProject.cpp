@@ -331,13 +331,7 @@ void ZLScrivenerProject::RemoveSaveLeftovers()
     std::vector<std::string> targets = {scrivxPath};
     if (Package::InspectBelow(path, Layout::kFilesFolder) == Package::EntryState::Present)
         targets.push_back(Join(path, Layout::kBinderBackup));
-    if (formatVersion >= Layout::kTypedFormatVersion) {
-        for (const auto& [id, item] : itemsById) {
-            const std::string folder = ItemFolder(*item);
-            if (!folder.empty() && InspectFolder(folder) == Package::EntryState::Present)
-                targets.push_back(Join(path, folder + "/" + std::string(Layout::kSynopsisFile)));
-        }
-    } else {
+    if (formatVersion < Layout::kTypedFormatVersion) {
         // Below format 2 the synopses share two folders, each listed once; neither is walked
         // through a link.
         const bool docs = Package::InspectBelow(path, Layout::kDocsFolder) == Package::EntryState::Present;
@@ -350,6 +344,22 @@ void ZLScrivenerProject::RemoveSaveLeftovers()
             if (files)
                 targets.push_back(Join(path, std::string(Layout::kFilesFolder) + "/" + fileName));
         }
+        FMLibrary::RemoveSafeWriteLeftovers(targets);
+        return;
+    }
+    // From format 2 every synopsis has a folder of its own, and listing them all would cost an
+    // open as much again. A save writes a synopsis only with the project file (every item change
+    // marks the file changed), which it stages first, and stages the backup before the first
+    // rename: while a synopsis has files of a save beside it, so has the project file or the
+    // backup (all but an instant at the end of a commit that had no backup to write). So the
+    // item folders are swept after such a save only.
+    if (FMLibrary::RemoveSafeWriteLeftovers(targets).empty())
+        return;
+    targets.clear();
+    for (const auto& [id, item] : itemsById) {
+        const std::string folder = ItemFolder(*item);
+        if (!folder.empty() && InspectFolder(folder) == Package::EntryState::Present)
+            targets.push_back(Join(path, folder + "/" + std::string(Layout::kSynopsisFile)));
     }
     FMLibrary::RemoveSafeWriteLeftovers(targets);
 }

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -983,6 +985,65 @@ TEST(ScrivenerProjectTest, OpeningRemovesWhatAStoppedSaveLeftBesideItsFilesAndNo
         opened.erase("Files/user.lock");
         EXPECT_EQ(opened, kept);
         EXPECT_EQ(kept.size(), clean.size() + c.someones.size() + 1);
+        project->Close();
+    }
+}
+
+// The files below the folder that a safe write names as its own.
+std::vector<std::string> StagedFiles(const std::string& folder)
+{
+    static const std::regex staged("\\.(saving|earlier)-[0-9A-F]{8}-[0-9A-F]{4}$");
+    std::vector<std::string> names;
+    for (const auto& entry : FolderSnapshot(folder)) {
+        if (std::regex_search(entry.first, staged))
+            names.push_back(entry.first);
+    }
+    return names;
+}
+
+// A save whose process ends at one of its steps, as a killed one does; opening the project
+// again leaves none of its files, wherever it stopped.
+TEST(ScrivenerProjectTest, NothingOfAStoppedSaveOutlivesTheNextOpen)
+{
+    ZellTest::ResetTestServices();
+    using Step = FMLibrary::FMSafeWriteStep;
+    const std::string scene = "A1000000-0000-4000-8000-000000000003";
+    const std::string bare = "A1000000-0000-4000-8000-000000000005";
+    // The save stages the project file, the two synopses and the backup, in this order, then
+    // renames them in the same order.
+    const std::pair<Step, int> stops[] = {{Step::Write, 2},  {Step::CreateTemporary, 4}, {Step::Rename, 2},
+                                          {Step::Rename, 3}, {Step::Rename, 4}};
+    for (const auto& [step, nth] : stops) {
+        SCOPED_TRACE(static_cast<int>(step) * 10 + nth);
+        const std::string package = ZellTest::CopyScrivenerFixture("Items", "Stopped/items");
+        WriteText(package + "/Files/Data/" + scene + "/synopsis.txt.saving-draft", "someone's");
+        auto project = OpenProject(package);
+        ASSERT_TRUE(project);
+        project->SetItemProperty(project->FindItem(scene), "Synopsis", "Rewritten.");
+        project->SetItemProperty(project->FindItem(bare), "Synopsis", "New.");
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            int seen = 0;
+            FMLibrary::SetSafeWriteFaultHook([&seen, step = step, nth = nth](Step at) {
+                if (at == step && ++seen == nth)
+                    ::_exit(0);
+                return 0;
+            });
+            project->Save();
+            ::_exit(1);
+        }
+        int status = -1;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the save ended before the step";
+        ASSERT_FALSE(StagedFiles(package).empty());
+        // This process's lock goes with its project; the next open is ours again.
+        project.reset();
+
+        project = OpenProject(package);
+        ASSERT_TRUE(project);
+        EXPECT_EQ(StagedFiles(package), std::vector<std::string>());
+        EXPECT_EQ(FileText(package + "/Files/Data/" + scene + "/synopsis.txt.saving-draft"), "someone's");
         project->Close();
     }
 }
