@@ -275,7 +275,7 @@ public:
     std::string name() const override { return "sync-scrivener"; }
     std::string synopsis() const override
     {
-        return "sync-scrivener FILE PROJECT [--create-events] [--resolve SIDE [--item NAME]...]";
+        return "sync-scrivener FILE PROJECT [--create-events] [--resolve SIDE [--item NAME]]";
     }
     std::string summary() const override
     {
@@ -290,14 +290,16 @@ public:
                "                   neither linked nor ignored, as the sync panel's \"Create Event\"\n"
                "                   does: titled as the item, starting where the timeline's first\n"
                "                   event starts, linked to the item and given its mapped values\n"
-               "  --resolve SIDE   before syncing, give each item in conflict one side's value in\n"
-               "                   every field, as the sync panel's \"Keep timeline values\" (SIDE\n"
-               "                   timeline) or \"Keep project values\" (SIDE project) does; an\n"
-               "                   empty project value takes nothing, so its field stays in conflict\n"
-               "  --item NAME      with --resolve: only the item in conflict of that name, as its\n"
-               "                   \"Conflict:\" line gives it, or of that title; may be given more\n"
-               "                   than once. A NAME that names no item in conflict, or several,\n"
-               "                   fails the run (exit status 1) before anything is synced\n\n"
+               "  --resolve SIDE   before syncing, give each item in conflict one side's value\n"
+               "                   in every field, as the sync panel's \"Keep timeline values\"\n"
+               "                   (SIDE timeline) or \"Keep project values\" (SIDE project)\n"
+               "                   does; an empty project value takes nothing, so its field\n"
+               "                   stays in conflict\n"
+               "  --item NAME      with --resolve: only the item in conflict of that name, as\n"
+               "                   its \"Conflict:\" line gives it, or of that title; may be\n"
+               "                   given more than once. A NAME that names no item in\n"
+               "                   conflict, or several, fails the run (exit status 1) before\n"
+               "                   anything is synced\n\n"
                "Only events linked to binder items are synced; a timeline without links syncs\n"
                "nothing until --create-events (or the window's sync panel) links some. Standard\n"
                "error tells how many binder items the project has, how many are linked, how many\n"

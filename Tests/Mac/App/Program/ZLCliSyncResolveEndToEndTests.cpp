@@ -286,7 +286,7 @@ TEST_F(ZLCliSyncResolveTest, ResolveAndItemAreCheckedWithTheCommandLineAndDocume
     }
     const ProgramRun help = Program({"sync-scrivener", "--help"});
     EXPECT_EQ(help.status, 0);
-    for (const char* text : {"[--resolve SIDE [--item NAME]...]", "--resolve SIDE", "\"Keep timeline values\"",
+    for (const char* text : {"[--resolve SIDE [--item NAME]]", "--resolve SIDE", "\"Keep timeline values\"",
                              "\"Keep project values\"", "--item NAME", "(exit status 1)"})
         EXPECT_TRUE(Holds(help.out, text)) << text << "\n" << help.out;
     EXPECT_FALSE(Holds(help.out, "the window's sync panel resolves it")) << help.out;
