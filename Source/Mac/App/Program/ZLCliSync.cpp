@@ -120,8 +120,8 @@ std::string TextOf(const Json::Value& node, const char* key)
 }
 
 // Every binder item's name on the terminal, by id: its title; where another item has the same
-// title, its binder path ("Draft/Part 1/Scene"); where that repeats too, the path and its place
-// among the items of that path ("Draft/Part 1/Scene #2"). The user finds each item by it.
+// title, its binder path ("Draft/Act 1/Scene"); where that repeats too, the path and its place
+// among the items of that path ("Draft/Act 1/Scene #2"). The user finds each item by it.
 std::map<std::string, std::string> BinderNames(const Json::Value& nodes)
 {
     struct Entry {
@@ -307,7 +307,7 @@ public:
                "in conflict (\"Conflict: NAME\", then a line \"field: FIELD\" for each field in\n"
                "conflict; --resolve takes one side), among them a text that the event's field\n"
                "cannot hold, such as a yes/no property given a name. An item is named by its\n"
-               "title, or where titles repeat by its binder path (\"Draft/Part 1/Scene\", with\n"
+               "title, or where titles repeat by its binder path (\"Draft/Act 1/Scene\", with\n"
                "\" #2\" after it for the second item of the same path). A value the project\n"
                "cannot hold is named (\"not written to the project: \"NAME\", FIELD: REASON\"),\n"
                "each one, and makes the exit status 1; the rest is synced and saved. When the\n"

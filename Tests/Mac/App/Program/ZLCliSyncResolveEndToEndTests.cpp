@@ -165,28 +165,28 @@ TEST_F(ZLCliSyncResolveTest, ATitleThatRepeatsAmongTheItemsInConflictIsNamedByIt
     std::string project = ZellTest::FileText(package + "/Novel.scrivx");
     project.replace(project.find("<Title>Draft</Title>"), 20,
                     "<Title>Draft</Title><Children>"
-                    "<BinderItem UUID=\"C1000000-0000-4000-8000-000000000002\" Type=\"Folder\"><Title>Part 1</Title>"
+                    "<BinderItem UUID=\"C1000000-0000-4000-8000-000000000002\" Type=\"Folder\"><Title>Act 1</Title>"
                     "<Children><BinderItem UUID=\"C1000000-0000-4000-8000-000000000003\" Type=\"Text\">"
                     "<Title>Scene</Title></BinderItem></Children></BinderItem>"
-                    "<BinderItem UUID=\"C1000000-0000-4000-8000-000000000004\" Type=\"Folder\"><Title>Part 2</Title>"
+                    "<BinderItem UUID=\"C1000000-0000-4000-8000-000000000004\" Type=\"Folder\"><Title>Act 2</Title>"
                     "<Children><BinderItem UUID=\"C1000000-0000-4000-8000-000000000005\" Type=\"Text\">"
                     "<Title>Scene</Title></BinderItem></Children></BinderItem></Children>");
     std::ofstream(package + "/Novel.scrivx", std::ios::binary | std::ios::trunc) << project;
 
     const ProgramRun listed = Program({"sync-scrivener", timeline, package});
     EXPECT_EQ(listed.status, 0) << listed.err;
-    EXPECT_TRUE(Holds(listed.err, "Conflict: Draft/Part 1/Scene\n  field: Title\nConflict: Draft/Part 2/Scene\n"))
+    EXPECT_TRUE(Holds(listed.err, "Conflict: Draft/Act 1/Scene\n  field: Title\nConflict: Draft/Act 2/Scene\n"))
         << listed.err;
 
     // The bare title names both: one of them is asked for.
     const ProgramRun ambiguous = Program({"sync-scrivener", timeline, package, "--resolve", "timeline", "--item", "Scene"});
     EXPECT_EQ(ambiguous.status, 1) << ambiguous.err;
     EXPECT_TRUE(Holds(ambiguous.err, "--item \"Scene\" names 2 items in conflict; name one as the conflict lines do: "
-                                     "\"Draft/Part 1/Scene\" and \"Draft/Part 2/Scene\"; nothing was synced\n"))
+                                     "\"Draft/Act 1/Scene\" and \"Draft/Act 2/Scene\"; nothing was synced\n"))
         << ambiguous.err;
 
     const ProgramRun resolved =
-        Program({"sync-scrivener", timeline, package, "--resolve", "timeline", "--item", "Draft/Part 2/Scene"});
+        Program({"sync-scrivener", timeline, package, "--resolve", "timeline", "--item", "Draft/Act 2/Scene"});
     EXPECT_EQ(resolved.status, 0) << resolved.err;
     // The other took the event's title: the one left is the only "Scene".
     EXPECT_TRUE(Holds(resolved.err, "Conflict: Scene\n")) << resolved.err;
@@ -214,10 +214,10 @@ TEST_F(ZLCliSyncResolveTest, EveryRefusedValueIsSaidWithItsItemNamedSoThatItCanB
     std::string project = ZellTest::FileText(package + "/Novel.scrivx");
     project.replace(project.find("<Title>Draft</Title>"), 20,
                     "<Title>Draft</Title><Children>"
-                    "<BinderItem UUID=\"C1000000-0000-4000-8000-000000000002\" Type=\"Folder\"><Title>Part 1</Title>"
+                    "<BinderItem UUID=\"C1000000-0000-4000-8000-000000000002\" Type=\"Folder\"><Title>Act 1</Title>"
                     "<Children><BinderItem UUID=\"C1000000-0000-4000-8000-000000000003\" Type=\"Text\">"
                     "<Title>Scene</Title></BinderItem></Children></BinderItem>"
-                    "<BinderItem UUID=\"C1000000-0000-4000-8000-000000000004\" Type=\"Folder\"><Title>Part 2</Title>"
+                    "<BinderItem UUID=\"C1000000-0000-4000-8000-000000000004\" Type=\"Folder\"><Title>Act 2</Title>"
                     "<Children><BinderItem UUID=\"C1000000-0000-4000-8000-000000000005\" Type=\"Text\">"
                     "<Title>Scene</Title></BinderItem><BinderItem UUID=\"C1000000-0000-4000-8000-000000000006\" "
                     "Type=\"Text\"><Title>Scene</Title></BinderItem></Children></BinderItem></Children>");
@@ -225,7 +225,7 @@ TEST_F(ZLCliSyncResolveTest, EveryRefusedValueIsSaidWithItsItemNamedSoThatItCanB
 
     const ProgramRun run = Program({"sync-scrivener", timeline, package});
     EXPECT_EQ(run.status, 1) << run.err;
-    for (const char* name : {"Draft/Part 1/Scene", "Draft/Part 2/Scene #1", "Draft/Part 2/Scene #2"}) {
+    for (const char* name : {"Draft/Act 1/Scene", "Draft/Act 2/Scene #1", "Draft/Act 2/Scene #2"}) {
         const std::string line =
             "zelltimeline: not written to the project: \"" + std::string(name) + "\", Title: it holds a control character\n";
         const std::size_t first = run.err.find(line);
