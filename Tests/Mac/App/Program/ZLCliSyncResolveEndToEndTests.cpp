@@ -1,4 +1,4 @@
-#include <filesystem>
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -9,8 +9,6 @@
 #include "Model/SyncRecords/ZLSyncLink.h"
 #include "Model/SyncRecords/ZLSyncSettings.h"
 #include "Support/ScrivenerFixtures.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
