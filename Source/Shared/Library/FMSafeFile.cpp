@@ -5,8 +5,11 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <set>
 #include <utility>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,6 +22,12 @@ namespace {
 
 // Large writes go out in pieces, so a disk that fills up part-way fails between two of them.
 constexpr size_t kWriteChunk = 64 * 1024;
+
+// The names beside a target: "<target>.saving-" (a temporary) or "<target>.earlier-" (the
+// earlier file kept during a commit), then the first characters of a Guid text.
+constexpr std::string_view kSavingMark = ".saving-";
+constexpr std::string_view kEarlierMark = ".earlier-";
+constexpr size_t kNameSuffixLength = 13;
 
 std::function<int(FMSafeWriteStep)>& FaultHook()
 {
@@ -112,7 +121,8 @@ int CreateTemporaryBeside(const std::string& target, std::string& temporary, mod
     }
     for (int attempt = 0; attempt < 16; ++attempt) {
         // Drawn from the Guid source, so that a fuzz run, whose Guids repeat, repeats its names.
-        std::string candidate = target + ".saving-" + Guid::NewGuidString().substr(0, 13);
+        std::string candidate =
+            target + std::string(kSavingMark) + Guid::NewGuidString().substr(0, kNameSuffixLength);
         const int descriptor = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (descriptor >= 0) {
             temporary = std::move(candidate);
@@ -380,8 +390,9 @@ bool KeepEarlier(const std::string& target, const std::string& temporary, std::s
         return errno == ENOENT;
     }
     // The temporary's own suffix is unique in the folder; a leftover of that name gets another.
-    const size_t mark = temporary.rfind(".saving-");
-    std::string candidate = target + ".earlier-" + (mark == std::string::npos ? "" : temporary.substr(mark + 8));
+    const size_t mark = temporary.rfind(kSavingMark);
+    std::string candidate = target + std::string(kEarlierMark) +
+                            (mark == std::string::npos ? "" : temporary.substr(mark + kSavingMark.size()));
     for (int attempt = 0; attempt < 4; ++attempt) {
         if (::link(target.c_str(), candidate.c_str()) == 0) {
             kept = std::move(candidate);
@@ -390,7 +401,7 @@ bool KeepEarlier(const std::string& target, const std::string& temporary, std::s
         if (errno != EEXIST) {
             return false;
         }
-        candidate = target + ".earlier-" + Guid::NewGuidString().substr(0, 13);
+        candidate = target + std::string(kEarlierMark) + Guid::NewGuidString().substr(0, kNameSuffixLength);
     }
     return false;
 }
@@ -567,6 +578,80 @@ bool ReadRegularFile(const std::string& path, std::string& bytes, bool& opened)
 void SetSafeWriteFaultHook(std::function<int(FMSafeWriteStep)> hook)
 {
     FaultHook() = std::move(hook);
+}
+
+namespace {
+
+// "1A2B3C4D-5E6F": the part of a Guid text that ends every name the safe write gives its files.
+bool IsNameSuffix(std::string_view text)
+{
+    if (text.size() != kNameSuffixLength) {
+        return false;
+    }
+    for (size_t index = 0; index < text.size(); ++index) {
+        const char character = text[index];
+        const bool hex = (character >= '0' && character <= '9') || (character >= 'A' && character <= 'F');
+        if (index == 8 ? character != '-' : !hex) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The name of the target whose temporary or kept earlier file the entry is; empty when the
+// entry's name is no such file's.
+std::string_view LeftoverTarget(std::string_view name)
+{
+    if (name.size() <= kNameSuffixLength || !IsNameSuffix(name.substr(name.size() - kNameSuffixLength))) {
+        return {};
+    }
+    const std::string_view rest = name.substr(0, name.size() - kNameSuffixLength);
+    for (const std::string_view mark : {kSavingMark, kEarlierMark}) {
+        if (rest.size() > mark.size() && rest.ends_with(mark)) {
+            return rest.substr(0, rest.size() - mark.size());
+        }
+    }
+    return {};
+}
+
+}
+
+std::vector<std::string> RemoveSafeWriteLeftovers(const std::vector<std::string>& targets)
+{
+    // The targets' names by folder: each folder is listed once, however many targets it holds.
+    std::map<std::string, std::set<std::string, std::less<>>> namesByFolder;
+    for (const std::string& target : targets) {
+        const size_t slash = target.rfind('/');
+        namesByFolder[FolderOf(target)].insert(slash == std::string::npos ? target : target.substr(slash + 1));
+    }
+    std::vector<std::string> removed;
+    for (const auto& [folder, names] : namesByFolder) {
+        DIR* listing = ::opendir(folder.c_str());
+        if (listing == nullptr) {
+            continue;
+        }
+        std::vector<std::string> found;
+        while (const dirent* entry = ::readdir(listing)) {
+            const std::string_view target = LeftoverTarget(entry->d_name);
+            if (!target.empty() && names.find(target) != names.end()) {
+                found.emplace_back(entry->d_name);
+            }
+        }
+        for (const std::string& name : found) {
+            // Only what a write makes there: a file, or the second name of a link it replaced.
+            // Anything else of such a name is someone's.
+            struct stat status {};
+            if (::fstatat(::dirfd(listing), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 ||
+                (!S_ISREG(status.st_mode) && !S_ISLNK(status.st_mode))) {
+                continue;
+            }
+            if (::unlinkat(::dirfd(listing), name.c_str(), 0) == 0) {
+                removed.push_back(folder + "/" + name);
+            }
+        }
+        ::closedir(listing);
+    }
+    return removed;
 }
 
 }

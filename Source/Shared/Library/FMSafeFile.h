@@ -116,4 +116,12 @@ enum class FMSafeWriteStep {
 // hook removes it.
 void SetSafeWriteFaultHook(std::function<int(FMSafeWriteStep)> hook);
 
+// Removes what safe writes of the targets left beside them when they were stopped between
+// their steps (a process killed, the power gone): their temporary files and the earlier files
+// kept during a commit, which nothing reads again. Only files of exactly those names go; a
+// user's "notes.txt.saving-draft" stays, as does a folder of any name. Each folder is listed
+// once. No safe write of these targets may run meanwhile (the caller holds their lock).
+// Answers the paths removed.
+std::vector<std::string> RemoveSafeWriteLeftovers(const std::vector<std::string>& targets);
+
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -443,4 +444,58 @@ TEST(FMSafeFile, AnOwnFileReplacesTheEntryAtItsPlaceButNeverAFolder)
     EXPECT_EQ(Contents(locked), "own");
     EXPECT_TRUE(fs::is_directory(folder + "/folder.txt"));
     EXPECT_EQ(EntryCount(folder), 4u);
+}
+
+// What a set's commit leaves when its process ends between the two renames: the first
+// target's earlier file and the second target's temporary.
+TEST(FMSafeFile, TheLeftoversOfAStoppedCommitAreRemovedAndNothingElse)
+{
+    const std::string folder = ZellTest::MakeTestFolder("safe-leftovers");
+    fs::create_directories(folder + "/Files");
+    const std::string project = folder + "/P.scrivx";
+    const std::string synopsis = folder + "/Files/synopsis.txt";
+    Put(project, "earlier project");
+    Put(synopsis, "earlier synopsis");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int renames = 0;
+        SetSafeWriteFaultHook([&renames](FMSafeWriteStep step) {
+            if (step == FMSafeWriteStep::Rename && ++renames == 2) {
+                ::_exit(0);
+            }
+            return 0;
+        });
+        FMSafeFileSet set;
+        set.Stage(project, "new project");
+        set.Stage(synopsis, "new synopsis");
+        set.Commit();
+        ::_exit(1);
+    }
+    int status = -1;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the commit ended before its second rename";
+    ASSERT_EQ(EntryCount(folder), 3u) << "the first target's earlier file is beside it";
+    ASSERT_EQ(EntryCount(folder + "/Files"), 2u) << "the second target's temporary is beside it";
+
+    // Names near the write's own, a folder of its very form and another file's leftover.
+    const std::vector<std::string> someones = {
+        "P.scrivx.earlier-notes",         "P.scrivx.saving-1234",           "P.scrivx.saving-0123abcd-4567",
+        "P.scrivx.saving-0123ABCD-45678", "P.scrivx.saving-0123ABCD_4567", "P.scrivxsaving-0123ABCD-4567",
+        "Q.scrivx.saving-0123ABCD-4567",  "Files/synopsis.txt.saving-draft"};
+    for (const std::string& name : someones)
+        Put(folder + "/" + name, "someone's");
+    fs::create_directories(folder + "/P.scrivx.earlier-89ABCDEF-0123");
+
+    const std::vector<std::string> removed = RemoveSafeWriteLeftovers({project, synopsis, folder + "/Files/none.txt"});
+    EXPECT_EQ(removed.size(), 2u);
+    for (const std::string& path : removed)
+        EXPECT_TRUE(path.starts_with(project + ".earlier-") || path.starts_with(synopsis + ".saving-")) << path;
+    for (const std::string& name : someones)
+        EXPECT_EQ(Contents(folder + "/" + name), "someone's") << name;
+    EXPECT_TRUE(fs::is_directory(folder + "/P.scrivx.earlier-89ABCDEF-0123"));
+    EXPECT_EQ(EntryCount(folder), 2u + 7u + 1u);
+    EXPECT_EQ(EntryCount(folder + "/Files"), 2u);
+    EXPECT_EQ(Contents(project), "new project");
+    EXPECT_EQ(Contents(synopsis), "earlier synopsis");
 }

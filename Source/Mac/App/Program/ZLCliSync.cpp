@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <ostream>
 #include <utility>
@@ -16,6 +18,7 @@
 #include "Platform/Linux/CliAlerts.h"
 #include "Platform/Linux/CliPage.h"
 #include "Platform/Linux/CliPanels.h"
+#include "Platform/Shell/Menu.h"
 
 namespace fs = std::filesystem;
 
@@ -27,6 +30,10 @@ const char* const kSyncError = "window.mainApp.updateSyncErrorMessage(";
 // linked nor ignored.
 const char* const kConflictClass = "syncStatusConflict";
 const char* const kUnlinkedClass = "syncStatusNewItem";
+// The sync panel's menu entries for items in conflict, which take one side for every field.
+const char* const kKeepTimelineValues = "Keep timeline values";
+const char* const kKeepProjectValues = "Keep project values";
+const char* const kContextMenuAction = "syncBinderContextMenuItemSelected:";
 
 std::string Absolute(const std::string& path)
 {
@@ -112,6 +119,47 @@ std::string TextOf(const Json::Value& node, const char* key)
     return node[key].isString() ? node[key].asString() : std::string();
 }
 
+// Every binder item's name on the terminal, by id: its title; where another item has the same
+// title, its binder path ("Draft/Act 1/Scene"); where that repeats too, the path and its place
+// among the items of that path ("Draft/Act 1/Scene #2"). The user finds each item by it.
+std::map<std::string, std::string> BinderNames(const Json::Value& nodes)
+{
+    struct Entry {
+        std::string id, title, path;
+    };
+    std::vector<Entry> entries;
+    const std::function<void(const Json::Value&, const std::string&)> visit = [&](const Json::Value& list,
+                                                                                  const std::string& parent) {
+        if (!list.isArray())
+            return;
+        for (const Json::Value& node : list) {
+            if (!node.isObject())
+                continue;
+            Entry entry{TextOf(node, "itemId"), TextOf(node, "text"), {}};
+            entry.path = parent.empty() ? entry.title : parent + "/" + entry.title;
+            entries.push_back(entry);
+            visit(node["children"], entry.path);
+        }
+    };
+    visit(nodes, std::string());
+    std::map<std::string, int> titles, paths;
+    for (const Entry& entry : entries) {
+        ++titles[entry.title];
+        ++paths[entry.path];
+    }
+    std::map<std::string, int> places;
+    std::map<std::string, std::string> names;
+    for (const Entry& entry : entries) {
+        if (titles[entry.title] == 1)
+            names[entry.id] = entry.title;
+        else if (paths[entry.path] == 1)
+            names[entry.id] = entry.path;
+        else
+            names[entry.id] = entry.path + " #" + std::to_string(++places[entry.path]);
+    }
+    return names;
+}
+
 // What the binder holds, as the sync panel shows it.
 struct BinderState {
     int items = 0;
@@ -120,6 +168,15 @@ struct BinderState {
     std::vector<std::string> unlinkedIds;
     // Items left in conflict, by id and name, in tree order.
     std::vector<std::pair<std::string, std::string>> conflicts;
+    // Every item's name on the terminal and its title, by id.
+    std::map<std::string, std::string> names;
+    std::map<std::string, std::string> titles;
+
+    std::string NameOf(const std::string& itemId, const std::string& title) const
+    {
+        const auto found = names.find(itemId);
+        return found == names.end() ? title : found->second;
+    }
 };
 
 BinderState ReadBinder(ZLBRGDocumentBridge& bridge)
@@ -129,15 +186,53 @@ BinderState ReadBinder(ZLBRGDocumentBridge& bridge)
     if (!tree.isObject())
         return state;
     state.linked = tree["linkedEvents"].isArray() ? static_cast<int>(tree["linkedEvents"].size()) : 0;
+    state.names = BinderNames(tree["binderTree"]);
     VisitBinder(tree["binderTree"], [&state](const Json::Value& node) {
         ++state.items;
         const std::string status = StatusOf(node);
+        const std::string itemId = TextOf(node, "itemId");
+        state.titles[itemId] = TextOf(node, "text");
         if (status == kUnlinkedClass)
-            state.unlinkedIds.push_back(TextOf(node, "itemId"));
+            state.unlinkedIds.push_back(itemId);
         else if (status == kConflictClass)
-            state.conflicts.emplace_back(TextOf(node, "itemId"), TextOf(node, "text"));
+            state.conflicts.emplace_back(itemId, state.NameOf(itemId, TextOf(node, "text")));
     });
     return state;
+}
+
+// The ids of the items in conflict that the names given with --item name, each by its name on
+// the terminal or its title; false, with why, when a name names none of them or more than one.
+bool ChosenConflicts(const BinderState& binder, const std::vector<std::string>& given,
+                     std::vector<std::string>& ids, std::string& problem)
+{
+    for (const std::string& wanted : given) {
+        std::vector<std::pair<std::string, std::string>> matches;
+        for (const auto& [itemId, name] : binder.conflicts) {
+            const auto title = binder.titles.find(itemId);
+            if (name == wanted || (title != binder.titles.end() && title->second == wanted))
+                matches.emplace_back(itemId, name);
+        }
+        if (matches.empty()) {
+            std::vector<std::string> names;
+            for (const auto& [itemId, name] : binder.conflicts)
+                names.push_back(name);
+            problem = "--item \"" + wanted + "\" names no item in conflict (in conflict: " + ZLCliJoinedNames(names) +
+                      "); nothing was synced";
+            return false;
+        }
+        if (matches.size() > 1) {
+            std::vector<std::string> named;
+            for (const auto& [itemId, name] : matches)
+                named.push_back(name);
+            problem = "--item \"" + wanted + "\" names " + std::to_string(matches.size()) +
+                      " items in conflict; name one as the conflict lines do: " + ZLCliJoinedNames(named) +
+                      "; nothing was synced";
+            return false;
+        }
+        if (std::find(ids.begin(), ids.end(), matches.front().first) == ids.end())
+            ids.push_back(matches.front().first);
+    }
+    return true;
 }
 
 // The names of the item's fields in conflict, as its status rows in the panel give them.
@@ -178,7 +273,10 @@ std::string JoinedIds(const std::vector<std::string>& ids)
 class ZLCliSyncScrivenerVerb : public ZLCliVerb {
 public:
     std::string name() const override { return "sync-scrivener"; }
-    std::string synopsis() const override { return "sync-scrivener FILE PROJECT [--create-events]"; }
+    std::string synopsis() const override
+    {
+        return "sync-scrivener FILE PROJECT [--create-events] [--resolve SIDE [--item NAME]]";
+    }
     std::string summary() const override
     {
         return "sync the timeline with the Scrivener project PROJECT (.scriv or .scrivx) as \"Sync\n"
@@ -191,16 +289,28 @@ public:
                "  --create-events  before syncing, make an event from each binder item that is\n"
                "                   neither linked nor ignored, as the sync panel's \"Create Event\"\n"
                "                   does: titled as the item, starting where the timeline's first\n"
-               "                   event starts, linked to the item and given its mapped values\n\n"
+               "                   event starts, linked to the item and given its mapped values\n"
+               "  --resolve SIDE   before syncing, give each item in conflict one side's value\n"
+               "                   in every field, as the sync panel's \"Keep timeline values\"\n"
+               "                   (SIDE timeline) or \"Keep project values\" (SIDE project)\n"
+               "                   does; an empty project value takes nothing, so its field\n"
+               "                   stays in conflict\n"
+               "  --item NAME      with --resolve: only the item in conflict of that name, as\n"
+               "                   its \"Conflict:\" line gives it, or of that title; may be\n"
+               "                   given more than once. A NAME that names no item in\n"
+               "                   conflict, or several, fails the run (exit status 1) before\n"
+               "                   anything is synced\n\n"
                "Only events linked to binder items are synced; a timeline without links syncs\n"
                "nothing until --create-events (or the window's sync panel) links some. Standard\n"
                "error tells how many binder items the project has, how many are linked, how many\n"
                "values were written to the timeline and to the project, and names each item left\n"
                "in conflict (\"Conflict: NAME\", then a line \"field: FIELD\" for each field in\n"
-               "conflict; the window's sync panel resolves it), among them a text that the\n"
-               "event's field cannot hold, such as a yes/no property given a name. A value the\n"
-               "project cannot hold is named (\"not written to the project: \"NAME\", FIELD:\n"
-               "REASON\") and makes the exit status 1; the rest is synced and saved. When the\n"
+               "conflict; --resolve takes one side), among them a text that the event's field\n"
+               "cannot hold, such as a yes/no property given a name. An item is named by its\n"
+               "title, or where titles repeat by its binder path (\"Draft/Act 1/Scene\", with\n"
+               "\" #2\" after it for the second item of the same path). A value the project\n"
+               "cannot hold is named (\"not written to the project: \"NAME\", FIELD: REASON\"),\n"
+               "each one, and makes the exit status 1; the rest is synced and saved. When the\n"
                "project cannot be written, the timeline is not saved either and the exit status\n"
                "is 1.\n";
     }
@@ -211,14 +321,48 @@ public:
     {
         std::vector<std::string> rest;
         for (std::size_t index = 0; index < arguments.size(); ++index) {
-            if (arguments[index] == "--") {
+            const std::string& argument = arguments[index];
+            if (argument == "--") {
                 rest.insert(rest.end(), arguments.begin() + static_cast<std::ptrdiff_t>(index), arguments.end());
                 break;
             }
-            if (arguments[index] == "--create-events")
+            if (argument == "--create-events") {
                 m_createEvents = true;
-            else
-                rest.push_back(arguments[index]);
+                continue;
+            }
+            // "--resolve SIDE" or "--resolve=SIDE", and so for --item.
+            const std::size_t equals = argument.find('=');
+            const std::string option = argument.substr(0, equals);
+            if (option != "--resolve" && option != "--item") {
+                rest.push_back(argument);
+                continue;
+            }
+            if (equals == std::string::npos && index + 1 >= arguments.size()) {
+                problem = "option '" + option + "' needs a value";
+                return false;
+            }
+            const std::string value = equals == std::string::npos ? arguments[++index] : argument.substr(equals + 1);
+            if (option == "--item") {
+                if (value.empty()) {
+                    problem = "--item needs the NAME of an item in conflict";
+                    return false;
+                }
+                m_items.push_back(value);
+                continue;
+            }
+            if (value != "timeline" && value != "project") {
+                problem = "--resolve takes timeline or project, not '" + value + "'";
+                return false;
+            }
+            if (!m_resolve.empty() && m_resolve != value) {
+                problem = "--resolve takes one side";
+                return false;
+            }
+            m_resolve = value;
+        }
+        if (!m_items.empty() && m_resolve.empty()) {
+            problem = "--item says which items --resolve takes: --resolve timeline or --resolve project is needed";
+            return false;
         }
         std::vector<std::string> positional;
         if (!ZLCliPositionalArguments(rest, positional, problem))
@@ -248,11 +392,21 @@ public:
         window->synchronizeOpenClicked(nullptr);
         session.pump();
         const std::shared_ptr<ZLBRGDocumentBridge> bridge = window->bridge();
-        if (!bridge || !bridge->isSyncProjectOpen())
-            return session.fail(binderError.empty() ? "the project " + m_project + " could not be opened" : binderError);
+        if (!bridge || !bridge->isSyncProjectOpen()) {
+            if (binderError.empty())
+                return session.fail("the project " + m_project + " could not be opened");
+            // The binder shows the reason as markup, with what was quoted from the project escaped.
+            session.alerts().messages()->reportLines(CliMessages::MarkupLines(binderError));
+            return 1;
+        }
         const std::string projectPath = Absolute(m_project);
 
         BinderState binder = ReadBinder(*bridge);
+        // The names are checked before anything is written, so a mistyped one changes nothing.
+        std::vector<std::string> chosen;
+        std::string problem;
+        if (!ChosenConflicts(binder, m_items, chosen, problem))
+            return session.fail(problem);
         // Counted from here: what --create-events writes as well as what syncing does.
         bridge->syncTakeJsonWriteRecord();
         int created = 0;
@@ -269,19 +423,42 @@ public:
             created = binder.linked - linkedBefore;
         }
 
+        std::size_t resolved = 0;
+        if (!m_resolve.empty() && !binder.conflicts.empty()) {
+            if (m_items.empty()) {
+                for (const auto& [itemId, name] : binder.conflicts)
+                    chosen.push_back(itemId);
+            }
+            resolved = chosen.size();
+            session.progress("Resolving conflicts ...");
+            // The sync panel's selection and its menu entry for items in conflict.
+            window->changeSyncItemSelection_isBinderView_isEventsView_status(JoinedIds(chosen), true, false,
+                                                                            kConflictClass);
+            const MenuItem entry(m_resolve == "timeline" ? kKeepTimelineValues : kKeepProjectValues, kContextMenuAction);
+            window->syncBinderContextMenuItemSelected(&entry);
+            session.pump();
+        }
+
         session.progress("Syncing ...");
         window->synchronizeAllClicked(nullptr);
         session.pump();
         const Json::Value written = DecodedJson(bridge->syncTakeJsonWriteRecord());
         const Json::Value& refused = written["refused"];
+        const BinderState synced = ReadBinder(*bridge);
+        // Each refusal on a line of its own, its item named so that it can be found.
         for (Json::ArrayIndex index = 0; refused.isArray() && index < refused.size(); ++index) {
-            session.report("not written to the project: \"" + TextOf(refused[index], "item") + "\", " +
-                           TextOf(refused[index], "field") + ": " + TextOf(refused[index], "reason"));
+            const std::string item = synced.NameOf(TextOf(refused[index], "itemId"), TextOf(refused[index], "item"));
+            session.report("not written to the project: \"" + item + "\", " + TextOf(refused[index], "field") + ": " +
+                           TextOf(refused[index], "reason"));
         }
-        for (const auto& [itemId, item] : ReadBinder(*bridge).conflicts) {
+        for (const auto& [itemId, item] : synced.conflicts) {
             session.listLine("Conflict: " + item);
             for (const std::string& field : ConflictFields(*bridge, itemId))
                 session.listLine("  field: " + field);
+        }
+        if (!synced.conflicts.empty()) {
+            session.report("an item in conflict keeps both sides until --resolve timeline or --resolve project "
+                           "takes one (--item NAME for one of them)");
         }
 
         // Closing writes the project back; when that fails, the timeline is not saved either,
@@ -308,6 +485,10 @@ public:
                              + Counted(binder.linked, "linked to an event", "linked to events");
         if (m_createEvents)
             report += " (" + Counted(created, "event", "events") + " created)";
+        if (!m_resolve.empty()) {
+            report += ", " + Counted(static_cast<int>(resolved), "item", "items") + " in conflict given the " + m_resolve +
+                      "'s values";
+        }
         report += "; " + Counted(CountOf(written, "toTimeline"), "value", "values") + " written to the timeline, "
                   + std::to_string(CountOf(written, "toProject")) + " to the project";
         session.report(report);
@@ -327,6 +508,9 @@ private:
     std::string m_file;
     std::string m_project;
     bool m_createEvents = false;
+    // "timeline" or "project" with --resolve, and the names given with --item.
+    std::string m_resolve;
+    std::vector<std::string> m_items;
 };
 
 }

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "Library/FMCharacterSet.h"
+#include "Library/FMXmlEscape.h"
 
 CliMessages::CliMessages(std::string programName, std::ostream& output)
     : m_programName(std::move(programName))
@@ -24,6 +25,17 @@ std::vector<std::string> CliMessages::TerminalLines(const std::string& text)
     if (result.empty())
         result.emplace_back();
     return result;
+}
+
+std::vector<std::string> CliMessages::MarkupLines(const std::string& markup)
+{
+    std::vector<std::string> lines = TerminalLines(markup);
+    for (std::string& line : lines) {
+        bool repaired = false;
+        std::string unknownEntity;
+        line = FMLibrary::ResolveXmlReferences(line, repaired, unknownEntity);
+    }
+    return lines;
 }
 
 std::string CliMessages::VisibleText(std::string_view line)

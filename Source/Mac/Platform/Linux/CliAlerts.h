@@ -30,6 +30,10 @@ public:
 
     // The message's lines as a terminal shows them: the markup's breaks as line breaks.
     static std::vector<std::string> TerminalLines(const std::string& text);
+    // The lines of a text that the window shows as markup (a sync error, which may quote the
+    // project file escaped): as TerminalLines, and each line's references ("&amp;", "&lt;")
+    // as the characters they stand for. A break written as text ("&lt;br /&gt;") stays text.
+    static std::vector<std::string> MarkupLines(const std::string& markup);
     // The line with every control character as a visible escape ("\x1B"), so that text taken
     // from a user's file cannot move the cursor, set the window's title or ring the bell: a
     // tab stays; other C0 bytes, DEL, the C1 controls (U+0080 to U+009F, each of its two

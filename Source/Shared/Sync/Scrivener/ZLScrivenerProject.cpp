@@ -72,6 +72,8 @@ const char* const kPackageUnwritable = "The saved files could not take their pla
 const char* const kBackupFailed =
     "The project file was saved without a new backup: Files/binder.autosave could not be written and keeps the "
     "earlier one.";
+const char* const kFirstBackupFailed =
+    "The project file was saved without a backup: Files/binder.autosave could not be written.";
 const char* const kBackupSkipped =
     "The project file was saved without a backup: something other than a file stands at Files/binder.autosave.";
 const char* const kUnholdable = "a control character or broken UTF-8, which the project file cannot hold";
@@ -243,7 +245,17 @@ bool ZLScrivenerProject::Open(const std::string& projectPath, ErrorReport& error
     SetFieldDisplayName("Status", tables.GetStatusTitle());
     SetFieldDisplayName("Label", tables.GetLabelTitle());
     ReadCustomMetaDataSettings(*rootElement->GetOrAddChild(Layout::kCustomMetaDataSettingsElement));
+    // Every item looks for its synopsis in its own folder, and so does the sweep for what a
+    // stopped save left: one listing answers for all of them.
+    std::optional<Package::FolderListing> listing;
+    if (formatVersion >= Layout::kTypedFormatVersion && !path.empty()) {
+        ZLScrivenerFileAccess access(path);
+        listing.emplace(path, Layout::kDataFolder);
+    }
+    itemFolders = listing && listing->IsListed() ? &*listing : nullptr;
     ReadBinder();
+    RemoveSaveLeftovers();
+    itemFolders = nullptr;
     if (const FMXmlElement* inbox = ownBlockElement->GetChild(Layout::kSyncInboxElement))
         inboxItem = FindItem(inbox->GetValue());
 
@@ -292,13 +304,6 @@ void ZLScrivenerProject::ReadBinder()
     draftFolderId.clear();
     researchFolderId.clear();
     trashFolderId.clear();
-    // Every item looks for its synopsis in its own folder: one listing answers for all of them.
-    std::optional<Package::FolderListing> listing;
-    if (formatVersion >= Layout::kTypedFormatVersion && !path.empty()) {
-        ZLScrivenerFileAccess access(path);
-        listing.emplace(path, Layout::kDataFolder);
-    }
-    itemFolders = listing && listing->IsListed() ? &*listing : nullptr;
     for (FMXmlElement* element : binderElement->GetChildren(Layout::kBinderItemElement)) {
         std::unique_ptr<ZLScrivenerDocument> item = ZLScrivenerDocument::FromElement(element, this);
         if (!item)
@@ -315,7 +320,48 @@ void ZLScrivenerProject::ReadBinder()
         ownedRootItems.push_back(std::move(item));
         ReadBinderChildren(*element, parent);
     }
-    itemFolders = nullptr;
+}
+
+void ZLScrivenerProject::RemoveSaveLeftovers()
+{
+    // Only under our own lock, so that no save of ours is under way in the package.
+    if (!lockWritten)
+        return;
+    ZLScrivenerFileAccess access(path);
+    std::vector<std::string> targets = {scrivxPath};
+    if (Package::InspectBelow(path, Layout::kFilesFolder) == Package::EntryState::Present)
+        targets.push_back(Join(path, Layout::kBinderBackup));
+    if (formatVersion < Layout::kTypedFormatVersion) {
+        // Below format 2 the synopses share two folders, each listed once; neither is walked
+        // through a link.
+        const bool docs = Package::InspectBelow(path, Layout::kDocsFolder) == Package::EntryState::Present;
+        const bool files = Package::InspectBelow(path, Layout::kFilesFolder) == Package::EntryState::Present;
+        for (const auto& [id, item] : itemsById) {
+            const std::string fileName =
+                FMLibrary::IntToString(static_cast<int>(item->GetBinderId())) + std::string(Layout::kSynopsisSuffix);
+            if (docs)
+                targets.push_back(Join(path, std::string(Layout::kDocsFolder) + "/" + fileName));
+            if (files)
+                targets.push_back(Join(path, std::string(Layout::kFilesFolder) + "/" + fileName));
+        }
+        FMLibrary::RemoveSafeWriteLeftovers(targets);
+        return;
+    }
+    // From format 2 every synopsis has a folder of its own, and listing them all would cost an
+    // open as much again. A save writes a synopsis only with the project file (every item change
+    // marks the file changed), which it stages first, and stages the backup before the first
+    // rename: while a synopsis has files of a save beside it, so has the project file or the
+    // backup (all but an instant at the end of a commit that had no backup to write). So the
+    // item folders are swept after such a save only.
+    if (FMLibrary::RemoveSafeWriteLeftovers(targets).empty())
+        return;
+    targets.clear();
+    for (const auto& [id, item] : itemsById) {
+        const std::string folder = ItemFolder(*item);
+        if (!folder.empty() && InspectFolder(folder) == Package::EntryState::Present)
+            targets.push_back(Join(path, folder + "/" + std::string(Layout::kSynopsisFile)));
+    }
+    FMLibrary::RemoveSafeWriteLeftovers(targets);
 }
 
 void ZLScrivenerProject::ReadBinderChildren(FMXmlElement& element, ZLSyncItem& parentItem)
@@ -426,8 +472,12 @@ ZLScrivenerProject::SaveResult ZLScrivenerProject::SaveIfChanged()
     savedStamp = Package::StampOf(scrivxPath);
     if (backupStaged == Package::BackupResult::Skipped)
         LogLine(kBackupSkipped);
-    else if (backupStaged == Package::BackupResult::Failed || !backup.Commit())
-        LogLine(std::string(kBackupFailed) + " " + std::strerror(backup.GetError()) + ".");
+    else if (backupStaged == Package::BackupResult::Failed || !backup.Commit()) {
+        // A backup that failed leaves its place as it was: with the earlier one, or with none.
+        const bool earlier = Package::PathEntryExists(Join(path, Layout::kBinderBackup));
+        LogLine(std::string(earlier ? kBackupFailed : kFirstBackupFailed) + " " + std::strerror(backup.GetError()) +
+                ".");
+    }
     changed = false;
     fileOnDisk = std::move(text);
     saveFailure.clear();
@@ -467,9 +517,44 @@ bool ZLScrivenerProject::ProjectFileText(std::string& text)
     return true;
 }
 
-std::string ZLScrivenerProject::SynopsisRefusal(const ZLSyncItem& item)
+std::string ZLScrivenerProject::SynopsisRefusal(const ZLSyncItem& item) const
 {
-    return "The synopsis of the item \"" + FMLibrary::SanitizeUtf8(item.GetTitle()) + "\" could not be written.";
+    return "The synopsis of the item \"" + FMLibrary::SanitizeUtf8(TitleOnDisk(item)) + "\" could not be written.";
+}
+
+namespace {
+
+// The item's element in the binder of a project file; null when the file holds none for it.
+// An item of the old format that the file keeps without a UUID (one is made at open) is
+// found by its binder ID number.
+const FMXmlElement* FindBinderElement(const FMXmlElement& list, const ZLSyncItem& item, bool byNumber)
+{
+    for (const FMXmlElement* element : list.GetChildren(Layout::kBinderItemElement)) {
+        const auto* uuid = element->GetAttribute(Layout::kUuidAttribute);
+        const auto* number = element->GetAttribute(Layout::kIdAttribute);
+        if (uuid ? uuid->GetValue() == item.GetId()
+                 : byNumber && number && FMLibrary::NumberText::IntOr0(number->GetValue()) == item.GetBinderId())
+            return element;
+        const FMXmlElement* children = element->GetChild(Layout::kChildrenElement);
+        if (const FMXmlElement* found = children ? FindBinderElement(*children, item, byNumber) : nullptr)
+            return found;
+    }
+    return nullptr;
+}
+
+}
+
+std::string ZLScrivenerProject::TitleOnDisk(const ZLSyncItem& item) const
+{
+    // Read again only for a message: the file as last read or written is what Scrivener shows.
+    ErrorReport ignored;
+    const auto onDisk = FMLibrary::FMXmlDocument::Parse(fileOnDisk, ignored);
+    const FMXmlElement* root = onDisk ? onDisk->GetRoot() : nullptr;
+    const FMXmlElement* binder = root ? root->GetChild(Layout::kBinderElement) : nullptr;
+    const FMXmlElement* element =
+        binder ? FindBinderElement(*binder, item, formatVersion < Layout::kTypedFormatVersion) : nullptr;
+    const FMXmlElement* title = element ? element->GetChild(Layout::kTitleElement) : nullptr;
+    return title && !title->GetValue().empty() ? title->GetValue() : item.GetTitle();
 }
 
 ZLScrivenerProject::SaveResult ZLScrivenerProject::Refuse(std::string reason)

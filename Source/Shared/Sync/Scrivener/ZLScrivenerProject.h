@@ -141,7 +141,10 @@ private:
     SaveResult SaveIfChanged();
     // The text the save writes, when the project file may be written at all.
     bool ProjectFileText(std::string& text);
-    static std::string SynopsisRefusal(const ZLSyncItem& item);
+    // Names the item by its title in the project file on disk, which Scrivener shows: a title
+    // the sync gave it is not there until the save goes through.
+    std::string SynopsisRefusal(const ZLSyncItem& item) const;
+    std::string TitleOnDisk(const ZLSyncItem& item) const;
     SaveResult Refuse(std::string reason);
     void ReportRefusal(const std::string& message) const;
     void LogLine(const std::string& line) const;
@@ -152,6 +155,9 @@ private:
     void ReadOwnBlock();
     void ReadBinder();
     void ReadBinderChildren(FMLibrary::FMXmlElement& element, ZLSyncItem& parentItem);
+    // Removes the files a save of ours left beside the project file, the backup and the
+    // synopses when it was stopped half-way; nothing else.
+    void RemoveSaveLeftovers();
     void TakeItem(ZLSyncItem& item);
     // Takes the item with its element out of its parent or the root; both empty when it
     // cannot be taken out whole.
@@ -185,7 +191,7 @@ private:
     bool lockWritten = false;
     double formatVersion = -1.0;
     bool typedFields = false;
-    // The item folders' listing, only while Open reads the binder.
+    // The item folders' listing, only while Open reads the binder and sweeps the package.
     const ZLScrivenerPackage::FolderListing* itemFolders = nullptr;
 
     // Save bookkeeping: whether the in-memory file was edited since it was read or written,

@@ -1,5 +1,6 @@
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -32,6 +33,25 @@ TEST(CliMessages, AMessageKeepsItsOwnLineBreaks)
     messages.report("first<br />second \x1B[2J\nthird");
     messages.reportListLine("Conflict: \x1B]0;owned\x07");
     EXPECT_EQ(output.str(), "zelltimeline: first\n  second \\x1B[2J\n  third\nConflict: \\x1B]0;owned\\x07\n");
+}
+
+TEST(CliMessages, MarkupIsShownAsThePageShowsIt)
+{
+    struct Case {
+        const char* name;
+        std::string markup;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"a quoted entity", "Corrupt.<br />the entity &amp;nbsp; is not declared",
+         {"Corrupt.", "the entity &nbsp; is not declared"}},
+        {"quoted markup", "&lt;!ENTITY co &quot;Company&quot;&gt;", {"<!ENTITY co \"Company\">"}},
+        {"a break written as text stays on its line", "a &lt;br /&gt; b<br>c", {"a <br /> b", "c"}},
+        {"a character reference", "caf&#233;", {"caf\xC3\xA9"}},
+        {"a bare ampersand", "Tom & Jerry", {"Tom & Jerry"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CliMessages::MarkupLines(c.markup), c.lines) << c.name;
 }
 
 }

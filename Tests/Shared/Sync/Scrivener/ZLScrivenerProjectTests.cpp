@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -502,34 +504,42 @@ TEST(ScrivenerProjectTest, ABackupThatCannotBeWrittenKeepsTheOldOneAndTheSaveGoe
     // The project file is the first file written and renamed, the backup the second.
     const std::pair<Step, int> faults[] = {
         {Step::CreateTemporary, ENOSPC}, {Step::Write, ENOSPC}, {Step::Sync, EIO}, {Step::Rename, EIO}};
-    for (const auto& [step, error] : faults) {
-        SCOPED_TRACE(static_cast<int>(step));
-        ZellTest::TestApplication().ClearLoggedLines();
-        const std::string package =
-            WriteScrivenerPackage("Failure/backup", "Novel", ScrivenerProjectText("Version=\"2.0\""));
-        const std::string scrivx = package + "/Novel.scrivx";
-        WriteText(package + "/Files/binder.autosave", "the other application's last backup");
-        auto project = OpenProject(package);
-        ASSERT_TRUE(project);
-        project->GetLabelId("Change", true);
-        const auto before = FolderSnapshot(package);
-        {
-            FaultAt fault(step, 2, error);
-            EXPECT_TRUE(project->Save()) << project->GetSaveFailure();
-        }
-        EXPECT_NE(FileText(scrivx).find(">Change</Label>"), std::string::npos);
-        EXPECT_EQ(FileText(package + "/Files/binder.autosave"), "the other application's last backup");
-        EXPECT_EQ(FolderSnapshot(package).size(), before.size()) << "nothing left beside";
-        const auto& lines = ZellTest::TestApplication().GetLoggedLines();
-        ASSERT_FALSE(lines.empty());
-        EXPECT_NE(lines.back().find("without a new backup"), std::string::npos) << lines.back();
+    for (const bool hadBackup : {true, false}) {
+        for (const auto& [step, error] : faults) {
+            SCOPED_TRACE(static_cast<int>(step));
+            SCOPED_TRACE(hadBackup ? "with an earlier backup" : "without an earlier backup");
+            ZellTest::TestApplication().ClearLoggedLines();
+            const std::string package =
+                WriteScrivenerPackage("Failure/backup", "Novel", ScrivenerProjectText("Version=\"2.0\""));
+            const std::string scrivx = package + "/Novel.scrivx";
+            const std::string earlier = hadBackup ? "the other application's last backup" : "<missing>";
+            if (hadBackup)
+                WriteText(package + "/Files/binder.autosave", earlier);
+            auto project = OpenProject(package);
+            ASSERT_TRUE(project);
+            project->GetLabelId("Change", true);
+            const auto before = FolderSnapshot(package);
+            {
+                FaultAt fault(step, 2, error);
+                EXPECT_TRUE(project->Save()) << project->GetSaveFailure();
+            }
+            EXPECT_NE(FileText(scrivx).find(">Change</Label>"), std::string::npos);
+            EXPECT_EQ(FileText(package + "/Files/binder.autosave"), earlier);
+            EXPECT_EQ(FolderSnapshot(package).size(), before.size()) << "nothing left beside";
+            const auto& lines = ZellTest::TestApplication().GetLoggedLines();
+            ASSERT_FALSE(lines.empty());
+            // Only a backup that was there is said to be kept.
+            EXPECT_NE(lines.back().find(hadBackup ? "without a new backup" : "without a backup"), std::string::npos)
+                << lines.back();
+            EXPECT_EQ(lines.back().find("keeps the earlier one") != std::string::npos, hadBackup) << lines.back();
 
-        // The next save, its own file's stamp taken, writes the backup again.
-        const std::string first = FileText(scrivx);
-        project->GetLabelId("Later", true);
-        EXPECT_TRUE(project->Save()) << project->GetSaveFailure();
-        EXPECT_EQ(FileText(package + "/Files/binder.autosave"), first);
-        project->Close();
+            // The next save, its own file's stamp taken, writes the backup again.
+            const std::string first = FileText(scrivx);
+            project->GetLabelId("Later", true);
+            EXPECT_TRUE(project->Save()) << project->GetSaveFailure();
+            EXPECT_EQ(FileText(package + "/Files/binder.autosave"), first);
+            project->Close();
+        }
     }
 }
 
@@ -924,6 +934,161 @@ TEST(ScrivenerProjectTest, TheSyncManagerOpensBothPathFormsAndClosesWithTheLock)
         EXPECT_NEAR(made.blue, expected.blue, 1e-5);
         manager.CloseProject();
         EXPECT_FALSE(fs::exists(package + "/Files/user.lock"));
+    }
+}
+
+TEST(ScrivenerProjectTest, OpeningRemovesWhatAStoppedSaveLeftBesideItsFilesAndNothingElse)
+{
+    ZellTest::ResetTestServices();
+    const std::string scene = "A1000000-0000-4000-8000-000000000003";
+    struct Case {
+        const char* fixture;
+        // The files a save of ours writes, relative to the package.
+        std::vector<std::string> written;
+        // Names beside them that are not ours.
+        std::vector<std::string> someones;
+    };
+    const Case cases[] = {
+        {"Items",
+         {"Items.scrivx", "Files/binder.autosave", "Files/Data/" + scene + "/synopsis.txt"},
+         {"Items.scrivx.earlier-notes", "Files/Data/" + scene + "/synopsis.txt.saving-draft",
+          "Files/Data/" + scene + "/content.rtf.saving-0123ABCD-4567", "Items.scrivx.saving-0123abcd-4567"}},
+        {"Old",
+         {"Old.scrivx", "Files/binder.autosave", "Files/Docs/12_synopsis.txt", "Files/13_synopsis.txt"},
+         {"Old.scrivx.earlier-notes", "Files/Docs/12_synopsis.txt.saving-draft",
+          "Files/Docs/99_synopsis.txt.saving-0123ABCD-4567"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        const std::string package = ZellTest::CopyScrivenerFixture(c.fixture, std::string("Leftovers/") + c.fixture);
+        const auto clean = FolderSnapshot(package);
+        for (const std::string& name : c.someones)
+            WriteText(package + "/" + name, "someone's");
+        fs::create_directories(package + "/" + c.written.front() + ".saving-FEDCBA98-7654");
+        const auto kept = FolderSnapshot(package);
+        for (const std::string& file : c.written) {
+            WriteText(package + "/" + file + ".saving-0123ABCD-4567", "half a save");
+            WriteText(package + "/" + file + ".earlier-89ABCDEF-0123", "what a save replaced");
+        }
+        const auto planted = FolderSnapshot(package);
+
+        // While another application holds the project, its files are not ours to touch.
+        WriteText(package + "/Files/user.lock", "app: Scrivener\n");
+        ErrorReport error;
+        EXPECT_FALSE(ZLScrivenerProject::Create(nullptr, package, error));
+        fs::remove(package + "/Files/user.lock");
+        EXPECT_EQ(FolderSnapshot(package), planted);
+
+        auto project = OpenProject(package);
+        ASSERT_TRUE(project);
+        auto opened = FolderSnapshot(package);
+        opened.erase("Files/user.lock");
+        EXPECT_EQ(opened, kept);
+        EXPECT_EQ(kept.size(), clean.size() + c.someones.size() + 1);
+        project->Close();
+    }
+}
+
+// The files below the folder that a safe write names as its own.
+std::vector<std::string> StagedFiles(const std::string& folder)
+{
+    static const std::regex staged("\\.(saving|earlier)-[0-9A-F]{8}-[0-9A-F]{4}$");
+    std::vector<std::string> names;
+    for (const auto& entry : FolderSnapshot(folder)) {
+        if (std::regex_search(entry.first, staged))
+            names.push_back(entry.first);
+    }
+    return names;
+}
+
+// A save whose process ends at one of its steps, as a killed one does; opening the project
+// again leaves none of its files, wherever it stopped.
+TEST(ScrivenerProjectTest, NothingOfAStoppedSaveOutlivesTheNextOpen)
+{
+    ZellTest::ResetTestServices();
+    using Step = FMLibrary::FMSafeWriteStep;
+    const std::string scene = "A1000000-0000-4000-8000-000000000003";
+    const std::string bare = "A1000000-0000-4000-8000-000000000005";
+    // The save stages the project file, the two synopses and the backup, in this order, then
+    // renames them in the same order.
+    const std::pair<Step, int> stops[] = {{Step::Write, 2},  {Step::CreateTemporary, 4}, {Step::Rename, 2},
+                                          {Step::Rename, 3}, {Step::Rename, 4}};
+    for (const auto& [step, nth] : stops) {
+        SCOPED_TRACE(static_cast<int>(step) * 10 + nth);
+        const std::string package = ZellTest::CopyScrivenerFixture("Items", "Stopped/items");
+        WriteText(package + "/Files/Data/" + scene + "/synopsis.txt.saving-draft", "someone's");
+        auto project = OpenProject(package);
+        ASSERT_TRUE(project);
+        project->SetItemProperty(project->FindItem(scene), "Synopsis", "Rewritten.");
+        project->SetItemProperty(project->FindItem(bare), "Synopsis", "New.");
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            int seen = 0;
+            FMLibrary::SetSafeWriteFaultHook([&seen, step = step, nth = nth](Step at) {
+                if (at == step && ++seen == nth)
+                    ::_exit(0);
+                return 0;
+            });
+            project->Save();
+            ::_exit(1);
+        }
+        int status = -1;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the save ended before the step";
+        ASSERT_FALSE(StagedFiles(package).empty());
+        // This process's lock goes with its project; the next open is ours again.
+        project.reset();
+
+        project = OpenProject(package);
+        ASSERT_TRUE(project);
+        EXPECT_EQ(StagedFiles(package), std::vector<std::string>());
+        EXPECT_EQ(FileText(package + "/Files/Data/" + scene + "/synopsis.txt.saving-draft"), "someone's");
+        project->Close();
+    }
+}
+
+TEST(ScrivenerProjectTest, ASynopsisThatCannotBeWrittenIsNamedByTheTitleTheProjectFileHolds)
+{
+    ZellTest::ResetTestServices();
+    struct Case {
+        const char* fixture;
+        const char* title;
+        const char* synopsis;
+    };
+    // The old format's file holds no UUIDs: the item is found there by its number.
+    const Case cases[] = {
+        {"Items", "Scene", "Files/Data/A1000000-0000-4000-8000-000000000003/synopsis.txt"},
+        {"Old", "Twelve", "Files/Docs/12_synopsis.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        const std::string package = ZellTest::CopyScrivenerFixture(c.fixture, std::string("SynopsisName/") + c.fixture);
+        const std::string synopsis = package + "/" + c.synopsis;
+        auto project = OpenProject(package);
+        ASSERT_TRUE(project);
+        ZLSyncItem* item = nullptr;
+        for (const auto& [id, candidate] : project->GetItemsById()) {
+            if (candidate->GetTitle() == c.title)
+                item = candidate;
+        }
+        ASSERT_NE(item, nullptr);
+        // Each time the sync renames the item and gives it a synopsis that a folder in its
+        // place refuses; the item is named as the file on disk has it.
+        const std::pair<std::string, std::string> renames[] = {{"Renamed by the timeline", c.title},
+                                                               {"Renamed again", "Renamed by the timeline"}};
+        for (const auto& [title, named] : renames) {
+            project->SetItemTitle(item, title);
+            project->SetItemProperty(item, "Synopsis", "New for " + title);
+            fs::remove(synopsis);
+            fs::create_directories(synopsis);
+            EXPECT_FALSE(project->Save());
+            EXPECT_EQ(project->GetSaveFailure(), "The synopsis of the item \"" + named + "\" could not be written.");
+            fs::remove(synopsis);
+            EXPECT_TRUE(project->Save()) << project->GetSaveFailure();
+            EXPECT_EQ(FileText(synopsis), "New for " + title);
+        }
+        project->Close();
     }
 }
 
