@@ -102,21 +102,25 @@ public:
     std::string GetEventValueText(ZLEvent* event, const std::string& timelineKey, int fieldType, bool showsTime,
                                   int maxLength) const;
     ZLSyncFieldStatus CompareListValues(const ZLSyncFieldValues& values) const;
-    // Both sides changed alike: the link's last value becomes it.
+    // Both sides changed alike: the link's last value becomes it. An empty item value is never
+    // a change (nor, in a list or a date, a removal): the item takes the event's next change.
     ZLSyncFieldStatus CompareSingleValues(const ZLSyncFieldValues& values, ZLSyncLink* link) const;
+    // An item date that does not read is the user's text: a conflict, never overwritten.
     ZLSyncFieldStatus CompareDateValues(const ZLSyncFieldValues& start, const ZLSyncFieldValues& end, bool hasStart,
                                         bool hasEnd, bool endIsDateField, ZLSyncLink* link) const;
     bool SameStartDate(const std::string& a, const std::string& b, bool& aParsed, bool& bParsed) const;
     bool SameEndDate(const std::string& a, const std::string& b, bool& aParsed, bool& bParsed) const;
     bool IsValidDateText(const std::string& text) const;
     // Whether the item's text is a value the event's field of that kind can hold, so that the
-    // two can be synced: a yes or no for a yes/no property, any name but none for a colour
-    // (an event always has one, so an item without a label is left so), any text elsewhere.
+    // two can be synced: a yes or no for a yes/no property, any name but none for a colour (an
+    // event always has one), any text elsewhere. An empty item value is never written into the
+    // event in any case.
     static bool EventFieldTakesItemValue(ZLSyncFieldKind kind, const std::string& itemValue);
     ZLSyncStatus FoldFieldStatuses(ZLSyncItemStatus& record) const;
     ZLSyncStatus ComputeLinkStatus(ZLSyncLink* link);
     void BuildItemOnlyRows(ZLSyncItem* item);
-    // A link just made, without last values.
+    // A link just made, without last values. Linked toward the item, an empty item value stays
+    // empty and the link records the event's value for it, as a sync that took both would.
     ZLSyncStatus ComputeNewLinkStatus(ZLSyncLink* link, bool preferItem);
     // The template colour of the name (letter case counts); grey when there is none.
     FMLibrary::FMColor GetColorForName(const std::string& name) const;
@@ -256,8 +260,8 @@ public:
     // Whether the event's text, read back after the item's value was written into the event,
     // is that same value in the event's own form, which the item may then take: the same
     // number with other trailing zeros, the same yes or no, the same names in another letter
-    // case or order, and for dates always (an item date that does not read loses to the
-    // event's). An empty item value is never filled in this way.
+    // case or order. An empty item value is never filled in this way, and a date keeps the
+    // item's own text (the calendar compares the two).
     static bool IsEventFormOfItemValue(ZLSyncFieldKind kind, const std::string& itemValue,
                                        const std::string& eventValue);
     // What the value writes did since the record was last taken, as JSON: "toTimeline" and
@@ -304,9 +308,19 @@ private:
     // Writes the item's value into the event and reads the event again: the item takes the
     // event's form only when it is the same value, and the link the value both then hold.
     // A value the event could not hold leaves item and link as they were: a conflict.
+    // An empty item value is left empty, and the link records the event's value instead.
     void WriteItemValueIntoEvent(ZLEvent* event, ZLSyncItem* item, ZLSyncLink* link, const std::string& fieldKey,
                                  const std::string& timelineKey, ZLSyncFieldKind kind, const std::string& itemValue,
                                  const std::string& eventValue);
+    // The same for one side of the date pair: an item date that does not read is left as it
+    // is, one that does keeps its text, recorded once the event holds that date.
+    void WriteItemDateIntoEvent(ZLEvent* event, ZLSyncLink* link, const std::string& fieldKey,
+                                const std::string& timelineKey, const std::string& itemValue,
+                                const std::string& eventValue);
+    // SetLinkValue unless the link holds the value already.
+    void UpdateLinkValue(ZLSyncLink* link, const std::string& fieldKey, const std::string& value);
+    // SameStartDate, or SameEndDate for an "End_" key.
+    bool SameDateOf(const std::string& timelineKey, const std::string& a, const std::string& b, bool& aParsed) const;
     // SetEventValue, counted when the event's value (as the field reads it, eventValue before)
     // changed; gives the value after.
     std::string WriteCountedEventValue(ZLEvent* event, const std::string& fieldKey, const std::string& timelineKey,

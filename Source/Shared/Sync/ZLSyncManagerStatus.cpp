@@ -62,14 +62,11 @@ void SetByChanges(ZLSyncFieldStatus& row, bool eventChanged, bool itemChanged)
     }
 }
 
-// A row whose item value the event cannot hold writes neither way. A text the event's field
-// does not read is the user's and shows as a conflict; an item without a label is left so
-// without one, as a conflict would hold back every other field of each unlabelled item.
-void LeaveUntakenItemValue(ZLSyncFieldStatus& row, ZLSyncFieldKind kind, const std::string& itemValue)
+// A row whose item value the event cannot hold writes neither way: the text is the user's and
+// shows as a conflict.
+void LeaveUntakenItemValue(ZLSyncFieldStatus& row)
 {
-    const bool unlabelled = kind == 1 && itemValue.empty();
-    row.status = unlabelled ? 7 : 6;
-    row.resolution = unlabelled ? 0 : 4;
+    SetByChanges(row, true, true);
 }
 
 // Cuts to at most the length in bytes, never inside a UTF-8 character.
@@ -239,10 +236,12 @@ ZLSyncFieldStatus ZLSyncManager::CompareListValues(const ZLSyncFieldValues& valu
     const ListSide eventSide(last, FMLibrary::SplitLines(values.eventValue));
     const ListSide itemSide(last, FMLibrary::SplitLines(values.itemValue));
     row.eventVal = eventSide.Markup();
-    row.itemVal = itemSide.Markup();
+    // An empty item is no change of the user's (see CompareSingleValues).
+    const bool itemChanged = !values.itemValue.empty() && itemSide.Changed();
+    row.itemVal = values.itemValue.empty() ? std::string() : itemSide.Markup();
     if (eventSide.Changed())
         row.status = 3;
-    if (itemSide.Changed())
+    if (itemChanged)
         row.status = row.status == 3 ? 5 : 4;
     row.resolution = row.status == 3 ? 3 : row.status == 4 ? 2 : row.status == 5 ? 1 : 0;
     return row;
@@ -251,24 +250,23 @@ ZLSyncFieldStatus ZLSyncManager::CompareListValues(const ZLSyncFieldValues& valu
 ZLSyncFieldStatus ZLSyncManager::CompareSingleValues(const ZLSyncFieldValues& values, ZLSyncLink* link) const
 {
     ZLSyncFieldStatus row;
+    const bool eventChanged = values.eventValue != values.lastValue;
+    // An empty item value is no change of the user's: an item is left empty when it is linked
+    // or resolved toward it, while the link records the event's value, and takes the event's
+    // next change like any other item.
+    const bool itemChanged = !values.itemValue.empty() && values.itemValue != values.lastValue;
     if (values.kind == 0 || values.kind == 6 || values.kind == 7) {
         // An unchanged text has nothing to mark: most rows are, and a diff of long notes is not free.
-        row.eventVal = values.eventValue == values.lastValue
-                           ? values.eventValue
-                           : FMLibrary::DiffToMarkup(values.lastValue, values.eventValue);
-        row.itemVal = values.itemValue == values.lastValue ? values.itemValue
-                                                           : FMLibrary::DiffToMarkup(values.lastValue, values.itemValue);
+        row.eventVal = eventChanged ? FMLibrary::DiffToMarkup(values.lastValue, values.eventValue) : values.eventValue;
+        row.itemVal = itemChanged ? FMLibrary::DiffToMarkup(values.lastValue, values.itemValue) : values.itemValue;
         row.singleLine = values.kind != 6;
     } else {
-        row.eventVal = values.eventValue == values.lastValue ? values.eventValue
-                                                             : Changed(values.lastValue, values.eventValue);
-        row.itemVal =
-            values.itemValue == values.lastValue ? values.itemValue : Changed(values.lastValue, values.itemValue);
+        row.eventVal = eventChanged ? Changed(values.lastValue, values.eventValue) : values.eventValue;
+        row.itemVal = itemChanged ? Changed(values.lastValue, values.itemValue) : values.itemValue;
     }
-    const bool eventChanged = values.eventValue != values.lastValue;
-    const bool itemChanged = values.itemValue != values.lastValue;
-    if (!EventFieldTakesItemValue(values.kind, values.itemValue) && values.itemValue != values.eventValue) {
-        LeaveUntakenItemValue(row, values.kind, values.itemValue);
+    if (!values.itemValue.empty() && !EventFieldTakesItemValue(values.kind, values.itemValue) &&
+        values.itemValue != values.eventValue) {
+        LeaveUntakenItemValue(row);
         return row;
     }
     if (eventChanged && itemChanged && values.eventValue == values.itemValue) {
@@ -313,37 +311,51 @@ ZLSyncFieldStatus ZLSyncManager::CompareDateValues(const ZLSyncFieldValues& star
                                                    ZLSyncLink* link) const
 {
     ZLSyncFieldStatus row;
-    // An absent side counts as equal, parsed and unchanged.
-    bool startEqual = true, startItemParsed = true, startEventChanged = false, startItemChanged = false;
-    bool endEqual = true, endItemParsed = true, endEventChanged = false, endItemChanged = false;
-    bool ignoredA = false, ignoredB = false;
+    // One side of the pair; an absent side counts as equal, read and unchanged.
+    struct Side {
+        bool equal = true, itemUnread = false, eventChanged = false, itemChanged = false;
+    };
+    const auto compare = [](const ZLSyncFieldValues& values, auto same) {
+        Side side;
+        bool eventParsed = false, itemParsed = false, ignoredA = false, ignoredB = false;
+        side.equal = same(values.eventValue, values.itemValue, eventParsed, itemParsed);
+        side.eventChanged = !same(values.eventValue, values.lastValue, ignoredA, ignoredB);
+        if (values.itemValue.empty()) {
+            // An empty item date stays empty (the link holds the event's) until the event moves.
+            side.equal = !side.eventChanged;
+            return side;
+        }
+        // A text that reads as no date is the user's: it stays, as a conflict.
+        side.itemUnread = !itemParsed;
+        side.itemChanged = !same(values.itemValue, values.lastValue, ignoredA, ignoredB);
+        return side;
+    };
+    Side startSide, endSide;
     if (hasStart) {
-        bool eventParsed = false;
-        startEqual = SameStartDate(start.eventValue, start.itemValue, eventParsed, startItemParsed);
-        startEventChanged = !SameStartDate(start.eventValue, start.lastValue, ignoredA, ignoredB);
-        startItemChanged = !start.itemValue.empty() && !SameStartDate(start.itemValue, start.lastValue, ignoredA, ignoredB);
+        startSide = compare(start, [this](const std::string& a, const std::string& b, bool& aParsed, bool& bParsed) {
+            return SameStartDate(a, b, aParsed, bParsed);
+        });
     }
     if (hasEnd) {
-        bool eventParsed = false;
-        endEqual = SameEndDate(end.eventValue, end.itemValue, eventParsed, endItemParsed);
-        endEventChanged = !SameEndDate(end.eventValue, end.lastValue, ignoredA, ignoredB);
-        endItemChanged = !end.itemValue.empty() && !SameEndDate(end.itemValue, end.lastValue, ignoredA, ignoredB);
+        endSide = compare(end, [this](const std::string& a, const std::string& b, bool& aParsed, bool& bParsed) {
+            return SameEndDate(a, b, aParsed, bParsed);
+        });
         // A date field drops a midnight time: the item did not change, and the event's end wins.
         if (endIsDateField &&
             (end.itemValue + " 00:00:00" == end.lastValue || end.lastValue + " 00:00:00" == end.itemValue)) {
-            endEventChanged = true;
-            endItemChanged = false;
+            endSide.eventChanged = true;
+            endSide.itemChanged = false;
         }
     }
-    const bool eventChanged = startEventChanged || endEventChanged;
-    const bool itemChanged = startItemChanged || endItemChanged;
+    const bool eventChanged = startSide.eventChanged || endSide.eventChanged;
+    const bool itemChanged = startSide.itemChanged || endSide.itemChanged;
     const std::string lastText = JoinPresent(start.lastValue, end.lastValue, hasStart, hasEnd);
     const std::string eventText = JoinPresent(start.eventValue, end.eventValue, hasStart, hasEnd);
     const std::string itemText = JoinPresent(start.itemValue, end.itemValue, hasStart, hasEnd);
     row.eventVal = eventChanged ? Changed(lastText, eventText) : eventText;
     row.itemVal = itemChanged ? Changed(lastText, itemText) : itemText;
 
-    if (startEqual && endEqual) {
+    if (startSide.equal && endSide.equal) {
         if (eventChanged && link) {
             if (hasStart)
                 link->SetSyncValue(start.fieldKey, start.eventValue);
@@ -351,8 +363,8 @@ ZLSyncFieldStatus ZLSyncManager::CompareDateValues(const ZLSyncFieldValues& star
                 link->SetSyncValue(end.fieldKey, end.eventValue);
         }
         SetByChanges(row, false, false);
-    } else if ((hasStart && !startItemParsed) || (hasEnd && !endItemParsed)) {
-        SetByChanges(row, true, false);
+    } else if (startSide.itemUnread || endSide.itemUnread) {
+        LeaveUntakenItemValue(row);
     } else {
         SetByChanges(row, eventChanged, itemChanged);
     }
@@ -486,6 +498,15 @@ ZLSyncStatus ZLSyncManager::ComputeLinkStatus(ZLSyncLink* link)
 
 ZLSyncStatus ZLSyncManager::ComputeNewLinkStatus(ZLSyncLink* link, bool preferItem)
 {
+    // Linked toward the item, an item value that is empty stays so: the link records the
+    // event's value as synced, so that the event's later changes reach the item and the
+    // item's own reach the event.
+    const auto keepEmpty = [&](const ZLSyncFieldValues& values) {
+        if (!preferItem || !values.itemValue.empty() || values.eventValue.empty())
+            return false;
+        link->SetSyncValue(values.fieldKey, values.eventValue);
+        return true;
+    };
     return ComputeLinkRows(
         link,
         [&](const ZLSyncFieldValues& values) {
@@ -494,13 +515,12 @@ ZLSyncStatus ZLSyncManager::ComputeNewLinkStatus(ZLSyncLink* link, bool preferIt
             row.eventVal = values.eventValue;
             const bool itemHas = !values.itemValue.empty();
             const bool eventHas = !values.eventValue.empty();
-            // The item's own value that the event cannot hold stays, and so does its lack of a
-            // label when an event is made from it (preferring it); an item made from the event
-            // takes the event's colour as its label.
-            const bool itemsOwn = preferItem || itemHas;
-            if (itemsOwn && !EventFieldTakesItemValue(values.kind, values.itemValue) &&
-                values.itemValue != values.eventValue) {
-                LeaveUntakenItemValue(row, values.kind, values.itemValue);
+            if (keepEmpty(values)) {
+                SetByChanges(row, false, false);
+            } else if (itemHas && !EventFieldTakesItemValue(values.kind, values.itemValue) &&
+                       values.itemValue != values.eventValue) {
+                // The item's own value that the event cannot hold stays.
+                LeaveUntakenItemValue(row);
             } else if (itemHas && eventHas) {
                 const bool lists = values.kind == 8 || values.kind == 10;
                 row.status = lists || preferItem ? 5 : 6;
@@ -514,15 +534,25 @@ ZLSyncStatus ZLSyncManager::ComputeNewLinkStatus(ZLSyncLink* link, bool preferIt
             ZLSyncFieldStatus row;
             row.itemVal = JoinPresent(start.itemValue, end.itemValue, hasStart, hasEnd);
             row.eventVal = JoinPresent(start.eventValue, end.eventValue, hasStart, hasEnd);
-            const bool itemHasDate = (hasStart && !start.itemValue.empty() && IsValidDateText(start.itemValue)) ||
-                                     (hasEnd && !end.itemValue.empty() && IsValidDateText(end.itemValue));
-            const bool eventHasDate =
-                (hasStart && !start.eventValue.empty()) || (hasEnd && !end.eventValue.empty());
-            if (itemHasDate && eventHasDate) {
+            bool itemHasDate = false, itemUnread = false, eventHasDate = false;
+            for (const auto& [values, present] : {std::pair{&start, hasStart}, std::pair{&end, hasEnd}}) {
+                if (!present)
+                    continue;
+                eventHasDate = eventHasDate || !values->eventValue.empty();
+                if (keepEmpty(*values) || values->itemValue.empty())
+                    continue;
+                const bool reads = IsValidDateText(values->itemValue);
+                itemHasDate = itemHasDate || reads;
+                itemUnread = itemUnread || !reads;
+            }
+            if (itemUnread) {
+                // A text that reads as no date is the user's: it stays, as a conflict.
+                LeaveUntakenItemValue(row);
+            } else if (itemHasDate && eventHasDate) {
                 row.status = preferItem ? 5 : 6;
                 row.resolution = preferItem ? 2 : 4;
             } else {
-                SetByChanges(row, !itemHasDate, itemHasDate);
+                SetByChanges(row, eventHasDate && !itemHasDate && !preferItem, itemHasDate);
             }
             return row;
         });

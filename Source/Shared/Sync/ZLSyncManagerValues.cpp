@@ -330,9 +330,6 @@ bool ZLSyncManager::IsEventFormOfItemValue(ZLSyncFieldKind kind, const std::stri
         return false;
     double itemNumber = 0, eventNumber = 0;
     switch (kind) {
-    case 2:
-    case 3:
-        return true;
     case 4:
         return ReadsAsNumber(itemValue, itemNumber) && ReadsAsNumber(eventValue, eventNumber) &&
                itemNumber == eventNumber;
@@ -370,11 +367,51 @@ std::string ZLSyncManager::WriteCountedEventValue(ZLEvent* event, const std::str
     return written;
 }
 
+void ZLSyncManager::UpdateLinkValue(ZLSyncLink* link, const std::string& fieldKey, const std::string& value)
+{
+    if (link->GetSyncValue(fieldKey) != value)
+        SetLinkValue(link, fieldKey, value);
+}
+
+bool ZLSyncManager::SameDateOf(const std::string& timelineKey, const std::string& a, const std::string& b,
+                               bool& aParsed) const
+{
+    bool bParsed = false;
+    const std::vector<std::string> parts = FMLibrary::SplitString(timelineKey, "_");
+    return !parts.empty() && FMLibrary::EqualsIgnoreCase(parts[0], "End") ? SameEndDate(a, b, aParsed, bParsed)
+                                                                         : SameStartDate(a, b, aParsed, bParsed);
+}
+
+void ZLSyncManager::WriteItemDateIntoEvent(ZLEvent* event, ZLSyncLink* link, const std::string& fieldKey,
+                                           const std::string& timelineKey, const std::string& itemValue,
+                                           const std::string& eventValue)
+{
+    if (itemValue.empty()) {
+        // Left empty, the link records the event's date, read again: a start written before
+        // may have moved the end.
+        UpdateLinkValue(link, fieldKey, EventValueFor(event, fieldKey, timelineKey));
+        return;
+    }
+    bool itemParsed = false;
+    SameDateOf(timelineKey, itemValue, itemValue, itemParsed);
+    if (!itemParsed)
+        return;
+    // The item keeps its own text of the date; the link claims it only once the event holds it.
+    const std::string written = WriteCountedEventValue(event, fieldKey, timelineKey, itemValue, eventValue);
+    if (SameDateOf(timelineKey, itemValue, written, itemParsed))
+        UpdateLinkValue(link, fieldKey, itemValue);
+}
+
 void ZLSyncManager::WriteItemValueIntoEvent(ZLEvent* event, ZLSyncItem* item, ZLSyncLink* link,
                                             const std::string& fieldKey, const std::string& timelineKey,
                                             ZLSyncFieldKind kind, const std::string& itemValue,
                                             const std::string& eventValue)
 {
+    if (itemValue.empty()) {
+        // Left empty; the link records what the event holds.
+        UpdateLinkValue(link, fieldKey, eventValue);
+        return;
+    }
     const std::string written = WriteCountedEventValue(event, fieldKey, timelineKey, itemValue, eventValue);
     if (written != itemValue) {
         // What the event made of a value it cannot hold ("No" for a name, the old colour for
@@ -412,7 +449,9 @@ void ZLSyncManager::WriteValues(ZLEvent* event, ZLSyncItem* item, ZLSyncLink* li
         const ZLSyncResolution resolution = item->GetStatus().fields[key].resolution;
         const ZLSyncFieldKind kind = FieldKindWith(key, startKey, endKey);
         if (resolution == kMergedResolution && (kind == 8 || kind == 10)) {
-            const std::string merged = MergeListValues(link->GetSyncValue(field), eventValue, itemValue);
+            // An empty item removed nothing: it is no change of the user's.
+            const std::string last = link->GetSyncValue(field);
+            const std::string merged = MergeListValues(last, eventValue, itemValue.empty() ? last : itemValue);
             if (!ItemTakesValue(item, field, merged))
                 continue;
             WriteCountedEventValue(event, field, key, merged, eventValue);
@@ -431,27 +470,22 @@ void ZLSyncManager::WriteValues(ZLEvent* event, ZLSyncItem* item, ZLSyncLink* li
         ZLRangeProperty* axis = metaTemplate ? metaTemplate->GetFirstRangeProperty() : nullptr;
         const ZLSyncResolution resolution =
             axis ? item->GetStatus().fields[axis->GetId().ToString()].resolution : ZLSyncResolution(0);
-        bool startParsed = true, endParsed = true, unused = false;
-        if (start.mapped)
-            SameStartDate(start.itemValue, start.itemValue, startParsed, unused);
-        if (end.mapped)
-            SameEndDate(end.itemValue, end.itemValue, endParsed, unused);
-        // An item date that does not read cannot win: the event's dates go to the item.
-        const bool usable = startParsed && endParsed;
-        if (usable && resolution == kKeepItemResolution) {
-            for (const auto& [side, key] : {std::pair{&start, startKey}, std::pair{&end, endKey}}) {
-                if (!side->mapped)
-                    continue;
-                WriteCountedEventValue(event, side->field, key, side->itemValue, side->eventValue);
-                SetLinkValue(link, side->field, side->itemValue);
+        // An item date that does not read, or none, is left as the user wrote it.
+        for (const auto& [side, key] : {std::pair{&start, startKey}, std::pair{&end, endKey}}) {
+            if (!side->mapped)
+                continue;
+            if (resolution == kKeepItemResolution) {
+                WriteItemDateIntoEvent(event, link, side->field, key, side->itemValue, side->eventValue);
+                continue;
             }
-        } else if (!usable || resolution == kKeepEventResolution) {
-            for (const DateSide* side : {&start, &end}) {
-                if (!side->mapped || !ItemTakesValue(item, side->field, side->eventValue))
-                    continue;
-                SetItemValue(item, side->field, side->eventValue);
-                SetLinkValue(link, side->field, side->eventValue);
-            }
+            bool unused = false;
+            // An empty item takes only what the event changed since the last sync.
+            const bool eventMoved = !SameDateOf(key, side->eventValue, link->GetSyncValue(side->field), unused);
+            if (resolution != kKeepEventResolution || (side->itemValue.empty() && !eventMoved) ||
+                !ItemTakesValue(item, side->field, side->eventValue))
+                continue;
+            SetItemValue(item, side->field, side->eventValue);
+            SetLinkValue(link, side->field, side->eventValue);
         }
     }
     project->WriteItemChanges(item);
@@ -505,37 +539,26 @@ void ZLSyncManager::ApplyProjectValues(ZLEvent* event, ZLSyncItem* item, ZLSyncL
     const std::string endKey = EndKey();
     // The end goes last, so a start written before it cannot move it again.
     std::pair<std::string, std::string> endEntry;
-    for (const auto& [field, key] : activeFieldMap) {
-        if (!endKey.empty() && FMLibrary::EqualsIgnoreCase(key, endKey)) {
-            endEntry = {field, key};
-            continue;
-        }
+    const auto apply = [&](const std::string& field, const std::string& key) {
         const std::string itemValue = item->GetPropertyValue(field);
-        if (itemValue.empty())
-            continue;
         const std::string eventValue = EventValueFor(event, field, key);
-        if (eventValue == itemValue) {
-            if (link->GetSyncValue(field) != itemValue)
-                SetLinkValue(link, field, itemValue);
-            continue;
+        const ZLSyncFieldKind kind = FieldKindWith(key, startKey, endKey);
+        if (kind == 2 || kind == 3) {
+            WriteItemDateIntoEvent(event, link, field, key, itemValue, eventValue);
+        } else if (!itemValue.empty() && eventValue == itemValue) {
+            UpdateLinkValue(link, field, itemValue);
+        } else {
+            WriteItemValueIntoEvent(event, item, link, field, key, kind, itemValue, eventValue);
         }
-        WriteItemValueIntoEvent(event, item, link, field, key, FieldKindWith(key, startKey, endKey), itemValue,
-                                eventValue);
+    };
+    for (const auto& [field, key] : activeFieldMap) {
+        if (!endKey.empty() && FMLibrary::EqualsIgnoreCase(key, endKey))
+            endEntry = {field, key};
+        else
+            apply(field, key);
     }
-    if (endEntry.first.empty())
-        return;
-    const auto& [field, key] = endEntry;
-    const std::string itemValue = item->GetPropertyValue(field);
-    if (itemValue.empty())
-        return;
-    const std::string eventValue = EventValueFor(event, field, key);
-    if (eventValue == itemValue) {
-        if (link->GetSyncValue(field) != itemValue)
-            SetLinkValue(link, field, itemValue);
-        return;
-    }
-    WriteCountedEventValue(event, field, key, itemValue, eventValue);
-    SetLinkValue(link, field, itemValue);
+    if (!endEntry.first.empty())
+        apply(endEntry.first, endEntry.second);
 }
 
 void ZLSyncManager::ApplyTimelineValues(ZLEvent* event, ZLSyncItem* item, ZLSyncLink* link)

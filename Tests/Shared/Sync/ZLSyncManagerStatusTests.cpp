@@ -135,6 +135,11 @@ TEST_F(SyncManagerFixture, ListsMarkWhatEachSideAddedAndDeleted)
     EXPECT_EQ(manager.CompareListValues(values).status, 4);
     values.itemValue = values.lastValue;
     EXPECT_EQ(manager.CompareListValues(values).status, 7);
+    // An empty item deleted nothing.
+    values.itemValue.clear();
+    EXPECT_EQ(manager.CompareListValues(values).status, 7);
+    values.eventValue = "red";
+    EXPECT_EQ(manager.CompareListValues(values).status, 3);
 }
 
 TEST_F(SyncManagerFixture, SingleValuesFollowTheThreeWayTable)
@@ -148,6 +153,8 @@ TEST_F(SyncManagerFixture, SingleValuesFollowTheThreeWayTable)
     };
     const Row rows[] = {
         {"a", "a", "a", 7, 0}, {"a", "a", "b", 4, 2}, {"a", "b", "a", 3, 3}, {"a", "b", "b", 7, 0}, {"a", "b", "c", 6, 4},
+        // An empty item is no change of the user's: it takes the event's next change.
+        {"a", "a", "", 7, 0}, {"a", "b", "", 3, 3},
     };
     for (const Row& row : rows) {
         auto link = ZLSyncLink::Create("1", Guid::NewGuid());

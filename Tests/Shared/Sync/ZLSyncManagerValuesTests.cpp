@@ -6,6 +6,8 @@
 #include "Model/Template/ZLEntityType.h"
 #include "Model/Template/ZLRole.h"
 #include "Model/ZLEntity.h"
+#include "Model/ZLProperty.h"
+#include "Model/ZLPropertyType.h"
 
 namespace {
 
@@ -166,7 +168,7 @@ TEST_F(SyncValuesTest, TakingOneSideWritesEveryMappedFieldAsOneUndoStep)
     EXPECT_EQ(UndoCount(), undoBefore);
 }
 
-TEST_F(SyncValuesTest, AnItemDateThatDoesNotReadLosesToTheEventsDate)
+TEST_F(SyncValuesTest, AnItemDateThatDoesNotReadIsLeftAsItIsWhateverTheResolution)
 {
     struct Case {
         const char* itemDate;
@@ -194,9 +196,8 @@ TEST_F(SyncValuesTest, AnItemDateThatDoesNotReadLosesToTheEventsDate)
         }
         const std::string expected = c.eventMoves ? std::string(c.itemDate) : eventDate;
         EXPECT_EQ(StartText(event), expected) << c.itemDate << " " << c.resolution;
-        if (c.resolution == 3 || std::string(c.itemDate) == "not a date") {
-            EXPECT_EQ(item->GetPropertyValue("Date"), eventDate) << c.itemDate << " " << c.resolution;
-        }
+        const std::string itemAfter = c.resolution == 3 ? eventDate : std::string(c.itemDate);
+        EXPECT_EQ(item->GetPropertyValue("Date"), itemAfter) << c.itemDate << " " << c.resolution;
         EXPECT_EQ(LinkOf(itemId)->GetSyncValue("Date"), expected) << c.itemDate << " " << c.resolution;
     }
 }
@@ -217,8 +218,6 @@ TEST(SyncWriteBackTest, TheItemTakesTheEventsFormOnlyOfItsOwnValue)
         {5, "OFF", "No", true},
         {10, "b\nA", "a\nB", true},
         {1, "blue", "Blue", true},
-        {2, "1999-3-4", "1999-03-04", true},
-        {3, "not a date", "12", true},
         // What the event made of a value it cannot hold, or of none.
         {4, "1.50", "1.6", false},
         {4, "1.5 kg", "1.5", false},
@@ -227,6 +226,9 @@ TEST(SyncWriteBackTest, TheItemTakesTheEventsFormOnlyOfItsOwnValue)
         {1, "", "Red", false},
         {8, "Ann\nParis", "Ann", false},
         {0, "Scene", "scene", false},
+        // A date keeps the item's own text, and one that does not read is no date at all.
+        {2, "1999-3-4", "1999-03-04", false},
+        {3, "not a date", "12", false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ZLSyncManager::IsEventFormOfItemValue(c.kind, c.item, c.event), c.taken)
@@ -306,6 +308,184 @@ TEST_F(SyncValuesTest, AnItemWithoutALabelIsLeftWithoutOne)
     document->CreateSyncItemsForEvents(blue->GetId().ToString(), "draft", -1);
     EXPECT_EQ(project->FindItem(LinkOf(project->ChildIds("draft").back())->GetItemId())->GetPropertyValue("Label"),
               "Blue");
+}
+
+TEST_F(SyncValuesTest, AnUnlabelledItemFollowsLaterChangesOfEitherSide)
+{
+    Attach({{"Title", "title"}, {"Label", "color"}});
+    project->AddItem("coloured", "Coloured", "draft");
+    project->AddItem("labelled", "Labelled", "draft");
+    document->CreateEventsFromSyncItems("coloured,labelled", "5", "");
+    document->SyncUpdateAll();
+    ZLSyncItem* coloured = project->FindItem("coloured");
+    ZLSyncItem* labelled = project->FindItem("labelled");
+    ASSERT_EQ(coloured->GetStatus().status, 7);
+    ASSERT_EQ(labelled->GetStatus().status, 7);
+
+    // The user colours one event in the timeline, and labels and renames the other item.
+    ZLEvent* colouredEvent = document->GetTimeline()->GetEvent(LinkOf("coloured")->GetEventId());
+    ZLEvent* labelledEvent = document->GetTimeline()->GetEvent(LinkOf("labelled")->GetEventId());
+    document->SetEventsColor(colouredEvent->GetId().ToString(), "darkBlue");
+    labelled->SetProperty("Label", "Plum");
+    labelled->SetTitle("Labelled, renamed");
+    Recompute();
+    EXPECT_EQ(coloured->GetStatus().fields["color"].status, 3);
+    EXPECT_EQ(labelled->GetStatus().status, 4) << "no conflict holds the new title back";
+
+    document->SyncUpdateAll();
+    EXPECT_EQ(coloured->GetPropertyValue("Label"), "darkBlue");
+    EXPECT_EQ(LinkOf("coloured")->GetSyncValue("Label"), "darkBlue");
+    EXPECT_EQ(labelledEvent->GetTitle(), "Labelled, renamed");
+    EXPECT_EQ(labelledEvent->GetColor()->GetName(), "Plum");
+    EXPECT_EQ(labelled->GetPropertyValue("Label"), "Plum");
+    for (ZLSyncItem* item : {coloured, labelled})
+        EXPECT_EQ(item->GetStatus().status, 7) << item->GetId();
+}
+
+// One rule for every kind of field: an item value that is empty when the pair is resolved
+// toward the item stays empty, the event keeps its value and the link records it; from then
+// on a change on either side flows to the other, and changes on both are compared.
+TEST_F(SyncValuesTest, AnEmptyItemValueStaysEmptyAndLaterChangesFlowBothWays)
+{
+    const std::string complete = "B496E829-6C14-4E85-A506-76A442F19708";
+    const std::string arc = "EF87D9B5-F0B8-49D1-8E06-0241822F6E64";
+    const std::string count = "0C1D2E3F-4A5B-4C6D-8E7F-8091A2B3C4D5";
+    const std::string grade = "1D2E3F4A-5B6C-4D7E-8F90-91A2B3C4D5E6";
+    struct Case {
+        const char* field;
+        std::string key;
+        int fieldType;
+        const char* initial;  // the event's value when the pair is resolved
+        const char* eventEdit;
+        const char* itemEdit;
+        const char* bothEvent;
+        const char* bothItem;
+        ZLSyncStatus bothStatus;
+    };
+    const Case cases[] = {
+        {"Label", "color", 0, "midBlue", "apple", "Plum", "grey", "Teal", 6},
+        {"Done", complete, 2, "Yes", "No", "Yes", "No", "Raefe", 6},
+        {"Count", count, 0, "3", "4", "5", "6", "7", 6},
+        {"Grade", grade, 0, "High", "Low", "Mid", "Top", "Bottom", 6},
+        {"Notes", kNotesId, 0, "Old notes", "New notes", "Item notes", "Event's", "Item's", 6},
+        {"Cast", kParticipantId, 0, "Ann", "Ann\nBob", "Cy", "Dee", "Eve", 5},
+        {"Arc", arc, 0, "Rise", "Fall", "Return", "Climax", "Coda", 6},
+        {"Keywords", "tags", 0, "a", "a\nb", "c", "d", "e", 5},
+    };
+    for (const bool byResolution : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.field) + (byResolution ? " kept by resolution" : " from the project's values"));
+            document = NewDocument();
+            manager = document->GetSyncManager();
+            {
+                auto group = document->OpenEventGroup();
+                const std::tuple<std::string, const char*, const char*> added[] = {{count, "Count", "number"},
+                                                                                   {grade, "Grade", "list"}};
+                for (const auto& [id, name, type] : added) {
+                    document->GetMetaTemplate()->AddProperty(ZLProperty_Auto::Create(
+                        false, false, false, 0, Guid(id), name, ZLPropertyTypes.at(type), "default", "tag", {}));
+                }
+            }
+            Attach({{c.field, c.key}}, {{c.field, c.fieldType}});
+            ZLEvent* event = Event("Scene");
+            const auto eventText = [&] { return manager->GetEventValueText(event, c.key, c.fieldType, false, 0); };
+            const auto setEvent = [&](const char* value) {
+                auto group = document->OpenEventGroup();
+                manager->SetEventValue(event, c.key, value);
+            };
+            setEvent(c.initial);
+            const std::string initial = eventText();
+            ASSERT_FALSE(initial.empty());
+            ZLSyncItem* item = Linked("1", event);
+            Recompute();
+            if (byResolution) {
+                document->ChooseResolution("1", c.key, "keepItem");
+                document->UpdateSyncItems({"1"});
+            } else {
+                document->ChooseProjectValuesForSyncItems("1");
+            }
+            EXPECT_EQ(item->GetPropertyValue(c.field), "");
+            EXPECT_EQ(eventText(), initial);
+            EXPECT_EQ(LinkOf("1")->GetSyncValue(c.field), initial);
+            Recompute();
+            EXPECT_EQ(item->GetStatus().fields[c.key].status, 7);
+
+            // A change in the timeline reaches the empty item.
+            setEvent(c.eventEdit);
+            Recompute();
+            EXPECT_EQ(item->GetStatus().fields[c.key].status, 3);
+            document->SyncUpdateAll();
+            EXPECT_EQ(item->GetPropertyValue(c.field), eventText());
+            EXPECT_EQ(item->GetStatus().fields[c.key].status, 7);
+
+            // A change in the project reaches the event.
+            item->SetProperty(c.field, c.itemEdit);
+            Recompute();
+            EXPECT_EQ(item->GetStatus().fields[c.key].status, 4);
+            document->SyncUpdateAll();
+            EXPECT_EQ(eventText(), c.itemEdit);
+            EXPECT_EQ(item->GetStatus().fields[c.key].status, 7);
+
+            // Changes on both sides.
+            setEvent(c.bothEvent);
+            item->SetProperty(c.field, c.bothItem);
+            Recompute();
+            EXPECT_EQ(item->GetStatus().fields[c.key].status, c.bothStatus);
+        }
+    }
+}
+
+// Dates follow the same rule: an item date that does not read is the user's and stays as a
+// conflict, an empty one stays empty, and the project keeps every text byte for byte unless
+// the user has the event's date written into it.
+TEST_F(SyncValuesTest, ItemDatesTheEventCannotReadOrNoneAreLeftAsTheUserWroteThem)
+{
+    struct Case {
+        const char* created;  // the item's text when its event is made from it
+        ZLSyncStatus createdStatus;
+        const char* edited;     // what the user then types into the item
+        const char* eventMove;  // or the date the user moves the event to
+        const char* itemAfter;  // null: the edited text
+        const char* eventAfter; // null: where the event was made
+        ZLSyncStatus editedStatus;
+    };
+    const Case cases[] = {
+        {"", 7, "", nullptr, nullptr, nullptr, 7},
+        {"", 7, "1851-05-06", nullptr, nullptr, "1851-05-06", 7},
+        {"", 7, "ongoing", nullptr, nullptr, nullptr, 6},
+        {"", 7, "", "1860-01-02", "1860-01-02", "1860-01-02", 7},
+        {"TBD", 6, "TBD", nullptr, nullptr, nullptr, 6},
+        // The calendar reads the year: the event takes it, the item keeps its words.
+        {"Spring 1850", 7, "Spring 1850", nullptr, nullptr, "1850-01-01", 7},
+        {"1850-03-04", 7, "1850-03-04", nullptr, nullptr, "1850-03-04", 7},
+        {"1850-03-04", 7, "", nullptr, nullptr, "1850-03-04", 7},
+        {"1850-03-04", 7, "1852-01-02", nullptr, nullptr, "1852-01-02", 7},
+    };
+    Attach({{"Date", StartKey()}}, {{"Date", 1}});
+    int number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("\"") + c.created + "\" then \"" + c.edited + "\"");
+        const std::string id = "dated-" + std::to_string(++number);
+        project->AddItem(id, id, "draft")->SetProperty("Date", c.created);
+        document->CreateEventsFromSyncItems(id, "5", "");
+        ASSERT_NE(LinkOf(id), nullptr);
+        ZLSyncItem* item = project->FindItem(id);
+        ZLEvent* event = document->GetTimeline()->GetEvent(LinkOf(id)->GetEventId());
+        const std::string placed = StartText(event);
+        for (int sync = 0; sync < 2; ++sync)
+            document->SyncUpdateAll();
+        EXPECT_EQ(item->GetPropertyValue("Date"), c.created);
+        EXPECT_EQ(item->GetStatus().status, c.createdStatus);
+
+        item->SetProperty("Date", c.edited);
+        if (c.eventMove)
+            document->SetEventsStartFromText(event->GetId().ToString(), c.eventMove, kDateId);
+        for (int sync = 0; sync < 2; ++sync)
+            document->SyncUpdateAll();
+        EXPECT_EQ(item->GetPropertyValue("Date"), c.itemAfter ? c.itemAfter : c.edited);
+        EXPECT_EQ(StartText(event), c.eventAfter ? c.eventAfter : placed);
+        EXPECT_EQ(item->GetStatus().status, c.editedStatus);
+    }
 }
 
 TEST_F(SyncValuesTest, EventWritesAddMissingColoursAndEntitiesOfTheRole)

@@ -164,12 +164,12 @@ std::unique_ptr<ZLScrivenerDocument> ZLScrivenerDocument::FromElement(FMXmlEleme
         item->properties["Keywords"] = FMLibrary::JoinStrings(titles, "\n");
     }
     if (const FMXmlElement* metaData = element->GetChild(kMetaDataElement)) {
-        const FMXmlElement* status = metaData->GetChild(kStatusIdElement);
-        item->properties["Status"] =
-            project->GetStatusName(status ? FMLibrary::NumberText::IntOr0(status->GetValue()) : -1);
-        const FMXmlElement* label = metaData->GetChild(kLabelIdElement);
-        item->properties["Label"] =
-            project->GetLabelName(label ? FMLibrary::NumberText::IntOr0(label->GetValue()) : -1);
+        // An item without a status or label reads alike with or without MetaData: writing a
+        // custom field, which makes the element, must not give it "No Label" to sync.
+        if (const FMXmlElement* status = metaData->GetChild(kStatusIdElement))
+            item->properties["Status"] = project->GetStatusName(FMLibrary::NumberText::IntOr0(status->GetValue()));
+        if (const FMXmlElement* label = metaData->GetChild(kLabelIdElement))
+            item->properties["Label"] = project->GetLabelName(FMLibrary::NumberText::IntOr0(label->GetValue()));
         if (const FMXmlElement* custom = metaData->GetChild(kCustomMetaDataElement)) {
             for (const FMXmlElement* entry : custom->GetChildren(kMetaDataItemElement)) {
                 const FMXmlElement* value = entry->GetChild(kValueElement);
@@ -261,7 +261,9 @@ bool ZLScrivenerDocument::WriteOwnFields(ZLScrivenerProject* project)
 
     const bool status = Changed("Status");
     const bool label = Changed("Label");
-    if (status || label) {
+    // Emptying what an item without MetaData never had (an undone write) leaves no element.
+    const bool emptied = (!status || properties.at("Status").empty()) && (!label || properties.at("Label").empty());
+    if ((status || label) && !(emptied && !element->GetChild(kMetaDataElement))) {
         FMXmlElement* metaData = element->GetOrAddChild(kMetaDataElement);
         if (status)
             WriteTableId(*metaData, kStatusIdElement, properties.at("Status"),

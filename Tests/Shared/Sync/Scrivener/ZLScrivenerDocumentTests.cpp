@@ -50,8 +50,8 @@ TEST(ScrivenerDocumentTest, ReadingShowsEveryFieldAsTheSyncComparesIt)
         {kUntitled, "Synopsis", ""},
         {kUntitled, "Status", "<absent>"},  // no MetaData
         {kUntitled, "Keywords", "<absent>"},
-        {kBare, "Status", "No Status"},  // MetaData without StatusID reads status -1
-        {kBare, "Label", "No Label"},
+        {kBare, "Status", "<absent>"},  // MetaData without StatusID or LabelID: none, as without MetaData
+        {kBare, "Label", "<absent>"},
     };
     for (const Row& row : rows)
         EXPECT_EQ(Property(*project, row.id, row.key), row.expected) << row.id << " " << row.key;
@@ -137,14 +137,18 @@ TEST(ScrivenerDocumentTest, EachChangedFieldIsWrittenInTheFormOfItsKind)
          [](const FMXmlElement& root, const std::string&) {
              EXPECT_EQ(TextAt(FindBinderItem(root, kScene), "MetaData/StatusID"), "0");
          }},
-        {"status emptied", kScene, "Status", "", "No Status",
+        {"status emptied", kScene, "Status", "", "<absent>",
          [](const FMXmlElement& root, const std::string&) {
              EXPECT_EQ(TextAt(FindBinderItem(root, kScene), "MetaData/StatusID"), "<none>");
              EXPECT_EQ(TextAt(FindBinderItem(root, kScene), "MetaData/LabelID"), "2");
          }},
-        {"label emptied", kScene, "Label", "", "No Label",
+        {"label emptied", kScene, "Label", "", "<absent>",
          [](const FMXmlElement& root, const std::string&) {
              EXPECT_EQ(TextAt(FindBinderItem(root, kScene), "MetaData/LabelID"), "<none>");
+         }},
+        {"label emptied where there was none", kUntitled, "Label", "", "<absent>",
+         [](const FMXmlElement& root, const std::string&) {
+             EXPECT_FALSE(FindBinderItem(root, kUntitled)->GetChild("MetaData"));
          }},
         {"date without time", kScene, "day", "2016-05-06", "2016-05-06",
          [](const FMXmlElement& root, const std::string&) {
@@ -217,6 +221,43 @@ TEST(ScrivenerDocumentTest, EachChangedFieldIsWrittenInTheFormOfItsKind)
         project = Open(package);
         ASSERT_TRUE(project);
         EXPECT_EQ(Property(*project, c.id, c.key), c.reread);
+    }
+}
+
+// A value written into an item without MetaData makes the element; the item's other fields
+// must read as before, or the sync would take an unlabelled item for one the user labelled.
+TEST(ScrivenerDocumentTest, WritingOneFieldLeavesEveryOtherFieldReadingAsBefore)
+{
+    ZellTest::ResetTestServices();
+    struct Case {
+        const std::string& id;
+        const char* key;
+        const char* value;
+    };
+    const Case cases[] = {
+        {kUntitled, "day", "2016-05-06"},
+        {kUntitled, "place", "Quay"},
+        {kUntitled, "Keywords", "Alice"},
+        {kBare, "when", "2016-05-06 07:08:09"},
+        {kScene, "Label", ""},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " of " + c.id);
+        std::string package;
+        auto project = OpenItems("Items/others" + std::to_string(index++), &package);
+        ASSERT_TRUE(project);
+        auto before = project->FindItem(c.id)->GetProperties();
+        before.erase(c.key);
+        project->SetItemPropertyById(c.id, c.key, c.value);
+        ASSERT_TRUE(project->Save());
+        project->Close();
+        project = Open(package);
+        ASSERT_TRUE(project);
+        auto after = project->FindItem(c.id)->GetProperties();
+        EXPECT_EQ(after[c.key], c.value);
+        after.erase(c.key);
+        EXPECT_EQ(after, before);
     }
 }
 

@@ -297,6 +297,39 @@ TEST_F(ScrivenerSyncTest, EventsMadeFromItemsAddNoLabelAndLeaveTextsTheEventCann
     EXPECT_TRUE(SyncErrors().empty());
 }
 
+TEST_F(ScrivenerSyncTest, AValueWrittenIntoAnItemWithoutMetaDataLeavesItUnlabelled)
+{
+    const std::string package = ZellTest::CopyScrivenerFixture("Novel", "metadata");
+    const std::string scene = "8A3E4C6D-2F51-4C7D-9E9F-3A4B5C6D7E8F";
+    const std::string notesId = "47672450-D415-4E2A-B6B2-769C7F216A90";
+    OpenProject(package);
+    Data()->SetSettings(
+        ZLSyncSettings::Create({{"Title", "title"}, {"Label", "color"}, {"notes", notesId}}, "", true));
+    document->GetSyncManager()->RebuildFieldMap();
+    document->CreateEventsFromSyncItems(scene, "5", "");
+    const std::string color = EventOf(scene)->GetColor()->GetName();
+    document->SetEventsValueFromText(EventOf(scene)->GetId().ToString(), "At dusk", notesId);
+    SyncAll();
+    ASSERT_EQ(Project()->FindItem(scene)->GetPropertyValue("notes"), "At dusk");
+    document->CloseSyncProject();
+
+    // The notes made the item's MetaData; its label still reads as none, for every later sync.
+    for (int sync = 1; sync <= 2; ++sync) {
+        SCOPED_TRACE(sync);
+        OpenProject(package);
+        EXPECT_EQ(Project()->FindItem(scene)->GetPropertyValue("Label"), "");
+        EXPECT_EQ(Project()->FindItem(scene)->GetStatus().status, 7);
+        SyncAll();
+        EXPECT_EQ(EventOf(scene)->GetColor()->GetName(), color);
+        document->CloseSyncProject();
+    }
+    const std::string written = FileText(package + "/Novel.scrivx");
+    const std::size_t item = written.find("<Title>Scene</Title>");
+    ASSERT_NE(item, std::string::npos);
+    EXPECT_EQ(written.substr(item, written.find("</BinderItem>", item) - item).find("LabelID"), std::string::npos);
+    EXPECT_TRUE(SyncErrors().empty());
+}
+
 TEST_F(ScrivenerSyncTest, NovelsWithNestedPartsSyncBothWaysWithNothingLost)
 {
     struct Case {

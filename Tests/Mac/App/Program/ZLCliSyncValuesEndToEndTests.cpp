@@ -1,0 +1,255 @@
+// sync-scrivener on projects whose items hold values the events cannot hold, or none: what the
+// user wrote in the project stays as written, and later changes on either side still flow.
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Library/FMStringUtilities.h"
+#include "Mac/App/AppFixture.h"
+#include "Mac/App/Program/ZLCliProgramTest.h"
+#include "Model/SyncRecords/ZLSyncData.h"
+#include "Model/SyncRecords/ZLSyncSettings.h"
+#include "Model/ZLEvent.h"
+#include "Model/ZLNamedColor.h"
+#include "Support/ScrivenerFixtures.h"
+#include "Sync/ZLSyncManager.h"
+
+namespace {
+
+using ZellTest::ProgramRun;
+using ZellTest::ZLCliEndToEndTest;
+
+const char* const kProjectId = "5D1F7E2A-3B4C-4D5E-8F60-718293A4B5C6";
+// The built-in template's date axis.
+const char* const kStartKey = "Start_B327CAD3-1CE1-475E-8F7A-C709D294EF2E";
+
+// A novel of one item per title, each with the text of its own custom field "Date" (a text
+// field); an item given no text has no MetaData at all.
+std::string NovelText(const std::vector<std::pair<std::string, const char*>>& items)
+{
+    std::string binder;
+    int number = 0;
+    for (const auto& [title, date] : items) {
+        char uuid[40];
+        std::snprintf(uuid, sizeof uuid, "C0000000-0000-4000-8000-%012d", ++number);
+        binder += std::string("<BinderItem UUID=\"") + uuid + "\" Type=\"Text\"><Title>" + title + "</Title>";
+        if (date)
+            binder += std::string("<MetaData><CustomMetaData><MetaDataItem><FieldID>date</FieldID><Value>") + date +
+                      "</Value></MetaDataItem></CustomMetaData></MetaData>";
+        binder += "</BinderItem>\n";
+    }
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ScrivenerProject Version=\"2.0\">\n<Binder>\n"
+           "<BinderItem UUID=\"0D8F8B0C-1A2B-4C3D-8E4F-5A6B7C8D9E0F\" Type=\"DraftFolder\"><Title>Draft</Title>"
+           "<Children>\n" +
+           binder +
+           "</Children></BinderItem>\n"
+           "<BinderItem UUID=\"2C3D4E5F-6071-4283-94A5-B6C7D8E9F0A1\" Type=\"TrashFolder\"><Title>Trash</Title>"
+           "</BinderItem>\n</Binder>\n"
+           "<LabelSettings><Labels><Label ID=\"-1\">No Label</Label></Labels></LabelSettings>\n"
+           "<StatusSettings><StatusItems><Status ID=\"-1\">No Status</Status></StatusItems></StatusSettings>\n"
+           "<CustomMetaDataSettings><MetaDataField ID=\"date\" Type=\"Text\" Wraps=\"No\"><Title>Date</Title>"
+           "</MetaDataField></CustomMetaDataSettings>\n"
+           "<UserProjectData><ZellTimeline><UniqueSyncId>" +
+           std::string(kProjectId) + "</UniqueSyncId></ZellTimeline></UserProjectData>\n</ScrivenerProject>\n";
+}
+
+// The BinderItem element of the title without the writer's line breaks and indentation;
+// "<missing>" when there is none.
+std::string ItemElement(std::string project, const std::string& title)
+{
+    std::erase_if(project, [](char c) { return c == '\n' || c == '\t'; });
+    FMLibrary::ReplaceAll(project, "    ", "");
+    const std::size_t titled = project.find("<Title>" + title + "</Title>");
+    if (titled == std::string::npos)
+        return "<missing>";
+    const std::size_t start = project.rfind("<BinderItem ", titled);
+    return project.substr(start, project.find("</BinderItem>", titled) - start);
+}
+
+class ZLCliSyncValuesTest : public ZLCliEndToEndTest {
+protected:
+    // A timeline without events that maps the project's fields, as the settings dialog leaves it.
+    std::string WriteMappedTimeline(const std::string& name, const std::map<std::string, std::string>& mapping)
+    {
+        auto document = NewDocument();
+        document->GetTimeline()->GetSyncData(kProjectId, true)->SetSettings(ZLSyncSettings::Create(mapping, "", false));
+        const std::string path = PathFor(name);
+        ErrorReport error;
+        EXPECT_EQ(document->WriteTimelineFile(path, error), 0) << error.message;
+        return path;
+    }
+
+    // The start of the event titled so, as a date field of the project reads it.
+    static std::string EventStart(const std::string& timeline, const std::string& title)
+    {
+        ErrorReport error;
+        ZellTest::RecordingDocument document(timeline, false, error);
+        for (ZLEvent* event : document.GetTimeline()->GetEventsSortedByStart()) {
+            if (event->GetTitle() == title)
+                return document.GetSyncManager()->GetEventValueText(event, kStartKey, 1, false, 0);
+        }
+        return "<no event>";
+    }
+
+    static std::string EventColor(const std::string& timeline, const std::string& title)
+    {
+        ErrorReport error;
+        ZellTest::RecordingDocument document(timeline, false, error);
+        for (ZLEvent* event : document.GetTimeline()->GetEventsSortedByStart()) {
+            if (event->GetTitle() == title)
+                return event->GetColor() ? event->GetColor()->GetName() : "<none>";
+        }
+        return "<no event>";
+    }
+
+    static void Rewrite(const std::string& path, const std::string& from, const std::string& to)
+    {
+        std::string text = ReadText(path);
+        ASSERT_NE(text.find(from), std::string::npos) << from;
+        FMLibrary::ReplaceAll(text, from, to);
+        std::ofstream(path, std::ios::binary) << text;
+    }
+};
+
+TEST_F(ZLCliSyncValuesTest, ItemDatesTheEventCannotReadOrNoneStayAsTheUserWroteThem)
+{
+    struct Case {
+        const char* title;
+        const char* created;       // the item's date when --create-events makes its event
+        const char* createdStart;  // where the event then starts; null where it was made
+        bool createdConflict;
+        const char* edited;  // what the user then types into the project
+        const char* editedStart;
+        bool editedConflict;
+    };
+    const Case cases[] = {
+        {"No date", nullptr, nullptr, false, "1851-05-06", "1851-05-06", false},
+        {"Empty", "", nullptr, false, "someday", nullptr, true},
+        {"Left empty", "", nullptr, false, "", nullptr, false},
+        {"TBD", "TBD", nullptr, true, "TBD", nullptr, true},
+        // The calendar reads the year: the event takes it, the item keeps its words.
+        {"Spring", "Spring 1850", "1850-01-01", false, "Spring 1850", "1850-01-01", false},
+        {"Decade", "1990s", nullptr, true, "1990s", nullptr, true},
+        {"Ongoing", "ongoing", nullptr, true, "ongoing", nullptr, true},
+        {"Dated", "1850-03-04", "1850-03-04", false, "1850-03-04", "1850-03-04", false},
+        {"Cleared", "1850-03-04", "1850-03-04", false, "", "1850-03-04", false},
+    };
+    std::vector<std::pair<std::string, const char*>> items;
+    for (const Case& c : cases)
+        items.emplace_back(c.title, c.created);
+    const std::string package = ZellTest::WriteScrivenerPackage("Dates", "Novel", NovelText(items));
+    const std::string scrivx = package + "/Novel.scrivx";
+    const std::string timeline =
+        WriteMappedTimeline("Dates.zellzip", {{"Title", "title"}, {"Label", "color"}, {"date", kStartKey}});
+    std::map<std::string, std::string> written;
+    for (const Case& c : cases)
+        written[c.title] = ItemElement(ReadText(scrivx), c.title);
+
+    const ProgramRun created = Program({"sync-scrivener", timeline, package, "--create-events"});
+    EXPECT_EQ(created.status, 0) << created.err;
+    EXPECT_NE(created.err.find("(9 events created); 3 values written to the timeline, 0 to the project\n"),
+              std::string::npos)
+        << created.err;
+    const std::string placed = EventStart(timeline, "TBD");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        EXPECT_EQ(ItemElement(ReadText(scrivx), c.title), written[c.title]);
+        EXPECT_EQ(created.err.find(std::string("Conflict: ") + c.title + "\n  field: Event Start Date\n") !=
+                      std::string::npos,
+                  c.createdConflict)
+            << created.err;
+        EXPECT_EQ(EventStart(timeline, c.title), c.createdStart ? c.createdStart : placed);
+    }
+
+    // The user types into the project, then syncs twice.
+    for (const Case& c : cases) {
+        if (!c.created && *c.edited) {
+            Rewrite(scrivx, std::string("<Title>") + c.title + "</Title>",
+                    std::string("<Title>") + c.title +
+                        "</Title><MetaData><CustomMetaData><MetaDataItem><FieldID>date</FieldID><Value>" + c.edited +
+                        "</Value></MetaDataItem></CustomMetaData></MetaData>");
+        } else if (c.created && std::string(c.created) != c.edited) {
+            const std::string element = ItemElement(ReadText(scrivx), c.title);
+            std::string edited = element;
+            FMLibrary::ReplaceAll(edited, std::string("<Value>") + c.created + "</Value>",
+                                  std::string("<Value>") + c.edited + "</Value>");
+            std::string text = ReadText(scrivx);
+            std::erase_if(text, [](char ch) { return ch == '\n' || ch == '\t'; });
+            FMLibrary::ReplaceAll(text, "    ", "");
+            FMLibrary::ReplaceAll(text, element, edited);
+            std::ofstream(scrivx, std::ios::binary) << text;
+        }
+    }
+    for (const Case& c : cases)
+        written[c.title] = ItemElement(ReadText(scrivx), c.title);
+    for (int sync = 1; sync <= 2; ++sync) {
+        SCOPED_TRACE(sync);
+        const ProgramRun run = Program({"sync-scrivener", timeline, package});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_NE(run.err.find(std::string("9 linked to events; ") +
+                               (sync == 1 ? "1 value" : "0 values") + " written to the timeline, 0 to the project\n"),
+                  std::string::npos)
+            << run.err;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.title);
+            EXPECT_EQ(ItemElement(ReadText(scrivx), c.title), written[c.title]);
+            EXPECT_EQ(run.err.find(std::string("Conflict: ") + c.title + "\n") != std::string::npos, c.editedConflict)
+                << run.err;
+            EXPECT_EQ(EventStart(timeline, c.title), c.editedStart ? c.editedStart : placed);
+        }
+    }
+}
+
+TEST_F(ZLCliSyncValuesTest, AnUnlabelledItemTakesTheColourLaterGivenToItsEvent)
+{
+    const std::string timeline = WriteTimeline("Plain.zellzip", {"Survey"});
+    const std::string package = ZellTest::CopyScrivenerFixture("Novel", "Coloured");
+    const std::string scrivx = package + "/Novel.scrivx";
+    const ProgramRun created = Program({"sync-scrivener", timeline, package, "--create-events"});
+    ASSERT_EQ(created.status, 0) << created.err;
+    ASSERT_EQ(ItemElement(ReadText(scrivx), "Scene").find("Label"), std::string::npos);
+
+    {
+        ErrorReport error;
+        ZellTest::RecordingDocument document(timeline, false, error);
+        ASSERT_EQ(error.code, 0) << error.message;
+        for (ZLEvent* event : document.GetTimeline()->GetEventsSortedByStart()) {
+            if (event->GetTitle() == "Scene")
+                document.SetEventsColor(event->GetId().ToString(), "apple");
+        }
+        ASSERT_EQ(document.WriteTimelineFile(timeline, error), 0) << error.message;
+    }
+    const ProgramRun run = Program({"sync-scrivener", timeline, package});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("0 values written to the timeline, 1 to the project\n"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("Conflict"), std::string::npos) << run.err;
+    // The project had no label of the name: one is made for it.
+    const std::string project = ReadText(scrivx);
+    EXPECT_NE(project.find(">apple</Label>"), std::string::npos) << project;
+    EXPECT_NE(ItemElement(project, "Scene").find("<LabelID>8</LabelID>"), std::string::npos) << project;
+
+    const ProgramRun again = Program({"sync-scrivener", timeline, package});
+    EXPECT_NE(again.err.find("0 values written to the timeline, 0 to the project\n"), std::string::npos) << again.err;
+}
+
+TEST_F(ZLCliSyncValuesTest, AnUnlabelledItemLabelledAndRenamedInTheProjectSyncsWithoutAConflict)
+{
+    const std::string timeline = WriteTimeline("Plain.zellzip", {"Survey"});
+    const std::string package = ZellTest::CopyScrivenerFixture("Novel", "Labelled");
+    const std::string scrivx = package + "/Novel.scrivx";
+    const ProgramRun created = Program({"sync-scrivener", timeline, package, "--create-events"});
+    ASSERT_EQ(created.status, 0) << created.err;
+
+    // Labelled Green and renamed in Scrivener.
+    Rewrite(scrivx, "<Title>Scene</Title>", "<Title>Scene renamed</Title><MetaData><LabelID>6</LabelID></MetaData>");
+    const ProgramRun run = Program({"sync-scrivener", timeline, package});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err.find("Conflict"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("2 values written to the timeline, 0 to the project\n"), std::string::npos) << run.err;
+    EXPECT_EQ(EventColor(timeline, "Scene renamed"), "Green");
+}
+
+}
