@@ -9,7 +9,7 @@
 // What the last CSV import of a document did with its file, for the user: the window's
 // closing alert and the program's standard error read the same record. Rows are counted as
 // the file's rows, the first being row 1 (the header row, when there is one), as a
-// spreadsheet numbers them.
+// spreadsheet numbers them: blank lines count.
 class ZLCsvImportReport {
 public:
     // Of the rows left out and of the cells not read, only the first this many are named.

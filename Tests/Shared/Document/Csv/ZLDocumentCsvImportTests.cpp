@@ -491,6 +491,29 @@ TEST_F(CsvImportTest, TheReportNamesTheFirstTwentyOfEachAndCountsTheRest)
     EXPECT_EQ(details[41], "and 1 more cell not read");
 }
 
+// The report names rows by the numbers a spreadsheet shows beside them: blank lines are rows
+// there, and a cell's line ends in quotes are not.
+TEST_F(CsvImportTest, TheReportNumbersRowsAsASpreadsheetShowsThem)
+{
+    auto document = CsvDocument();
+    const Mapping mapping = {{"Name", "Title"}, {"When", "Start"}};
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string detail;
+    };
+    const Case cases[] = {
+        {"blank lines", "Name,When\n\nA,2016-03-04\n\n\nB,someday\n", "row 6: the start \"someday\" could not be read"},
+        {"CR LF", "Name,When\r\n\r\nB,someday\r\n", "row 3: the start \"someday\" could not be read"},
+        {"a cell of two lines", "Name,When\n\"A\nand more\",2016-03-04\nB,someday\n",
+         "row 3: the start \"someday\" could not be read"},
+    };
+    for (const Case& c : cases) {
+        Import(*document, c.text, mapping);
+        EXPECT_EQ(document->GetCsvImportReport().Details(), std::vector<std::string>{c.detail}) << c.name;
+    }
+}
+
 TEST_F(CsvImportTest, SpreadsheetFilesWithAByteOrderMarkAndYearMonthDatesImport)
 {
     auto document = CsvDocument();
