@@ -22,11 +22,12 @@ protected:
         return path;
     }
 
-    ProgramRun Import(const std::string& csv, const std::string& mapping, Names flags = {"--header"})
+    ProgramRun Import(const std::string& csv, const std::string& mapping, Names flags = {"--header"},
+                      const ZellTest::ProgramSetting& setting = {})
     {
         Names arguments = {"import-csv", timeline, "--csv", csv, "--mapping", PathFor("import/" + mapping)};
         arguments.insert(arguments.end(), flags.begin(), flags.end());
-        return Program(arguments);
+        return Program(arguments, setting);
     }
 
     std::string timeline;
@@ -107,6 +108,19 @@ TEST_F(ZLCliImportCsvTest, AFileWithAZeroByteIsRefusedSayingWhatItMayBe)
         EXPECT_EQ(run.err.find("imported"), std::string::npos) << run.err;
         EXPECT_EQ(ReadText(timeline), before);
     }
+}
+
+// What was imported is told only once it is saved; a save that fails is all there is to say.
+TEST_F(ZLCliImportCsvTest, AnImportThatCannotBeSavedSaysOnlyWhy)
+{
+    const std::string csv = Write("rows.csv", "Name,When\nDawn,2021-05-01\n");
+    const std::string before = ReadText(timeline);
+    const ProgramRun run = Import(csv, "map.json", {"--header"}, {{"ZELLTIMELINE_TEST_FAULT=disk-full"}});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err.find("imported"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("zelltimeline: "), std::string::npos) << run.err;
+    EXPECT_EQ(ReadText(timeline), before);
 }
 
 TEST_F(ZLCliImportCsvTest, SomeRowsImportedAreCountedAndWhatWasLeftOutIsNamed)
