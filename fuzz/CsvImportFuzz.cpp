@@ -1,6 +1,6 @@
 // Arbitrary bytes as a CSV file through both steps of the import on a small document, then
 // undone: the import must be at most one undo step, select only events it made, and leave the
-// timeline exactly as before once undone.
+// timeline exactly as before once undone. A file with a zero byte is refused at the first step.
 //
 // The first byte holds the flags: bit 0 comma (else tab) delimiter, bit 1 header row, bit 2
 // split at commas, bit 3 split at "|", bit 4 the integer axis "Pages" (else the date axis).
@@ -116,11 +116,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ZellFuzz::QuietDocument& document = *Document();
     const std::uint8_t flags = data[0];
     document.GetViewManager()->SetRangeProperty(flags & 16 ? pages : dates);
-    Check(gFileSystemDelegate->WriteFile(kCsvPath, std::string(reinterpret_cast<const char*>(data) + 2, size - 2)));
+    const std::string text(reinterpret_cast<const char*>(data) + 2, size - 2);
+    Check(gFileSystemDelegate->WriteFile(kCsvPath, text));
 
     const std::string before = TimelineText(document);
     const int undoCount = document.GetUndoManager()->GetUndoCount();
     const std::string answer = document.ImportCsvFirstModal(kCsvPath, flags & 1, flags & 2);
+    // A zero byte anywhere makes the file no text: nothing of it is shown, let alone imported.
+    Check(answer.empty() || text.find('\0') == std::string::npos);
     if (answer.empty())
         return 0;
     Json::Value json;

@@ -2,9 +2,10 @@
 // empty row and no zero byte in a cell, and its rows written back with every cell quoted parse
 // to the same rows; a text that fails says which quoted cell lacked its delimiter or its
 // closing quote. The same bytes given to the import's row reader in small pieces give the
-// parsed rows that hold text (and the first), with their numbers, up to as many as it was
-// asked for; or the same fault; or, for bytes that are not UTF-8, code 5 or the quote's fault
-// that came first.
+// parsed rows that hold text (and the first), up to as many as it was asked for, numbered as
+// when the text comes in one piece (rising, never below a row's place among the parsed rows
+// nor past the lines of the text); or the same fault; or, for bytes that are not UTF-8 text
+// (a zero byte among them), code 5 or the quote's fault that came first.
 #include "Document/Csv/ZLCsvReader.h"
 #include "Library/ErrorReport.h"
 #include "Library/FMStringUtilities.h"
@@ -63,15 +64,27 @@ void ReadInPieces(const std::string& text, char delimiter, const ZLCsvRows& pars
     const ZLCsvTable& table = reader.Table();
     Check(table.rows.size() == table.numbers.size() && table.rows.size() <= most);
     Check(!ok || reader.Full() == (table.rows.size() == most));
-    if (!FMLibrary::IsValidUtf8(text)) {
+    FMLibrary::FMUtf8Check utf8;
+    if (!utf8.Add(text) || !utf8.End()) {
         Check(ok ? error.code == 0 : error.code == 5 || error.code == 6);
         return;
     }
+    // The numbers of the text read in one piece, which the pieces must not change.
+    ZLCsvRowReader whole(delimiter, firstRowNamesColumns, parsed.size() + 1);
+    ErrorReport wholeError;
+    if (whole.Feed(text, wholeError))
+        whole.Finish(wholeError);
+    const size_t lines = 1 + static_cast<size_t>(std::count_if(text.begin(), text.end(),
+                                                                [](char c) { return c == '\r' || c == '\n'; }));
     ZLCsvTable expected;
-    for (size_t i = 0; i < parsed.size() && expected.rows.size() < most; ++i) {
+    for (size_t i = 0, kept = 0; i < parsed.size() && expected.rows.size() < most; ++i) {
         if ((i == 0 && firstRowNamesColumns) || HasText(parsed[i])) {
+            Check(kept < whole.Table().numbers.size());
+            const size_t number = whole.Table().numbers[kept++];
+            Check(number >= i + 1 && number <= lines);
+            Check(expected.numbers.empty() || number > expected.numbers.back());
             expected.rows.push_back(parsed[i]);
-            expected.numbers.push_back(i + 1);
+            expected.numbers.push_back(number);
         }
     }
     Check(table.rows == expected.rows && table.numbers == expected.numbers);

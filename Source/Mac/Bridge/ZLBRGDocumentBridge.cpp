@@ -125,9 +125,9 @@ bool ZLBRGDocumentBridge::isValidUtf8String(const std::string& text)
     return FMLibrary::IsValidUtf8(text);
 }
 
-bool ZLBRGDocumentBridge::isValidUtf8File(const std::string& path)
+bool ZLBRGDocumentBridge::isValidUtf8File(const std::string& path, std::string* why)
 {
-    return gFileSystemDelegate->IsValidUtf8File(path);
+    return gFileSystemDelegate->IsValidUtf8File(path, why);
 }
 
 std::string ZLBRGDocumentBridge::newGuidString()

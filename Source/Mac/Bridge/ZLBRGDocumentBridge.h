@@ -71,7 +71,8 @@ public:
     std::vector<std::string> firstImageLinkPaths(bool remote);
     std::string displaySkin();
     bool isValidUtf8String(const std::string& text);
-    bool isValidUtf8File(const std::string& path);
+    // why, for a file that is not, as the file-system service tells it.
+    bool isValidUtf8File(const std::string& path, std::string* why = nullptr);
     static std::string newGuidString();
     static std::string convertToBase64(const std::string& text);
 

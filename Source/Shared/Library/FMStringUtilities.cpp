@@ -1080,19 +1080,49 @@ size_t UnfinishedTail(std::string_view bytes)
     return 0;
 }
 
+// As much of a file's start as tells UTF-16 text: a line of a few words.
+constexpr size_t kUtf16HeadBytes = 64;
+
+// True when the bytes in one of the two alternating places are all zero and those in the
+// other are not: UTF-16 text of ASCII letters, in either byte order.
+bool EveryOtherByteZero(std::string_view bytes)
+{
+    bool zero[2] = {true, true};
+    bool text[2] = {false, false};
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        zero[i % 2] = zero[i % 2] && bytes[i] == '\0';
+        text[i % 2] = text[i % 2] || bytes[i] != '\0';
+    }
+    return bytes.size() >= 2 && ((zero[0] && text[1]) || (zero[1] && text[0]));
+}
+
 }
 
 bool FMUtf8Check::Add(std::string_view bytes)
 {
-    if (m_done)
-        return true;
+    if (m_failed)
+        return false;
+    m_head.append(bytes.substr(0, std::min(bytes.size(), kUtf16HeadBytes - m_head.size())));
+    const std::uint64_t givenBefore = m_given;
+    m_given += bytes.size();
     const size_t zero = bytes.find('\0');
-    if (zero != std::string_view::npos) {
-        bytes = bytes.substr(0, zero);
-        m_done = true;
-    }
+    // What comes before a zero byte is checked first, so that a broken character there is the
+    // fault it is.
+    m_failed = !AddCharacters(bytes.substr(0, zero));
+    if (m_failed || zero == std::string_view::npos)
+        return !m_failed;
+    m_zeroAt = givenBefore + zero + 1;
+    m_failed = true;
+    return false;
+}
+
+bool FMUtf8Check::AddCharacters(std::string_view bytes)
+{
     while (!m_unfinished.empty() && !bytes.empty() &&
            m_unfinished.size() < LeadSequenceLength(static_cast<unsigned char>(m_unfinished[0]))) {
+        // Broken as soon as a byte that continues no character comes, wherever the pieces end.
+        if ((static_cast<unsigned char>(bytes[0]) & 0xC0) != 0x80)
+            return false;
         m_unfinished += bytes[0];
         bytes.remove_prefix(1);
     }
@@ -1108,8 +1138,18 @@ bool FMUtf8Check::Add(std::string_view bytes)
             return false;
         m_unfinished.assign(bytes.substr(bytes.size() - tail));
     }
-    // A zero byte cut the last character short.
-    return !m_done || m_unfinished.empty();
+    return true;
+}
+
+std::string FMUtf8Check::Why() const
+{
+    if (m_head.starts_with("\xFF\xFE") || m_head.starts_with("\xFE\xFF"))
+        return "it may be UTF-16 text: it begins with a UTF-16 byte-order mark";
+    if (m_zeroAt == 0)
+        return {};
+    if (EveryOtherByteZero(m_head))
+        return "it may be UTF-16 text: every other byte is zero";
+    return "it holds a zero byte, at byte " + std::to_string(m_zeroAt);
 }
 
 std::string SanitizeUtf8(std::string_view text)

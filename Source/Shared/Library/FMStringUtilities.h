@@ -177,21 +177,35 @@ std::string PercentEncode(std::string_view text);
 // "%" and two hex digits (either case) become that byte; everything else is copied.
 std::string PercentDecode(std::string_view text);
 // Strict UTF-8 up to the first zero byte (which ends the walk with true); single bytes
-// are 0x01 to 0x7E, so DEL (0x7F) is refused and control bytes pass.
+// are 0x01 to 0x7E, so DEL (0x7F) is refused and control bytes pass. A file's text is
+// checked with FMUtf8Check, which a zero byte fails.
 bool IsValidUtf8(std::string_view text);
-// Checks a text given in pieces (the blocks of a file) as IsValidUtf8 checks it whole: a
-// character split between two pieces is checked once it is complete, and nothing after a
-// zero byte is checked.
+// Checks the text of a file, given in pieces (its blocks), to its last byte: every byte must
+// be UTF-8 as IsValidUtf8 takes it, and a zero byte, which no text file holds, fails it too
+// (a UTF-16 file holds one in every other place). A character split between two pieces is
+// checked once it is complete.
 class FMUtf8Check {
 public:
-    // False once the text given so far is not UTF-8.
+    // False once the text given so far is not UTF-8 text.
     bool Add(std::string_view bytes);
     // False when the text ended inside a character.
-    bool End() const { return m_done || m_unfinished.empty(); }
+    bool End() const { return m_unfinished.empty(); }
+    // Why the text failed, when its bytes tell more than that a character is broken: "it may
+    // be UTF-16 text: every other byte is zero" (or: it begins with a UTF-16 byte-order
+    // mark), "it holds a zero byte, at byte 12"; empty otherwise. UTF-16 is told from the
+    // first bytes given up to the fault, so a file's first piece should be more than a few.
+    std::string Why() const;
 
 private:
+    bool AddCharacters(std::string_view bytes);
+
     std::string m_unfinished;
-    bool m_done = false;
+    // The first bytes of the text, which tell UTF-16 apart from a stray zero byte.
+    std::string m_head;
+    // The bytes given so far, and the 1-based place of the zero byte found (0 for none).
+    std::uint64_t m_given = 0;
+    std::uint64_t m_zeroAt = 0;
+    bool m_failed = false;
 };
 // Copies tab, LF, CR, 0x20-0x7E and valid sequences; every other byte becomes U+FFFD.
 // Ends at the first zero byte.

@@ -114,7 +114,7 @@ bool ZLFileSystemDelegate::IsUrl(const std::string& text)
     return FMLibrary::StartsWithIgnoreCase(text, "http://") || FMLibrary::StartsWithIgnoreCase(text, "https://");
 }
 
-bool ZLFileSystemDelegate::IsValidUtf8File(const std::string& path)
+bool ZLFileSystemDelegate::IsValidUtf8File(const std::string& path, std::string* why)
 {
     // A block at a time, so a file of any size costs one block.
     if (IsNoRegularFile(path))
@@ -126,8 +126,13 @@ bool ZLFileSystemDelegate::IsValidUtf8File(const std::string& path)
     std::string block(std::size_t(1) << 16, '\0');
     while (stream) {
         stream.read(block.data(), static_cast<std::streamsize>(block.size()));
-        if (stream.bad() || !check.Add(std::string_view(block.data(), static_cast<std::size_t>(stream.gcount()))))
+        if (stream.bad())
             return false;
+        if (!check.Add(std::string_view(block.data(), static_cast<std::size_t>(stream.gcount())))) {
+            if (why)
+                *why = check.Why();
+            return false;
+        }
     }
     return check.End();
 }

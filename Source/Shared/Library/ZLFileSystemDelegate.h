@@ -84,7 +84,9 @@ public:
 
     // True for texts that begin with "http://" or "https://" in any letter case.
     static bool IsUrl(const std::string& text);
-    bool IsValidUtf8File(const std::string& path);
+    // True when the file is a regular file of UTF-8 text to its last byte. For one that is not,
+    // why tells what its bytes show, when more than a broken character (FMUtf8Check::Why).
+    bool IsValidUtf8File(const std::string& path, std::string* why = nullptr);
 
     // Whole-name match where "*" stands for any run of bytes and every other byte for itself,
     // so that document names holding regex characters are matched literally.

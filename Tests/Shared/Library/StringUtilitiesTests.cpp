@@ -557,6 +557,51 @@ TEST(StringUtilitiesTests, Utf8Validation)
         EXPECT_EQ(IsValidUtf8(c.text), c.valid) << testing::PrintToString(c.text);
 }
 
+// A file's text is checked to its last byte: a zero byte, after which IsValidUtf8 looks no
+// further, is no text, and UTF-16 text is told apart from a stray zero byte.
+TEST(StringUtilitiesTests, AFilesUtf8CheckLooksAtEveryByte)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        bool valid;
+        std::string why;
+    };
+    const Case cases[] = {
+        {"UTF-8 text", "Name,When\nCaf\xC3\xA9,2020\n", true, ""},
+        {"UTF-16LE without a byte-order mark", std::string("N\0a\0m\0e\0\n\0C\0a\0f\0\xE9\0", 18), false,
+         "it may be UTF-16 text: every other byte is zero"},
+        {"UTF-16BE without a byte-order mark", std::string("\0N\0a\0m\0e", 8), false,
+         "it may be UTF-16 text: every other byte is zero"},
+        {"UTF-16LE with its byte-order mark", std::string("\xFF\xFEN\0a\0", 6), false,
+         "it may be UTF-16 text: it begins with a UTF-16 byte-order mark"},
+        {"UTF-8 with a stray zero byte", std::string("Name,When\nA\0,2020\nCaf\xE9\n", 23), false,
+         "it holds a zero byte, at byte 12"},
+        {"a zero byte as the last byte", std::string("Name\0", 5), false, "it holds a zero byte, at byte 5"},
+        {"a broken character before the zero byte is the fault", std::string("Name,Caf\xE9s\0", 11), false, ""},
+        {"a character cut by the zero byte", std::string("Name,Caf\xC3\0", 10), false,
+         "it holds a zero byte, at byte 10"},
+        {"Latin-1", "Name,When\nCaf\xE9,2020\n", false, ""},
+    };
+    for (const Case& c : cases) {
+        for (size_t pieceSize : {size_t(1), size_t(3), c.text.size()}) {
+            SCOPED_TRACE(std::string(c.name) + " in pieces of " + std::to_string(pieceSize));
+            FMUtf8Check check;
+            bool valid = true;
+            for (size_t at = 0; valid && at < c.text.size(); at += pieceSize)
+                valid = check.Add(std::string_view(c.text).substr(at, pieceSize));
+            valid = valid && check.End();
+            EXPECT_EQ(valid, c.valid);
+            // What it tells is told from the bytes before the fault, of which one alone tells nothing.
+            if (pieceSize > 1) {
+                EXPECT_EQ(check.Why(), c.why);
+            }
+            // Once failed, it stays so.
+            EXPECT_EQ(check.Add("more text"), c.valid);
+        }
+    }
+}
+
 TEST(StringUtilitiesTests, Utf8RepairIsByteByByte)
 {
     EXPECT_EQ(SanitizeUtf8(Bytes({0x61, 0x7F, 0x62, 0xC3, 0x63})),

@@ -239,6 +239,25 @@ TEST(ZLFileSystemDelegate, UrlsAndUtf8Files)
     EXPECT_FALSE(gFileSystemDelegate->IsValidUtf8File(folder + "/bad.csv"));
     EXPECT_FALSE(gFileSystemDelegate->IsValidUtf8File(folder + "/missing.csv"));
 
+    // Every byte is looked at: a zero byte is no text, however far into the file, and the
+    // answer tells UTF-16 text from a stray zero byte.
+    struct Zero {
+        const char* name;
+        std::string text;
+        std::string why;
+    };
+    const Zero zeros[] = {
+        {"utf16.csv", std::string("T\0i\0t\0l\0e\0\n\0C\0a\0f\0\xE9\0", 20),
+         "it may be UTF-16 text: every other byte is zero"},
+        {"stray.csv", std::string(70000, 'a') + std::string("\0caf\xE9", 5), "it holds a zero byte, at byte 70001"},
+    };
+    for (const Zero& zero : zeros) {
+        PutFile(folder + "/" + zero.name, zero.text);
+        std::string why = "earlier";
+        EXPECT_FALSE(gFileSystemDelegate->IsValidUtf8File(folder + "/" + zero.name, &why)) << zero.name;
+        EXPECT_EQ(why, zero.why) << zero.name;
+    }
+
     // The file is read a block at a time: a character cut by a block's end is still whole,
     // and a broken one there is still broken, wherever the cut falls within it.
     struct Cut {

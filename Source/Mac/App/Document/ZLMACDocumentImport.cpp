@@ -1,5 +1,6 @@
 #include "App/Document/ZLMACDocument.h"
 
+#include <cctype>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -22,6 +23,18 @@ Alert MessageAlert(std::string message, std::string informativeText)
     alert.informativeText = std::move(informativeText);
     alert.buttons = {"OK"};
     return alert;
+}
+
+// What the file's bytes show beyond that they are not UTF-8 (that it may be UTF-16) follows
+// as a sentence of its own.
+std::string EncodingErrorText(std::string why)
+{
+    std::string text = "The file you have selected is not encoded as UTF-8. Please convert the file encoding to "
+                       "UTF-8 encoding before importing.";
+    if (why.empty())
+        return text;
+    why.front() = static_cast<char>(std::toupper(static_cast<unsigned char>(why.front())));
+    return text + " " + why + ".";
 }
 
 }
@@ -52,16 +65,15 @@ void ZLMACDocument::importClicked(void*)
         self->_importCsvFileURL = chosen->front();
         // A file in another character set would import as garbage; it is refused before the
         // page sees it.
-        if (!self->_bridge || !self->_bridge->isValidUtf8File(*self->_importCsvFileURL)) {
+        std::string why;
+        if (!self->_bridge || !self->_bridge->isValidUtf8File(*self->_importCsvFileURL, &why)) {
             AlertPresenter* alerts = self->services().alerts.get();
             if (!alerts) {
                 done();
                 return;
             }
-            alerts->beginSheetModalForWindow_completionHandler(
-                MessageAlert("Encoding Error", "The file you have selected is not encoded as UTF-8. Please convert "
-                                               "the file encoding to UTF-8 encoding before importing."),
-                self->mainWindow(), [done](int) { done(); });
+            alerts->beginSheetModalForWindow_completionHandler(MessageAlert("Encoding Error", EncodingErrorText(why)),
+                                                               self->mainWindow(), [done](int) { done(); });
             return;
         }
         done();

@@ -170,12 +170,14 @@ public:
             "the cell names (made when missing). An option that names nothing is ignored. A\n"
             "column holds one option: of several entries that name it, the option that comes\n"
             "first in character order (\"Parent\" before \"Title\") takes it.\n\n"
-            "A row without a title, or whose start does not read, is skipped. Standard error\n"
-            "tells how many rows became events and names each row skipped, each cell that\n"
-            "could not be read, each mapped column the file lacks or another option takes,\n"
-            "each mapping entry whose option or header is not a text, and each option that\n"
-            "names nothing. When no row becomes an event the timeline is left as it was and\n"
-            "the exit status is 1.\n";
+            "A row without a title, or whose start does not read, is skipped. Once the\n"
+            "timeline is saved, standard error tells how many rows became events and names\n"
+            "each row skipped (by its row number in a spreadsheet), each cell that could not\n"
+            "be read or was too long to keep, each mapped column the file lacks or another\n"
+            "option takes, each mapping entry whose option or header is not a text, and each\n"
+            "option that names nothing. When no row becomes an event, or the timeline cannot\n"
+            "be saved, the timeline is left as it was, standard error says why and the exit\n"
+            "status is 1.\n";
         const std::vector<ZLCliTemplateFields> templates = ZLCliShippedTemplateFields();
         if (!templates.empty())
             text += "\nThe shipped templates (zelltimeline new --help) name these:\n";
@@ -265,12 +267,14 @@ public:
             }
             return session.fail(message);
         }
+        // Rows count as imported once they are in the file: a save that fails (a timeline past
+        // what one may hold, a file that may not be written) is all there is to say.
+        if (!SaveInPlace(session, *window))
+            return 1;
         // The summary with the count the timeline shows.
         ZLCsvImportReport counted = report;
         counted.importedCount = imported;
         session.report(counted.Summary() + JoinedDetails(report));
-        if (!SaveInPlace(session, *window))
-            return 1;
         session.out() << *window->fileURL() << '\n';
         return 0;
     }

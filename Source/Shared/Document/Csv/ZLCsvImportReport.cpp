@@ -66,6 +66,13 @@ void ZLCsvImportReport::CellNotRead(std::size_t row, const std::string& option, 
          "row " + std::to_string(row) + ", " + option + ": '" + text + "'" + (reason.empty() ? "" : " " + reason));
 }
 
+void ZLCsvImportReport::CellLeftOut(std::size_t row, const std::string& column, const std::string& option,
+                                    const std::string& reason)
+{
+    Note(cellsNotRead, moreCellsNotRead,
+         "row " + std::to_string(row) + ", column " + column + " (" + option + "): " + reason);
+}
+
 std::string ZLCsvImportReport::Summary() const
 {
     return std::to_string(importedCount) + " of " + std::to_string(rowCount) +

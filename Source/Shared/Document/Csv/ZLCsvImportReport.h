@@ -9,7 +9,7 @@
 // What the last CSV import of a document did with its file, for the user: the window's
 // closing alert and the program's standard error read the same record. Rows are counted as
 // the file's rows, the first being row 1 (the header row, when there is one), as a
-// spreadsheet numbers them.
+// spreadsheet numbers them: blank lines count.
 class ZLCsvImportReport {
 public:
     // Of the rows left out and of the cells not read, only the first this many are named.
@@ -42,6 +42,10 @@ public:
     // reason, when given, follows the cell ("is before the start").
     void CellNotRead(std::size_t row, const std::string& option, const std::string& text,
                      const std::string& reason = std::string());
+    // A cell left out whatever it holds, named by its column's letters ("B") and option, with
+    // the reason instead of its text: "row 3, column B (Title): the cell holds a text of ...".
+    void CellLeftOut(std::size_t row, const std::string& column, const std::string& option,
+                     const std::string& reason);
 
     // "46 of 47 rows imported".
     std::string Summary() const;

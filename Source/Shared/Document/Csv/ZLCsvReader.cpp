@@ -11,18 +11,19 @@ namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-// Where the finished rows go; false when no more are wanted.
+// Where the finished rows go, each with its number as a spreadsheet shows it; false when no
+// more are wanted.
 class RowSink {
 public:
     virtual ~RowSink() = default;
-    virtual bool TakeRow(std::vector<std::string>& row) = 0;
+    virtual bool TakeRow(std::vector<std::string>& row, size_t number) = 0;
 };
 
 // Every row, in order.
 class AllRows : public RowSink {
 public:
     explicit AllRows(ZLCsvRows& rows) : rows(rows) {}
-    bool TakeRow(std::vector<std::string>& row) override
+    bool TakeRow(std::vector<std::string>& row, size_t) override
     {
         rows.push_back(std::move(row));
         return true;
@@ -73,8 +74,10 @@ public:
                 continue;
             }
             if (c == '\r' || c == '\n') {
+                // The line feed of a CR LF ends the line its carriage return ended.
+                const bool endsLine = c == '\r' || afterCarriageReturn != offset + i;
                 CountLineEnd(c, offset + i);
-                if (!LineEnd()) {
+                if (endsLine && !LineEnd()) {
                     consumed = i + 1;
                     offset += consumed;
                     return Outcome::Stopped;
@@ -119,7 +122,7 @@ public:
             EmitCell();
         }
         if (!row.empty()) {
-            sink.TakeRow(row);
+            sink.TakeRow(row, record);
             row.clear();
         }
         return true;
@@ -132,16 +135,17 @@ private:
         cell.clear();
     }
 
-    // A line end outside quotes: at the start of a row it is a blank line and gives nothing.
-    // False when the sink wants no more rows.
+    // A line end outside quotes: at the start of a row it is a blank line and gives nothing
+    // but its number. False when the sink wants no more rows.
     bool LineEnd()
     {
         if (state == State::RowStart) {
+            ++record;
             return true;
         }
         EmitCell();
         state = State::RowStart;
-        const bool more = sink.TakeRow(row);
+        const bool more = sink.TakeRow(row, record++);
         row.clear();
         return more;
     }
@@ -170,6 +174,8 @@ private:
     std::string cell;
     // The bytes of the text read before this piece.
     size_t offset = 0;
+    // The 1-based row of a spreadsheet being read: blank lines count, line ends in quotes do not.
+    size_t record = 1;
     // The 1-based line being read, and the one where the open quoted cell began.
     size_t line = 1;
     size_t quoteLine = 1;
@@ -177,9 +183,10 @@ private:
     size_t afterCarriageReturn = std::string_view::npos;
 };
 
-bool NotUtf8(ErrorReport& error)
+// why: what the bytes show beyond that (FMUtf8Check::Why).
+bool NotUtf8(ErrorReport& error, const std::string& why)
 {
-    return error.Fail(5, "File is not valid UTF-8");
+    return error.Fail(5, "File is not valid UTF-8" + (why.empty() ? std::string() : ": " + why));
 }
 
 bool HasText(const std::vector<std::string>& row)
@@ -224,8 +231,10 @@ bool ReadCsvFile(const std::string& path, char delimiter, ZLCsvRows& rows, Error
         error = readError;
         return false;
     }
-    if (!FMLibrary::IsValidUtf8(text)) {
-        return NotUtf8(error);
+    // Every byte: a zero byte, which the tokenizer would pass over, is no text.
+    FMLibrary::FMUtf8Check utf8;
+    if (!utf8.Add(text) || !utf8.End()) {
+        return NotUtf8(error, utf8.Why());
     }
     return ParseCsvText(text, delimiter, rows, error);
 }
@@ -238,14 +247,15 @@ struct ZLCsvRowReader::Work : RowSink {
     {
     }
 
-    bool TakeRow(std::vector<std::string>& row) override
+    bool TakeRow(std::vector<std::string>& row, size_t number) override
     {
-        ++number;
+        const bool first = !anyRow;
+        anyRow = true;
         // Past the rows it holds, a reader that checks the rest reads each row and lets it go.
         if (full) {
             return true;
         }
-        if ((number == 1 && firstRowNamesColumns) || HasText(row)) {
+        if ((first && firstRowNamesColumns) || HasText(row)) {
             table.rows.push_back(std::move(row));
             table.numbers.push_back(number);
         }
@@ -266,7 +276,7 @@ struct ZLCsvRowReader::Work : RowSink {
         const Tokenizer::Outcome outcome = tokenizer.Feed(bytes, consumed, tokenError);
         // A byte that is not UTF-8 before the one that failed is the first fault.
         if (!utf8.Add(bytes.substr(0, consumed))) {
-            return NotUtf8(error);
+            return NotUtf8(error, utf8.Why());
         }
         if (outcome == Tokenizer::Outcome::Failed) {
             error = tokenError;
@@ -275,14 +285,28 @@ struct ZLCsvRowReader::Work : RowSink {
         return true;
     }
 
+    // Reads the bytes held back, but for a byte-order mark, with the rest of the piece: the
+    // UTF-8 check sees the start of the text at once, which tells UTF-16 text from a stray zero
+    // byte. The mark is given to the check alone, so that it counts the file's bytes.
+    bool Start(std::string_view rest, ErrorReport& error)
+    {
+        started = true;
+        std::string_view kept = head;
+        if (kept == kByteOrderMark) {
+            utf8.Add(kByteOrderMark);
+            kept = {};
+        }
+        return Read(std::string(kept).append(rest), error);
+    }
+
     const bool firstRowNamesColumns;
     const size_t most;
     const bool checkRest;
     Tokenizer tokenizer;
     FMLibrary::FMUtf8Check utf8;
     ZLCsvTable table;
-    // The rows ended so far, those passed over included.
-    size_t number = 0;
+    // Whether a row has ended, passed over or not.
+    bool anyRow = false;
     bool full = false;
     // The first bytes, until there are enough to tell a byte-order mark.
     std::string head;
@@ -309,12 +333,9 @@ bool ZLCsvRowReader::Feed(std::string_view bytes, ErrorReport& error)
         if (work->head.size() < kByteOrderMark.size()) {
             return true;
         }
-        work->started = true;
-        if (work->head != kByteOrderMark && !work->Read(work->head, error)) {
-            return false;
-        }
+        return work->Start(bytes, error);
     }
-    return work->Done() || work->Read(bytes, error);
+    return work->Read(bytes, error);
 }
 
 bool ZLCsvRowReader::Finish(ErrorReport& error)
@@ -323,8 +344,7 @@ bool ZLCsvRowReader::Finish(ErrorReport& error)
         return true;
     }
     if (!work->started) {
-        work->started = true;
-        if (!work->Read(work->head, error)) {
+        if (!work->Start({}, error)) {
             return false;
         }
         if (work->Done()) {
@@ -332,7 +352,7 @@ bool ZLCsvRowReader::Finish(ErrorReport& error)
         }
     }
     if (!work->utf8.End()) {
-        return NotUtf8(error);
+        return NotUtf8(error, work->utf8.Why());
     }
     return work->tokenizer.Finish(error);
 }

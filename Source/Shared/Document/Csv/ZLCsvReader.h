@@ -15,8 +15,10 @@ struct ErrorReport;
 
 using ZLCsvRows = std::vector<std::vector<std::string>>;
 
-// The file's bytes as they are, checked to be UTF-8, then parsed. Code 7 when the file does
-// not open, 5 when it is not UTF-8; the rows are left as they were in both cases.
+// The file's bytes as they are, checked to be UTF-8 to the last byte (a zero byte fails), then
+// parsed. Code 7 when the file does not open, 5 "File is not valid UTF-8" when it is not UTF-8
+// text, followed by what its bytes show (FMUtf8Check::Why: ": it may be UTF-16 text: every
+// other byte is zero"); the rows are left as they were in both cases.
 bool ReadCsvFile(const std::string& path, char delimiter, ZLCsvRows& rows, ErrorReport& error);
 
 // Empties the rows, then tokenizes. A leading UTF-8 byte-order mark is dropped; blank lines
@@ -35,7 +37,8 @@ std::string ReadWholeFile(const std::string& path, ErrorReport& error);
 struct ZLCsvTable {
     ZLCsvRows rows;
     // Each row's 1-based number among the file's rows, as a spreadsheet numbers them: rows of
-    // empty cells that were passed over count, blank lines do not.
+    // empty cells that were passed over count, and so do blank lines; line ends inside quotes
+    // do not, and a CR LF ends one line.
     std::vector<std::size_t> numbers;
 };
 
@@ -45,7 +48,7 @@ struct ZLCsvTable {
 // passed over. It reads no further once it holds `most` rows, so a text of any length costs
 // at most that many rows; asked to check the rest, it reads on to the end without keeping
 // more, so a fault anywhere in the text is still found. The bytes it reads are checked to be
-// UTF-8 as they come.
+// UTF-8 as they come, a zero byte failing as in ReadCsvFile.
 class ZLCsvRowReader {
 public:
     ZLCsvRowReader(char delimiter, bool firstRowNamesColumns, std::size_t most, bool checkRest = false);
@@ -53,8 +56,8 @@ public:
     ZLCsvRowReader(const ZLCsvRowReader&) = delete;
     ZLCsvRowReader& operator=(const ZLCsvRowReader&) = delete;
 
-    // The next piece of the text; ignored once the reader is full. False on a fault: code 5
-    // "File is not valid UTF-8", or code 6 as from ParseCsvText, whichever the text holds first.
+    // The next piece of the text; ignored once the reader is full. False on a fault: code 5 as
+    // from ReadCsvFile, or code 6 as from ParseCsvText, whichever the text holds first.
     bool Feed(std::string_view bytes, ErrorReport& error);
     // The end of the text: the last row, or code 5 or 6 for a text that ends inside a
     // character or inside quotes. Nothing more is read when the reader is full.

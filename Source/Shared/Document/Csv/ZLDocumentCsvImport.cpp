@@ -24,6 +24,7 @@
 #include "Library/ErrorReport.h"
 #include "Library/FMColor.h"
 #include "Library/FMConsole.h"
+#include "Library/FMFileLimits.h"
 #include "Library/FMStringUtilities.h"
 #include "Model/Ranges/ZLRangePosition.h"
 #include "Model/Ranges/ZLRangeProperty.h"
@@ -167,6 +168,8 @@ struct ImportColumns {
     std::map<std::string, int> fixed;
     std::vector<std::pair<int, ZLProperty*>> properties;
     std::vector<std::pair<int, ZLRole*>> roles;
+    // Every column read, with its option.
+    std::map<int, std::string> read;
 };
 
 const std::set<std::string> kFixed = {"Title", "Start", "Duration", "End", "Parent", "Color", "Tags", "Links"};
@@ -177,20 +180,23 @@ ImportColumns RecogniseColumns(const std::map<size_t, std::string>& assigned, co
     for (const auto& [index, option] : assigned) {
         const int column = static_cast<int>(index);
         if (kFixed.count(option) && columns.fixed.emplace(option, column).second) {
+            columns.read.emplace(column, option);
             continue;
         }
         // A unique id column may be a property or role column as well.
-        if (option == "Unique ID") {
-            columns.fixed.emplace(option, column);
+        if (option == "Unique ID" && columns.fixed.emplace(option, column).second) {
+            columns.read.emplace(column, option);
         }
         if (option.empty()) {
             continue;
         }
         if (IsPropertyName(metaTemplate, option)) {
             columns.properties.emplace_back(column, metaTemplate.FindPropertyByName(option));
+            columns.read.emplace(column, option);
         }
         if (IsRoleName(metaTemplate, option)) {
             columns.roles.emplace_back(column, metaTemplate.FindRoleByName(option));
+            columns.read.emplace(column, option);
         }
     }
     return columns;
@@ -419,8 +425,61 @@ private:
         return axis->ParseSpan("0");
     }
 
-    void ImportRow(const std::vector<std::string>& row, size_t rowNumber)
+    // The row, or a copy of it in which each cell read that the timeline could not store as one
+    // text is empty: such a cell is left out, named by its row and column, so that the import
+    // never leaves a timeline that cannot be saved.
+    const std::vector<std::string>& StorableCells(const std::vector<std::string>& row, size_t rowNumber)
     {
+        longColumns.clear();
+        for (const auto& [column, option] : columns.read) {
+            const auto index = static_cast<size_t>(column);
+            // A text is stored in at most six bytes for each of its own.
+            if (index >= row.size() || row[index].size() <= limits.maxTextBytes / 6) {
+                continue;
+            }
+            ErrorReport tooLong;
+            if (!limits.AllowsLongestText("the cell", StoredLength(row[index]), tooLong)) {
+                longColumns.push_back(column);
+                report.CellLeftOut(rowNumber, ColumnLetters(index + 1), option, tooLong.message);
+            }
+        }
+        if (longColumns.empty()) {
+            return row;
+        }
+        storable.clear();
+        for (size_t index = 0; index < row.size(); ++index) {
+            const bool leftOut = std::find(longColumns.begin(), longColumns.end(), static_cast<int>(index)) !=
+                                 longColumns.end();
+            storable.push_back(leftOut ? std::string() : row[index]);
+        }
+        return storable;
+    }
+
+    // The length of the cell, trimmed as it is read, as the timeline stores it, escapes
+    // included; never shorter than the text, which is all a text already past the bound needs.
+    std::size_t StoredLength(std::string_view cell) const
+    {
+        const size_t first = cell.find_first_not_of(' ');
+        if (first == std::string_view::npos) {
+            return 0;
+        }
+        cell = cell.substr(first, cell.find_last_not_of(' ') - first + 1);
+        if (cell.size() > limits.maxTextBytes) {
+            return cell.size();
+        }
+        std::string stored;
+        WriteStyledJsonText(Json::Value(cell.data(), cell.data() + cell.size()), stored);
+        return FMLibrary::LongestJsonString(stored);
+    }
+
+    bool LeftOut(const char* option) const
+    {
+        return std::find(longColumns.begin(), longColumns.end(), columns.Of(option)) != longColumns.end();
+    }
+
+    void ImportRow(const std::vector<std::string>& fileRow, size_t rowNumber)
+    {
+        const std::vector<std::string>& row = StorableCells(fileRow, rowNumber);
         std::string colorName = Cell(row, "Color");
         if (colorName.empty()) {
             colorName = defaultColorName;
@@ -430,11 +489,11 @@ private:
         const std::string title = Cell(row, "Title");
         const std::string startText = Cell(row, "Start");
         if (title.empty()) {
-            report.RowLeftOut(rowNumber, "the title is empty");
+            report.RowLeftOut(rowNumber, LeftOut("Title") ? "the title is too long" : "the title is empty");
             return;
         }
         if (startText.empty()) {
-            report.RowLeftOut(rowNumber, "the start is empty");
+            report.RowLeftOut(rowNumber, LeftOut("Start") ? "the start is too long" : "the start is empty");
             return;
         }
         std::unique_ptr<ZLRangePosition> start = axis ? axis->ParsePosition(startText) : nullptr;
@@ -574,6 +633,11 @@ private:
         size_t row = 0;
     };
     std::map<Guid, ParentCell> parentTexts;
+    const FMLibrary::FMTextLimits limits;
+    // The columns of the row being imported whose cells were too long to store, and the row
+    // without them.
+    std::vector<int> longColumns;
+    std::vector<std::string> storable;
     ZLCsvImportReport& report;
 };
 

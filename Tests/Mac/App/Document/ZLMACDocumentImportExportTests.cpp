@@ -113,23 +113,41 @@ TEST_F(ZLMACDocumentImportExportTest, TheCsvDelimiterFollowsTheRadioChoiceNotThe
 TEST_F(ZLMACDocumentImportExportTest, ACsvFileIsCheckedForUtf8BeforeThePageSeesIt)
 {
     auto window = OpenReady({"Survey"});
-    Write("latin1.csv", "Title,Start\nCaf\xe9,2020\n");
     Write("plain.csv", "Title,Start\nCaf\xc3\xa9,2020\n");
     FakePage& page = Page(window);
 
-    page.clearStatements();
-    app->panels().answerOpen({PathFor("latin1.csv")});
-    window->importClicked(nullptr);
-    app->pump();
-    ASSERT_EQ(app->alerts().shown().size(), 1u);
-    EXPECT_EQ(app->alerts().shown()[0].messageText, "Encoding Error");
-    EXPECT_EQ(app->alerts().shown()[0].informativeText,
-              "The file you have selected is not encoded as UTF-8. Please convert the file encoding to UTF-8 "
-              "encoding before importing.");
-    EXPECT_EQ(app->alerts().shown()[0].buttons, Names{"OK"});
-    EXPECT_TRUE(page.statements().empty());
-    EXPECT_EQ(app->panels().shown().back().allowedTypes, (Names{"csv", "txt", "tsv"}));
-    EXPECT_FALSE(app->panels().shown().back().open.canChooseDirectories);
+    // Every byte is looked at: a zero byte, which the CSV reader would pass over, is no text.
+    const std::string refusal = "The file you have selected is not encoded as UTF-8. Please convert the file encoding "
+                                "to UTF-8 encoding before importing.";
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string informativeText;
+    };
+    const Case cases[] = {
+        {"latin1.csv", "Title,Start\nCaf\xe9,2020\n", refusal},
+        {"utf16.csv", std::string("T\0i\0t\0l\0e\0,\0S\0t\0a\0r\0t\0\n\0C\0a\0f\0\xe9\0", 32),
+         refusal + " It may be UTF-16 text: every other byte is zero."},
+        {"zero.csv", std::string("Title,Start\nA\0,2020\nCaf\xe9,2021\n", 30),
+         refusal + " It holds a zero byte, at byte 14."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write(c.name, c.text);
+        page.clearStatements();
+        const std::size_t alertsBefore = app->alerts().shown().size();
+        app->panels().answerOpen({PathFor(c.name)});
+        window->importClicked(nullptr);
+        app->pump();
+        ASSERT_EQ(app->alerts().shown().size(), alertsBefore + 1);
+        EXPECT_EQ(app->alerts().shown().back().messageText, "Encoding Error");
+        EXPECT_EQ(app->alerts().shown().back().informativeText, c.informativeText);
+        EXPECT_EQ(app->alerts().shown().back().buttons, Names{"OK"});
+        EXPECT_TRUE(page.statements().empty());
+        EXPECT_EQ(app->panels().shown().back().allowedTypes, (Names{"csv", "txt", "tsv"}));
+        EXPECT_FALSE(app->panels().shown().back().open.canChooseDirectories);
+    }
+    const std::size_t alertsBefore = app->alerts().shown().size();
 
     app->panels().answerOpen({PathFor("plain.csv")});
     window->importClicked(nullptr);
@@ -143,7 +161,7 @@ TEST_F(ZLMACDocumentImportExportTest, ACsvFileIsCheckedForUtf8BeforeThePageSeesI
     const std::string second = page.statements()[1];
     EXPECT_TRUE(second.starts_with("window.mainApp.showImportCsvSecondModal('")) << second;
     EXPECT_GT(second.size(), std::string("window.mainApp.showImportCsvSecondModal('');").size());
-    EXPECT_EQ(app->alerts().shown().size(), 1u);
+    EXPECT_EQ(app->alerts().shown().size(), alertsBefore);
 }
 
 TEST_F(ZLMACDocumentImportExportTest, TheImportsClosingAlertNamesWhatItLeftOut)

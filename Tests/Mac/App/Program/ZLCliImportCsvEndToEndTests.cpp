@@ -22,11 +22,12 @@ protected:
         return path;
     }
 
-    ProgramRun Import(const std::string& csv, const std::string& mapping, Names flags = {"--header"})
+    ProgramRun Import(const std::string& csv, const std::string& mapping, Names flags = {"--header"},
+                      const ZellTest::ProgramSetting& setting = {})
     {
         Names arguments = {"import-csv", timeline, "--csv", csv, "--mapping", PathFor("import/" + mapping)};
         arguments.insert(arguments.end(), flags.begin(), flags.end());
-        return Program(arguments);
+        return Program(arguments, setting);
     }
 
     std::string timeline;
@@ -62,6 +63,9 @@ TEST_F(ZLCliImportCsvTest, AnImportThatAddsNoEventFailsSaysWhyAndLeavesTheFileAs
          {"--header"}, {"Missing closing quote of the field that begins on line 3"}},
         {"no start that reads", Write("someday.csv", "Name,When\nA,someday\n"), "map.json", {"--header"},
          {"row 2: the start \"someday\" could not be read"}},
+        {"a row after blank lines, named as a spreadsheet numbers it",
+         Write("blank.csv", "Name,When\n\n\r\nA,someday\n"), "map.json", {"--header"},
+         {"row 4: the start \"someday\" could not be read"}},
     };
     const std::string before = ReadText(timeline);
     for (const Case& c : cases) {
@@ -74,8 +78,49 @@ TEST_F(ZLCliImportCsvTest, AnImportThatAddsNoEventFailsSaysWhyAndLeavesTheFileAs
             EXPECT_NE(run.err.find(reason), std::string::npos) << run.err;
         EXPECT_EQ(ReadText(timeline), before);
     }
-    EXPECT_EQ(FolderListing("import"), (Names{"Plan.zellzip", "map.json", "number.json", "open.csv", "option.json",
-                                              "parent.json", "rows.csv", "someday.csv", "typo.csv"}));
+    EXPECT_EQ(FolderListing("import"), (Names{"Plan.zellzip", "blank.csv", "map.json", "number.json", "open.csv",
+                                              "option.json", "parent.json", "rows.csv", "someday.csv", "typo.csv"}));
+}
+
+// The file is checked to its last byte before anything is imported: a zero byte, which the
+// CSV reader would pass over, makes it no text, and the user learns what the bytes show.
+TEST_F(ZLCliImportCsvTest, AFileWithAZeroByteIsRefusedSayingWhatItMayBe)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string cause;
+    };
+    const Case cases[] = {
+        {"utf16.csv", std::string("N\0a\0m\0e\0,\0W\0h\0e\0n\0\n\0C\0a\0f\0\xE9\0,\0" "2\0" "0\0" "2\0" "1\0", 38),
+         "It may be UTF-16 text: every other byte is zero."},
+        {"zero.csv", std::string("Name,When\nA,2021-05-01\n\0Caf\xE9,2021-05-02\n", 40),
+         "It holds a zero byte, at byte 24."},
+    };
+    const std::string before = ReadText(timeline);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ProgramRun run = Import(Write(c.name, c.text), "map.json");
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_NE(run.err.find("Encoding Error"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(c.cause), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find("imported"), std::string::npos) << run.err;
+        EXPECT_EQ(ReadText(timeline), before);
+    }
+}
+
+// What was imported is told only once it is saved; a save that fails is all there is to say.
+TEST_F(ZLCliImportCsvTest, AnImportThatCannotBeSavedSaysOnlyWhy)
+{
+    const std::string csv = Write("rows.csv", "Name,When\nDawn,2021-05-01\n");
+    const std::string before = ReadText(timeline);
+    const ProgramRun run = Import(csv, "map.json", {"--header"}, {{"ZELLTIMELINE_TEST_FAULT=disk-full"}});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err.find("imported"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("zelltimeline: "), std::string::npos) << run.err;
+    EXPECT_EQ(ReadText(timeline), before);
 }
 
 TEST_F(ZLCliImportCsvTest, SomeRowsImportedAreCountedAndWhatWasLeftOutIsNamed)

@@ -118,36 +118,48 @@ PieceRead ReadInPieces(const std::string& text, size_t pieceSize, bool firstRowN
     return read;
 }
 
+// The text, and the text after blanks enough to fill the bytes a row reader holds back before
+// it tokenizes: blanks at a row's start are passed over, and the text's own bytes then reach
+// the tokenizer in the pieces they come in. A byte-order mark is only one at the start.
+std::vector<std::string> Padded(const std::string& text)
+{
+    if (text.starts_with("\xEF\xBB\xBF")) {
+        return {text};
+    }
+    return {text, std::string(64, ' ') + text};
+}
+
 TEST(CsvRowReader, ReadsTextInPiecesOfAnySizeAsTheWholeTextParses)
 {
     // UTF-8 texts, each split point of which may fall inside a doubled quote, a CR LF, a
-    // byte-order mark or a character of several bytes.
-    const std::vector<std::string> texts = {
-        "",
-        "\xEF\xBB\xBFid,x\r\n\"a \"\"b\"\"\",c\r\n",
-        "\xEF\xBB\xBF",
-        " a ,b,\n\n\"x\ny\",\"\"\n\"\"",
-        "caf\xC3\xA9,\xE2\x82\xAC\n\xF0\x9F\x98\x80\t,\"\xC3\xA9\"\"\"",
-        std::string("a\0b,\"c\0\"\0\n\"d\"\0\"\n", 16),
-        "ok\r\"open\n,\"",
-        "ok\n\"x\"\"y\" z\n",
+    // byte-order mark or a character of several bytes; with the numbers of their rows.
+    struct Case {
+        std::string text;
+        std::vector<size_t> numbers;
     };
-    for (const std::string& text : texts) {
-        Rows whole;
-        ErrorReport wholeError;
-        const bool parsed = ParseCsvText(text, ',', whole, wholeError);
-        for (size_t pieceSize : {size_t(1), size_t(2), size_t(3), size_t(5), text.size() + 1}) {
-            SCOPED_TRACE(testing::PrintToString(text) + " in pieces of " + std::to_string(pieceSize));
-            const PieceRead read = ReadInPieces(text, pieceSize, true);
-            EXPECT_EQ(read.ok, parsed);
-            EXPECT_EQ(read.error.code, wholeError.code);
-            EXPECT_EQ(read.error.message, wholeError.message);
-            EXPECT_EQ(read.table.rows, whole);
-            std::vector<size_t> numbers(whole.size());
-            for (size_t i = 0; i < numbers.size(); ++i) {
-                numbers[i] = i + 1;
+    const std::vector<Case> cases = {
+        {"", {}},
+        {"\xEF\xBB\xBFid,x\r\n\"a \"\"b\"\"\",c\r\n", {1, 2}},
+        {"\xEF\xBB\xBF", {}},
+        {" a ,b,\n\n\"x\ny\",\"\"\n\"\"", {1, 3}},
+        {"caf\xC3\xA9,\xE2\x82\xAC\n\xF0\x9F\x98\x80\t,\"\xC3\xA9\"\"\"", {1, 2}},
+        {"ok\r\"open\n,\"", {1, 2}},
+        {"ok\n\"x\"\"y\" z\n", {1}},
+    };
+    for (const Case& c : cases) {
+        for (const std::string& text : Padded(c.text)) {
+            Rows whole;
+            ErrorReport wholeError;
+            const bool parsed = ParseCsvText(text, ',', whole, wholeError);
+            for (size_t pieceSize : {size_t(1), size_t(2), size_t(3), size_t(5), text.size() + 1}) {
+                SCOPED_TRACE(testing::PrintToString(text) + " in pieces of " + std::to_string(pieceSize));
+                const PieceRead read = ReadInPieces(text, pieceSize, true);
+                EXPECT_EQ(read.ok, parsed);
+                EXPECT_EQ(read.error.code, wholeError.code);
+                EXPECT_EQ(read.error.message, wholeError.message);
+                EXPECT_EQ(read.table.rows, whole);
+                EXPECT_EQ(read.table.numbers, c.numbers);
             }
-            EXPECT_EQ(read.table.numbers, numbers);
         }
     }
 }
@@ -161,14 +173,43 @@ TEST(CsvRowReader, PassesOverRowsOfEmptyCellsButKeepsTheirNumbers)
         std::vector<size_t> numbers;
     };
     const Case cases[] = {
-        {true, {{"", "", ""}, {"Name", "When"}, {"A", "1"}, {"B", ""}}, {1, 2, 4, 6}},
-        {false, {{"Name", "When"}, {"A", "1"}, {"B", ""}}, {2, 4, 6}},
+        {true, {{"", "", ""}, {"Name", "When"}, {"A", "1"}, {"B", ""}}, {1, 2, 4, 7}},
+        {false, {{"Name", "When"}, {"A", "1"}, {"B", ""}}, {2, 4, 7}},
     };
     for (const Case& c : cases) {
         const PieceRead read = ReadInPieces(text, 4, c.firstRowNamesColumns);
         EXPECT_TRUE(read.ok);
         EXPECT_EQ(read.table.rows, c.rows) << c.firstRowNamesColumns;
         EXPECT_EQ(read.table.numbers, c.numbers) << c.firstRowNamesColumns;
+    }
+}
+
+// The numbers a spreadsheet shows beside the rows: every line is a row, blank or not, and a
+// cell's line ends in quotes keep it in its row.
+TEST(CsvRowReader, NumbersRowsAsASpreadsheetShowsThem)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<size_t> numbers;
+    };
+    const Case cases[] = {
+        {"blank lines", "Name\n\nA\n\n\nB\n", {1, 3, 6}},
+        {"blank lines before the first row", "\n\nName\nA", {3, 4}},
+        {"lines of blanks and tabs", "Name\n \t \nA\n", {1, 3}},
+        {"CR LF, a line end each", "Name\r\n\r\nA\r\nB", {1, 3, 4}},
+        {"CR alone and LF CR", "Name\r\rA\n\rB\r", {1, 3, 5}},
+        {"line ends in quotes", "Name\n\"two\n\nlines\"\r\n\nA\n", {1, 2, 4}},
+        {"a blank line after a byte-order mark", "\xEF\xBB\xBF\nName\nA", {2, 3}},
+    };
+    for (const Case& c : cases) {
+        for (const std::string& text : Padded(c.text)) {
+            for (size_t pieceSize : {size_t(1), size_t(2), text.size() + 1}) {
+                const PieceRead read = ReadInPieces(text, pieceSize, true);
+                EXPECT_TRUE(read.ok) << c.name;
+                EXPECT_EQ(read.table.numbers, c.numbers) << c.name << " in pieces of " << pieceSize;
+            }
+        }
     }
 }
 
@@ -198,7 +239,7 @@ TEST(CsvRowReader, BytesThatAreNotUtf8FailWhereverThePiecesEnd)
         {"a character cut short", "a,\xC3(\n", 5},
         {"a text that ends inside a character", "a,\xE2\x82", 5},
         {"an overlong form", "\xE0\x80\x80\n", 5},
-        {"nothing after a zero byte is checked, as for a whole file", std::string("a\0\xFF\n", 4), 0},
+        {"a zero byte, which no text holds", std::string("a,b\n\0c\n", 7), 5},
         {"the first fault wins: the encoding", "\xFF\n\"x\" y\n", 5},
         {"the first fault wins: the quote", "\"x\" y\n\xFF\n", 6},
     };
@@ -209,7 +250,23 @@ TEST(CsvRowReader, BytesThatAreNotUtf8FailWhereverThePiecesEnd)
             EXPECT_EQ(read.error.code, c.code) << c.name << " in pieces of " << pieceSize;
         }
         if (c.code == 5) {
-            EXPECT_EQ(ReadInPieces(c.text, 1, true).error.message, "File is not valid UTF-8");
+            EXPECT_TRUE(ReadInPieces(c.text, 1, true).error.message.starts_with("File is not valid UTF-8"));
+        }
+    }
+    // The message says what the bytes show beyond that.
+    struct Message {
+        std::string text;
+        std::string message;
+    };
+    const Message messages[] = {
+        {"a,\xFF\n", "File is not valid UTF-8"},
+        {std::string("a,b\n\0c\n", 7), "File is not valid UTF-8: it holds a zero byte, at byte 5"},
+        {std::string("\xEF\xBB\xBF" "a\0", 5), "File is not valid UTF-8: it holds a zero byte, at byte 5"},
+        {std::string("N\0a\0m\0e\0,\0W\0h\0e\0n\0", 18), "File is not valid UTF-8: it may be UTF-16 text: every other byte is zero"},
+    };
+    for (const Message& m : messages) {
+        for (size_t pieceSize : {size_t(1), m.text.size()}) {
+            EXPECT_EQ(ReadInPieces(m.text, pieceSize, true).error.message, m.message) << testing::PrintToString(m.text);
         }
     }
 }
@@ -252,6 +309,11 @@ TEST_F(CsvFileTest, MissingAndMalformedFilesFailAndLeaveTheRows)
         {missing, 7, "Could not open file for reading: " + missing},
         {folder, 7, "Could not open file for reading: " + folder},
         {Write("latin1.csv", "caf\xE9,x\n"), 5, "File is not valid UTF-8"},
+        // Every byte is checked: a zero byte is no text, though the tokenizer would pass over it.
+        {Write("utf16.csv", std::string("i\0d\0,\0x\0\n\0", 10)), 5,
+         "File is not valid UTF-8: it may be UTF-16 text: every other byte is zero"},
+        {Write("stray.csv", std::string("id,x\n\0caf\xE9,x\n", 13)), 5,
+         "File is not valid UTF-8: it holds a zero byte, at byte 6"},
     };
     for (const Case& c : cases) {
         Rows rows = earlier;
@@ -294,6 +356,8 @@ TEST_F(CsvFileTest, ARowReadOfAFileStopsAtTheRowsAskedForAndFailsAsAFileRead)
         {missing, 7, "Could not open file for reading: " + missing, {{"earlier"}}},
         {folder, 7, "Could not open file for reading: " + folder, {{"earlier"}}},
         {Write("latin1.csv", "x\ncaf\xE9,x\n"), 5, "File is not valid UTF-8", {{"earlier"}}},
+        {Write("utf16.csv", std::string("x\0\n\0C\0a\0f\0\xE9\0\n\0", 14)), 5,
+         "File is not valid UTF-8: it may be UTF-16 text: every other byte is zero", {{"earlier"}}},
         {Write("quote.csv", "x\n\"y\" z\n"), 6, "Missing delimiter after field: y", {{"x"}}},
     };
     for (const Case& c : cases) {

@@ -7,6 +7,7 @@
 
 #include "Document/Csv/ZLCsvReader.h"
 #include "Document/ZLDocumentJson.h"
+#include "Library/FMFileLimits.h"
 #include "Model/ZLEntity.h"
 
 namespace {
@@ -489,6 +490,66 @@ TEST_F(CsvImportTest, TheReportNamesTheFirstTwentyOfEachAndCountsTheRest)
     EXPECT_EQ(details[21], "row 24, End: 'never'");
     EXPECT_EQ(details[40], "row 43, End: 'never'");
     EXPECT_EQ(details[41], "and 1 more cell not read");
+}
+
+// The report names rows by the numbers a spreadsheet shows beside them: blank lines are rows
+// there, and a cell's line ends in quotes are not.
+TEST_F(CsvImportTest, TheReportNumbersRowsAsASpreadsheetShowsThem)
+{
+    auto document = CsvDocument();
+    const Mapping mapping = {{"Name", "Title"}, {"When", "Start"}};
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string detail;
+    };
+    const Case cases[] = {
+        {"blank lines", "Name,When\n\nA,2016-03-04\n\n\nB,someday\n", "row 6: the start \"someday\" could not be read"},
+        {"CR LF", "Name,When\r\n\r\nB,someday\r\n", "row 3: the start \"someday\" could not be read"},
+        {"a cell of two lines", "Name,When\n\"A\nand more\",2016-03-04\nB,someday\n",
+         "row 3: the start \"someday\" could not be read"},
+    };
+    for (const Case& c : cases) {
+        Import(*document, c.text, mapping);
+        EXPECT_EQ(document->GetCsvImportReport().Details(), std::vector<std::string>{c.detail}) << c.name;
+    }
+}
+
+// A text longer than the timeline may store as one would leave a timeline that cannot be
+// saved: the cell is left out, named by the row and column a spreadsheet shows, and the rest
+// of its row is imported.
+TEST_F(CsvImportTest, ACellTooLongToStoreIsLeftOutNamedByRowAndColumn)
+{
+    auto document = CsvDocument();
+    const std::size_t bound = FMLibrary::FMTextLimits().maxTextBytes;
+    // Past the bound as it is; and past it only as stored, where "\u00e9" stands for each letter.
+    const std::string tooLong(bound + 1, 'x');
+    std::string tooLongStored;
+    for (std::size_t i = 0; i < bound / 6 + 1; ++i) {
+        tooLongStored += "\xC3\xA9";
+    }
+    Import(*document,
+           "Name,When,Tags\n"
+           "A,2016-03-04,a tag\n"
+           "\n"
+           "B,2016-03-05," + tooLong + "\n" +
+           tooLongStored + ",2016-03-06,\n",
+           {{"Name", "Title"}, {"When", "Start"}, {"Tags", "Tags"}});
+    const ZLCsvImportReport& report = document->GetCsvImportReport();
+    EXPECT_EQ(report.Summary(), "2 of 3 rows imported");
+    EXPECT_EQ(report.Details(),
+              (std::vector<std::string>{
+                  "row 5: the title is too long",
+                  "row 4, column C (Tags): the cell holds a text of 16.1 MiB; one text may hold at most 16 MiB",
+                  "row 5, column A (Title): the cell holds a text of 16.1 MiB; one text may hold at most 16 MiB",
+              }));
+    const ZLEvent* b = EventTitled(*document, "B");
+    ASSERT_NE(b, nullptr);
+    EXPECT_TRUE(b->GetTags().empty());
+    ASSERT_NE(EventTitled(*document, "A"), nullptr);
+    EXPECT_EQ(EventTitled(*document, "A")->GetTags().size(), 1u);
+    ErrorReport error;
+    EXPECT_EQ(document->WriteTimelineFile(PathFor("imported.zellzip"), error), 0) << error.message;
 }
 
 TEST_F(CsvImportTest, SpreadsheetFilesWithAByteOrderMarkAndYearMonthDatesImport)
