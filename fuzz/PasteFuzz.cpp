@@ -120,8 +120,11 @@ void MakeFixture()
         const std::string file = kScratch + "/notes.txt";
         gFileSystemDelegate->WriteFile(file, "notes");
         document.AddAttachment(delta->GetId().ToString(), file, "Notes");
-        document.SetImage(delta->GetId().ToString(), file, "Picture");
+        const std::string picture = kScratch + "/picture.png";
+        gFileSystemDelegate->WriteFile(picture, std::string("\x89PNG\r\n\x1A\n", 8) + "picture");
+        document.SetImage(delta->GetId().ToString(), picture, "Picture");
         Check(delta->GetAttachments().size() == 1);
+        Check(delta->GetImage() != nullptr);
         fixture->names.emplace_back("NOTES", delta->GetAttachments()[0]->GetFilePath());
     }
     fixture->savedJson = TimelineJson(document);

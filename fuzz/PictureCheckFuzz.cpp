@@ -1,7 +1,9 @@
 // Arbitrary bytes judged as a file offered for an event's picture. The first bytes of a file
 // never decide otherwise than the whole (the document reads a long text whole only when they
 // leave it open), and the whole is always decided. A text taken as a picture stays one when a
-// comment is put before it, and is refused when its root element gains an event attribute.
+// comment is put before it (after its XML declaration, which comes first), is refused when
+// its root element gains an event attribute, and is refused when a byte XML forbids or one
+// that is no UTF-8 is put into that comment.
 #include "Library/FMPictureCheck.h"
 
 #include <algorithm>
@@ -13,6 +15,7 @@
 namespace {
 
 using FMLibrary::FMPictureVerdict;
+using namespace std::string_view_literals;
 
 void Check(bool condition)
 {
@@ -63,11 +66,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                            FMPictureVerdict::Picture;
     if (whole != FMPictureVerdict::Picture || signature)
         return 0;
-    const std::size_t bom = bytes.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
-    std::string commented(bytes.substr(0, bom));
-    commented += "<!-- c -->";
-    commented += bytes.substr(bom);
-    Check(FMLibrary::JudgePicture(commented) == FMPictureVerdict::Picture);
+    std::size_t prolog = bytes.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
+    if (bytes.substr(prolog, 5) == "<?xml" && bytes.size() > prolog + 5 &&
+        std::string_view(" \t\r\n?").find(bytes[prolog + 5]) != std::string_view::npos) {
+        const std::size_t end = bytes.find("?>", prolog);
+        Check(end != std::string_view::npos);
+        prolog = end + 2;
+    }
+    const auto commentedWith = [&](std::string_view comment) {
+        std::string commented(bytes.substr(0, prolog));
+        commented += "<!-- ";
+        commented += comment;
+        commented += " -->";
+        commented += bytes.substr(prolog);
+        return FMLibrary::JudgePicture(commented);
+    };
+    Check(commentedWith("c") == FMPictureVerdict::Picture);
+    for (std::string_view unreadable : {"\x1B(B"sv, "\x01"sv, "\xE9"sv, "\xC0\xBC"sv, "\xEF\xBF\xBF"sv})
+        Check(commentedWith(unreadable) == FMPictureVerdict::NoPicture);
 
     const std::size_t nameEnd = SimpleRootNameEnd(bytes);
     if (nameEnd != std::string_view::npos) {

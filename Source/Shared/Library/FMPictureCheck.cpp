@@ -1,8 +1,13 @@
 #include "Library/FMPictureCheck.h"
 
+#include <algorithm>
+#include <istream>
+#include <iterator>
 #include <string>
 
 #include <tinyxml2.h>
+
+#include "Library/FMCharacterSet.h"
 
 namespace FMLibrary {
 
@@ -71,7 +76,55 @@ bool IsBlank(char c)
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-enum class PrologEnd { SvgRoot, NotSvg, OwnMarkup, TooShort };
+// The pseudo-attributes of an XML declaration after its "xml": "version", then optionally
+// "encoding" and "standalone", each as name="value" or name='value'. True when they are well
+// formed and name no encoding but UTF-8: a browser decodes the file as declared, and text in
+// another encoding (ISO-2022-JP switches its byte meanings by escape sequences) can read as
+// markup where these bytes read as a comment.
+bool DeclaresUtf8(std::string_view text)
+{
+    static constexpr std::string_view kNames[] = {"version", "encoding", "standalone"};
+    std::size_t next = 0;
+    std::size_t at = 0;
+    for (;;) {
+        const std::size_t blanks = at;
+        while (at < text.size() && IsBlank(text[at]))
+            ++at;
+        if (at == text.size())
+            return next > 0;
+        if (at == blanks)
+            return false;
+        const std::size_t nameEnd = text.find_first_of(" \t\r\n=", at);
+        if (nameEnd == std::string_view::npos)
+            return false;
+        const std::string_view name = text.substr(at, nameEnd - at);
+        // Version first, then each name at most once, in this order.
+        const std::size_t first = next;
+        while (next < std::size(kNames) && kNames[next] != name)
+            ++next;
+        if (next == std::size(kNames) || (first == 0 && next != 0))
+            return false;
+        at = nameEnd;
+        while (at < text.size() && IsBlank(text[at]))
+            ++at;
+        if (at == text.size() || text[at] != '=')
+            return false;
+        ++at;
+        while (at < text.size() && IsBlank(text[at]))
+            ++at;
+        if (at == text.size() || (text[at] != '"' && text[at] != '\''))
+            return false;
+        const std::size_t close = text.find(text[at], at + 1);
+        if (close == std::string_view::npos)
+            return false;
+        if (kNames[next] == "encoding" && !EqualsIgnoringCase(text.substr(at + 1, close - at - 1), "utf-8"))
+            return false;
+        ++next;
+        at = close + 1;
+    }
+}
+
+enum class PrologEnd { SvgRoot, NotSvg, OwnMarkup, Stylesheet, TooShort };
 
 struct Prolog {
     PrologEnd end;
@@ -81,6 +134,8 @@ struct Prolog {
 // Reads past the byte-order mark, XML declaration, comments, processing instructions and one
 // DOCTYPE to the root element's start tag. TooShort whenever the answer hangs on bytes the
 // text does not have, so the first part of a file never answers otherwise than the whole.
+// A style sheet instruction ends the reading: an XSLT sheet turns the drawing into a page of
+// its own making.
 Prolog ReadProlog(std::string_view text)
 {
     std::size_t at = 0;
@@ -93,6 +148,7 @@ Prolog ReadProlog(std::string_view text)
     case Opening::No:
         break;
     }
+    const std::size_t start = at;
     bool doctypeSeen = false;
     for (;;) {
         while (at < text.size() && IsBlank(text[at]))
@@ -106,6 +162,14 @@ Prolog ReadProlog(std::string_view text)
             const std::size_t end = rest.find("?>", 2);
             if (end == std::string_view::npos)
                 return {PrologEnd::TooShort};
+            const std::string_view body = rest.substr(2, end - 2);
+            const std::string_view target = body.substr(0, std::min(body.size(), body.find_first_of(" \t\r\n")));
+            if (EqualsIgnoringCase(target, "xml-stylesheet"))
+                return {PrologEnd::Stylesheet};
+            // The declaration, as a browser takes it: first of all, in lower case.
+            if (EqualsIgnoringCase(target, "xml") &&
+                (at != start || target != "xml" || !DeclaresUtf8(body.substr(target.size()))))
+                return {PrologEnd::NotSvg};
             at += end + 2;
             continue;
         }
@@ -170,9 +234,42 @@ bool HoldsScriptAddress(std::string_view value)
     return folded.find("javascript:") != std::string::npos;
 }
 
+// Whether the text is UTF-8 of the characters XML 1.0 allows. Only then does a browser read
+// the markup these bytes hold: it stops at the first character XML forbids, and an escape
+// sequence or a broken byte could otherwise hide markup from one reader and not the other.
+bool HoldsOnlyXmlCharacters(std::string_view text)
+{
+    for (std::size_t at = 0; at < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[at]);
+        if (byte < 0x80) {
+            if (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r')
+                return false;
+            ++at;
+            continue;
+        }
+        char32_t character = 0;
+        at += FMCharacterSet::DecodeAt(text, at, character);
+        if (character == FMCharacterSet::kInvalidByte || character == 0xFFFE || character == 0xFFFF)
+            return false;
+    }
+    return true;
+}
+
+// Elements that run script, or hold a document of their own that may (an "iframe" with a
+// "srcdoc" runs in the page's origin; a "foreignObject" holds a page's markup).
+bool RunsOrHoldsADocument(std::string_view localName)
+{
+    static constexpr std::string_view kElements[] = {"script", "foreignobject", "iframe", "frame", "object", "embed"};
+    for (std::string_view element : kElements) {
+        if (EqualsIgnoringCase(localName, element))
+            return true;
+    }
+    return false;
+}
+
 FMPictureVerdict JudgeElement(const tinyxml2::XMLElement& element)
 {
-    if (EqualsIgnoringCase(LocalName(element.Name()), "script"))
+    if (RunsOrHoldsADocument(LocalName(element.Name())))
         return FMPictureVerdict::RunsScript;
     for (const tinyxml2::XMLAttribute* attribute = element.FirstAttribute(); attribute != nullptr;
          attribute = attribute->Next()) {
@@ -248,6 +345,8 @@ FMPictureVerdict JudgePictureStart(std::string_view start)
         return FMPictureVerdict::NoPicture;
     case PrologEnd::OwnMarkup:
         return FMPictureVerdict::DeclaresOwnMarkup;
+    case PrologEnd::Stylesheet:
+        return FMPictureVerdict::RunsScript;
     case PrologEnd::SvgRoot:
     case PrologEnd::TooShort:
         break;
@@ -262,14 +361,31 @@ FMPictureVerdict JudgePicture(std::string_view contents)
     const Prolog prolog = ReadProlog(contents);
     switch (prolog.end) {
     case PrologEnd::SvgRoot:
+        if (!HoldsOnlyXmlCharacters(contents))
+            return FMPictureVerdict::NoPicture;
         return JudgeSvg(contents, prolog.root);
     case PrologEnd::OwnMarkup:
         return FMPictureVerdict::DeclaresOwnMarkup;
+    case PrologEnd::Stylesheet:
+        return FMPictureVerdict::RunsScript;
     case PrologEnd::NotSvg:
     case PrologEnd::TooShort:
         break;
     }
     return FMPictureVerdict::NoPicture;
+}
+
+FMPictureVerdict JudgePictureStream(std::istream& stream)
+{
+    std::string contents(kPictureStartBytes, '\0');
+    stream.read(contents.data(), static_cast<std::streamsize>(contents.size()));
+    contents.resize(static_cast<std::size_t>(stream.gcount()));
+    const FMPictureVerdict start = JudgePictureStart(contents);
+    if (start != FMPictureVerdict::Undecided)
+        return start;
+    if (stream)
+        contents.append(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
+    return JudgePicture(contents);
 }
 
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <iosfwd>
 #include <string_view>
 
 namespace FMLibrary {
@@ -11,7 +12,9 @@ namespace FMLibrary {
 enum class FMPictureVerdict {
     Picture,
     NoPicture,
-    // An SVG with a script element, an event attribute ("on..."), or a "javascript:" address.
+    // An SVG with a script element, an event attribute ("on..."), a "javascript:" address, an
+    // element that holds a document of its own ("foreignObject", "iframe", "frame", "object",
+    // "embed") or a style sheet instruction.
     RunsScript,
     // An SVG whose DOCTYPE has an internal subset: entities or markup declared by the file.
     DeclaresOwnMarkup,
@@ -30,7 +33,14 @@ FMPictureVerdict JudgePictureStart(std::string_view start);
 // A file's whole contents. Text is an SVG picture when, after an optional byte-order mark,
 // XML declaration, comments, processing instructions and a DOCTYPE without an internal
 // subset, its one root element is "svg" (with any namespace prefix), and the whole is
-// well-formed XML that holds no script.
+// well-formed XML that holds no script. It is read as a browser reads it only when it is
+// UTF-8 throughout: a declaration naming another encoding, bytes that are no UTF-8 and
+// characters XML forbids make it no picture.
 FMPictureVerdict JudgePicture(std::string_view contents);
+
+// A file read from the stream: its first bytes decide a signature or rule out an SVG, so
+// only a text that may be an SVG is read whole. Every way a picture enters a timeline or a
+// web export judges it here.
+FMPictureVerdict JudgePictureStream(std::istream& stream);
 
 }

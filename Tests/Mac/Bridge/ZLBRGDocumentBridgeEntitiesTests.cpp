@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "Model/ZLEntityEventDependency.h"
 #include "Model/ZLExternalLink.h"
@@ -144,6 +145,65 @@ TEST_F(BridgeEntitiesTest, AttachmentsOverFiftyMebibytesAreRefusedWithTheirSizeO
     EXPECT_FALSE(bridge->events_setImage_title(Id(event), PathFor("missing.png"), "Gone"));
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(event->GetImage(), nullptr);
+}
+
+// The page shows an event's picture and a web export publishes it, where an SVG is a document
+// of the site's own: the page's image setter takes only what can do nothing but draw.
+TEST_F(BridgeEntitiesTest, ThePagesImageSetterTakesOnlyPicturesThatCanDoNothingButDraw)
+{
+    OpenBridge();
+    ZLEvent* event = Place("Event", 0);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* refusal;  // empty: taken
+    };
+    const Case cases[] = {
+        {"photo.png", std::string("\x89PNG\r\n\x1A\n", 8) + "pixels", ""},
+        {"drawing.svg",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- Created with a drawing program -->\n"
+         "<svg xmlns=\"http://www.w3.org/2000/svg\"><rect width=\"4\" height=\"3\"/></svg>\n",
+         ""},
+        {"scripted.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"><script>alert(1)</script></svg>",
+         "an SVG that could run script"},
+        {"framed.svg",
+         "<svg xmlns=\"http://www.w3.org/2000/svg\"><foreignObject><iframe xmlns=\"http://www.w3.org/1999/xhtml\" "
+         "srcdoc=\"&lt;script&gt;alert(1)&lt;/script&gt;\"/></foreignObject></svg>",
+         "an SVG that could run script"},
+        {"japanese.svg",
+         "<?xml version=\"1.0\" encoding=\"ISO-2022-JP\"?><svg xmlns=\"http://www.w3.org/2000/svg\">"
+         "<!-- -\x1B(B-> <script>alert(1)</script> --></svg>",
+         "not a picture"},
+        {"entities.svg", "<!DOCTYPE svg [<!ENTITY e \"x\">]><svg>&e;</svg>", "an SVG that declares its own markup"},
+        {"page.png", "<!DOCTYPE html><html><script>alert(1)</script></html>", "not a picture"},
+    };
+    const auto workingFiles = [this] {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(document->GetWorkingFolder()))
+            names.insert(entry.path().filename().string());
+        return names;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bridge->removeImageForEvents(Id(event));
+        const std::string path = PathFor(c.name);
+        std::ofstream(path, std::ios::binary) << c.bytes;
+        const std::set<std::string> before = workingFiles();
+        testing::internal::CaptureStdout();
+        const bool taken = bridge->events_setImage_title(Id(event), path, c.name);
+        const std::string printed = testing::internal::GetCapturedStdout();
+        if (std::string(c.refusal).empty()) {
+            EXPECT_TRUE(taken);
+            EXPECT_EQ(printed, "");
+            ASSERT_NE(event->GetImage(), nullptr);
+            EXPECT_EQ(event->GetImage()->GetTitle(), c.name);
+            continue;
+        }
+        EXPECT_FALSE(taken);
+        EXPECT_EQ(printed, "Could not use image file: " + path + "... " + c.refusal + "\n");
+        EXPECT_EQ(event->GetImage(), nullptr);
+        EXPECT_EQ(workingFiles(), before) << "no copy stays in the working folder";
+    }
 }
 
 TEST_F(BridgeEntitiesTest, OneLinkIdIsSharedByEveryListedEvent)

@@ -174,12 +174,12 @@ private:
     void SetImage() { document.SetImage(SomeEventIds(), SourceFile(), AnyWord()); }
     void AddLink() { document.AddExternalLink(SomeEventIds(), "/elsewhere/" + AnyWord(), AnyWord()); }
 
-    // One small file beside the document's working folder.
+    // One small file beside the document's working folder, a picture by its signature.
     std::string SourceFile()
     {
         const std::string path = gFileSystemDelegate->GetCacheDirectory() + "/round-trip-source.png";
         if (!gFileSystemDelegate->FileExists(path)) {
-            gFileSystemDelegate->WriteFile(path, "picture");
+            gFileSystemDelegate->WriteFile(path, std::string("\x89PNG\r\n\x1A\n", 8) + "picture");
         }
         return path;
     }

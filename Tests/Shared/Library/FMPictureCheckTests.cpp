@@ -30,7 +30,28 @@ const PictureCase kCases[] = {
     {"whole prolog",
      "<?xml version=\"1.0\" standalone=\"no\"?>\n<!-- c -->\n" + kSvg11Doctype + "\n<!-- d -->\n<svg/>\n",
      FMPictureVerdict::Picture},
-    {"instruction after a comment", "<!-- c --><?xml-stylesheet href=\"s.css\" type=\"text/css\"?><svg/>",
+    {"another instruction after a comment", "<!-- c --><?xml-model href=\"svg.rng\"?><svg/>", FMPictureVerdict::Picture},
+    {"declared as UTF-8", "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n<svg/>", FMPictureVerdict::Picture},
+    {"declared as utf-8 in single quotes", "<?xml version='1.0' encoding = 'utf-8'?><svg/>", FMPictureVerdict::Picture},
+    {"text beyond ASCII", "<svg><text>Caf\xC3\xA9 \xE2\x80\x94 \xE6\x97\xA5 \xF0\x9D\x84\x9E</text></svg>",
+     FMPictureVerdict::Picture},
+    {"a drawing program's file",
+     "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n<!-- Created with a drawing program -->\n\n"
+     "<svg width=\"210mm\" height=\"297mm\" viewBox=\"0 0 210 297\" version=\"1.1\" id=\"svg1\""
+     " xmlns:inkscape=\"http://www.inkscape.org/namespaces/inkscape\""
+     " xmlns:sodipodi=\"http://sodipodi.sourceforge.net/DTD/sodipodi-0.dtd\" xmlns:xlink=\"http://www.w3.org/1999/xlink\""
+     " xmlns=\"http://www.w3.org/2000/svg\" xmlns:svg=\"http://www.w3.org/2000/svg\""
+     " xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\" xmlns:cc=\"http://creativecommons.org/ns#\""
+     " xmlns:dc=\"http://purl.org/dc/elements/1.1/\">\n"
+     "  <sodipodi:namedview id=\"base\" pagecolor=\"#ffffff\" inkscape:zoom=\"0.7\"/>\n"
+     "  <defs id=\"defs1\"><linearGradient id=\"fade\"><stop offset=\"0\" style=\"stop-color:#000\"/>"
+     "</linearGradient></defs>\n"
+     "  <g inkscape:label=\"Layer 1\" inkscape:groupmode=\"layer\" id=\"layer1\">\n"
+     "    <rect id=\"r\" width=\"4\" height=\"3\" style=\"fill:url(#fade)\"/>\n"
+     "    <use xlink:href=\"#r\" x=\"5\"/>\n"
+     "  </g>\n"
+     "  <metadata><rdf:RDF><cc:Work rdf:about=\"\"><dc:title>Fa\xC3\xA7" "ade</dc:title></cc:Work></rdf:RDF></metadata>\n"
+     "</svg>\n",
      FMPictureVerdict::Picture},
     {"quoted brackets in the doctype", "<!DOCTYPE svg SYSTEM \"a[1]>.dtd\"><svg/>", FMPictureVerdict::Picture},
     {"namespace prefix", "<s:svg xmlns:s=\"http://www.w3.org/2000/svg\"><s:g/></s:svg>", FMPictureVerdict::Picture},
@@ -49,10 +70,45 @@ const PictureCase kCases[] = {
     {"javascript address", "<svg><a href=\"javascript:alert(1)\"><rect/></a></svg>", FMPictureVerdict::RunsScript},
     {"javascript address written with references",
      "<svg><a xlink:href=\" &#106;ava&#x09;Script:alert(1)\"><rect/></a></svg>", FMPictureVerdict::RunsScript},
+    {"stylesheet instruction after a comment",
+     "<!-- c --><?xml-stylesheet href=\"s.css\" type=\"text/css\"?><svg/>", FMPictureVerdict::RunsScript},
+    {"transforming stylesheet after the declaration",
+     "<?xml version=\"1.0\"?>\n<?XML-Stylesheet type=\"text/xsl\" href=\"page.xsl\"?>\n<svg/>",
+     FMPictureVerdict::RunsScript},
+    {"foreign object", "<svg><foreignObject width=\"9\" height=\"9\"><p>text</p></foreignObject></svg>",
+     FMPictureVerdict::RunsScript},
+    {"frame whose document runs script",
+     "<svg><g><h:iframe xmlns:h=\"http://www.w3.org/1999/xhtml\" srcdoc=\"&lt;script&gt;x()&lt;/script&gt;\"/>"
+     "</g></svg>",
+     FMPictureVerdict::RunsScript},
+    {"frame", "<svg><frame src=\"page.html\"/></svg>", FMPictureVerdict::RunsScript},
+    {"object", "<svg><object data=\"page.html\"/></svg>", FMPictureVerdict::RunsScript},
+    {"embed in capitals", "<svg><EMBED src=\"page.html\"/></svg>", FMPictureVerdict::RunsScript},
     {"internal subset", "<!DOCTYPE svg [<!ENTITY x \"y\">]><svg>&x;</svg>", FMPictureVerdict::DeclaresOwnMarkup},
     {"external entity",
      "<?xml version=\"1.0\"?><!DOCTYPE svg [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><svg>&e;</svg>",
      FMPictureVerdict::DeclaresOwnMarkup},
+
+    // What the check reads must be what a browser reads: UTF-8 of the characters XML allows.
+    {"script that another encoding lets out of a comment",
+     "<?xml version=\"1.0\" encoding=\"ISO-2022-JP\"?><svg><!-- -\x1B(B-> <script>x()</script> --></svg>",
+     FMPictureVerdict::NoPicture},
+    {"declared as Latin-1", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><svg/>", FMPictureVerdict::NoPicture},
+    {"declared as UTF-16", "<?xml version=\"1.0\" encoding='UTF-16'?><svg/>", FMPictureVerdict::NoPicture},
+    {"declared as utf8", "<?xml version=\"1.0\" encoding=\"utf8\"?><svg/>", FMPictureVerdict::NoPicture},
+    {"encoding without quotes", "<?xml version=\"1.0\" encoding=UTF-8?><svg/>", FMPictureVerdict::NoPicture},
+    {"declaration after a comment", "<!-- c --><?xml version=\"1.0\" encoding=\"ISO-2022-JP\"?><svg/>",
+     FMPictureVerdict::NoPicture},
+    {"declaration in capitals", "<?XML version=\"1.0\"?><svg/>", FMPictureVerdict::NoPicture},
+    {"escape byte without a declaration", "<svg><!-- \x1B(B --></svg>", FMPictureVerdict::NoPicture},
+    {"control character in the prolog", "<!-- \x01 --><svg/>", FMPictureVerdict::NoPicture},
+    {"zero byte", std::string("<svg>\0</svg>", 12), FMPictureVerdict::NoPicture},
+    {"Latin-1 byte", "<svg><text>caf\xE9</text></svg>", FMPictureVerdict::NoPicture},
+    {"overlong form of a bracket", "<svg><text>\xC0\xBCscript</text></svg>", FMPictureVerdict::NoPicture},
+    {"encoded surrogate", "<svg><text>\xED\xA0\x80</text></svg>", FMPictureVerdict::NoPicture},
+    {"noncharacter U+FFFE", "<svg><text>\xEF\xBF\xBE</text></svg>", FMPictureVerdict::NoPicture},
+    {"cut inside a character", "<svg/>\xE2\x80", FMPictureVerdict::NoPicture},
+    {"UTF-16 byte-order mark", std::string("\xFF\xFE<\0s\0v\0g\0/\0>\0", 14), FMPictureVerdict::NoPicture},
 
     {"login page", "<!DOCTYPE html><html><body>Sign in</body></html>", FMPictureVerdict::NoPicture},
     {"svg inside html", "<html><svg/></html>", FMPictureVerdict::NoPicture},

@@ -385,6 +385,17 @@ public:
     // Whether the last web or CSV export was written whole; none when its panel was cancelled
     // or nothing was exported yet. The window shows no export failure; the program reports it.
     std::optional<bool> lastExportWritten() const { return _lastExportWritten; }
+    // What the last web export left out, and why it was not written whole.
+    struct WebExportReport {
+        // The SVG files ("attachments/NAME.svg") that were no picture a browser only draws.
+        std::vector<std::string> leftOut;
+        // The first failure, in the system's words; empty when none.
+        std::string problem;
+    };
+    const WebExportReport& lastWebExport() const { return _lastWebExport; }
+    // The window's web export writes what it can; the program's changes the folder whole or
+    // not at all, so a failure leaves an earlier export as it was.
+    void setWebExportWholeOrNothing(bool whole) { _webExportWholeOrNothing = whole; }
 
     // Image export and printing draw an off-screen page through the platform's renderer;
     // without one neither does anything.
@@ -645,6 +656,8 @@ private:
     ExportCsvAccessory _exportCSVAccessory;
     std::optional<std::string> _exportFileURL;
     std::optional<bool> _lastExportWritten;
+    WebExportReport _lastWebExport;
+    bool _webExportWholeOrNothing = false;
     int _exportDateFormat = 0;
     bool _exportTimeFormat = false;
     bool _exportDelimiter = false;

@@ -2,19 +2,24 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
+#include <string_view>
+#include <system_error>
 #include <tuple>
 #include <utility>
 #include <vector>
 
 #include "App/Application/ZLMACApplicationDelegate.h"
 #include "Bridge/ZLBRGDocumentBridge.h"
+#include "Library/FMPictureCheck.h"
 #include "Library/FMSafeFile.h"
 #include "Platform/Clock.h"
 #include "Platform/MainLoop.h"
@@ -66,77 +71,181 @@ bool FolderHoldsOtherFiles(const fs::path& folder)
     return !error && entries != fs::directory_iterator();
 }
 
-// What one export made where nothing was before, so that a failed export takes it back and
-// leaves no file or folder of its own behind. What it replaced stays replaced: each copy
-// replaced its item whole.
-class MadeItems {
+// Whether a browser would take the file for an SVG document, by its name as a server or the
+// file system gives it.
+bool NamedAsSvg(const fs::path& name)
+{
+    std::string extension = name.extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    return extension == ".svg" || extension == ".svgz";
+}
+
+// Writes the files of one web export into its folder through the system's safe write, so a
+// file written over an earlier export's keeps that file's mode and links. The window's export
+// puts each file in its place as it goes and writes what it can; a whole export (the
+// program's) stages every file beside its place and puts them there together at the end, so a
+// failure leaves an earlier export as it was and takes back the folders it made.
+class WebExportWriter {
 public:
-    // Called before the item is made.
-    void note(const fs::path& path)
+    WebExportWriter(fs::path folder, bool whole, ZLMACDocument::WebExportReport& report)
+        : m_folder(std::move(folder))
+        , m_whole(whole)
+        , m_report(report)
     {
+    }
+
+    // A whole export that failed does nothing more.
+    bool stopped() const { return m_whole && !m_report.problem.empty(); }
+
+    void makeFolder(const fs::path& relative)
+    {
+        if (stopped())
+            return;
+        const fs::path path = m_folder / relative;
         std::error_code error;
-        if (!fs::exists(fs::symlink_status(path, error)))
+        const bool existed = fs::exists(fs::symlink_status(path, error));
+        fs::create_directory(path, error);
+        if (!fs::is_directory(path, error)) {
+            fail(error ? error.message() : std::make_error_code(std::errc::not_a_directory).message());
+            return;
+        }
+        if (!existed)
             m_made.push_back(path);
     }
-    // The latest first, so a folder goes after what was made in it.
-    void removeAll()
+
+    void writeFile(const fs::path& relative, std::string_view bytes)
     {
-        std::error_code error;
-        for (auto made = m_made.rbegin(); made != m_made.rend(); ++made)
-            fs::remove_all(*made, error);
-        m_made.clear();
+        if (stopped())
+            return;
+        if (m_files.Stage((m_folder / relative).string(), bytes) != FMLibrary::FMSafeWriteResult::Written) {
+            fail(SystemReason(m_files.GetError()));
+            return;
+        }
+        if (!m_whole && !m_files.Commit())
+            fail(SystemReason(m_files.GetError()));
+    }
+
+    // A file of the page or of the timeline; an attachment named as an SVG only when it is a
+    // picture that can do nothing but draw, as the document takes an event's picture.
+    void copyFile(const fs::path& relative, const std::string& source, bool attachment = false)
+    {
+        if (stopped())
+            return;
+        std::string bytes;
+        bool opened = false;
+        errno = 0;
+        if (!FMLibrary::ReadRegularFile(source, bytes, opened)) {
+            const int error = errno;
+            fail("cannot read " + source + ": " + (opened || error == 0 ? "not a regular file" : SystemReason(error)));
+            return;
+        }
+        if (attachment && NamedAsSvg(relative) &&
+            FMLibrary::JudgePicture(bytes) != FMLibrary::FMPictureVerdict::Picture) {
+            m_report.leftOut.push_back(relative.string());
+            return;
+        }
+        writeFile(relative, bytes);
+    }
+
+    // True when every file is in its place.
+    bool finish()
+    {
+        if (m_whole && m_report.problem.empty() && !m_files.Commit())
+            fail(SystemReason(m_files.GetError()));
+        if (m_report.problem.empty())
+            return true;
+        if (m_whole) {
+            m_files.Abandon();
+            std::error_code error;
+            for (auto made = m_made.rbegin(); made != m_made.rend(); ++made)
+                fs::remove(*made, error);
+        }
+        return false;
+    }
+
+    // The first failure is the one told.
+    void fail(const std::string& problem)
+    {
+        if (m_report.problem.empty())
+            m_report.problem = problem;
+    }
+
+    static std::string SystemReason(int error)
+    {
+        return error != 0 ? std::error_code(error, std::generic_category()).message() : "it could not be written whole";
     }
 
 private:
+    fs::path m_folder;
+    bool m_whole;
+    ZLMACDocument::WebExportReport& m_report;
+    FMLibrary::FMSafeFileSet m_files;
+    // Folders this export made, in the order made.
     std::vector<fs::path> m_made;
 };
 
-// True when every file of the export is there: the data file written whole and each copy made.
-// Stops at the first that is not, taking back what it made.
-bool WriteWebExport(const fs::path& folder, const fs::path& dist, const std::string& skin, const std::string& json,
-                    const std::vector<std::string>& attachments)
+// Each file of a folder of the page, below the folders that hold it.
+void CopyFolder(WebExportWriter& writer, const fs::path& source, const fs::path& relative)
 {
-    MadeItems made;
-    const auto fail = [&made] {
-        made.removeAll();
-        return false;
-    };
-    const auto makeFolder = [&made](const fs::path& path) {
-        made.note(path);
-        std::error_code error;
-        fs::create_directories(path, error);
-        return fs::is_directory(path, error);
-    };
-    // By the copy's own answer: after a failed copy the earlier export's item is still there.
-    const auto copyOver = [&made](const fs::path& source, const fs::path& target) {
-        made.note(target);
-        return ZLMACDocument::copyItemAtPath_toOverwritePath(source.string(), target.string());
-    };
-    for (const char* sub : {"css", "js", "skins"}) {
-        if (!makeFolder(folder / sub))
-            return fail();
+    writer.makeFolder(relative);
+    std::error_code error;
+    std::vector<fs::directory_entry> entries;
+    for (fs::directory_iterator entry(source, error), end; !error && entry != end; entry.increment(error))
+        entries.push_back(*entry);
+    if (error) {
+        writer.fail("cannot read " + source.string() + ": " + error.message());
+        return;
     }
+    std::sort(entries.begin(), entries.end());
+    for (const fs::directory_entry& entry : entries) {
+        const fs::path name = entry.path().filename();
+        if (entry.is_directory(error))
+            CopyFolder(writer, entry.path(), relative / name);
+        else
+            writer.copyFile(relative / name, entry.path().string());
+    }
+}
+
+// The page's files, the timeline's attachments, and last the data file, which makes the
+// folder's page show the new timeline. True when every file is in its place; the report
+// tells the rest.
+bool WriteWebExport(const fs::path& folder, const fs::path& dist, const std::string& skin, const std::string& json,
+                    const std::vector<std::string>& attachments, bool whole, ZLMACDocument::WebExportReport& report)
+{
+    WebExportWriter writer(folder, whole, report);
+    for (const char* sub : {"css", "js", "skins"})
+        writer.makeFolder(sub);
     const std::string skinFolder = "skins/" + skin;
     for (const std::string& item : {std::string("zelltimeline.html"), std::string("images"), skinFolder,
                                     std::string("font-face"), std::string("font-awesome-4.6.3"),
                                     std::string("js/zelltimeline_bundle.js"), std::string("css/zelltimeline.css"),
                                     std::string("css/imgs")}) {
-        if (!copyOver(dist / item, folder / item))
-            return fail();
+        std::error_code error;
+        if (fs::is_directory(dist / item, error))
+            CopyFolder(writer, dist / item, item);
+        else
+            writer.copyFile(item, (dist / item).string());
     }
-    made.note(folder / kWebDataFile);
-    if (FMLibrary::WriteFileSafely((folder / kWebDataFile).string(), json) != FMLibrary::FMSafeWriteResult::Written)
-        return fail();
-    if (attachments.empty())
-        return true;
-    if (!makeFolder(folder / "attachments"))
-        return fail();
-    for (const std::string& path : attachments) {
-        const fs::path name = fs::path(path).filename();
-        if (!name.empty() && !copyOver(path, folder / "attachments" / name))
-            return fail();
+    if (!attachments.empty()) {
+        writer.makeFolder("attachments");
+        // Files of one name overwrite each other (an image two events share is listed twice):
+        // the last one listed is the one kept.
+        std::set<std::string> taken;
+        std::vector<std::string> names;
+        std::vector<std::string> sources;
+        for (auto path = attachments.rbegin(); path != attachments.rend(); ++path) {
+            const std::string name = fs::path(*path).filename().string();
+            if (name.empty() || !taken.insert(name).second)
+                continue;
+            names.push_back(name);
+            sources.push_back(*path);
+        }
+        for (std::size_t index = names.size(); index-- > 0;)
+            writer.copyFile(fs::path("attachments") / names[index], sources[index], true);
     }
-    return true;
+    writer.writeFile(kWebDataFile, json);
+    return writer.finish();
 }
 
 }
@@ -154,6 +263,7 @@ void ZLMACDocument::exportToWeb(void*)
     const fs::path dist = fs::path(services().resourcesFolder) / "dist";
     const std::string skin = WebExportSkin(_bridge->displaySkin(), dist);
     _lastExportWritten.reset();
+    _lastWebExport = WebExportReport();
     std::weak_ptr<ZLMACDocument> weakSelf = sharedSelf();
     performActivityWithSynchronousWaiting_usingBlock(true, [=](std::function<void()> done) {
         auto self = weakSelf.lock();
@@ -166,11 +276,15 @@ void ZLMACDocument::exportToWeb(void*)
             return;
         }
         const fs::path folder(chosen->front());
-        auto write = [folder, dist, skin, json, attachments, weakSelf]() {
-            const bool written = WriteWebExport(folder, dist, skin, *json, attachments);
+        const bool whole = self->_webExportWholeOrNothing;
+        auto write = [folder, dist, skin, json, attachments, whole, weakSelf]() {
+            WebExportReport report;
+            const bool written = WriteWebExport(folder, dist, skin, *json, attachments, whole, report);
             auto self = weakSelf.lock();
-            if (self)
+            if (self) {
                 self->_lastExportWritten = written;
+                self->_lastWebExport = std::move(report);
+            }
             PlatformApplication* application = self ? self->services().application.get() : nullptr;
             if (auto* delegate = application ? dynamic_cast<ZLMACApplicationDelegate*>(application->delegate()) : nullptr)
                 delegate->saveAccessToFileAtUrl(folder.string());

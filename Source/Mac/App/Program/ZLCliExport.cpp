@@ -151,7 +151,11 @@ public:
                "              timeline, \"zelltimeline_data.js\" holds it, beside the page's own files\n"
                "              and an \"attachments\" folder for the events' images and attachments.\n"
                "              An earlier export there is replaced; a folder holding other files is\n"
-               "              used only with --yes.\n";
+               "              used only with --yes. An export that fails leaves the folder as it\n"
+               "              was.\n"
+               "An SVG picture or attachment that a browser could take for more than a picture\n"
+               "(one that could run script) is left out of the export and named; the exit\n"
+               "status is then 1.\n";
     }
 
     std::string task() const override { return "export " + m_options.file + " for the web"; }
@@ -182,16 +186,25 @@ public:
             return session.fail("cannot make " + folder + ": " + error.message());
         session.progress("Exporting " + m_options.file + " for the web ...");
         session.panels().answerOpen({folder});
+        // A failed export leaves an earlier one in the folder as it was.
+        window->setWebExportWholeOrNothing(true);
         window->exportToWeb(nullptr);
         session.pump();
         const std::optional<bool> written = window->lastExportWritten();
+        const ZLMACDocument::WebExportReport& report = window->lastWebExport();
         if (written && !*written) {
-            const std::string data = (fs::path(folder) / "zelltimeline_data.js").string();
-            const std::string reason = ZLCliWriteFailureReason(data);
             RemoveEmptyFolders(folder, made);
-            return session.fail("cannot write into " + folder + ": " + reason);
+            return session.fail("cannot write into " + folder + ": " + report.problem);
         }
-        return Reported(session, written, folder, folder + " holds other files; nothing exported (use --yes to export into it)");
+        const int status = Reported(session, written, folder,
+                                    folder + " holds other files; nothing exported (use --yes to export into it)");
+        if (status != 0 || report.leftOut.empty())
+            return status;
+        session.report("Some SVG files were left out of the export: "
+                       "a browser could take them for more than a picture.");
+        for (const std::string& name : report.leftOut)
+            session.listLine("  " + name);
+        return 1;
     }
 
 private:

@@ -1,9 +1,11 @@
 #include "Document/ZLDocument.h"
 
 #include <cstdint>
+#include <fstream>
 
 #include "Document/Events/ZLDocumentIdLists.h"
 #include "Library/FMConsole.h"
+#include "Library/FMPictureCheck.h"
 #include "Library/FMStringUtilities.h"
 #include "Library/ZLFileSystemDelegate.h"
 #include "Model/ZLAttachment.h"
@@ -56,6 +58,27 @@ bool PackageCouldHoldPicture(const std::string& sourcePath, std::uint64_t always
         return true;
     }
     FMLibrary::WriteConsoleLine("Could not use image file: " + sourcePath + "... " + problem);
+    return false;
+}
+
+// Whether the copy of an image file is a picture that can do nothing but draw, judged on the
+// copy itself so the file cannot change between the check and the copy. One that is not is
+// removed and told on the console as "Could not use image file: ... " with the reason.
+bool CopyIsAPicture(const std::string& sourcePath, const std::string& copy)
+{
+    std::ifstream stream = gFileSystemDelegate->OpenForReading(copy);
+    const FMLibrary::FMPictureVerdict verdict = FMLibrary::JudgePictureStream(stream);
+    if (verdict == FMLibrary::FMPictureVerdict::Picture) {
+        return true;
+    }
+    gFileSystemDelegate->RemoveFile(copy);
+    const char* reason = "not a picture";
+    if (verdict == FMLibrary::FMPictureVerdict::RunsScript) {
+        reason = "an SVG that could run script";
+    } else if (verdict == FMLibrary::FMPictureVerdict::DeclaresOwnMarkup) {
+        reason = "an SVG that declares its own markup";
+    }
+    FMLibrary::WriteConsoleLine("Could not use image file: " + sourcePath + "... " + reason);
     return false;
 }
 
@@ -122,7 +145,10 @@ bool ZLDocument::SetImage(const std::string& eventIds, const std::string& source
     const std::string folder = GetWorkingFolder();
     const std::string fileName = CopiedFileName(imageId, sourcePath);
     const std::string destination = folder + "/" + fileName;
-    if (folder.empty() || !CopySourceFile(sourcePath, destination, "image")) {
+    // The page shows the picture and a web export publishes it: only what can do nothing but
+    // draw is taken, whichever way it comes.
+    if (folder.empty() || !CopySourceFile(sourcePath, destination, "image") ||
+        !CopyIsAPicture(sourcePath, destination)) {
         return false;
     }
     // Without a thumbnail the image record shows the image itself; that is no reason to fail.

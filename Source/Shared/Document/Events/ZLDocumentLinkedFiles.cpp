@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <vector>
 
 #include "Library/FMPictureCheck.h"
@@ -50,29 +49,15 @@ std::string DownloadExtension(const std::string& address)
     return extension;
 }
 
-// What the file is as a picture: its first bytes decide a signature or rule out an SVG, so
-// only a text that may be an SVG is read whole.
-FMLibrary::FMPictureVerdict JudgePictureFile(const std::string& path)
-{
-    std::ifstream stream = gFileSystemDelegate->OpenForReading(path);
-    std::string contents(FMLibrary::kPictureStartBytes, '\0');
-    stream.read(contents.data(), std::streamsize(contents.size()));
-    contents.resize(static_cast<size_t>(stream.gcount()));
-    const FMLibrary::FMPictureVerdict start = FMLibrary::JudgePictureStart(contents);
-    if (start != FMLibrary::FMPictureVerdict::Undecided) {
-        return start;
-    }
-    if (stream) {
-        contents.append(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
-    }
-    return FMLibrary::JudgePicture(contents);
-}
-
 // A file the document may take as a picture, downloaded or linked: a regular file that is a
 // picture by its signature, or an SVG that can do nothing but draw.
 bool IsUsablePictureFile(const std::string& path)
 {
-    return gFileSystemDelegate->IsRegularFile(path) && JudgePictureFile(path) == FMLibrary::FMPictureVerdict::Picture;
+    if (!gFileSystemDelegate->IsRegularFile(path)) {
+        return false;
+    }
+    std::ifstream stream = gFileSystemDelegate->OpenForReading(path);
+    return FMLibrary::JudgePictureStream(stream) == FMLibrary::FMPictureVerdict::Picture;
 }
 
 }

@@ -1,11 +1,14 @@
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 
 #include "Bridge/ZLBRGDocument.h"
 #include "Bridge/ZLBRGDocumentBridge.h"
+#include "Library/FMSafeFile.h"
 #include "Mac/App/AppFixture.h"
 #include "Platform/Headless/BlankPageRenderer.h"
 #include "Platform/Headless/FakeClock.h"
@@ -265,6 +268,8 @@ TEST_F(ZLMACDocumentImportExportTest, ACopyReplacesItsTargetWholeOrNotAtAll)
 
 class ZLMACDocumentWebExportTest : public ZLMACDocumentImportExportTest {
 protected:
+    using Files = std::map<std::string, std::string>;
+
     void SetUp() override
     {
         ZLMACDocumentImportExportTest::SetUp();
@@ -272,6 +277,43 @@ protected:
                                  "skins/dark/skin.css", "skins/light/skin.css", "images/a.png", "font-face/f.woff",
                                  "font-awesome-4.6.3/fa.css", "css/imgs/i.png"})
             Write(std::string("Resources/dist/") + file, file);
+    }
+
+    void TearDown() override
+    {
+        FMLibrary::SetSafeWriteFaultHook(nullptr);
+        ZLMACDocumentImportExportTest::TearDown();
+    }
+
+    // A file of the text attached to the window's first event; the path of its copy in the
+    // working folder.
+    std::string Attach(ZLMACDocument& window, const std::string& name, const std::string& text)
+    {
+        Write(name, text);
+        ZLBRGDocument& document = ZLBRGDocumentBridgeTestAccess::Document(*window.bridge());
+        ZLEvent* event = document.GetTimeline()->GetEventsSortedByStart().front();
+        EXPECT_TRUE(window.bridge()->events_addAttachment_title(event->GetId().ToString(), PathFor(name), name));
+        return event->GetAttachments().back()->GetFilePath();
+    }
+
+    // The window's web export into the folder of the test's, made when missing.
+    void Export(ZLMACDocument& window, const std::string& folder)
+    {
+        fs::create_directories(PathFor(folder));
+        app->panels().answerOpen({PathFor(folder)});
+        window.exportToWeb(nullptr);
+        app->pump();
+    }
+
+    // Every file below the folder with its contents, by its path there.
+    Files FilesIn(const std::string& folder) const
+    {
+        Files files;
+        for (const auto& entry : fs::recursive_directory_iterator(PathFor(folder))) {
+            if (!entry.is_directory())
+                files[fs::relative(entry.path(), PathFor(folder)).string()] = ReadText(entry.path().string());
+        }
+        return files;
     }
 };
 
@@ -295,29 +337,104 @@ TEST_F(ZLMACDocumentWebExportTest, AWebExportCopiesThePageAndWritesTheData)
     EXPECT_TRUE(app->alerts().shown().empty());
 }
 
-TEST_F(ZLMACDocumentWebExportTest, ACopyThatFailsFailsTheExportWhichTakesBackWhatItMade)
+// The window writes what it can: a page file or an attachment that cannot be copied leaves
+// only its own part of the folder missing.
+TEST_F(ZLMACDocumentWebExportTest, ACopyThatFailsLeavesOnlyItsOwnPartMissing)
 {
     auto window = OpenReady({"Survey"});
-    fs::create_directories(PathFor("web"));
-    app->panels().answerOpen({PathFor("web")});
-    window->exportToWeb(nullptr);
-    app->pump();
-    ASSERT_EQ(window->lastExportWritten(), std::optional<bool>(true));
-    const Names earlier = FolderListing("web");
-
-    // A pipe among the page's pictures cannot be copied: the earlier export's pictures stay,
-    // which is no copy made.
+    const std::string kept = Attach(*window, "kept.txt", "kept");
+    const std::string lost = Attach(*window, "lost.txt", "lost");
+    fs::remove(lost);
+    // A pipe among the page's pictures cannot be copied.
     ASSERT_EQ(::mkfifo(PathFor("Resources/dist/images/pipe").c_str(), 0600), 0);
-    fs::create_directories(PathFor("fresh"));
-    for (const char* name : {"web", "fresh"}) {
-        app->panels().answerOpen({PathFor(name)});
-        window->exportToWeb(nullptr);
-        app->pump();
-        EXPECT_EQ(window->lastExportWritten(), std::optional<bool>(false)) << name;
-    }
-    EXPECT_EQ(FolderListing("web"), earlier);
+    Write("web/zelltimeline_data.js", "earlier");
+
+    Export(*window, "web");
+    EXPECT_EQ(window->lastExportWritten(), std::optional<bool>(false));
+    EXPECT_TRUE(ReadText(PathFor("web/zelltimeline_data.js")).starts_with("function loadTimelineData() {"));
     EXPECT_EQ(ReadText(PathFor("web/images/a.png")), "images/a.png");
-    EXPECT_EQ(FolderListing("fresh"), Names{});
+    EXPECT_FALSE(fs::exists(PathFor("web/images/pipe")));
+    EXPECT_EQ(FolderListing("web"), (Names{"attachments", "css", "font-awesome-4.6.3", "font-face", "images", "js",
+                                           "skins", "zelltimeline.html", "zelltimeline_data.js"}));
+    EXPECT_EQ(FolderListing("web/attachments"), Names{fs::path(kept).filename().string()});
+    EXPECT_EQ(ReadText(PathFor("web/attachments/" + fs::path(kept).filename().string())), "kept");
+}
+
+// The program's export changes an earlier export whole or not at all: one that fails part way,
+// on a full disk or a rename refused, leaves the earlier page, data file and attachments as
+// they were, and a first export that fails leaves its folder empty.
+TEST_F(ZLMACDocumentWebExportTest, AWholeExportThatFailsLeavesTheEarlierOneAsItWas)
+{
+    auto window = OpenReady({"Survey"});
+    window->setWebExportWholeOrNothing(true);
+    Attach(*window, "plan.txt", "first plan");
+    Export(*window, "web");
+    ASSERT_EQ(window->lastExportWritten(), std::optional<bool>(true));
+    const Files earlier = FilesIn("web");
+
+    // The next export has another event, another attachment and a page picture more.
+    ZLBRGDocument& document = ZLBRGDocumentBridgeTestAccess::Document(*window->bridge());
+    ZellTest::AddEvent(document, "Later", 3 * 86400);
+    Attach(*window, "later.txt", "later plan");
+    Write("Resources/dist/images/b.png", "images/b.png");
+    struct Case {
+        const char* what;
+        FMLibrary::FMSafeWriteStep step;
+        int passing;  // calls of the step that pass before the disk refuses
+    };
+    const Case cases[] = {
+        {"the disk fills while the files are staged", FMLibrary::FMSafeWriteStep::Write, 4},
+        {"the disk fills at the last file", FMLibrary::FMSafeWriteStep::Write, -1},
+        {"a rename is refused part way", FMLibrary::FMSafeWriteStep::Rename, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // How many calls the step makes in a whole export, counted on a dry run elsewhere.
+        int calls = 0;
+        FMLibrary::SetSafeWriteFaultHook([&](FMLibrary::FMSafeWriteStep step) {
+            calls += step == c.step;
+            return 0;
+        });
+        Export(*window, "dry");
+        const int passing = c.passing >= 0 ? c.passing : calls - 1;
+        ASSERT_GT(calls, passing);
+        int seen = 0;
+        FMLibrary::SetSafeWriteFaultHook([&](FMLibrary::FMSafeWriteStep step) {
+            return step == c.step && seen++ >= passing ? ENOSPC : 0;
+        });
+        Export(*window, "web");
+        fs::create_directories(PathFor("fresh"));
+        seen = 0;
+        Export(*window, "fresh");
+        FMLibrary::SetSafeWriteFaultHook(nullptr);
+        EXPECT_EQ(window->lastExportWritten(), std::optional<bool>(false));
+        EXPECT_EQ(window->lastWebExport().problem, "No space left on device");
+        EXPECT_EQ(FilesIn("web"), earlier);
+        EXPECT_EQ(FolderListing("fresh"), Names{});
+    }
+}
+
+// Files written over an earlier export's keep its mode, and a link stays a link to the file it
+// names, whichever way the export runs.
+TEST_F(ZLMACDocumentWebExportTest, FilesWrittenOverAnEarlierExportKeepTheirModeAndLinks)
+{
+    auto window = OpenReady({"Survey"});
+    for (const bool whole : {false, true}) {
+        SCOPED_TRACE(whole ? "whole" : "what it can");
+        const std::string folder = whole ? "whole" : "window";
+        window->setWebExportWholeOrNothing(whole);
+        Export(*window, folder);
+        fs::permissions(PathFor(folder + "/zelltimeline.html"), fs::perms(0640));
+        Write(folder + "-elsewhere/style.css", "old style");
+        fs::remove(PathFor(folder + "/css/zelltimeline.css"));
+        fs::create_symlink(PathFor(folder + "-elsewhere/style.css"), PathFor(folder + "/css/zelltimeline.css"));
+
+        Export(*window, folder);
+        EXPECT_EQ(window->lastExportWritten(), std::optional<bool>(true));
+        EXPECT_EQ(fs::status(PathFor(folder + "/zelltimeline.html")).permissions(), fs::perms(0640));
+        EXPECT_TRUE(fs::is_symlink(PathFor(folder + "/css/zelltimeline.css")));
+        EXPECT_EQ(ReadText(PathFor(folder + "-elsewhere/style.css")), "css/zelltimeline.css");
+    }
 }
 
 TEST_F(ZLMACDocumentWebExportTest, AFolderOfOtherFilesIsUsedOnlyWhenTheUserAgrees)

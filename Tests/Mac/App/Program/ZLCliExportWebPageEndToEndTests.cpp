@@ -2,12 +2,15 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "Mac/App/AppFixture.h"
+#include "Mac/App/Program/ZLCliProgramTest.h"
 #include "Platform/ProcessLauncher.h"
 
 namespace fs = std::filesystem;
@@ -101,6 +104,53 @@ TEST_F(ZLCliExportWebPageTest, TheExportedPageListsEveryEventWithItsChildrenInAB
     EXPECT_EQ(items, titles.size());
     EXPECT_NE(dom.find("<ul><li class=\"event\"><span class=\"title\">Stone from the quarry"), std::string::npos)
         << dom;
+}
+
+// An exported SVG is a document of the site's own: one that is more than a drawing is left out
+// of the export and named, whichever way it came into the timeline.
+class ZLCliExportWebSvgTest : public ZellTest::ZLCliEndToEndTest {};
+
+using ZellTest::ProgramRun;
+
+TEST_F(ZLCliExportWebSvgTest, AnSvgAttachmentThatCouldRunScriptIsLeftOutAndNamed)
+{
+    const std::string place = Place("svg");
+    const std::map<std::string, std::string> files = {
+        {"drawing.svg", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\"/>\n"},
+        {"framed.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"><foreignObject><iframe "
+                       "xmlns=\"http://www.w3.org/1999/xhtml\" srcdoc=\"&lt;script&gt;x()&lt;/script&gt;\"/>"
+                       "</foreignObject></svg>"},
+        {"japanese.SVG", "<?xml version=\"1.0\" encoding=\"ISO-2022-JP\"?><svg><!-- -\x1B(B-> <script>x()</script> "
+                         "--></svg>"},
+        {"notes.txt", "<svg><script>x()</script></svg>"},
+    };
+    auto document = NewDocument();
+    ZLEvent* event = ZellTest::AddEvent(*document, "Survey", 86400);
+    std::map<std::string, std::string> copies;
+    for (const auto& [name, text] : files) {
+        const std::string path = PathFor(place + "/" + name);
+        std::ofstream(path, std::ios::binary) << text;
+        ASSERT_TRUE(document->AddAttachment(event->GetId().ToString(), path, name));
+        copies[name] = fs::path(event->GetAttachments().back()->GetFilePath()).filename().string();
+    }
+    const std::string timeline = PathFor(place + "/Plan.zellzip");
+    ErrorReport error;
+    ASSERT_EQ(document->WriteTimelineFile(timeline, error), 0) << error.message;
+
+    const std::string site = PathFor(place + "/site");
+    const ProgramRun run = Program({"export-web", timeline, "--out", site});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, site + "\n");
+    const std::string told = "zelltimeline: Some SVG files were left out of the export: a browser could take them "
+                             "for more than a picture.\n";
+    EXPECT_NE(run.err.find(told), std::string::npos) << run.err;
+    for (const char* left : {"framed.svg", "japanese.SVG"}) {
+        EXPECT_NE(run.err.find("\n  attachments/" + copies[left] + "\n"), std::string::npos) << left << run.err;
+        EXPECT_FALSE(fs::exists(site + "/attachments/" + copies[left])) << left;
+    }
+    for (const char* kept : {"drawing.svg", "notes.txt"})
+        EXPECT_EQ(ReadText(site + "/attachments/" + copies[kept]), files.at(kept)) << kept;
+    EXPECT_TRUE(fs::is_regular_file(site + "/zelltimeline_data.js"));
 }
 
 }

@@ -63,6 +63,15 @@ protected:
         return path;
     }
 
+    // A file that opens with a PNG signature, so the document takes it for an event's picture;
+    // nothing draws it here.
+    std::string MakePicture(const std::string& name)
+    {
+        const std::string path = PathFor(name);
+        std::ofstream(path, std::ios::binary) << std::string("\x89PNG\r\n\x1A\n", 8) << "pixels";
+        return path;
+    }
+
     // Names in the working folder other than the timeline's own.
     std::vector<std::string> CopiedFiles() const
     {
@@ -198,7 +207,7 @@ TEST_F(AttachmentsTest, IdsThatNameNoEventStillCopyAndSucceed)
 
 TEST_F(AttachmentsTest, AnImageThatCannotBeScaledIsSetAllTheSame)
 {
-    const std::string source = MakeFile("photo.png", 100);
+    const std::string source = MakePicture("photo.png");
     ASSERT_TRUE(document->SetImage(Ids({0, 2}), source, "Photo"));
     const ZLAttachment* image = events[0]->GetImage();
     ASSERT_NE(image, nullptr);
@@ -217,9 +226,9 @@ TEST_F(AttachmentsTest, AnImageReplacesTheEarlierOneAndGetsItsThumbnail)
     gFileSystemDelegate = &spy;
     const std::string folder = document->GetWorkingFolder();
 
-    ASSERT_TRUE(document->SetImage(Ids({0}), MakeFile("first.jpg", 10), "First"));
+    ASSERT_TRUE(document->SetImage(Ids({0}), MakePicture("first.jpg"), "First"));
     const Guid firstId = events[0]->GetImage()->GetId();
-    ASSERT_TRUE(document->SetImage(Ids({0}), MakeFile("second.jpg", 10), "Second"));
+    ASSERT_TRUE(document->SetImage(Ids({0}), MakePicture("second.jpg"), "Second"));
     gFileSystemDelegate = installed;
 
     const ZLAttachment* image = events[0]->GetImage();

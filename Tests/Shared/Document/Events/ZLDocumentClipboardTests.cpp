@@ -441,7 +441,7 @@ TEST_F(ClipboardTest, AttachmentsAreCopiedAgainOnlyFromAnOpenDocument)
 {
     ZLEvent* event = Add(*source, "With files", 0);
     const std::string file = PathFor("photo.png");
-    std::ofstream(file) << "image";
+    std::ofstream(file, std::ios::binary) << std::string("\x89PNG\r\n\x1A\n", 8) << "image";
     ASSERT_TRUE(source->AddAttachment(event->GetId().ToString(), file, "Notes"));
     ASSERT_TRUE(source->SetImage(event->GetId().ToString(), file, "Photo"));
     Select(*source, {event});
