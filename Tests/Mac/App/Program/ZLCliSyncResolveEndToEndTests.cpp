@@ -62,6 +62,34 @@ protected:
     }
 
     static bool Holds(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+    // The novel's project with its draft holding the two acts (ids ...02 and ...04), each of
+    // its scenes ("C1000000-0000-4000-8000-0000000000NN", every one titled "Scene") in the act
+    // given.
+    std::string WriteActsOfScenes(const std::string& folder, const std::vector<std::string>& firstAct,
+                                  const std::vector<std::string>& secondAct)
+    {
+        const std::string package = ZellTest::WriteScrivenerPackage(
+            folder, "Novel",
+            ZellTest::ScrivenerProjectText(
+                "Version=\"2.0\"",
+                "<UserProjectData><ZellTimeline><UniqueSyncId>" + std::string(kNovelId) +
+                    "</UniqueSyncId></ZellTimeline></UserProjectData>\n"));
+        const auto act = [](const char* folderId, const char* title, const std::vector<std::string>& scenes) {
+            std::string text = "<BinderItem UUID=\"" + std::string(folderId) + "\" Type=\"Folder\"><Title>" + title +
+                               "</Title><Children>";
+            for (const std::string& id : scenes)
+                text += "<BinderItem UUID=\"" + id + "\" Type=\"Text\"><Title>Scene</Title></BinderItem>";
+            return text + "</Children></BinderItem>";
+        };
+        std::string project = ZellTest::FileText(package + "/Novel.scrivx");
+        project.replace(project.find("<Title>Draft</Title>"), 20,
+                        "<Title>Draft</Title><Children>" +
+                            act("C1000000-0000-4000-8000-000000000002", "Act 1", firstAct) +
+                            act("C1000000-0000-4000-8000-000000000004", "Act 2", secondAct) + "</Children>");
+        std::ofstream(package + "/Novel.scrivx", std::ios::binary | std::ios::trunc) << project;
+        return package;
+    }
 };
 
 TEST_F(ZLCliSyncResolveTest, ResolveGivesTheItemsInConflictOneSideAndTheRestSyncsAsBefore)
@@ -153,23 +181,9 @@ TEST_F(ZLCliSyncResolveTest, ATitleThatRepeatsAmongTheItemsInConflictIsNamedByIt
     const std::string timeline = WriteLinkedTimeline(
         "Twins.zellzip", kNovelId, {{"Left", "C1000000-0000-4000-8000-000000000003", "Was"},
                                     {"Right", "C1000000-0000-4000-8000-000000000005", "Was"}});
-    const std::string package = ZellTest::WriteScrivenerPackage(
-        "Twins", "Novel",
-        ZellTest::ScrivenerProjectText(
-            "Version=\"2.0\"",
-            "<UserProjectData><ZellTimeline><UniqueSyncId>" + std::string(kNovelId) +
-                "</UniqueSyncId></ZellTimeline></UserProjectData>\n"));
     // Two items titled "Scene", each in its own part of the draft, both in conflict.
-    std::string project = ZellTest::FileText(package + "/Novel.scrivx");
-    project.replace(project.find("<Title>Draft</Title>"), 20,
-                    "<Title>Draft</Title><Children>"
-                    "<BinderItem UUID=\"C1000000-0000-4000-8000-000000000002\" Type=\"Folder\"><Title>Act 1</Title>"
-                    "<Children><BinderItem UUID=\"C1000000-0000-4000-8000-000000000003\" Type=\"Text\">"
-                    "<Title>Scene</Title></BinderItem></Children></BinderItem>"
-                    "<BinderItem UUID=\"C1000000-0000-4000-8000-000000000004\" Type=\"Folder\"><Title>Act 2</Title>"
-                    "<Children><BinderItem UUID=\"C1000000-0000-4000-8000-000000000005\" Type=\"Text\">"
-                    "<Title>Scene</Title></BinderItem></Children></BinderItem></Children>");
-    std::ofstream(package + "/Novel.scrivx", std::ios::binary | std::ios::trunc) << project;
+    const std::string package = WriteActsOfScenes("Twins", {"C1000000-0000-4000-8000-000000000003"},
+                                                  {"C1000000-0000-4000-8000-000000000005"});
 
     const ProgramRun listed = Program({"sync-scrivener", timeline, package});
     EXPECT_EQ(listed.status, 0) << listed.err;
@@ -203,23 +217,7 @@ TEST_F(ZLCliSyncResolveTest, EveryRefusedValueIsSaidWithItsItemNamedSoThatItCanB
     const std::string timeline = WriteLinkedTimeline(
         "Refused.zellzip", kNovelId,
         {{"Bad\x01one", ids[0], "Scene"}, {"Bad\x01two", ids[1], "Scene"}, {"Bad\x01three", ids[2], "Scene"}});
-    const std::string package = ZellTest::WriteScrivenerPackage(
-        "Refused", "Novel",
-        ZellTest::ScrivenerProjectText(
-            "Version=\"2.0\"",
-            "<UserProjectData><ZellTimeline><UniqueSyncId>" + std::string(kNovelId) +
-                "</UniqueSyncId></ZellTimeline></UserProjectData>\n"));
-    std::string project = ZellTest::FileText(package + "/Novel.scrivx");
-    project.replace(project.find("<Title>Draft</Title>"), 20,
-                    "<Title>Draft</Title><Children>"
-                    "<BinderItem UUID=\"C1000000-0000-4000-8000-000000000002\" Type=\"Folder\"><Title>Act 1</Title>"
-                    "<Children><BinderItem UUID=\"C1000000-0000-4000-8000-000000000003\" Type=\"Text\">"
-                    "<Title>Scene</Title></BinderItem></Children></BinderItem>"
-                    "<BinderItem UUID=\"C1000000-0000-4000-8000-000000000004\" Type=\"Folder\"><Title>Act 2</Title>"
-                    "<Children><BinderItem UUID=\"C1000000-0000-4000-8000-000000000005\" Type=\"Text\">"
-                    "<Title>Scene</Title></BinderItem><BinderItem UUID=\"C1000000-0000-4000-8000-000000000006\" "
-                    "Type=\"Text\"><Title>Scene</Title></BinderItem></Children></BinderItem></Children>");
-    std::ofstream(package + "/Novel.scrivx", std::ios::binary | std::ios::trunc) << project;
+    const std::string package = WriteActsOfScenes("Refused", {ids[0]}, {ids[1], ids[2]});
 
     const ProgramRun run = Program({"sync-scrivener", timeline, package});
     EXPECT_EQ(run.status, 1) << run.err;
