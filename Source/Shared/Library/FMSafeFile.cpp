@@ -278,10 +278,8 @@ void TakeOwnerAndMode(int descriptor, const struct stat& existing)
     ::fchmod(descriptor, existing.st_mode & 07777);
 }
 
-// The checks made before any work, then the new, empty temporary file beside the target, made
-// as the target is. The temporary's descriptor, or -1 with beside telling why; existing is
-// what stands at the target, regular whether that is a file to take mode and owner from.
-int OpenBeside(const std::string& path, FMSafeTarget kind, Beside& beside, struct stat& existing, bool& regular)
+// The checks made before any work: false, with beside telling why, when the target is refused.
+bool CheckTarget(const std::string& path, FMSafeTarget kind, Beside& beside, struct stat& existing, bool& regular)
 {
     const bool document = kind == FMSafeTarget::Document;
     beside.target = document ? ResolveLink(path) : path;
@@ -289,22 +287,33 @@ int OpenBeside(const std::string& path, FMSafeTarget kind, Beside& beside, struc
     const bool exists = (document ? ::stat(target.c_str(), &existing) : ::lstat(target.c_str(), &existing)) == 0;
     if (!exists && errno != ENOENT) {
         beside.error = errno;
-        return -1;
+        return false;
     }
     regular = exists && S_ISREG(existing.st_mode);
     // A pipe or a device is not replaced by a document, nor written into; a folder is no
     // file of anyone's to replace.
     if (exists && !regular && (document || !S_ISLNK(existing.st_mode))) {
         beside.error = S_ISDIR(existing.st_mode) ? EISDIR : EINVAL;
-        return -1;
+        return false;
     }
     // Replacing by rename needs only the folder's permission: a read-only document (also one
     // that only a superuser could write) stays as it is.
     if (document && regular && (::access(target.c_str(), W_OK) != 0 || (existing.st_mode & 0222) == 0)) {
         beside.error = (existing.st_mode & 0222) == 0 ? EACCES : errno;
+        return false;
+    }
+    return true;
+}
+
+// CheckTarget, then the new, empty temporary file beside the target, made as the target is.
+// The temporary's descriptor, or -1 with beside telling why; existing is what stands at the
+// target, regular whether that is a file to take mode and owner from.
+int OpenBeside(const std::string& path, FMSafeTarget kind, Beside& beside, struct stat& existing, bool& regular)
+{
+    if (!CheckTarget(path, kind, beside, existing, regular)) {
         return -1;
     }
-
+    const std::string& target = beside.target;
     const mode_t mode = regular ? (existing.st_mode & 07777) : 0666;
     const int descriptor = CreateTemporaryBeside(target, beside.temporary, mode);
     if (descriptor < 0) {
@@ -465,6 +474,14 @@ FMSafeWriteResult WriteFileSafelyWith(const std::string& path, const std::functi
         return FMSafeWriteResult::CouldNotWrite;
     }
     return FMSafeWriteResult::Written;
+}
+
+int SafeWriteRefusal(const std::string& path)
+{
+    Beside beside;
+    struct stat existing {};
+    bool regular = false;
+    return CheckTarget(path, FMSafeTarget::Document, beside, existing, regular) ? 0 : beside.error;
 }
 
 FMSafeFileSet::~FMSafeFileSet()

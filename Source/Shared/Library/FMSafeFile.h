@@ -50,6 +50,11 @@ FMSafeWriteResult WriteFileSafelyStreamed(const std::string& path, const std::fu
 FMSafeWriteResult WriteFileSafelyWith(const std::string& path, const std::function<bool(const std::string&)>& write,
                                       int* error = nullptr);
 
+// Why a safe write of the user's file at path would be refused before any work (a read-only
+// file, or no regular file), as the system's error number; 0 when it would go on. For work
+// that must not begin when its result cannot be saved.
+int SafeWriteRefusal(const std::string& path);
+
 // What stands at a target that a safe write replaces.
 enum class FMSafeTarget {
     // A user's file: a link keeps pointing at the file it names, which is replaced; a

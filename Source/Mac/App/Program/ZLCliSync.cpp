@@ -16,6 +16,7 @@
 #include "Document/ZLDocumentJson.h"
 #include "Library/FMStringUtilities.h"
 #include "Platform/Linux/CliAlerts.h"
+#include "Platform/PlatformError.h"
 #include "Platform/Linux/CliPage.h"
 #include "Platform/Linux/CliPanels.h"
 #include "Platform/Shell/Menu.h"
@@ -312,7 +313,8 @@ public:
                "cannot hold is named (\"not written to the project: \"NAME\", FIELD: REASON\"),\n"
                "each one, and makes the exit status 1; the rest is synced and saved. When the\n"
                "project cannot be written, the timeline is not saved either and the exit status\n"
-               "is 1.\n";
+               "is 1; a timeline that cannot be saved (a read-only file) is refused before the\n"
+               "project is opened.\n";
     }
 
     std::string task() const override { return "sync " + m_file + " with " + m_project; }
@@ -384,6 +386,12 @@ public:
         auto* page = dynamic_cast<CliPage*>(window->webView());
         if (!page)
             return 1;
+        // The project is written back before the timeline is saved: a timeline that cannot be
+        // saved would leave the two out of step, so nothing is synced.
+        if (const std::optional<PlatformError> refusal = window->saveInPlaceRefusal()) {
+            window->presentError(*refusal);
+            return 1;
+        }
         session.progress("Opening " + m_project + " ...");
         std::string binderError;
         page->answerDialog(kShowBinder,

@@ -310,6 +310,16 @@ bool PlatformDocument::saveInPlaceIfEdited()
     return saved;
 }
 
+std::optional<PlatformError> PlatformDocument::saveInPlaceRefusal() const
+{
+    if (!m_fileURL)
+        return std::nullopt;
+    const int number = FMLibrary::SafeWriteRefusal(*m_fileURL);
+    if (number == 0)
+        return std::nullopt;
+    return replaceError(number);
+}
+
 void PlatformDocument::presentError(const PlatformError& error)
 {
     AlertPresenter* alerts = m_services.alerts.get();

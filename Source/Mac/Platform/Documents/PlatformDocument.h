@@ -114,6 +114,10 @@ public:
     // Saves an edited document that has a file in place, presenting a failure; true when
     // nothing had to be saved or the save worked.
     bool saveInPlaceIfEdited();
+    // The error a save in place would end with before any work (a read-only file, or none that
+    // can be replaced); none when it would go on. For work that must not begin when its
+    // result cannot be saved.
+    std::optional<PlatformError> saveInPlaceRefusal() const;
     void presentError(const PlatformError& error);
 
     // ---- Activities ----

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -9,6 +10,8 @@
 #include "Model/SyncRecords/ZLSyncLink.h"
 #include "Model/SyncRecords/ZLSyncSettings.h"
 #include "Support/ScrivenerFixtures.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -288,4 +291,29 @@ TEST_F(ZLCliSyncResolveTest, ResolveAndItemAreCheckedWithTheCommandLineAndDocume
     EXPECT_FALSE(Holds(help.out, "the window's sync panel resolves it")) << help.out;
 }
 
+}
+
+TEST_F(ZLCliSyncResolveTest, ATimelineThatCannotBeSavedIsRefusedBeforeTheProjectIsWritten)
+{
+    // The event's new title would go into the project, and --create-events would link the
+    // other items: none of it may reach the project when the timeline cannot keep the links.
+    const Names runs[] = {{}, {"--create-events"}};
+    int index = 0;
+    for (const Names& options : runs) {
+        SCOPED_TRACE(index);
+        const std::string timeline = WriteLinkedTimeline("ReadOnly" + std::to_string(index) + ".zellzip", kNovelId,
+                                                         {{"Opening scene", kChapterOne, "Chapter One"}});
+        const std::string package = ZellTest::CopyScrivenerFixture("Novel", "ReadOnly" + std::to_string(index++));
+        fs::permissions(timeline, fs::perms(0444));
+        const auto projectBefore = ZellTest::FolderSnapshot(package);
+        const std::string timelineBefore = ZellTest::FileText(timeline);
+        Names arguments = {"sync-scrivener", timeline, package};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        const ProgramRun run = Program(arguments);
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_TRUE(run.out.empty()) << run.out;
+        EXPECT_TRUE(Holds(run.err, "zelltimeline: The timeline cannot be written: Permission denied\n")) << run.err;
+        EXPECT_EQ(ZellTest::FolderSnapshot(package), projectBefore);
+        EXPECT_EQ(ZellTest::FileText(timeline), timelineBefore);
+    }
 }
