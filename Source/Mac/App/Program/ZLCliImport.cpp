@@ -214,7 +214,7 @@ public:
         const std::string unreadable = WhyUnreadable(csv);
         if (!unreadable.empty())
             return session.fail("cannot read " + csv + ": " + unreadable);
-        std::shared_ptr<ZLMACDocument> window = session.openTimeline(m_options.file);
+        std::shared_ptr<ZLMACDocument> window = session.openTimelineToSave(m_options.file);
         if (!window || !window->bridge() || !window->fileURL())
             return 1;
         auto* page = dynamic_cast<CliPage*>(window->webView());
@@ -321,7 +321,7 @@ public:
 
     int run(ZLCliSession& session) override
     {
-        std::shared_ptr<ZLMACDocument> window = session.openTimeline(m_options.file);
+        std::shared_ptr<ZLMACDocument> window = session.openTimelineToSave(m_options.file);
         if (!window || !window->bridge() || !window->fileURL())
             return 1;
         // What each command left a link, each once, in the order found: a local file by its

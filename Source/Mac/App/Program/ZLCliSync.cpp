@@ -16,7 +16,6 @@
 #include "Document/ZLDocumentJson.h"
 #include "Library/FMStringUtilities.h"
 #include "Platform/Linux/CliAlerts.h"
-#include "Platform/PlatformError.h"
 #include "Platform/Linux/CliPage.h"
 #include "Platform/Linux/CliPanels.h"
 #include "Platform/Shell/Menu.h"
@@ -380,18 +379,14 @@ public:
 
     int run(ZLCliSession& session) override
     {
-        std::shared_ptr<ZLMACDocument> window = session.openTimeline(m_file);
+        // The project is written back before the timeline is saved: a timeline that cannot be
+        // saved would leave the two out of step, so nothing is synced.
+        std::shared_ptr<ZLMACDocument> window = session.openTimelineToSave(m_file);
         if (!window || !window->bridge() || !window->fileURL())
             return 1;
         auto* page = dynamic_cast<CliPage*>(window->webView());
         if (!page)
             return 1;
-        // The project is written back before the timeline is saved: a timeline that cannot be
-        // saved would leave the two out of step, so nothing is synced.
-        if (const std::optional<PlatformError> refusal = window->saveInPlaceRefusal()) {
-            window->presentError(*refusal);
-            return 1;
-        }
         session.progress("Opening " + m_project + " ...");
         std::string binderError;
         page->answerDialog(kShowBinder,

@@ -59,6 +59,18 @@ std::shared_ptr<ZLMACDocument> ZLCliSession::openTimeline(const std::string& pat
     return opened;
 }
 
+std::shared_ptr<ZLMACDocument> ZLCliSession::openTimelineToSave(const std::string& path)
+{
+    std::shared_ptr<ZLMACDocument> window = openTimeline(path);
+    if (!window)
+        return nullptr;
+    if (const std::optional<PlatformError> refusal = window->saveInPlaceRefusal()) {
+        m_alerts.presentError(*refusal);
+        return nullptr;
+    }
+    return window;
+}
+
 void ZLCliSession::report(const std::string& message)
 {
     m_alerts.report(message);

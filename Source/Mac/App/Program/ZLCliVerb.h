@@ -30,6 +30,10 @@ public:
     // and lets its page become ready. A failure is presented and gives null; a file that is
     // not there is named with the system's reason ("FILE: No such file or directory").
     std::shared_ptr<ZLMACDocument> openTimeline(const std::string& path);
+    // As openTimeline, for a verb that saves the timeline in place: a timeline that the save
+    // would refuse (a read-only file) is refused here with the save's own error, before any
+    // work is done on it or on another file for it.
+    std::shared_ptr<ZLMACDocument> openTimelineToSave(const std::string& path);
     // Writes the message among the alerts ("zelltimeline: ..."), once; fail answers the exit
     // status of a failed step. Like every line on standard error, its control characters are
     // written as visible escapes ("\x1B"): text from the user's files reaches a terminal

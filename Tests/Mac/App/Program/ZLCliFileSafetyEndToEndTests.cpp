@@ -174,6 +174,7 @@ TEST_F(ZLCliFileSafetyTest, AFileTheProgramReplacesKeepsItsModeAndItsLinkAndARea
                 EXPECT_EQ(run.status, 1);
                 EXPECT_EQ(run.out, "");
                 EXPECT_NE(run.err.find(verb.refusal(path)), std::string::npos) << run.err;
+                EXPECT_EQ(run.err.find("imported"), std::string::npos) << "refused before any work: " << run.err;
                 EXPECT_TRUE(ReadText(file) == before) << "the earlier file stays byte for byte";
             }
             EXPECT_EQ(fs::status(file).permissions(), state.mode);
