@@ -422,11 +422,7 @@ protected:
 
     static std::string LinkValue(const std::string& timeline, const char* itemId)
     {
-        ErrorReport error;
-        ZellTest::RecordingDocument document(timeline, false, error);
-        const ZLSyncData* data = document.GetTimeline() ? document.GetTimeline()->GetSyncData(kNovelId, false) : nullptr;
-        const ZLSyncLink* link = data ? data->FindLinkByItemId(itemId) : nullptr;
-        return link ? link->GetSyncValue("Title") : "<no link>";
+        return ZLCliEndToEndTest::LinkValue(timeline, kNovelId, itemId);
     }
 };
 

@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "Mac/App/AppFixture.h"
+#include "Model/SyncRecords/ZLSyncData.h"
+#include "Model/SyncRecords/ZLSyncLink.h"
 
 extern char** environ;
 
@@ -110,6 +112,16 @@ protected:
     {
         std::filesystem::create_directories(PathFor(name));
         return name;
+    }
+
+    // The title that the timeline's link to the project's item holds as last synced.
+    static std::string LinkValue(const std::string& timeline, const char* projectId, const char* itemId)
+    {
+        ErrorReport error;
+        ZellTest::RecordingDocument document(timeline, false, error);
+        const ZLSyncData* data = document.GetTimeline() ? document.GetTimeline()->GetSyncData(projectId, false) : nullptr;
+        const ZLSyncLink* link = data ? data->FindLinkByItemId(itemId) : nullptr;
+        return link ? link->GetSyncValue("Title") : "<no link>";
     }
 };
 
