@@ -51,8 +51,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
-// The first byte chooses the field kind; the rest holds the last, item and event texts
-// separated by zero bytes.
+// The first byte chooses the field kind and whether the item value counts as left empty; the
+// rest holds the last, item and event texts separated by zero bytes.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static std::unique_ptr<ZLTimeline> timeline = ZLTimeline::CreateNew();
@@ -74,6 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     values.lastValue = parts[0];
     values.itemValue = parts[1];
     values.eventValue = parts[2];
+    values.itemLeftEmpty = (data[0] / 12) % 2 == 1;
     // Marker texts in the values themselves are the user's; only those a comparison adds count.
     for (const std::string& value : parts) {
         if (value.find("zell-") != std::string::npos)
@@ -81,6 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     auto link = ZLSyncLink::Create("1", FMLibrary::Guid());
     link->SetSyncValue("Field", parts[0]);
+    link->SetItemLeftEmpty("Field", values.itemLeftEmpty);
     if (values.kind == 8 || values.kind == 10)
         CheckRow(manager.CompareListValues(values));
     else

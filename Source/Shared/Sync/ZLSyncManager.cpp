@@ -117,7 +117,8 @@ void ZLSyncManager::FinishAttach(const std::string& path)
     AttachSyncData();
     linksAtOpen.clear();
     for (const ZLSyncLink* link : syncData->GetLinks())
-        linksAtOpen.emplace(link->GetItemId(), OpenedLink{link->GetEventId().ToString(), link->GetSyncValues()});
+        linksAtOpen.emplace(link->GetItemId(), OpenedLink{link->GetEventId().ToString(), link->GetSyncValues(),
+                                                          link->GetItemLeftEmpty()});
     syncData->SetLastProjectPath(path);
     RebuildFieldMap();
     settingsConfigured = true;
@@ -339,18 +340,23 @@ void ZLSyncManager::ReportSyncError(const std::string& message, bool inProgress)
 void ZLSyncManager::ProjectNotSaved(const std::string& message)
 {
     bool reverted = false;
-    const std::map<std::string, std::string> none;
+    const OpenedLink none;
     for (ZLSyncLink* link : syncData ? syncData->GetLinks() : std::vector<ZLSyncLink*>()) {
         const auto opened = linksAtOpen.find(link->GetItemId());
         const bool same = opened != linksAtOpen.end() && opened->second.eventId == link->GetEventId().ToString();
-        const std::map<std::string, std::string>& wanted = same ? opened->second.values : none;
-        if (link->GetSyncValues() == wanted)
+        const OpenedLink& wanted = same ? opened->second : none;
+        if (link->GetSyncValues() == wanted.values && link->GetItemLeftEmpty() == wanted.itemLeftEmpty)
             continue;
         const std::map<std::string, std::string> stale = link->GetSyncValues();
         for (const auto& [key, value] : stale)
             link->RemoveSyncValue(key);
-        for (const auto& [key, value] : wanted)
+        for (const auto& [key, value] : wanted.values)
             link->SetSyncValue(key, value);
+        const std::set<std::string> staleMarks = link->GetItemLeftEmpty();
+        for (const std::string& key : staleMarks)
+            link->SetItemLeftEmpty(key, false);
+        for (const std::string& key : wanted.itemLeftEmpty)
+            link->SetItemLeftEmpty(key, true);
         reverted = true;
     }
     if (reverted) {

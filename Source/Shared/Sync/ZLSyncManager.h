@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <tuple>
 #include <type_traits>
@@ -102,8 +103,9 @@ public:
     std::string GetEventValueText(ZLEvent* event, const std::string& timelineKey, int fieldType, bool showsTime,
                                   int maxLength) const;
     ZLSyncFieldStatus CompareListValues(const ZLSyncFieldValues& values) const;
-    // Both sides changed alike: the link's last value becomes it. An empty item value is never
-    // a change (nor, in a list or a date, a removal): the item takes the event's next change.
+    // Both sides changed alike: the link's last value becomes it. An item value left empty
+    // toward the item (values.itemLeftEmpty) is no change (nor, in a list or a date, a
+    // removal): the item takes the event's next change. Any other emptied value is a change.
     ZLSyncFieldStatus CompareSingleValues(const ZLSyncFieldValues& values, ZLSyncLink* link) const;
     // An item date that does not read is the user's text: a conflict, never overwritten.
     ZLSyncFieldStatus CompareDateValues(const ZLSyncFieldValues& start, const ZLSyncFieldValues& end, bool hasStart,
@@ -111,16 +113,21 @@ public:
     bool SameStartDate(const std::string& a, const std::string& b, bool& aParsed, bool& bParsed) const;
     bool SameEndDate(const std::string& a, const std::string& b, bool& aParsed, bool& bParsed) const;
     bool IsValidDateText(const std::string& text) const;
+    // Whether the event can hold the item's dates of the pair as the item holds them: an item
+    // end never before the item's start, or, without one, the event's start.
+    bool ItemDatesFitEvent(ZLEvent* event, const ZLSyncFieldValues& start, const ZLSyncFieldValues& end,
+                           bool hasStart, bool hasEnd) const;
     // Whether the item's text is a value the event's field of that kind can hold, so that the
     // two can be synced: a yes or no for a yes/no property, any name but none for a colour (an
-    // event always has one), any text elsewhere. An empty item value is never written into the
-    // event in any case.
+    // event always has one), any text elsewhere. An empty item value empties the event's field
+    // only where the user emptied it (see WriteItemValueIntoEvent).
     static bool EventFieldTakesItemValue(ZLSyncFieldKind kind, const std::string& itemValue);
     ZLSyncStatus FoldFieldStatuses(ZLSyncItemStatus& record) const;
     ZLSyncStatus ComputeLinkStatus(ZLSyncLink* link);
     void BuildItemOnlyRows(ZLSyncItem* item);
     // A link just made, without last values. Linked toward the item, an empty item value stays
-    // empty and the link records the event's value for it, as a sync that took both would.
+    // empty and the link records the event's value for it, as a sync that took both would,
+    // marking the field left empty.
     ZLSyncStatus ComputeNewLinkStatus(ZLSyncLink* link, bool preferItem);
     // The template colour of the name (letter case counts); grey when there is none.
     FMLibrary::FMColor GetColorForName(const std::string& name) const;
@@ -302,21 +309,36 @@ private:
     // the link back with its last-synced values.
     void DropLinkOfDeletedEvent(const std::string& itemId, const FMLibrary::Guid& eventId);
     void RestoreLinkOfDeletedEvent(const std::string& itemId, const FMLibrary::Guid& eventId,
-                                   const std::map<std::string, std::string>& syncValues);
+                                   const std::map<std::string, std::string>& syncValues,
+                                   const std::set<std::string>& itemLeftEmpty);
     // The template's name of red for events made from items.
     std::string RedColorName() const;
     // Writes the item's value into the event and reads the event again: the item takes the
     // event's form only when it is the same value, and the link the value both then hold.
     // A value the event could not hold leaves item and link as they were: a conflict.
-    // An empty item value is left empty, and the link records the event's value instead.
+    // An item value the user emptied empties the event's field where it can be empty; one
+    // left empty toward the item, or in a field that cannot be (a colour), stays empty, the
+    // event keeps its value and the link records it, marking the field left empty.
     void WriteItemValueIntoEvent(ZLEvent* event, ZLSyncItem* item, ZLSyncLink* link, const std::string& fieldKey,
                                  const std::string& timelineKey, ZLSyncFieldKind kind, const std::string& itemValue,
                                  const std::string& eventValue);
-    // The same for one side of the date pair: an item date that does not read is left as it
-    // is, one that does keeps its text, recorded once the event holds that date.
-    void WriteItemDateIntoEvent(ZLEvent* event, ZLSyncLink* link, const std::string& fieldKey,
-                                const std::string& timelineKey, const std::string& itemValue,
-                                const std::string& eventValue);
+    // The same for the date pair, whole or not at all: an item date that does not read, or an
+    // end before the start, writes nothing; dates that read keep the item's text, recorded once
+    // the event holds them; an empty one stays empty toward the event's.
+    void WriteItemDatesIntoEvent(ZLEvent* event, ZLSyncLink* link, const ZLSyncFieldValues& start,
+                                 const ZLSyncFieldValues& end, bool hasStart, bool hasEnd);
+    // The item's empty value of the field was emptied by the user since the last sync: the
+    // link neither marks it left empty nor recorded an empty value.
+    static bool ItemEmptiedByUser(const ZLSyncLink& link, const std::string& fieldKey);
+    // The item stays empty toward the event's value, which the link records (and marks, unless
+    // the event has none either).
+    void LeaveItemEmpty(ZLSyncLink* link, const std::string& fieldKey, const std::string& eventValue);
+    // Both sides hold the value now: the link records it, and the field is no longer left empty.
+    void RecordSyncedValue(ZLSyncLink* link, const std::string& fieldKey, const std::string& value);
+    // The link's mark of a field left empty, undoable in the sync context under the link
+    // value's name, and its undo.
+    void SetLinkItemLeftEmpty(ZLSyncLink* link, const std::string& fieldKey, bool leftEmpty);
+    void RestoreLinkItemLeftEmpty(const std::string& itemId, const std::string& fieldKey, bool leftEmpty);
     // SetLinkValue unless the link holds the value already.
     void UpdateLinkValue(ZLSyncLink* link, const std::string& fieldKey, const std::string& value);
     // SameStartDate, or SameEndDate for an "End_" key.
@@ -352,6 +374,7 @@ private:
     struct OpenedLink {
         std::string eventId;
         std::map<std::string, std::string> values;
+        std::set<std::string> itemLeftEmpty;
     };
     std::map<std::string, OpenedLink> linksAtOpen;
     void StoreLastSyncProject(const std::string& path);

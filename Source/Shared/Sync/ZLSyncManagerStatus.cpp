@@ -236,9 +236,11 @@ ZLSyncFieldStatus ZLSyncManager::CompareListValues(const ZLSyncFieldValues& valu
     const ListSide eventSide(last, FMLibrary::SplitLines(values.eventValue));
     const ListSide itemSide(last, FMLibrary::SplitLines(values.itemValue));
     row.eventVal = eventSide.Markup();
-    // An empty item is no change of the user's (see CompareSingleValues).
-    const bool itemChanged = !values.itemValue.empty() && itemSide.Changed();
-    row.itemVal = values.itemValue.empty() ? std::string() : itemSide.Markup();
+    // A list left empty toward the item removed nothing (see CompareSingleValues); one the user
+    // emptied removed every line.
+    const bool leftEmpty = values.itemLeftEmpty && values.itemValue.empty();
+    const bool itemChanged = !leftEmpty && itemSide.Changed();
+    row.itemVal = leftEmpty ? std::string() : itemSide.Markup();
     if (eventSide.Changed())
         row.status = 3;
     if (itemChanged)
@@ -251,10 +253,11 @@ ZLSyncFieldStatus ZLSyncManager::CompareSingleValues(const ZLSyncFieldValues& va
 {
     ZLSyncFieldStatus row;
     const bool eventChanged = values.eventValue != values.lastValue;
-    // An empty item value is no change of the user's: an item is left empty when it is linked
-    // or resolved toward it, while the link records the event's value, and takes the event's
-    // next change like any other item.
-    const bool itemChanged = !values.itemValue.empty() && values.itemValue != values.lastValue;
+    // An item left empty toward it, while the link records the event's value, made no change:
+    // it takes the event's next change like any other item. Any other emptied value is the
+    // user's change.
+    const bool itemChanged =
+        !(values.itemLeftEmpty && values.itemValue.empty()) && values.itemValue != values.lastValue;
     if (values.kind == 0 || values.kind == 6 || values.kind == 7) {
         // An unchanged text has nothing to mark: most rows are, and a diff of long notes is not free.
         row.eventVal = eventChanged ? FMLibrary::DiffToMarkup(values.lastValue, values.eventValue) : values.eventValue;
@@ -306,6 +309,23 @@ bool ZLSyncManager::IsValidDateText(const std::string& text) const
     return axis && axis->ParsePosition(text) != nullptr;
 }
 
+bool ZLSyncManager::ItemDatesFitEvent(ZLEvent* event, const ZLSyncFieldValues& start, const ZLSyncFieldValues& end,
+                                      bool hasStart, bool hasEnd) const
+{
+    ZLRangeProperty* axis = DateAxis(timeline);
+    ZLRangeValue* placed = axis && event ? event->GetRangeValue(axis->GetId()) : nullptr;
+    // Only an item end can end the event before its start: a start alone moves the whole event.
+    if (!placed || !placed->GetPosition() || !hasEnd || end.itemValue.empty())
+        return true;
+    auto itemEnd = axis->ParsePositionEnd(end.itemValue);
+    if (!itemEnd)
+        return true;
+    std::unique_ptr<ZLRangePosition> itemStart =
+        hasStart && !start.itemValue.empty() ? axis->ParsePosition(start.itemValue) : nullptr;
+    const std::int64_t from = itemStart ? itemStart->GetValue() : placed->GetPosition()->GetValue();
+    return itemEnd->GetValue() >= from;
+}
+
 ZLSyncFieldStatus ZLSyncManager::CompareDateValues(const ZLSyncFieldValues& start, const ZLSyncFieldValues& end,
                                                    bool hasStart, bool hasEnd, bool endIsDateField,
                                                    ZLSyncLink* link) const
@@ -321,8 +341,15 @@ ZLSyncFieldStatus ZLSyncManager::CompareDateValues(const ZLSyncFieldValues& star
         side.equal = same(values.eventValue, values.itemValue, eventParsed, itemParsed);
         side.eventChanged = !same(values.eventValue, values.lastValue, ignoredA, ignoredB);
         if (values.itemValue.empty()) {
-            // An empty item date stays empty (the link holds the event's) until the event moves.
-            side.equal = !side.eventChanged;
+            if (values.itemLeftEmpty) {
+                // An item date left empty stays so (the link holds the event's) until the event moves.
+                side.equal = !side.eventChanged;
+                return side;
+            }
+            // Emptied since the last sync: the user's change, which the writer settles by
+            // leaving the item empty, as an event cannot be without a date.
+            side.itemChanged = !values.lastValue.empty();
+            side.equal = values.eventValue.empty();
             return side;
         }
         // A text that reads as no date is the user's: it stays, as a conflict.
@@ -462,6 +489,12 @@ ZLSyncStatus ZLSyncManager::ComputeLinkRows(ZLSyncLink* link, const FieldRow& fi
         values.itemValue = item->GetPropertyValue(field);
         values.eventValue = GetEventValueText(event, key, project->GetFieldType(field), project->FieldShowsTime(field),
                                               project->GetFieldMaxLength(field));
+        values.itemLeftEmpty = link->IsItemLeftEmpty(field);
+        if (values.itemLeftEmpty && !values.itemValue.empty()) {
+            // The user has given the item a value since: emptying it again is the user's change.
+            link->SetItemLeftEmpty(field, false);
+            values.itemLeftEmpty = false;
+        }
         if (!startKey.empty() && key == startKey) {
             start = std::move(values);
             hasStart = true;
@@ -476,7 +509,7 @@ ZLSyncStatus ZLSyncManager::ComputeLinkRows(ZLSyncLink* link, const FieldRow& fi
     }
     ZLRangeProperty* axis = DateAxis(timeline);
     if (axis && (hasStart || hasEnd)) {
-        ZLSyncFieldStatus row = dateRow(start, end, hasStart, hasEnd);
+        ZLSyncFieldStatus row = dateRow(event, start, end, hasStart, hasEnd);
         row.displayName = DateRowLabel(axis->GetName(), hasStart, hasEnd);
         record.fields[axis->GetId().ToString()] = std::move(row);
     }
@@ -490,9 +523,15 @@ ZLSyncStatus ZLSyncManager::ComputeLinkStatus(ZLSyncLink* link)
         [&](const ZLSyncFieldValues& values) {
             return values.kind == 8 || values.kind == 10 ? CompareListValues(values) : CompareSingleValues(values, link);
         },
-        [&](const ZLSyncFieldValues& start, const ZLSyncFieldValues& end, bool hasStart, bool hasEnd) {
+        [&](ZLEvent* event, const ZLSyncFieldValues& start, const ZLSyncFieldValues& end, bool hasStart,
+            bool hasEnd) {
             const bool endIsDate = hasEnd && project->GetFieldType(end.fieldKey) == kDateFieldType;
-            return CompareDateValues(start, end, hasStart, hasEnd, endIsDate, link);
+            ZLSyncFieldStatus row = CompareDateValues(start, end, hasStart, hasEnd, endIsDate, link);
+            // The item's dates are the user's, but an event cannot end before it starts: such a
+            // pair stays in the item and writes nothing, as a conflict.
+            if (row.resolution == 2 && !ItemDatesFitEvent(event, start, end, hasStart, hasEnd))
+                LeaveUntakenItemValue(row);
+            return row;
         });
 }
 
@@ -505,6 +544,7 @@ ZLSyncStatus ZLSyncManager::ComputeNewLinkStatus(ZLSyncLink* link, bool preferIt
         if (!preferItem || !values.itemValue.empty() || values.eventValue.empty())
             return false;
         link->SetSyncValue(values.fieldKey, values.eventValue);
+        link->SetItemLeftEmpty(values.fieldKey, true);
         return true;
     };
     return ComputeLinkRows(
@@ -530,7 +570,8 @@ ZLSyncStatus ZLSyncManager::ComputeNewLinkStatus(ZLSyncLink* link, bool preferIt
             }
             return row;
         },
-        [&](const ZLSyncFieldValues& start, const ZLSyncFieldValues& end, bool hasStart, bool hasEnd) {
+        [&](ZLEvent* event, const ZLSyncFieldValues& start, const ZLSyncFieldValues& end, bool hasStart,
+            bool hasEnd) {
             ZLSyncFieldStatus row;
             row.itemVal = JoinPresent(start.itemValue, end.itemValue, hasStart, hasEnd);
             row.eventVal = JoinPresent(start.eventValue, end.eventValue, hasStart, hasEnd);
@@ -545,8 +586,9 @@ ZLSyncStatus ZLSyncManager::ComputeNewLinkStatus(ZLSyncLink* link, bool preferIt
                 itemHasDate = itemHasDate || reads;
                 itemUnread = itemUnread || !reads;
             }
-            if (itemUnread) {
-                // A text that reads as no date is the user's: it stays, as a conflict.
+            if (itemUnread || (itemHasDate && !ItemDatesFitEvent(event, start, end, hasStart, hasEnd))) {
+                // A text that reads as no date, or an end before the start, is the user's: it
+                // stays, as a conflict.
                 LeaveUntakenItemValue(row);
             } else if (itemHasDate && eventHasDate) {
                 row.status = preferItem ? 5 : 6;

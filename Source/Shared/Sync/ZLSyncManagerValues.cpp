@@ -253,6 +253,42 @@ void ZLSyncManager::RemoveLinkValue(const std::string& itemId, const std::string
     statusesDirty = true;
 }
 
+void ZLSyncManager::SetLinkItemLeftEmpty(ZLSyncLink* link, const std::string& fieldKey, bool leftEmpty)
+{
+    if (!link || link->IsItemLeftEmpty(fieldKey) == leftEmpty)
+        return;
+    RegisterSyncUndo("Link Value: " + fieldKey, [this, itemId = link->GetItemId(), fieldKey, leftEmpty] {
+        RestoreLinkItemLeftEmpty(itemId, fieldKey, !leftEmpty);
+    });
+    link->SetItemLeftEmpty(fieldKey, leftEmpty);
+}
+
+void ZLSyncManager::RestoreLinkItemLeftEmpty(const std::string& itemId, const std::string& fieldKey, bool leftEmpty)
+{
+    if (project && syncData) {
+        if (ZLSyncLink* link = syncData->FindLinkByItemId(project->GetCurrentItemId(itemId)))
+            SetLinkItemLeftEmpty(link, fieldKey, leftEmpty);
+    }
+    statusesDirty = true;
+}
+
+bool ZLSyncManager::ItemEmptiedByUser(const ZLSyncLink& link, const std::string& fieldKey)
+{
+    return !link.IsItemLeftEmpty(fieldKey) && !link.GetSyncValue(fieldKey).empty();
+}
+
+void ZLSyncManager::LeaveItemEmpty(ZLSyncLink* link, const std::string& fieldKey, const std::string& eventValue)
+{
+    UpdateLinkValue(link, fieldKey, eventValue);
+    SetLinkItemLeftEmpty(link, fieldKey, !eventValue.empty());
+}
+
+void ZLSyncManager::RecordSyncedValue(ZLSyncLink* link, const std::string& fieldKey, const std::string& value)
+{
+    SetLinkValue(link, fieldKey, value);
+    SetLinkItemLeftEmpty(link, fieldKey, false);
+}
+
 // ---- One linked pair ----
 
 std::string ZLSyncManager::MergeListValues(const std::string& lastValue, const std::string& eventValue,
@@ -382,24 +418,43 @@ bool ZLSyncManager::SameDateOf(const std::string& timelineKey, const std::string
                                                                          : SameStartDate(a, b, aParsed, bParsed);
 }
 
-void ZLSyncManager::WriteItemDateIntoEvent(ZLEvent* event, ZLSyncLink* link, const std::string& fieldKey,
-                                           const std::string& timelineKey, const std::string& itemValue,
-                                           const std::string& eventValue)
+void ZLSyncManager::WriteItemDatesIntoEvent(ZLEvent* event, ZLSyncLink* link, const ZLSyncFieldValues& start,
+                                            const ZLSyncFieldValues& end, bool hasStart, bool hasEnd)
 {
-    if (itemValue.empty()) {
-        // Left empty, the link records the event's date, read again: a start written before
-        // may have moved the end.
-        UpdateLinkValue(link, fieldKey, EventValueFor(event, fieldKey, timelineKey));
-        return;
+    const std::pair<const ZLSyncFieldValues*, bool> sides[] = {{&start, hasStart}, {&end, hasEnd}};
+    // An item date that does not read is the user's text, and an end before the start is a
+    // pair the event cannot hold: then nothing of the pair is written, and it stays a conflict.
+    for (const auto& [side, mapped] : sides) {
+        if (!mapped || side->itemValue.empty())
+            continue;
+        bool reads = false;
+        SameDateOf(side->timelineKey, side->itemValue, side->itemValue, reads);
+        if (!reads)
+            return;
     }
-    bool itemParsed = false;
-    SameDateOf(timelineKey, itemValue, itemValue, itemParsed);
-    if (!itemParsed)
+    if (!ItemDatesFitEvent(event, start, end, hasStart, hasEnd))
         return;
-    // The item keeps its own text of the date; the link claims it only once the event holds it.
-    const std::string written = WriteCountedEventValue(event, fieldKey, timelineKey, itemValue, eventValue);
-    if (SameDateOf(timelineKey, itemValue, written, itemParsed))
-        UpdateLinkValue(link, fieldKey, itemValue);
+    // The start first: it moves the whole event, and the end then lands where the item has it.
+    for (const auto& [side, mapped] : sides) {
+        if (mapped && !side->itemValue.empty())
+            WriteCountedEventValue(event, side->fieldKey, side->timelineKey, side->itemValue, side->eventValue);
+    }
+    // Read again once both are written, as the start may have moved the end.
+    for (const auto& [side, mapped] : sides) {
+        if (!mapped)
+            continue;
+        const std::string held = EventValueFor(event, side->fieldKey, side->timelineKey);
+        // An empty item date stays empty, an event cannot be without one: the link records
+        // the event's date, which the item takes once the event moves.
+        if (side->itemValue.empty()) {
+            LeaveItemEmpty(link, side->fieldKey, held);
+            continue;
+        }
+        // The item keeps its own text of the date; the link claims it only once the event holds it.
+        bool reads = false;
+        if (SameDateOf(side->timelineKey, side->itemValue, held, reads))
+            RecordSyncedValue(link, side->fieldKey, side->itemValue);
+    }
 }
 
 void ZLSyncManager::WriteItemValueIntoEvent(ZLEvent* event, ZLSyncItem* item, ZLSyncLink* link,
@@ -408,8 +463,18 @@ void ZLSyncManager::WriteItemValueIntoEvent(ZLEvent* event, ZLSyncItem* item, ZL
                                             const std::string& eventValue)
 {
     if (itemValue.empty()) {
-        // Left empty; the link records what the event holds.
-        UpdateLinkValue(link, fieldKey, eventValue);
+        // Left empty toward the item: the event keeps its value, which the link records.
+        if (!ItemEmptiedByUser(*link, fieldKey)) {
+            LeaveItemEmpty(link, fieldKey, eventValue);
+            return;
+        }
+        // Emptied by the user: so is the event's field, where it can be; what it cannot be
+        // without (a colour) it keeps, and the item is left empty toward it.
+        const std::string written = WriteCountedEventValue(event, fieldKey, timelineKey, itemValue, eventValue);
+        if (written.empty())
+            RecordSyncedValue(link, fieldKey, written);
+        else
+            LeaveItemEmpty(link, fieldKey, written);
         return;
     }
     const std::string written = WriteCountedEventValue(event, fieldKey, timelineKey, itemValue, eventValue);
@@ -421,7 +486,7 @@ void ZLSyncManager::WriteItemValueIntoEvent(ZLEvent* event, ZLSyncItem* item, ZL
             return;
         SetItemValue(item, fieldKey, written);
     }
-    SetLinkValue(link, fieldKey, written);
+    RecordSyncedValue(link, fieldKey, written);
 }
 
 void ZLSyncManager::WriteValues(ZLEvent* event, ZLSyncItem* item, ZLSyncLink* link)
@@ -430,62 +495,62 @@ void ZLSyncManager::WriteValues(ZLEvent* event, ZLSyncItem* item, ZLSyncLink* li
         return;
     const std::string startKey = StartKey();
     const std::string endKey = EndKey();
-    struct DateSide {
-        bool mapped = false;
-        std::string field, itemValue, eventValue;
-    } start, end;
+    ZLSyncFieldValues start, end;
+    bool hasStart = false, hasEnd = false;
 
     for (const auto& [field, key] : activeFieldMap) {
         const std::string itemValue = item->GetPropertyValue(field);
         const std::string eventValue = EventValueFor(event, field, key);
-        if (!startKey.empty() && FMLibrary::EqualsIgnoreCase(key, startKey)) {
-            start = {true, field, itemValue, eventValue};
-            continue;
-        }
-        if (!endKey.empty() && FMLibrary::EqualsIgnoreCase(key, endKey)) {
-            end = {true, field, itemValue, eventValue};
+        const bool isStart = !startKey.empty() && FMLibrary::EqualsIgnoreCase(key, startKey);
+        if (isStart || (!endKey.empty() && FMLibrary::EqualsIgnoreCase(key, endKey))) {
+            ZLSyncFieldValues& side = isStart ? start : end;
+            (isStart ? hasStart : hasEnd) = true;
+            side.fieldKey = field;
+            side.timelineKey = key;
+            side.itemValue = itemValue;
+            side.eventValue = eventValue;
             continue;
         }
         const ZLSyncResolution resolution = item->GetStatus().fields[key].resolution;
         const ZLSyncFieldKind kind = FieldKindWith(key, startKey, endKey);
         if (resolution == kMergedResolution && (kind == 8 || kind == 10)) {
-            // An empty item removed nothing: it is no change of the user's.
+            // A list left empty toward the item removed nothing; one the user emptied removed all.
             const std::string last = link->GetSyncValue(field);
-            const std::string merged = MergeListValues(last, eventValue, itemValue.empty() ? last : itemValue);
+            const bool leftEmpty = itemValue.empty() && link->IsItemLeftEmpty(field);
+            const std::string merged = MergeListValues(last, eventValue, leftEmpty ? last : itemValue);
             if (!ItemTakesValue(item, field, merged))
                 continue;
             WriteCountedEventValue(event, field, key, merged, eventValue);
-            SetLinkValue(link, field, merged);
+            RecordSyncedValue(link, field, merged);
             SetItemValue(item, field, merged);
         } else if (resolution == kKeepItemResolution) {
             WriteItemValueIntoEvent(event, item, link, field, key, kind, itemValue, eventValue);
         } else if (resolution == kKeepEventResolution && ItemTakesValue(item, field, eventValue)) {
             SetItemValue(item, field, eventValue);
-            SetLinkValue(link, field, eventValue);
+            RecordSyncedValue(link, field, eventValue);
         }
     }
 
-    if (start.mapped || end.mapped) {
+    if (hasStart || hasEnd) {
         ZLTemplate* metaTemplate = timeline->GetMetaTemplate();
         ZLRangeProperty* axis = metaTemplate ? metaTemplate->GetFirstRangeProperty() : nullptr;
         const ZLSyncResolution resolution =
             axis ? item->GetStatus().fields[axis->GetId().ToString()].resolution : ZLSyncResolution(0);
-        // An item date that does not read, or none, is left as the user wrote it.
-        for (const auto& [side, key] : {std::pair{&start, startKey}, std::pair{&end, endKey}}) {
-            if (!side->mapped)
-                continue;
-            if (resolution == kKeepItemResolution) {
-                WriteItemDateIntoEvent(event, link, side->field, key, side->itemValue, side->eventValue);
-                continue;
+        if (resolution == kKeepItemResolution) {
+            WriteItemDatesIntoEvent(event, link, start, end, hasStart, hasEnd);
+        } else if (resolution == kKeepEventResolution) {
+            for (const auto& [side, mapped] : {std::pair{&start, hasStart}, std::pair{&end, hasEnd}}) {
+                if (!mapped)
+                    continue;
+                bool unused = false;
+                // An empty item takes only what the event changed since the last sync.
+                const bool eventMoved =
+                    !SameDateOf(side->timelineKey, side->eventValue, link->GetSyncValue(side->fieldKey), unused);
+                if ((side->itemValue.empty() && !eventMoved) || !ItemTakesValue(item, side->fieldKey, side->eventValue))
+                    continue;
+                SetItemValue(item, side->fieldKey, side->eventValue);
+                RecordSyncedValue(link, side->fieldKey, side->eventValue);
             }
-            bool unused = false;
-            // An empty item takes only what the event changed since the last sync.
-            const bool eventMoved = !SameDateOf(key, side->eventValue, link->GetSyncValue(side->field), unused);
-            if (resolution != kKeepEventResolution || (side->itemValue.empty() && !eventMoved) ||
-                !ItemTakesValue(item, side->field, side->eventValue))
-                continue;
-            SetItemValue(item, side->field, side->eventValue);
-            SetLinkValue(link, side->field, side->eventValue);
         }
     }
     project->WriteItemChanges(item);
@@ -537,28 +602,32 @@ void ZLSyncManager::ApplyProjectValues(ZLEvent* event, ZLSyncItem* item, ZLSyncL
         return;
     const std::string startKey = StartKey();
     const std::string endKey = EndKey();
-    // The end goes last, so a start written before it cannot move it again.
-    std::pair<std::string, std::string> endEntry;
-    const auto apply = [&](const std::string& field, const std::string& key) {
+    ZLSyncFieldValues start, end;
+    bool hasStart = false, hasEnd = false;
+    for (const auto& [field, key] : activeFieldMap) {
         const std::string itemValue = item->GetPropertyValue(field);
         const std::string eventValue = EventValueFor(event, field, key);
         const ZLSyncFieldKind kind = FieldKindWith(key, startKey, endKey);
         if (kind == 2 || kind == 3) {
-            WriteItemDateIntoEvent(event, link, field, key, itemValue, eventValue);
-        } else if (!itemValue.empty() && eventValue == itemValue) {
+            // The pair goes in one step once every other field is written.
+            const bool isStart = FMLibrary::EqualsIgnoreCase(key, startKey);
+            (isStart ? hasStart : hasEnd) = true;
+            (isStart ? start : end) = ZLSyncFieldValues{kind, field, key, {}, itemValue, eventValue};
+        } else if (itemValue.empty()) {
+            // An empty item value gives nothing: one the user emptied stays the item's change
+            // for the next sync; one left empty toward the item stays so, the link recording
+            // the event's value.
+            if (!ItemEmptiedByUser(*link, field))
+                LeaveItemEmpty(link, field, eventValue);
+        } else if (eventValue == itemValue) {
             UpdateLinkValue(link, field, itemValue);
+            SetLinkItemLeftEmpty(link, field, false);
         } else {
             WriteItemValueIntoEvent(event, item, link, field, key, kind, itemValue, eventValue);
         }
-    };
-    for (const auto& [field, key] : activeFieldMap) {
-        if (!endKey.empty() && FMLibrary::EqualsIgnoreCase(key, endKey))
-            endEntry = {field, key};
-        else
-            apply(field, key);
     }
-    if (!endEntry.first.empty())
-        apply(endEntry.first, endEntry.second);
+    if (hasStart || hasEnd)
+        WriteItemDatesIntoEvent(event, link, start, end, hasStart, hasEnd);
 }
 
 void ZLSyncManager::ApplyTimelineValues(ZLEvent* event, ZLSyncItem* item, ZLSyncLink* link)
@@ -570,7 +639,7 @@ void ZLSyncManager::ApplyTimelineValues(ZLEvent* event, ZLSyncItem* item, ZLSync
         if (!ItemTakesValue(item, field, eventValue))
             continue;
         SetItemValue(item, field, eventValue);
-        SetLinkValue(link, field, eventValue);
+        RecordSyncedValue(link, field, eventValue);
     }
     project->WriteItemChanges(item);
 }
@@ -646,7 +715,7 @@ void ZLSyncManager::DropLinkOfDeletedEvent(const std::string& itemId, const Guid
     // undo puts back this link as it was, last-synced values and all.
     const std::string id = link->GetItemId();
     RunSyncAction("Unlink Sync Item", &ZLSyncManager::RestoreLinkOfDeletedEvent,
-                  std::tuple(id, eventId, link->GetSyncValues()), [&] {
+                  std::tuple(id, eventId, link->GetSyncValues(), link->GetItemLeftEmpty()), [&] {
                       syncData->RemoveLinkByItemId(id);
                       if (ZLSyncItem* item = project->FindItem(id))
                           SetUnlinkedStatus(item);
@@ -656,7 +725,8 @@ void ZLSyncManager::DropLinkOfDeletedEvent(const std::string& itemId, const Guid
 }
 
 void ZLSyncManager::RestoreLinkOfDeletedEvent(const std::string& itemId, const Guid& eventId,
-                                              const std::map<std::string, std::string>& syncValues)
+                                              const std::map<std::string, std::string>& syncValues,
+                                              const std::set<std::string>& itemLeftEmpty)
 {
     const std::string id = CurrentItemId(itemId);
     RunSyncAction("Unlink Sync Item", &ZLSyncManager::DropLinkOfDeletedEvent, std::tuple(id, eventId), [&] {
@@ -666,6 +736,8 @@ void ZLSyncManager::RestoreLinkOfDeletedEvent(const std::string& itemId, const G
         ZLSyncLink* link = syncData->FindLinkByItemId(id);
         for (const auto& [key, value] : syncValues)
             link->SetSyncValue(key, value);
+        for (const std::string& key : itemLeftEmpty)
+            link->SetItemLeftEmpty(key, true);
         statusesDirty = true;
         if (document)
             document->SetViewUpdateRequired();

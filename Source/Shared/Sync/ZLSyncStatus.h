@@ -60,4 +60,7 @@ struct ZLSyncFieldValues {
     std::string lastValue;
     std::string itemValue;
     std::string eventValue;
+    // The link marks the item's value as left empty toward it (ZLSyncLink::IsItemLeftEmpty):
+    // an empty item value is then no change of the user's.
+    bool itemLeftEmpty = false;
 };

@@ -135,8 +135,13 @@ TEST_F(SyncManagerFixture, ListsMarkWhatEachSideAddedAndDeleted)
     EXPECT_EQ(manager.CompareListValues(values).status, 4);
     values.itemValue = values.lastValue;
     EXPECT_EQ(manager.CompareListValues(values).status, 7);
-    // An empty item deleted nothing.
+    // The user emptied the list: every line deleted, a change like any other.
     values.itemValue.clear();
+    row = manager.CompareListValues(values);
+    EXPECT_EQ(row.status, 4);
+    EXPECT_EQ(row.itemVal, kDelete + "red" + kDeleteEnd + "\n" + kDelete + "blue" + kDeleteEnd + "\n");
+    // A list left empty toward the item deleted nothing.
+    values.itemLeftEmpty = true;
     EXPECT_EQ(manager.CompareListValues(values).status, 7);
     values.eventValue = "red";
     EXPECT_EQ(manager.CompareListValues(values).status, 3);
@@ -150,16 +155,19 @@ TEST_F(SyncManagerFixture, SingleValuesFollowTheThreeWayTable)
         const char* item;
         int status;
         int resolution;
+        bool leftEmpty = false;
     };
     const Row rows[] = {
         {"a", "a", "a", 7, 0}, {"a", "a", "b", 4, 2}, {"a", "b", "a", 3, 3}, {"a", "b", "b", 7, 0}, {"a", "b", "c", 6, 4},
-        // An empty item is no change of the user's: it takes the event's next change.
-        {"a", "a", "", 7, 0}, {"a", "b", "", 3, 3},
+        // An item the user emptied changed; with the event changed too, that is a conflict.
+        {"a", "a", "", 4, 2}, {"a", "b", "", 6, 4}, {"a", "", "", 7, 0},
+        // Left empty toward the item, it is no change of the user's: it takes the event's next change.
+        {"a", "a", "", 7, 0, true}, {"a", "b", "", 3, 3, true},
     };
     for (const Row& row : rows) {
         auto link = ZLSyncLink::Create("1", Guid::NewGuid());
         link->SetSyncValue("Label", row.last);
-        ZLSyncFieldValues values{4, "Label", "k", row.last, row.item, row.event};
+        ZLSyncFieldValues values{4, "Label", "k", row.last, row.item, row.event, row.leftEmpty};
         const ZLSyncFieldStatus result = manager.CompareSingleValues(values, link.get());
         EXPECT_EQ(result.status, row.status) << row.event << row.item;
         EXPECT_EQ(result.resolution, row.resolution) << row.event << row.item;

@@ -488,6 +488,92 @@ TEST_F(SyncValuesTest, ItemDatesTheEventCannotReadOrNoneAreLeftAsTheUserWroteThe
     }
 }
 
+TEST_F(SyncValuesTest, AValueEmptiedInTheItemEmptiesTheEventOrIsMarkedAndOneUndoTakesItBack)
+{
+    Attach({{"Notes", kNotesId}, {"Label", "color"}});
+    ZLEvent* event = Event("Scene");
+    {
+        auto group = document->OpenEventGroup();
+        manager->SetEventValue(event, kNotesId, "Old notes");
+        manager->SetEventValue(event, "color", "midBlue");
+    }
+    FakeSyncItem* item = Linked("1", event, {{"Notes", "Old notes"}, {"Label", "midBlue"}});
+    Recompute();
+    ASSERT_EQ(item->GetStatus().status, 4);
+    const std::string savedBefore = SavedJson(*document);
+    const int undoBefore = UndoCount();
+
+    document->SyncUpdateAll();
+    EXPECT_EQ(manager->GetEventValueText(event, kNotesId, 0, false, 0), "");
+    EXPECT_EQ(LinkOf("1")->GetSyncValue("Notes"), "");
+    // An event always has a colour: it keeps its own, and the empty label is marked as left so.
+    EXPECT_EQ(event->GetColor()->GetName(), "midBlue");
+    EXPECT_EQ(LinkOf("1")->GetSyncValue("Label"), "midBlue");
+    EXPECT_TRUE(LinkOf("1")->IsItemLeftEmpty("Label"));
+    EXPECT_FALSE(LinkOf("1")->IsItemLeftEmpty("Notes"));
+    EXPECT_NE(SavedJson(*document).find("\"itemLeftEmpty\""), std::string::npos);
+    EXPECT_EQ(item->GetStatus().status, 7);
+    EXPECT_EQ(UndoCount(), undoBefore + 1);
+
+    document->Undo();
+    EXPECT_EQ(SavedJson(*document), savedBefore);
+    EXPECT_EQ(item->GetStatus().status, 4);
+    document->Redo();
+    EXPECT_TRUE(LinkOf("1")->IsItemLeftEmpty("Label"));
+    EXPECT_EQ(manager->GetEventValueText(event, kNotesId, 0, false, 0), "");
+}
+
+// The item's start and end go into the event together or not at all: a pair that ends before
+// it starts is the user's, stays a conflict at every sync, and moves nothing.
+TEST_F(SyncValuesTest, AnItemDatePairIsWrittenWholeOrNotAtAll)
+{
+    struct Case {
+        const char* start;  // the item's new texts; null keeps the synced one
+        const char* end;
+        ZLSyncStatus status;
+        const char* eventStart;  // where the event is after two syncs; null: where it was
+        const char* eventEnd;
+    };
+    const Case cases[] = {
+        {"1850-03-20", nullptr, 6, nullptr, nullptr},
+        {nullptr, "1850-03-01", 6, nullptr, nullptr},
+        {"1850-04-01", "1850-04-05", 7, "1850-04-01", "1850-04-05"},
+        {nullptr, "1850-03-12", 7, nullptr, "1850-03-12"},
+    };
+    Attach({{"Start", StartKey()}, {"End", EndKey()}}, {{"Start", 1}, {"End", 1}});
+    const auto text = [&](ZLEvent* event, const std::string& key) {
+        return manager->GetEventValueText(event, key, 1, false, 0);
+    };
+    int number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.start ? c.start : "-") + " " + (c.end ? c.end : "-"));
+        ZLEvent* event = Event("Span");
+        const std::string id = event->GetId().ToString();
+        document->SetEventsStartFromText(id, "1850-03-04", kDateId);
+        document->SetEventsEndFromText(id, "1850-03-10", kDateId);
+        const std::string start = text(event, StartKey()), end = text(event, EndKey());
+        ASSERT_EQ(start, "1850-03-04");
+        ASSERT_EQ(end, "1850-03-10");
+        const std::string itemId = "span-" + std::to_string(++number);
+        FakeSyncItem* item = Linked(itemId, event, {{"Start", start}, {"End", end}});
+        item->SetProperty("Start", c.start ? c.start : start);
+        item->SetProperty("End", c.end ? c.end : end);
+        const auto itemBefore = item->GetProperties();
+        for (int sync = 1; sync <= 2; ++sync) {
+            SCOPED_TRACE(sync);
+            Recompute();
+            document->SyncUpdateAll();
+            EXPECT_EQ(text(event, StartKey()), c.eventStart ? c.eventStart : start);
+            EXPECT_EQ(text(event, EndKey()), c.eventEnd ? c.eventEnd : end);
+            EXPECT_EQ(item->GetProperties(), itemBefore);
+            EXPECT_EQ(item->GetStatus().status, c.status);
+            const bool written = c.status == 7;
+            EXPECT_EQ(LinkOf(itemId)->GetSyncValue("Start"), written ? item->GetPropertyValue("Start") : start);
+            EXPECT_EQ(LinkOf(itemId)->GetSyncValue("End"), written ? item->GetPropertyValue("End") : end);
+        }
+    }
+}
+
 TEST_F(SyncValuesTest, EventWritesAddMissingColoursAndEntitiesOfTheRole)
 {
     Attach({{"Label", "color"}, {"Cast", kParticipantId}});

@@ -45,8 +45,9 @@ constexpr LastSeenField kLastSeenFields[] = {
 };
 
 // The members ZLSyncLink::ToJson writes; a file's others are kept.
-constexpr std::string_view kWrittenKeys[] = {"eventId", "itemId", "lastItemFullPath", "lastItemName",
-                                             "lastItemOpenPath", "lastItemQuicklookPath", "syncValues"};
+constexpr std::string_view kWrittenKeys[] = {"eventId",          "itemId",       "itemLeftEmpty",
+                                             "lastItemFullPath", "lastItemName", "lastItemOpenPath",
+                                             "lastItemQuicklookPath", "syncValues"};
 static_assert(std::ranges::is_sorted(kWrittenKeys), "in byte order, as the JSON library keeps members");
 
 // The version-1 dictionary keys of the last-synced values, in the order they are read.
@@ -143,6 +144,13 @@ std::unique_ptr<ZLSyncLink> ZLSyncLink::FromJson(const Json::Value& json, ZLTime
             }
         }
     }
+    // A file without the member marks no field; entries that are no text are left out.
+    if (const Json::Value* fields = ZLJsonMembers::Find(json, "itemLeftEmpty"); fields && fields->isArray()) {
+        for (const Json::Value& field : *fields) {
+            if (field.isString())
+                link->itemLeftEmpty.insert(field.asString());
+        }
+    }
     return link;
 }
 
@@ -177,6 +185,10 @@ std::unique_ptr<ZLSyncLink> ZLSyncLink::FromXml(const FMXmlElement& element, ZLT
         if (const FMXmlElement* child = element.GetChild(field.xmlName)) {
             (link.get()->*field.set)(child->GetValue());
         }
+    }
+    if (const FMXmlElement* fields = element.GetChild("ItemLeftEmpty")) {
+        for (const FMXmlElement* field : fields->GetChildren("Field"))
+            link->itemLeftEmpty.insert(field->GetValue());
     }
     return link;
 }
@@ -222,6 +234,12 @@ std::unique_ptr<FMXmlElement> ZLSyncLink::ToXml() const
     for (const auto& [key, value] : syncValues) {
         values->AddChild("Property", value)->AddAttribute("Name", key);
     }
+    // Only where a field is marked, so that a link without marks is written as before.
+    if (!itemLeftEmpty.empty()) {
+        FMXmlElement* fields = element->AddChild("ItemLeftEmpty");
+        for (const std::string& field : itemLeftEmpty)
+            fields->AddChild("Field", field);
+    }
     return element;
 }
 
@@ -238,8 +256,21 @@ Json::Value ZLSyncLink::ToJson(const std::string&)
     for (const auto& [key, value] : syncValues) {
         values[key] = value;
     }
+    if (!itemLeftEmpty.empty()) {
+        Json::Value& fields = Member(json, "itemLeftEmpty") = Json::Value(Json::arrayValue);
+        for (const std::string& field : itemLeftEmpty)
+            fields.append(field);
+    }
     AddKeptMembers(json);
     return json;
+}
+
+void ZLSyncLink::SetItemLeftEmpty(const std::string& key, bool leftEmpty)
+{
+    if (leftEmpty)
+        itemLeftEmpty.insert(key);
+    else
+        itemLeftEmpty.erase(key);
 }
 
 std::string ZLSyncLink::GetSyncValue(const std::string& key) const

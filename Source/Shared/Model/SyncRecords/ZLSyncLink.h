@@ -4,6 +4,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "Library/Guid.h"
@@ -52,6 +53,13 @@ public:
     void SetSyncValue(const std::string& key, const std::string& value) { syncValues[key] = value; }
     void RemoveSyncValue(const std::string& key) { syncValues.erase(key); }
 
+    // The fields whose item value was left empty toward the item while the link records the
+    // event's value ("itemLeftEmpty"), by project field key: only there is an empty item value
+    // no change of the user's. Elsewhere an item value emptied since the last sync is one.
+    const std::set<std::string>& GetItemLeftEmpty() const { return itemLeftEmpty; }
+    bool IsItemLeftEmpty(const std::string& key) const { return itemLeftEmpty.count(key) != 0; }
+    void SetItemLeftEmpty(const std::string& key, bool leftEmpty);
+
     const std::string& GetLastItemName() const { return lastItemName; }
     void SetLastItemName(const std::string& text) { lastItemName = text; }
     const std::string& GetLastItemFullPath() const { return lastItemFullPath; }
@@ -67,6 +75,7 @@ private:
     std::string itemId;
     FMLibrary::Guid eventId;
     std::map<std::string, std::string> syncValues;
+    std::set<std::string> itemLeftEmpty;
     std::string lastItemName;
     std::string lastItemFullPath;
     std::string lastItemQuicklookPath;

@@ -2,6 +2,9 @@
 
 #include <json/value.h>
 
+#include <set>
+#include <string>
+
 #include "Library/ErrorReport.h"
 #include "Library/FMXmlDocument.h"
 #include "Library/FMXmlElement.h"
@@ -85,6 +88,43 @@ TEST(ZLSyncLink, XmlWritesEveryChildAndReadsBackTheSame)
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(read->ToXml()->ToString(0), written->ToString(0));
     EXPECT_EQ(read->GetLastItemFullPath(), "F1 > F2 > S");
+}
+
+// The fields left empty toward the item go with the link through both file forms; a link
+// without any is written as before, and a file without the member marks none.
+TEST(ZLSyncLink, FieldsLeftEmptyTravelThroughJsonAndXmlAndAreWrittenOnlyWhenThere)
+{
+    auto link = ZLSyncLink::Create("7", Guid(kEventText));
+    EXPECT_FALSE(link->ToJson().isMember("itemLeftEmpty"));
+    EXPECT_EQ(link->ToXml()->GetChild("ItemLeftEmpty"), nullptr);
+
+    link->SetItemLeftEmpty("Label", true);
+    link->SetItemLeftEmpty("when", true);
+    link->SetItemLeftEmpty("Synopsis", true);
+    link->SetItemLeftEmpty("Synopsis", false);
+    ErrorReport error;
+    auto fromJson = ZLSyncLink::FromJson(link->ToJson(), nullptr, error);
+    auto fromXml = ZLSyncLink::FromXml(*link->ToXml(), nullptr, error);
+    ASSERT_NE(fromJson, nullptr);
+    ASSERT_NE(fromXml, nullptr);
+    EXPECT_EQ(error.code, 0);
+    for (const ZLSyncLink* read : {fromJson.get(), fromXml.get()}) {
+        EXPECT_EQ(read->GetItemLeftEmpty(), (std::set<std::string>{"Label", "when"}));
+        EXPECT_FALSE(read->IsItemLeftEmpty("Synopsis"));
+    }
+
+    // Entries that are no text are left out; a member of another type marks nothing.
+    auto odd = ZLSyncLink::FromJson(
+        ParseJson(R"({"itemId": "7", "eventId": "0A000000-0000-4000-8000-000000000002",
+                      "itemLeftEmpty": ["Label", 3, {"a": 1}]})"),
+        nullptr, error);
+    ASSERT_NE(odd, nullptr);
+    EXPECT_EQ(odd->GetItemLeftEmpty(), std::set<std::string>{"Label"});
+    auto none = ZLSyncLink::FromJson(
+        ParseJson(R"({"itemId": "7", "eventId": "0A000000-0000-4000-8000-000000000002", "itemLeftEmpty": "Label"})"),
+        nullptr, error);
+    ASSERT_NE(none, nullptr);
+    EXPECT_TRUE(none->GetItemLeftEmpty().empty());
 }
 
 TEST(ZLSyncLink, XmlTakesTheGuidBeforeTheOlderNumberAndReportsWhatIsMissing)

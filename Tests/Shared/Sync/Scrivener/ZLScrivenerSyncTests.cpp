@@ -12,6 +12,8 @@
 #include "Model/SyncRecords/ZLSyncSettings.h"
 #include "Model/ZLEvent.h"
 #include "Model/ZLNamedColor.h"
+#include "Model/ZLProperty.h"
+#include "Model/ZLPropertyType.h"
 #include "Shared/Document/DocumentFixture.h"
 #include "Support/ScrivenerFixtures.h"
 #include "Sync/ZLSyncItem.h"
@@ -395,6 +397,145 @@ TEST_F(ScrivenerSyncTest, NovelsWithNestedPartsSyncBothWaysWithNothingLost)
             EXPECT_EQ(FileText(package + "/Files/Data/" + id + "/synopsis.txt"), synopsis);
         document->CloseSyncProject();
     }
+}
+
+
+// What the user empties in the project is a change like any other: it empties the event's
+// field where an event can be without it, and otherwise leaves the item empty toward the
+// event's value; the event's later changes reach the item, and a keyword the user removed
+// never comes back. Emptied while the event changed too, it is a conflict that writes nothing.
+TEST_F(ScrivenerSyncTest, ValuesEmptiedInTheProjectReachTheEventOrStayEmptyAndLaterChangesFlow)
+{
+    const std::string notesId = "47672450-D415-4E2A-B6B2-769C7F216A90";
+    const std::string countId = "0C1D2E3F-4A5B-4C6D-8E7F-8091A2B3C4D5";
+    const std::string dateId = "B327CAD3-1CE1-475E-8F7A-C709D294EF2E";
+    const std::string startKey = "Start_" + dateId;
+    const std::string emptied = ItemUuid(11), conflicting = ItemUuid(12);
+    const auto scene = [](const std::string& id, const char* title) {
+        return "<BinderItem UUID=\"" + id + "\" Type=\"Text\"><Title>" + title +
+               "</Title><Keywords><KeywordID>1</KeywordID></Keywords><MetaData><LabelID>1</LabelID>"
+               "<CustomMetaData><MetaDataItem><FieldID>when</FieldID><Value>1850-03-04 00:00:00 +0000</Value>"
+               "</MetaDataItem><MetaDataItem><FieldID>count</FieldID><Value>3</Value></MetaDataItem>"
+               "</CustomMetaData></MetaData></BinderItem>";
+    };
+    const std::string text =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ScrivenerProject Version=\"2.0\">\n<Binder>\n"
+        "<BinderItem UUID=\"" + ItemUuid(1) + "\" Type=\"DraftFolder\"><Title>Draft</Title><Children>" +
+        scene(emptied, "Emptied") + scene(conflicting, "Conflicting") + "</Children></BinderItem>\n</Binder>\n"
+        "<LabelSettings><Labels><Label ID=\"1\" Color=\"0 0 1\">Blue</Label></Labels></LabelSettings>\n"
+        "<Keywords><Keyword ID=\"1\"><Title>Alice</Title></Keyword></Keywords>\n"
+        "<CustomMetaDataSettings><MetaDataField ID=\"when\" Type=\"Date\" Absolute=\"Yes\" DateType=\"Custom\">"
+        "<Title>When</Title><DateFormat>yyyy-MM-dd</DateFormat></MetaDataField>"
+        "<MetaDataField ID=\"count\" Type=\"Text\" Wraps=\"No\"><Title>Count</Title></MetaDataField>"
+        "</CustomMetaDataSettings>\n</ScrivenerProject>\n";
+    const std::string package = ZellTest::WriteScrivenerPackage("emptied", "Novel", text);
+    const std::string scrivx = package + "/Novel.scrivx";
+    const auto synopsis = [&](const std::string& id) { return package + "/Files/Data/" + id + "/synopsis.txt"; };
+    for (const std::string& id : {emptied, conflicting}) {
+        fs::create_directories(package + "/Files/Data/" + id);
+        std::ofstream(synopsis(id), std::ios::binary) << "The old synopsis.";
+    }
+    {
+        auto group = document->OpenEventGroup();
+        document->GetMetaTemplate()->AddProperty(ZLProperty_Auto::Create(false, false, false, 0,
+                                                                         FMLibrary::Guid(countId), "Count",
+                                                                         ZLPropertyTypes.at("number"), "default",
+                                                                         "tag", {}));
+    }
+    const std::map<std::string, std::string> mapping = {{"Title", "title"},   {"Synopsis", notesId},
+                                                        {"Label", "color"},   {"Keywords", "tags"},
+                                                        {"when", startKey},   {"count", countId}};
+    OpenProject(package);
+    Data()->SetSettings(ZLSyncSettings::Create(mapping, "", true));
+    document->GetSyncManager()->RebuildFieldMap();
+    document->CreateEventsFromSyncItems(emptied + "," + conflicting, "5", "");
+    SyncAll();
+    ZLSyncManager& manager = *document->GetSyncManager();
+    const auto eventText = [&](const std::string& id, const std::string& key) {
+        const int fieldType = key == startKey ? 1 : 0;
+        return manager.GetEventValueText(EventOf(id), key, fieldType, false, 0);
+    };
+    for (const std::string& id : {emptied, conflicting}) {
+        ASSERT_EQ(Project()->FindItem(id)->GetStatus().status, 7);
+        ASSERT_EQ(eventText(id, notesId), "The old synopsis.");
+        ASSERT_EQ(eventText(id, "tags"), "Alice");
+        ASSERT_EQ(eventText(id, startKey), "1850-03-04");
+        ASSERT_EQ(eventText(id, countId), "3");
+    }
+    const std::string colour = eventText(emptied, "color");
+    const std::string first = EventOf(emptied)->GetId().ToString();
+    const std::string other = EventOf(conflicting)->GetId().ToString();
+    document->CloseSyncProject();
+
+    // The user empties every field of both items in the project, and changes every field of
+    // the second one's event in the timeline meanwhile.
+    std::string edited = FileText(scrivx);
+    FMLibrary::ReplaceAll(edited, "<KeywordID>1</KeywordID>", "");
+    FMLibrary::ReplaceAll(edited, "<LabelID>1</LabelID>", "");
+    FMLibrary::ReplaceAll(edited, "1850-03-04 00:00:00 +0000", "");
+    FMLibrary::ReplaceAll(edited, "<Value>3</Value>", "<Value></Value>");
+    std::ofstream(scrivx, std::ios::binary) << edited;
+    for (const std::string& id : {emptied, conflicting})
+        std::ofstream(synopsis(id), std::ios::binary | std::ios::trunc);
+    document->SetEventsValueFromText(other, "Rewritten in the timeline.", notesId);
+    document->SetEventsColor(other, "darkBlue");
+    document->SetEventsTags(other, {"Alice", "Bob"});
+    document->SetEventsStartFromText(other, "1860-01-02", dateId);
+    document->SetEventsValueFromText(other, "9", countId);
+
+    OpenProject(package);
+    ZLSyncItem* item = Project()->FindItem(emptied);
+    ZLSyncItem* both = Project()->FindItem(conflicting);
+    EXPECT_EQ(item->GetStatus().status, 4);
+    EXPECT_EQ(both->GetStatus().status, 6);
+    SyncAll();
+    // Emptied where an event's field can be empty; a colour and a date, which an event cannot
+    // be without, stay in the event while the item stays empty.
+    EXPECT_EQ(eventText(emptied, notesId), "");
+    EXPECT_EQ(eventText(emptied, "tags"), "");
+    EXPECT_EQ(eventText(emptied, countId), "");
+    EXPECT_EQ(eventText(emptied, "color"), colour);
+    EXPECT_EQ(eventText(emptied, startKey), "1850-03-04");
+    for (const char* field : {"Synopsis", "Label", "Keywords", "when", "count"})
+        EXPECT_EQ(item->GetPropertyValue(field), "") << field;
+    EXPECT_EQ(item->GetStatus().status, 7);
+    // Both sides changed: a conflict, and nothing of either side is written. The keywords
+    // would merge what each side did: the user removed Alice, the timeline added Bob.
+    for (const auto& [key, status] : std::map<std::string, int>{
+             {notesId, 6}, {"color", 6}, {dateId, 6}, {countId, 6}, {"tags", 5}})
+        EXPECT_EQ(both->GetStatus().fields[key].status, status) << key;
+    EXPECT_EQ(eventText(conflicting, notesId), "Rewritten in the timeline.");
+    EXPECT_EQ(eventText(conflicting, "color"), "darkBlue");
+    EXPECT_EQ(eventText(conflicting, startKey), "1860-01-02");
+    EXPECT_EQ(eventText(conflicting, countId), "9");
+    EXPECT_EQ(eventText(conflicting, "tags"), "Alice\nBob");
+    for (const char* field : {"Synopsis", "Label", "Keywords", "when", "count"})
+        EXPECT_EQ(both->GetPropertyValue(field), "") << field;
+    document->CloseSyncProject();
+
+    // Later changes of the first event reach its item, and the removed keyword stays removed.
+    document->SetEventsValueFromText(first, "A new synopsis.", notesId);
+    document->SetEventsColor(first, "darkBlue");
+    document->SetEventsTags(first, {"Bob"});
+    document->SetEventsStartFromText(first, "1860-01-02", dateId);
+    document->SetEventsValueFromText(first, "4", countId);
+    for (int sync = 1; sync <= 2; ++sync) {
+        SCOPED_TRACE(sync);
+        OpenProject(package);
+        SyncAll();
+        item = Project()->FindItem(emptied);
+        EXPECT_EQ(item->GetPropertyValue("Synopsis"), "A new synopsis.");
+        EXPECT_EQ(item->GetPropertyValue("Label"), "darkBlue");
+        EXPECT_EQ(item->GetPropertyValue("Keywords"), "Bob");
+        EXPECT_EQ(item->GetPropertyValue("when"), "1860-01-02");
+        EXPECT_EQ(item->GetPropertyValue("count"), "4");
+        EXPECT_EQ(item->GetStatus().status, 7);
+        EXPECT_EQ(Project()->FindItem(conflicting)->GetStatus().status, 6);
+        document->CloseSyncProject();
+    }
+    EXPECT_EQ(FileText(synopsis(emptied)), "A new synopsis.");
+    EXPECT_EQ(FileText(synopsis(conflicting)), "");
+    EXPECT_TRUE(SyncErrors().empty());
 }
 
 }
