@@ -223,19 +223,33 @@ std::string NoConflictNamed(const BinderState& binder, const std::string& wanted
            "); nothing was synced";
 }
 
-// False, with why, when a name given with --item names no item that is in conflict or that
-// --create-events is about to make an event of (which may bring it into conflict). Asked before
-// anything is touched, so that a mistyped name changes nothing.
+std::string SeveralConflictsNamed(const NamedItems& matches, const std::string& wanted)
+{
+    std::vector<std::string> named;
+    for (const auto& [itemId, name] : matches)
+        named.push_back(name);
+    return "--item \"" + wanted + "\" names " + std::to_string(matches.size()) +
+           " items in conflict; name one as the conflict lines do: " + ZLCliJoinedNames(named) + "; nothing was synced";
+}
+
+// False, with why, when a name given with --item names several items in conflict, or none that
+// is in conflict or that --create-events is about to make an event of (which may bring it into
+// conflict). Asked before anything is touched, so that a mistyped name changes nothing.
 bool NamesCandidates(const BinderState& binder, bool creatingEvents, const std::vector<std::string>& given,
                      std::string& problem)
 {
-    NamedItems candidates = binder.conflicts;
+    NamedItems unlinked;
     if (creatingEvents) {
         for (const std::string& itemId : binder.unlinkedIds)
-            candidates.emplace_back(itemId, binder.NameOf(itemId, std::string()));
+            unlinked.emplace_back(itemId, binder.NameOf(itemId, std::string()));
     }
     for (const std::string& wanted : given) {
-        if (ItemsNamed(binder, candidates, wanted).empty()) {
+        const NamedItems matches = ItemsNamed(binder, binder.conflicts, wanted);
+        if (matches.size() > 1) {
+            problem = SeveralConflictsNamed(matches, wanted);
+            return false;
+        }
+        if (matches.empty() && ItemsNamed(binder, unlinked, wanted).empty()) {
             problem = NoConflictNamed(binder, wanted);
             return false;
         }
@@ -250,17 +264,8 @@ bool ChosenConflicts(const BinderState& binder, const std::vector<std::string>& 
 {
     for (const std::string& wanted : given) {
         const NamedItems matches = ItemsNamed(binder, binder.conflicts, wanted);
-        if (matches.empty()) {
-            problem = NoConflictNamed(binder, wanted);
-            return false;
-        }
-        if (matches.size() > 1) {
-            std::vector<std::string> named;
-            for (const auto& [itemId, name] : matches)
-                named.push_back(name);
-            problem = "--item \"" + wanted + "\" names " + std::to_string(matches.size()) +
-                      " items in conflict; name one as the conflict lines do: " + ZLCliJoinedNames(named) +
-                      "; nothing was synced";
+        if (matches.size() != 1) {
+            problem = matches.empty() ? NoConflictNamed(binder, wanted) : SeveralConflictsNamed(matches, wanted);
             return false;
         }
         if (std::find(ids.begin(), ids.end(), matches.front().first) == ids.end())
