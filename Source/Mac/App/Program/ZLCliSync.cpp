@@ -18,7 +18,6 @@
 #include "Platform/Linux/CliAlerts.h"
 #include "Platform/Linux/CliPage.h"
 #include "Platform/Linux/CliPanels.h"
-#include "Platform/Shell/Menu.h"
 
 namespace fs = std::filesystem;
 
@@ -30,10 +29,9 @@ const char* const kSyncError = "window.mainApp.updateSyncErrorMessage(";
 // linked nor ignored.
 const char* const kConflictClass = "syncStatusConflict";
 const char* const kUnlinkedClass = "syncStatusNewItem";
-// The sync panel's menu entries for items in conflict, which take one side for every field.
-const char* const kKeepTimelineValues = "Keep timeline values";
-const char* const kKeepProjectValues = "Keep project values";
-const char* const kContextMenuAction = "syncBinderContextMenuItemSelected:";
+// The sync panel's per-field choices of a row in conflict: the event's value or the item's.
+const char* const kKeepEvent = "keepEvent";
+const char* const kKeepItem = "keepItem";
 
 std::string Absolute(const std::string& path)
 {
@@ -160,6 +158,9 @@ std::map<std::string, std::string> BinderNames(const Json::Value& nodes)
     return names;
 }
 
+// Binder items by id and name on the terminal, or an item's rows by field key and name.
+using NamedItems = std::vector<std::pair<std::string, std::string>>;
+
 // What the binder holds, as the sync panel shows it.
 struct BinderState {
     int items = 0;
@@ -167,7 +168,7 @@ struct BinderState {
     // Items neither linked nor ignored, which "Create Event" takes.
     std::vector<std::string> unlinkedIds;
     // Items left in conflict, by id and name, in tree order.
-    std::vector<std::pair<std::string, std::string>> conflicts;
+    NamedItems conflicts;
     // Every item's name on the terminal and its title, by id.
     std::map<std::string, std::string> names;
     std::map<std::string, std::string> titles;
@@ -200,33 +201,71 @@ BinderState ReadBinder(ZLBRGDocumentBridge& bridge)
     return state;
 }
 
+// The items of the list (by id and name) that the name given with --item names, by its name on
+// the terminal or its title.
+NamedItems ItemsNamed(const BinderState& binder, const NamedItems& items, const std::string& wanted)
+{
+    NamedItems matches;
+    for (const auto& [itemId, name] : items) {
+        const auto title = binder.titles.find(itemId);
+        if (name == wanted || (title != binder.titles.end() && title->second == wanted))
+            matches.emplace_back(itemId, name);
+    }
+    return matches;
+}
+
+std::string NoConflictNamed(const BinderState& binder, const std::string& wanted)
+{
+    std::vector<std::string> names;
+    for (const auto& [itemId, name] : binder.conflicts)
+        names.push_back(name);
+    return "--item \"" + wanted + "\" names no item in conflict (in conflict: " + ZLCliJoinedNames(names) +
+           "); nothing was synced";
+}
+
+std::string SeveralConflictsNamed(const NamedItems& matches, const std::string& wanted)
+{
+    std::vector<std::string> named;
+    for (const auto& [itemId, name] : matches)
+        named.push_back(name);
+    return "--item \"" + wanted + "\" names " + std::to_string(matches.size()) +
+           " items in conflict; name one as the conflict lines do: " + ZLCliJoinedNames(named) + "; nothing was synced";
+}
+
+// False, with why, when a name given with --item names several items in conflict, or none that
+// is in conflict or that --create-events is about to make an event of (which may bring it into
+// conflict). Asked before anything is touched, so that a mistyped name changes nothing.
+bool NamesCandidates(const BinderState& binder, bool creatingEvents, const std::vector<std::string>& given,
+                     std::string& problem)
+{
+    NamedItems unlinked;
+    if (creatingEvents) {
+        for (const std::string& itemId : binder.unlinkedIds)
+            unlinked.emplace_back(itemId, binder.NameOf(itemId, std::string()));
+    }
+    for (const std::string& wanted : given) {
+        const NamedItems matches = ItemsNamed(binder, binder.conflicts, wanted);
+        if (matches.size() > 1) {
+            problem = SeveralConflictsNamed(matches, wanted);
+            return false;
+        }
+        if (matches.empty() && ItemsNamed(binder, unlinked, wanted).empty()) {
+            problem = NoConflictNamed(binder, wanted);
+            return false;
+        }
+    }
+    return true;
+}
+
 // The ids of the items in conflict that the names given with --item name, each by its name on
 // the terminal or its title; false, with why, when a name names none of them or more than one.
 bool ChosenConflicts(const BinderState& binder, const std::vector<std::string>& given,
                      std::vector<std::string>& ids, std::string& problem)
 {
     for (const std::string& wanted : given) {
-        std::vector<std::pair<std::string, std::string>> matches;
-        for (const auto& [itemId, name] : binder.conflicts) {
-            const auto title = binder.titles.find(itemId);
-            if (name == wanted || (title != binder.titles.end() && title->second == wanted))
-                matches.emplace_back(itemId, name);
-        }
-        if (matches.empty()) {
-            std::vector<std::string> names;
-            for (const auto& [itemId, name] : binder.conflicts)
-                names.push_back(name);
-            problem = "--item \"" + wanted + "\" names no item in conflict (in conflict: " + ZLCliJoinedNames(names) +
-                      "); nothing was synced";
-            return false;
-        }
-        if (matches.size() > 1) {
-            std::vector<std::string> named;
-            for (const auto& [itemId, name] : matches)
-                named.push_back(name);
-            problem = "--item \"" + wanted + "\" names " + std::to_string(matches.size()) +
-                      " items in conflict; name one as the conflict lines do: " + ZLCliJoinedNames(named) +
-                      "; nothing was synced";
+        const NamedItems matches = ItemsNamed(binder, binder.conflicts, wanted);
+        if (matches.size() != 1) {
+            problem = matches.empty() ? NoConflictNamed(binder, wanted) : SeveralConflictsNamed(matches, wanted);
             return false;
         }
         if (std::find(ids.begin(), ids.end(), matches.front().first) == ids.end())
@@ -235,18 +274,52 @@ bool ChosenConflicts(const BinderState& binder, const std::vector<std::string>& 
     return true;
 }
 
-// The names of the item's fields in conflict, as its status rows in the panel give them.
-std::vector<std::string> ConflictFields(ZLBRGDocumentBridge& bridge, const std::string& itemId)
+// The item's rows in conflict, as its status in the panel gives them: each row's timeline field
+// key and the field's name, in the panel's order.
+NamedItems ConflictRows(ZLBRGDocumentBridge& bridge, const std::string& itemId)
 {
-    std::vector<std::string> names;
+    NamedItems rows;
     const Json::Value fields = DecodedJson(bridge.syncFetchStatusForItemId(itemId))["fields"];
     if (!fields.isObject())
-        return names;
-    for (const Json::Value& row : fields) {
+        return rows;
+    for (const std::string& key : fields.getMemberNames()) {
+        const Json::Value& row = fields[key];
         if (row.isObject() && TextOf(row, "status") == "conflict")
-            names.push_back(TextOf(row, "displayName"));
+            rows.emplace_back(key, TextOf(row, "displayName"));
     }
-    return names;
+    return rows;
+}
+
+// The rows in conflict of the items, by item id, each given the side as the panel's choice of
+// that row does (kKeepEvent or kKeepItem). Syncing then writes those rows that way and every
+// other row of the item in its own direction: a field changed on one side only is kept.
+std::map<std::string, std::vector<std::string>> ChooseSideOfConflicts(ZLBRGDocumentBridge& bridge,
+                                                                      const std::vector<std::string>& itemIds,
+                                                                      const char* resolution)
+{
+    std::map<std::string, std::vector<std::string>> chosen;
+    for (const std::string& itemId : itemIds) {
+        for (const auto& [key, field] : ConflictRows(bridge, itemId)) {
+            bridge.chooseResolution_forProperty_ofSyncItem(resolution, key, itemId);
+            chosen[itemId].push_back(key);
+        }
+    }
+    return chosen;
+}
+
+// How many of the chosen rows the sync settled: those no longer in conflict. A row the side
+// cannot settle (an item date that does not read, given the project's side) is still there.
+int SettledRows(ZLBRGDocumentBridge& bridge, const std::map<std::string, std::vector<std::string>>& chosen)
+{
+    int settled = 0;
+    for (const auto& [itemId, keys] : chosen) {
+        const NamedItems left = ConflictRows(bridge, itemId);
+        for (const std::string& key : keys) {
+            const auto open = [&key](const auto& row) { return row.first == key; };
+            settled += std::none_of(left.begin(), left.end(), open) ? 1 : 0;
+        }
+    }
+    return settled;
 }
 
 int CountOf(const Json::Value& record, const char* key)
@@ -290,16 +363,20 @@ public:
                "                   neither linked nor ignored, as the sync panel's \"Create Event\"\n"
                "                   does: titled as the item, starting where the timeline's first\n"
                "                   event starts, linked to the item and given its mapped values\n"
-               "  --resolve SIDE   before syncing, give each item in conflict one side's value\n"
-               "                   in every field, as the sync panel's \"Keep timeline values\"\n"
-               "                   (SIDE timeline) or \"Keep project values\" (SIDE project)\n"
-               "                   does; an empty project value takes nothing, so its field\n"
-               "                   stays in conflict\n"
+               "  --resolve SIDE   give the fields in conflict of each item in conflict the\n"
+               "                   value of one side, the timeline's (SIDE timeline) or the\n"
+               "                   project's (SIDE project), as choosing that side of a field\n"
+               "                   in the sync panel's item status does; the item's other\n"
+               "                   fields sync as they would without it. A field that side\n"
+               "                   cannot settle (an item date that does not read, with SIDE\n"
+               "                   project) stays in conflict and is named; the count tells\n"
+               "                   the fields settled\n"
                "  --item NAME      with --resolve: only the item in conflict of that name, as\n"
-               "                   its \"Conflict:\" line gives it, or of that title; may be\n"
-               "                   given more than once. A NAME that names no item in\n"
-               "                   conflict, or several, fails the run (exit status 1) before\n"
-               "                   anything is synced\n\n"
+               "                   its \"Conflict:\" line gives it, or of that title, once\n"
+               "                   --create-events has made its events; may be given more\n"
+               "                   than once. A NAME that names no item in conflict, or\n"
+               "                   several, fails the run (exit status 1) before anything is\n"
+               "                   synced\n\n"
                "Only events linked to binder items are synced; a timeline without links syncs\n"
                "nothing until --create-events (or the window's sync panel) links some. Standard\n"
                "error tells how many binder items the project has, how many are linked, how many\n"
@@ -405,10 +482,8 @@ public:
         const std::string projectPath = Absolute(m_project);
 
         BinderState binder = ReadBinder(*bridge);
-        // The names are checked before anything is written, so a mistyped one changes nothing.
-        std::vector<std::string> chosen;
         std::string problem;
-        if (!ChosenConflicts(binder, m_items, chosen, problem))
+        if (!NamesCandidates(binder, m_createEvents, m_items, problem))
             return session.fail(problem);
         // Counted from here: what --create-events writes as well as what syncing does.
         bridge->syncTakeJsonWriteRecord();
@@ -426,19 +501,20 @@ public:
             created = binder.linked - linkedBefore;
         }
 
-        std::size_t resolved = 0;
+        // Matched once the events are made, as an item made an event of may be in conflict with
+        // it. Failing here still writes nothing: only the close below writes the project, and
+        // only the save after it the timeline.
+        std::vector<std::string> chosen;
+        if (!ChosenConflicts(binder, m_items, chosen, problem))
+            return session.fail(problem);
+        std::map<std::string, std::vector<std::string>> chosenRows;
         if (!m_resolve.empty() && !binder.conflicts.empty()) {
             if (m_items.empty()) {
                 for (const auto& [itemId, name] : binder.conflicts)
                     chosen.push_back(itemId);
             }
-            resolved = chosen.size();
             session.progress("Resolving conflicts ...");
-            // The sync panel's selection and its menu entry for items in conflict.
-            window->changeSyncItemSelection_isBinderView_isEventsView_status(JoinedIds(chosen), true, false,
-                                                                            kConflictClass);
-            const MenuItem entry(m_resolve == "timeline" ? kKeepTimelineValues : kKeepProjectValues, kContextMenuAction);
-            window->syncBinderContextMenuItemSelected(&entry);
+            chosenRows = ChooseSideOfConflicts(*bridge, chosen, m_resolve == "timeline" ? kKeepEvent : kKeepItem);
             session.pump();
         }
 
@@ -448,6 +524,7 @@ public:
         const Json::Value written = DecodedJson(bridge->syncTakeJsonWriteRecord());
         const Json::Value& refused = written["refused"];
         const BinderState synced = ReadBinder(*bridge);
+        const int settled = SettledRows(*bridge, chosenRows);
         // Each refusal on a line of its own, its item named so that it can be found.
         for (Json::ArrayIndex index = 0; refused.isArray() && index < refused.size(); ++index) {
             const std::string item = synced.NameOf(TextOf(refused[index], "itemId"), TextOf(refused[index], "item"));
@@ -456,7 +533,7 @@ public:
         }
         for (const auto& [itemId, item] : synced.conflicts) {
             session.listLine("Conflict: " + item);
-            for (const std::string& field : ConflictFields(*bridge, itemId))
+            for (const auto& [key, field] : ConflictRows(*bridge, itemId))
                 session.listLine("  field: " + field);
         }
         if (!synced.conflicts.empty()) {
@@ -489,8 +566,7 @@ public:
         if (m_createEvents)
             report += " (" + Counted(created, "event", "events") + " created)";
         if (!m_resolve.empty()) {
-            report += ", " + Counted(static_cast<int>(resolved), "item", "items") + " in conflict given the " + m_resolve +
-                      "'s values";
+            report += ", " + Counted(settled, "field", "fields") + " in conflict given the " + m_resolve + "'s values";
         }
         report += "; " + Counted(CountOf(written, "toTimeline"), "value", "values") + " written to the timeline, "
                   + std::to_string(CountOf(written, "toProject")) + " to the project";

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -9,7 +10,9 @@
 #include "Model/SyncRecords/ZLSyncData.h"
 #include "Model/SyncRecords/ZLSyncLink.h"
 #include "Model/SyncRecords/ZLSyncSettings.h"
+#include "Model/ZLEvent.h"
 #include "Support/ScrivenerFixtures.h"
+#include "Sync/ZLSyncManager.h"
 
 namespace fs = std::filesystem;
 
@@ -21,26 +24,40 @@ using ZellTest::ProgramRun;
 const char* const kNovelId = "5D1F7E2A-3B4C-4D5E-8F60-718293A4B5C6";
 const char* const kChapterOne = "6E1C2A4B-0D3F-4A5B-9C7D-1E2F3A4B5C6D";
 const char* const kScene = "8A3E4C6D-2F51-4C7D-9E9F-3A4B5C6D7E8F";
+// The built-in template's notes and date axis, as the sync settings name them.
+const char* const kNotesKey = "47672450-D415-4E2A-B6B2-769C7F216A90";
+const char* const kStartKey = "Start_B327CAD3-1CE1-475E-8F7A-C709D294EF2E";
 
 class ZLCliSyncResolveTest : public ZellTest::ZLCliEndToEndTest {
 protected:
-    // An event linked to a binder item whose title both sides had when they were last synced.
+    // An event linked to a binder item whose title both sides had when they were last synced,
+    // and the event's notes (mapped to the synopsis) with the synopsis last synced.
     struct Link {
         std::string event;
         std::string itemId;
         std::string lastSynced;
+        std::string notes = {};
+        std::string lastSynopsis = {};
     };
 
-    std::string WriteLinkedTimeline(const std::string& name, const std::string& projectId, const std::vector<Link>& links)
+    // The links' timeline, its events mapped to the project's items by the fields given.
+    std::string WriteLinkedTimeline(const std::string& name, const std::string& projectId,
+                                    const std::vector<Link>& links,
+                                    const std::map<std::string, std::string>& mapping = {{"Title", "title"}})
     {
         auto document = NewDocument();
         ZLSyncData* data = document->GetTimeline()->GetSyncData(projectId, true);
-        data->SetSettings(ZLSyncSettings::Create({{"Title", "title"}}, "", false));
+        data->SetSettings(ZLSyncSettings::Create(mapping, "", false));
         std::int64_t start = 0;
         for (const Link& link : links) {
             const ZLEvent* event = ZellTest::AddEvent(*document, link.event, start += 86400);
             data->AddLink(link.itemId, event->GetId());
-            data->FindLinkByItemId(link.itemId)->SetSyncValue("Title", link.lastSynced);
+            ZLSyncLink* synced = data->FindLinkByItemId(link.itemId);
+            synced->SetSyncValue("Title", link.lastSynced);
+            if (link.notes.empty())
+                continue;
+            document->SetEventsValueFromText(event->GetId().ToString(), link.notes, kNotesKey);
+            synced->SetSyncValue("Synopsis", link.lastSynopsis);
         }
         const std::string path = PathFor(name);
         ErrorReport error;
@@ -61,6 +78,37 @@ protected:
     }
 
     static bool Holds(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+    // The notes of the event titled so, as the sync reads them.
+    static std::string EventNotes(const std::string& timeline, const std::string& title)
+    {
+        ErrorReport error;
+        ZellTest::RecordingDocument document(timeline, false, error);
+        for (ZLEvent* event : document.GetTimeline()->GetEventsSortedByStart()) {
+            if (event->GetTitle() == title)
+                return document.GetSyncManager()->GetEventValueText(event, kNotesKey, 0, false, 0);
+        }
+        return "<no event>";
+    }
+
+    static void Rewrite(const std::string& path, const std::string& from, const std::string& to)
+    {
+        std::string text = ZellTest::FileText(path);
+        ASSERT_NE(text.find(from), std::string::npos) << from;
+        text.replace(text.find(from), from.size(), to);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+    }
+
+    // A copy of the novel whose "Scene" holds a text in its custom field "Place" that reads as
+    // no date; the timelines of the tests map that field to where events start.
+    std::string WriteUndatedScene(const std::string& folder)
+    {
+        const std::string package = ZellTest::CopyScrivenerFixture("Novel", folder);
+        Rewrite(package + "/Novel.scrivx", "<Title>Scene</Title>",
+                "<Title>Scene</Title><MetaData><CustomMetaData><MetaDataItem><FieldID>place</FieldID>"
+                "<Value>someday</Value></MetaDataItem></CustomMetaData></MetaData>");
+        return package;
+    }
 
     // The novel's project with its draft holding the two acts (ids ...02 and ...04), each of
     // its scenes ("C1000000-0000-4000-8000-0000000000NN", every one titled "Scene") in the act
@@ -104,15 +152,15 @@ TEST_F(ZLCliSyncResolveTest, ResolveGivesTheItemsInConflictOneSideAndTheRestSync
     };
     const Case cases[] = {
         {"timeline, all", {"--resolve", "timeline"}, {"Opening scene", "Scene B"}, {"Opening scene", "Scene B"}, "",
-         "2 items in conflict given the timeline's values; 0 values written to the timeline, 2 to the project\n"},
+         "2 fields in conflict given the timeline's values; 0 values written to the timeline, 2 to the project\n"},
         {"project, all", {"--resolve=project"}, {"Chapter One", "Scene"}, {"Chapter One", "Scene"}, "",
-         "2 items in conflict given the project's values; 2 values written to the timeline, 0 to the project\n"},
+         "2 fields in conflict given the project's values; 2 values written to the timeline, 0 to the project\n"},
         {"timeline, by title", {"--resolve", "timeline", "--item", "Scene"}, {"Chapter One", "Scene B"},
          {"Opening scene", "Scene B"}, "Conflict: Chapter One\n  field: Title\n",
-         "1 item in conflict given the timeline's values; 0 values written to the timeline, 1 to the project\n"},
+         "1 field in conflict given the timeline's values; 0 values written to the timeline, 1 to the project\n"},
         {"project, both named", {"--item", "Chapter One", "--resolve", "project", "--item=Scene"},
          {"Chapter One", "Scene"}, {"Chapter One", "Scene"}, "",
-         "2 items in conflict given the project's values; 2 values written to the timeline, 0 to the project\n"},
+         "2 fields in conflict given the project's values; 2 values written to the timeline, 0 to the project\n"},
     };
     int index = 0;
     for (const Case& c : cases) {
@@ -156,6 +204,8 @@ TEST_F(ZLCliSyncResolveTest, ANameOfNoSingleItemInConflictFailsBeforeAnythingIsW
                                                         "\"Chapter One\" and \"Scene\"); nothing was synced\n"},
         {"an item not in conflict", {"--item", "Research"}, "--item \"Research\" names no item in conflict"},
         {"one of two names", {"--item", "Scene", "--item", "Chapter"}, "--item \"Chapter\" names no item in conflict"},
+        // Refused before --create-events makes a single event.
+        {"with events to create", {"--create-events", "--item", "Nowhere"}, "--item \"Nowhere\" names no item"},
     };
     int index = 0;
     for (const Case& c : cases) {
@@ -281,10 +331,131 @@ TEST_F(ZLCliSyncResolveTest, ResolveAndItemAreCheckedWithTheCommandLineAndDocume
     }
     const ProgramRun help = Program({"sync-scrivener", "--help"});
     EXPECT_EQ(help.status, 0);
-    for (const char* text : {"[--resolve SIDE [--item NAME]]", "--resolve SIDE", "\"Keep timeline values\"",
-                             "\"Keep project values\"", "--item NAME", "(exit status 1)"})
+    for (const char* text : {"[--resolve SIDE [--item NAME]]", "--resolve SIDE", "the fields in conflict",
+                             "--item NAME", "(exit status 1)"})
         EXPECT_TRUE(Holds(help.out, text)) << text << "\n" << help.out;
+    // Those menu entries take one side in every field.
+    EXPECT_FALSE(Holds(help.out, "\"Keep timeline values\"")) << help.out;
     EXPECT_FALSE(Holds(help.out, "the window's sync panel resolves it")) << help.out;
+}
+
+TEST_F(ZLCliSyncResolveTest, ResolveGivesTheSideOnlyToTheFieldsInConflictAndTheOthersSyncTheirOwnWay)
+{
+    // Chapter One's title changed on both sides, its synopsis on one side only: what that
+    // side wrote is kept whichever side --resolve takes. The project's synopsis is "The first
+    // chapter.".
+    struct Case {
+        const char* side;
+        std::string notes;
+        std::string lastSynopsis;
+        // What both sides end with.
+        std::string title;
+        std::string synopsis;
+        std::string counted;
+    };
+    const Case cases[] = {
+        {"timeline", "As first planned.", "As first planned.", "Opening scene", "The first chapter.",
+         "1 field in conflict given the timeline's values; 1 value written to the timeline, 1 to the project\n"},
+        {"project", "Rewritten in the timeline.", "The first chapter.", "Chapter One", "Rewritten in the timeline.",
+         "1 field in conflict given the project's values; 1 value written to the timeline, 1 to the project\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.side);
+        const std::string timeline =
+            WriteLinkedTimeline(std::string("Kept-") + c.side + ".zellzip", kNovelId,
+                                {{"Opening scene", kChapterOne, "Chapter Zero", c.notes, c.lastSynopsis}},
+                                {{"Title", "title"}, {"Synopsis", kNotesKey}});
+        const std::string package = ZellTest::CopyScrivenerFixture("Novel", std::string("Kept-") + c.side);
+        const ProgramRun run = Program({"sync-scrivener", timeline, package, "--resolve", c.side});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_TRUE(Holds(run.err, c.counted)) << run.err;
+        EXPECT_FALSE(Holds(run.err, "Conflict:")) << run.err;
+        EXPECT_EQ(ZellTest::FileText(package + "/Files/Data/" + kChapterOne + "/synopsis.txt"), c.synopsis);
+        EXPECT_EQ(EventNotes(timeline, c.title), c.synopsis);
+        EXPECT_TRUE(Holds(ZellTest::FileText(package + "/Novel.scrivx"), "<Title>" + c.title + "</Title>"));
+        EXPECT_EQ(LinkValue(timeline, kChapterOne), c.title);
+    }
+}
+
+TEST_F(ZLCliSyncResolveTest, AFieldTheSideCannotSettleStaysInConflictNamedAndUncounted)
+{
+    // Scene's title changed on both sides, and its "Place", mapped to where the event starts,
+    // reads as no date: the event cannot take it, the item can take the event's date.
+    struct Case {
+        const char* side;
+        std::string conflictsLeft;
+        std::string counted;
+        std::string title;
+        bool keepsItsText;
+    };
+    const Case cases[] = {
+        {"project", "Conflict: Scene\n  field: Event Start Date\nzelltimeline:",
+         "1 field in conflict given the project's values", "Scene", true},
+        {"timeline", "", "2 fields in conflict given the timeline's values", "Scene B", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.side);
+        const std::string timeline = WriteLinkedTimeline(std::string("Undated-") + c.side + ".zellzip", kNovelId,
+                                                         {{"Scene B", kScene, "Scene A"}},
+                                                         {{"Title", "title"}, {"place", kStartKey}});
+        const std::string package = WriteUndatedScene(std::string("Undated-") + c.side);
+        const ProgramRun run = Program({"sync-scrivener", timeline, package, "--resolve", c.side});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_TRUE(Holds(run.err, c.counted)) << run.err;
+        if (c.conflictsLeft.empty())
+            EXPECT_FALSE(Holds(run.err, "Conflict:")) << run.err;
+        else
+            EXPECT_TRUE(Holds(run.err, c.conflictsLeft)) << run.err;
+        const std::string project = ZellTest::FileText(package + "/Novel.scrivx");
+        EXPECT_TRUE(Holds(project, "<Title>" + c.title + "</Title>")) << project;
+        EXPECT_EQ(Holds(project, "<Value>someday</Value>"), c.keepsItsText) << project;
+        EXPECT_EQ(EventTitles(timeline), Names{c.title});
+    }
+}
+
+TEST_F(ZLCliSyncResolveTest, ItemNamesAreMatchedAmongTheConflictsOfTheEventsCreatedInTheSameRun)
+{
+    // Made an event of, Scene is in conflict with it over its "Place", which reads as no date;
+    // Chapter One is not.
+    struct Case {
+        const char* label;
+        Names options;
+        int status;
+        std::string said;
+        bool keepsItsText;
+    };
+    const Case cases[] = {
+        {"timeline", {"--resolve", "timeline", "--item", "Scene"}, 0,
+         "1 field in conflict given the timeline's values", false},
+        {"project", {"--resolve", "project", "--item", "Scene"}, 0,
+         "Conflict: Scene\n  field: Event Start Date\n", true},
+        {"not in conflict", {"--resolve", "timeline", "--item", "Chapter One"}, 1,
+         "zelltimeline: --item \"Chapter One\" names no item in conflict (in conflict: \"Scene\"); nothing was "
+         "synced\n",
+         true},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string timeline = WriteLinkedTimeline("Created" + std::to_string(index) + ".zellzip", kNovelId, {},
+                                                         {{"Title", "title"}, {"place", kStartKey}});
+        const std::string package = WriteUndatedScene("Created" + std::to_string(index++));
+        const auto projectBefore = ZellTest::FolderSnapshot(package);
+        const std::string timelineBefore = ZellTest::FileText(timeline);
+        Names arguments = {"sync-scrivener", timeline, package, "--create-events"};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        const ProgramRun run = Program(arguments);
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_TRUE(Holds(run.err, c.said)) << run.err;
+        EXPECT_EQ(Holds(ZellTest::FileText(package + "/Novel.scrivx"), "<Value>someday</Value>"), c.keepsItsText);
+        if (c.status == 0) {
+            EXPECT_TRUE(Holds(run.err, " events created)")) << run.err;
+            continue;
+        }
+        // The events made in memory go with the failed run.
+        EXPECT_EQ(ZellTest::FolderSnapshot(package), projectBefore);
+        EXPECT_EQ(ZellTest::FileText(timeline), timelineBefore);
+    }
 }
 
 }
