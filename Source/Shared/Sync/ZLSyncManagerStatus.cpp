@@ -286,8 +286,9 @@ ZLSyncFieldStatus ZLSyncManager::CompareSingleValues(const ZLSyncFieldValues& va
 bool ZLSyncManager::SameStartDate(const std::string& a, const std::string& b, bool& aParsed, bool& bParsed) const
 {
     ZLRangeProperty* axis = DateAxis(timeline);
-    auto first = axis ? axis->ParsePosition(a) : nullptr;
-    auto second = axis ? axis->ParsePosition(b) : nullptr;
+    // Only a text that is all date reads: "Chapter 12" is the user's, not year 12.
+    auto first = axis ? axis->ParseWholePosition(a) : nullptr;
+    auto second = axis ? axis->ParseWholePosition(b) : nullptr;
     aParsed = first != nullptr;
     bParsed = second != nullptr;
     return first && second && first->GetValue() == second->GetValue();
@@ -296,8 +297,8 @@ bool ZLSyncManager::SameStartDate(const std::string& a, const std::string& b, bo
 bool ZLSyncManager::SameEndDate(const std::string& a, const std::string& b, bool& aParsed, bool& bParsed) const
 {
     ZLRangeProperty* axis = DateAxis(timeline);
-    auto first = axis ? axis->ParsePositionEnd(a) : nullptr;
-    auto second = axis ? axis->ParsePositionEnd(b) : nullptr;
+    auto first = axis ? axis->ParseWholePositionEnd(a) : nullptr;
+    auto second = axis ? axis->ParseWholePositionEnd(b) : nullptr;
     aParsed = first != nullptr;
     bParsed = second != nullptr;
     return first && second && first->GetValue() == second->GetValue();
@@ -306,7 +307,7 @@ bool ZLSyncManager::SameEndDate(const std::string& a, const std::string& b, bool
 bool ZLSyncManager::IsValidDateText(const std::string& text) const
 {
     ZLRangeProperty* axis = DateAxis(timeline);
-    return axis && axis->ParsePosition(text) != nullptr;
+    return axis && axis->ParseWholePosition(text) != nullptr;
 }
 
 bool ZLSyncManager::ItemDatesFitEvent(ZLEvent* event, const ZLSyncFieldValues& start, const ZLSyncFieldValues& end,

@@ -455,8 +455,8 @@ TEST_F(SyncValuesTest, ItemDatesTheEventCannotReadOrNoneAreLeftAsTheUserWroteThe
         {"", 7, "ongoing", nullptr, nullptr, nullptr, 6},
         {"", 7, "", "1860-01-02", "1860-01-02", "1860-01-02", 7},
         {"TBD", 6, "TBD", nullptr, nullptr, nullptr, 6},
-        // The calendar reads the year: the event takes it, the item keeps its words.
-        {"Spring 1850", 7, "Spring 1850", nullptr, nullptr, "1850-01-01", 7},
+        // Words around the year: not all of it is a date, so it is the user's text as well.
+        {"Spring 1850", 6, "Spring 1850", nullptr, nullptr, nullptr, 6},
         {"1850-03-04", 7, "1850-03-04", nullptr, nullptr, "1850-03-04", 7},
         {"1850-03-04", 7, "", nullptr, nullptr, "1850-03-04", 7},
         {"1850-03-04", 7, "1852-01-02", nullptr, nullptr, "1852-01-02", 7},

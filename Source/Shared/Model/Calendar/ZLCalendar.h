@@ -222,6 +222,11 @@ public:
     ZLDate ParseDate(const std::string& text, bool& ok) const;
     // The first moment after the period the text names: "March 2020" ends at 1 April 2020.
     ZLDate ParseEndDate(const std::string& text, bool& ok) const;
+    // The same readings, but only of a text that is all date: no word or number is left that
+    // the date does not use (blanks and separators between its pieces may be). The lenient
+    // ones find year 12 in "Chapter 12"; these find no date there, nor complete a month word.
+    ZLDate ParseWholeDate(const std::string& text, bool& ok) const;
+    ZLDate ParseWholeEndDate(const std::string& text, bool& ok) const;
     // The stages of Parse. Each takes the text the stage before it left and returns it with
     // the characters it used blanked one for one, so ranges stay positions in the typed text.
     std::string ParseEra(const std::string& leftover, ZLDateParseState& state) const;

@@ -11,6 +11,8 @@
 #include "Model/Calendar/ZLTimeSpan.h"
 
 #include <cstdint>
+#include <string>
+#include <utility>
 
 using namespace ZLCalendarParsing;
 
@@ -55,6 +57,30 @@ bool ParseKeyword(const ZLCalendar& calendar, const std::string& text, ZLDatePar
     return true;
 }
 
+// The first moment after the period the date names, at its own precision.
+ZLDate PeriodEnd(const ZLCalendar& calendar, const ZLDate& date)
+{
+    switch (date.precision) {
+    case ZLDatePrecisionYear:
+        return calendar.AddSpan(date, ZLTimeSpan(1, 0, 0, 0, 0, 0, 0));
+    case ZLDatePrecisionMonth:
+        return calendar.AddSpan(date, ZLTimeSpan(0, 1, 0, 0, 0, 0, 0));
+    case ZLDatePrecisionWeek:
+        return calendar.AddSpan(date, ZLTimeSpan(0, 0, 1, 0, 0, 0, 0));
+    case ZLDatePrecisionDay:
+        return calendar.AddSpan(date, ZLTimeSpan(0, 0, 0, 1, 0, 0, 0));
+    default:
+        return date;
+    }
+}
+
+// What a date may leave over and still be all of the text: blanks, and the separators that
+// stand between its own pieces ("March 1, 1850", "Fri, 1 Mar 1850", "10:30").
+bool OnlySeparators(const std::string& leftover)
+{
+    return leftover.find_first_not_of(" \t\r\n\f\v,.-/:") == std::string::npos;
+}
+
 void ListUnparsedRuns(const ZLCalendarParsePatterns& patterns, const std::string& leftover,
                       ZLDateParseState& state)
 {
@@ -72,11 +98,12 @@ void ListUnparsedRuns(const ZLCalendarParsePatterns& patterns, const std::string
     }
 }
 
-void ParseAbsolute(const ZLCalendar& calendar, const std::string& text, int cursor, bool completeMonthWords,
-                   ZLDateParseState& state, ParseDetails* details)
+// Each type's parse returns its leftover: what no stage used, blanks where one did.
+std::string ParseAbsolute(const ZLCalendar& calendar, const std::string& text, int cursor, bool completeMonthWords,
+                          ZLDateParseState& state, ParseDetails* details)
 {
     if (ParseKeyword(calendar, text, state)) {
-        return;
+        return std::string();
     }
 
     std::string leftover = calendar.ParseEra(text, state);
@@ -92,6 +119,9 @@ void ParseAbsolute(const ZLCalendar& calendar, const std::string& text, int curs
     }
     if (!state.found && completeMonthWords) {
         leftover = calendar.CompleteMonthWord(leftover, state, text, cursor);
+        if (details) {
+            details->completedWord = state.text != text;
+        }
     }
     if (!state.found) {
         leftover = calendar.ParseYear(leftover, state);
@@ -108,7 +138,7 @@ void ParseAbsolute(const ZLCalendar& calendar, const std::string& text, int curs
     if (!state.valid) {
         state.date = calendar.DateFromComponents(calendar.GetEraCount() - 1, 1, 1, 1, 0, 0, 0, ZLDatePrecisionYear);
         state.unparsedRanges.push_back(WholeText(state.text));
-        return;
+        return state.text;
     }
 
     state.date = calendar.DateFromComponents(d.era, d.year, d.month, d.day, d.hour, d.minute, d.second,
@@ -128,9 +158,10 @@ void ParseAbsolute(const ZLCalendar& calendar, const std::string& text, int curs
         }
     }
     ListUnparsedRuns(*calendar.GetParsePatterns(), leftover, state);
+    return leftover;
 }
 
-void ParseZeroHour(const ZLCalendar& calendar, const std::string& text, ZLDateParseState& state)
+std::string ParseZeroHour(const ZLCalendar& calendar, const std::string& text, ZLDateParseState& state)
 {
     bool matched = false;
     bool negative = false;
@@ -138,7 +169,8 @@ void ParseZeroHour(const ZLCalendar& calendar, const std::string& text, ZLDatePa
     std::int32_t minutes = 0;
     std::int32_t seconds = 0;
     int precision = ZLDatePrecisionHour;
-    calendar.ParseZeroHourOffset(text, state, matched, negative, hours, minutes, seconds, precision);
+    const std::string leftover =
+        calendar.ParseZeroHourOffset(text, state, matched, negative, hours, minutes, seconds, precision);
     if (negative) {
         hours = -hours;
         minutes = -minutes;
@@ -156,9 +188,10 @@ void ParseZeroHour(const ZLCalendar& calendar, const std::string& text, ZLDatePa
     state.weekdayRange = Absent();
     state.dayNumberRange = Absent();
     state.weekNumberRange = Absent();
+    return matched ? leftover : text;
 }
 
-void ParseFloatingDay(const ZLCalendar& calendar, const std::string& text, ZLDateParseState& state)
+std::string ParseFloatingDay(const ZLCalendar& calendar, const std::string& text, ZLDateParseState& state)
 {
     bool timeFound = false;
     std::string leftover = calendar.ParseTimeOfDay(text, state, timeFound);
@@ -175,9 +208,10 @@ void ParseFloatingDay(const ZLCalendar& calendar, const std::string& text, ZLDat
         state.displayText = calendar.FormatDate(state.date);
     }
     ClearDateRanges(state);
+    return leftover;
 }
 
-void ParseFloatingWeek(const ZLCalendar& calendar, const std::string& text, ZLDateParseState& state)
+std::string ParseFloatingWeek(const ZLCalendar& calendar, const std::string& text, ZLDateParseState& state)
 {
     bool timeFound = false;
     std::string leftover = calendar.ParseTimeOfDay(text, state, timeFound);
@@ -207,6 +241,7 @@ void ParseFloatingWeek(const ZLCalendar& calendar, const std::string& text, ZLDa
         state.displayText = calendar.FormatDate(state.date);
     }
     ClearDateRanges(state);
+    return leftover;
 }
 
 }
@@ -223,6 +258,7 @@ ZLDateParseState ParseWithDetails(const ZLCalendar& calendar, const std::string&
     if (details) {
         *details = ParseDetails();
         details->stageComponents = state.date;
+        details->leftover = text;
     }
 
     const int type = static_cast<int>(calendar.GetCalendarType());
@@ -238,22 +274,26 @@ ZLDateParseState ParseWithDetails(const ZLCalendar& calendar, const std::string&
         return state;
     }
 
+    std::string leftover;
     switch (type) {
     case static_cast<int>(ZLCalendarType::Absolute):
-        ParseAbsolute(calendar, text, cursor, completeMonthWords, state, details);
+        leftover = ParseAbsolute(calendar, text, cursor, completeMonthWords, state, details);
         break;
     case static_cast<int>(ZLCalendarType::FloatingDay):
-        ParseFloatingDay(calendar, text, state);
+        leftover = ParseFloatingDay(calendar, text, state);
         break;
     case static_cast<int>(ZLCalendarType::ZeroHour):
-        ParseZeroHour(calendar, text, state);
+        leftover = ParseZeroHour(calendar, text, state);
         break;
     default:
-        ParseFloatingWeek(calendar, text, state);
+        leftover = ParseFloatingWeek(calendar, text, state);
         break;
     }
-    if (details && type != static_cast<int>(ZLCalendarType::Absolute)) {
-        details->stageComponents = state.date;
+    if (details) {
+        details->leftover = std::move(leftover);
+        if (type != static_cast<int>(ZLCalendarType::Absolute)) {
+            details->stageComponents = state.date;
+        }
     }
     return state;
 }
@@ -275,19 +315,21 @@ ZLDate ZLCalendar::ParseDate(const std::string& text, bool& ok) const
 ZLDate ZLCalendar::ParseEndDate(const std::string& text, bool& ok) const
 {
     const ZLDate date = ParseDate(text, ok);
-    if (!ok) {
-        return date;
-    }
-    switch (date.precision) {
-    case ZLDatePrecisionYear:
-        return AddSpan(date, ZLTimeSpan(1, 0, 0, 0, 0, 0, 0));
-    case ZLDatePrecisionMonth:
-        return AddSpan(date, ZLTimeSpan(0, 1, 0, 0, 0, 0, 0));
-    case ZLDatePrecisionWeek:
-        return AddSpan(date, ZLTimeSpan(0, 0, 1, 0, 0, 0, 0));
-    case ZLDatePrecisionDay:
-        return AddSpan(date, ZLTimeSpan(0, 0, 0, 1, 0, 0, 0));
-    default:
-        return date;
-    }
+    return ok ? PeriodEnd(*this, date) : date;
+}
+
+ZLDate ZLCalendar::ParseWholeDate(const std::string& text, bool& ok) const
+{
+    // The lenient reading itself, refused when it left a word or number over: a whole text
+    // reads as the same date either way.
+    ParseDetails details;
+    const ZLDateParseState state = ParseWithDetails(*this, text, static_cast<int>(text.size()), true, &details);
+    ok = state.valid && !details.completedWord && OnlySeparators(details.leftover);
+    return ok ? state.date : ZLDate();
+}
+
+ZLDate ZLCalendar::ParseWholeEndDate(const std::string& text, bool& ok) const
+{
+    const ZLDate date = ParseWholeDate(text, ok);
+    return ok ? PeriodEnd(*this, date) : date;
 }

@@ -92,6 +92,11 @@ struct ParseDetails {
     // follows it; (-1, 0) when nothing was rewritten.
     std::int32_t rewriteEnd = -1;
     std::int32_t rewriteShift = 0;
+    // What no stage used, blanks where one did, in the positions of the parsed text: the
+    // whole text when nothing was read.
+    std::string leftover;
+    // A partly typed month word was completed: the parsed text is not the one given.
+    bool completedWord = false;
 };
 
 ZLDateParseState ParseWithDetails(const ZLCalendar& calendar, const std::string& text, int cursor,

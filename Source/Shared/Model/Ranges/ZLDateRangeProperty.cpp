@@ -254,24 +254,40 @@ std::string ZLDateRangeProperty::FormatValueWithPattern(const ZLRangeValue* valu
     return Calendar().FormatDateRangeWithPattern(start, end, pattern);
 }
 
-std::unique_ptr<ZLRangePosition> ZLDateRangeProperty::ParsePosition(const std::string& text)
+std::unique_ptr<ZLRangePosition> ZLDateRangeProperty::ReadPosition(const ZLDate& date, bool recognised)
 {
-    bool recognised = false;
-    const ZLDate date = Calendar().ParseDate(text, recognised);
     if (!recognised || !Calendar().IsValidDate(date)) {
         return nullptr;
     }
     return NewPosition(date);
 }
 
+std::unique_ptr<ZLRangePosition> ZLDateRangeProperty::ParsePosition(const std::string& text)
+{
+    bool recognised = false;
+    const ZLDate date = Calendar().ParseDate(text, recognised);
+    return ReadPosition(date, recognised);
+}
+
 std::unique_ptr<ZLRangePosition> ZLDateRangeProperty::ParsePositionEnd(const std::string& text)
 {
     bool recognised = false;
     const ZLDate end = Calendar().ParseEndDate(text, recognised);
-    if (!recognised || !Calendar().IsValidDate(end)) {
-        return nullptr;
-    }
-    return NewPosition(end);
+    return ReadPosition(end, recognised);
+}
+
+std::unique_ptr<ZLRangePosition> ZLDateRangeProperty::ParseWholePosition(const std::string& text)
+{
+    bool recognised = false;
+    const ZLDate date = Calendar().ParseWholeDate(text, recognised);
+    return ReadPosition(date, recognised);
+}
+
+std::unique_ptr<ZLRangePosition> ZLDateRangeProperty::ParseWholePositionEnd(const std::string& text)
+{
+    bool recognised = false;
+    const ZLDate end = Calendar().ParseWholeEndDate(text, recognised);
+    return ReadPosition(end, recognised);
 }
 
 std::unique_ptr<ZLRangeSpan> ZLDateRangeProperty::ParseSpan(const std::string& text)

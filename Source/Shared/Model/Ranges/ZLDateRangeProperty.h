@@ -74,6 +74,8 @@ public:
     std::string FormatValueWithPattern(const ZLRangeValue* value, const std::string& pattern) override;
     std::unique_ptr<ZLRangePosition> ParsePosition(const std::string& text) override;
     std::unique_ptr<ZLRangePosition> ParsePositionEnd(const std::string& text) override;
+    std::unique_ptr<ZLRangePosition> ParseWholePosition(const std::string& text) override;
+    std::unique_ptr<ZLRangePosition> ParseWholePositionEnd(const std::string& text) override;
     std::unique_ptr<ZLRangeSpan> ParseSpan(const std::string& text) override;
     std::unique_ptr<ZLRangeSpan> ParseSpanChecked(const std::string& text, bool& recognised) override;
     // The calendar's parser with the cursor, completing month words when completion is not 0.
@@ -122,6 +124,8 @@ public:
 
 private:
     std::unique_ptr<ZLRangePosition> NewPosition(const ZLDate& date);
+    // The position of a date the calendar read; null when it read none or an invalid one.
+    std::unique_ptr<ZLRangePosition> ReadPosition(const ZLDate& date, bool recognised);
     // A value's start and kept end; the end is the start while the value has none.
     std::pair<ZLDate, ZLDate> ExtentOf(const ZLRangeValue* value) const;
 };

@@ -3,6 +3,7 @@
 #include <json/value.h>
 
 #include "Library/FMDataNumberText.h"
+#include "Library/FMStringUtilities.h"
 #include "Model/Calendar/ZLCalendarMath.h"
 #include "Model/Ranges/ZLIntegerRangePosition.h"
 #include "Model/Ranges/ZLIntegerRangeSpan.h"
@@ -25,6 +26,15 @@ std::int64_t ReadNumber(const std::string& text)
 {
     bool recognised = false;
     return ReadNumber(text, recognised);
+}
+
+// A number that is all of the text: blanks around it, a sign and digits, nothing else. It
+// reads as ReadNumber reads it.
+bool IsWholeNumber(const std::string& text)
+{
+    const std::string number = FMLibrary::TrimString(text, " \t\r\n\f\v");
+    const std::size_t digits = !number.empty() && (number[0] == '+' || number[0] == '-') ? 1 : 0;
+    return number.size() > digits && number.find_first_not_of("0123456789", digits) == std::string::npos;
 }
 
 std::int64_t ValueOf(const ZLRangePosition* position)
@@ -215,6 +225,19 @@ std::unique_ptr<ZLRangePosition> ZLIntegerRangeProperty::ParsePosition(const std
 std::unique_ptr<ZLRangePosition> ZLIntegerRangeProperty::ParsePositionEnd(const std::string& text)
 {
     return ParsePosition(text);
+}
+
+std::unique_ptr<ZLRangePosition> ZLIntegerRangeProperty::ParseWholePosition(const std::string& text)
+{
+    bool recognised = false;
+    const std::int64_t number = ReadNumber(text, recognised);
+    // A number beyond the 64-bit range is not read as 0 here: it is no position at all.
+    return recognised && IsWholeNumber(text) ? NewPosition(number) : nullptr;
+}
+
+std::unique_ptr<ZLRangePosition> ZLIntegerRangeProperty::ParseWholePositionEnd(const std::string& text)
+{
+    return ParseWholePosition(text);
 }
 
 std::unique_ptr<ZLRangeSpan> ZLIntegerRangeProperty::ParseSpan(const std::string& text)

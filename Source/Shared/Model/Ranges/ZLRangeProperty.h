@@ -91,6 +91,10 @@ public:
     virtual std::unique_ptr<ZLRangePosition> ParsePosition(const std::string& text) = 0;
     // The exclusive end of the period the text names; null when it names none.
     virtual std::unique_ptr<ZLRangePosition> ParsePositionEnd(const std::string& text) = 0;
+    // The same, null unless the position uses all of the text: the reading for a text the user
+    // wrote elsewhere, where "Chapter 12" is a title and no position 12.
+    virtual std::unique_ptr<ZLRangePosition> ParseWholePosition(const std::string& text) = 0;
+    virtual std::unique_ptr<ZLRangePosition> ParseWholePositionEnd(const std::string& text) = 0;
     virtual std::unique_ptr<ZLRangeSpan> ParseSpan(const std::string& text) = 0;
     // Always a span; recognised tells whether the text was one.
     virtual std::unique_ptr<ZLRangeSpan> ParseSpanChecked(const std::string& text, bool& recognised) = 0;

@@ -130,8 +130,8 @@ TEST_F(ZLCliSyncValuesTest, ItemDatesTheEventCannotReadOrNoneStayAsTheUserWroteT
         {"Empty", "", nullptr, false, "someday", nullptr, true},
         {"Left empty", "", nullptr, false, "", nullptr, false},
         {"TBD", "TBD", nullptr, true, "TBD", nullptr, true},
-        // The calendar reads the year: the event takes it, the item keeps its words.
-        {"Spring", "Spring 1850", "1850-01-01", false, "Spring 1850", "1850-01-01", false},
+        // Words around the year: not all of it is a date, so it stays the user's as well.
+        {"Spring", "Spring 1850", nullptr, true, "Spring 1850", nullptr, true},
         {"Decade", "1990s", nullptr, true, "1990s", nullptr, true},
         {"Ongoing", "ongoing", nullptr, true, "ongoing", nullptr, true},
         {"Dated", "1850-03-04", "1850-03-04", false, "1850-03-04", "1850-03-04", false},
@@ -150,7 +150,7 @@ TEST_F(ZLCliSyncValuesTest, ItemDatesTheEventCannotReadOrNoneStayAsTheUserWroteT
 
     const ProgramRun created = Program({"sync-scrivener", timeline, package, "--create-events"});
     EXPECT_EQ(created.status, 0) << created.err;
-    EXPECT_NE(created.err.find("(9 events created); 3 values written to the timeline, 0 to the project\n"),
+    EXPECT_NE(created.err.find("(9 events created); 2 values written to the timeline, 0 to the project\n"),
               std::string::npos)
         << created.err;
     const std::string placed = EventStart(timeline, "TBD");

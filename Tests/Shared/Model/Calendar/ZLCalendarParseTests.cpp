@@ -602,6 +602,110 @@ TEST_F(ParseTest, OddTextsNeverThrow)
     EXPECT_FALSE(ParseAtEnd("March 0").found);
 }
 
+struct WholeCase {
+    const char* text;
+    bool whole;
+};
+
+// The whole reading is the lenient one refused where a word or number is left over: what it
+// takes it reads as the same date, and the lenient reading still takes everything it took.
+void ExpectWholeReadings(const ZLCalendar& calendar, const std::vector<WholeCase>& cases)
+{
+    for (const WholeCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        bool lenient = false;
+        const ZLDate date = calendar.ParseDate(c.text, lenient);
+        ASSERT_TRUE(lenient);
+        bool whole = !c.whole;
+        const ZLDate wholeDate = calendar.ParseWholeDate(c.text, whole);
+        EXPECT_EQ(whole, c.whole);
+        bool wholeEnd = !c.whole;
+        const ZLDate end = calendar.ParseWholeEndDate(c.text, wholeEnd);
+        EXPECT_EQ(wholeEnd, c.whole);
+        if (!c.whole) {
+            continue;
+        }
+        EXPECT_EQ(wholeDate.timestamp, date.timestamp);
+        EXPECT_EQ(wholeDate.precision, date.precision);
+        EXPECT_EQ(end.timestamp, calendar.ParseEndDate(c.text, lenient).timestamp);
+    }
+}
+
+TEST_F(ParseTest, AWholeDateLeavesNoWordOrNumberOver)
+{
+    ExpectWholeReadings(*calendar, {
+                                       {"1850-03-01", true},
+                                       {"Fri 1 Mar 1850", true},
+                                       {"Friday, 1 March 1850", true},
+                                       // A typed weekday is a date word even when the date's own replaces it.
+                                       {"Mon 1 Mar 1850", true},
+                                       {"1 March 1850", true},
+                                       {"March 1, 1850", true},
+                                       {"1/3/1850", true},
+                                       {"1.3.1850", true},
+                                       {"1850-03-01 10:30:15", true},
+                                       {"1 Mar 1850 10:30 pm", true},
+                                       {"1 Mar 1850 1430 hrs", true},
+                                       {"12 March 2020 midnight", true},
+                                       {"1850-03", true},
+                                       {"March 1850", true},
+                                       {" 1850 ", true},
+                                       {"1850.", true},
+                                       {"500 BC", true},
+                                       {"500BC", true},
+                                       {"15 March 44 BC", true},
+                                       {"Fri 15 Mar 44 BC", true},
+                                       {"2.5 billion BC", true},
+                                       {"today", true},
+                                       {"Chapter 12", false},
+                                       {"Day 3", false},
+                                       {"Book 2, ch 4", false},
+                                       {"10 years later", false},
+                                       {"Spring 1850", false},
+                                       {"Chapter 12 BC", false},
+                                       {"1 March 1850 and after", false},
+                                       {"1 March 1850 12", false},
+                                       {"c. 1850", false},
+                                       {"(1850)", false},
+                                       {"1850?", false},
+                                       // A partly typed month is completed only in the lenient reading.
+                                       {"12 Ma", false},
+                                       {"1850 Ju", false},
+                                   });
+    bool ok = true;
+    calendar->ParseWholeDate("no date", ok);
+    EXPECT_FALSE(ok);
+    calendar->ParseWholeDate("31/02/2020", ok);
+    EXPECT_FALSE(ok);
+}
+
+TEST_F(ParseTest, AWholeDateInTheRelativeCalendarsAndInACalendarOfItsOwnNames)
+{
+    ExpectWholeReadings(*ZellTest::MakeTestCalendar(ZLCalendarType::FloatingDay), {
+                                                                                      {"Day 3", true},
+                                                                                      {"10:30 Day -2", true},
+                                                                                      {"Chapter Day 3", false},
+                                                                                      {"Day 3 of 5", false},
+                                                                                  });
+    ExpectWholeReadings(*ZellTest::MakeTestCalendar(ZLCalendarType::FloatingWeek), {
+                                                                                       {"Week 3", true},
+                                                                                       {"10:00 Tuesday Week 3", true},
+                                                                                       {"week 3rd", false},
+                                                                                       {"Week 3 of the war", false},
+                                                                                   });
+    ExpectWholeReadings(*ZellTest::MakeTestCalendar(ZLCalendarType::ZeroHour), {
+                                                                                   {"-02:30:00", true},
+                                                                                   {" + 5:30:15", true},
+                                                                               });
+    ExpectWholeReadings(*MakeCustomCalendar(), {
+                                                   {"Threeday 5 Tredecim 300 BF", true},
+                                                   {"2 Quax 12 after founding", true},
+                                                   {"300 BF", true},
+                                                   {"Chapter 300 BF", false},
+                                                   {"12 Tred", false},
+                                               });
+}
+
 }
 
 TEST_F(ParseTest, MonthIndexAtTheIntLimitReadsWithoutOverflow)

@@ -197,6 +197,55 @@ TEST(DateRangeProperty, ParsesTextsIntoPositionsAndEnds)
     EXPECT_EQ(report.precision, ZLDatePrecisionDay);
 }
 
+// What the axis writes of a position or of a value's end (the sync's texts among them) is all
+// date: the whole reading takes it as the lenient reading does. Words around a number are no
+// position to the whole reading, while the lenient one still reads them.
+TEST(DateRangeProperty, EveryTextTheAxisWritesReadsAsAWholePosition)
+{
+    auto axis = Axis();
+    const ZLCalendar& calendar = *axis->GetCalendar();
+    const ZLDate dates[] = {
+        calendar.DateFromComponents(1, 1850, 3, 1, 0, 0, 0, ZLDatePrecisionDay),
+        calendar.DateFromComponents(1, 1850, 3, 1, 10, 30, 15, ZLDatePrecisionSecond),
+        calendar.DateFromComponents(1, 1850, 3, 1, 22, 5, 0, ZLDatePrecisionMinute),
+        calendar.DateFromComponents(1, 1850, 3, 1, 0, 0, 0, ZLDatePrecisionMonth),
+        calendar.DateFromComponents(1, 1850, 1, 1, 0, 0, 0, ZLDatePrecisionYear),
+        calendar.DateFromComponents(1, 5000000, 1, 1, 0, 0, 0, ZLDatePrecisionYear),
+        calendar.DateFromComponents(0, 44, 3, 15, 0, 0, 0, ZLDatePrecisionDay),
+        calendar.DateFromComponents(0, 500, 1, 1, 0, 0, 0, ZLDatePrecisionYear),
+    };
+    for (const ZLDate& date : dates) {
+        auto start = ZLDateRangePosition_Auto::Create(axis.get(), date);
+        auto value = axis->CreateValueFromStartEnd(
+            axis->CopyPosition(start.get()),
+            axis->AddSpan(start.get(), axis->CreateUnitSpan(date.precision).get()), 1.0);
+        const std::string texts[] = {
+            axis->FormatPosition(start.get()),
+            axis->FormatPositionWithPattern(start.get(), "%Y-%m-%d"),
+            axis->FormatPositionWithPattern(start.get(), "%Y-%m-%d %H:%M:%S"),
+            axis->FormatEndPosition(value.get()),
+            axis->FormatEndPositionWithPattern(value.get(), "%Y-%m-%d"),
+            axis->FormatPositionWithPattern(value->GetEndPosition(), "%Y-%m-%d %H:%M:%S"),
+        };
+        for (const std::string& text : texts) {
+            SCOPED_TRACE(text);
+            auto whole = axis->ParseWholePosition(text);
+            auto lenient = axis->ParsePosition(text);
+            ASSERT_NE(whole, nullptr);
+            ASSERT_NE(lenient, nullptr);
+            EXPECT_EQ(whole->GetValue(), lenient->GetValue());
+            auto wholeEnd = axis->ParseWholePositionEnd(text);
+            ASSERT_NE(wholeEnd, nullptr);
+            EXPECT_EQ(wholeEnd->GetValue(), axis->ParsePositionEnd(text)->GetValue());
+        }
+    }
+    for (const char* words : {"Chapter 12", "10 years later", "Book 2, ch 4"}) {
+        EXPECT_EQ(axis->ParseWholePosition(words), nullptr) << words;
+        EXPECT_EQ(axis->ParseWholePositionEnd(words), nullptr) << words;
+        EXPECT_NE(axis->ParsePosition(words), nullptr) << words;
+    }
+}
+
 TEST(DateRangeProperty, ValuesFromStartAndEndNeverRunBackwards)
 {
     auto axis = Axis();

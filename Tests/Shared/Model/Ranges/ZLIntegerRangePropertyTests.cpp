@@ -159,6 +159,54 @@ TEST(IntegerRangeProperty, TextsAreDecimalAndPatternsAreIgnored)
     EXPECT_EQ(suggestions[0].value, 0);
 }
 
+// The lenient reading above takes the number a text starts with, and 0 for none; the whole
+// reading takes only a text that is one number, as the axis writes it.
+TEST(IntegerRangeProperty, AWholePositionIsATextOfOneNumberAndNothingElse)
+{
+    struct Case {
+        const char* text;
+        bool whole;
+        std::int64_t value;
+    };
+    const Case cases[] = {
+        {"12", true, 12},
+        {" -7 ", true, -7},
+        {"+3", true, 3},
+        {"9223372036854775807", true, kMax},
+        {"-9223372036854775808", true, kMin},
+        {"Chapter 12", false, 0},
+        {"12abc", false, 0},
+        {"10 years later", false, 0},
+        {"1 2", false, 0},
+        {"- 5", false, 0},
+        {"+-5", false, 0},
+        {"abc", false, 0},
+        {"", false, 0},
+        {" ", false, 0},
+        {"99999999999999999999", false, 0},
+    };
+    Numbers n;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto start = n.axis->ParseWholePosition(c.text);
+        auto end = n.axis->ParseWholePositionEnd(c.text);
+        ASSERT_EQ(start != nullptr, c.whole);
+        ASSERT_EQ(end != nullptr, c.whole);
+        if (c.whole) {
+            EXPECT_EQ(start->GetValue(), c.value);
+            EXPECT_EQ(end->GetValue(), c.value);
+            EXPECT_EQ(n.axis->ParsePosition(c.text)->GetValue(), c.value);
+        }
+    }
+    auto value = n.axis->CreateValueFromStartEnd(n.At(-40), n.At(kMax), 1.0);
+    for (const std::string& text : {n.axis->FormatPosition(value->GetPosition()), n.axis->FormatEndPosition(value.get()),
+                                    n.axis->FormatEndPositionWithPattern(value.get(), "%Y-%m-%d")}) {
+        auto whole = n.axis->ParseWholePosition(text);
+        ASSERT_NE(whole, nullptr) << text;
+        EXPECT_EQ(whole->GetValue(), n.axis->ParsePosition(text)->GetValue()) << text;
+    }
+}
+
 TEST(IntegerRangeProperty, ArithmeticOnPlainNumbers)
 {
     Numbers n;
