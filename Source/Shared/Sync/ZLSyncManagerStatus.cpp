@@ -318,11 +318,11 @@ bool ZLSyncManager::ItemDatesFitEvent(ZLEvent* event, const ZLSyncFieldValues& s
     // Only an item end can end the event before its start: a start alone moves the whole event.
     if (!placed || !placed->GetPosition() || !hasEnd || end.itemValue.empty())
         return true;
-    auto itemEnd = axis->ParsePositionEnd(end.itemValue);
+    auto itemEnd = axis->ParseWholePositionEnd(end.itemValue);
     if (!itemEnd)
         return true;
     std::unique_ptr<ZLRangePosition> itemStart =
-        hasStart && !start.itemValue.empty() ? axis->ParsePosition(start.itemValue) : nullptr;
+        hasStart && !start.itemValue.empty() ? axis->ParseWholePosition(start.itemValue) : nullptr;
     const std::int64_t from = itemStart ? itemStart->GetValue() : placed->GetPosition()->GetValue();
     return itemEnd->GetValue() >= from;
 }
