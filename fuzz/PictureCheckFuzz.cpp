@@ -1,14 +1,15 @@
 // Arbitrary bytes judged as a file offered for an event's picture. The first bytes of a file
 // never decide otherwise than the whole (the document reads a long text whole only when they
-// leave it open), and the whole is always decided. A text taken as a picture stays one when a
-// comment is put before it (after its XML declaration, which comes first), is refused when
-// its root element gains an event attribute, and is refused when a byte XML forbids or one
-// that is no UTF-8 is put into that comment.
+// leave it open), the whole is always decided, and the script risk agrees with it. A text
+// taken as a picture stays one when a comment is put before it (after its XML declaration,
+// which comes first), is refused when its root element gains an event attribute, and is
+// refused when a byte XML forbids or one that is no UTF-8 is put into that comment.
 #include "Library/FMPictureCheck.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -61,6 +62,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(FMLibrary::JudgePictureStart(bytes.substr(0, std::min(size, FMLibrary::kPictureStartBytes))) ==
               FMPictureVerdict::Undecided ||
           FMLibrary::JudgePictureStart(bytes.substr(0, std::min(size, FMLibrary::kPictureStartBytes))) == whole);
+
+    // The script risk agrees with the picture check on every SVG it judges.
+    std::istringstream stream{std::string(bytes)};
+    const FMLibrary::FMScriptRisk risk = FMLibrary::JudgeScriptRiskStream(stream);
+    Check(whole != FMPictureVerdict::Picture || risk == FMLibrary::FMScriptRisk::None);
+    Check(whole != FMPictureVerdict::RunsScript || risk == FMLibrary::FMScriptRisk::Script);
+    Check(whole != FMPictureVerdict::DeclaresOwnMarkup || risk == FMLibrary::FMScriptRisk::OwnMarkup);
+    Check(whole != FMPictureVerdict::NoPicture || risk == FMLibrary::FMScriptRisk::None ||
+          risk == FMLibrary::FMScriptRisk::OtherMarkup);
 
     const bool signature = FMLibrary::JudgePictureStart(bytes.substr(0, std::min<std::size_t>(size, 16))) ==
                            FMPictureVerdict::Picture;

@@ -46,6 +46,17 @@ bool FMTextLimits::AllowsLongestText(const std::string& what, std::size_t longes
                                                    "; one text may hold at most " + SizeText(maxTextBytes));
 }
 
+bool FMTextLimits::AllowsStoredText(const std::string& what, std::size_t ownBytes, std::size_t storedBytes,
+                                    ErrorReport& error) const
+{
+    if (storedBytes <= maxTextBytes) {
+        return true;
+    }
+    return error.Fail(ErrorReport::kPastBound, what + " holds a text of " + SizeText(ownBytes) +
+                                                   ", which the timeline stores in more than the " +
+                                                   SizeText(maxTextBytes) + " one text may take");
+}
+
 bool FMTextLimits::AllowsText(const std::string& what, std::string_view text, bool xml, ErrorReport& error) const
 {
     return AllowsSize(what, text.size(), error) &&

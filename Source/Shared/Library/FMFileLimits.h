@@ -44,6 +44,12 @@ struct FMTextLimits {
     // False, filled likewise, when the longest text it holds is longer than maxTextBytes:
     // "The timeline holds a text of 900 MiB; one text may hold at most 16 MiB".
     bool AllowsLongestText(const std::string& what, std::size_t longest, ErrorReport& error) const;
+    // False, filled likewise, when a text of ownBytes takes more than maxTextBytes as stored
+    // (storedBytes, escapes counted as written), naming the size a user can check in the text
+    // itself: "The cell holds a text of 9 MiB, which the timeline stores in more than the 16 MiB
+    // one text may take".
+    bool AllowsStoredText(const std::string& what, std::size_t ownBytes, std::size_t storedBytes,
+                          ErrorReport& error) const;
     // Both, on the whole JSON or XML text (xml tells which).
     bool AllowsText(const std::string& what, std::string_view text, bool xml, ErrorReport& error) const;
 };

@@ -375,9 +375,13 @@ FMPictureVerdict JudgePicture(std::string_view contents)
     return FMPictureVerdict::NoPicture;
 }
 
-FMPictureVerdict JudgePictureStream(std::istream& stream)
+namespace {
+
+// JudgePictureStream, leaving what it read in contents: the first kPictureStartBytes, or the
+// whole when they did not decide.
+FMPictureVerdict JudgeRead(std::istream& stream, std::string& contents)
 {
-    std::string contents(kPictureStartBytes, '\0');
+    contents.assign(kPictureStartBytes, '\0');
     stream.read(contents.data(), static_cast<std::streamsize>(contents.size()));
     contents.resize(static_cast<std::size_t>(stream.gcount()));
     const FMPictureVerdict start = JudgePictureStart(contents);
@@ -386,6 +390,82 @@ FMPictureVerdict JudgePictureStream(std::istream& stream)
     if (stream)
         contents.append(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
     return JudgePicture(contents);
+}
+
+// The ASCII character a unit of text holds at the byte given, its other bytes being 0; 0
+// when it holds another character.
+char AsciiIn(std::string_view unit, std::size_t at)
+{
+    for (std::size_t i = 0; i < unit.size(); ++i) {
+        if (i != at && unit[i] != '\0')
+            return '\0';
+    }
+    return static_cast<unsigned char>(unit[at]) < 0x80 ? unit[at] : '\0';
+}
+
+// Where a browser could find markup in a text: "<" as its first character after a byte-order
+// mark and blanks, in an encoding that keeps ASCII or in UTF-16 of either byte order, with
+// or without its mark (an XML reader tells UTF-16 by its first characters). TooShort when
+// the text holds blanks alone in one of them.
+Opening OpensWithMarkup(std::string_view text)
+{
+    struct Encoding {
+        std::string_view mark;
+        std::size_t width;
+        std::size_t ascii;  // the byte of a unit that holds an ASCII character
+    };
+    static constexpr Encoding kEncodings[] = {{"\xEF\xBB\xBF"sv, 1, 0}, {"\xFF\xFE"sv, 2, 0}, {"\xFE\xFF"sv, 2, 1}};
+    Opening found = Opening::No;
+    for (const Encoding& encoding : kEncodings) {
+        std::string_view rest = text.substr(Opens(text, encoding.mark) == Opening::Yes ? encoding.mark.size() : 0);
+        char first = '\0';
+        for (; rest.size() >= encoding.width; rest.remove_prefix(encoding.width)) {
+            first = AsciiIn(rest.substr(0, encoding.width), encoding.ascii);
+            // Blanks as a browser skips them before it looks for markup, the form feed too.
+            if (!IsBlank(first) && first != '\f')
+                break;
+        }
+        if (rest.size() < encoding.width)
+            found = Opening::TooShort;
+        else if (first == '<')
+            return Opening::Yes;
+    }
+    return found;
+}
+
+}
+
+FMPictureVerdict JudgePictureStream(std::istream& stream)
+{
+    std::string contents;
+    return JudgeRead(stream, contents);
+}
+
+FMScriptRisk JudgeScriptRiskStream(std::istream& stream)
+{
+    std::string contents;
+    switch (JudgeRead(stream, contents)) {
+    case FMPictureVerdict::Picture:
+        return FMScriptRisk::None;
+    case FMPictureVerdict::RunsScript:
+        return FMScriptRisk::Script;
+    case FMPictureVerdict::DeclaresOwnMarkup:
+        return FMScriptRisk::OwnMarkup;
+    case FMPictureVerdict::NoPicture:
+    case FMPictureVerdict::Undecided:
+        break;
+    }
+    switch (OpensWithMarkup(contents)) {
+    case Opening::Yes:
+        return FMScriptRisk::OtherMarkup;
+    case Opening::No:
+        return FMScriptRisk::None;
+    case Opening::TooShort:
+        break;
+    }
+    // Blanks alone so far: markup may follow them further on than was read.
+    return stream && stream.peek() != std::char_traits<char>::eof() ? FMScriptRisk::OtherMarkup
+                                                                   : FMScriptRisk::None;
 }
 
 }

@@ -43,4 +43,24 @@ FMPictureVerdict JudgePicture(std::string_view contents);
 // web export judges it here.
 FMPictureVerdict JudgePictureStream(std::istream& stream);
 
+// What in a file could run script where a browser reads it as a document, by its content
+// whatever its name says. Only markup can: an event's picture may be any other file.
+enum class FMScriptRisk {
+    // A picture as JudgePicture takes it, or a file that opens with no markup: any other
+    // picture (WebP, AVIF, ICO), text, data.
+    None,
+    // An SVG that JudgePicture finds running script (RunsScript).
+    Script,
+    // An SVG whose DOCTYPE declares its own markup (DeclaresOwnMarkup): its entities may
+    // expand to script.
+    OwnMarkup,
+    // Any other text that opens, after a byte-order mark and blanks, with "<" in UTF-8 or
+    // UTF-16: markup this check does not read as a browser does, so it cannot clear it.
+    OtherMarkup,
+};
+
+// A file read from the stream as JudgePictureStream reads it; a text longer than
+// kPictureStartBytes whose start holds blanks alone counts as markup.
+FMScriptRisk JudgeScriptRiskStream(std::istream& stream);
+
 }

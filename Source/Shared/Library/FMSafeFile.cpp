@@ -491,7 +491,12 @@ FMSafeFileSet::~FMSafeFileSet()
 
 FMSafeWriteResult FMSafeFileSet::Stage(const std::string& path, std::string_view bytes, FMSafeTarget target)
 {
-    const auto fill = [bytes](FMSafeSink& sink) { return sink.WriteAt(bytes, 0); };
+    return StageStreamed(path, [bytes](FMSafeSink& sink) { return sink.WriteAt(bytes, 0); }, target);
+}
+
+FMSafeWriteResult FMSafeFileSet::StageStreamed(const std::string& path, const std::function<bool(FMSafeSink&)>& fill,
+                                               FMSafeTarget target)
+{
     Beside beside = WriteBeside(path, fill, target);
     if (beside.result != FMSafeWriteResult::Written) {
         error = beside.error;

@@ -84,6 +84,11 @@ public:
     // and GetError tells why.
     FMSafeWriteResult Stage(const std::string& path, std::string_view bytes,
                             FMSafeTarget target = FMSafeTarget::Document);
+    // As Stage, for contents too large to hold in memory: fill writes them into the sink a
+    // block at a time and answers false to stage nothing (a failed write, or contents it
+    // decided not to write after all).
+    FMSafeWriteResult StageStreamed(const std::string& path, const std::function<bool(FMSafeSink&)>& fill,
+                                    FMSafeTarget target = FMSafeTarget::Document);
     // True when every staged file took its place; false, with every target as it was, when
     // one could not. The set is empty afterwards either way.
     bool Commit();

@@ -148,8 +148,9 @@ TEST_F(BridgeEntitiesTest, AttachmentsOverFiftyMebibytesAreRefusedWithTheirSizeO
 }
 
 // The page shows an event's picture and a web export publishes it, where an SVG is a document
-// of the site's own: the page's image setter takes only what can do nothing but draw.
-TEST_F(BridgeEntitiesTest, ThePagesImageSetterTakesOnlyPicturesThatCanDoNothingButDraw)
+// of the site's own: the page's image setter takes any file but one a browser could run
+// script in, whatever its name.
+TEST_F(BridgeEntitiesTest, ThePagesImageSetterRefusesOnlyWhatCouldRunScript)
 {
     OpenBridge();
     ZLEvent* event = Place("Event", 0);
@@ -173,9 +174,10 @@ TEST_F(BridgeEntitiesTest, ThePagesImageSetterTakesOnlyPicturesThatCanDoNothingB
         {"japanese.svg",
          "<?xml version=\"1.0\" encoding=\"ISO-2022-JP\"?><svg xmlns=\"http://www.w3.org/2000/svg\">"
          "<!-- -\x1B(B-> <script>alert(1)</script> --></svg>",
-         "not a picture"},
+         "markup that could run script"},
         {"entities.svg", "<!DOCTYPE svg [<!ENTITY e \"x\">]><svg>&e;</svg>", "an SVG that declares its own markup"},
-        {"page.png", "<!DOCTYPE html><html><script>alert(1)</script></html>", "not a picture"},
+        {"page.png", "<!DOCTYPE html><html><script>alert(1)</script></html>", "markup that could run script"},
+        {"photo.jpg", std::string("RIFF\x24\0\0\0WEBPVP8 \x18\0\0\0", 20) + "frame", ""},
     };
     const auto workingFiles = [this] {
         std::set<std::string> names;

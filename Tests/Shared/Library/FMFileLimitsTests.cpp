@@ -60,6 +60,13 @@ TEST(FMFileLimits, ARefusalNamesTheBound)
     EXPECT_TRUE(limits.AllowsLongestText("The template", std::size_t(16) << 20, text));
     EXPECT_FALSE(limits.AllowsLongestText("The template", std::size_t(900) << 20, text));
     EXPECT_EQ(text.message, "The template holds a text of 900 MiB; one text may hold at most 16 MiB");
+
+    // A text past the bound only as stored is named by its own size, which its reader can check.
+    ErrorReport stored;
+    EXPECT_TRUE(limits.AllowsStoredText("The cell", std::size_t(8) << 20, std::size_t(16) << 20, stored));
+    EXPECT_FALSE(limits.AllowsStoredText("The cell", std::size_t(9) << 20, std::size_t(18) << 20, stored));
+    EXPECT_EQ(stored.message,
+              "The cell holds a text of 9 MiB, which the timeline stores in more than the 16 MiB one text may take");
 }
 
 TEST(FMFileLimits, AnXmlFilePastItsBoundIsRefusedBeforeItIsRead)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <set>
+#include <sstream>
 #include <string>
 
 #include "Library/FMPictureCheck.h"
@@ -7,6 +9,7 @@
 namespace {
 
 using FMLibrary::FMPictureVerdict;
+using FMLibrary::FMScriptRisk;
 using FMLibrary::JudgePicture;
 using FMLibrary::JudgePictureStart;
 
@@ -147,6 +150,83 @@ TEST(PictureCheckTest, TheFirstBytesNeverDecideOtherwiseThanTheWhole)
     EXPECT_EQ(JudgePictureStart("<!DOCTYPE svg [<!ENT"), FMPictureVerdict::DeclaresOwnMarkup);
     EXPECT_EQ(JudgePictureStart("\xFF\xD8\xFF\xE0"), FMPictureVerdict::Picture);
     EXPECT_EQ(JudgePictureStart("<!-- long comment"), FMPictureVerdict::Undecided);
+}
+
+// ASCII text as UTF-16 in little-endian order, without a byte-order mark.
+std::string Utf16(const std::string& ascii)
+{
+    std::string text;
+    for (char c : ascii) {
+        text += c;
+        text += '\0';
+    }
+    return text;
+}
+
+FMScriptRisk ScriptRisk(const std::string& bytes)
+{
+    std::istringstream stream(bytes);
+    return FMLibrary::JudgeScriptRiskStream(stream);
+}
+
+// Every file the picture check takes runs no script, and every SVG it refuses for what it
+// holds could; a text it refuses for any other reason could only when it is markup, as all
+// of them are but the three that hold none.
+TEST(PictureCheckTest, OnlyMarkupTheCheckDoesNotTakeCouldRunScript)
+{
+    const std::set<std::string> noMarkup = {"plain text", "blanks alone", "nothing"};
+    for (const PictureCase& c : kCases) {
+        const FMScriptRisk risk = ScriptRisk(c.bytes);
+        switch (c.verdict) {
+        case FMPictureVerdict::Picture:
+            EXPECT_EQ(risk, FMScriptRisk::None) << c.what;
+            break;
+        case FMPictureVerdict::RunsScript:
+            EXPECT_EQ(risk, FMScriptRisk::Script) << c.what;
+            break;
+        case FMPictureVerdict::DeclaresOwnMarkup:
+            EXPECT_EQ(risk, FMScriptRisk::OwnMarkup) << c.what;
+            break;
+        default:
+            EXPECT_EQ(risk, noMarkup.count(c.what) != 0 ? FMScriptRisk::None : FMScriptRisk::OtherMarkup) << c.what;
+            break;
+        }
+    }
+}
+
+// Markup is found as a browser finds it, whatever the name: in UTF-8 or UTF-16 of either
+// byte order, after blanks; a text that holds none cannot run script, nor can a picture of a
+// kind the check does not know.
+TEST(PictureCheckTest, WhatOpensWithNoMarkupCannotRunScript)
+{
+    const std::string blanks(FMLibrary::kPictureStartBytes, ' ');
+    struct Case {
+        const char* what;
+        std::string bytes;
+        FMScriptRisk risk;
+    };
+    const Case cases[] = {
+        {"WebP", std::string("RIFF\x24\0\0\0WEBPVP8 \x18\0\0\0", 20) + "frame", FMScriptRisk::None},
+        {"AVIF", std::string("\0\0\0\x1C" "ftypavif\0\0\0\0", 16) + "mif1", FMScriptRisk::None},
+        {"icon", std::string("\0\0\x01\0\x01\0\x10\x10", 8) + "entry", FMScriptRisk::None},
+        {"plain text", "Notes for the siege, 1367: <b> marks the breach.\n", FMScriptRisk::None},
+        {"long plain text", std::string(3 * FMLibrary::kPictureStartBytes, 'x'), FMScriptRisk::None},
+        {"blanks alone", blanks, FMScriptRisk::None},
+        {"UTF-16 text", std::string("\xFF\xFEN\0o\0t\0e\0", 10), FMScriptRisk::None},
+        {"page", "<!DOCTYPE html><html><script>alert(1)</script></html>", FMScriptRisk::OtherMarkup},
+        {"page after blanks and a form feed", "\xEF\xBB\xBF \f\r\n<p onclick=\"x()\">", FMScriptRisk::OtherMarkup},
+        {"UTF-16 markup after more blanks than the start holds", Utf16(blanks + "<p onclick=\"x()\">"),
+         FMScriptRisk::OtherMarkup},
+        {"UTF-16 blanks alone", Utf16(" \r\n\t "), FMScriptRisk::None},
+        {"UTF-16 with its mark", std::string("\xFF\xFE \0<\0s\0v\0g\0>\0", 14), FMScriptRisk::OtherMarkup},
+        {"UTF-16 of the other order", std::string("\xFE\xFF\0<\0s\0v\0g", 10), FMScriptRisk::OtherMarkup},
+        {"UTF-16 without its mark", std::string("<\0?\0x\0m\0l\0", 10), FMScriptRisk::OtherMarkup},
+        {"scripted SVG behind a picture's size of comment",
+         "<svg><!--" + blanks + "--><script>x()</script></svg>", FMScriptRisk::Script},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ScriptRisk(c.bytes), c.risk) << c.what;
+    }
 }
 
 }

@@ -8,14 +8,20 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <istream>
 #include <optional>
 #include <set>
+#include <streambuf>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <tuple>
 #include <utility>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "App/Application/ZLMACApplicationDelegate.h"
 #include "Bridge/ZLBRGDocumentBridge.h"
@@ -81,6 +87,89 @@ bool NamedAsSvg(const fs::path& name)
     return extension == ".svg" || extension == ".svgz";
 }
 
+// A file read a block at a time, each block written to a sink as it is read: a file of any
+// size costs one block of memory, and what a reader of the stream judges is what is written.
+class BlockCopy : public std::streambuf {
+public:
+    static constexpr std::size_t kBlockBytes = 64 * 1024;
+
+    BlockCopy() = default;
+    BlockCopy(const BlockCopy&) = delete;
+    BlockCopy& operator=(const BlockCopy&) = delete;
+    ~BlockCopy() override
+    {
+        if (m_source >= 0)
+            ::close(m_source);
+    }
+
+    // Empty when the path is a regular file (or a link to one), now open; otherwise why not.
+    // Opened without blocking: a pipe would wait for a writer.
+    std::string open(const std::string& path)
+    {
+        m_source = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (m_source < 0)
+            return std::error_code(errno, std::generic_category()).message();
+        struct stat status {};
+        if (::fstat(m_source, &status) != 0)
+            return std::error_code(errno, std::generic_category()).message();
+        return S_ISREG(status.st_mode) ? std::string() : "not a regular file";
+    }
+
+    // Where the blocks go, each at its offset in the file.
+    void writeTo(FMLibrary::FMSafeSink& sink) { m_sink = &sink; }
+
+    // Reads and writes what a reader of the stream left; true when the whole file was read
+    // and written.
+    bool copyRest()
+    {
+        while (underflow() != traits_type::eof())
+            setg(egptr(), egptr(), egptr());
+        return !failed();
+    }
+
+    // Whether a read or a write failed: the stream then ended early.
+    bool failed() const { return m_readError != 0 || m_writeFailed; }
+
+    // Why a read failed; empty when none did.
+    std::string readProblem() const
+    {
+        return m_readError != 0 ? std::error_code(m_readError, std::generic_category()).message() : std::string();
+    }
+
+protected:
+    int_type underflow() override
+    {
+        if (gptr() < egptr())
+            return traits_type::to_int_type(*gptr());
+        if (failed() || m_sink == nullptr)
+            return traits_type::eof();
+        ssize_t count = 0;
+        do {
+            count = ::read(m_source, m_block.data(), m_block.size());
+        } while (count < 0 && errno == EINTR);
+        if (count < 0)
+            m_readError = errno;
+        if (count <= 0)
+            return traits_type::eof();
+        const std::string_view block(m_block.data(), static_cast<std::size_t>(count));
+        if (!m_sink->WriteAt(block, m_offset)) {
+            m_writeFailed = true;
+            return traits_type::eof();
+        }
+        m_offset += block.size();
+        setg(m_block.data(), m_block.data(), m_block.data() + block.size());
+        return traits_type::to_int_type(*gptr());
+    }
+
+private:
+    int m_source = -1;
+    FMLibrary::FMSafeSink* m_sink = nullptr;
+    std::uint64_t m_offset = 0;
+    int m_readError = 0;
+    bool m_writeFailed = false;
+    std::vector<char> m_block = std::vector<char>(kBlockBytes);
+};
+
 // Writes the files of one web export into its folder through the system's safe write, so a
 // file written over an earlier export's keeps that file's mode and links. The window's export
 // puts each file in its place as it goes and writes what it can; a whole export (the
@@ -118,34 +207,44 @@ public:
     {
         if (stopped())
             return;
-        if (m_files.Stage((m_folder / relative).string(), bytes) != FMLibrary::FMSafeWriteResult::Written) {
-            fail(SystemReason(m_files.GetError()));
-            return;
-        }
-        if (!m_whole && !m_files.Commit())
-            fail(SystemReason(m_files.GetError()));
+        placeStaged(m_files.Stage((m_folder / relative).string(), bytes));
     }
 
-    // A file of the page or of the timeline; an attachment named as an SVG only when it is a
-    // picture that can do nothing but draw, as the document takes an event's picture.
+    // A file of the page or of the timeline, copied a block at a time: pictures have no size
+    // limit, and a large one costs one block of memory. An attachment is named as an SVG only
+    // when it is a picture that can do nothing but draw, as the document takes an event's
+    // picture, judged on the very bytes copied.
     void copyFile(const fs::path& relative, const std::string& source, bool attachment = false)
     {
         if (stopped())
             return;
-        std::string bytes;
-        bool opened = false;
-        errno = 0;
-        if (!FMLibrary::ReadRegularFile(source, bytes, opened)) {
-            const int error = errno;
-            fail("cannot read " + source + ": " + (opened || error == 0 ? "not a regular file" : SystemReason(error)));
+        BlockCopy copy;
+        const std::string unreadable = copy.open(source);
+        if (!unreadable.empty()) {
+            fail("cannot read " + source + ": " + unreadable);
             return;
         }
-        if (attachment && NamedAsSvg(relative) &&
-            FMLibrary::JudgePicture(bytes) != FMLibrary::FMPictureVerdict::Picture) {
+        const bool judged = attachment && NamedAsSvg(relative);
+        bool leftOut = false;
+        const FMLibrary::FMSafeWriteResult staged =
+            m_files.StageStreamed((m_folder / relative).string(), [&](FMLibrary::FMSafeSink& sink) {
+                copy.writeTo(sink);
+                std::istream stream(&copy);
+                const bool picture =
+                    !judged || FMLibrary::JudgePictureStream(stream) == FMLibrary::FMPictureVerdict::Picture;
+                // A file cut short by a failure is judged on no more than a part.
+                if (copy.failed())
+                    return false;
+                leftOut = !picture;
+                return picture && copy.copyRest();
+            });
+        if (!copy.readProblem().empty()) {
+            fail("cannot read " + source + ": " + copy.readProblem());
+        } else if (leftOut) {
             m_report.leftOut.push_back(relative.string());
-            return;
+        } else {
+            placeStaged(staged);
         }
-        writeFile(relative, bytes);
     }
 
     // True when every file is in its place.
@@ -162,6 +261,17 @@ public:
                 fs::remove(*made, error);
         }
         return false;
+    }
+
+    // A file staged in full beside its place; the window's export puts it there at once.
+    void placeStaged(FMLibrary::FMSafeWriteResult staged)
+    {
+        if (staged != FMLibrary::FMSafeWriteResult::Written) {
+            fail(SystemReason(m_files.GetError()));
+            return;
+        }
+        if (!m_whole && !m_files.Commit())
+            fail(SystemReason(m_files.GetError()));
     }
 
     // The first failure is the one told.

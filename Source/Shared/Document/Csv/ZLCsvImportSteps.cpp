@@ -10,17 +10,21 @@
 
 namespace ZLCsvImportSteps {
 
+std::string_view TrimmedText(std::string_view text)
+{
+    const size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
 std::string TrimmedCell(const std::vector<std::string>& row, int column)
 {
     if (column < 0 || static_cast<size_t>(column) >= row.size()) {
         return {};
     }
-    const std::string& cell = row[static_cast<size_t>(column)];
-    const size_t first = cell.find_first_not_of(' ');
-    if (first == std::string::npos) {
-        return {};
-    }
-    return cell.substr(first, cell.find_last_not_of(' ') - first + 1);
+    return std::string(TrimmedText(row[static_cast<size_t>(column)]));
 }
 
 EntityIndex::EntityIndex(const ZLTimeline& timeline)

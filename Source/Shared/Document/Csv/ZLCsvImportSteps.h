@@ -2,6 +2,7 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class ZLDocument;
@@ -14,8 +15,11 @@ class ZLViewManager;
 // names, and holding the view's batch for a whole run.
 namespace ZLCsvImportSteps {
 
-// The cell without leading and trailing blanks (the space only: tabs and line breaks stay);
-// empty for a column index below 0 or beyond the row's end.
+// The text without leading and trailing blanks (the space only: tabs and line breaks stay).
+std::string_view TrimmedText(std::string_view text);
+
+// The cell trimmed as TrimmedText does; empty for a column index below 0 or beyond the row's
+// end.
 std::string TrimmedCell(const std::vector<std::string>& row, int column);
 
 // Entities by exact name, the first in Guid order for each name, so that every name a run

@@ -437,8 +437,10 @@ private:
             if (index >= row.size() || row[index].size() <= limits.maxTextBytes / 6) {
                 continue;
             }
+            // Named by the size of the cell's own text, which the user can check.
+            const std::string_view text = ZLCsvImportSteps::TrimmedText(row[index]);
             ErrorReport tooLong;
-            if (!limits.AllowsLongestText("the cell", StoredLength(row[index]), tooLong)) {
+            if (!limits.AllowsStoredText("the cell", text.size(), StoredLength(text), tooLong)) {
                 longColumns.push_back(column);
                 report.CellLeftOut(rowNumber, ColumnLetters(index + 1), option, tooLong.message);
             }
@@ -455,15 +457,10 @@ private:
         return storable;
     }
 
-    // The length of the cell, trimmed as it is read, as the timeline stores it, escapes
-    // included; never shorter than the text, which is all a text already past the bound needs.
+    // The length of a trimmed cell as the timeline stores it, escapes included; never shorter
+    // than the text, which is all a text already past the bound needs.
     std::size_t StoredLength(std::string_view cell) const
     {
-        const size_t first = cell.find_first_not_of(' ');
-        if (first == std::string_view::npos) {
-            return 0;
-        }
-        cell = cell.substr(first, cell.find_last_not_of(' ') - first + 1);
         if (cell.size() > limits.maxTextBytes) {
             return cell.size();
         }

@@ -61,23 +61,36 @@ bool PackageCouldHoldPicture(const std::string& sourcePath, std::uint64_t always
     return false;
 }
 
-// Whether the copy of an image file is a picture that can do nothing but draw, judged on the
-// copy itself so the file cannot change between the check and the copy. One that is not is
-// removed and told on the console as "Could not use image file: ... " with the reason.
-bool CopyIsAPicture(const std::string& sourcePath, const std::string& copy)
+// Why a file of the risk is refused as an event's picture; none for one a browser could run
+// no script in.
+const char* ScriptRiskReason(FMLibrary::FMScriptRisk risk)
+{
+    switch (risk) {
+    case FMLibrary::FMScriptRisk::None:
+        return nullptr;
+    case FMLibrary::FMScriptRisk::Script:
+        return "an SVG that could run script";
+    case FMLibrary::FMScriptRisk::OwnMarkup:
+        return "an SVG that declares its own markup";
+    case FMLibrary::FMScriptRisk::OtherMarkup:
+        return "markup that could run script";
+    }
+    return nullptr;
+}
+
+// Whether a browser could run no script in the copy of an image file, judged on the copy
+// itself so the file cannot change between the check and the copy. One that it could, or
+// that cannot be read back, is removed and told on the console as "Could not use image
+// file: ... " with the reason.
+bool CopyRunsNoScript(const std::string& sourcePath, const std::string& copy)
 {
     std::ifstream stream = gFileSystemDelegate->OpenForReading(copy);
-    const FMLibrary::FMPictureVerdict verdict = FMLibrary::JudgePictureStream(stream);
-    if (verdict == FMLibrary::FMPictureVerdict::Picture) {
+    const char* reason =
+        stream.is_open() ? ScriptRiskReason(FMLibrary::JudgeScriptRiskStream(stream)) : "its copy could not be read";
+    if (reason == nullptr) {
         return true;
     }
     gFileSystemDelegate->RemoveFile(copy);
-    const char* reason = "not a picture";
-    if (verdict == FMLibrary::FMPictureVerdict::RunsScript) {
-        reason = "an SVG that could run script";
-    } else if (verdict == FMLibrary::FMPictureVerdict::DeclaresOwnMarkup) {
-        reason = "an SVG that declares its own markup";
-    }
     FMLibrary::WriteConsoleLine("Could not use image file: " + sourcePath + "... " + reason);
     return false;
 }
@@ -145,10 +158,10 @@ bool ZLDocument::SetImage(const std::string& eventIds, const std::string& source
     const std::string folder = GetWorkingFolder();
     const std::string fileName = CopiedFileName(imageId, sourcePath);
     const std::string destination = folder + "/" + fileName;
-    // The page shows the picture and a web export publishes it: only what can do nothing but
-    // draw is taken, whichever way it comes.
+    // Any file may be an event's picture, but the page shows it and a web export publishes
+    // it: one a browser could run script in is refused, whatever its name and however it comes.
     if (folder.empty() || !CopySourceFile(sourcePath, destination, "image") ||
-        !CopyIsAPicture(sourcePath, destination)) {
+        !CopyRunsNoScript(sourcePath, destination)) {
         return false;
     }
     // Without a thumbnail the image record shows the image itself; that is no reason to fail.

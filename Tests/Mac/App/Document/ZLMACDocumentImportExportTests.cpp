@@ -414,6 +414,75 @@ TEST_F(ZLMACDocumentWebExportTest, AWholeExportThatFailsLeavesTheEarlierOneAsItW
     }
 }
 
+// A file is copied a block at a time, each block written before the next is read, so a large
+// picture costs a block of memory rather than its size; an attachment named as an SVG is
+// judged on the very bytes copied. Both show when the source's last bytes change as soon as
+// its copy has begun: the copy ends with the new bytes, and an SVG that gained a script
+// there is left out.
+TEST_F(ZLMACDocumentWebExportTest, AFileIsCopiedABlockAtATimeAndJudgedOnTheBytesCopied)
+{
+    auto window = OpenReady({"Survey"});
+    const std::string padding(4 * 64 * 1024, ' ');
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string lastBytes;  // written over the text's end as its copy begins
+        bool exported;
+    };
+    const Case cases[] = {
+        {"notes.txt", std::string(padding.size(), 'a') + "first", "later", true},
+        {"drawing.svg", "<svg><!--" + padding + "--><g/><g/><g/></svg>", "<script/>   </svg>", false},
+    };
+    struct Source {
+        std::string path;
+        const Case* from;
+        bool changed = false;
+    };
+    std::vector<Source> sources;
+    for (const Case& c : cases)
+        sources.push_back({Attach(*window, c.name, c.text), &c});
+    // The safe write stages a copy beside its place under the place's name and ".saving-".
+    const auto copyBegun = [this](const Source& source) {
+        const std::string staged = fs::path(source.path).filename().string() + ".saving-";
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(PathFor("web/attachments"), error)) {
+            if (entry.path().filename().string().starts_with(staged))
+                return true;
+        }
+        return false;
+    };
+    FMLibrary::SetSafeWriteFaultHook([&](FMLibrary::FMSafeWriteStep step) {
+        for (Source& source : sources) {
+            if (step != FMLibrary::FMSafeWriteStep::Write || source.changed || !copyBegun(source))
+                continue;
+            std::fstream file(source.path, std::ios::in | std::ios::out | std::ios::binary);
+            file.seekp(-static_cast<std::streamoff>(source.from->lastBytes.size()), std::ios::end);
+            file << source.from->lastBytes;
+            source.changed = true;
+        }
+        return 0;
+    });
+    Export(*window, "web");
+    FMLibrary::SetSafeWriteFaultHook(nullptr);
+    EXPECT_EQ(window->lastExportWritten(), std::optional<bool>(true));
+    for (const Source& source : sources) {
+        const Case& c = *source.from;
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(source.changed);
+        const std::string name = fs::path(source.path).filename().string();
+        const std::string exported = PathFor("web/attachments/" + name);
+        if (c.exported) {
+            const std::string text = ReadText(exported);
+            EXPECT_EQ(text.size(), c.text.size());
+            EXPECT_TRUE(text.ends_with(c.lastBytes)) << text.substr(text.size() - c.lastBytes.size());
+        } else {
+            EXPECT_FALSE(fs::exists(exported));
+            EXPECT_EQ(window->lastWebExport().leftOut, Names{"attachments/" + name});
+        }
+    }
+    EXPECT_EQ(FolderListing("web/attachments").size(), 1u) << "nothing is left beside the exported files";
+}
+
 // Files written over an earlier export's keep its mode, and a link stays a link to the file it
 // names, whichever way the export runs.
 TEST_F(ZLMACDocumentWebExportTest, FilesWrittenOverAnEarlierExportKeepTheirModeAndLinks)

@@ -540,8 +540,10 @@ TEST_F(CsvImportTest, ACellTooLongToStoreIsLeftOutNamedByRowAndColumn)
     EXPECT_EQ(report.Details(),
               (std::vector<std::string>{
                   "row 5: the title is too long",
-                  "row 4, column C (Tags): the cell holds a text of 16.1 MiB; one text may hold at most 16 MiB",
-                  "row 5, column A (Title): the cell holds a text of 16.1 MiB; one text may hold at most 16 MiB",
+                  "row 4, column C (Tags): the cell holds a text of 16.1 MiB, which the timeline stores in more "
+                  "than the 16 MiB one text may take",
+                  "row 5, column A (Title): the cell holds a text of 5.4 MiB, which the timeline stores in more "
+                  "than the 16 MiB one text may take",
               }));
     const ZLEvent* b = EventTitled(*document, "B");
     ASSERT_NE(b, nullptr);

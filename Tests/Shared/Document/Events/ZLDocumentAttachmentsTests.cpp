@@ -219,6 +219,54 @@ TEST_F(AttachmentsTest, AnImageThatCannotBeScaledIsSetAllTheSame)
     EXPECT_EQ(CopiedFiles(), std::vector<std::string>{image->GetFilename()});
 }
 
+// Any file may be an event's picture, a picture of a kind nothing here draws, one named as
+// another kind, or text; only one a browser could run script in is refused, judged by its
+// content whatever its name, and a refusal changes nothing.
+TEST_F(AttachmentsTest, AnyFileIsAnEventsPictureUnlessABrowserCouldRunScriptInIt)
+{
+    const std::string webp = std::string("RIFF\x24\0\0\0WEBPVP8 \x18\0\0\0", 20) + "frame";
+    const std::string scripted = "<svg xmlns=\"http://www.w3.org/2000/svg\"><script>alert(1)</script></svg>";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* refusal;  // empty: taken
+    };
+    const Case cases[] = {
+        {"photo.webp", webp, ""},
+        {"photo.jpg", webp, ""},
+        {"photo.avif", std::string("\0\0\0\x1C" "ftypavif\0\0\0\0", 16) + "mif1", ""},
+        {"icon.ico", std::string("\0\0\x01\0\x01\0\x10\x10", 8) + "entry", ""},
+        {"notes.txt", "Notes for the siege, 1367.\n", ""},
+        {"scripted.svg", scripted, "an SVG that could run script"},
+        {"scripted.png", scripted, "an SVG that could run script"},
+        {"page.png", "<!DOCTYPE html><html><body onload=\"alert(1)\"></body></html>", "markup that could run script"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string source = PathFor(c.name);
+        std::ofstream(source, std::ios::binary) << c.bytes;
+        const std::vector<std::string> before = CopiedFiles();
+        const int undoSteps = document->GetUndoManager()->GetUndoCount();
+        bool taken = false;
+        const std::string printed = Printed([&] { taken = document->SetImage(Ids({0}), source, c.name); });
+        if (std::string(c.refusal).empty()) {
+            EXPECT_TRUE(taken);
+            EXPECT_EQ(printed, "");
+            ASSERT_NE(events[0]->GetImage(), nullptr);
+            EXPECT_EQ(events[0]->GetImage()->GetTitle(), c.name);
+            EXPECT_EQ(document->GetUndoManager()->GetUndoCount(), undoSteps + 1);
+            document->Undo();
+            EXPECT_EQ(events[0]->GetImage(), nullptr);
+            continue;
+        }
+        EXPECT_FALSE(taken);
+        EXPECT_EQ(printed, "Could not use image file: " + source + "... " + c.refusal + "\n");
+        EXPECT_EQ(events[0]->GetImage(), nullptr);
+        EXPECT_EQ(CopiedFiles(), before) << "no copy stays in the working folder";
+        EXPECT_EQ(document->GetUndoManager()->GetUndoCount(), undoSteps);
+    }
+}
+
 TEST_F(AttachmentsTest, AnImageReplacesTheEarlierOneAndGetsItsThumbnail)
 {
     ThumbnailSpy spy({"", "", ZellTest::TestFileSystem().GetCacheDirectory()});
