@@ -37,8 +37,11 @@ public:
 
 // As WriteFileSafely, for contents too large to hold in memory: fill writes them into the
 // sink a block at a time and answers false to keep the earlier file (a failed write, or
-// contents it decided not to write after all).
-FMSafeWriteResult WriteFileSafelyStreamed(const std::string& path, const std::function<bool(FMSafeSink&)>& fill);
+// contents it decided not to write after all). error, when given, receives the system's error
+// number of a failed step around the fill (making, flushing or renaming the new file); 0 when
+// the fill answered false, which only it can tell the reason of, or a write in place failed.
+FMSafeWriteResult WriteFileSafelyStreamed(const std::string& path, const std::function<bool(FMSafeSink&)>& fill,
+                                          int* error = nullptr);
 
 // As WriteFileSafely, for contents that a writer makes as a whole file at a path it is given
 // (a package written by its own code): the path names a new file beside the target (beside
@@ -84,6 +87,12 @@ public:
     // and GetError tells why.
     FMSafeWriteResult Stage(const std::string& path, std::string_view bytes,
                             FMSafeTarget target = FMSafeTarget::Document);
+    // As Stage, for a user's file whose contents a writer makes as a whole file at the path it
+    // is given, as WriteFileSafelyWith has them made: the file waits beside the target, made
+    // with its mode, owner and group. CouldNotOpen when the target is refused or no file can be
+    // made beside it; CouldNotWrite when the writer answered false (GetError is then 0) or its
+    // file could not be flushed.
+    FMSafeWriteResult StageWith(const std::string& path, const std::function<bool(const std::string&)>& write);
     // True when every staged file took its place; false, with every target as it was, when
     // one could not. The set is empty afterwards either way.
     bool Commit();
