@@ -326,7 +326,7 @@ TEST_F(SavingTest, AnArchiveThatCannotBeWrittenIsCode8)
     std::string path = PathFor("no such folder/Plan.zellzip");
     EXPECT_EQ(document->SaveAs(path, path, error), 2);
     EXPECT_EQ(error.code, 8);
-    EXPECT_EQ(error.message, "Could not compress temporary directory");
+    EXPECT_EQ(error.message, "The timeline cannot be written: No such file or directory");
 }
 
 TEST_F(SavingTest, APackageItsReaderWouldRefuseIsNotWrittenAndSaysWhy)
