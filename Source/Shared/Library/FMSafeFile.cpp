@@ -427,12 +427,16 @@ bool KeepEarlier(const std::string& target, const std::string& temporary, std::s
 
 }
 
-FMSafeWriteResult WriteFileSafely(const std::string& path, std::string_view bytes)
+FMSafeWriteResult WriteFileSafely(const std::string& path, std::string_view bytes, int* error)
 {
     const auto fill = [bytes](FMSafeSink& sink) { return sink.WriteAt(bytes, 0); };
-    int ignored = 0;
-    return Replace(
-        path, fill, [&](const std::string& target) { return WriteInPlace(target, bytes.size(), fill); }, ignored);
+    int number = 0;
+    const FMSafeWriteResult result = Replace(
+        path, fill, [&](const std::string& target) { return WriteInPlace(target, bytes.size(), fill); }, number);
+    if (error != nullptr) {
+        *error = result == FMSafeWriteResult::Written ? 0 : number;
+    }
+    return result;
 }
 
 FMSafeWriteResult WriteFileSafelyStreamed(const std::string& path, const std::function<bool(FMSafeSink&)>& fill,

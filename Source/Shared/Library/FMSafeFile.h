@@ -24,8 +24,9 @@ enum class FMSafeWriteResult {
 // pointing at the file it names. In a folder that takes no new files the file is written
 // in place, with its space reserved first and its earlier bytes put back on any failure.
 // Read-only targets and paths that are not regular files (pipes, devices, folders) are
-// refused untouched.
-FMSafeWriteResult WriteFileSafely(const std::string& path, std::string_view bytes);
+// refused untouched. error, when given, receives the system's error number of a failed step
+// (0 for a write in place, which tells none).
+FMSafeWriteResult WriteFileSafely(const std::string& path, std::string_view bytes, int* error = nullptr);
 
 // Where a streamed safe write puts the new file's bytes, at any offset.
 class FMSafeSink {

@@ -313,7 +313,7 @@ TEST_F(SavingTest, AFailedWriteFailsAndKeepsTheEarlierFile)
     FMLibrary::SetSafeWriteFaultHook({});
     EXPECT_EQ(result, 2);
     EXPECT_EQ(failed.code, 7);
-    EXPECT_EQ(failed.message, "Could not write file: " + document->TimelineJsonPath());
+    EXPECT_EQ(failed.message, "The timeline cannot be written: No space left on device");
     EXPECT_TRUE(document->IsModified());
     EXPECT_EQ(ReadText(path), before);
     EXPECT_EQ(gFileSystemDelegate->ListFilesMatching(folder, "*"), filesBefore) << "no temporary file is left";

@@ -392,38 +392,48 @@ TEST(FMSafeFile, AWritersFileWaitsWholeBesideTheTargetUntilTheSetCommitsIt)
     }
 }
 
-TEST(FMSafeFile, AStreamedWriteTellsTheSystemsReasonForAStepAroundTheFill)
+TEST(FMSafeFile, ASafeWriteTellsTheSystemsReasonOfTheStepThatFailed)
 {
-    const std::string folder = ZellTest::MakeTestFolder("safe-stream-reason");
+    const std::string folder = ZellTest::MakeTestFolder("safe-reason");
     const std::string path = folder + "/doc.zellzip";
     Put(path, "earlier");
     const auto fill = [](FMSafeSink& sink) { return sink.WriteAt("new", 0); };
+    // Each form by the error number it tells.
+    const std::vector<std::pair<const char*, std::function<FMSafeWriteResult(int&)>>> forms = {
+        {"WriteFileSafely", [&](int& error) { return WriteFileSafely(path, "new", &error); }},
+        {"WriteFileSafelyStreamed", [&](int& error) { return WriteFileSafelyStreamed(path, fill, &error); }},
+    };
     struct Case {
         FMSafeWriteStep step;
         int error;
-        int told;
+        // What the streamed form tells: a refused write fails its fill, whose reason is the
+        // fill's own to tell.
+        int streamed;
     };
-    // A sink that refuses a write fails the fill, whose reason is the fill's to tell.
     const Case cases[] = {{FMSafeWriteStep::CreateTemporary, ENOSPC, ENOSPC},
+                          {FMSafeWriteStep::Write, ENOSPC, 0},
                           {FMSafeWriteStep::Sync, EIO, EIO},
-                          {FMSafeWriteStep::Rename, EXDEV, EXDEV},
-                          {FMSafeWriteStep::Write, ENOSPC, 0}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(static_cast<int>(c.step));
-        HookReset reset;
-        FailStep(c.step, 1, c.error);
-        int error = -1;
-        EXPECT_NE(WriteFileSafelyStreamed(path, fill, &error), FMSafeWriteResult::Written);
-        EXPECT_EQ(error, c.told);
-        EXPECT_EQ(Contents(path), "earlier");
+                          {FMSafeWriteStep::Rename, EXDEV, EXDEV}};
+    for (const auto& [name, write] : forms) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(name) + " step " + std::to_string(static_cast<int>(c.step)));
+            HookReset reset;
+            FailStep(c.step, 1, c.error);
+            int error = -1;
+            EXPECT_NE(write(error), FMSafeWriteResult::Written);
+            EXPECT_EQ(error, name == forms[0].first ? c.error : c.streamed);
+            EXPECT_EQ(Contents(path), "earlier");
+        }
     }
     errno = EBADF;
     int error = -1;
     EXPECT_EQ(WriteFileSafelyStreamed(path, [](FMSafeSink&) { return false; }, &error),
               FMSafeWriteResult::CouldNotWrite);
     EXPECT_EQ(error, 0) << "a fill that chose not to write leaves no system's reason";
-    EXPECT_EQ(WriteFileSafelyStreamed(path, fill, &error), FMSafeWriteResult::Written);
-    EXPECT_EQ(error, 0);
+    for (const auto& [name, write] : forms) {
+        EXPECT_EQ(write(error), FMSafeWriteResult::Written) << name;
+        EXPECT_EQ(error, 0);
+    }
     EXPECT_EQ(Contents(path), "new");
     EXPECT_EQ(EntryCount(folder), 1u);
 }
