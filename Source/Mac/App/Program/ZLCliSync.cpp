@@ -18,6 +18,7 @@
 #include "Platform/Linux/CliAlerts.h"
 #include "Platform/Linux/CliPage.h"
 #include "Platform/Linux/CliPanels.h"
+#include "Platform/PlatformError.h"
 #include "Platform/Shell/Menu.h"
 
 namespace fs = std::filesystem;
@@ -310,10 +311,13 @@ public:
                "title, or where titles repeat by its binder path (\"Draft/Act 1/Scene\", with\n"
                "\" #2\" after it for the second item of the same path). A value the project\n"
                "cannot hold is named (\"not written to the project: \"NAME\", FIELD: REASON\"),\n"
-               "each one, and makes the exit status 1; the rest is synced and saved. When the\n"
-               "project cannot be written, the timeline is not saved either and the exit status\n"
-               "is 1; a timeline that cannot be saved (a read-only file) is refused before the\n"
-               "project is opened.\n";
+               "each one, and makes the exit status 1; the rest is synced and saved. The\n"
+               "project and the timeline are saved together or not at all: the timeline's new\n"
+               "file is written in full beside it before the project is written, and takes its\n"
+               "place once the project's files have. When the timeline cannot be written (a\n"
+               "full disk, a folder that takes no new file) or the project cannot, neither\n"
+               "changes, the reason is named and the exit status is 1; a timeline that cannot\n"
+               "be saved (a read-only file) is refused before the project is opened.\n";
     }
 
     std::string task() const override { return "sync " + m_file + " with " + m_project; }
@@ -464,25 +468,34 @@ public:
                            "takes one (--item NAME for one of them)");
         }
 
-        // Closing writes the project back; when that fails, the timeline is not saved either,
-        // so its last-synced values never claim what the project lacks.
+        // The two files change together or not at all: the timeline's new file is written
+        // whole beside it first, and a timeline that cannot be written (a full disk, a folder
+        // that takes no new file) leaves the project as it was. Closing then writes the project
+        // back; when that fails, the new timeline goes too, so that its last-synced values never
+        // claim what the project lacks. Only then does it take the timeline's place.
+        PlatformError saveError;
+        if (!window->stageSaveInPlace(&saveError)) {
+            bridge->closeSyncProjectUnwritten();
+            session.alerts().presentError(saveError);
+            return 1;
+        }
         std::string syncError;
         page->answerDialog(kSyncError, [&syncError](const std::string& statement) {
             std::size_t at = statement.find('\'');
             if (at != std::string::npos)
                 ReadQuoted(statement, at, syncError);
         });
-        const int errorsBefore = session.alerts().errorCount();
         window->synchronizeCloseClicked(nullptr);
         session.pump();
-        if (bridge->isSyncProjectOpen())
-            return session.fail("the project " + m_project + " cannot be closed yet");
-        if (!syncError.empty())
-            return session.fail(syncError);
-        window->saveDocument(nullptr);
-        session.pump();
-        if (session.alerts().errorCount() != errorsBefore)
+        const bool stillOpen = bridge->isSyncProjectOpen();
+        if (stillOpen || !syncError.empty()) {
+            window->abandonStagedSave();
+            return session.fail(stillOpen ? "the project " + m_project + " cannot be closed yet" : syncError);
+        }
+        if (!window->commitStagedSave(&saveError)) {
+            session.alerts().presentError(saveError);
             return 1;
+        }
 
         std::string report = Counted(binder.items, "binder item", "binder items") + ", "
                              + Counted(binder.linked, "linked to an event", "linked to events");
