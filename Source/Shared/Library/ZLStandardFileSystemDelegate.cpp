@@ -386,8 +386,8 @@ bool ZLStandardFileSystemDelegate::ZipFilesTellingWhy(const StringList& paths, c
     if (result == FMLibrary::FMZipWriteResult::TooLarge)
         problem = "The timeline's files are too large to be kept in one package that can be opened again. Remove "
                   "some attachments or images and save again.";
-    // In the words every failed save of the timeline is told in.
-    else if (result == FMLibrary::FMZipWriteResult::CouldNotWrite && error != 0)
+    // The system's reason, in the words every failed save of the timeline is told in.
+    if (result == FMLibrary::FMZipWriteResult::CouldNotWrite && error != 0)
         problem = "The timeline cannot be written: " + std::string(std::strerror(error));
     return result == FMLibrary::FMZipWriteResult::Written;
 }
