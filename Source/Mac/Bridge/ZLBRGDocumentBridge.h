@@ -371,6 +371,9 @@ public:
     void refreshSyncProject();
     bool canCloseSyncProject();
     void closeSyncProject();
+    // Closes the project without writing what the sync changed in it: its files stay as they
+    // were, for a sync whose timeline cannot be saved.
+    void closeSyncProjectUnwritten();
     void forgetSyncProject(const std::string& projectId);
     // The extensions of the project files a user may choose ("scriv", "scrivx").
     std::vector<std::string> allowedFileExtensionsForSync();

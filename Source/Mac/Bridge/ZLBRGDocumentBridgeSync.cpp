@@ -18,6 +18,7 @@
 #include "Model/ZLEvent.h"
 #include "Model/ZLTimeline.h"
 #include "Sync/ZLSyncManager.h"
+#include "Sync/ZLSyncProject.h"
 #include "View/ZLViewManager.h"
 #include "Platform/PlatformError.h"
 
@@ -107,6 +108,14 @@ bool ZLBRGDocumentBridge::canCloseSyncProject()
 
 void ZLBRGDocumentBridge::closeSyncProject()
 {
+    wrappedDoc->CloseSyncProject();
+}
+
+void ZLBRGDocumentBridge::closeSyncProjectUnwritten()
+{
+    ZLSyncManager* manager = wrappedDoc->GetSyncManager();
+    if (ZLSyncProject* project = manager ? manager->GetProject() : nullptr)
+        project->CloseUnwritten();
     wrappedDoc->CloseSyncProject();
 }
 

@@ -152,8 +152,11 @@ int ZLDocument::WriteTimelineFileAs(const std::string& path, const std::string& 
     if (!FMLibrary::FMTextLimits().AllowsText("The timeline", text, false, error)) {
         return 2;
     }
-    if (!gFileSystemDelegate->WriteFile(jsonPath, text)) {
-        SetError(error, 7, "Could not write file: " + jsonPath);
+    std::string reason;
+    if (!gFileSystemDelegate->WriteFileTellingWhy(jsonPath, text, reason)) {
+        // The working file is no file of the user's: the system's reason is what they can act on.
+        SetError(error, 7,
+                 reason.empty() ? "Could not write file: " + jsonPath : "The timeline cannot be written: " + reason);
         return 2;
     }
     std::vector<std::string> files = FilesToPackage(Timeline->GetAttachedFilePaths());

@@ -377,15 +377,25 @@ bool TakePlace(const Beside& beside)
 
 // The safe write of both forms: fill puts the new contents into a temporary file beside the
 // target, which then takes the target's place; inPlace writes them into the target itself
-// when the folder takes no new files.
+// when the folder takes no new files. error receives the system's number of a failed step
+// beside the target (0 for one in place, which tells none).
 FMSafeWriteResult Replace(const std::string& path, const std::function<bool(FMSafeSink&)>& fill,
-                          const std::function<FMSafeWriteResult(const std::string&)>& inPlace)
+                          const std::function<FMSafeWriteResult(const std::string&)>& inPlace, int& error)
 {
     const Beside beside = WriteBeside(path, fill, FMSafeTarget::Document);
+    error = beside.error;
     if (beside.result != FMSafeWriteResult::Written) {
-        return beside.lockedFolder ? inPlace(beside.target) : beside.result;
+        if (!beside.lockedFolder) {
+            return beside.result;
+        }
+        error = 0;
+        return inPlace(beside.target);
     }
-    return TakePlace(beside) ? FMSafeWriteResult::Written : FMSafeWriteResult::CouldNotWrite;
+    if (TakePlace(beside)) {
+        return FMSafeWriteResult::Written;
+    }
+    error = errno;
+    return FMSafeWriteResult::CouldNotWrite;
 }
 
 // A second name for the file at the target, beside it, so that it can be put back after the
@@ -417,63 +427,48 @@ bool KeepEarlier(const std::string& target, const std::string& temporary, std::s
 
 }
 
-FMSafeWriteResult WriteFileSafely(const std::string& path, std::string_view bytes)
+FMSafeWriteResult WriteFileSafely(const std::string& path, std::string_view bytes, int* error)
 {
     const auto fill = [bytes](FMSafeSink& sink) { return sink.WriteAt(bytes, 0); };
-    return Replace(path, fill, [&](const std::string& target) { return WriteInPlace(target, bytes.size(), fill); });
+    int number = 0;
+    const FMSafeWriteResult result = Replace(
+        path, fill, [&](const std::string& target) { return WriteInPlace(target, bytes.size(), fill); }, number);
+    if (error != nullptr) {
+        *error = result == FMSafeWriteResult::Written ? 0 : number;
+    }
+    return result;
 }
 
-FMSafeWriteResult WriteFileSafelyStreamed(const std::string& path, const std::function<bool(FMSafeSink&)>& fill)
+FMSafeWriteResult WriteFileSafelyStreamed(const std::string& path, const std::function<bool(FMSafeSink&)>& fill,
+                                          int* error)
 {
-    return Replace(path, fill, [&](const std::string& target) { return WriteStreamInPlace(target, fill); });
+    // What the fill's own false leaves in errno is no step's reason.
+    bool refused = false;
+    const auto told = [&](FMSafeSink& sink) {
+        refused = !fill(sink);
+        return !refused;
+    };
+    int number = 0;
+    const FMSafeWriteResult result =
+        Replace(path, told, [&](const std::string& target) { return WriteStreamInPlace(target, fill); }, number);
+    if (error != nullptr) {
+        *error = result == FMSafeWriteResult::Written || refused ? 0 : number;
+    }
+    return result;
 }
 
 FMSafeWriteResult WriteFileSafelyWith(const std::string& path, const std::function<bool(const std::string&)>& write,
                                       int* error)
 {
-    int ignored = 0;
-    int& number = error != nullptr ? *error : ignored;
-    number = 0;
-    Beside beside;
-    struct stat existing {};
-    bool regular = false;
-    {
-        Descriptor created(OpenBeside(path, FMSafeTarget::Document, beside, existing, regular));
-        if (created.Get() < 0) {
-            number = beside.error;
-            return FMSafeWriteResult::CouldNotOpen;
-        }
+    FMSafeFileSet set;
+    FMSafeWriteResult result = set.StageWith(path, write);
+    if (result == FMSafeWriteResult::Written && !set.Commit()) {
+        result = FMSafeWriteResult::CouldNotWrite;
     }
-    bool written = false;
-    try {
-        written = write(beside.temporary);
-    } catch (...) {
-        ::unlink(beside.temporary.c_str());
-        throw;
+    if (error != nullptr) {
+        *error = result == FMSafeWriteResult::Written ? 0 : set.GetError();
     }
-    if (!written) {
-        ::unlink(beside.temporary.c_str());
-        return FMSafeWriteResult::CouldNotWrite;
-    }
-    // The writer may have put a file of its own in the temporary's place: it is made as the
-    // target was, and is on the disk, before it replaces anything.
-    Descriptor file(::open(beside.temporary.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    struct stat made {};
-    bool ready = file.Get() >= 0 && ::fstat(file.Get(), &made) == 0;
-    if (ready && !S_ISREG(made.st_mode)) {
-        errno = EINVAL;
-        ready = false;
-    }
-    if (ready && regular) {
-        TakeOwnerAndMode(file.Get(), existing);
-    }
-    ready = ready && Sync(file.Get()) && file.Close();
-    if (!ready || !TakePlace(beside)) {
-        number = errno;
-        ::unlink(beside.temporary.c_str());
-        return FMSafeWriteResult::CouldNotWrite;
-    }
-    return FMSafeWriteResult::Written;
+    return result;
 }
 
 int SafeWriteRefusal(const std::string& path)
@@ -501,6 +496,53 @@ FMSafeWriteResult FMSafeFileSet::StageStreamed(const std::string& path, const st
     if (beside.result != FMSafeWriteResult::Written) {
         error = beside.error;
         return beside.result;
+    }
+    entries.push_back({std::move(beside.target), std::move(beside.temporary)});
+    return FMSafeWriteResult::Written;
+}
+
+FMSafeWriteResult FMSafeFileSet::StageWith(const std::string& path,
+                                           const std::function<bool(const std::string&)>& write)
+{
+    error = 0;
+    Beside beside;
+    struct stat existing {};
+    bool regular = false;
+    {
+        Descriptor created(OpenBeside(path, FMSafeTarget::Document, beside, existing, regular));
+        if (created.Get() < 0) {
+            error = beside.error;
+            return FMSafeWriteResult::CouldNotOpen;
+        }
+    }
+    bool written = false;
+    try {
+        written = write(beside.temporary);
+    } catch (...) {
+        ::unlink(beside.temporary.c_str());
+        throw;
+    }
+    if (!written) {
+        ::unlink(beside.temporary.c_str());
+        return FMSafeWriteResult::CouldNotWrite;
+    }
+    // The writer may have put a file of its own in the temporary's place: it is made as the
+    // target was, and is on the disk, before it waits for the commit.
+    Descriptor file(::open(beside.temporary.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat made {};
+    bool ready = file.Get() >= 0 && ::fstat(file.Get(), &made) == 0;
+    if (ready && !S_ISREG(made.st_mode)) {
+        errno = EINVAL;
+        ready = false;
+    }
+    if (ready && regular) {
+        TakeOwnerAndMode(file.Get(), existing);
+    }
+    ready = ready && Sync(file.Get()) && file.Close();
+    if (!ready) {
+        error = errno;
+        ::unlink(beside.temporary.c_str());
+        return FMSafeWriteResult::CouldNotWrite;
     }
     entries.push_back({std::move(beside.target), std::move(beside.temporary)});
     return FMSafeWriteResult::Written;

@@ -24,8 +24,9 @@ enum class FMSafeWriteResult {
 // pointing at the file it names. In a folder that takes no new files the file is written
 // in place, with its space reserved first and its earlier bytes put back on any failure.
 // Read-only targets and paths that are not regular files (pipes, devices, folders) are
-// refused untouched.
-FMSafeWriteResult WriteFileSafely(const std::string& path, std::string_view bytes);
+// refused untouched. error, when given, receives the system's error number of a failed step
+// (0 for a write in place, which tells none).
+FMSafeWriteResult WriteFileSafely(const std::string& path, std::string_view bytes, int* error = nullptr);
 
 // Where a streamed safe write puts the new file's bytes, at any offset.
 class FMSafeSink {
@@ -37,8 +38,11 @@ public:
 
 // As WriteFileSafely, for contents too large to hold in memory: fill writes them into the
 // sink a block at a time and answers false to keep the earlier file (a failed write, or
-// contents it decided not to write after all).
-FMSafeWriteResult WriteFileSafelyStreamed(const std::string& path, const std::function<bool(FMSafeSink&)>& fill);
+// contents it decided not to write after all). error, when given, receives the system's error
+// number of a failed step around the fill (making, flushing or renaming the new file); 0 when
+// the fill answered false, which only it can tell the reason of, or a write in place failed.
+FMSafeWriteResult WriteFileSafelyStreamed(const std::string& path, const std::function<bool(FMSafeSink&)>& fill,
+                                          int* error = nullptr);
 
 // As WriteFileSafely, for contents that a writer makes as a whole file at a path it is given
 // (a package written by its own code): the path names a new file beside the target (beside
@@ -89,6 +93,12 @@ public:
     // decided not to write after all).
     FMSafeWriteResult StageStreamed(const std::string& path, const std::function<bool(FMSafeSink&)>& fill,
                                     FMSafeTarget target = FMSafeTarget::Document);
+    // As Stage, for a user's file whose contents a writer makes as a whole file at the path it
+    // is given, as WriteFileSafelyWith has them made: the file waits beside the target, made
+    // with its mode, owner and group. CouldNotOpen when the target is refused or no file can be
+    // made beside it; CouldNotWrite when the writer answered false (GetError is then 0) or its
+    // file could not be flushed.
+    FMSafeWriteResult StageWith(const std::string& path, const std::function<bool(const std::string&)>& write);
     // True when every staged file took its place; false, with every target as it was, when
     // one could not. The set is empty afterwards either way.
     bool Commit();

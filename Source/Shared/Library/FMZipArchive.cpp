@@ -41,9 +41,10 @@ struct ArchiveStream {
     FMSafeSink* sink = nullptr;
     ZPOS64_T size = 0;
     ZPOS64_T position = 0;
-    // A write the sink refused. minizip is told every write worked (some of its error paths
-    // leak what they allocated); the writer looks here instead.
+    // A write the sink refused, and the system's reason. minizip is told every write worked
+    // (some of its error paths leak what they allocated); the writer looks here instead.
     bool failed = false;
+    int error = 0;
 
     static ArchiveStream InMemory(std::string_view bytes) { return {bytes, -1, nullptr, bytes.size(), 0}; }
     static ArchiveStream InFile(int descriptor, ZPOS64_T size) { return {{}, descriptor, nullptr, size, 0}; }
@@ -93,8 +94,11 @@ uLong ZCALLBACK WriteMemory(voidpf, voidpf stream, const void* buffer, uLong siz
     auto* archive = static_cast<ArchiveStream*>(stream);
     if (archive->sink == nullptr)
         return 0;
-    if (!archive->failed)
-        archive->failed = !archive->sink->WriteAt(std::string_view(static_cast<const char*>(buffer), size), archive->position);
+    if (!archive->failed && !archive->sink->WriteAt(std::string_view(static_cast<const char*>(buffer), size),
+                                                    archive->position)) {
+        archive->failed = true;
+        archive->error = errno;
+    }
     archive->position += size;
     archive->size = std::max(archive->size, archive->position);
     return size;
@@ -959,8 +963,11 @@ bool FMZipLimits::Allows(std::uint64_t archiveSize, std::uint64_t unpackedSize, 
 }
 
 FMZipWriteResult WriteZipArchiveTellingHow(const std::vector<FMZipSource>& sources, const std::string& archivePath,
-                                           const FMZipLimits& limits)
+                                           const FMZipLimits& limits, int* error)
 {
+    int ignored = 0;
+    int& reason = error != nullptr ? *error : ignored;
+    reason = 0;
     // The file being replaced is never put into its own successor.
     ArchivePlan plan(archivePath);
     for (const FMZipSource& source : sources) {
@@ -972,6 +979,9 @@ FMZipWriteResult WriteZipArchiveTellingHow(const std::vector<FMZipSource>& sourc
 
     std::size_t leftOut = 0;
     bool tooLarge = false;
+    // The sink's own reason for a write it refused; the safe write tells those of its steps.
+    int refusedWrite = 0;
+    int failedStep = 0;
     const FMSafeWriteResult written = WriteFileSafelyStreamed(archivePath, [&](FMSafeSink& sink) {
         leftOut = plan.LeftOut();
         ArchiveStream stream = ArchiveStream::Into(sink);
@@ -995,14 +1005,17 @@ FMZipWriteResult WriteZipArchiveTellingHow(const std::vector<FMZipSource>& sourc
                 ++entries;
         }
         whole = zipClose(file, nullptr) == ZIP_OK && whole && !stream.failed;
+        refusedWrite = stream.error;
         // The reader's own limits, on the archive as written: what they refuse is not written.
         tooLarge = whole && !limits.Allows(stream.size, unpacked, entries);
         return whole && !tooLarge;
-    });
+    }, &failedStep);
     if (tooLarge)
         return FMZipWriteResult::TooLarge;
-    if (written != FMSafeWriteResult::Written)
+    if (written != FMSafeWriteResult::Written) {
+        reason = refusedWrite != 0 ? refusedWrite : failedStep;
         return FMZipWriteResult::CouldNotWrite;
+    }
     return leftOut == 0 ? FMZipWriteResult::Written : FMZipWriteResult::WrittenWithoutSome;
 }
 

@@ -40,8 +40,10 @@ enum class FMZipWriteResult {
 // time; the bytes written do not depend on the number of threads.
 // Links inside a folder to files are stored as those files; other links, pipes and devices
 // inside a folder are left out. The file being replaced is never put into its own successor.
+// error, when given, receives the system's error number of an archive that could not be
+// written (ENOSPC for a full disk); 0 otherwise, or when the system gave none.
 FMZipWriteResult WriteZipArchiveTellingHow(const std::vector<FMZipSource>& sources, const std::string& archivePath,
-                                           const FMZipLimits& limits = {});
+                                           const FMZipLimits& limits = {}, int* error = nullptr);
 // The same, true when every source was written.
 bool WriteZipArchive(const std::vector<FMZipSource>& sources, const std::string& archivePath,
                      const FMZipLimits& limits = {});

@@ -1,5 +1,6 @@
 #include "Library/ZLFileSystemDelegate.h"
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -83,7 +84,19 @@ std::string ZLFileSystemDelegate::ReadFile(const std::string& path, bool& ok)
 
 bool ZLFileSystemDelegate::WriteFile(const std::string& path, const std::string& text)
 {
-    return FMLibrary::WriteFileSafely(path, text) == FMLibrary::FMSafeWriteResult::Written;
+    std::string reason;
+    return WriteFileTellingWhy(path, text, reason);
+}
+
+bool ZLFileSystemDelegate::WriteFileTellingWhy(const std::string& path, const std::string& text, std::string& reason)
+{
+    reason.clear();
+    int error = 0;
+    if (FMLibrary::WriteFileSafely(path, text, &error) == FMLibrary::FMSafeWriteResult::Written)
+        return true;
+    if (error != 0)
+        reason = std::strerror(error);
+    return false;
 }
 
 bool ZLFileSystemDelegate::ZipFilesTellingWhy(const StringList& paths, const std::string& archivePath,

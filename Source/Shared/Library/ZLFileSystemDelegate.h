@@ -63,6 +63,9 @@ public:
     virtual std::string ReadFile(const std::string& path, bool& ok);
     // Replaces the file as a whole or not at all; false when anything failed.
     virtual bool WriteFile(const std::string& path, const std::string& text);
+    // As WriteFile; when it answers false, reason holds the system's words for why ("No space
+    // left on device"), or stays empty when the system gave none.
+    virtual bool WriteFileTellingWhy(const std::string& path, const std::string& text, std::string& reason);
     // Brackets writes outside the application's own folders.
     virtual bool BeginFileAccess(const std::string& path, std::string& token);
     virtual bool EndFileAccess(const std::string& token);

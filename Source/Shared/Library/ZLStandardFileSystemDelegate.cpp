@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -379,10 +380,15 @@ bool ZLStandardFileSystemDelegate::ZipFilesTellingWhy(const StringList& paths, c
     std::vector<FMLibrary::FMZipSource> sources;
     for (const std::string& path : paths)
         sources.push_back({path, GetLastPathComponent(path)});
-    const FMLibrary::FMZipWriteResult result = FMLibrary::WriteZipArchiveTellingHow(sources, archivePath, m_archiveLimits);
+    int error = 0;
+    const FMLibrary::FMZipWriteResult result =
+        FMLibrary::WriteZipArchiveTellingHow(sources, archivePath, m_archiveLimits, &error);
     if (result == FMLibrary::FMZipWriteResult::TooLarge)
         problem = "The timeline's files are too large to be kept in one package that can be opened again. Remove "
                   "some attachments or images and save again.";
+    // The system's reason, in the words every failed save of the timeline is told in.
+    if (result == FMLibrary::FMZipWriteResult::CouldNotWrite && error != 0)
+        problem = "The timeline cannot be written: " + std::string(std::strerror(error));
     return result == FMLibrary::FMZipWriteResult::Written;
 }
 

@@ -8,6 +8,7 @@ ZLSyncProject::ZLSyncProject(ZLSyncManager* manager) : manager(manager) {}
 
 ZLSyncProject::~ZLSyncProject() = default;
 
+void ZLSyncProject::CloseUnwritten() { Close(); }
 bool ZLSyncProject::CanClose() { return true; }
 bool ZLSyncProject::HasPendingRequests() { return false; }
 bool ZLSyncProject::RunBackgroundTask() { return false; }

@@ -41,6 +41,10 @@ public:
     virtual bool Save() = 0;
     // 5: releases files, locks and pending requests.
     virtual void Close() = 0;
+    // Releases them without writing what the sync changed, the project's files staying as they
+    // are, for a sync whose other half cannot be kept; a Close after it writes nothing. The
+    // default is Close, for a project that writes nothing when it closes.
+    virtual void CloseUnwritten();
     // 6
     virtual bool CanClose();
     // 7: the field mapping for a project seen for the first time.

@@ -296,6 +296,80 @@ TEST_F(PlatformDocumentTest, ASaveInPlaceOverAnotherWritersChangeAsksFirst)
     EXPECT_EQ(platform.alerts().pendingAnswers(), 0u);
 }
 
+TEST_F(PlatformDocumentTest, AStagedSaveWaitsBesideTheFileAndChangesItOnlyWithItsCommit)
+{
+    std::ofstream(PathFor("Notes.txt")) << "old text";
+    ::chmod(PathFor("Notes.txt").c_str(), 0640);
+    std::shared_ptr<TextDocument> document = Open("Notes.txt");
+    ASSERT_TRUE(document);
+    document->updateChangeCount(PlatformDocument::ChangeDone);
+    document->text = "new text";
+    const std::vector<std::string> alone = {"Notes.txt"};
+
+    // Given up, or the document closed meanwhile: the file, and the edits, stay as they were.
+    ASSERT_TRUE(document->stageSaveInPlace(nullptr));
+    EXPECT_EQ(Read("Notes.txt"), "old text");
+    EXPECT_EQ(Listing().size(), 2u);
+    document->abandonStagedSave();
+    EXPECT_EQ(Listing(), alone);
+    EXPECT_TRUE(document->isDocumentEdited());
+    PlatformError error;
+    EXPECT_FALSE(document->commitStagedSave(&error)) << "nothing is staged";
+    EXPECT_EQ(Read("Notes.txt"), "old text");
+
+    // A writer that fails gives its own error and leaves nothing.
+    document->failWrite = true;
+    EXPECT_FALSE(document->stageSaveInPlace(&error));
+    EXPECT_EQ(error.domain, "Disk full");
+    EXPECT_EQ(Listing(), alone);
+    document->failWrite = false;
+
+    // Committed, the new file takes the place with the earlier one's mode; the document counts
+    // as saved, and the file as its own.
+    ASSERT_TRUE(document->stageSaveInPlace(&error));
+    EXPECT_EQ(Read("Notes.txt"), "old text");
+    EXPECT_TRUE(document->commitStagedSave(&error));
+    EXPECT_EQ(Read("Notes.txt"), "new text");
+    EXPECT_EQ(Listing(), alone);
+    EXPECT_FALSE(document->isDocumentEdited());
+    EXPECT_FALSE(document->fileChangedOnDisk());
+    EXPECT_EQ(fs::status(PathFor("Notes.txt")).permissions(), fs::perms(0640));
+
+    // Over another writer's change the user is asked first; keeping it stages nothing.
+    std::ofstream(PathFor("Notes.txt"), std::ios::trunc) << "theirs, longer";
+    document->text = "mine";
+    platform.alerts().answer(1);
+    EXPECT_FALSE(document->stageSaveInPlace(&error));
+    EXPECT_EQ(platform.alerts().shown().size(), 1u);
+    EXPECT_EQ(error.userInfo[kLocalizedFailureReasonKey], "The file has been changed by another application.");
+    EXPECT_EQ(Listing(), alone);
+
+    platform.alerts().answer(0);
+    ASSERT_TRUE(document->stageSaveInPlace(&error));
+    document->close();
+    EXPECT_EQ(Listing(), alone);
+    EXPECT_EQ(Read("Notes.txt"), "theirs, longer");
+}
+
+TEST_F(PlatformDocumentTest, AStagedSaveInAFolderThatTakesNoNewFileIsRefusedWithoutWritingInPlace)
+{
+    fs::create_directories(PathFor("shared"));
+    std::ofstream(PathFor("shared/Notes.txt")) << "old text";
+    fs::permissions(PathFor("shared/Notes.txt"), fs::perms(0666));
+    std::shared_ptr<TextDocument> document = Open("shared/Notes.txt");
+    ASSERT_TRUE(document);
+    document->text = "new text";
+
+    EXPECT_TRUE(ZellTest::RunAsOrdinaryUser({}, [&] {
+        PlatformError error;
+        EXPECT_FALSE(document->stageSaveInPlace(&error));
+        EXPECT_EQ(error.userInfo[kLocalizedFailureReasonKey], "Permission denied");
+        EXPECT_EQ(document->writes, 0);
+    }));
+    EXPECT_EQ(Read("shared/Notes.txt"), "old text");
+    EXPECT_EQ(std::distance(fs::directory_iterator(PathFor("shared")), fs::directory_iterator()), 1);
+}
+
 TEST_F(PlatformDocumentTest, SaveAsAsksForAPlaceAndTheDocumentThenStandsForTheNewFile)
 {
     std::shared_ptr<PlatformDocument> untitled = controller.openUntitledDocumentAndDisplay_error(true, nullptr);

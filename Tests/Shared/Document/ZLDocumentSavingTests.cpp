@@ -313,7 +313,7 @@ TEST_F(SavingTest, AFailedWriteFailsAndKeepsTheEarlierFile)
     FMLibrary::SetSafeWriteFaultHook({});
     EXPECT_EQ(result, 2);
     EXPECT_EQ(failed.code, 7);
-    EXPECT_EQ(failed.message, "Could not write file: " + document->TimelineJsonPath());
+    EXPECT_EQ(failed.message, "The timeline cannot be written: No space left on device");
     EXPECT_TRUE(document->IsModified());
     EXPECT_EQ(ReadText(path), before);
     EXPECT_EQ(gFileSystemDelegate->ListFilesMatching(folder, "*"), filesBefore) << "no temporary file is left";
@@ -326,7 +326,7 @@ TEST_F(SavingTest, AnArchiveThatCannotBeWrittenIsCode8)
     std::string path = PathFor("no such folder/Plan.zellzip");
     EXPECT_EQ(document->SaveAs(path, path, error), 2);
     EXPECT_EQ(error.code, 8);
-    EXPECT_EQ(error.message, "Could not compress temporary directory");
+    EXPECT_EQ(error.message, "The timeline cannot be written: No such file or directory");
 }
 
 TEST_F(SavingTest, APackageItsReaderWouldRefuseIsNotWrittenAndSaysWhy)

@@ -104,6 +104,19 @@ const std::vector<Writer>& Writers()
              return written;
          },
          false},
+        // The same writer staged in a set, which the commit puts in place.
+        {"FMSafeFileSet::StageWith",
+         [](const std::string& path, const std::string& value, int& code) {
+             const std::string text = XmlText(value);
+             FMSafeFileSet set;
+             const bool written = set.StageWith(path, [&text](const std::string& temporary) {
+                                      return WriteFileSafely(temporary, text) == FMSafeWriteResult::Written;
+                                  }) == FMSafeWriteResult::Written &&
+                                  set.Commit();
+             code = written ? 0 : 7;
+             return written;
+         },
+         false},
     };
     return writers;
 }
@@ -307,6 +320,122 @@ TEST(FMSafeFile, AWriterOfWholeFilesIsAskedOnlyForATargetItMayReplaceAndItsFileT
                  std::bad_alloc);
     EXPECT_EQ(Contents(named), "new");
     EXPECT_EQ(EntryCount(folder + "/synced"), 1u);
+}
+
+TEST(FMSafeFile, AWritersFileWaitsWholeBesideTheTargetUntilTheSetCommitsIt)
+{
+    const std::string folder = ZellTest::MakeTestFolder("safe-stage-with");
+    fs::create_directories(folder + "/synced");
+    const std::string named = folder + "/synced/plan.zellzip";
+    Put(named, "earlier");
+    ::chmod(named.c_str(), 0640);
+    const std::string link = folder + "/plan.zellzip";
+    fs::create_symlink("synced/plan.zellzip", link);
+    int asked = 0;
+    const auto write = [&](const std::string& temporary) {
+        ++asked;
+        const std::string own = folder + "/own";
+        Put(own, "new");
+        ::chmod(own.c_str(), 0666);
+        return ::rename(own.c_str(), temporary.c_str()) == 0;
+    };
+    const auto staged = [&] {
+        for (const auto& entry : fs::directory_iterator(folder + "/synced")) {
+            if (entry.path().string() != named)
+                return entry.path().string();
+        }
+        return std::string();
+    };
+
+    // Staged, the new file is beside the file the link names, made as it is; the target
+    // changes only with the commit, and a set given up or gone takes its file away.
+    for (const bool commit : {false, true}) {
+        SCOPED_TRACE(commit);
+        FMSafeFileSet set;
+        ASSERT_EQ(set.StageWith(link, write), FMSafeWriteResult::Written);
+        EXPECT_EQ(Contents(named), "earlier");
+        const std::string waiting = staged();
+        EXPECT_TRUE(waiting.starts_with(named + ".saving-")) << waiting;
+        EXPECT_EQ(Contents(waiting), "new");
+        struct stat status {};
+        ASSERT_EQ(::stat(waiting.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, 0640u);
+        if (commit)
+            EXPECT_TRUE(set.Commit());
+    }
+    EXPECT_EQ(Contents(named), "new");
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(EntryCount(folder + "/synced"), 1u);
+
+    // A folder that takes no new files is refused before the writer is asked, never written in
+    // place; a file that cannot be flushed goes with its reason.
+    struct Case {
+        FMSafeWriteStep step;
+        int error;
+        FMSafeWriteResult result;
+        int asked;
+    };
+    const Case cases[] = {{FMSafeWriteStep::CreateTemporary, EACCES, FMSafeWriteResult::CouldNotOpen, 0},
+                          {FMSafeWriteStep::Sync, ENOSPC, FMSafeWriteResult::CouldNotWrite, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.step));
+        HookReset reset;
+        FailStep(c.step, 1, c.error);
+        asked = 0;
+        FMSafeFileSet set;
+        EXPECT_EQ(set.StageWith(link, write), c.result);
+        EXPECT_EQ(set.GetError(), c.error);
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_TRUE(set.IsEmpty());
+        EXPECT_EQ(Contents(named), "new");
+        EXPECT_EQ(EntryCount(folder + "/synced"), 1u);
+    }
+}
+
+TEST(FMSafeFile, ASafeWriteTellsTheSystemsReasonOfTheStepThatFailed)
+{
+    const std::string folder = ZellTest::MakeTestFolder("safe-reason");
+    const std::string path = folder + "/doc.zellzip";
+    Put(path, "earlier");
+    const auto fill = [](FMSafeSink& sink) { return sink.WriteAt("new", 0); };
+    // Each form by the error number it tells.
+    const std::vector<std::pair<const char*, std::function<FMSafeWriteResult(int&)>>> forms = {
+        {"WriteFileSafely", [&](int& error) { return WriteFileSafely(path, "new", &error); }},
+        {"WriteFileSafelyStreamed", [&](int& error) { return WriteFileSafelyStreamed(path, fill, &error); }},
+    };
+    struct Case {
+        FMSafeWriteStep step;
+        int error;
+        // What the streamed form tells: a refused write fails its fill, whose reason is the
+        // fill's own to tell.
+        int streamed;
+    };
+    const Case cases[] = {{FMSafeWriteStep::CreateTemporary, ENOSPC, ENOSPC},
+                          {FMSafeWriteStep::Write, ENOSPC, 0},
+                          {FMSafeWriteStep::Sync, EIO, EIO},
+                          {FMSafeWriteStep::Rename, EXDEV, EXDEV}};
+    for (const auto& [name, write] : forms) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(name) + " step " + std::to_string(static_cast<int>(c.step)));
+            HookReset reset;
+            FailStep(c.step, 1, c.error);
+            int error = -1;
+            EXPECT_NE(write(error), FMSafeWriteResult::Written);
+            EXPECT_EQ(error, name == forms[0].first ? c.error : c.streamed);
+            EXPECT_EQ(Contents(path), "earlier");
+        }
+    }
+    errno = EBADF;
+    int error = -1;
+    EXPECT_EQ(WriteFileSafelyStreamed(path, [](FMSafeSink&) { return false; }, &error),
+              FMSafeWriteResult::CouldNotWrite);
+    EXPECT_EQ(error, 0) << "a fill that chose not to write leaves no system's reason";
+    for (const auto& [name, write] : forms) {
+        EXPECT_EQ(write(error), FMSafeWriteResult::Written) << name;
+        EXPECT_EQ(error, 0);
+    }
+    EXPECT_EQ(Contents(path), "new");
+    EXPECT_EQ(EntryCount(folder), 1u);
 }
 
 TEST(FMSafeFile, PipesAndDevicesAreRefusedWithoutBlocking)

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -331,6 +332,57 @@ TEST(ZLZipArchive, AnArchiveThatCannotBeWrittenWholeKeepsTheEarlierOne)
     EXPECT_TRUE(files.ZipDirectory(root + "/in", root + "/in/self.zip"));
     EXPECT_TRUE(files.ZipDirectory(root + "/in", root + "/in/self.zip"));
     EXPECT_EQ(EntryNames(root + "/in/self.zip"), std::vector<std::string>{"timeline.json"});
+}
+
+TEST(ZLZipArchive, AnArchiveThatCannotBeWrittenTellsTheSystemsReason)
+{
+    HookReset reset;
+    ZLFileSystemDelegate& files = *gFileSystemDelegate;
+    const std::string root = ZellTest::MakeTestFolder("zip-reason");
+    PutFile(root + "/in/timeline.json", std::string(300000, 'j'));
+    const std::string archive = root + "/out/Plan.zellzip";
+    PutFile(archive, "earlier package");
+    struct Case {
+        const char* what;
+        FMSafeWriteStep step;
+        int error;
+        std::string path;
+    };
+    const Case cases[] = {
+        {"a full disk", FMSafeWriteStep::Write, ENOSPC, archive},
+        {"a file past the size limit", FMSafeWriteStep::Write, EFBIG, archive},
+        {"no room for the new file", FMSafeWriteStep::CreateTemporary, ENOSPC, archive},
+        {"a flush that fails", FMSafeWriteStep::Sync, EIO, archive},
+        {"a rename that fails", FMSafeWriteStep::Rename, ENOSPC, archive},
+        {"a folder that is not there", FMSafeWriteStep::Write, 0, root + "/nowhere/Plan.zellzip"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetSafeWriteFaultHook([c](FMSafeWriteStep step) { return step == c.step ? c.error : 0; });
+        const int expected = c.error != 0 ? c.error : ENOENT;
+        int error = 0;
+        EXPECT_EQ(WriteZipArchiveTellingHow({{root + "/in/timeline.json", "timeline.json"}}, c.path, {}, &error),
+                  FMZipWriteResult::CouldNotWrite);
+        EXPECT_EQ(error, expected);
+        std::string problem;
+        EXPECT_FALSE(files.ZipFilesTellingWhy({root + "/in/timeline.json"}, c.path, problem));
+        EXPECT_EQ(problem, "The timeline cannot be written: " + std::string(std::strerror(expected)));
+        EXPECT_EQ(Contents(archive), "earlier package");
+        EXPECT_EQ(NamesIn(root + "/out"), std::vector<std::string>{"Plan.zellzip"});
+    }
+    SetSafeWriteFaultHook(nullptr);
+
+    // Written, or refused by its own rules, the archive tells no system's reason.
+    int error = -1;
+    EXPECT_EQ(WriteZipArchiveTellingHow({{root + "/in/timeline.json", "timeline.json"}}, archive, {}, &error),
+              FMZipWriteResult::Written);
+    EXPECT_EQ(error, 0);
+    FMZipLimits few;
+    few.maxEntries = 0;
+    error = -1;
+    EXPECT_EQ(WriteZipArchiveTellingHow({{root + "/in/timeline.json", "timeline.json"}}, archive, few, &error),
+              FMZipWriteResult::TooLarge);
+    EXPECT_EQ(error, 0);
 }
 
 TEST(ZLZipArchive, AnItemThatIsNotThereIsLeftOutAndTheOthersAreWritten)

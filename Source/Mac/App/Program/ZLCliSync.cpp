@@ -18,6 +18,7 @@
 #include "Platform/Linux/CliAlerts.h"
 #include "Platform/Linux/CliPage.h"
 #include "Platform/Linux/CliPanels.h"
+#include "Platform/PlatformError.h"
 
 namespace fs = std::filesystem;
 
@@ -387,10 +388,13 @@ public:
                "title, or where titles repeat by its binder path (\"Draft/Act 1/Scene\", with\n"
                "\" #2\" after it for the second item of the same path). A value the project\n"
                "cannot hold is named (\"not written to the project: \"NAME\", FIELD: REASON\"),\n"
-               "each one, and makes the exit status 1; the rest is synced and saved. When the\n"
-               "project cannot be written, the timeline is not saved either and the exit status\n"
-               "is 1; a timeline that cannot be saved (a read-only file) is refused before the\n"
-               "project is opened.\n";
+               "each one, and makes the exit status 1; the rest is synced and saved. The\n"
+               "project and the timeline are saved together or not at all: the timeline's new\n"
+               "file is written in full beside it before the project is written, and takes its\n"
+               "place once the project's files have. When the timeline cannot be written (a\n"
+               "full disk, a folder that takes no new file) or the project cannot, neither\n"
+               "changes, the reason is named and the exit status is 1; a timeline that cannot\n"
+               "be saved (a read-only file) is refused before the project is opened.\n";
     }
 
     std::string task() const override { return "sync " + m_file + " with " + m_project; }
@@ -456,8 +460,7 @@ public:
 
     int run(ZLCliSession& session) override
     {
-        // The project is written back before the timeline is saved: a timeline that cannot be
-        // saved would leave the two out of step, so nothing is synced.
+        // A timeline the save refuses (read-only) is refused before the project is even opened.
         std::shared_ptr<ZLMACDocument> window = session.openTimelineToSave(m_file);
         if (!window || !window->bridge() || !window->fileURL())
             return 1;
@@ -480,11 +483,16 @@ public:
             return 1;
         }
         const std::string projectPath = Absolute(m_project);
+        // A run that fails before the close writes neither file, not even when the window goes.
+        const auto failUnwritten = [&](const std::string& problem) {
+            bridge->closeSyncProjectUnwritten();
+            return session.fail(problem);
+        };
 
         BinderState binder = ReadBinder(*bridge);
         std::string problem;
         if (!NamesCandidates(binder, m_createEvents, m_items, problem))
-            return session.fail(problem);
+            return failUnwritten(problem);
         // Counted from here: what --create-events writes as well as what syncing does.
         bridge->syncTakeJsonWriteRecord();
         int created = 0;
@@ -502,11 +510,10 @@ public:
         }
 
         // Matched once the events are made, as an item made an event of may be in conflict with
-        // it. Failing here still writes nothing: only the close below writes the project, and
-        // only the save after it the timeline.
+        // it; failing here writes nothing.
         std::vector<std::string> chosen;
         if (!ChosenConflicts(binder, m_items, chosen, problem))
-            return session.fail(problem);
+            return failUnwritten(problem);
         std::map<std::string, std::vector<std::string>> chosenRows;
         if (!m_resolve.empty() && !binder.conflicts.empty()) {
             if (m_items.empty()) {
@@ -541,25 +548,34 @@ public:
                            "takes one (--item NAME for one of them)");
         }
 
-        // Closing writes the project back; when that fails, the timeline is not saved either,
-        // so its last-synced values never claim what the project lacks.
+        // The two files change together or not at all: the timeline's new file is written
+        // whole beside it first, and a timeline that cannot be written (a full disk, a folder
+        // that takes no new file) leaves the project as it was. Closing then writes the project
+        // back; when that fails, the new timeline goes too, so that its last-synced values never
+        // claim what the project lacks. Only then does it take the timeline's place.
+        PlatformError saveError;
+        if (!window->stageSaveInPlace(&saveError)) {
+            bridge->closeSyncProjectUnwritten();
+            session.alerts().presentError(saveError);
+            return 1;
+        }
         std::string syncError;
         page->answerDialog(kSyncError, [&syncError](const std::string& statement) {
             std::size_t at = statement.find('\'');
             if (at != std::string::npos)
                 ReadQuoted(statement, at, syncError);
         });
-        const int errorsBefore = session.alerts().errorCount();
         window->synchronizeCloseClicked(nullptr);
         session.pump();
-        if (bridge->isSyncProjectOpen())
-            return session.fail("the project " + m_project + " cannot be closed yet");
-        if (!syncError.empty())
-            return session.fail(syncError);
-        window->saveDocument(nullptr);
-        session.pump();
-        if (session.alerts().errorCount() != errorsBefore)
+        const bool stillOpen = bridge->isSyncProjectOpen();
+        if (stillOpen || !syncError.empty()) {
+            window->abandonStagedSave();
+            return session.fail(stillOpen ? "the project " + m_project + " cannot be closed yet" : syncError);
+        }
+        if (!window->commitStagedSave(&saveError)) {
+            session.alerts().presentError(saveError);
             return 1;
+        }
 
         std::string report = Counted(binder.items, "binder item", "binder items") + ", "
                              + Counted(binder.linked, "linked to an event", "linked to events");

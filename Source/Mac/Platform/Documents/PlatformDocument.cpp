@@ -53,6 +53,9 @@ PlatformDocument::~PlatformDocument() = default;
 
 void PlatformDocument::setFileURL(std::optional<std::string> path)
 {
+    // A staged save belongs to the file it was written for.
+    if (path != m_fileURL)
+        abandonStagedSave();
     m_fileURL = std::move(path);
     if (m_window)
         m_window->setTitle(displayName());
@@ -178,14 +181,15 @@ bool PlatformDocument::writeSafelyToURL_ofType_forSaveOperation_error(const std:
     // anything is written, the new file keeps the earlier one's mode, owner and group, and a
     // link stays a link to the file it names, which is replaced whole or not at all.
     bool writerFailed = false;
+    const auto write = [&](const std::string& temporaryPath) {
+        writerFailed = !writeToURL_ofType_error(temporaryPath, type, error);
+        return !writerFailed;
+    };
     int number = 0;
-    const FMLibrary::FMSafeWriteResult result = FMLibrary::WriteFileSafelyWith(
-        path,
-        [&](const std::string& temporaryPath) {
-            writerFailed = !writeToURL_ofType_error(temporaryPath, type, error);
-            return !writerFailed;
-        },
-        &number);
+    const FMLibrary::FMSafeWriteResult result =
+        m_staging ? m_staging->StageWith(path, write) : FMLibrary::WriteFileSafelyWith(path, write, &number);
+    if (m_staging)
+        number = m_staging->GetError();
     if (result == FMLibrary::FMSafeWriteResult::Written)
         return true;
     // The writer told its own failure.
@@ -202,31 +206,87 @@ void PlatformDocument::saveToURL_ofType_forSaveOperation_completionHandler(const
     // Saves run at once, not queued as activities: every caller waits for the answer, and a
     // save asked for inside a sheet's activity could otherwise never start.
     PlatformError error;
-    const bool inPlace = (operation == SaveOperation::Save || operation == SaveOperation::AutosaveInPlace) &&
-                         m_fileURL && SameFile(path, *m_fileURL);
-    if (inPlace && fileChangedOnDisk() && !confirmSaveOverChangedFile()) {
-        // Nothing is written: the other program's file stays, the edits stay here, and the
-        // caller hears that this save did not happen.
-        error = PlatformError{"NSCocoaErrorDomain",
-                              kUserCancelledCode,
-                              {{kLocalizedDescriptionKey, "The document “" + displayName() + "” could not be saved."},
-                               {kLocalizedFailureReasonKey, "The file has been changed by another application."}}};
+    if (!confirmSaveInPlace(path, operation, error)) {
         if (handler)
             handler(&error);
         return;
     }
     const bool saved = writeSafelyToURL_ofType_forSaveOperation_error(path, type, operation, &error);
-    if (saved && operation != SaveOperation::SaveTo) {
-        setFileURL(path);
-        setFileType(type);
-        // This save's own file: the next save in place must not take it for another writer's.
-        noteFileOnDisk(path);
-        updateChangeCount(ChangeCleared);
-        if (m_controller)
-            m_controller->noteNewRecentDocumentURL(path);
-    }
+    if (saved && operation != SaveOperation::SaveTo)
+        noteSaved(path, type);
     if (handler)
         handler(saved ? nullptr : &error);
+}
+
+bool PlatformDocument::confirmSaveInPlace(const std::string& path, SaveOperation operation, PlatformError& error)
+{
+    const bool inPlace = (operation == SaveOperation::Save || operation == SaveOperation::AutosaveInPlace) &&
+                         m_fileURL && SameFile(path, *m_fileURL);
+    if (!inPlace || !fileChangedOnDisk() || confirmSaveOverChangedFile())
+        return true;
+    // Nothing is written: the other program's file stays, the edits stay here, and the caller
+    // hears that this save did not happen.
+    error = PlatformError{"NSCocoaErrorDomain",
+                          kUserCancelledCode,
+                          {{kLocalizedDescriptionKey, "The document “" + displayName() + "” could not be saved."},
+                           {kLocalizedFailureReasonKey, "The file has been changed by another application."}}};
+    return false;
+}
+
+void PlatformDocument::noteSaved(const std::string& path, const std::string& type)
+{
+    setFileURL(path);
+    setFileType(type);
+    // This save's own file: the next save in place must not take it for another writer's.
+    noteFileOnDisk(path);
+    updateChangeCount(ChangeCleared);
+    if (m_controller)
+        m_controller->noteNewRecentDocumentURL(path);
+}
+
+bool PlatformDocument::stageSaveInPlace(PlatformError* error)
+{
+    abandonStagedSave();
+    // An untitled document has no file to stage beside.
+    PlatformError failure = replaceError(ENOENT);
+    if (m_fileURL && confirmSaveInPlace(*m_fileURL, SaveOperation::Save, failure)) {
+        auto staged = std::make_unique<FMLibrary::FMSafeFileSet>();
+        m_staging = staged.get();
+        // Also when the writer throws: the set it fills goes away with this call.
+        const struct StagingEnds {
+            FMLibrary::FMSafeFileSet*& staging;
+            ~StagingEnds() { staging = nullptr; }
+        } ends{m_staging};
+        if (writeSafelyToURL_ofType_forSaveOperation_error(*m_fileURL, m_fileType, SaveOperation::Save, &failure)) {
+            m_stagedSave = std::move(staged);
+            return true;
+        }
+    }
+    if (error)
+        *error = failure;
+    return false;
+}
+
+bool PlatformDocument::commitStagedSave(PlatformError* error)
+{
+    const std::unique_ptr<FMLibrary::FMSafeFileSet> staged = std::move(m_stagedSave);
+    int number = ENOENT;
+    if (staged && !staged->IsEmpty() && m_fileURL) {
+        if (staged->Commit()) {
+            noteSaved(*m_fileURL, m_fileType);
+            return true;
+        }
+        number = staged->GetError() != 0 ? staged->GetError() : EIO;
+    }
+    if (error)
+        *error = replaceError(number);
+    return false;
+}
+
+void PlatformDocument::abandonStagedSave()
+{
+    // The set takes its waiting file away as it goes.
+    m_stagedSave.reset();
 }
 
 void PlatformDocument::saveDocument(void* sender)
@@ -405,6 +465,7 @@ void PlatformDocument::close()
     if (m_closed)
         return;
     m_closed = true;
+    abandonStagedSave();
     // Kept alive to the end: leaving the controller may drop the last owner.
     std::shared_ptr<PlatformDocument> self = weak_from_this().lock();
     if (m_window)

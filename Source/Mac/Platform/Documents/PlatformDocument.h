@@ -16,6 +16,10 @@ class PlatformDocumentController;
 struct PlatformError;
 struct PlatformServices;
 
+namespace FMLibrary {
+class FMSafeFileSet;
+}
+
 // The platform's document: one file shown in one window. It knows its file (path, type,
 // modification date), counts unsaved changes, saves through a temporary file beside the
 // target, and runs its sheets, panels and saves one after another as activities. Subclasses
@@ -91,7 +95,8 @@ public:
     // target is refused before anything is written; otherwise writeToURL_ofType_error writes a
     // new file beside it (beside the file a link names), which gets the earlier file's mode,
     // owner and group, is flushed to the disk and renamed over it, so the target is either the
-    // old or the whole new file and a link stays a link. Nothing is left beside it.
+    // old or the whole new file and a link stays a link. Nothing is left beside it. While a
+    // save is staged (stageSaveInPlace) the new file waits beside the target instead.
     virtual bool writeSafelyToURL_ofType_forSaveOperation_error(const std::string& path, const std::string& type,
                                                                 SaveOperation operation, PlatformError* error);
     virtual bool autosavesInPlace() const { return false; }
@@ -118,6 +123,16 @@ public:
     // can be replaced); none when it would go on. For work that must not begin when its
     // result cannot be saved.
     std::optional<PlatformError> saveInPlaceRefusal() const;
+    // A save in place in two steps, for a file that must change together with another or not
+    // at all. stageSaveInPlace writes the document as it stands whole beside its file, as a
+    // save in place would (asking first over another writer's change), and leaves the file as
+    // it is; a folder that takes no new file refuses it. commitStagedSave puts the new file in
+    // place, and the document then counts as saved; abandonStagedSave takes it away, the file
+    // and the edits staying as they were. The steps present nothing: a failed one gives its
+    // error. Closing the document abandons what is staged.
+    bool stageSaveInPlace(PlatformError* error);
+    bool commitStagedSave(PlatformError* error);
+    void abandonStagedSave();
     void presentError(const PlatformError& error);
 
     // ---- Activities ----
@@ -159,6 +174,11 @@ private:
     void closeFromWindow();
     // Asks whether to save over the file changed on disk; true to go ahead.
     bool confirmSaveOverChangedFile();
+    // Whether a save in place over the path may go ahead; false, with the error of a save the
+    // user did not go on with, when the file changed on disk and the user keeps it.
+    bool confirmSaveInPlace(const std::string& path, SaveOperation operation, PlatformError& error);
+    // What a save other than SaveTo makes of the document: it stands for the written file.
+    void noteSaved(const std::string& path, const std::string& type);
 
     PlatformServices& m_services;
     PlatformDocumentController* m_controller = nullptr;
@@ -168,6 +188,9 @@ private:
     std::optional<Clock::TimePoint> m_fileModificationDate;
     std::optional<FileStamp> m_fileStamp;
     std::int64_t m_changeCount = 0;
+    // The new file of a staged save, and the set a staging write fills meanwhile.
+    std::unique_ptr<FMLibrary::FMSafeFileSet> m_stagedSave;
+    FMLibrary::FMSafeFileSet* m_staging = nullptr;
     std::deque<ActivityBlock> m_activities;
     std::uint64_t m_activityNumber = 0;
     bool m_activityRunning = false;

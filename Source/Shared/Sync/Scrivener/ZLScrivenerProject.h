@@ -39,6 +39,8 @@ public:
     // Saves and gives up the lock; a failed save is reported to the manager, which takes back
     // what the sync counted as written.
     void Close() override;
+    // Gives up the lock without saving: only under its own lock does a project save.
+    void CloseUnwritten() override { RemoveLockFile(); }
 
     bool WriteLockFile();
     void RemoveLockFile();
