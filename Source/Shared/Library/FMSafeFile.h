@@ -11,7 +11,8 @@ namespace FMLibrary {
 // How a safe write ended. The earlier file is intact unless the result is Written.
 enum class FMSafeWriteResult {
     Written,
-    // Nothing was touched: the target is read-only, not a regular file, or cannot be opened.
+    // Nothing was touched: the target is read-only, not a regular file, cannot be opened, or
+    // its access list cannot be given to a new file.
     CouldNotOpen,
     // The new bytes could not all be written and flushed; the earlier file is kept.
     CouldNotWrite,
@@ -21,10 +22,12 @@ enum class FMSafeWriteResult {
 // holds either its earlier bytes or all the new ones, never a part. The new text goes to a
 // temporary file beside the target, is flushed to the disk and then renamed over it; the
 // target's mode and, where the process may, owner and group are kept, and a link keeps
-// pointing at the file it names. In a folder that takes no new files the file is written
-// in place, with its space reserved first and its earlier bytes put back on any failure.
-// Read-only targets and paths that are not regular files (pipes, devices, folders) are
-// refused untouched.
+// pointing at the file it names; so are its extended attributes, its access list (ACL) among
+// them: a target whose access list the new file cannot get is left untouched, while other
+// attributes that the file system refuses are left out. In a folder that takes no new files
+// the file is written in place, with its space reserved first and its earlier bytes put back
+// on any failure. Read-only targets and paths that are not regular files (pipes, devices,
+// folders) are refused untouched.
 FMSafeWriteResult WriteFileSafely(const std::string& path, std::string_view bytes);
 
 // Where a streamed safe write puts the new file's bytes, at any offset.
@@ -114,6 +117,8 @@ enum class FMSafeWriteStep {
     Write,
     Sync,
     Rename,
+    // Giving the new file the earlier one's access list (ACL).
+    SetAccessList,
 };
 
 // For tests of full disks and locked folders: the hook is asked before each step and
@@ -122,11 +127,15 @@ enum class FMSafeWriteStep {
 void SetSafeWriteFaultHook(std::function<int(FMSafeWriteStep)> hook);
 
 // Removes what safe writes of the targets left beside them when they were stopped between
-// their steps (a process killed, the power gone): their temporary files and the earlier files
-// kept during a commit, which nothing reads again. Only files of exactly those names go; a
-// user's "notes.txt.saving-draft" stays, as does a folder of any name. Each folder is listed
-// once. No safe write of these targets may run meanwhile (the caller holds their lock).
-// Answers the paths removed.
-std::vector<std::string> RemoveSafeWriteLeftovers(const std::vector<std::string>& targets);
+// their steps (a process killed, the power gone): their temporary files, those of a safe write
+// of such a temporary (a writer of whole files may write its file safely), and the earlier
+// files kept during a commit, which nothing reads again. An earlier file goes only while its
+// target stands, as it may otherwise be the only copy left. Only files of exactly those names
+// go; a user's "notes.txt.saving-draft" stays, as does a folder of any name. Each folder is
+// listed once. A Document's are looked for beside the file a link names, where its writes go;
+// an OwnFile's beside the entry itself. No safe write of these targets may run meanwhile (the
+// caller holds their lock). Answers the paths removed.
+std::vector<std::string> RemoveSafeWriteLeftovers(const std::vector<std::string>& targets,
+                                                  FMSafeTarget kind = FMSafeTarget::OwnFile);
 
 }
