@@ -733,31 +733,19 @@ std::string_view TakeLeftoverMark(std::string_view& name)
     return {};
 }
 
-// Which of the targets' files an entry is left over from, and whether it is an earlier file.
-struct Leftover {
-    std::string_view target;
-    bool earlier = false;
-};
-
-// The entry as a leftover of a target among names: "<target><mark><suffix>", where the target
-// may also be one of its temporaries, "<target>.saving-<suffix>", and so on. No target when
-// the entry is none.
-Leftover LeftoverOf(std::string_view name, const std::set<std::string, std::less<>>& names)
+// Whether the entry is a leftover of a target among names: "<target><mark><suffix>", where the
+// target may also be one of its temporaries, "<target>.saving-<suffix>", and so on.
+bool IsLeftoverOf(std::string_view name, const std::set<std::string, std::less<>>& names)
 {
-    Leftover leftover;
-    const std::string_view mark = TakeLeftoverMark(name);
-    if (mark.empty()) {
-        return leftover;
+    if (TakeLeftoverMark(name).empty()) {
+        return false;
     }
-    leftover.earlier = mark == kEarlierMark;
     for (;;) {
-        // A view of the name kept in names, which outlives the listing's entry.
-        if (const auto target = names.find(name); target != names.end()) {
-            leftover.target = *target;
-            return leftover;
+        if (names.find(name) != names.end()) {
+            return true;
         }
         if (TakeLeftoverMark(name) != kSavingMark) {
-            return leftover;
+            return false;
         }
     }
 }
@@ -779,25 +767,19 @@ std::vector<std::string> RemoveSafeWriteLeftovers(const std::vector<std::string>
         if (listing == nullptr) {
             continue;
         }
-        std::vector<std::pair<std::string, Leftover>> found;
+        std::vector<std::string> found;
         while (const dirent* entry = ::readdir(listing)) {
-            const Leftover leftover = LeftoverOf(entry->d_name, names);
-            if (!leftover.target.empty()) {
-                found.emplace_back(entry->d_name, leftover);
+            if (IsLeftoverOf(entry->d_name, names)) {
+                found.emplace_back(entry->d_name);
             }
         }
         const int descriptor = ::dirfd(listing);
-        for (const auto& [name, leftover] : found) {
+        for (const std::string& name : found) {
             // Only what a write makes there: a file, or the second name of a link it replaced.
             // Anything else of such a name is someone's.
             struct stat status {};
             if (::fstatat(descriptor, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 ||
                 (!S_ISREG(status.st_mode) && !S_ISLNK(status.st_mode))) {
-                continue;
-            }
-            struct stat target {};
-            if (leftover.earlier &&
-                ::fstatat(descriptor, std::string(leftover.target).c_str(), &target, AT_SYMLINK_NOFOLLOW) != 0) {
                 continue;
             }
             if (::unlinkat(descriptor, name.c_str(), 0) == 0) {

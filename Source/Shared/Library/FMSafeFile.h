@@ -129,12 +129,12 @@ void SetSafeWriteFaultHook(std::function<int(FMSafeWriteStep)> hook);
 // Removes what safe writes of the targets left beside them when they were stopped between
 // their steps (a process killed, the power gone): their temporary files, those of a safe write
 // of such a temporary (a writer of whole files may write its file safely), and the earlier
-// files kept during a commit, which nothing reads again. An earlier file goes only while its
-// target stands, as it may otherwise be the only copy left. Only files of exactly those names
-// go; a user's "notes.txt.saving-draft" stays, as does a folder of any name. Each folder is
-// listed once. A Document's are looked for beside the file a link names, where its writes go;
-// an OwnFile's beside the entry itself. No safe write of these targets may run meanwhile (the
-// caller holds their lock). Answers the paths removed.
+// files kept during a commit, which nothing reads again. Only files of exactly those names go;
+// a user's "notes.txt.saving-draft" stays, as does a folder of any name. Each folder is listed
+// once. A Document's are looked for beside the file a link names, where its writes go; an
+// OwnFile's beside the entry itself. No safe write of these targets may run meanwhile (the
+// caller holds their lock), and a user's file whose leftovers may be all that is left of it
+// (one that is gone, or does not read) is not swept. Answers the paths removed.
 std::vector<std::string> RemoveSafeWriteLeftovers(const std::vector<std::string>& targets,
                                                   FMSafeTarget kind = FMSafeTarget::OwnFile);
 

@@ -583,7 +583,7 @@ TEST(FMSafeFile, TheLeftoversOfAStoppedCommitAreRemovedAndNothingElse)
 
 // A timeline is replaced beside the file a link names, by a writer of whole files that writes
 // its file safely in turn; its earlier file is kept as a second name during a commit.
-TEST(FMSafeFile, ADocumentsLeftoversGoBesideTheFileALinkNamesNestedOnesTooButNeverItsOnlyCopy)
+TEST(FMSafeFile, ADocumentsLeftoversGoBesideTheFileALinkNamesNestedOnesToo)
 {
     const std::string folder = ZellTest::MakeTestFolder("safe-document-leftovers");
     fs::create_directories(folder + "/synced");
@@ -617,13 +617,4 @@ TEST(FMSafeFile, ADocumentsLeftoversGoBesideTheFileALinkNamesNestedOnesTooButNev
         EXPECT_EQ(Contents(folder + "/" + name), "someone's") << name;
     EXPECT_TRUE(fs::is_directory(folder + "/synced/t.zellzip.saving-0123ABCD-4567.saving-FEDCBA98-7654"));
     EXPECT_EQ(Contents(link), "timeline");
-
-    // Once the file is gone, an earlier file of it may be all that is left: it stays, while a
-    // temporary, never the file anyone read, goes.
-    fs::remove(named);
-    Put(folder + "/synced/t.zellzip.earlier-89ABCDEF-0123", "the only copy");
-    Put(folder + "/synced/t.zellzip.saving-0123ABCD-4567", "half a save");
-    EXPECT_EQ(RemoveSafeWriteLeftovers({named}),
-              std::vector<std::string>{folder + "/synced/t.zellzip.saving-0123ABCD-4567"});
-    EXPECT_EQ(Contents(folder + "/synced/t.zellzip.earlier-89ABCDEF-0123"), "the only copy");
 }
