@@ -166,6 +166,17 @@ PlatformError PlatformDocument::replaceError(int number) const
                           {kLocalizedFailureReasonKey, std::strerror(number)}}};
 }
 
+void PlatformDocument::removeLeftoversOfStoppedSaves()
+{
+    const std::optional<FileStamp> before = m_fileURL ? StampOfFile(*m_fileURL) : std::nullopt;
+    if (!before || FMLibrary::RemoveSafeWriteLeftovers({*m_fileURL}, FMLibrary::FMSafeTarget::Document).empty())
+        return;
+    // Removing the earlier file that a stopped save kept as a second name of the file changes the
+    // file's status time, not what was read: the stamp follows, unless another writer came first.
+    if (m_fileStamp == before)
+        noteFileOnDisk(m_fileURL);
+}
+
 bool PlatformDocument::writeSafelyToURL_ofType_forSaveOperation_error(const std::string& path, const std::string& type,
                                                                       SaveOperation, PlatformError* error)
 {

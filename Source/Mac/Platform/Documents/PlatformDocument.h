@@ -150,6 +150,10 @@ protected:
     // there, by the system's error number: "The document “NAME” could not be saved." with the
     // system's reason. A subclass may tell it in its own words.
     virtual PlatformError replaceError(int number) const;
+    // For a document that has just read its own file: removes what saves of it stopped part-way
+    // left beside it (beside the file a link names). A file that is gone or did not read keeps
+    // them, as they may be all that is left of it.
+    void removeLeftoversOfStoppedSaves();
     // Before and after the window's contents exist: subclasses make and connect their views.
     virtual void windowControllerWillLoadNib(Window* window);
     virtual void windowControllerDidLoadNib(Window* window);
