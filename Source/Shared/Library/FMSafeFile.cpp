@@ -773,16 +773,15 @@ std::vector<std::string> RemoveSafeWriteLeftovers(const std::vector<std::string>
                 found.emplace_back(entry->d_name);
             }
         }
-        const int descriptor = ::dirfd(listing);
         for (const std::string& name : found) {
             // Only what a write makes there: a file, or the second name of a link it replaced.
             // Anything else of such a name is someone's.
             struct stat status {};
-            if (::fstatat(descriptor, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 ||
+            if (::fstatat(::dirfd(listing), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 ||
                 (!S_ISREG(status.st_mode) && !S_ISLNK(status.st_mode))) {
                 continue;
             }
-            if (::unlinkat(descriptor, name.c_str(), 0) == 0) {
+            if (::unlinkat(::dirfd(listing), name.c_str(), 0) == 0) {
                 removed.push_back(folder + "/" + name);
             }
         }

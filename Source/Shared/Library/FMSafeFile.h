@@ -45,11 +45,12 @@ FMSafeWriteResult WriteFileSafelyStreamed(const std::string& path, const std::fu
 
 // As WriteFileSafely, for contents that a writer makes as a whole file at a path it is given
 // (a package written by its own code): the path names a new file beside the target (beside
-// the file a link names), made with the target's mode, owner and group, which the writer
-// fills or replaces; answering false keeps the earlier file. The target is checked before
-// the writer runs, so a read-only or irregular target costs no work. In a folder that takes
-// no new files the write fails rather than going in place. error, when given, receives the
-// system's error number of a failure that is not the writer's (0 for the writer's own).
+// the file a link names), made with the target's mode, owner, group and extended attributes,
+// which the writer fills or replaces; answering false keeps the earlier file. The target is
+// checked before the writer runs, so a read-only or irregular target costs no work. In a
+// folder that takes no new files the write fails rather than going in place. error, when
+// given, receives the system's error number of a failure that is not the writer's (0 for the
+// writer's own).
 FMSafeWriteResult WriteFileSafelyWith(const std::string& path, const std::function<bool(const std::string&)>& write,
                                       int* error = nullptr);
 

@@ -186,8 +186,8 @@ bool PlatformDocument::writeSafelyToURL_ofType_forSaveOperation_error(const std:
         return false;
     }
     // The system's one way of replacing a user's file: a read-only target is refused before
-    // anything is written, the new file keeps the earlier one's mode, owner and group, and a
-    // link stays a link to the file it names, which is replaced whole or not at all.
+    // anything is written, the new file keeps the earlier one's mode, owner, group and access
+    // list, and a link stays a link to the file it names, which is replaced whole or not at all.
     bool writerFailed = false;
     int number = 0;
     const FMLibrary::FMSafeWriteResult result = FMLibrary::WriteFileSafelyWith(

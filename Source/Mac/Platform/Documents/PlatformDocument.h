@@ -90,8 +90,9 @@ public:
     // Replaces the target as the system replaces every user's file: a read-only or irregular
     // target is refused before anything is written; otherwise writeToURL_ofType_error writes a
     // new file beside it (beside the file a link names), which gets the earlier file's mode,
-    // owner and group, is flushed to the disk and renamed over it, so the target is either the
-    // old or the whole new file and a link stays a link. Nothing is left beside it.
+    // owner, group and extended attributes (a save that cannot give it the access list fails),
+    // is flushed to the disk and renamed over it, so the target is either the old or the whole
+    // new file and a link stays a link. Nothing is left beside it.
     virtual bool writeSafelyToURL_ofType_forSaveOperation_error(const std::string& path, const std::string& type,
                                                                 SaveOperation operation, PlatformError* error);
     virtual bool autosavesInPlace() const { return false; }
