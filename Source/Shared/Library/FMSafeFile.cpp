@@ -12,6 +12,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include "Library/Guid.h"
@@ -28,6 +29,10 @@ constexpr size_t kWriteChunk = 64 * 1024;
 constexpr std::string_view kSavingMark = ".saving-";
 constexpr std::string_view kEarlierMark = ".earlier-";
 constexpr size_t kNameSuffixLength = 13;
+
+// A file's access list (ACL), kept as an extended attribute. With one, the mode's group bits
+// are its mask, not the owning group's access.
+constexpr const char* kAccessListAttribute = "system.posix_acl_access";
 
 std::function<int(FMSafeWriteStep)>& FaultHook()
 {
@@ -256,6 +261,13 @@ FMSafeWriteResult WriteStreamInPlace(const std::string& target, const std::funct
     return result;
 }
 
+// An extended attribute of a file, which its replacement gets too.
+struct Attribute {
+    std::string name;
+    std::string value;
+};
+using Attributes = std::vector<Attribute>;
+
 // The first half of a replace: the new contents whole in a flushed temporary file beside
 // the target, nothing at the target touched. When the folder takes no new file, lockedFolder
 // says so (a document may then be written in place).
@@ -266,16 +278,97 @@ struct Beside {
     std::string temporary;
     bool lockedFolder = false;
     int error = 0;
+    // The earlier file's extended attributes, read once for every file the write makes.
+    Attributes attributes;
 };
 
+// A value the system hands out by its size first (a list of attribute names, an attribute's
+// value), read whole; it may grow between the two calls, and is then asked for again.
+template <typename Read>
+bool ReadSized(const Read& read, std::string& value)
+{
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        const ssize_t size = read(nullptr, 0);
+        if (size <= 0) {
+            value.clear();
+            return size == 0;
+        }
+        value.resize(static_cast<size_t>(size));
+        const ssize_t got = read(value.data(), value.size());
+        if (got >= 0) {
+            value.resize(static_cast<size_t>(got));
+            return true;
+        }
+        if (errno != ERANGE) {
+            return false;
+        }
+    }
+    return false;
+}
+
+// The extended attributes of the file at target. False, with errno telling why, when its
+// access list cannot be read: a new file without it could let more people in. Another
+// attribute that cannot be read is left out; a file system without attributes has none. A
+// file without any costs one call.
+bool ReadAttributes(const std::string& target, Attributes& attributes)
+{
+    attributes.clear();
+    std::string names;
+    const char* path = target.c_str();
+    if (!ReadSized([path](char* buffer, size_t size) { return ::listxattr(path, buffer, size); }, names)) {
+        return errno == ENOTSUP;
+    }
+    for (size_t start = 0; start < names.size();) {
+        const size_t end = std::min(names.find('\0', start), names.size());
+        std::string name = names.substr(start, end - start);
+        start = end + 1;
+        std::string value;
+        const char* key = name.c_str();
+        const bool read =
+            ReadSized([path, key](char* buffer, size_t size) { return ::getxattr(path, key, buffer, size); }, value);
+        if (read) {
+            attributes.push_back({std::move(name), std::move(value)});
+        } else if (name == kAccessListAttribute && errno != ENODATA) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The earlier file's extended attributes on the new file. False, with errno telling why, when
+// its access list cannot be set: the mode alone would let the owning group in. Others that the
+// file system refuses (a "trusted." one without the right, one it does not keep) are left
+// out. An access list the folder gave the new file goes when the earlier file had none.
+bool TakeAttributes(int descriptor, const Attributes& attributes)
+{
+    bool accessList = false;
+    for (const Attribute& attribute : attributes) {
+        const bool access = attribute.name == kAccessListAttribute;
+        accessList = accessList || access;
+        if (access && Faulted(FMSafeWriteStep::SetAccessList)) {
+            return false;
+        }
+        if (::fsetxattr(descriptor, attribute.name.c_str(), attribute.value.data(), attribute.value.size(), 0) != 0 &&
+            access) {
+            return false;
+        }
+    }
+    return accessList || ::fremovexattr(descriptor, kAccessListAttribute) == 0 || errno == ENODATA ||
+           errno == ENOTSUP;
+}
+
 // Owner and group where the process may (changing them can clear the mode's set-id bits, so
-// the mode comes after); the umask applied at creation, so the mode again.
-void TakeOwnerAndMode(int descriptor, const struct stat& existing)
+// the mode comes after); the umask applied at creation, so the mode again; then the extended
+// attributes, as a change of mode rewrites an access list's mask while setting the list sets
+// the mode's permission bits as the earlier file had them. False, with errno telling why, when
+// the new file cannot get the earlier one's access list.
+[[nodiscard]] bool TakeOwnerAndMode(int descriptor, const struct stat& existing, const Attributes& attributes)
 {
     if (::fchown(descriptor, existing.st_uid, existing.st_gid) != 0) {
         ::fchown(descriptor, static_cast<uid_t>(-1), existing.st_gid);
     }
     ::fchmod(descriptor, existing.st_mode & 07777);
+    return TakeAttributes(descriptor, attributes);
 }
 
 // The checks made before any work: false, with beside telling why, when the target is refused.
@@ -314,6 +407,10 @@ int OpenBeside(const std::string& path, FMSafeTarget kind, Beside& beside, struc
         return -1;
     }
     const std::string& target = beside.target;
+    if (regular && !ReadAttributes(target, beside.attributes)) {
+        beside.error = errno;
+        return -1;
+    }
     const mode_t mode = regular ? (existing.st_mode & 07777) : 0666;
     const int descriptor = CreateTemporaryBeside(target, beside.temporary, mode);
     if (descriptor < 0) {
@@ -321,8 +418,12 @@ int OpenBeside(const std::string& path, FMSafeTarget kind, Beside& beside, struc
         beside.lockedFolder = regular && (errno == EACCES || errno == EPERM);
         return -1;
     }
-    if (regular) {
-        TakeOwnerAndMode(descriptor, existing);
+    if (regular && !TakeOwnerAndMode(descriptor, existing, beside.attributes)) {
+        beside.error = errno;
+        ::close(descriptor);
+        ::unlink(beside.temporary.c_str());
+        beside.temporary.clear();
+        return -1;
     }
     return descriptor;
 }
@@ -536,7 +637,7 @@ FMSafeWriteResult FMSafeFileSet::StageWith(const std::string& path,
         ready = false;
     }
     if (ready && regular) {
-        TakeOwnerAndMode(file.Get(), existing);
+        ready = TakeOwnerAndMode(file.Get(), existing, beside.attributes);
     }
     ready = ready && Sync(file.Get()) && file.Close();
     if (!ready) {
@@ -662,9 +763,9 @@ bool IsNameSuffix(std::string_view text)
     return true;
 }
 
-// The name of the target whose temporary or kept earlier file the entry is; empty when the
-// entry's name is no such file's.
-std::string_view LeftoverTarget(std::string_view name)
+// Takes the mark and suffix that a safe write gives the files beside its target off the end
+// of name; answers the mark, or an empty one when name does not end so.
+std::string_view TakeLeftoverMark(std::string_view& name)
 {
     if (name.size() <= kNameSuffixLength || !IsNameSuffix(name.substr(name.size() - kNameSuffixLength))) {
         return {};
@@ -672,19 +773,38 @@ std::string_view LeftoverTarget(std::string_view name)
     const std::string_view rest = name.substr(0, name.size() - kNameSuffixLength);
     for (const std::string_view mark : {kSavingMark, kEarlierMark}) {
         if (rest.size() > mark.size() && rest.ends_with(mark)) {
-            return rest.substr(0, rest.size() - mark.size());
+            name = rest.substr(0, rest.size() - mark.size());
+            return mark;
         }
     }
     return {};
 }
 
+// Whether the entry is a leftover of a target among names: "<target><mark><suffix>", where the
+// target may also be one of its temporaries, "<target>.saving-<suffix>", and so on.
+bool IsLeftoverOf(std::string_view name, const std::set<std::string, std::less<>>& names)
+{
+    if (TakeLeftoverMark(name).empty()) {
+        return false;
+    }
+    for (;;) {
+        if (names.find(name) != names.end()) {
+            return true;
+        }
+        if (TakeLeftoverMark(name) != kSavingMark) {
+            return false;
+        }
+    }
 }
 
-std::vector<std::string> RemoveSafeWriteLeftovers(const std::vector<std::string>& targets)
+}
+
+std::vector<std::string> RemoveSafeWriteLeftovers(const std::vector<std::string>& targets, FMSafeTarget kind)
 {
     // The targets' names by folder: each folder is listed once, however many targets it holds.
     std::map<std::string, std::set<std::string, std::less<>>> namesByFolder;
-    for (const std::string& target : targets) {
+    for (const std::string& path : targets) {
+        const std::string target = kind == FMSafeTarget::Document ? ResolveLink(path) : path;
         const size_t slash = target.rfind('/');
         namesByFolder[FolderOf(target)].insert(slash == std::string::npos ? target : target.substr(slash + 1));
     }
@@ -696,8 +816,7 @@ std::vector<std::string> RemoveSafeWriteLeftovers(const std::vector<std::string>
         }
         std::vector<std::string> found;
         while (const dirent* entry = ::readdir(listing)) {
-            const std::string_view target = LeftoverTarget(entry->d_name);
-            if (!target.empty() && names.find(target) != names.end()) {
+            if (IsLeftoverOf(entry->d_name, names)) {
                 found.emplace_back(entry->d_name);
             }
         }

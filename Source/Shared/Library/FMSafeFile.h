@@ -11,7 +11,8 @@ namespace FMLibrary {
 // How a safe write ended. The earlier file is intact unless the result is Written.
 enum class FMSafeWriteResult {
     Written,
-    // Nothing was touched: the target is read-only, not a regular file, or cannot be opened.
+    // Nothing was touched: the target is read-only, not a regular file, cannot be opened, or
+    // its access list cannot be given to a new file.
     CouldNotOpen,
     // The new bytes could not all be written and flushed; the earlier file is kept.
     CouldNotWrite,
@@ -21,11 +22,13 @@ enum class FMSafeWriteResult {
 // holds either its earlier bytes or all the new ones, never a part. The new text goes to a
 // temporary file beside the target, is flushed to the disk and then renamed over it; the
 // target's mode and, where the process may, owner and group are kept, and a link keeps
-// pointing at the file it names. In a folder that takes no new files the file is written
-// in place, with its space reserved first and its earlier bytes put back on any failure.
-// Read-only targets and paths that are not regular files (pipes, devices, folders) are
-// refused untouched. error, when given, receives the system's error number of a failed step
-// (0 for a write in place, which tells none).
+// pointing at the file it names; so are its extended attributes, its access list (ACL) among
+// them: a target whose access list the new file cannot get is left untouched, while other
+// attributes that the file system refuses are left out. In a folder that takes no new files
+// the file is written in place, with its space reserved first and its earlier bytes put back
+// on any failure. Read-only targets and paths that are not regular files (pipes, devices,
+// folders) are refused untouched. error, when given, receives the system's error number of a
+// failed step (0 for a write in place, which tells none).
 FMSafeWriteResult WriteFileSafely(const std::string& path, std::string_view bytes, int* error = nullptr);
 
 // Where a streamed safe write puts the new file's bytes, at any offset.
@@ -46,11 +49,12 @@ FMSafeWriteResult WriteFileSafelyStreamed(const std::string& path, const std::fu
 
 // As WriteFileSafely, for contents that a writer makes as a whole file at a path it is given
 // (a package written by its own code): the path names a new file beside the target (beside
-// the file a link names), made with the target's mode, owner and group, which the writer
-// fills or replaces; answering false keeps the earlier file. The target is checked before
-// the writer runs, so a read-only or irregular target costs no work. In a folder that takes
-// no new files the write fails rather than going in place. error, when given, receives the
-// system's error number of a failure that is not the writer's (0 for the writer's own).
+// the file a link names), made with the target's mode, owner, group and extended attributes,
+// which the writer fills or replaces; answering false keeps the earlier file. The target is
+// checked before the writer runs, so a read-only or irregular target costs no work. In a
+// folder that takes no new files the write fails rather than going in place. error, when
+// given, receives the system's error number of a failure that is not the writer's (0 for the
+// writer's own).
 FMSafeWriteResult WriteFileSafelyWith(const std::string& path, const std::function<bool(const std::string&)>& write,
                                       int* error = nullptr);
 
@@ -129,6 +133,8 @@ enum class FMSafeWriteStep {
     Write,
     Sync,
     Rename,
+    // Giving the new file the earlier one's access list (ACL).
+    SetAccessList,
 };
 
 // For tests of full disks and locked folders: the hook is asked before each step and
@@ -137,11 +143,15 @@ enum class FMSafeWriteStep {
 void SetSafeWriteFaultHook(std::function<int(FMSafeWriteStep)> hook);
 
 // Removes what safe writes of the targets left beside them when they were stopped between
-// their steps (a process killed, the power gone): their temporary files and the earlier files
-// kept during a commit, which nothing reads again. Only files of exactly those names go; a
-// user's "notes.txt.saving-draft" stays, as does a folder of any name. Each folder is listed
-// once. No safe write of these targets may run meanwhile (the caller holds their lock).
-// Answers the paths removed.
-std::vector<std::string> RemoveSafeWriteLeftovers(const std::vector<std::string>& targets);
+// their steps (a process killed, the power gone): their temporary files, those of a safe write
+// of such a temporary (a writer of whole files may write its file safely), and the earlier
+// files kept during a commit, which nothing reads again. Only files of exactly those names go;
+// a user's "notes.txt.saving-draft" stays, as does a folder of any name. Each folder is listed
+// once. A Document's are looked for beside the file a link names, where its writes go; an
+// OwnFile's beside the entry itself. No safe write of these targets may run meanwhile (the
+// caller holds their lock), and a user's file whose leftovers may be all that is left of it
+// (one that is gone, or does not read) is not swept. Answers the paths removed.
+std::vector<std::string> RemoveSafeWriteLeftovers(const std::vector<std::string>& targets,
+                                                  FMSafeTarget kind = FMSafeTarget::OwnFile);
 
 }

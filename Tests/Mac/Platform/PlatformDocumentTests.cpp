@@ -4,13 +4,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
 
+#include "Library/FMSafeFile.h"
 #include "Platform/Documents/PlatformDocument.h"
 #include "Platform/Documents/PlatformDocumentController.h"
 #include "Platform/Headless/HeadlessPlatform.h"
@@ -20,6 +23,7 @@
 #include "Platform/PlatformServices.h"
 #include "Platform/Shell/PlatformApplication.h"
 #include "Platform/Shell/Window.h"
+#include "Support/AccessList.h"
 #include "Support/OrdinaryUser.h"
 #include "Support/TestServices.h"
 
@@ -37,12 +41,21 @@ public:
     bool mayClose = true;
     std::vector<std::string> reads;
     int writes = 0;
+    // Whether a read of the document's own file sweeps what stopped saves left, as the
+    // timeline's window does; what happens to the file while it is read.
+    bool sweepsLeftovers = false;
+    std::function<void()> whileReading;
 
     bool readFromURL_ofType_error(const std::string& path, const std::string&, PlatformError* error) override
     {
         reads.push_back(path);
-        if (fs::exists(path))
+        if (whileReading)
+            whileReading();
+        if (fs::exists(path)) {
+            if (sweepsLeftovers)
+                removeLeftoversOfStoppedSaves();
             return true;
+        }
         if (error)
             *error = PlatformError{"Test", 1, {{kLocalizedDescriptionKey, "Missing"}}};
         return false;
@@ -67,7 +80,16 @@ public:
 class TextController : public PlatformDocumentController {
 public:
     using PlatformDocumentController::PlatformDocumentController;
-    std::shared_ptr<PlatformDocument> makeDocument() override { return std::make_shared<TextDocument>(services()); }
+    std::shared_ptr<PlatformDocument> makeDocument() override
+    {
+        auto document = std::make_shared<TextDocument>(services());
+        document->sweepsLeftovers = sweepsLeftovers;
+        document->whileReading = whileReading;
+        return document;
+    }
+    // Given to each document made.
+    bool sweepsLeftovers = false;
+    std::function<void()> whileReading;
     std::string defaultType() const override { return "text"; }
 };
 
@@ -368,6 +390,85 @@ TEST_F(PlatformDocumentTest, AStagedSaveInAFolderThatTakesNoNewFileIsRefusedWith
     }));
     EXPECT_EQ(Read("shared/Notes.txt"), "old text");
     EXPECT_EQ(std::distance(fs::directory_iterator(PathFor("shared")), fs::directory_iterator()), 1);
+}
+
+// With an access list the mode's group bits are its mask: a new file without the list would let
+// the owning group in.
+TEST_F(PlatformDocumentTest, ASaveWhoseNewFileCannotGetTheAccessListFailsWithTheSystemsReason)
+{
+    using ZellTest::AccessEntry;
+    std::ofstream(PathFor("Shared.txt")) << "old text";
+    ::chmod(PathFor("Shared.txt").c_str(), 0640);
+    const std::string shared = ZellTest::AccessListValue({{AccessEntry::Owner, 6},
+                                                          {AccessEntry::User, 6, 4321},
+                                                          {AccessEntry::OwningGroup, 0},
+                                                          {AccessEntry::Mask, 6},
+                                                          {AccessEntry::Other, 0}});
+    ASSERT_TRUE(ZellTest::SetAttribute(PathFor("Shared.txt"), ZellTest::kAccessListAttribute, shared));
+    std::shared_ptr<TextDocument> document = Open("Shared.txt");
+    ASSERT_TRUE(document);
+    document->updateChangeCount(PlatformDocument::ChangeDone);
+    document->text = "new text";
+
+    FMLibrary::SetSafeWriteFaultHook([](FMLibrary::FMSafeWriteStep step) {
+        return step == FMLibrary::FMSafeWriteStep::SetAccessList ? ENOTSUP : 0;
+    });
+    std::optional<PlatformError> failure;
+    document->saveToURL_ofType_forSaveOperation_completionHandler(
+        PathFor("Shared.txt"), "text", PlatformDocument::SaveOperation::Save, [&](const PlatformError* error) {
+            if (error)
+                failure = *error;
+        });
+    FMLibrary::SetSafeWriteFaultHook(nullptr);
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->userInfo[kLocalizedDescriptionKey], "The document \u201CShared.txt\u201D could not be saved.");
+    EXPECT_EQ(failure->userInfo[kLocalizedFailureReasonKey], std::strerror(ENOTSUP));
+    EXPECT_EQ(document->writes, 0);
+    EXPECT_TRUE(document->isDocumentEdited());
+    EXPECT_EQ(Read("Shared.txt"), "old text");
+    EXPECT_EQ(ZellTest::AttributeOf(PathFor("Shared.txt"), ZellTest::kAccessListAttribute), shared);
+    EXPECT_EQ(Listing(), std::vector<std::string>{"Shared.txt"});
+}
+
+// A save stopped in its commit keeps the earlier file as a second name of the file: removing it
+// changes the file's status time, which is no other writer's change.
+TEST_F(PlatformDocumentTest, WhatAStoppedSaveLeftGoesOnceTheFileIsReadAndIsNoOtherWritersChange)
+{
+    controller.sweepsLeftovers = true;
+    const auto plant = [&] {
+        fs::create_hard_link(PathFor("Notes.txt"), PathFor("Notes.txt.earlier-0123ABCD-4567"));
+        std::ofstream(PathFor("Notes.txt.saving-89ABCDEF-0123")) << "half a save";
+    };
+    const auto save = [&](const std::shared_ptr<TextDocument>& document) {
+        bool failed = false;
+        document->updateChangeCount(PlatformDocument::ChangeDone);
+        document->saveToURL_ofType_forSaveOperation_completionHandler(
+            PathFor("Notes.txt"), "text", PlatformDocument::SaveOperation::Save,
+            [&](const PlatformError* error) { failed = error != nullptr; });
+        return !failed;
+    };
+    std::ofstream(PathFor("Notes.txt")) << "old text";
+    plant();
+    std::shared_ptr<TextDocument> document = Open("Notes.txt");
+    ASSERT_TRUE(document);
+    EXPECT_EQ(Listing(), std::vector<std::string>{"Notes.txt"});
+    document->text = "mine";
+    EXPECT_TRUE(save(document));
+    EXPECT_TRUE(platform.alerts().shown().empty());
+    EXPECT_EQ(Read("Notes.txt"), "mine");
+    document->close();
+
+    // Another program that wrote the file while it was read is still noticed.
+    plant();
+    controller.whileReading = [&] { std::ofstream(PathFor("Notes.txt"), std::ios::trunc) << "theirs, longer"; };
+    document = Open("Notes.txt");
+    ASSERT_TRUE(document);
+    EXPECT_EQ(Listing(), std::vector<std::string>{"Notes.txt"});
+    platform.alerts().answer(1);
+    EXPECT_FALSE(save(document));
+    ASSERT_EQ(platform.alerts().shown().size(), 1u);
+    EXPECT_EQ(platform.alerts().shown()[0].messageText, "The file has been changed by another application. Save anyway?");
+    EXPECT_EQ(Read("Notes.txt"), "theirs, longer");
 }
 
 TEST_F(PlatformDocumentTest, SaveAsAsksForAPlaceAndTheDocumentThenStandsForTheNewFile)

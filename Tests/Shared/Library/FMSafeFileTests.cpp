@@ -2,9 +2,11 @@
 
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -19,6 +21,7 @@
 #include "Library/FMXmlDocument.h"
 #include "Library/FMXmlElement.h"
 #include "Library/ZLFileSystemDelegate.h"
+#include "Support/AccessList.h"
 #include "Support/TestServices.h"
 
 using namespace FMLibrary;
@@ -113,6 +116,15 @@ const std::vector<Writer>& Writers()
                                       return WriteFileSafely(temporary, text) == FMSafeWriteResult::Written;
                                   }) == FMSafeWriteResult::Written &&
                                   set.Commit();
+             code = written ? 0 : 7;
+             return written;
+         },
+         false},
+        // A set of one file, as the project's and the web export's saves stage theirs.
+        {"FMSafeFileSet",
+         [](const std::string& path, const std::string& value, int& code) {
+             FMSafeFileSet set;
+             const bool written = set.Stage(path, XmlText(value)) == FMSafeWriteResult::Written && set.Commit();
              code = written ? 0 : 7;
              return written;
          },
@@ -252,6 +264,75 @@ TEST(FMSafeFile, ReadOnlyTargetsAreRefusedAndModeOwnerAndGroupAreKept)
             EXPECT_EQ(status.st_gid, 4322u);
         }
         EXPECT_EQ(Contents(shared), XmlText("new"));
+    }
+}
+
+// A timeline of 0640 shared with one more user: with an access list, the mode's group bits are
+// its mask, so the mode alone would come back as 0660 for the owning group.
+TEST(FMSafeFile, TheAccessListAndOtherAttributesAreKeptOrTheFileIsLeftAsItWas)
+{
+    using ZellTest::AccessEntry;
+    const std::string shared = ZellTest::AccessListValue({{AccessEntry::Owner, 6},
+                                                          {AccessEntry::User, 6, 4321},
+                                                          {AccessEntry::OwningGroup, 0},
+                                                          {AccessEntry::Mask, 6},
+                                                          {AccessEntry::Other, 0}});
+    for (const Writer& writer : Writers()) {
+        SCOPED_TRACE(writer.name);
+        const std::string folder = ZellTest::MakeTestFolder("safe-attributes");
+        const std::string path = folder + "/plan.xml";
+        Put(path, XmlText("earlier"));
+        ::chmod(path.c_str(), 0640);
+        ASSERT_TRUE(ZellTest::SetAttribute(path, ZellTest::kAccessListAttribute, shared));
+        ASSERT_TRUE(ZellTest::SetAttribute(path, "user.origin", "field notes"));
+        struct stat before {};
+        ASSERT_EQ(::stat(path.c_str(), &before), 0);
+
+        int code = 0;
+        ASSERT_TRUE(writer.write(path, "new", code));
+        EXPECT_EQ(Contents(path), XmlText("new"));
+        EXPECT_EQ(ZellTest::AttributeOf(path, ZellTest::kAccessListAttribute), shared);
+        EXPECT_EQ(ZellTest::AttributeOf(path, "user.origin"), "field notes");
+        struct stat after {};
+        ASSERT_EQ(::stat(path.c_str(), &after), 0);
+        EXPECT_EQ(after.st_mode & 07777, before.st_mode & 07777);
+
+        // Without its access list the new file would let the owning group in: it is not made.
+        HookReset reset;
+        FailStep(FMSafeWriteStep::SetAccessList, 1, ENOSPC);
+        EXPECT_FALSE(writer.write(path, "open to the group", code));
+        EXPECT_EQ(code, 7);
+        EXPECT_EQ(Contents(path), XmlText("new"));
+        EXPECT_EQ(ZellTest::AttributeOf(path, ZellTest::kAccessListAttribute), shared);
+        EXPECT_EQ(EntryCount(folder), 1u);
+    }
+}
+
+// A folder's default access list is given to every file made in it, the new file beside a
+// target too; a target without an access list of its own keeps having none.
+TEST(FMSafeFile, AFolderGivesNoAccessListToTheNewFileOfATargetThatHadNone)
+{
+    using ZellTest::AccessEntry;
+    for (const Writer& writer : Writers()) {
+        SCOPED_TRACE(writer.name);
+        const std::string folder = ZellTest::MakeTestFolder("safe-default-list");
+        ASSERT_TRUE(ZellTest::SetAttribute(folder, ZellTest::kDefaultAccessListAttribute,
+                                           ZellTest::AccessListValue({{AccessEntry::Owner, 6},
+                                                                      {AccessEntry::User, 6, 4321},
+                                                                      {AccessEntry::OwningGroup, 4},
+                                                                      {AccessEntry::Mask, 6},
+                                                                      {AccessEntry::Other, 0}})));
+        const std::string path = folder + "/plan.xml";
+        Put(path, XmlText("earlier"));
+        ASSERT_EQ(::removexattr(path.c_str(), ZellTest::kAccessListAttribute), 0) << std::strerror(errno);
+        ::chmod(path.c_str(), 0640);
+
+        int code = 0;
+        ASSERT_TRUE(writer.write(path, "new", code));
+        EXPECT_EQ(ZellTest::AttributeOf(path, ZellTest::kAccessListAttribute), "");
+        struct stat after {};
+        ASSERT_EQ(::stat(path.c_str(), &after), 0);
+        EXPECT_EQ(after.st_mode & 07777, 0640u);
     }
 }
 
@@ -627,4 +708,42 @@ TEST(FMSafeFile, TheLeftoversOfAStoppedCommitAreRemovedAndNothingElse)
     EXPECT_EQ(EntryCount(folder + "/Files"), 2u);
     EXPECT_EQ(Contents(project), "new project");
     EXPECT_EQ(Contents(synopsis), "earlier synopsis");
+}
+
+// A timeline is replaced beside the file a link names, by a writer of whole files that writes
+// its file safely in turn; its earlier file is kept as a second name during a commit.
+TEST(FMSafeFile, ADocumentsLeftoversGoBesideTheFileALinkNamesNestedOnesToo)
+{
+    const std::string folder = ZellTest::MakeTestFolder("safe-document-leftovers");
+    fs::create_directories(folder + "/synced");
+    const std::string named = folder + "/synced/t.zellzip";
+    Put(named, "timeline");
+    const std::string link = folder + "/t.zellzip";
+    fs::create_symlink("synced/t.zellzip", link);
+    const std::vector<std::string> leftovers = {
+        "t.zellzip.saving-0123ABCD-4567", "t.zellzip.saving-0123ABCD-4567.saving-89ABCDEF-0123",
+        "t.zellzip.saving-0123ABCD-4567.saving-89ABCDEF-0123.saving-FEDCBA98-7654", "t.zellzip.earlier-89ABCDEF-0123"};
+    for (const std::string& name : leftovers)
+        Put(folder + "/synced/" + name, "half a save");
+    fs::remove(folder + "/synced/t.zellzip.earlier-89ABCDEF-0123");
+    fs::create_hard_link(named, folder + "/synced/t.zellzip.earlier-89ABCDEF-0123");
+    // Near names, the leftovers' forms beside the link itself, and a folder of the nested form.
+    const std::vector<std::string> someones = {"synced/t.zellzip.saving-notes",
+                                               "synced/t.zellzip.earlier",
+                                               "synced/t.zellzip.saving-0123ABCD-4567.notes",
+                                               "synced/t.zellzip.earlier-0123ABCD-4567.saving-89ABCDEF-0123",
+                                               "synced/t.zellzip.saving-notes.saving-0123ABCD-4567",
+                                               "t.zellzip.saving-0123ABCD-4567"};
+    for (const std::string& name : someones)
+        Put(folder + "/" + name, "someone's");
+    fs::create_directories(folder + "/synced/t.zellzip.saving-0123ABCD-4567.saving-FEDCBA98-7654");
+
+    const std::vector<std::string> removed = RemoveSafeWriteLeftovers({link}, FMSafeTarget::Document);
+    EXPECT_EQ(removed.size(), leftovers.size());
+    for (const std::string& name : leftovers)
+        EXPECT_FALSE(fs::exists(fs::symlink_status(folder + "/synced/" + name))) << name;
+    for (const std::string& name : someones)
+        EXPECT_EQ(Contents(folder + "/" + name), "someone's") << name;
+    EXPECT_TRUE(fs::is_directory(folder + "/synced/t.zellzip.saving-0123ABCD-4567.saving-FEDCBA98-7654"));
+    EXPECT_EQ(Contents(link), "timeline");
 }

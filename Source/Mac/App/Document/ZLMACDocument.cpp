@@ -144,6 +144,9 @@ bool ZLMACDocument::readFromURL_ofType_error(const std::string& path, const std:
             resolveExternalLinksForSandbox();
         if (upgradeAfterwards)
             _showUpgradeFileMessage = true;
+        // The window's own file read whole: what a stopped save left beside it is no one's.
+        if (fileURL() == path)
+            removeLeftoversOfStoppedSaves();
     }
     if (_showUpgradeFileMessage)
         upgradeToPackage();

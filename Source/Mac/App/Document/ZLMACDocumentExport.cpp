@@ -295,10 +295,19 @@ private:
     std::vector<fs::path> m_made;
 };
 
-// Each file of a folder of the page, below the folders that hold it.
-void CopyFolder(WebExportWriter& writer, const fs::path& source, const fs::path& relative)
+// One step of a web export: a folder to make (it has no source), or a file to copy into it.
+struct WebExportStep {
+    fs::path relative;
+    std::string source;
+    bool attachment = false;
+};
+
+// The steps for a folder of the page: the folder, then each file below it. A folder that
+// cannot be listed is told through the writer.
+void ListFolder(WebExportWriter& writer, const fs::path& source, const fs::path& relative,
+                std::vector<WebExportStep>& steps)
 {
-    writer.makeFolder(relative);
+    steps.push_back({relative, std::string()});
     std::error_code error;
     std::vector<fs::directory_entry> entries;
     for (fs::directory_iterator entry(source, error), end; !error && entry != end; entry.increment(error))
@@ -311,10 +320,44 @@ void CopyFolder(WebExportWriter& writer, const fs::path& source, const fs::path&
     for (const fs::directory_entry& entry : entries) {
         const fs::path name = entry.path().filename();
         if (entry.is_directory(error))
-            CopyFolder(writer, entry.path(), relative / name);
+            ListFolder(writer, entry.path(), relative / name, steps);
         else
-            writer.copyFile(relative / name, entry.path().string());
+            steps.push_back({relative / name, entry.path().string()});
     }
+}
+
+// The page's files and the timeline's attachments, in the order written.
+std::vector<WebExportStep> WebExportSteps(WebExportWriter& writer, const fs::path& dist, const std::string& skin,
+                                          const std::vector<std::string>& attachments)
+{
+    std::vector<WebExportStep> steps;
+    for (const char* sub : {"css", "js", "skins"})
+        steps.push_back({sub, std::string()});
+    const std::string skinFolder = "skins/" + skin;
+    for (const std::string& item : {std::string("zelltimeline.html"), std::string("images"), skinFolder,
+                                    std::string("font-face"), std::string("font-awesome-4.6.3"),
+                                    std::string("js/zelltimeline_bundle.js"), std::string("css/zelltimeline.css"),
+                                    std::string("css/imgs")}) {
+        std::error_code error;
+        if (fs::is_directory(dist / item, error))
+            ListFolder(writer, dist / item, item, steps);
+        else
+            steps.push_back({item, (dist / item).string()});
+    }
+    if (attachments.empty())
+        return steps;
+    steps.push_back({"attachments", std::string()});
+    // Files of one name overwrite each other (an image two events share is listed twice): the
+    // last one listed is the one kept.
+    std::set<std::string> taken;
+    std::vector<WebExportStep> files;
+    for (auto path = attachments.rbegin(); path != attachments.rend(); ++path) {
+        const std::string name = fs::path(*path).filename().string();
+        if (!name.empty() && taken.insert(name).second)
+            files.push_back({fs::path("attachments") / name, *path, true});
+    }
+    steps.insert(steps.end(), files.rbegin(), files.rend());
+    return steps;
 }
 
 // The page's files, the timeline's attachments, and last the data file, which makes the
@@ -324,35 +367,20 @@ bool WriteWebExport(const fs::path& folder, const fs::path& dist, const std::str
                     const std::vector<std::string>& attachments, bool whole, ZLMACDocument::WebExportReport& report)
 {
     WebExportWriter writer(folder, whole, report);
-    for (const char* sub : {"css", "js", "skins"})
-        writer.makeFolder(sub);
-    const std::string skinFolder = "skins/" + skin;
-    for (const std::string& item : {std::string("zelltimeline.html"), std::string("images"), skinFolder,
-                                    std::string("font-face"), std::string("font-awesome-4.6.3"),
-                                    std::string("js/zelltimeline_bundle.js"), std::string("css/zelltimeline.css"),
-                                    std::string("css/imgs")}) {
-        std::error_code error;
-        if (fs::is_directory(dist / item, error))
-            CopyFolder(writer, dist / item, item);
-        else
-            writer.copyFile(item, (dist / item).string());
+    const std::vector<WebExportStep> steps = WebExportSteps(writer, dist, skin, attachments);
+    // The folder is one the user publishes: what an export stopped part-way left beside the
+    // files this one writes goes first.
+    std::vector<std::string> targets = {(folder / kWebDataFile).string()};
+    for (const WebExportStep& step : steps) {
+        if (!step.source.empty())
+            targets.push_back((folder / step.relative).string());
     }
-    if (!attachments.empty()) {
-        writer.makeFolder("attachments");
-        // Files of one name overwrite each other (an image two events share is listed twice):
-        // the last one listed is the one kept.
-        std::set<std::string> taken;
-        std::vector<std::string> names;
-        std::vector<std::string> sources;
-        for (auto path = attachments.rbegin(); path != attachments.rend(); ++path) {
-            const std::string name = fs::path(*path).filename().string();
-            if (name.empty() || !taken.insert(name).second)
-                continue;
-            names.push_back(name);
-            sources.push_back(*path);
-        }
-        for (std::size_t index = names.size(); index-- > 0;)
-            writer.copyFile(fs::path("attachments") / names[index], sources[index], true);
+    FMLibrary::RemoveSafeWriteLeftovers(targets, FMLibrary::FMSafeTarget::Document);
+    for (const WebExportStep& step : steps) {
+        if (step.source.empty())
+            writer.makeFolder(step.relative);
+        else
+            writer.copyFile(step.relative, step.source, step.attachment);
     }
     writer.writeFile(kWebDataFile, json);
     return writer.finish();

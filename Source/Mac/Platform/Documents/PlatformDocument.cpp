@@ -169,6 +169,17 @@ PlatformError PlatformDocument::replaceError(int number) const
                           {kLocalizedFailureReasonKey, std::strerror(number)}}};
 }
 
+void PlatformDocument::removeLeftoversOfStoppedSaves()
+{
+    const std::optional<FileStamp> before = m_fileURL ? StampOfFile(*m_fileURL) : std::nullopt;
+    if (!before || FMLibrary::RemoveSafeWriteLeftovers({*m_fileURL}, FMLibrary::FMSafeTarget::Document).empty())
+        return;
+    // Removing the earlier file that a stopped save kept as a second name of the file changes the
+    // file's status time, not what was read: the stamp follows, unless another writer came first.
+    if (m_fileStamp == before)
+        noteFileOnDisk(m_fileURL);
+}
+
 bool PlatformDocument::writeSafelyToURL_ofType_forSaveOperation_error(const std::string& path, const std::string& type,
                                                                       SaveOperation, PlatformError* error)
 {
@@ -178,8 +189,8 @@ bool PlatformDocument::writeSafelyToURL_ofType_forSaveOperation_error(const std:
         return false;
     }
     // The system's one way of replacing a user's file: a read-only target is refused before
-    // anything is written, the new file keeps the earlier one's mode, owner and group, and a
-    // link stays a link to the file it names, which is replaced whole or not at all.
+    // anything is written, the new file keeps the earlier one's mode, owner, group and access
+    // list, and a link stays a link to the file it names, which is replaced whole or not at all.
     bool writerFailed = false;
     const auto write = [&](const std::string& temporaryPath) {
         writerFailed = !writeToURL_ofType_error(temporaryPath, type, error);

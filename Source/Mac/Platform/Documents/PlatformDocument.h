@@ -94,9 +94,10 @@ public:
     // Replaces the target as the system replaces every user's file: a read-only or irregular
     // target is refused before anything is written; otherwise writeToURL_ofType_error writes a
     // new file beside it (beside the file a link names), which gets the earlier file's mode,
-    // owner and group, is flushed to the disk and renamed over it, so the target is either the
-    // old or the whole new file and a link stays a link. Nothing is left beside it. While a
-    // save is staged (stageSaveInPlace) the new file waits beside the target instead.
+    // owner, group and extended attributes (a save that cannot give it the access list fails),
+    // is flushed to the disk and renamed over it, so the target is either the old or the whole
+    // new file and a link stays a link. Nothing is left beside it. While a save is staged
+    // (stageSaveInPlace) the new file waits beside the target instead.
     virtual bool writeSafelyToURL_ofType_forSaveOperation_error(const std::string& path, const std::string& type,
                                                                 SaveOperation operation, PlatformError* error);
     virtual bool autosavesInPlace() const { return false; }
@@ -165,6 +166,10 @@ protected:
     // there, by the system's error number: "The document “NAME” could not be saved." with the
     // system's reason. A subclass may tell it in its own words.
     virtual PlatformError replaceError(int number) const;
+    // For a document that has just read its own file: removes what saves of it stopped part-way
+    // left beside it (beside the file a link names). A file that is gone or did not read keeps
+    // them, as they may be all that is left of it.
+    void removeLeftoversOfStoppedSaves();
     // Before and after the window's contents exist: subclasses make and connect their views.
     virtual void windowControllerWillLoadNib(Window* window);
     virtual void windowControllerDidLoadNib(Window* window);

@@ -254,7 +254,13 @@ bool ZLScrivenerProject::Open(const std::string& projectPath, ErrorReport& error
     }
     itemFolders = listing && listing->IsListed() ? &*listing : nullptr;
     ReadBinder();
+    // Removing the earlier file that a stopped commit kept as a second name of the project file
+    // changes the file's status time, not the text read: the stamp follows it, unless another
+    // writer came first.
+    const Package::FileStamp beforeSweep = Package::StampOf(scrivxPath);
     RemoveSaveLeftovers();
+    if (beforeSweep == savedStamp)
+        savedStamp = Package::StampOf(scrivxPath);
     itemFolders = nullptr;
     if (const FMXmlElement* inbox = ownBlockElement->GetChild(Layout::kSyncInboxElement))
         inboxItem = FindItem(inbox->GetValue());

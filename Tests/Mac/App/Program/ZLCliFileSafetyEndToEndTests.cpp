@@ -1,6 +1,8 @@
 // The program keeps a user's timeline whole: a save in place notices another writer, a file it
 // replaces keeps its mode and its link and a read-only one is left alone, linked files that are
 // no safe picture stay links, and a slow server holds up no other download.
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +15,7 @@
 #include "Model/ZLAttachment.h"
 #include "Model/ZLExternalLink.h"
 #include "Platform/Linux/JsonFileUserDefaults.h"
+#include "Support/AccessList.h"
 #include "Support/LoopbackServer.h"
 
 namespace fs = std::filesystem;
@@ -65,6 +68,48 @@ protected:
                                                                                  : "nothing";
         }
         return holdings;
+    }
+
+    // What a save of the file stopped part-way leaves beside it: its temporary, the temporary
+    // of that which a writer of whole files makes, and the earlier file kept as a second name.
+    static std::vector<std::string> PlantLeftovers(const std::string& file)
+    {
+        const std::vector<std::string> leftovers = {file + ".saving-0123ABCD-4567",
+                                                    file + ".saving-0123ABCD-4567.saving-89ABCDEF-0123",
+                                                    file + ".earlier-FEDCBA98-7654"};
+        std::ofstream(leftovers[0]) << "half a save";
+        std::ofstream(leftovers[1]) << "half a save";
+        if (fs::exists(file))
+            fs::create_hard_link(file, leftovers[2]);
+        else
+            std::ofstream(leftovers[2]) << "what a save replaced";
+        return leftovers;
+    }
+
+    // Entries of names near those beside the file, the user's own: a folder among them.
+    static std::vector<std::string> PlantNearNames(const std::string& file)
+    {
+        const std::vector<std::string> names = {file + ".saving-notes", file + ".earlier",
+                                                file + ".saving-0123abcd-4567",
+                                                file + ".earlier-0123ABCD-4567.notes"};
+        for (const std::string& name : names)
+            std::ofstream(name) << "someone's";
+        fs::create_directories(file + ".saving-00000000-0000");
+        std::vector<std::string> entries = names;
+        entries.push_back(file + ".saving-00000000-0000");
+        return entries;
+    }
+
+    static void ExpectGone(const std::vector<std::string>& paths)
+    {
+        for (const std::string& path : paths)
+            EXPECT_FALSE(fs::exists(fs::symlink_status(path))) << path;
+    }
+
+    static void ExpectKept(const std::vector<std::string>& paths)
+    {
+        for (const std::string& path : paths)
+            EXPECT_TRUE(fs::exists(fs::symlink_status(path))) << path;
     }
 
     // Settings the program reads at start, in the test's home.
@@ -184,6 +229,117 @@ TEST_F(ZLCliFileSafetyTest, AFileTheProgramReplacesKeepsItsModeAndItsLinkAndARea
     EXPECT_EQ(FolderListing(place), (Names{"Linked.csv", "Linked.zellzip", "Private.csv", "Private.zellzip", "ReadOnly.csv",
                                            "ReadOnly.zellzip", "Source.zellzip", "map.json", "rows.csv", "synced"}));
     EXPECT_EQ(FolderListing(place + "/synced"), (Names{"Linked.csv", "Linked.zellzip"}));
+}
+
+// A timeline of 0640 shared with one more user: with an access list the mode's group bits are
+// its mask, so the mode alone would open the file to the owning group.
+TEST_F(ZLCliFileSafetyTest, ASavedTimelineKeepsItsAccessListAndItsOtherAttributes)
+{
+    using ZellTest::AccessEntry;
+    const std::string place = Place("shared");
+    const std::string timeline = WriteTimeline(place + "/Plan.zellzip", {"Survey"});
+    const std::string csv = PathFor(place + "/rows.csv");
+    std::ofstream(csv) << "Name,When\nDawn,2021-05-01\n";
+    const std::string mapping = PathFor(place + "/map.json");
+    std::ofstream(mapping) << R"([{"option": "Title", "header": "Name"}, {"option": "Start", "header": "When"}])";
+    ::chmod(timeline.c_str(), 0640);
+    const std::string shared = ZellTest::AccessListValue({{AccessEntry::Owner, 6},
+                                                          {AccessEntry::User, 6, 4321},
+                                                          {AccessEntry::OwningGroup, 0},
+                                                          {AccessEntry::Mask, 6},
+                                                          {AccessEntry::Other, 0}});
+    ASSERT_TRUE(ZellTest::SetAttribute(timeline, ZellTest::kAccessListAttribute, shared));
+    ASSERT_TRUE(ZellTest::SetAttribute(timeline, "user.origin", "field notes"));
+    struct stat before {};
+    ASSERT_EQ(::stat(timeline.c_str(), &before), 0);
+
+    const ProgramRun run = Program({"import-csv", timeline, "--csv", csv, "--mapping", mapping, "--header"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(EventTitles(timeline), (Names{"Dawn", "Survey"}));
+    EXPECT_EQ(ZellTest::AttributeOf(timeline, ZellTest::kAccessListAttribute), shared);
+    EXPECT_EQ(ZellTest::AttributeOf(timeline, "user.origin"), "field notes");
+    struct stat after {};
+    ASSERT_EQ(::stat(timeline.c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode & 07777, before.st_mode & 07777);
+    EXPECT_EQ(FolderListing(place), (Names{"Plan.zellzip", "map.json", "rows.csv"}));
+}
+
+TEST_F(ZLCliFileSafetyTest, OpeningATimelineRemovesWhatAStoppedSaveLeftBesideItAndNothingElse)
+{
+    const std::string place = Place("stopped");
+    Place("stopped/synced");
+    const std::string csv = PathFor(place + "/rows.csv");
+    std::ofstream(csv) << "Name,When\nDawn,2021-05-01\n";
+    const std::string mapping = PathFor(place + "/map.json");
+    std::ofstream(mapping) << R"([{"option": "Title", "header": "Name"}, {"option": "Start", "header": "When"}])";
+    // A verb that only reads the timeline, and one that saves it in place: removing the earlier
+    // file, a second name of the timeline, is no other writer's change to ask about.
+    struct Opening {
+        const char* name;
+        std::function<ProgramRun(const std::string&)> run;
+    };
+    const Opening verbs[] = {
+        {"Read", [&](const std::string& path) { return Program({"export-csv", path, "--out", csv + ".out"}); }},
+        {"Saved",
+         [&](const std::string& path) {
+             return Program({"import-csv", path, "--csv", csv, "--mapping", mapping, "--header"});
+         }},
+    };
+    for (const Opening& verb : verbs) {
+        SCOPED_TRACE(verb.name);
+        // Reached through a link: the saves went beside the file it names.
+        const std::string name = std::string(verb.name) + ".zellzip";
+        const std::string file = WriteTimeline(place + "/synced/" + name, {"Survey"});
+        const std::string link = PathFor(place + "/" + name);
+        fs::create_symlink("synced/" + name, link);
+        const std::vector<std::string> leftovers = PlantLeftovers(file);
+        const std::vector<std::string> someones = PlantNearNames(file);
+
+        const ProgramRun run = verb.run(link);
+        EXPECT_EQ(run.status, 0) << run.err;
+        ExpectGone(leftovers);
+        ExpectKept(someones);
+        EXPECT_TRUE(fs::is_symlink(link));
+    }
+    EXPECT_EQ(EventTitles(PathFor(place + "/Saved.zellzip")), (Names{"Dawn", "Survey"}));
+
+    // A timeline that does not read may have nothing else of it left beside it.
+    const std::string broken = PathFor(place + "/Broken.zellzip");
+    std::ofstream(broken) << "not a timeline";
+    const std::vector<std::string> leftovers = PlantLeftovers(broken);
+    EXPECT_EQ(Program({"export-csv", broken, "--out", csv + ".out"}).status, 1);
+    ExpectKept(leftovers);
+}
+
+TEST_F(ZLCliFileSafetyTest, AWebExportRemovesWhatAStoppedExportLeftBesideItsFilesAndNothingElse)
+{
+    const std::string timeline = WriteTimeline(Place("published") + "/Plan.zellzip", {"Survey"});
+    const std::string site = PathFor("published/site");
+    ASSERT_EQ(Program({"export-web", timeline, "--out", site}).status, 0);
+    std::vector<std::string> leftovers;
+    std::vector<std::string> someones;
+    for (const char* file : {"zelltimeline_data.js", "zelltimeline.html", "css/zelltimeline.css"}) {
+        const std::vector<std::string> left = PlantLeftovers(site + "/" + file);
+        leftovers.insert(leftovers.end(), left.begin(), left.end());
+        const std::vector<std::string> near = PlantNearNames(site + "/" + file);
+        someones.insert(someones.end(), near.begin(), near.end());
+    }
+    // A stopped save of a file that no export writes.
+    const std::vector<std::string> others = PlantLeftovers(site + "/notes.txt");
+    someones.insert(someones.end(), others.begin(), others.end());
+
+    const ProgramRun run = Program({"export-web", timeline, "--out", site});
+    EXPECT_EQ(run.status, 0) << run.err;
+    ExpectGone(leftovers);
+    ExpectKept(someones);
+
+    // A first export stopped before its data file took its place: only the temporary is there.
+    const std::string first = PathFor("published/first");
+    fs::create_directories(first);
+    const std::vector<std::string> stopped = PlantLeftovers(first + "/zelltimeline_data.js");
+    EXPECT_EQ(Program({"--yes", "export-web", timeline, "--out", first}).status, 0);
+    ExpectGone(stopped);
+    EXPECT_TRUE(ReadText(first + "/zelltimeline_data.js").starts_with("function loadTimelineData() {"));
 }
 
 TEST_F(ZLCliFileSafetyTest, APictureOfAnySizeIsTakenAndWhatIsNoSafePictureStaysALinkAndIsNamed)

@@ -1048,6 +1048,28 @@ TEST(ScrivenerProjectTest, NothingOfAStoppedSaveOutlivesTheNextOpen)
     }
 }
 
+// A commit stopped once the project file took its place leaves the earlier file as a second
+// name of the project file. Removing it changes the file's status time, which the next save
+// must not take for another application's change.
+TEST(ScrivenerProjectTest, AProjectWhoseEarlierFileWasSweptAtOpenSavesAndCloses)
+{
+    ZellTest::ResetTestServices();
+    const std::string scene = "A1000000-0000-4000-8000-000000000003";
+    const std::string package = ZellTest::CopyScrivenerFixture("Items", "Swept/items");
+    const std::string earlier = package + "/Items.scrivx.earlier-89ABCDEF-0123";
+    fs::create_hard_link(package + "/Items.scrivx", earlier);
+
+    auto project = OpenProject(package);
+    ASSERT_TRUE(project);
+    EXPECT_FALSE(fs::exists(earlier));
+    project->SetItemProperty(project->FindItem(scene), "Synopsis", "Rewritten.");
+    EXPECT_TRUE(project->Save()) << project->GetSaveFailure();
+    project->SetItemProperty(project->FindItem(scene), "Synopsis", "Rewritten at close.");
+    project->Close();
+    EXPECT_EQ(FileText(package + "/Files/Data/" + scene + "/synopsis.txt"), "Rewritten at close.");
+    EXPECT_FALSE(fs::exists(package + "/Files/user.lock"));
+}
+
 TEST(ScrivenerProjectTest, ASynopsisThatCannotBeWrittenIsNamedByTheTitleTheProjectFileHolds)
 {
     ZellTest::ResetTestServices();
