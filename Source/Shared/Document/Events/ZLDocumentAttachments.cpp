@@ -53,7 +53,8 @@ bool PackageCouldHoldPicture(const std::string& sourcePath, std::uint64_t always
     std::string problem;
     const bool written = gFileSystemDelegate->ZipFilesTellingWhy({sourcePath}, trial, problem);
     gFileSystemDelegate->RemoveFile(trial);
-    // Any other failure (the source unreadable, the cache full) is the copy's or the save's to tell.
+    // A failure without a reason (the source unreadable) is the copy's to tell; one the system
+    // gives a reason for (the cache full) fails the copy all the same, so it is told here.
     if (written || problem.empty()) {
         return true;
     }
