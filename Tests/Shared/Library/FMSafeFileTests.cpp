@@ -13,6 +13,7 @@
 #include <new>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Library/ErrorReport.h"
@@ -45,6 +46,19 @@ std::string Contents(const std::string& path)
 size_t EntryCount(const std::string& folder)
 {
     return static_cast<size_t>(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+}
+
+// A package of mode 0640 in "synced" under the folder, which a link in the folder names; the
+// package's path first, the link's second.
+std::pair<std::string, std::string> LinkedPackage(const std::string& folder)
+{
+    fs::create_directories(folder + "/synced");
+    const std::string named = folder + "/synced/plan.zellzip";
+    Put(named, "earlier");
+    ::chmod(named.c_str(), 0640);
+    const std::string link = folder + "/plan.zellzip";
+    fs::create_symlink("synced/plan.zellzip", link);
+    return {named, link};
 }
 
 // The writers that share the safe path, each answering success and the XML code.
@@ -339,12 +353,8 @@ TEST(FMSafeFile, AFolderGivesNoAccessListToTheNewFileOfATargetThatHadNone)
 TEST(FMSafeFile, AWriterOfWholeFilesIsAskedOnlyForATargetItMayReplaceAndItsFileTakesTheTargetsPlace)
 {
     const std::string folder = ZellTest::MakeTestFolder("safe-with");
-    fs::create_directories(folder + "/synced");
-    const std::string named = folder + "/synced/plan.zellzip";
-    Put(named, "earlier");
-    ::chmod(named.c_str(), 0640);
-    const std::string link = folder + "/plan.zellzip";
-    fs::create_symlink("synced/plan.zellzip", link);
+    const auto package = LinkedPackage(folder);
+    const std::string &named = package.first, &link = package.second;
     const std::string locked = folder + "/locked.zellzip";
     Put(locked, "earlier");
     ::chmod(locked.c_str(), 0444);
@@ -406,12 +416,8 @@ TEST(FMSafeFile, AWriterOfWholeFilesIsAskedOnlyForATargetItMayReplaceAndItsFileT
 TEST(FMSafeFile, AWritersFileWaitsWholeBesideTheTargetUntilTheSetCommitsIt)
 {
     const std::string folder = ZellTest::MakeTestFolder("safe-stage-with");
-    fs::create_directories(folder + "/synced");
-    const std::string named = folder + "/synced/plan.zellzip";
-    Put(named, "earlier");
-    ::chmod(named.c_str(), 0640);
-    const std::string link = folder + "/plan.zellzip";
-    fs::create_symlink("synced/plan.zellzip", link);
+    const auto package = LinkedPackage(folder);
+    const std::string &named = package.first, &link = package.second;
     int asked = 0;
     const auto write = [&](const std::string& temporary) {
         ++asked;
