@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -119,6 +120,34 @@ private:
     };
     std::vector<Entry> entries;
     int error = 0;
+};
+
+// A scoped guard for copies of a user's file (a backup or an autosave of a timeline, a
+// project's earlier text): while it lives, the files that safe writes on this thread make, at
+// their target or staged in a set, new or replacing an earlier copy, take their access from the
+// model file instead of from what stands at their path, so that a copy lets no one in whom the
+// file itself keeps out. The copy is the process's own and gets the model's permission bits
+// (without set-id bits, and with the owner's write, which its owner could give itself anyway,
+// so that the next copy can replace it), the model's group where the process may (without the
+// group's bits when it may not: with an access list, its mask), and the model's access list
+// (ACL) and other extended attributes as a safe write gives them. A folder that takes no new
+// files fails such a write rather than having it go into the earlier copy, whose own access
+// would stay. The model is read when the guard is made; one that cannot be read, or is no regular file, gives a file only its owner
+// may read and write (0600). A guard made while another lives holds until it goes, and the
+// other then holds again.
+class FMSafeAccessModel {
+public:
+    explicit FMSafeAccessModel(const std::string& modelPath);
+    ~FMSafeAccessModel();
+    FMSafeAccessModel(const FMSafeAccessModel&) = delete;
+    FMSafeAccessModel& operator=(const FMSafeAccessModel&) = delete;
+
+    // What the model grants, as a new file gets it.
+    struct Access;
+
+private:
+    std::unique_ptr<Access> m_access;
+    const Access* m_previous;
 };
 
 // Reads a whole regular file (or a link to one). False, with bytes empty, when the path is

@@ -753,3 +753,137 @@ TEST(FMSafeFile, ADocumentsLeftoversGoBesideTheFileALinkNamesNestedOnesToo)
     EXPECT_TRUE(fs::is_directory(folder + "/synced/t.zellzip.saving-0123ABCD-4567.saving-FEDCBA98-7654"));
     EXPECT_EQ(Contents(link), "timeline");
 }
+
+namespace {
+
+// Every form of the safe write, and the set's form for a file the system keeps (a project's
+// earlier text beside it), each writing "copy" at the path.
+std::vector<std::pair<std::string, std::function<bool(const std::string&)>>> CopyWriters()
+{
+    std::vector<std::pair<std::string, std::function<bool(const std::string&)>>> forms;
+    for (const Writer& writer : Writers()) {
+        forms.emplace_back(writer.name, [&writer](const std::string& path) {
+            int code = 0;
+            return writer.write(path, "copy", code);
+        });
+    }
+    forms.emplace_back("FMSafeFileSet for an own file", [](const std::string& path) {
+        FMSafeFileSet set;
+        return set.Stage(path, XmlText("copy"), FMSafeTarget::OwnFile) == FMSafeWriteResult::Written && set.Commit();
+    });
+    return forms;
+}
+
+mode_t ModeOf(const std::string& path)
+{
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 ? status.st_mode & 07777 : 0;
+}
+
+gid_t GroupOf(const std::string& path)
+{
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 ? status.st_gid : static_cast<gid_t>(-1);
+}
+
+}
+
+// A backup, an autosave or a project's earlier text is a copy of a user's file, and lets in no
+// one whom the file keeps out, whatever an earlier copy at its path allowed.
+TEST(FMSafeFile, ACopyTakesItsAccessFromItsModelAndNeverFromAnEarlierCopy)
+{
+    using ZellTest::AccessEntry;
+    const std::string sharedWithOne = ZellTest::AccessListValue({{AccessEntry::Owner, 6},
+                                                                 {AccessEntry::User, 6, 4321},
+                                                                 {AccessEntry::OwningGroup, 0},
+                                                                 {AccessEntry::Mask, 0},
+                                                                 {AccessEntry::Other, 0}});
+    const std::string openToOne = ZellTest::AccessListValue({{AccessEntry::Owner, 6},
+                                                             {AccessEntry::User, 6, 4321},
+                                                             {AccessEntry::OwningGroup, 6},
+                                                             {AccessEntry::Mask, 6},
+                                                             {AccessEntry::Other, 6}});
+    struct Case {
+        const char* name;
+        // The model: none when 0, else its mode, access list and group.
+        mode_t modelMode;
+        std::string modelList;
+        // The earlier copy at the path: none when 0.
+        mode_t earlierMode;
+        std::string earlierList;
+        // The copy's mode, access list and group (the model's when 0).
+        mode_t mode;
+        std::string list;
+    };
+    const Case cases[] = {
+        {"a private model shared with one user over a copy open to the group", 0600, sharedWithOne, 0644, "", 0600,
+         sharedWithOne},
+        {"an open model, no earlier copy", 0644, "", 0, "", 0644, ""},
+        {"an earlier copy wider than the model, with a list of its own", 0640, "", 0666, openToOne, 0640, ""},
+        {"a read-only model: the copy stays its owner's to replace", 0444, "", 0644, "", 0644, ""},
+        {"a model that cannot be read", 0, "", 0664, openToOne, 0600, ""},
+    };
+    for (const auto& [form, write] : CopyWriters()) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(form + ": " + c.name);
+            const std::string folder = ZellTest::MakeTestFolder("safe-copy");
+            const std::string model = folder + "/plan.zellzip";
+            const std::string copy = folder + "/plan_AutoBackup1.zellzip";
+            if (c.modelMode != 0) {
+                Put(model, "timeline");
+                ASSERT_EQ(::chown(model.c_str(), static_cast<uid_t>(-1), 4322), 0);
+                ::chmod(model.c_str(), c.modelMode);
+                if (!c.modelList.empty())
+                    ASSERT_TRUE(ZellTest::SetAttribute(model, ZellTest::kAccessListAttribute, c.modelList));
+                ASSERT_TRUE(ZellTest::SetAttribute(model, "user.origin", "field notes"));
+            }
+            if (c.earlierMode != 0) {
+                Put(copy, "earlier copy");
+                ::chmod(copy.c_str(), c.earlierMode);
+                if (!c.earlierList.empty())
+                    ASSERT_TRUE(ZellTest::SetAttribute(copy, ZellTest::kAccessListAttribute, c.earlierList));
+            }
+            {
+                const FMSafeAccessModel access(model);
+                ASSERT_TRUE(write(copy));
+                // The next copy replaces this one.
+                ASSERT_TRUE(write(copy));
+            }
+            EXPECT_EQ(Contents(copy), XmlText("copy"));
+            EXPECT_EQ(ModeOf(copy), c.mode);
+            EXPECT_EQ(ZellTest::AttributeOf(copy, ZellTest::kAccessListAttribute), c.list);
+            EXPECT_EQ(ZellTest::AttributeOf(copy, "user.origin"), c.modelMode != 0 ? "field notes" : "");
+            if (c.modelMode != 0)
+                EXPECT_EQ(GroupOf(copy), 4322u);
+            EXPECT_EQ(EntryCount(folder), c.modelMode != 0 ? 2u : 1u);
+        }
+    }
+}
+
+TEST(FMSafeFile, AModelHoldsOnlyWhileItLivesAndAnInnerOneGivesWayToTheOuter)
+{
+    const std::string folder = ZellTest::MakeTestFolder("safe-copy-nested");
+    const std::string open = folder + "/open.zellzip";
+    const std::string closed = folder + "/closed.zellzip";
+    const std::string copy = folder + "/copy.zellzip";
+    Put(open, "open");
+    ::chmod(open.c_str(), 0644);
+    Put(closed, "closed");
+    ::chmod(closed.c_str(), 0600);
+    const auto modeAfterWrite = [&] {
+        EXPECT_EQ(WriteFileSafely(copy, "copy"), FMSafeWriteResult::Written);
+        return ModeOf(copy);
+    };
+    {
+        const FMSafeAccessModel outer(open);
+        EXPECT_EQ(modeAfterWrite(), 0644u);
+        {
+            const FMSafeAccessModel inner(closed);
+            EXPECT_EQ(modeAfterWrite(), 0600u);
+        }
+        EXPECT_EQ(modeAfterWrite(), 0644u);
+    }
+    // Without a model, the file at the path keeps its own access.
+    ::chmod(copy.c_str(), 0640);
+    EXPECT_EQ(modeAfterWrite(), 0640u);
+}
