@@ -11,7 +11,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -39,6 +41,9 @@ std::function<int(FMSafeWriteStep)>& FaultHook()
     static std::function<int(FMSafeWriteStep)> hook;
     return hook;
 }
+
+// The access of the model that holds on this thread, if any.
+thread_local const FMSafeAccessModel::Access* tAccessModel = nullptr;
 
 // True when a test made this step fail; errno then holds the error it asked for.
 bool Faulted(FMSafeWriteStep step)
@@ -446,6 +451,33 @@ Grant GrantOf(const struct stat& existing, Attributes attributes)
     return grant;
 }
 
+// Whether the process may act on any user's files as their owner would (a superuser may).
+bool MayActAsAnyOwner()
+{
+    __user_cap_header_struct header {};
+    header.version = _LINUX_CAPABILITY_VERSION_3;
+    __user_cap_data_struct capabilities[_LINUX_CAPABILITY_U32S_3] {};
+    if (::syscall(SYS_capget, &header, capabilities) != 0) {
+        return ::geteuid() == 0;
+    }
+    return (capabilities[CAP_TO_INDEX(CAP_FOWNER)].effective & CAP_TO_MASK(CAP_FOWNER)) != 0;
+}
+
+// In a folder with the sticky bit (a shared folder such as the system's temporary one) a file
+// is renamed over only by its owner, the folder's owner or one who may act as any owner: for
+// anyone else the folder takes no new file in its place. The folder is looked at only for a
+// file that is not the process's own.
+bool StickyFolderKeeps(const std::string& target, const struct stat& existing)
+{
+    const uid_t self = ::geteuid();
+    if (existing.st_uid == self) {
+        return false;
+    }
+    struct stat folder {};
+    return ::stat(FolderOf(target).c_str(), &folder) == 0 && (folder.st_mode & S_ISVTX) != 0 &&
+           folder.st_uid != self && !MayActAsAnyOwner();
+}
+
 // The checks made before any work: false, with beside telling why, when the target is refused.
 bool CheckTarget(const std::string& path, FMSafeTarget kind, Beside& beside, struct stat& existing, bool& regular)
 {
@@ -470,11 +502,14 @@ bool CheckTarget(const std::string& path, FMSafeTarget kind, Beside& beside, str
         beside.error = (existing.st_mode & 0222) == 0 ? EACCES : errno;
         return false;
     }
+    // Known before any work rather than from a rename refused once all was written.
+    if (document && regular && StickyFolderKeeps(target, existing)) {
+        beside.error = EPERM;
+        beside.lockedFolder = true;
+        return false;
+    }
     return true;
 }
-
-// The access of the model that holds on this thread, if any.
-thread_local const FMSafeAccessModel::Access* tAccessModel = nullptr;
 
 }
 
@@ -510,9 +545,7 @@ int OpenBeside(const std::string& path, FMSafeTarget kind, Beside& beside)
     const int descriptor = CreateTemporaryBeside(target, beside.temporary, mode);
     if (descriptor < 0) {
         beside.error = errno;
-        // A copy is never written into the earlier copy, whose access may be wider than the
-        // model's.
-        beside.lockedFolder = regular && tAccessModel == nullptr && (errno == EACCES || errno == EPERM);
+        beside.lockedFolder = regular && (errno == EACCES || errno == EPERM);
         return -1;
     }
     if (beside.granted && !GiveAccess(descriptor, beside.grant)) {
@@ -581,7 +614,9 @@ FMSafeWriteResult Replace(const std::string& path, const std::function<bool(FMSa
     const Beside beside = WriteBeside(path, fill, FMSafeTarget::Document);
     error = beside.error;
     if (beside.result != FMSafeWriteResult::Written) {
-        if (!beside.lockedFolder) {
+        // A copy is never written into the earlier copy, whose access may be wider than the
+        // model's.
+        if (!beside.lockedFolder || tAccessModel != nullptr) {
             return beside.result;
         }
         error = 0;

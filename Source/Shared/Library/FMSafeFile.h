@@ -27,7 +27,8 @@ enum class FMSafeWriteResult {
 // them: a target whose access list the new file cannot get is left untouched, while other
 // attributes that the file system refuses are left out. In a folder that takes no new files
 // the file is written in place, with its space reserved first and its earlier bytes put back
-// on any failure. Read-only targets and paths that are not regular files (pipes, devices,
+// on any failure; so is another user's file in a folder with the sticky bit (a shared folder),
+// which only the file's owner, the folder's owner or a superuser may replace. Read-only targets and paths that are not regular files (pipes, devices,
 // folders) are refused untouched. error, when given, receives the system's error number of a
 // failed step (0 for a write in place, which tells none).
 FMSafeWriteResult WriteFileSafely(const std::string& path, std::string_view bytes, int* error = nullptr);
@@ -52,16 +53,19 @@ FMSafeWriteResult WriteFileSafelyStreamed(const std::string& path, const std::fu
 // (a package written by its own code): the path names a new file beside the target (beside
 // the file a link names), made with the target's mode, owner, group and extended attributes,
 // which the writer fills or replaces; answering false keeps the earlier file. The target is
-// checked before the writer runs, so a read-only or irregular target costs no work. In a
-// folder that takes no new files the write fails rather than going in place. error, when
+// checked before the writer runs, so a read-only or irregular target, or another user's file
+// in a folder with the sticky bit that the process may not replace (EPERM), costs no work. In
+// a folder that takes no new files the write fails rather than going in place. error, when
 // given, receives the system's error number of a failure that is not the writer's (0 for the
 // writer's own).
 FMSafeWriteResult WriteFileSafelyWith(const std::string& path, const std::function<bool(const std::string&)>& write,
                                       int* error = nullptr);
 
 // Why a safe write of the user's file at path would be refused before any work (a read-only
-// file, or no regular file), as the system's error number; 0 when it would go on. For work
-// that must not begin when its result cannot be saved.
+// file, no regular file, or another user's file in a folder with the sticky bit that only its
+// owner, the folder's owner or a superuser may replace: EPERM), as the system's error number;
+// 0 when it would go on. For work that must not begin when its result cannot be replaced
+// whole (WriteFileSafely and WriteFileSafelyStreamed would write the last case in place).
 int SafeWriteRefusal(const std::string& path);
 
 // What stands at a target that a safe write replaces.
@@ -81,7 +85,8 @@ enum class FMSafeTarget {
 // staged and, when one cannot be renamed, puts back the earlier files of those already
 // replaced (and takes away those that were new), so the targets hold all the new bytes or
 // none. What was not committed is removed when the set is abandoned or goes away. No folder
-// that takes no new files is written in place here.
+// that takes no new files is written in place here: a user's file that the process may not
+// replace in a folder with the sticky bit is refused when staged, with EPERM.
 class FMSafeFileSet {
 public:
     FMSafeFileSet() = default;

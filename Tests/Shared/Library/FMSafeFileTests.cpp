@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -23,6 +24,7 @@
 #include "Library/FMXmlElement.h"
 #include "Library/ZLFileSystemDelegate.h"
 #include "Support/AccessList.h"
+#include "Support/OrdinaryUser.h"
 #include "Support/TestServices.h"
 
 using namespace FMLibrary;
@@ -886,4 +888,100 @@ TEST(FMSafeFile, AModelHoldsOnlyWhileItLivesAndAnInnerOneGivesWayToTheOuter)
     // Without a model, the file at the path keeps its own access.
     ::chmod(copy.c_str(), 0640);
     EXPECT_EQ(modeAfterWrite(), 0640u);
+}
+
+namespace {
+
+ino_t InodeOf(const std::string& path)
+{
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 ? status.st_ino : 0;
+}
+
+// The account an ordinary user's part of a test runs as.
+uid_t OrdinaryUser()
+{
+    const passwd* nobody = ::getpwnam("nobody");
+    return nobody != nullptr ? nobody->pw_uid : 65534;
+}
+
+}
+
+// In a folder with the sticky bit, such as a folder all users share, a file is renamed over only
+// by its owner, the folder's owner or a superuser: anyone else's new file would be refused its
+// place once it was written whole.
+TEST(FMSafeFile, AnotherUsersFileInAStickyFolderIsWrittenInPlaceOrRefusedBeforeAnyWork)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs files of two users, which only a superuser makes";
+    const uid_t user = OrdinaryUser();
+    struct Case {
+        const char* name;
+        uid_t folderOwner;
+        uid_t fileOwner;
+        bool replaceable;
+    };
+    const Case cases[] = {
+        {"the superuser's file in the superuser's folder", 0, 0, false},
+        {"the user's own file", 0, user, true},
+        {"a file in the user's own folder", user, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string shared = ZellTest::MakeTestFolder("safe-sticky") + "/shared";
+        fs::create_directories(shared);
+        ASSERT_EQ(::chown(shared.c_str(), c.folderOwner, 0), 0);
+        ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+        const std::string path = shared + "/plan.xml";
+        const std::string earlier = XmlText("earlier");
+        Put(path, earlier);
+        ASSERT_EQ(::chown(path.c_str(), c.fileOwner, 0), 0);
+        ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
+        const ino_t before = InodeOf(path);
+
+        EXPECT_TRUE(ZellTest::RunAsOrdinaryUser({}, [&] {
+            const int refusal = c.replaceable ? 0 : EPERM;
+            EXPECT_EQ(SafeWriteRefusal(path), refusal);
+            // The forms that cannot write in place refuse before anything is written.
+            int asked = 0;
+            const auto write = [&](const std::string& temporary) {
+                ++asked;
+                return WriteFileSafely(temporary, "new") == FMSafeWriteResult::Written;
+            };
+            const FMSafeWriteResult staged = c.replaceable ? FMSafeWriteResult::Written : FMSafeWriteResult::CouldNotOpen;
+            {
+                FMSafeFileSet set;
+                EXPECT_EQ(set.Stage(path, "new"), staged);
+                EXPECT_EQ(set.GetError(), refusal);
+                EXPECT_EQ(set.StageWith(path, write), staged);
+                EXPECT_EQ(set.GetError(), refusal);
+            }
+            int error = -1;
+            EXPECT_EQ(WriteFileSafelyWith(path, write, &error), staged);
+            EXPECT_EQ(error, refusal);
+            if (!c.replaceable) {
+                EXPECT_EQ(asked, 0);
+                EXPECT_EQ(Contents(path), earlier);
+                EXPECT_EQ(InodeOf(path), before);
+            }
+            EXPECT_EQ(EntryCount(shared), 1u);
+            // The forms that can write in place do so; the others replace the file.
+            ino_t at = InodeOf(path);
+            EXPECT_EQ(WriteFileSafely(path, "in place"), FMSafeWriteResult::Written);
+            EXPECT_EQ(Contents(path), "in place");
+            EXPECT_EQ(InodeOf(path) == at, !c.replaceable);
+            at = InodeOf(path);
+            EXPECT_EQ(WriteFileSafelyStreamed(path, [](FMSafeSink& sink) { return sink.WriteAt("streamed", 0); }),
+                      FMSafeWriteResult::Written);
+            EXPECT_EQ(Contents(path), "streamed");
+            EXPECT_EQ(InodeOf(path) == at, !c.replaceable);
+            EXPECT_EQ(EntryCount(shared), 1u);
+        }));
+        // A superuser replaces any file there.
+        const ino_t now = InodeOf(path);
+        EXPECT_EQ(SafeWriteRefusal(path), 0);
+        EXPECT_EQ(WriteFileSafely(path, "superuser's"), FMSafeWriteResult::Written);
+        EXPECT_NE(InodeOf(path), now);
+        EXPECT_EQ(Contents(path), "superuser's");
+    }
 }
