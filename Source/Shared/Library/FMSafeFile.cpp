@@ -541,8 +541,11 @@ int OpenBeside(const std::string& path, FMSafeTarget kind, Beside& beside)
         beside.granted = true;
         beside.grant = GrantOf(existing, std::move(attributes));
     }
-    const mode_t mode = beside.granted ? beside.grant.mode : 0666;
-    const int descriptor = CreateTemporaryBeside(target, beside.temporary, mode);
+    // Made for its owner alone, as whatever a folder's default access list would give it is
+    // then masked too, and widened only to the access it is granted: no one who opens it
+    // before then keeps a way into the new file that the earlier one did not give them. A file
+    // new at the target is made as any new file there is.
+    const int descriptor = CreateTemporaryBeside(target, beside.temporary, beside.granted ? 0600 : 0666);
     if (descriptor < 0) {
         beside.error = errno;
         beside.lockedFolder = regular && (errno == EACCES || errno == EPERM);
@@ -765,7 +768,8 @@ FMSafeWriteResult FMSafeFileSet::StageWith(const std::string& path,
         ready = false;
     }
     if (ready && beside.granted) {
-        ready = GiveAccess(file.Get(), beside.grant);
+        // A writer's own file may have been made wider: it is narrowed before it is widened.
+        ready = ::fchmod(file.Get(), 0600) == 0 && GiveAccess(file.Get(), beside.grant);
     }
     ready = ready && Sync(file.Get()) && file.Close();
     if (!ready) {

@@ -25,12 +25,17 @@ enum class FMSafeWriteResult {
 // target's mode and, where the process may, owner and group are kept, and a link keeps
 // pointing at the file it names; so are its extended attributes, its access list (ACL) among
 // them: a target whose access list the new file cannot get is left untouched, while other
-// attributes that the file system refuses are left out. In a folder that takes no new files
-// the file is written in place, with its space reserved first and its earlier bytes put back
-// on any failure; so is another user's file in a folder with the sticky bit (a shared folder),
-// which only the file's owner, the folder's owner or a superuser may replace. Read-only targets and paths that are not regular files (pipes, devices,
-// folders) are refused untouched. error, when given, receives the system's error number of a
-// failed step (0 for a write in place, which tells none).
+// attributes that the file system refuses are left out. The new file (and every other file a
+// safe write makes beside a target) is made for its owner alone and given that access before
+// its first byte, so that at no moment does it let in anyone whom the earlier file kept out;
+// one that cannot take the earlier file's group (the user is not in it) goes without the
+// group's bits (with an access list, its mask). In a folder that takes no new files the file
+// is written in place, with its space reserved first and its earlier bytes put back on any
+// failure; so is another user's file in a folder with the sticky bit (a shared folder), which
+// only the file's owner, the folder's owner or a superuser may replace. Read-only targets and
+// paths that are not regular files (pipes, devices, folders) are refused untouched. error,
+// when given, receives the system's error number of a failed step (0 for a write in place,
+// which tells none).
 FMSafeWriteResult WriteFileSafely(const std::string& path, std::string_view bytes, int* error = nullptr);
 
 // Where a streamed safe write puts the new file's bytes, at any offset.

@@ -985,3 +985,122 @@ TEST(FMSafeFile, AnotherUsersFileInAStickyFolderIsWrittenInPlaceOrRefusedBeforeA
         EXPECT_EQ(Contents(path), "superuser's");
     }
 }
+
+// Every file a save makes beside its target, also the one a writer of whole files makes beside
+// the file it was given, lets no one but its owner in until it has the earlier file's access,
+// and has all of it before its first byte: a member of the group who opened it sooner would
+// keep a way into the new file. A folder's default access list gives it nothing meanwhile.
+TEST(FMSafeFile, ANewFileLetsOnlyItsOwnerInUntilItHasTheEarlierFilesAccess)
+{
+    using ZellTest::AccessEntry;
+    // Mode 0660: the group's bits are the list's mask.
+    const std::string shared = ZellTest::AccessListValue({{AccessEntry::Owner, 6},
+                                                          {AccessEntry::User, 6, 4321},
+                                                          {AccessEntry::OwningGroup, 6},
+                                                          {AccessEntry::Mask, 6},
+                                                          {AccessEntry::Other, 0}});
+    const std::string folderDefault = ZellTest::AccessListValue({{AccessEntry::Owner, 6},
+                                                                 {AccessEntry::User, 6, 4321},
+                                                                 {AccessEntry::OwningGroup, 4},
+                                                                 {AccessEntry::Mask, 6},
+                                                                 {AccessEntry::Other, 4}});
+    for (const bool inherits : {false, true}) {
+        for (const Writer& writer : Writers()) {
+            SCOPED_TRACE(std::string(writer.name) + (inherits ? " in a folder with a default list" : ""));
+            const std::string folder = ZellTest::MakeTestFolder("safe-narrow");
+            if (inherits)
+                ASSERT_TRUE(ZellTest::SetAttribute(folder, ZellTest::kDefaultAccessListAttribute, folderDefault));
+            const std::string path = folder + "/plan.xml";
+            Put(path, XmlText("earlier"));
+            ASSERT_EQ(::chown(path.c_str(), static_cast<uid_t>(-1), 4322), 0);
+            ASSERT_TRUE(ZellTest::SetAttribute(path, ZellTest::kAccessListAttribute, shared));
+            ASSERT_EQ(ModeOf(path), 0660u);
+
+            // At every step, each new file either lets its owner alone in or is as the earlier
+            // file is; at a write, all are.
+            int ownerOnly = 0;
+            int asEarlier = 0;
+            std::vector<std::string> tooWide;
+            HookReset reset;
+            SetSafeWriteFaultHook([&](FMSafeWriteStep step) {
+                for (const auto& entry : fs::directory_iterator(folder)) {
+                    const std::string name = entry.path().string();
+                    struct stat status {};
+                    if (name == path || ::stat(name.c_str(), &status) != 0)
+                        continue;
+                    if (ZellTest::AttributeOf(name, ZellTest::kAccessListAttribute) == shared &&
+                        (status.st_mode & 07777) == 0660 && status.st_gid == 4322) {
+                        ++asEarlier;
+                    } else if ((status.st_mode & 077) == 0 && step != FMSafeWriteStep::Write) {
+                        ++ownerOnly;
+                    } else {
+                        std::ostringstream seen;
+                        seen << name << " at step " << static_cast<int>(step) << ": mode " << std::oct
+                             << (status.st_mode & 07777);
+                        tooWide.push_back(seen.str());
+                    }
+                }
+                return 0;
+            });
+            int code = 0;
+            ASSERT_TRUE(writer.write(path, "new", code));
+            EXPECT_TRUE(tooWide.empty()) << tooWide.front();
+            EXPECT_GT(ownerOnly, 0);
+            EXPECT_GT(asEarlier, 0);
+            EXPECT_EQ(Contents(path), XmlText("new"));
+            EXPECT_EQ(ModeOf(path), 0660u);
+            EXPECT_EQ(ZellTest::AttributeOf(path, ZellTest::kAccessListAttribute), shared);
+        }
+    }
+}
+
+// A user who is not in the earlier file's group cannot give the new file that group: the file
+// keeps the user's own, which the group's bits were never meant for.
+TEST(FMSafeFile, ANewFileThatCannotTakeTheEarlierFilesGroupGoesWithoutTheGroupsAccess)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs a file of a group the ordinary user is not in, which only a superuser makes";
+    using ZellTest::AccessEntry;
+    const auto list = [](std::uint16_t mask) {
+        return ZellTest::AccessListValue({{AccessEntry::Owner, 6},
+                                          {AccessEntry::User, 6, 4321},
+                                          {AccessEntry::OwningGroup, 6},
+                                          {AccessEntry::Mask, mask},
+                                          {AccessEntry::Other, 4}});
+    };
+    struct Case {
+        std::string list;
+        std::string expected;
+    };
+    const Case cases[] = {{"", ""}, {list(6), list(0)}};
+    const uid_t user = OrdinaryUser();
+    const std::string folder = ZellTest::MakeTestFolder("safe-foreign-group");
+    ASSERT_EQ(::chown(folder.c_str(), user, static_cast<gid_t>(-1)), 0);
+    const auto pathOf = [&](size_t writer, size_t c) {
+        return folder + "/plan-" + std::to_string(writer) + "-" + std::to_string(c) + ".xml";
+    };
+    for (size_t writer = 0; writer < Writers().size(); ++writer) {
+        for (size_t c = 0; c < std::size(cases); ++c) {
+            const std::string path = pathOf(writer, c);
+            Put(path, XmlText("earlier"));
+            ASSERT_EQ(::chown(path.c_str(), user, 4322), 0);
+            ASSERT_EQ(::chmod(path.c_str(), 0664), 0);
+            if (!cases[c].list.empty())
+                ASSERT_TRUE(ZellTest::SetAttribute(path, ZellTest::kAccessListAttribute, cases[c].list));
+        }
+    }
+    EXPECT_TRUE(ZellTest::RunAsOrdinaryUser({}, [&] {
+        for (size_t writer = 0; writer < Writers().size(); ++writer) {
+            for (size_t c = 0; c < std::size(cases); ++c) {
+                SCOPED_TRACE(std::string(Writers()[writer].name) + (c == 0 ? "" : " with an access list"));
+                const std::string path = pathOf(writer, c);
+                int code = 0;
+                ASSERT_TRUE(Writers()[writer].write(path, "new", code));
+                EXPECT_EQ(Contents(path), XmlText("new"));
+                EXPECT_NE(GroupOf(path), 4322u);
+                EXPECT_EQ(ModeOf(path), 0604u);
+                EXPECT_EQ(ZellTest::AttributeOf(path, ZellTest::kAccessListAttribute), cases[c].expected);
+            }
+        }
+    }));
+}
