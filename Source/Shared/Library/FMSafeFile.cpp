@@ -6,12 +6,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <mutex>
 #include <set>
 #include <utility>
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/capability.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/xattr.h>
@@ -73,6 +75,8 @@ public:
         }
     }
     int Get() const { return m_descriptor; }
+    // Hands the descriptor over to the caller.
+    int Release() { return std::exchange(m_descriptor, -1); }
     // A deferred write error shows when closing.
     bool Close() { return ::close(std::exchange(m_descriptor, -1)) == 0; }
 
@@ -123,7 +127,122 @@ bool ReadAll(int descriptor, std::string& bytes)
     }
 }
 
-// A name beside the target that no other writer uses; created exclusively.
+bool SameFile(const struct stat& one, const struct stat& other)
+{
+    return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+}
+
+// Whether the entry at path is the file the descriptor holds (not a link to it).
+bool Names(const std::string& path, int descriptor)
+{
+    struct stat named {};
+    struct stat held {};
+    return ::lstat(path.c_str(), &named) == 0 && ::fstat(descriptor, &held) == 0 && SameFile(named, held);
+}
+
+// A live save holds every file it makes beside a target under a lock (flock, exclusive) from
+// the moment the file is made until it takes its place or goes, so that a sweep of the
+// leftovers of stopped saves, in this process or another, which removes only what it can lock
+// itself, never takes a file a save still needs. Each lock is an open descriptor of its own,
+// kept here by the file's path, so that it outlives the descriptors a write closes to learn of
+// deferred errors, and passes on when a file a save made is renamed over another file a save
+// holds: a writer of whole files, given a staged file's path, writes its file safely there.
+class HeldFiles {
+public:
+    // Takes the descriptor, which holds the file at path locked.
+    void Hold(const std::string& path, int lock)
+    {
+        const std::lock_guard<std::mutex> guard(m_mutex);
+        const auto [entry, added] = m_locks.try_emplace(path, lock);
+        if (!added) {
+            ::close(entry->second);
+            entry->second = lock;
+        }
+    }
+
+    void LetGo(const std::string& path)
+    {
+        const std::lock_guard<std::mutex> guard(m_mutex);
+        const auto found = m_locks.find(path);
+        if (found != m_locks.end()) {
+            ::close(found->second);
+            m_locks.erase(found);
+        }
+    }
+
+    // After the file at from was renamed over to: a lock held for to now guards the file there.
+    void Moved(const std::string& from, const std::string& to)
+    {
+        const std::lock_guard<std::mutex> guard(m_mutex);
+        const auto moved = m_locks.find(from);
+        if (moved == m_locks.end()) {
+            return;
+        }
+        const int lock = moved->second;
+        m_locks.erase(moved);
+        const auto over = m_locks.find(to);
+        if (over == m_locks.end()) {
+            ::close(lock);
+            return;
+        }
+        ::close(over->second);
+        over->second = lock;
+    }
+
+    // Whether the lock held for path is on the file the status tells of.
+    bool Locks(const std::string& path, const struct stat& file)
+    {
+        const std::lock_guard<std::mutex> guard(m_mutex);
+        const auto found = m_locks.find(path);
+        struct stat locked {};
+        return found != m_locks.end() && ::fstat(found->second, &locked) == 0 && SameFile(locked, file);
+    }
+
+    // A descriptor of its own that shares the lock held for path; -1 when none is held.
+    int Share(const std::string& path)
+    {
+        const std::lock_guard<std::mutex> guard(m_mutex);
+        const auto found = m_locks.find(path);
+        return found == m_locks.end() ? -1 : ::fcntl(found->second, F_DUPFD_CLOEXEC, 0);
+    }
+
+private:
+    std::mutex m_mutex;
+    std::map<std::string, int> m_locks;
+};
+
+HeldFiles& Held()
+{
+    static HeldFiles held;
+    return held;
+}
+
+// Locks the file the descriptor holds, waiting for a sweep that looks at it, and holds it under
+// path: false when path no longer names it (a sweep took it first). A file system without such
+// locks leaves the file unlocked, and sweeps there leave every file.
+bool HoldNew(const std::string& path, int descriptor)
+{
+    while (::flock(descriptor, LOCK_EX) != 0 && errno == EINTR) {
+    }
+    if (!Names(path, descriptor)) {
+        return false;
+    }
+    const int lock = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
+    if (lock < 0) {
+        return false;
+    }
+    Held().Hold(path, lock);
+    return true;
+}
+
+// Removes a file a save made, while it still holds it, then lets its lock go.
+void Discard(const std::string& path)
+{
+    ::unlink(path.c_str());
+    Held().LetGo(path);
+}
+
+// A name beside the target that no other writer uses; created exclusively, and held locked.
 int CreateTemporaryBeside(const std::string& target, std::string& temporary, mode_t mode)
 {
     if (Faulted(FMSafeWriteStep::CreateTemporary)) {
@@ -134,11 +253,24 @@ int CreateTemporaryBeside(const std::string& target, std::string& temporary, mod
         std::string candidate =
             target + std::string(kSavingMark) + Guid::NewGuidString().substr(0, kNameSuffixLength);
         const int descriptor = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (descriptor >= 0) {
+        if (descriptor < 0 && errno != EEXIST) {
+            return -1;
+        }
+        if (descriptor < 0) {
+            continue;
+        }
+        if (HoldNew(candidate, descriptor)) {
             temporary = std::move(candidate);
             return descriptor;
         }
-        if (errno != EEXIST) {
+        // Swept away before it was locked (or no descriptor was left for the lock): another name.
+        const int failure = errno;
+        if (Names(candidate, descriptor)) {
+            ::unlink(candidate.c_str());
+        }
+        ::close(descriptor);
+        if (failure == EMFILE || failure == ENFILE) {
+            errno = failure;
             return -1;
         }
     }
@@ -554,7 +686,7 @@ int OpenBeside(const std::string& path, FMSafeTarget kind, Beside& beside)
     if (beside.granted && !GiveAccess(descriptor, beside.grant)) {
         beside.error = errno;
         ::close(descriptor);
-        ::unlink(beside.temporary.c_str());
+        Discard(beside.temporary);
         beside.temporary.clear();
         return -1;
     }
@@ -576,15 +708,16 @@ Beside WriteBeside(const std::string& path, const std::function<bool(FMSafeSink&
         // Running out of memory while the contents are made: the caller tells of it, and no
         // half-written temporary stays beside the target.
         file.Close();
-        ::unlink(beside.temporary.c_str());
+        Discard(beside.temporary);
         throw;
     }
     const bool written = filled && Sync(file.Get());
     const int failure = errno;
+    // The lock stays held by a descriptor of its own.
     const bool closed = file.Close();
     if (!written || !closed) {
         beside.error = written ? errno : failure;
-        ::unlink(beside.temporary.c_str());
+        Discard(beside.temporary);
         beside.temporary.clear();
         beside.result = FMSafeWriteResult::CouldNotWrite;
         return beside;
@@ -599,10 +732,11 @@ bool TakePlace(const Beside& beside)
 {
     if (Faulted(FMSafeWriteStep::Rename) || ::rename(beside.temporary.c_str(), beside.target.c_str()) != 0) {
         const int failure = errno;
-        ::unlink(beside.temporary.c_str());
+        Discard(beside.temporary);
         errno = failure;
         return false;
     }
+    Held().Moved(beside.temporary, beside.target);
     SyncFolder(FolderOf(beside.target));
     return true;
 }
@@ -632,9 +766,27 @@ FMSafeWriteResult Replace(const std::string& path, const std::function<bool(FMSa
     return FMSafeWriteResult::CouldNotWrite;
 }
 
+// A lock on the file at target, taken before it gets a second name, so that no sweep can take
+// that name; -1 when it cannot be had at once. A link cannot be locked (nor need be: a sweep
+// takes one whose save is over only as surely as one whose save goes on), nor can a file held
+// by another program meanwhile, whose lock keeps sweeps away as long as it lasts.
+int LockEarlier(const std::string& target)
+{
+    // The target is itself a file a save holds: a writer of whole files committing its set there.
+    const int shared = Held().Share(target);
+    if (shared >= 0) {
+        return shared;
+    }
+    Descriptor file(::open(target.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (file.Get() < 0 || ::flock(file.Get(), LOCK_EX | LOCK_NB) != 0) {
+        return -1;
+    }
+    return file.Release();
+}
+
 // A second name for the file at the target, beside it, so that it can be put back after the
-// target was replaced. kept is empty when nothing stands there; false when something does
-// and no second name could be made for it.
+// target was replaced; it is held locked until the commit ends. kept is empty when nothing
+// stands there; false when something does and no second name could be made for it.
 bool KeepEarlier(const std::string& target, const std::string& temporary, std::string& kept)
 {
     kept.clear();
@@ -642,12 +794,16 @@ bool KeepEarlier(const std::string& target, const std::string& temporary, std::s
     if (::lstat(target.c_str(), &existing) != 0) {
         return errno == ENOENT;
     }
+    Descriptor lock(LockEarlier(target));
     // The temporary's own suffix is unique in the folder; a leftover of that name gets another.
     const size_t mark = temporary.rfind(kSavingMark);
     std::string candidate = target + std::string(kEarlierMark) +
                             (mark == std::string::npos ? "" : temporary.substr(mark + kSavingMark.size()));
     for (int attempt = 0; attempt < 4; ++attempt) {
         if (::link(target.c_str(), candidate.c_str()) == 0) {
+            if (lock.Get() >= 0 && Names(candidate, lock.Get())) {
+                Held().Hold(candidate, lock.Release());
+            }
             kept = std::move(candidate);
             return true;
         }
@@ -751,20 +907,25 @@ FMSafeWriteResult FMSafeFileSet::StageWith(const std::string& path,
     try {
         written = write(beside.temporary);
     } catch (...) {
-        ::unlink(beside.temporary.c_str());
+        Discard(beside.temporary);
         throw;
     }
     if (!written) {
-        ::unlink(beside.temporary.c_str());
+        Discard(beside.temporary);
         return FMSafeWriteResult::CouldNotWrite;
     }
     // The writer may have put a file of its own in the temporary's place: it is made as the
-    // target was, and is on the disk, before it waits for the commit.
+    // target was, and is on the disk, before it waits for the commit. One it wrote safely came
+    // with its lock; another is locked now.
     Descriptor file(::open(beside.temporary.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat made {};
     bool ready = file.Get() >= 0 && ::fstat(file.Get(), &made) == 0;
     if (ready && !S_ISREG(made.st_mode)) {
         errno = EINVAL;
+        ready = false;
+    }
+    if (ready && !Held().Locks(beside.temporary, made) && !HoldNew(beside.temporary, file.Get())) {
+        errno = ENOENT;
         ready = false;
     }
     if (ready && beside.granted) {
@@ -774,7 +935,7 @@ FMSafeWriteResult FMSafeFileSet::StageWith(const std::string& path,
     ready = ready && Sync(file.Get()) && file.Close();
     if (!ready) {
         error = errno;
-        ::unlink(beside.temporary.c_str());
+        Discard(beside.temporary);
         return FMSafeWriteResult::CouldNotWrite;
     }
     entries.push_back({std::move(beside.target), std::move(beside.temporary)});
@@ -803,6 +964,7 @@ bool FMSafeFileSet::Commit()
             failed = true;
             break;
         }
+        Held().Moved(entry.temporary, entry.target);
         entry.temporary.clear();
     }
     if (failed) {
@@ -816,13 +978,14 @@ bool FMSafeFileSet::Commit()
             if (before.name.empty()) {
                 ::unlink(entries[index].target.c_str());
             } else if (::rename(before.name.c_str(), entries[index].target.c_str()) == 0) {
+                Held().Moved(before.name, entries[index].target);
                 before.name.clear();
             }
         }
     }
     for (const Earlier& before : earlier) {
         if (!before.name.empty()) {
-            ::unlink(before.name.c_str());
+            Discard(before.name);
         }
     }
     std::vector<std::string> folders;
@@ -843,7 +1006,7 @@ void FMSafeFileSet::Abandon()
 {
     for (const Entry& entry : entries) {
         if (!entry.temporary.empty()) {
-            ::unlink(entry.temporary.c_str());
+            Discard(entry.temporary);
         }
     }
     entries.clear();
@@ -950,6 +1113,38 @@ bool IsLeftoverOf(std::string_view name, const std::set<std::string, std::less<>
 
 }
 
+namespace {
+
+// Removes a leftover whose save is over. Only what a write makes there: a file, or the second
+// name of a link it replaced; anything else of such a name is someone's. A live save holds each
+// of its files locked, so a file goes only when it can be locked at once, and while it is; one
+// this process may not open is left too. A link cannot be locked, and goes as it is.
+bool RemoveIfOver(int folder, const std::string& name)
+{
+    struct stat status {};
+    if (::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        return false;
+    }
+    if (S_ISLNK(status.st_mode)) {
+        return ::unlinkat(folder, name.c_str(), 0) == 0;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        return false;
+    }
+    const int flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+    int descriptor = ::openat(folder, name.c_str(), O_RDONLY | flags);
+    if (descriptor < 0 && errno == EACCES) {
+        descriptor = ::openat(folder, name.c_str(), O_WRONLY | flags);
+    }
+    const Descriptor file(descriptor);
+    struct stat locked {};
+    return file.Get() >= 0 && ::flock(file.Get(), LOCK_EX | LOCK_NB) == 0 && ::fstat(file.Get(), &locked) == 0 &&
+           ::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(locked, status) &&
+           ::unlinkat(folder, name.c_str(), 0) == 0;
+}
+
+}
+
 std::vector<std::string> RemoveSafeWriteLeftovers(const std::vector<std::string>& targets, FMSafeTarget kind)
 {
     // The targets' names by folder: each folder is listed once, however many targets it holds.
@@ -972,14 +1167,7 @@ std::vector<std::string> RemoveSafeWriteLeftovers(const std::vector<std::string>
             }
         }
         for (const std::string& name : found) {
-            // Only what a write makes there: a file, or the second name of a link it replaced.
-            // Anything else of such a name is someone's.
-            struct stat status {};
-            if (::fstatat(::dirfd(listing), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 ||
-                (!S_ISREG(status.st_mode) && !S_ISLNK(status.st_mode))) {
-                continue;
-            }
-            if (::unlinkat(::dirfd(listing), name.c_str(), 0) == 0) {
+            if (RemoveIfOver(::dirfd(listing), name)) {
                 removed.push_back(folder + "/" + name);
             }
         }

@@ -57,7 +57,9 @@ FMSafeWriteResult WriteFileSafelyStreamed(const std::string& path, const std::fu
 // As WriteFileSafely, for contents that a writer makes as a whole file at a path it is given
 // (a package written by its own code): the path names a new file beside the target (beside
 // the file a link names), made with the target's mode, owner, group and extended attributes,
-// which the writer fills or replaces; answering false keeps the earlier file. The target is
+// which the writer fills or replaces (a file it writes there safely keeps the path locked
+// against sweeps of leftovers; one it makes otherwise is locked once it answers); answering
+// false keeps the earlier file. The target is
 // checked before the writer runs, so a read-only or irregular target, or another user's file
 // in a folder with the sticky bit that the process may not replace (EPERM), costs no work. In
 // a folder that takes no new files the write fails rather than going in place. error, when
@@ -86,7 +88,7 @@ enum class FMSafeTarget {
 
 // Several files replaced together, for a save that must change all of them or none. Stage
 // writes each file's new bytes in full into a temporary file beside it and flushes them,
-// touching nothing at the target; Commit then renames them into place in the order they were
+// touching nothing at the target, and holds it locked against sweeps of leftovers; Commit then renames them into place in the order they were
 // staged and, when one cannot be renamed, puts back the earlier files of those already
 // replaced (and takes away those that were new), so the targets hold all the new bytes or
 // none. What was not committed is removed when the set is abandoned or goes away. No folder
@@ -187,9 +189,15 @@ void SetSafeWriteFaultHook(std::function<int(FMSafeWriteStep)> hook);
 // files kept during a commit, which nothing reads again. Only files of exactly those names go;
 // a user's "notes.txt.saving-draft" stays, as does a folder of any name. Each folder is listed
 // once. A Document's are looked for beside the file a link names, where its writes go; an
-// OwnFile's beside the entry itself. No safe write of these targets may run meanwhile (the
-// caller holds their lock), and a user's file whose leftovers may be all that is left of it
-// (one that is gone, or does not read) is not swept. Answers the paths removed.
+// OwnFile's beside the entry itself. A live save, in this process or another, holds each file
+// it makes beside a target under an advisory lock (flock, exclusive) from the moment it makes
+// it until the file takes its place or goes (a set's until it commits or is abandoned, the
+// earlier files until the commit ends), so a sweep may run beside live saves: it removes a
+// file only while it holds the file's lock, taken without waiting, and leaves one that is
+// locked or that this process may not open. A link there (the earlier entry of an own file
+// that was a link), which cannot be locked, goes as it is. A user's file whose leftovers may
+// be all that is left of it (one that is gone, or does not read) is not swept. Answers the
+// paths removed.
 std::vector<std::string> RemoveSafeWriteLeftovers(const std::vector<std::string>& targets,
                                                   FMSafeTarget kind = FMSafeTarget::OwnFile);
 

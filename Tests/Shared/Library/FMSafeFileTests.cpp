@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -1103,4 +1105,114 @@ TEST(FMSafeFile, ANewFileThatCannotTakeTheEarlierFilesGroupGoesWithoutTheGroupsA
             }
         }
     }));
+}
+
+// A window opening a timeline, a web export starting or a project opening sweeps the leftovers of
+// stopped saves beside its files, while another save of them may be under way: the files a live
+// save holds are locked, and only those of stopped saves go.
+TEST(FMSafeFile, ASweepLeavesWhatALiveSaveHoldsAndRemovesWhatAStoppedOneLeft)
+{
+    const std::string folder = ZellTest::MakeTestFolder("safe-sweep-locked");
+    const std::string path = folder + "/t.zellzip";
+    Put(path, "timeline");
+    const std::string live = path + ".saving-0123ABCD-4567";
+    const std::string stopped = path + ".saving-89ABCDEF-0123";
+    Put(live, "a save under way");
+    Put(stopped, "half a save");
+    const int held = ::open(live.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+    EXPECT_EQ(RemoveSafeWriteLeftovers({path}, FMSafeTarget::Document), std::vector<std::string>{stopped});
+    EXPECT_EQ(Contents(live), "a save under way");
+    // Once the save is over, what it left goes.
+    ::close(held);
+    EXPECT_EQ(RemoveSafeWriteLeftovers({path}, FMSafeTarget::Document), std::vector<std::string>{live});
+    EXPECT_EQ(EntryCount(folder), 1u);
+}
+
+// A staged save holds its files from their making to their commit: the one a writer of whole
+// files writes safely over the file it was given too, and the earlier files a commit keeps to
+// put the targets back.
+TEST(FMSafeFile, ASweepBesideAStagedSetTakesNothingItNeeds)
+{
+    const std::string folder = ZellTest::MakeTestFolder("safe-sweep-staged");
+    const std::string project = folder + "/P.scrivx";
+    const std::string timeline = folder + "/t.zellzip";
+    const std::vector<std::string> targets = {project, timeline};
+    const auto sweep = [&] { return RemoveSafeWriteLeftovers(targets, FMSafeTarget::Document); };
+    std::vector<std::string> swept;
+    const auto stage = [&](FMSafeFileSet& set) {
+        Put(project, "earlier project");
+        Put(timeline, "earlier timeline");
+        ASSERT_EQ(set.Stage(project, "new project"), FMSafeWriteResult::Written);
+        ASSERT_EQ(set.StageWith(timeline, [&](const std::string& temporary) {
+                      const bool written = WriteFileSafely(temporary, "new timeline") == FMSafeWriteResult::Written;
+                      const std::vector<std::string> during = sweep();
+                      swept.insert(swept.end(), during.begin(), during.end());
+                      return written;
+                  }),
+                  FMSafeWriteResult::Written);
+        const std::vector<std::string> after = sweep();
+        swept.insert(swept.end(), after.begin(), after.end());
+    };
+    HookReset reset;
+    for (const bool fails : {true, false}) {
+        SCOPED_TRACE(fails ? "the second rename fails" : "the commit goes through");
+        FMSafeFileSet set;
+        stage(set);
+        // The project file is replaced first, its earlier file kept under a second name.
+        SetSafeWriteFaultHook([&, renames = 0](FMSafeWriteStep step) mutable {
+            if (step != FMSafeWriteStep::Rename || ++renames < 2)
+                return 0;
+            const std::vector<std::string> during = sweep();
+            swept.insert(swept.end(), during.begin(), during.end());
+            return fails ? EXDEV : 0;
+        });
+        EXPECT_EQ(set.Commit(), !fails);
+        SetSafeWriteFaultHook(nullptr);
+        EXPECT_TRUE(swept.empty()) << swept.front();
+        EXPECT_EQ(Contents(project), fails ? "earlier project" : "new project");
+        EXPECT_EQ(Contents(timeline), fails ? "earlier timeline" : "new timeline");
+        EXPECT_EQ(EntryCount(folder), 2u);
+    }
+}
+
+// Another process (a sync writing the project and its timeline) has its files staged while
+// this one opens the timeline and sweeps.
+TEST(FMSafeFile, ASweepLeavesTheFilesAnotherProcessHasStagedAndTheyCommit)
+{
+    const std::string folder = ZellTest::MakeTestFolder("safe-sweep-process");
+    const std::string timeline = folder + "/t.zellzip";
+    Put(timeline, "earlier timeline");
+    int staged[2] = {-1, -1};
+    int go[2] = {-1, -1};
+    ASSERT_EQ(::pipe(staged), 0);
+    ASSERT_EQ(::pipe(go), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        FMSafeFileSet set;
+        const bool ready = set.StageWith(timeline, [](const std::string& temporary) {
+            return WriteFileSafely(temporary, "new timeline") == FMSafeWriteResult::Written;
+        }) == FMSafeWriteResult::Written;
+        char signal = ready ? 'y' : 'n';
+        const bool told = ::write(staged[1], &signal, 1) == 1;
+        const bool waited = ::read(go[0], &signal, 1) == 1;
+        ::_exit(ready && told && waited && set.Commit() ? 0 : 1);
+    }
+    char signal = 0;
+    ASSERT_EQ(::read(staged[0], &signal, 1), 1);
+    ASSERT_EQ(signal, 'y');
+    EXPECT_EQ(EntryCount(folder), 2u) << "the staged file waits beside the timeline";
+    EXPECT_EQ(RemoveSafeWriteLeftovers({timeline}, FMSafeTarget::Document), std::vector<std::string>{});
+    EXPECT_EQ(EntryCount(folder), 2u);
+    ASSERT_EQ(::write(go[1], &signal, 1), 1);
+    int status = -1;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other process's commit went through";
+    for (const int end : {staged[0], staged[1], go[0], go[1]})
+        ::close(end);
+    EXPECT_EQ(Contents(timeline), "new timeline");
+    EXPECT_EQ(EntryCount(folder), 1u);
 }
