@@ -59,12 +59,11 @@ FMSafeWriteResult WriteFileSafelyStreamed(const std::string& path, const std::fu
 // the file a link names), made with the target's mode, owner, group and extended attributes,
 // which the writer fills or replaces (a file it writes there safely keeps the path locked
 // against sweeps of leftovers; one it makes otherwise is locked once it answers); answering
-// false keeps the earlier file. The target is
-// checked before the writer runs, so a read-only or irregular target, or another user's file
-// in a folder with the sticky bit that the process may not replace (EPERM), costs no work. In
-// a folder that takes no new files the write fails rather than going in place. error, when
-// given, receives the system's error number of a failure that is not the writer's (0 for the
-// writer's own).
+// false keeps the earlier file. The target is checked before the writer runs, so a read-only
+// or irregular target, or another user's file in a folder with the sticky bit that the
+// process may not replace (EPERM), costs no work. In a folder that takes no new files the
+// write fails rather than going in place. error, when given, receives the system's error
+// number of a failure that is not the writer's (0 for the writer's own).
 FMSafeWriteResult WriteFileSafelyWith(const std::string& path, const std::function<bool(const std::string&)>& write,
                                       int* error = nullptr);
 
@@ -88,12 +87,13 @@ enum class FMSafeTarget {
 
 // Several files replaced together, for a save that must change all of them or none. Stage
 // writes each file's new bytes in full into a temporary file beside it and flushes them,
-// touching nothing at the target, and holds it locked against sweeps of leftovers; Commit then renames them into place in the order they were
-// staged and, when one cannot be renamed, puts back the earlier files of those already
-// replaced (and takes away those that were new), so the targets hold all the new bytes or
-// none. What was not committed is removed when the set is abandoned or goes away. No folder
-// that takes no new files is written in place here: a user's file that the process may not
-// replace in a folder with the sticky bit is refused when staged, with EPERM.
+// touching nothing at the target, and holds the file locked against sweeps of leftovers;
+// Commit then renames them into place in the order they were staged and, when one cannot be
+// renamed, puts back the earlier files of those already replaced (and takes away those that
+// were new), so the targets hold all the new bytes or none. What was not committed is removed
+// when the set is abandoned or goes away. No folder that takes no new files is written in
+// place here: a user's file that the process may not replace in a folder with the sticky bit
+// is refused when staged, with EPERM.
 class FMSafeFileSet {
 public:
     FMSafeFileSet() = default;
@@ -144,9 +144,9 @@ private:
 // group's bits when it may not: with an access list, its mask), and the model's access list
 // (ACL) and other extended attributes as a safe write gives them. A folder that takes no new
 // files fails such a write rather than having it go into the earlier copy, whose own access
-// would stay. The model is read when the guard is made; one that cannot be read, or is no regular file, gives a file only its owner
-// may read and write (0600). A guard made while another lives holds until it goes, and the
-// other then holds again.
+// would stay. The model is read when the guard is made; one that cannot be read, or is no
+// regular file, gives a file only its owner may read and write (0600). A guard made while
+// another lives holds until it goes, and the other then holds again.
 class FMSafeAccessModel {
 public:
     explicit FMSafeAccessModel(const std::string& modelPath);

@@ -950,7 +950,8 @@ TEST(FMSafeFile, AnotherUsersFileInAStickyFolderIsWrittenInPlaceOrRefusedBeforeA
                 ++asked;
                 return WriteFileSafely(temporary, "new") == FMSafeWriteResult::Written;
             };
-            const FMSafeWriteResult staged = c.replaceable ? FMSafeWriteResult::Written : FMSafeWriteResult::CouldNotOpen;
+            const FMSafeWriteResult staged =
+                c.replaceable ? FMSafeWriteResult::Written : FMSafeWriteResult::CouldNotOpen;
             {
                 FMSafeFileSet set;
                 EXPECT_EQ(set.Stage(path, "new"), staged);
