@@ -78,8 +78,19 @@ TEST_F(ZLCliSyncSaveTest, TheProjectIsWrittenOnlyWhenTheTimelineCanBeSaved)
         {"Locked", {}, {}, true, nullptr, "zelltimeline: The timeline cannot be written: Permission denied\n"},
         {"Full", {}, ProgramSetting{{"ZELLTIMELINE_TEST_FAULT=disk-full"}}, false, nullptr,
          "zelltimeline: The timeline cannot be written: No space left on device\n"},
+        // Under a file size limit, as a shell's "ulimit -f" sets it, with the signal of a write
+        // past it at its default: the write fails, the run tells why and leaves no lock and no
+        // temporary file behind, whether the timeline's new file or the project's goes past it.
         {"PastTheLimit", noise, ProgramSetting{{}, limit}, false, nullptr,
          "zelltimeline: The timeline cannot be written: File too large\n"},
+        {"ProjectPastTheLimit", {}, ProgramSetting{{}, limit}, false,
+         [](const std::string& package) {
+             std::string text = ZellTest::FileText(package + "/Novel.scrivx");
+             text.insert(text.rfind("</ScrivenerProject>"),
+                         "<ProjectNotes>" + std::string(limit + 16 * 1024, 'x') + "</ProjectNotes>\n");
+             std::ofstream(package + "/Novel.scrivx", std::ios::binary) << text;
+         },
+         "  The project file cannot be written: File too large.\n"},
         // The project refuses its new file: the timeline's goes too.
         {"ProjectReadOnly", {}, {}, false,
          [](const std::string& package) { fs::permissions(package + "/Novel.scrivx", fs::perms(0444)); },
