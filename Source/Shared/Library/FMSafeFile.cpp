@@ -11,7 +11,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -39,6 +41,9 @@ std::function<int(FMSafeWriteStep)>& FaultHook()
     static std::function<int(FMSafeWriteStep)> hook;
     return hook;
 }
+
+// The access of the model that holds on this thread, if any.
+thread_local const FMSafeAccessModel::Access* tAccessModel = nullptr;
 
 // True when a test made this step fail; errno then holds the error it asked for.
 bool Faulted(FMSafeWriteStep step)
@@ -268,6 +273,17 @@ struct Attribute {
 };
 using Attributes = std::vector<Attribute>;
 
+// The access a new file is given: its group, its mode and its extended attributes (the access
+// list among them) and, for a file that replaces another, its owner.
+struct Grant {
+    bool takeOwner = false;
+    uid_t owner = static_cast<uid_t>(-1);
+    // -1: the group the file was made with.
+    gid_t group = static_cast<gid_t>(-1);
+    mode_t mode = 0600;
+    Attributes attributes;
+};
+
 // The first half of a replace: the new contents whole in a flushed temporary file beside
 // the target, nothing at the target touched. When the folder takes no new file, lockedFolder
 // says so (a document may then be written in place).
@@ -278,8 +294,10 @@ struct Beside {
     std::string temporary;
     bool lockedFolder = false;
     int error = 0;
-    // The earlier file's extended attributes, read once for every file the write makes.
-    Attributes attributes;
+    // Whether the files the write makes are given an access (a file stands at the target, or a
+    // model's access holds), and that access, read once for every file the write makes.
+    bool granted = false;
+    Grant grant;
 };
 
 // A value the system hands out by its size first (a list of attribute names, an attribute's
@@ -357,18 +375,107 @@ bool TakeAttributes(int descriptor, const Attributes& attributes)
            errno == ENOTSUP;
 }
 
-// Owner and group where the process may (changing them can clear the mode's set-id bits, so
-// the mode comes after); the umask applied at creation, so the mode again; then the extended
-// attributes, as a change of mode rewrites an access list's mask while setting the list sets
-// the mode's permission bits as the earlier file had them. False, with errno telling why, when
-// the new file cannot get the earlier one's access list.
-[[nodiscard]] bool TakeOwnerAndMode(int descriptor, const struct stat& existing, const Attributes& attributes)
+// The entries of an access list as the system keeps it: a four-byte header, then per entry a
+// tag and the permissions (two bytes each, least significant first) and an id (four bytes).
+constexpr size_t kAccessListHeader = 4;
+constexpr size_t kAccessListEntry = 8;
+constexpr unsigned kAccessOwningGroup = 0x04;
+constexpr unsigned kAccessMask = 0x10;
+
+// The access list with its mask, or in a list without one the owning group's entry, allowing
+// nothing: the list of a file that could not take the group the list was made for.
+std::string WithoutGroupAccess(std::string value)
 {
-    if (::fchown(descriptor, existing.st_uid, existing.st_gid) != 0) {
-        ::fchown(descriptor, static_cast<uid_t>(-1), existing.st_gid);
+    size_t owningGroup = std::string::npos;
+    size_t mask = std::string::npos;
+    for (size_t at = kAccessListHeader; at + kAccessListEntry <= value.size(); at += kAccessListEntry) {
+        const unsigned tag = static_cast<unsigned char>(value[at]) | static_cast<unsigned char>(value[at + 1]) << 8;
+        if (tag == kAccessMask) {
+            mask = at;
+        } else if (tag == kAccessOwningGroup) {
+            owningGroup = at;
+        }
     }
-    ::fchmod(descriptor, existing.st_mode & 07777);
-    return TakeAttributes(descriptor, attributes);
+    const size_t entry = mask != std::string::npos ? mask : owningGroup;
+    if (entry != std::string::npos) {
+        value[entry + 2] = '\0';
+        value[entry + 3] = '\0';
+    }
+    return value;
+}
+
+// Gives the new file its access. Owner and group where the process may (changing them can clear
+// the mode's set-id bits, so the mode comes after); a file that cannot take the group it is
+// granted keeps the one it was made with, which the group's bits were never meant for, so it
+// goes without them. Then the extended attributes, as setting an access list sets the mode's
+// permission bits as the list has them, and last the mode, which with a list rewrites its mask
+// as it already is and gives the set-id bits. False, with errno telling why, when the new file
+// cannot get the access list.
+[[nodiscard]] bool GiveAccess(int descriptor, const Grant& grant)
+{
+    const gid_t keepGroup = static_cast<gid_t>(-1);
+    bool groupTaken = grant.group == keepGroup;
+    if (!groupTaken) {
+        groupTaken = (grant.takeOwner && ::fchown(descriptor, grant.owner, grant.group) == 0) ||
+                     ::fchown(descriptor, static_cast<uid_t>(-1), grant.group) == 0;
+    }
+    mode_t mode = grant.mode;
+    const Attributes* attributes = &grant.attributes;
+    Attributes narrowed;
+    if (!groupTaken) {
+        mode &= ~static_cast<mode_t>(070);
+        narrowed = grant.attributes;
+        for (Attribute& attribute : narrowed) {
+            if (attribute.name == kAccessListAttribute) {
+                attribute.value = WithoutGroupAccess(std::move(attribute.value));
+            }
+        }
+        attributes = &narrowed;
+    }
+    if (!TakeAttributes(descriptor, *attributes)) {
+        return false;
+    }
+    ::fchmod(descriptor, mode);
+    return true;
+}
+
+// What a file that replaces the earlier one is given: all of the earlier file's access.
+Grant GrantOf(const struct stat& existing, Attributes attributes)
+{
+    Grant grant;
+    grant.takeOwner = true;
+    grant.owner = existing.st_uid;
+    grant.group = existing.st_gid;
+    grant.mode = existing.st_mode & 07777;
+    grant.attributes = std::move(attributes);
+    return grant;
+}
+
+// Whether the process may act on any user's files as their owner would (a superuser may).
+bool MayActAsAnyOwner()
+{
+    __user_cap_header_struct header {};
+    header.version = _LINUX_CAPABILITY_VERSION_3;
+    __user_cap_data_struct capabilities[_LINUX_CAPABILITY_U32S_3] {};
+    if (::syscall(SYS_capget, &header, capabilities) != 0) {
+        return ::geteuid() == 0;
+    }
+    return (capabilities[CAP_TO_INDEX(CAP_FOWNER)].effective & CAP_TO_MASK(CAP_FOWNER)) != 0;
+}
+
+// In a folder with the sticky bit (a shared folder such as the system's temporary one) a file
+// is renamed over only by its owner, the folder's owner or one who may act as any owner: for
+// anyone else the folder takes no new file in its place. The folder is looked at only for a
+// file that is not the process's own.
+bool StickyFolderKeeps(const std::string& target, const struct stat& existing)
+{
+    const uid_t self = ::geteuid();
+    if (existing.st_uid == self) {
+        return false;
+    }
+    struct stat folder {};
+    return ::stat(FolderOf(target).c_str(), &folder) == 0 && (folder.st_mode & S_ISVTX) != 0 &&
+           folder.st_uid != self && !MayActAsAnyOwner();
 }
 
 // The checks made before any work: false, with beside telling why, when the target is refused.
@@ -395,30 +502,56 @@ bool CheckTarget(const std::string& path, FMSafeTarget kind, Beside& beside, str
         beside.error = (existing.st_mode & 0222) == 0 ? EACCES : errno;
         return false;
     }
+    // Known before any work rather than from a rename refused once all was written.
+    if (document && regular && StickyFolderKeeps(target, existing)) {
+        beside.error = EPERM;
+        beside.lockedFolder = true;
+        return false;
+    }
     return true;
 }
 
-// CheckTarget, then the new, empty temporary file beside the target, made as the target is.
-// The temporary's descriptor, or -1 with beside telling why; existing is what stands at the
-// target, regular whether that is a file to take mode and owner from.
-int OpenBeside(const std::string& path, FMSafeTarget kind, Beside& beside, struct stat& existing, bool& regular)
+}
+
+struct FMSafeAccessModel::Access {
+    Grant grant;
+};
+
+namespace {
+
+// CheckTarget, then the new, empty temporary file beside the target, made as the target is (or
+// as the model that holds has it). The temporary's descriptor, or -1 with beside telling why.
+int OpenBeside(const std::string& path, FMSafeTarget kind, Beside& beside)
 {
+    struct stat existing {};
+    bool regular = false;
     if (!CheckTarget(path, kind, beside, existing, regular)) {
         return -1;
     }
     const std::string& target = beside.target;
-    if (regular && !ReadAttributes(target, beside.attributes)) {
-        beside.error = errno;
-        return -1;
+    if (tAccessModel != nullptr) {
+        beside.granted = true;
+        beside.grant = tAccessModel->grant;
+    } else if (regular) {
+        Attributes attributes;
+        if (!ReadAttributes(target, attributes)) {
+            beside.error = errno;
+            return -1;
+        }
+        beside.granted = true;
+        beside.grant = GrantOf(existing, std::move(attributes));
     }
-    const mode_t mode = regular ? (existing.st_mode & 07777) : 0666;
-    const int descriptor = CreateTemporaryBeside(target, beside.temporary, mode);
+    // Made for its owner alone, as whatever a folder's default access list would give it is
+    // then masked too, and widened only to the access it is granted: no one who opens it
+    // before then keeps a way into the new file that the earlier one did not give them. A file
+    // new at the target is made as any new file there is.
+    const int descriptor = CreateTemporaryBeside(target, beside.temporary, beside.granted ? 0600 : 0666);
     if (descriptor < 0) {
         beside.error = errno;
         beside.lockedFolder = regular && (errno == EACCES || errno == EPERM);
         return -1;
     }
-    if (regular && !TakeOwnerAndMode(descriptor, existing, beside.attributes)) {
+    if (beside.granted && !GiveAccess(descriptor, beside.grant)) {
         beside.error = errno;
         ::close(descriptor);
         ::unlink(beside.temporary.c_str());
@@ -431,9 +564,7 @@ int OpenBeside(const std::string& path, FMSafeTarget kind, Beside& beside, struc
 Beside WriteBeside(const std::string& path, const std::function<bool(FMSafeSink&)>& fill, FMSafeTarget kind)
 {
     Beside beside;
-    struct stat existing {};
-    bool regular = false;
-    Descriptor file(OpenBeside(path, kind, beside, existing, regular));
+    Descriptor file(OpenBeside(path, kind, beside));
     if (file.Get() < 0) {
         return beside;
     }
@@ -486,7 +617,9 @@ FMSafeWriteResult Replace(const std::string& path, const std::function<bool(FMSa
     const Beside beside = WriteBeside(path, fill, FMSafeTarget::Document);
     error = beside.error;
     if (beside.result != FMSafeWriteResult::Written) {
-        if (!beside.lockedFolder) {
+        // A copy is never written into the earlier copy, whose access may be wider than the
+        // model's.
+        if (!beside.lockedFolder || tAccessModel != nullptr) {
             return beside.result;
         }
         error = 0;
@@ -607,10 +740,8 @@ FMSafeWriteResult FMSafeFileSet::StageWith(const std::string& path,
 {
     error = 0;
     Beside beside;
-    struct stat existing {};
-    bool regular = false;
     {
-        Descriptor created(OpenBeside(path, FMSafeTarget::Document, beside, existing, regular));
+        Descriptor created(OpenBeside(path, FMSafeTarget::Document, beside));
         if (created.Get() < 0) {
             error = beside.error;
             return FMSafeWriteResult::CouldNotOpen;
@@ -636,8 +767,9 @@ FMSafeWriteResult FMSafeFileSet::StageWith(const std::string& path,
         errno = EINVAL;
         ready = false;
     }
-    if (ready && regular) {
-        ready = TakeOwnerAndMode(file.Get(), existing, beside.attributes);
+    if (ready && beside.granted) {
+        // A writer's own file may have been made wider: it is narrowed before it is widened.
+        ready = ::fchmod(file.Get(), 0600) == 0 && GiveAccess(file.Get(), beside.grant);
     }
     ready = ready && Sync(file.Get()) && file.Close();
     if (!ready) {
@@ -743,6 +875,25 @@ bool ReadRegularFile(const std::string& path, std::string& bytes, bool& opened)
 void SetSafeWriteFaultHook(std::function<int(FMSafeWriteStep)> hook)
 {
     FaultHook() = std::move(hook);
+}
+
+FMSafeAccessModel::FMSafeAccessModel(const std::string& modelPath)
+    : m_access(std::make_unique<Access>()), m_previous(tAccessModel)
+{
+    Grant& grant = m_access->grant;
+    struct stat model {};
+    Attributes attributes;
+    if (::stat(modelPath.c_str(), &model) == 0 && S_ISREG(model.st_mode) && ReadAttributes(modelPath, attributes)) {
+        grant.group = model.st_gid;
+        grant.mode = (model.st_mode & 0777) | S_IWUSR;
+        grant.attributes = std::move(attributes);
+    }
+    tAccessModel = m_access.get();
+}
+
+FMSafeAccessModel::~FMSafeAccessModel()
+{
+    tAccessModel = m_previous;
 }
 
 namespace {
