@@ -2,6 +2,7 @@
 // file waits whole beside it while the project is written, and a timeline that cannot be
 // written leaves the project as it was.
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -235,6 +236,37 @@ TEST_F(ZLCliSyncSaveTest, ALockThatCannotBeRemovedIsNamedAndTheTimelineTakesWhat
               std::string::npos)
         << next.err;
     fs::permissions(files, fs::perms(0755));
+}
+
+TEST_F(ZLCliSyncSaveTest, AnotherUsersTimelineInAStickyFolderIsRefusedBeforeTheProjectIsOpened)
+{
+    // A shared folder such as /tmp: anyone may make files in it, but only a file's owner (or the
+    // folder's) may replace one. The timeline is another user's, open to everyone's writes.
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "the timeline must belong to another user than the one who syncs";
+    const std::string place = Place("Sticky");
+    const std::string timeline = WriteRenamedChapter(place + "/Plan.zellzip");
+    fs::permissions(PathFor(place), fs::perms(01777));
+    fs::permissions(timeline, fs::perms(0666));
+    const std::string package = ZellTest::CopyScrivenerFixture("Novel", "SaveSticky");
+    const auto projectBefore = ZellTest::FolderSnapshot(package);
+    const std::string timelineBefore = ZellTest::FileText(timeline);
+    const std::string home = PathFor(Place("home"));
+    EXPECT_TRUE(ZellTest::RunAsOrdinaryUser({package, home}, [&] {
+        const ProgramRun run = Program({"sync-scrivener", timeline, package});
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_EQ(run.out, "");
+        EXPECT_NE(run.err.find("zelltimeline: The timeline cannot be written: Operation not permitted\n"
+                               "  Only the owner of a file may replace it in the folder \u201C" +
+                               PathFor(place) +
+                               "\u201D (its sticky bit is set), and \u201CPlan.zellzip\u201D belongs to "
+                               "another user.\n"),
+                  std::string::npos)
+            << run.err;
+    }));
+    EXPECT_EQ(ZellTest::FolderSnapshot(package), projectBefore);
+    EXPECT_EQ(ZellTest::FileText(timeline), timelineBefore);
+    EXPECT_EQ(FolderListing(place), Names{"Plan.zellzip"}) << "nothing is left beside the timeline";
 }
 
 }
