@@ -187,7 +187,7 @@ PlatformError PlatformDocument::replaceErrorFor(const std::string& path, int num
         folderStatus.st_uid == self || ::stat(target.c_str(), &fileStatus) != 0 || fileStatus.st_uid == self)
         return error;
     std::string& reason = error.userInfo[kLocalizedFailureReasonKey];
-    reason += (reason.empty() ? "" : "\n") + std::string("Only the owner of a file may replace it in the folder \u201C") +
+    reason += std::string(reason.empty() ? "" : "\n") + "Only the owner of a file may replace it in the folder \u201C" +
               folder.string() + "\u201D (its sticky bit is set), and \u201C" + target.filename().string() +
               "\u201D belongs to another user.";
     return error;
