@@ -374,6 +374,9 @@ public:
     // Closes the project without writing what the sync changed in it: its files stay as they
     // were, for a sync whose timeline cannot be saved.
     void closeSyncProjectUnwritten();
+    // Whether the project closed last could not write what the sync gave it, so that the
+    // timeline must not take the values the sync wrote either.
+    bool wasSyncProjectLeftUnsaved();
     void forgetSyncProject(const std::string& projectId);
     // The extensions of the project files a user may choose ("scriv", "scrivx").
     std::vector<std::string> allowedFileExtensionsForSync();

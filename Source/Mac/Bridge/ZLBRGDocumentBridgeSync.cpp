@@ -119,6 +119,12 @@ void ZLBRGDocumentBridge::closeSyncProjectUnwritten()
     wrappedDoc->CloseSyncProject();
 }
 
+bool ZLBRGDocumentBridge::wasSyncProjectLeftUnsaved()
+{
+    const ZLSyncManager* manager = wrappedDoc->GetSyncManager();
+    return manager && manager->WasLastProjectLeftUnsaved();
+}
+
 void ZLBRGDocumentBridge::forgetSyncProject(const std::string& projectId)
 {
     wrappedDoc->ForgetSyncProject(projectId);

@@ -43,6 +43,7 @@ void ZLSyncManager::DropProject()
         // No sync entry may outlive its project, whichever way the project goes.
         if (undoManager)
             undoManager->RemoveItemsWithContext(kSyncUndoContext);
+        lastProjectLeftUnsaved = false;
         project->Close();
     }
     project.reset();
@@ -339,6 +340,7 @@ void ZLSyncManager::ReportSyncError(const std::string& message, bool inProgress)
 
 void ZLSyncManager::ProjectNotSaved(const std::string& message)
 {
+    lastProjectLeftUnsaved = true;
     bool reverted = false;
     const OpenedLink none;
     for (ZLSyncLink* link : syncData ? syncData->GetLinks() : std::vector<ZLSyncLink*>()) {

@@ -60,6 +60,10 @@ public:
     bool CanClose() const;
     // Removes the sync undo items (context 1), closes the project and forgets its sync data.
     void CloseProject();
+    // Whether the project closed last could not write what the sync gave it (ProjectNotSaved
+    // told so); false after a close that wrote it or had nothing to write. A caller whose other
+    // files must agree with the project's asks it before writing them.
+    bool WasLastProjectLeftUnsaved() const { return lastProjectLeftUnsaved; }
 
     // A project object exists and is open.
     bool IsProjectOpen() const;
@@ -398,5 +402,6 @@ private:
     std::map<std::string, std::string> activeFieldMap;
     std::string projectPath;
     std::unique_ptr<ZLSyncProject> project;
+    bool lastProjectLeftUnsaved = false;
     std::vector<std::pair<std::string, std::string>> fileTypes;
 };

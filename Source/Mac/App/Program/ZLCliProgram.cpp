@@ -163,8 +163,9 @@ private:
 };
 
 // Faults a test of the program asks for, in ZELLTIMELINE_TEST_FAULT, that cannot be made on
-// demand: "out-of-memory" (the verb's work throws std::bad_alloc) and "disk-full" (every
-// safe write fails as on a full disk).
+// demand: "out-of-memory" (the verb's work throws std::bad_alloc), "disk-full" (every safe
+// write fails as on a full disk) and "timeline-rename" (once a sync has written its project,
+// every new file fails to take its place with an I/O error, ZLCliRunReached).
 std::string TestFault()
 {
     const char* fault = std::getenv("ZELLTIMELINE_TEST_FAULT");
@@ -191,6 +192,14 @@ std::string ProgramFolder()
     return error ? std::string() : program.parent_path().string();
 }
 
+}
+
+void ZLCliRunReached(const std::string& point)
+{
+    if (point == "project-written" && TestFault() == "timeline-rename") {
+        FMLibrary::SetSafeWriteFaultHook(
+            [](FMLibrary::FMSafeWriteStep step) { return step == FMLibrary::FMSafeWriteStep::Rename ? EIO : 0; });
+    }
 }
 
 std::string ZLCliResourcesFolder()

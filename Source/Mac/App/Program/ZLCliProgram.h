@@ -11,6 +11,11 @@
 // terminal).
 int ZLCliMain(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err, bool showProgress);
 
+// Where a verb's run has got to, for a fault that a test of the program asks for from that
+// point on (ZELLTIMELINE_TEST_FAULT); nothing otherwise. "project-written": a sync has written
+// its project and is about to put its timeline in place.
+void ZLCliRunReached(const std::string& point);
+
 // The folder of the program's resources: "Resources" beside the program, the installed
 // "../share/zelltimeline", else the source tree's for a program in its build folder.
 std::string ZLCliResourcesFolder();

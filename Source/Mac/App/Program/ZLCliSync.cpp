@@ -11,6 +11,7 @@
 
 #include "App/Document/ZLMACDocument.h"
 #include "App/Program/ZLCliOptions.h"
+#include "App/Program/ZLCliProgram.h"
 #include "App/Program/ZLCliVerb.h"
 #include "Bridge/ZLBRGDocumentBridge.h"
 #include "Document/ZLDocumentJson.h"
@@ -19,6 +20,7 @@
 #include "Platform/Linux/CliPage.h"
 #include "Platform/Linux/CliPanels.h"
 #include "Platform/PlatformError.h"
+#include "Platform/Shell/AlertPresenter.h"
 
 namespace fs = std::filesystem;
 
@@ -392,9 +394,17 @@ public:
                "project and the timeline are saved together or not at all: the timeline's new\n"
                "file is written in full beside it before the project is written, and takes its\n"
                "place once the project's files have. When the timeline cannot be written (a\n"
-               "full disk, a folder that takes no new file) or the project cannot, neither\n"
-               "changes, the reason is named and the exit status is 1; a timeline that cannot\n"
-               "be saved (a read-only file) is refused before the project is opened.\n";
+               "full disk, a file size limit, a folder that takes no new file) or the project\n"
+               "cannot, neither changes, the reason is named and the exit status is 1; a\n"
+               "timeline that cannot be saved (a read-only file, or another user's file in a\n"
+               "folder with the sticky bit, such as /tmp, which only its owner may replace) is\n"
+               "refused before the project is opened. Should the timeline's new file still fail\n"
+               "to take its place once the project is written (an I/O error), that is said with\n"
+               "the reason and the exit status is 1: the next run, once the timeline can be\n"
+               "written, gives it what this one wrote into the project, and nothing is lost. A\n"
+               "lock that cannot be removed from the project (Files/user.lock) is named with\n"
+               "the reason and makes the exit status 1: until it is removed, Scrivener and the\n"
+               "next sync take the project to be open elsewhere.\n";
     }
 
     std::string task() const override { return "sync " + m_file + " with " + m_project; }
@@ -483,10 +493,35 @@ public:
             return 1;
         }
         const std::string projectPath = Absolute(m_project);
+        // What goes wrong in closing the project comes as the window's sync error: a project
+        // that could not be written, a lock that could not be removed. Gathered from the close
+        // on; the state outlives this run, as the page may answer after it.
+        struct Closing {
+            bool started = false;
+            std::vector<std::string> problems;
+        };
+        const auto closing = std::make_shared<Closing>();
+        page->answerDialog(kSyncError, [closing](const std::string& statement) {
+            std::size_t at = statement.find('\'');
+            std::string message;
+            if (closing->started && at != std::string::npos && ReadQuoted(statement, at, message) && !message.empty())
+                closing->problems.push_back(message);
+        });
+        const auto reportClosingProblems = [&] {
+            for (const std::string& problem : closing->problems)
+                session.report(problem);
+        };
         // A run that fails before the close writes neither file, not even when the window goes.
-        const auto failUnwritten = [&](const std::string& problem) {
+        const auto closeUnwritten = [&] {
+            closing->started = true;
             bridge->closeSyncProjectUnwritten();
-            return session.fail(problem);
+            session.pump();
+            reportClosingProblems();
+        };
+        const auto failUnwritten = [&](const std::string& problem) {
+            session.report(problem);
+            closeUnwritten();
+            return 1;
         };
 
         BinderState binder = ReadBinder(*bridge);
@@ -555,25 +590,42 @@ public:
         // claim what the project lacks. Only then does it take the timeline's place.
         PlatformError saveError;
         if (!window->stageSaveInPlace(&saveError)) {
-            bridge->closeSyncProjectUnwritten();
             session.alerts().presentError(saveError);
+            closeUnwritten();
             return 1;
         }
-        std::string syncError;
-        page->answerDialog(kSyncError, [&syncError](const std::string& statement) {
-            std::size_t at = statement.find('\'');
-            if (at != std::string::npos)
-                ReadQuoted(statement, at, syncError);
-        });
+        closing->started = true;
         window->synchronizeCloseClicked(nullptr);
         session.pump();
-        const bool stillOpen = bridge->isSyncProjectOpen();
-        if (stillOpen || !syncError.empty()) {
+        if (bridge->isSyncProjectOpen()) {
             window->abandonStagedSave();
-            return session.fail(stillOpen ? "the project " + m_project + " cannot be closed yet" : syncError);
+            return session.fail("the project " + m_project + " cannot be closed yet");
         }
-        if (!window->commitStagedSave(&saveError)) {
-            session.alerts().presentError(saveError);
+        if (bridge->wasSyncProjectLeftUnsaved()) {
+            window->abandonStagedSave();
+            reportClosingProblems();
+            return closing->problems.empty() ? session.fail("the project " + m_project + " could not be written") : 1;
+        }
+        // The project's files hold the sync's values now, so the timeline takes them too, also
+        // when the close left a problem (a lock that could not be removed): both must agree.
+        ZLCliRunReached("project-written");
+        const bool timelineWritten = window->commitStagedSave(&saveError);
+        reportClosingProblems();
+        if (!timelineWritten) {
+            // Nothing is lost: the project keeps what the sync wrote into it, and the next sync
+            // finds the same values on both sides, or gives the timeline the project's.
+            const Alert alert = AlertPresenter::AlertForError(saveError);
+            std::vector<std::string> lines = {"The project " + m_project + " is saved, but the timeline " + m_file +
+                                              " could not be: it is as it was before this run."};
+            for (const std::string& text : {alert.messageText, alert.informativeText}) {
+                for (std::string& line : CliMessages::TerminalLines(text)) {
+                    if (!line.empty())
+                        lines.push_back(std::move(line));
+                }
+            }
+            lines.push_back("Run sync-scrivener again once the timeline can be written: it gives the timeline what "
+                            "this run wrote into the project, and nothing is lost.");
+            session.alerts().messages()->reportLines(lines);
             return 1;
         }
 
@@ -591,8 +643,9 @@ public:
             session.report("no event of " + m_file + " is linked to an item of " + m_project
                            + ", so nothing was synced; --create-events makes an event from each unlinked item");
         }
-        // What was written is saved; a value left out fails the run all the same.
-        if (refused.isArray() && !refused.empty())
+        // What was written is saved; a value left out, or a lock left in the project, fails the
+        // run all the same.
+        if ((refused.isArray() && !refused.empty()) || !closing->problems.empty())
             return 1;
         session.out() << projectPath << '\n';
         session.out().flush();

@@ -1,5 +1,6 @@
 #include <unistd.h>
 
+#include <csignal>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -8,6 +9,10 @@
 
 int main(int argc, char** argv)
 {
+    // A write past a file size limit (a shell's "ulimit -f") fails with "File too large" and is
+    // told like any failed write, its files left as they were, instead of the signal ending the
+    // program part-way with its lock and temporary files left behind.
+    std::signal(SIGXFSZ, SIG_IGN);
     std::vector<std::string> arguments;
     for (int index = 1; index < argc; ++index)
         arguments.emplace_back(argv[index]);

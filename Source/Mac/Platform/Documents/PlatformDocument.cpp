@@ -1,6 +1,7 @@
 #include "Platform/Documents/PlatformDocument.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
@@ -169,6 +170,29 @@ PlatformError PlatformDocument::replaceError(int number) const
                           {kLocalizedFailureReasonKey, std::strerror(number)}}};
 }
 
+PlatformError PlatformDocument::replaceErrorFor(const std::string& path, int number) const
+{
+    PlatformError error = replaceError(number);
+    if (number != EPERM)
+        return error;
+    // The file a link names is the one replaced, in its own folder.
+    std::error_code ignored;
+    const fs::path target =
+        fs::is_symlink(fs::symlink_status(path, ignored)) ? fs::canonical(path, ignored) : fs::path(path);
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    struct stat folderStatus {};
+    struct stat fileStatus {};
+    const uid_t self = ::geteuid();
+    if (::stat(folder.c_str(), &folderStatus) != 0 || (folderStatus.st_mode & S_ISVTX) == 0 ||
+        folderStatus.st_uid == self || ::stat(target.c_str(), &fileStatus) != 0 || fileStatus.st_uid == self)
+        return error;
+    std::string& reason = error.userInfo[kLocalizedFailureReasonKey];
+    reason += std::string(reason.empty() ? "" : "\n") + "Only the owner of a file may replace it in the folder \u201C" +
+              folder.string() + "\u201D (its sticky bit is set), and \u201C" + target.filename().string() +
+              "\u201D belongs to another user.";
+    return error;
+}
+
 void PlatformDocument::removeLeftoversOfStoppedSaves()
 {
     const std::optional<FileStamp> before = m_fileURL ? StampOfFile(*m_fileURL) : std::nullopt;
@@ -205,7 +229,7 @@ bool PlatformDocument::writeSafelyToURL_ofType_forSaveOperation_error(const std:
         return true;
     // The writer told its own failure.
     if (!writerFailed && error)
-        *error = replaceError(number != 0 ? number : EIO);
+        *error = replaceErrorFor(path, number != 0 ? number : EIO);
     return false;
 }
 
@@ -388,7 +412,7 @@ std::optional<PlatformError> PlatformDocument::saveInPlaceRefusal() const
     const int number = FMLibrary::SafeWriteRefusal(*m_fileURL);
     if (number == 0)
         return std::nullopt;
-    return replaceError(number);
+    return replaceErrorFor(*m_fileURL, number);
 }
 
 void PlatformDocument::presentError(const PlatformError& error)

@@ -166,6 +166,10 @@ protected:
     // there, by the system's error number: "The document “NAME” could not be saved." with the
     // system's reason. A subclass may tell it in its own words.
     virtual PlatformError replaceError(int number) const;
+    // replaceError for a save of the file at the path, told in the user's terms where the
+    // system's reason alone would puzzle: another user's file in a folder with the sticky bit
+    // (EPERM), which only its owner may replace there.
+    PlatformError replaceErrorFor(const std::string& path, int number) const;
     // For a document that has just read its own file: removes what saves of it stopped part-way
     // left beside it (beside the file a link names). A file that is gone or did not read keeps
     // them, as they may be all that is left of it.

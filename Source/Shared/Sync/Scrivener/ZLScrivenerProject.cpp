@@ -578,14 +578,33 @@ void ZLScrivenerProject::Close()
 {
     if (!lockWritten)
         return;
-    if (SaveIfChanged() == SaveResult::Failed) {
+    const SaveResult saved = SaveIfChanged();
+    if (saved == SaveResult::Failed) {
         const std::string message = std::string(kSaveFailedMessage) + "<br />" + saveFailure;
         if (gApplicationDelegate)
             gApplicationDelegate->Log(message);
         if (manager)
             manager->ProjectNotSaved(message);
     }
-    RemoveLockFile();
+    // The lock goes last, once the project's files are written.
+    ReportLockLeft(RemoveLockFile(), saved == SaveResult::Written);
+}
+
+void ZLScrivenerProject::CloseUnwritten()
+{
+    ReportLockLeft(RemoveLockFile(), false);
+}
+
+void ZLScrivenerProject::ReportLockLeft(int number, bool written) const
+{
+    if (number == 0)
+        return;
+    // A lock left behind shuts Scrivener and every later sync out of a project nobody has open,
+    // so it is never left in silence.
+    ReportRefusal(std::string(written ? "The project was saved, but its lock file " : "The project's lock file ") +
+                  lockFilePath + " could not be removed: " + std::strerror(number) +
+                  ".<br />Until it is removed, Scrivener and the next sync take the project to be open in another "
+                  "application: remove it by hand once no application has the project open.");
 }
 
 void ZLScrivenerProject::ReportRefusal(const std::string& message) const
@@ -630,14 +649,18 @@ std::string ZLScrivenerProject::LockProblem()
     return {};
 }
 
-void ZLScrivenerProject::RemoveLockFile()
+int ZLScrivenerProject::RemoveLockFile()
 {
+    int number = 0;
     if (lockWritten) {
         ZLScrivenerFileAccess access(path);
-        // unlink takes away a file or a link, never a folder someone put in its place.
-        unlink(lockFilePath.c_str());
+        // unlink takes away a file or a link, never a folder someone put in its place. A lock
+        // that is already gone is no lock left.
+        if (unlink(lockFilePath.c_str()) != 0 && errno != ENOENT)
+            number = errno;
     }
     lockWritten = false;
+    return number;
 }
 
 // ---- Tables ---------------------------------------------------------------------------

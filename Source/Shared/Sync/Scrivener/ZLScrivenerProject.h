@@ -37,13 +37,18 @@ public:
     // True when the project file was written.
     bool Save() override;
     // Saves and gives up the lock; a failed save is reported to the manager, which takes back
-    // what the sync counted as written.
+    // what the sync counted as written. A lock that cannot be removed is reported as well,
+    // naming the file and the system's reason: until it goes, Scrivener and the next sync
+    // take the project to be open elsewhere.
     void Close() override;
-    // Gives up the lock without saving: only under its own lock does a project save.
-    void CloseUnwritten() override { RemoveLockFile(); }
+    // Gives up the lock without saving (only under its own lock does a project save), reporting
+    // a lock that cannot be removed as Close does.
+    void CloseUnwritten() override;
 
     bool WriteLockFile();
-    void RemoveLockFile();
+    // Removes this program's lock; the system's error number when it is still there, 0 when it
+    // is gone (or was never this program's).
+    int RemoveLockFile();
     bool LockFileExists() const;
     float GetFormatVersion() const { return static_cast<float>(formatVersion); }
 
@@ -149,6 +154,9 @@ private:
     std::string TitleOnDisk(const ZLSyncItem& item) const;
     SaveResult Refuse(std::string reason);
     void ReportRefusal(const std::string& message) const;
+    // Tells the user of a lock that RemoveLockFile could not remove (its error number; nothing
+    // for 0), and whether the project was written before.
+    void ReportLockLeft(int number, bool written) const;
     void LogLine(const std::string& line) const;
     // Why no lock could be written; empty when it was.
     std::string LockProblem();

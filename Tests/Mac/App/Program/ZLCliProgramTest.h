@@ -31,7 +31,7 @@ struct ProgramRun {
 };
 
 // How a run's process is set up beyond its arguments: variables added to its environment, and
-// a largest file it may write (0 for none), past which a write fails as on a full disk.
+// a largest file it may write (0 for none), as a shell's "ulimit -f" sets it.
 struct ProgramSetting {
     Names environment;
     std::uint64_t fileSizeLimit = 0;
@@ -74,8 +74,16 @@ protected:
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         ProgramRun run;
         pid_t child = 0;
-        // The child takes the limit and the ignored signal with it; a write past the limit
-        // then fails with EFBIG instead of ending the program.
+        // The child starts as from a shell: the signal of a write past the file size limit at
+        // its default, which ends a program that does not ignore it itself.
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        sigset_t defaulted;
+        sigemptyset(&defaulted);
+        sigaddset(&defaulted, SIGXFSZ);
+        posix_spawnattr_setsigdefault(&attributes, &defaulted);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+        // The limit is this process's while the child starts; the signal stays away from it.
         struct rlimit limit {};
         ::getrlimit(RLIMIT_FSIZE, &limit);
         const struct rlimit before = limit;
@@ -84,11 +92,12 @@ protected:
             limit.rlim_cur = setting.fileSizeLimit;
             ::setrlimit(RLIMIT_FSIZE, &limit);
         }
-        const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
+        const int spawned = posix_spawn(&child, argv[0], &actions, &attributes, argv.data(), envp.data());
         if (setting.fileSizeLimit != 0) {
             ::setrlimit(RLIMIT_FSIZE, &before);
             std::signal(SIGXFSZ, signalBefore);
         }
+        posix_spawnattr_destroy(&attributes);
         posix_spawn_file_actions_destroy(&actions);
         EXPECT_EQ(spawned, 0);
         if (spawned != 0)

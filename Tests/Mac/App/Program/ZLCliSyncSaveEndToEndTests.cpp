@@ -1,13 +1,20 @@
 // sync-scrivener writes the project and the timeline together or neither: the timeline's new
 // file waits whole beside it while the project is written, and a timeline that cannot be
 // written leaves the project as it was.
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "App/Program/ZLCliProgram.h"
+#include "Library/FMSafeFile.h"
 #include "Mac/App/AppFixture.h"
 #include "Mac/App/Program/ZLCliProgramTest.h"
 #include "Model/SyncRecords/ZLSyncData.h"
@@ -26,12 +33,14 @@ using ZellTest::ProgramSetting;
 
 const char* const kNovelId = "5D1F7E2A-3B4C-4D5E-8F60-718293A4B5C6";
 const char* const kChapterOne = "6E1C2A4B-0D3F-4A5B-9C7D-1E2F3A4B5C6D";
+const char* const kScene = "8A3E4C6D-2F51-4C7D-9E9F-3A4B5C6D7E8F";
 
 class ZLCliSyncSaveTest : public ZellTest::ZLCliEndToEndTest {
 protected:
     // A timeline whose event "Opening scene" is linked to the novel's "Chapter One", last
-    // synced under that title, so that a sync writes the event's title into the project. Each
-    // attachment is that many bytes that do not deflate, which make the package that large.
+    // synced under that title, so that a sync writes the event's title into the project; its
+    // event "Scene" is linked to the item "Scene", in sync until the project's title changes.
+    // Each attachment is that many bytes that do not deflate, which make the package that large.
     std::string WriteRenamedChapter(const std::string& name, const std::vector<std::size_t>& attachments = {})
     {
         auto document = NewDocument();
@@ -40,6 +49,8 @@ protected:
         const ZLEvent* event = ZellTest::AddEvent(*document, "Opening scene", 86400);
         data->AddLink(kChapterOne, event->GetId());
         data->FindLinkByItemId(kChapterOne)->SetSyncValue("Title", "Chapter One");
+        data->AddLink(kScene, ZellTest::AddEvent(*document, "Scene", 2 * 86400)->GetId());
+        data->FindLinkByItemId(kScene)->SetSyncValue("Title", "Scene");
         std::uint32_t seed = 12345;
         for (std::size_t index = 0; index < attachments.size(); ++index) {
             std::string noise(attachments[index], '\0');
@@ -78,8 +89,19 @@ TEST_F(ZLCliSyncSaveTest, TheProjectIsWrittenOnlyWhenTheTimelineCanBeSaved)
         {"Locked", {}, {}, true, nullptr, "zelltimeline: The timeline cannot be written: Permission denied\n"},
         {"Full", {}, ProgramSetting{{"ZELLTIMELINE_TEST_FAULT=disk-full"}}, false, nullptr,
          "zelltimeline: The timeline cannot be written: No space left on device\n"},
+        // Under a file size limit, as a shell's "ulimit -f" sets it, with the signal of a write
+        // past it at its default: the write fails, the run tells why and leaves no lock and no
+        // temporary file behind, whether the timeline's new file or the project's goes past it.
         {"PastTheLimit", noise, ProgramSetting{{}, limit}, false, nullptr,
          "zelltimeline: The timeline cannot be written: File too large\n"},
+        {"ProjectPastTheLimit", {}, ProgramSetting{{}, limit}, false,
+         [](const std::string& package) {
+             std::string text = ZellTest::FileText(package + "/Novel.scrivx");
+             text.insert(text.rfind("</ScrivenerProject>"),
+                         "<ProjectNotes>" + std::string(limit + 16 * 1024, 'x') + "</ProjectNotes>\n");
+             std::ofstream(package + "/Novel.scrivx", std::ios::binary) << text;
+         },
+         "  The project file cannot be written: File too large.\n"},
         // The project refuses its new file: the timeline's goes too.
         {"ProjectReadOnly", {}, {}, false,
          [](const std::string& package) { fs::permissions(package + "/Novel.scrivx", fs::perms(0444)); },
@@ -122,6 +144,129 @@ TEST_F(ZLCliSyncSaveTest, TheProjectIsWrittenOnlyWhenTheTimelineCanBeSaved)
         EXPECT_EQ(ZellTest::FolderSnapshot(package), projectBefore);
         EXPECT_EQ(ZellTest::FileText(timeline), timelineBefore);
     }
+}
+
+TEST_F(ZLCliSyncSaveTest, ATimelineThatCannotTakeItsPlaceAfterTheProjectIsSavedIsToldAndTheNextSyncLosesNothing)
+{
+    const std::string timeline = WriteRenamedChapter(Place("Renamed") + "/Plan.zellzip");
+    const std::string package = ZellTest::CopyScrivenerFixture("Novel", "SaveRenamed");
+    const std::string scrivx = package + "/Novel.scrivx";
+    // Renamed in the project as well: a value the sync writes into the timeline.
+    std::string project = ZellTest::FileText(scrivx);
+    project.replace(project.find("<Title>Scene</Title>"), 20, "<Title>Scene in the rain</Title>");
+    std::ofstream(scrivx, std::ios::binary) << project;
+    const std::string timelineBefore = ZellTest::FileText(timeline);
+
+    // The project's files take their places; then the timeline's new file cannot (an I/O error).
+    const ProgramRun failed =
+        Program({"sync-scrivener", timeline, package}, ProgramSetting{{"ZELLTIMELINE_TEST_FAULT=timeline-rename"}});
+    EXPECT_EQ(failed.status, 1) << failed.err;
+    EXPECT_EQ(failed.out, "");
+    EXPECT_NE(failed.err.find("zelltimeline: The project " + package + " is saved, but the timeline " + timeline +
+                              " could not be: it is as it was before this run.\n"
+                              "  The timeline cannot be written: Input/output error\n"
+                              "  Run sync-scrivener again once the timeline can be written: it gives the timeline "
+                              "what this run wrote into the project, and nothing is lost.\n"),
+              std::string::npos)
+        << failed.err;
+    EXPECT_NE(ZellTest::FileText(scrivx).find("<Title>Opening scene</Title>"), std::string::npos);
+    EXPECT_FALSE(fs::exists(package + "/Files/user.lock"));
+    EXPECT_EQ(ZellTest::FileText(timeline), timelineBefore);
+    EXPECT_EQ(FolderListing("Renamed"), Names{"Plan.zellzip"}) << "nothing is left beside the timeline";
+
+    // Run again once the timeline can be written: what the user wrote on each side is on both.
+    const ProgramRun again = Program({"sync-scrivener", timeline, package});
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(again.out, package + "\n");
+    EXPECT_EQ(again.err.find("Conflict"), std::string::npos) << again.err;
+    EXPECT_EQ(EventTitles(timeline), (Names{"Opening scene", "Scene in the rain"}));
+    EXPECT_EQ(LinkValue(timeline, kNovelId, kChapterOne), "Opening scene");
+    EXPECT_EQ(LinkValue(timeline, kNovelId, kScene), "Scene in the rain");
+    EXPECT_NE(ZellTest::FileText(scrivx).find("<Title>Opening scene</Title>"), std::string::npos);
+    EXPECT_NE(ZellTest::FileText(scrivx).find("<Title>Scene in the rain</Title>"), std::string::npos);
+}
+
+TEST_F(ZLCliSyncSaveTest, ALockThatCannotBeRemovedIsNamedAndTheTimelineTakesWhatTheProjectWasGiven)
+{
+    const std::string timeline = WriteRenamedChapter(Place("LockLeft") + "/Plan.zellzip");
+    const std::string package = ZellTest::CopyScrivenerFixture("Novel", "SaveLockLeft");
+    const std::string files = package + "/Files";
+    const std::string lock = files + "/user.lock";
+    const std::string home = PathFor(Place("home"));
+    std::string err;
+    // The program's own run in a process of its own, so that the project's Files folder can stop
+    // taking changes between the project's opening and its close: as its first new file takes its
+    // place, while the lock stands. The ordinary user's unlink is refused then.
+    EXPECT_TRUE(ZellTest::RunAsOrdinaryUser({package, PathFor("LockLeft"), home}, [&] {
+        FMLibrary::SetSafeWriteFaultHook([&](FMLibrary::FMSafeWriteStep step) {
+            if (step == FMLibrary::FMSafeWriteStep::Rename && fs::exists(lock))
+                fs::permissions(files, fs::perms(0555));
+            return 0;
+        });
+        for (const auto& [name, value] : {std::pair<const char*, std::string>{"HOME", home},
+                                          {"XDG_CONFIG_HOME", home + "/.config"},
+                                          {"XDG_DATA_HOME", home + "/.local/share"},
+                                          {"XDG_CACHE_HOME", home + "/.cache"}})
+            ::setenv(name, value.c_str(), 1);
+        std::ostringstream out;
+        std::ostringstream errors;
+        const int status = ZLCliMain({"sync-scrivener", timeline, package}, out, errors, false);
+        FMLibrary::SetSafeWriteFaultHook(nullptr);
+        EXPECT_EQ(status, 1) << errors.str();
+        EXPECT_EQ(out.str(), "");
+        EXPECT_NE(errors.str().find("zelltimeline: The project was saved, but its lock file " + lock +
+                                    " could not be removed: Permission denied.\n"
+                                    "  Until it is removed, Scrivener and the next sync take the project to be open "
+                                    "in another application: remove it by hand once no application has the project "
+                                    "open.\n"),
+                  std::string::npos)
+            << errors.str();
+    }));
+
+    // The project holds the sync's values, and so does the timeline: the two agree.
+    EXPECT_TRUE(fs::exists(lock));
+    EXPECT_NE(ZellTest::FileText(package + "/Novel.scrivx").find("<Title>Opening scene</Title>"), std::string::npos);
+    EXPECT_EQ(LinkValue(timeline, kNovelId, kChapterOne), "Opening scene");
+    EXPECT_EQ(FolderListing("LockLeft"), Names{"Plan.zellzip"}) << "nothing is left beside the timeline";
+
+    // The next sync is refused while the lock stands, and says so.
+    const ProgramRun next = Program({"sync-scrivener", timeline, package});
+    EXPECT_EQ(next.status, 1);
+    EXPECT_NE(next.err.find("zelltimeline: The selected project is currently open in another application."),
+              std::string::npos)
+        << next.err;
+    fs::permissions(files, fs::perms(0755));
+}
+
+TEST_F(ZLCliSyncSaveTest, AnotherUsersTimelineInAStickyFolderIsRefusedBeforeTheProjectIsOpened)
+{
+    // A shared folder such as /tmp: anyone may make files in it, but only a file's owner (or the
+    // folder's) may replace one. The timeline is another user's, open to everyone's writes.
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "the timeline must belong to another user than the one who syncs";
+    const std::string place = Place("Sticky");
+    const std::string timeline = WriteRenamedChapter(place + "/Plan.zellzip");
+    fs::permissions(PathFor(place), fs::perms(01777));
+    fs::permissions(timeline, fs::perms(0666));
+    const std::string package = ZellTest::CopyScrivenerFixture("Novel", "SaveSticky");
+    const auto projectBefore = ZellTest::FolderSnapshot(package);
+    const std::string timelineBefore = ZellTest::FileText(timeline);
+    const std::string home = PathFor(Place("home"));
+    EXPECT_TRUE(ZellTest::RunAsOrdinaryUser({package, home}, [&] {
+        const ProgramRun run = Program({"sync-scrivener", timeline, package});
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_EQ(run.out, "");
+        EXPECT_NE(run.err.find("zelltimeline: The timeline cannot be written: Operation not permitted\n"
+                               "  Only the owner of a file may replace it in the folder \u201C" +
+                               PathFor(place) +
+                               "\u201D (its sticky bit is set), and \u201CPlan.zellzip\u201D belongs to "
+                               "another user.\n"),
+                  std::string::npos)
+            << run.err;
+    }));
+    EXPECT_EQ(ZellTest::FolderSnapshot(package), projectBefore);
+    EXPECT_EQ(ZellTest::FileText(timeline), timelineBefore);
+    EXPECT_EQ(FolderListing(place), Names{"Plan.zellzip"}) << "nothing is left beside the timeline";
 }
 
 }

@@ -390,6 +390,56 @@ TEST(ScrivenerProjectTest, AFileAnotherProgramWroteIsNeverOverwritten)
     EXPECT_NE(lines.back().find("The selected project could not be saved."), std::string::npos);
 }
 
+TEST(ScrivenerProjectTest, ALockThatCannotBeRemovedIsNamedWithTheSystemsReason)
+{
+    ZellTest::ResetTestServices();
+    const std::string scene = "A1000000-0000-4000-8000-000000000003";
+    const std::string advice =
+        ".<br />Until it is removed, Scrivener and the next sync take the project to be open in another "
+        "application: remove it by hand once no application has the project open.";
+    struct Case {
+        const char* label;
+        bool unwritten;
+        std::string said;  // before the lock's path
+        bool titleWritten;
+    };
+    const Case cases[] = {
+        {"Close", false, "The project was saved, but its lock file ", true},
+        {"CloseUnwritten", true, "The project's lock file ", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string package = ZellTest::CopyScrivenerFixture("Items", std::string("LockLeft/") + c.label);
+        const std::string files = package + "/Files";
+        const std::string lock = files + "/user.lock";
+        // The Files folder stops taking changes while the project is open: the ordinary user's
+        // unlink of the lock is refused (a superuser's would pass).
+        ZellTest::RunAsOrdinaryUser({package}, [&] {
+            auto project = OpenProject(package);
+            ASSERT_TRUE(project);
+            project->SetItemTitle(project->FindItem(scene), "Renamed");
+            fs::permissions(files, fs::perms(0555));
+            ZellTest::TestApplication().ClearLoggedLines();
+            if (c.unwritten)
+                project->CloseUnwritten();
+            else
+                project->Close();
+            const auto& lines = ZellTest::TestApplication().GetLoggedLines();
+            ASSERT_FALSE(lines.empty());
+            EXPECT_EQ(lines.back(), c.said + lock + " could not be removed: Permission denied" + advice);
+            EXPECT_EQ(FileText(lock), kOwnLock);
+            EXPECT_EQ(FileText(package + "/Items.scrivx").find("<Title>Renamed</Title>") != std::string::npos,
+                      c.titleWritten);
+            // The lock is left to the user: a second close neither writes nor reports again.
+            ZellTest::TestApplication().ClearLoggedLines();
+            fs::permissions(files, fs::perms(0755));
+            project->Close();
+            EXPECT_TRUE(ZellTest::TestApplication().GetLoggedLines().empty());
+            EXPECT_EQ(FileText(lock), kOwnLock);
+        });
+    }
+}
+
 // Fails only the nth call of the step (counting from 1) with the error; the hook goes when
 // the guard does.
 struct FaultAt {
