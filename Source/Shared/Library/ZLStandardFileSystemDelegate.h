@@ -9,7 +9,9 @@
 #include "Library/ZLFileSystemDelegate.h"
 
 // The file-system service over std::filesystem, for tests and for hosts without a platform
-// layer of their own. The application's folders are given (UserFolders finds the user's own).
+// layer of their own. The application's folders are given (UserFolders finds the user's own);
+// each, its sub-folders and any missing folder above them are made the user's alone (0700)
+// when asked for, while a folder already there keeps its mode.
 // Downloads are taken from local paths or "file://" URLs and finish when RunPendingDownloads
 // is called (the host's main loop turn); it neither reaches the network nor makes images.
 // Archives are zip files, written through the one safe-save path.
