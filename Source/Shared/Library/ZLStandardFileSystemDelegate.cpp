@@ -362,8 +362,20 @@ bool ZLStandardFileSystemDelegate::ZipFilesTellingWhy(const StringList& paths, c
 
 bool ZLStandardFileSystemDelegate::UnzipFile(const std::string& archivePath, const std::string& destinationFolder)
 {
-    return FMLibrary::ExtractZipFile(archivePath, destinationFolder, m_archiveLimits) ==
-           FMLibrary::FMUnzipResult::Unpacked;
+    std::string reason;
+    return UnzipFileTellingWhy(archivePath, destinationFolder, reason);
+}
+
+bool ZLStandardFileSystemDelegate::UnzipFileTellingWhy(const std::string& archivePath,
+                                                       const std::string& destinationFolder, std::string& reason)
+{
+    reason.clear();
+    int error = 0;
+    const FMLibrary::FMUnzipResult result =
+        FMLibrary::ExtractZipFile(archivePath, destinationFolder, m_archiveLimits, &error);
+    if (result == FMLibrary::FMUnzipResult::CouldNotWrite && error != 0)
+        reason = std::strerror(error);
+    return result == FMLibrary::FMUnzipResult::Unpacked;
 }
 
 bool ZLStandardFileSystemDelegate::ConvertImage(const std::string&, const std::string&, int, int)

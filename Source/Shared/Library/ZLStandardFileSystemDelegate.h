@@ -67,8 +67,10 @@ public:
     bool ZipFilesTellingWhy(const StringList& paths, const std::string& archivePath, std::string& problem) override;
     // Refuses, writing nothing, an archive with an entry that would leave the folder or is a
     // link; false also for damaged archives and ones that would unpack to more than the
-    // archive limits allow.
+    // archive limits allow. What it unpacks is no more open to others than the archive.
     bool UnzipFile(const std::string& archivePath, const std::string& destinationFolder) override;
+    bool UnzipFileTellingWhy(const std::string& archivePath, const std::string& destinationFolder,
+                             std::string& reason) override;
     // The limits of both the writer and the reader; for tests of packages over them.
     void SetArchiveLimits(const FMLibrary::FMZipLimits& limits) { m_archiveLimits = limits; }
     // No image library here: answers false.
