@@ -6,12 +6,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <mutex>
 #include <set>
 #include <utility>
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/capability.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -39,6 +43,9 @@ std::function<int(FMSafeWriteStep)>& FaultHook()
     static std::function<int(FMSafeWriteStep)> hook;
     return hook;
 }
+
+// The access of the model that holds on this thread, if any.
+thread_local const FMSafeAccessModel::Access* tAccessModel = nullptr;
 
 // True when a test made this step fail; errno then holds the error it asked for.
 bool Faulted(FMSafeWriteStep step)
@@ -68,6 +75,8 @@ public:
         }
     }
     int Get() const { return m_descriptor; }
+    // Hands the descriptor over to the caller.
+    int Release() { return std::exchange(m_descriptor, -1); }
     // A deferred write error shows when closing.
     bool Close() { return ::close(std::exchange(m_descriptor, -1)) == 0; }
 
@@ -118,7 +127,122 @@ bool ReadAll(int descriptor, std::string& bytes)
     }
 }
 
-// A name beside the target that no other writer uses; created exclusively.
+bool SameFile(const struct stat& one, const struct stat& other)
+{
+    return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+}
+
+// Whether the entry at path is the file the descriptor holds (not a link to it).
+bool Names(const std::string& path, int descriptor)
+{
+    struct stat named {};
+    struct stat held {};
+    return ::lstat(path.c_str(), &named) == 0 && ::fstat(descriptor, &held) == 0 && SameFile(named, held);
+}
+
+// A live save holds every file it makes beside a target under a lock (flock, exclusive) from
+// the moment the file is made until it takes its place or goes, so that a sweep of the
+// leftovers of stopped saves, in this process or another, which removes only what it can lock
+// itself, never takes a file a save still needs. Each lock is an open descriptor of its own,
+// kept here by the file's path, so that it outlives the descriptors a write closes to learn of
+// deferred errors, and passes on when a file a save made is renamed over another file a save
+// holds: a writer of whole files, given a staged file's path, writes its file safely there.
+class HeldFiles {
+public:
+    // Takes the descriptor, which holds the file at path locked.
+    void Hold(const std::string& path, int lock)
+    {
+        const std::lock_guard<std::mutex> guard(m_mutex);
+        const auto [entry, added] = m_locks.try_emplace(path, lock);
+        if (!added) {
+            ::close(entry->second);
+            entry->second = lock;
+        }
+    }
+
+    void LetGo(const std::string& path)
+    {
+        const std::lock_guard<std::mutex> guard(m_mutex);
+        const auto found = m_locks.find(path);
+        if (found != m_locks.end()) {
+            ::close(found->second);
+            m_locks.erase(found);
+        }
+    }
+
+    // After the file at from was renamed over to: a lock held for to now guards the file there.
+    void Moved(const std::string& from, const std::string& to)
+    {
+        const std::lock_guard<std::mutex> guard(m_mutex);
+        const auto moved = m_locks.find(from);
+        if (moved == m_locks.end()) {
+            return;
+        }
+        const int lock = moved->second;
+        m_locks.erase(moved);
+        const auto over = m_locks.find(to);
+        if (over == m_locks.end()) {
+            ::close(lock);
+            return;
+        }
+        ::close(over->second);
+        over->second = lock;
+    }
+
+    // Whether the lock held for path is on the file the status tells of.
+    bool Locks(const std::string& path, const struct stat& file)
+    {
+        const std::lock_guard<std::mutex> guard(m_mutex);
+        const auto found = m_locks.find(path);
+        struct stat locked {};
+        return found != m_locks.end() && ::fstat(found->second, &locked) == 0 && SameFile(locked, file);
+    }
+
+    // A descriptor of its own that shares the lock held for path; -1 when none is held.
+    int Share(const std::string& path)
+    {
+        const std::lock_guard<std::mutex> guard(m_mutex);
+        const auto found = m_locks.find(path);
+        return found == m_locks.end() ? -1 : ::fcntl(found->second, F_DUPFD_CLOEXEC, 0);
+    }
+
+private:
+    std::mutex m_mutex;
+    std::map<std::string, int> m_locks;
+};
+
+HeldFiles& Held()
+{
+    static HeldFiles held;
+    return held;
+}
+
+// Locks the file the descriptor holds, waiting for a sweep that looks at it, and holds it under
+// path: false when path no longer names it (a sweep took it first). A file system without such
+// locks leaves the file unlocked, and sweeps there leave every file.
+bool HoldNew(const std::string& path, int descriptor)
+{
+    while (::flock(descriptor, LOCK_EX) != 0 && errno == EINTR) {
+    }
+    if (!Names(path, descriptor)) {
+        return false;
+    }
+    const int lock = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
+    if (lock < 0) {
+        return false;
+    }
+    Held().Hold(path, lock);
+    return true;
+}
+
+// Removes a file a save made, while it still holds it, then lets its lock go.
+void Discard(const std::string& path)
+{
+    ::unlink(path.c_str());
+    Held().LetGo(path);
+}
+
+// A name beside the target that no other writer uses; created exclusively, and held locked.
 int CreateTemporaryBeside(const std::string& target, std::string& temporary, mode_t mode)
 {
     if (Faulted(FMSafeWriteStep::CreateTemporary)) {
@@ -129,11 +253,24 @@ int CreateTemporaryBeside(const std::string& target, std::string& temporary, mod
         std::string candidate =
             target + std::string(kSavingMark) + Guid::NewGuidString().substr(0, kNameSuffixLength);
         const int descriptor = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (descriptor >= 0) {
+        if (descriptor < 0 && errno != EEXIST) {
+            return -1;
+        }
+        if (descriptor < 0) {
+            continue;
+        }
+        if (HoldNew(candidate, descriptor)) {
             temporary = std::move(candidate);
             return descriptor;
         }
-        if (errno != EEXIST) {
+        // Swept away before it was locked (or no descriptor was left for the lock): another name.
+        const int failure = errno;
+        if (Names(candidate, descriptor)) {
+            ::unlink(candidate.c_str());
+        }
+        ::close(descriptor);
+        if (failure == EMFILE || failure == ENFILE) {
+            errno = failure;
             return -1;
         }
     }
@@ -268,6 +405,17 @@ struct Attribute {
 };
 using Attributes = std::vector<Attribute>;
 
+// The access a new file is given: its group, its mode and its extended attributes (the access
+// list among them) and, for a file that replaces another, its owner.
+struct Grant {
+    bool takeOwner = false;
+    uid_t owner = static_cast<uid_t>(-1);
+    // -1: the group the file was made with.
+    gid_t group = static_cast<gid_t>(-1);
+    mode_t mode = 0600;
+    Attributes attributes;
+};
+
 // The first half of a replace: the new contents whole in a flushed temporary file beside
 // the target, nothing at the target touched. When the folder takes no new file, lockedFolder
 // says so (a document may then be written in place).
@@ -278,8 +426,10 @@ struct Beside {
     std::string temporary;
     bool lockedFolder = false;
     int error = 0;
-    // The earlier file's extended attributes, read once for every file the write makes.
-    Attributes attributes;
+    // Whether the files the write makes are given an access (a file stands at the target, or a
+    // model's access holds), and that access, read once for every file the write makes.
+    bool granted = false;
+    Grant grant;
 };
 
 // A value the system hands out by its size first (a list of attribute names, an attribute's
@@ -357,18 +507,107 @@ bool TakeAttributes(int descriptor, const Attributes& attributes)
            errno == ENOTSUP;
 }
 
-// Owner and group where the process may (changing them can clear the mode's set-id bits, so
-// the mode comes after); the umask applied at creation, so the mode again; then the extended
-// attributes, as a change of mode rewrites an access list's mask while setting the list sets
-// the mode's permission bits as the earlier file had them. False, with errno telling why, when
-// the new file cannot get the earlier one's access list.
-[[nodiscard]] bool TakeOwnerAndMode(int descriptor, const struct stat& existing, const Attributes& attributes)
+// The entries of an access list as the system keeps it: a four-byte header, then per entry a
+// tag and the permissions (two bytes each, least significant first) and an id (four bytes).
+constexpr size_t kAccessListHeader = 4;
+constexpr size_t kAccessListEntry = 8;
+constexpr unsigned kAccessOwningGroup = 0x04;
+constexpr unsigned kAccessMask = 0x10;
+
+// The access list with its mask, or in a list without one the owning group's entry, allowing
+// nothing: the list of a file that could not take the group the list was made for.
+std::string WithoutGroupAccess(std::string value)
 {
-    if (::fchown(descriptor, existing.st_uid, existing.st_gid) != 0) {
-        ::fchown(descriptor, static_cast<uid_t>(-1), existing.st_gid);
+    size_t owningGroup = std::string::npos;
+    size_t mask = std::string::npos;
+    for (size_t at = kAccessListHeader; at + kAccessListEntry <= value.size(); at += kAccessListEntry) {
+        const unsigned tag = static_cast<unsigned char>(value[at]) | static_cast<unsigned char>(value[at + 1]) << 8;
+        if (tag == kAccessMask) {
+            mask = at;
+        } else if (tag == kAccessOwningGroup) {
+            owningGroup = at;
+        }
     }
-    ::fchmod(descriptor, existing.st_mode & 07777);
-    return TakeAttributes(descriptor, attributes);
+    const size_t entry = mask != std::string::npos ? mask : owningGroup;
+    if (entry != std::string::npos) {
+        value[entry + 2] = '\0';
+        value[entry + 3] = '\0';
+    }
+    return value;
+}
+
+// Gives the new file its access. Owner and group where the process may (changing them can clear
+// the mode's set-id bits, so the mode comes after); a file that cannot take the group it is
+// granted keeps the one it was made with, which the group's bits were never meant for, so it
+// goes without them. Then the extended attributes, as setting an access list sets the mode's
+// permission bits as the list has them, and last the mode, which with a list rewrites its mask
+// as it already is and gives the set-id bits. False, with errno telling why, when the new file
+// cannot get the access list.
+[[nodiscard]] bool GiveAccess(int descriptor, const Grant& grant)
+{
+    const gid_t keepGroup = static_cast<gid_t>(-1);
+    bool groupTaken = grant.group == keepGroup;
+    if (!groupTaken) {
+        groupTaken = (grant.takeOwner && ::fchown(descriptor, grant.owner, grant.group) == 0) ||
+                     ::fchown(descriptor, static_cast<uid_t>(-1), grant.group) == 0;
+    }
+    mode_t mode = grant.mode;
+    const Attributes* attributes = &grant.attributes;
+    Attributes narrowed;
+    if (!groupTaken) {
+        mode &= ~static_cast<mode_t>(070);
+        narrowed = grant.attributes;
+        for (Attribute& attribute : narrowed) {
+            if (attribute.name == kAccessListAttribute) {
+                attribute.value = WithoutGroupAccess(std::move(attribute.value));
+            }
+        }
+        attributes = &narrowed;
+    }
+    if (!TakeAttributes(descriptor, *attributes)) {
+        return false;
+    }
+    ::fchmod(descriptor, mode);
+    return true;
+}
+
+// What a file that replaces the earlier one is given: all of the earlier file's access.
+Grant GrantOf(const struct stat& existing, Attributes attributes)
+{
+    Grant grant;
+    grant.takeOwner = true;
+    grant.owner = existing.st_uid;
+    grant.group = existing.st_gid;
+    grant.mode = existing.st_mode & 07777;
+    grant.attributes = std::move(attributes);
+    return grant;
+}
+
+// Whether the process may act on any user's files as their owner would (a superuser may).
+bool MayActAsAnyOwner()
+{
+    __user_cap_header_struct header {};
+    header.version = _LINUX_CAPABILITY_VERSION_3;
+    __user_cap_data_struct capabilities[_LINUX_CAPABILITY_U32S_3] {};
+    if (::syscall(SYS_capget, &header, capabilities) != 0) {
+        return ::geteuid() == 0;
+    }
+    return (capabilities[CAP_TO_INDEX(CAP_FOWNER)].effective & CAP_TO_MASK(CAP_FOWNER)) != 0;
+}
+
+// In a folder with the sticky bit (a shared folder such as the system's temporary one) a file
+// is renamed over only by its owner, the folder's owner or one who may act as any owner: for
+// anyone else the folder takes no new file in its place. The folder is looked at only for a
+// file that is not the process's own.
+bool StickyFolderKeeps(const std::string& target, const struct stat& existing)
+{
+    const uid_t self = ::geteuid();
+    if (existing.st_uid == self) {
+        return false;
+    }
+    struct stat folder {};
+    return ::stat(FolderOf(target).c_str(), &folder) == 0 && (folder.st_mode & S_ISVTX) != 0 &&
+           folder.st_uid != self && !MayActAsAnyOwner();
 }
 
 // The checks made before any work: false, with beside telling why, when the target is refused.
@@ -395,33 +634,59 @@ bool CheckTarget(const std::string& path, FMSafeTarget kind, Beside& beside, str
         beside.error = (existing.st_mode & 0222) == 0 ? EACCES : errno;
         return false;
     }
+    // Known before any work rather than from a rename refused once all was written.
+    if (document && regular && StickyFolderKeeps(target, existing)) {
+        beside.error = EPERM;
+        beside.lockedFolder = true;
+        return false;
+    }
     return true;
 }
 
-// CheckTarget, then the new, empty temporary file beside the target, made as the target is.
-// The temporary's descriptor, or -1 with beside telling why; existing is what stands at the
-// target, regular whether that is a file to take mode and owner from.
-int OpenBeside(const std::string& path, FMSafeTarget kind, Beside& beside, struct stat& existing, bool& regular)
+}
+
+struct FMSafeAccessModel::Access {
+    Grant grant;
+};
+
+namespace {
+
+// CheckTarget, then the new, empty temporary file beside the target, made as the target is (or
+// as the model that holds has it). The temporary's descriptor, or -1 with beside telling why.
+int OpenBeside(const std::string& path, FMSafeTarget kind, Beside& beside)
 {
+    struct stat existing {};
+    bool regular = false;
     if (!CheckTarget(path, kind, beside, existing, regular)) {
         return -1;
     }
     const std::string& target = beside.target;
-    if (regular && !ReadAttributes(target, beside.attributes)) {
-        beside.error = errno;
-        return -1;
+    if (tAccessModel != nullptr) {
+        beside.granted = true;
+        beside.grant = tAccessModel->grant;
+    } else if (regular) {
+        Attributes attributes;
+        if (!ReadAttributes(target, attributes)) {
+            beside.error = errno;
+            return -1;
+        }
+        beside.granted = true;
+        beside.grant = GrantOf(existing, std::move(attributes));
     }
-    const mode_t mode = regular ? (existing.st_mode & 07777) : 0666;
-    const int descriptor = CreateTemporaryBeside(target, beside.temporary, mode);
+    // Made for its owner alone, as whatever a folder's default access list would give it is
+    // then masked too, and widened only to the access it is granted: no one who opens it
+    // before then keeps a way into the new file that the earlier one did not give them. A file
+    // new at the target is made as any new file there is.
+    const int descriptor = CreateTemporaryBeside(target, beside.temporary, beside.granted ? 0600 : 0666);
     if (descriptor < 0) {
         beside.error = errno;
         beside.lockedFolder = regular && (errno == EACCES || errno == EPERM);
         return -1;
     }
-    if (regular && !TakeOwnerAndMode(descriptor, existing, beside.attributes)) {
+    if (beside.granted && !GiveAccess(descriptor, beside.grant)) {
         beside.error = errno;
         ::close(descriptor);
-        ::unlink(beside.temporary.c_str());
+        Discard(beside.temporary);
         beside.temporary.clear();
         return -1;
     }
@@ -431,9 +696,7 @@ int OpenBeside(const std::string& path, FMSafeTarget kind, Beside& beside, struc
 Beside WriteBeside(const std::string& path, const std::function<bool(FMSafeSink&)>& fill, FMSafeTarget kind)
 {
     Beside beside;
-    struct stat existing {};
-    bool regular = false;
-    Descriptor file(OpenBeside(path, kind, beside, existing, regular));
+    Descriptor file(OpenBeside(path, kind, beside));
     if (file.Get() < 0) {
         return beside;
     }
@@ -445,15 +708,16 @@ Beside WriteBeside(const std::string& path, const std::function<bool(FMSafeSink&
         // Running out of memory while the contents are made: the caller tells of it, and no
         // half-written temporary stays beside the target.
         file.Close();
-        ::unlink(beside.temporary.c_str());
+        Discard(beside.temporary);
         throw;
     }
     const bool written = filled && Sync(file.Get());
     const int failure = errno;
+    // The lock stays held by a descriptor of its own.
     const bool closed = file.Close();
     if (!written || !closed) {
         beside.error = written ? errno : failure;
-        ::unlink(beside.temporary.c_str());
+        Discard(beside.temporary);
         beside.temporary.clear();
         beside.result = FMSafeWriteResult::CouldNotWrite;
         return beside;
@@ -468,10 +732,11 @@ bool TakePlace(const Beside& beside)
 {
     if (Faulted(FMSafeWriteStep::Rename) || ::rename(beside.temporary.c_str(), beside.target.c_str()) != 0) {
         const int failure = errno;
-        ::unlink(beside.temporary.c_str());
+        Discard(beside.temporary);
         errno = failure;
         return false;
     }
+    Held().Moved(beside.temporary, beside.target);
     SyncFolder(FolderOf(beside.target));
     return true;
 }
@@ -486,7 +751,9 @@ FMSafeWriteResult Replace(const std::string& path, const std::function<bool(FMSa
     const Beside beside = WriteBeside(path, fill, FMSafeTarget::Document);
     error = beside.error;
     if (beside.result != FMSafeWriteResult::Written) {
-        if (!beside.lockedFolder) {
+        // A copy is never written into the earlier copy, whose access may be wider than the
+        // model's.
+        if (!beside.lockedFolder || tAccessModel != nullptr) {
             return beside.result;
         }
         error = 0;
@@ -499,9 +766,27 @@ FMSafeWriteResult Replace(const std::string& path, const std::function<bool(FMSa
     return FMSafeWriteResult::CouldNotWrite;
 }
 
+// A lock on the file at target, taken before it gets a second name, so that no sweep can take
+// that name; -1 when it cannot be had at once. A link cannot be locked (nor need be: a sweep
+// takes one whose save is over only as surely as one whose save goes on), nor can a file held
+// by another program meanwhile, whose lock keeps sweeps away as long as it lasts.
+int LockEarlier(const std::string& target)
+{
+    // The target is itself a file a save holds: a writer of whole files committing its set there.
+    const int shared = Held().Share(target);
+    if (shared >= 0) {
+        return shared;
+    }
+    Descriptor file(::open(target.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (file.Get() < 0 || ::flock(file.Get(), LOCK_EX | LOCK_NB) != 0) {
+        return -1;
+    }
+    return file.Release();
+}
+
 // A second name for the file at the target, beside it, so that it can be put back after the
-// target was replaced. kept is empty when nothing stands there; false when something does
-// and no second name could be made for it.
+// target was replaced; it is held locked until the commit ends. kept is empty when nothing
+// stands there; false when something does and no second name could be made for it.
 bool KeepEarlier(const std::string& target, const std::string& temporary, std::string& kept)
 {
     kept.clear();
@@ -509,12 +794,16 @@ bool KeepEarlier(const std::string& target, const std::string& temporary, std::s
     if (::lstat(target.c_str(), &existing) != 0) {
         return errno == ENOENT;
     }
+    Descriptor lock(LockEarlier(target));
     // The temporary's own suffix is unique in the folder; a leftover of that name gets another.
     const size_t mark = temporary.rfind(kSavingMark);
     std::string candidate = target + std::string(kEarlierMark) +
                             (mark == std::string::npos ? "" : temporary.substr(mark + kSavingMark.size()));
     for (int attempt = 0; attempt < 4; ++attempt) {
         if (::link(target.c_str(), candidate.c_str()) == 0) {
+            if (lock.Get() >= 0 && Names(candidate, lock.Get())) {
+                Held().Hold(candidate, lock.Release());
+            }
             kept = std::move(candidate);
             return true;
         }
@@ -607,10 +896,8 @@ FMSafeWriteResult FMSafeFileSet::StageWith(const std::string& path,
 {
     error = 0;
     Beside beside;
-    struct stat existing {};
-    bool regular = false;
     {
-        Descriptor created(OpenBeside(path, FMSafeTarget::Document, beside, existing, regular));
+        Descriptor created(OpenBeside(path, FMSafeTarget::Document, beside));
         if (created.Get() < 0) {
             error = beside.error;
             return FMSafeWriteResult::CouldNotOpen;
@@ -620,15 +907,16 @@ FMSafeWriteResult FMSafeFileSet::StageWith(const std::string& path,
     try {
         written = write(beside.temporary);
     } catch (...) {
-        ::unlink(beside.temporary.c_str());
+        Discard(beside.temporary);
         throw;
     }
     if (!written) {
-        ::unlink(beside.temporary.c_str());
+        Discard(beside.temporary);
         return FMSafeWriteResult::CouldNotWrite;
     }
     // The writer may have put a file of its own in the temporary's place: it is made as the
-    // target was, and is on the disk, before it waits for the commit.
+    // target was, and is on the disk, before it waits for the commit. One it wrote safely came
+    // with its lock; another is locked now.
     Descriptor file(::open(beside.temporary.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat made {};
     bool ready = file.Get() >= 0 && ::fstat(file.Get(), &made) == 0;
@@ -636,13 +924,18 @@ FMSafeWriteResult FMSafeFileSet::StageWith(const std::string& path,
         errno = EINVAL;
         ready = false;
     }
-    if (ready && regular) {
-        ready = TakeOwnerAndMode(file.Get(), existing, beside.attributes);
+    if (ready && !Held().Locks(beside.temporary, made) && !HoldNew(beside.temporary, file.Get())) {
+        errno = ENOENT;
+        ready = false;
+    }
+    if (ready && beside.granted) {
+        // A writer's own file may have been made wider: it is narrowed before it is widened.
+        ready = ::fchmod(file.Get(), 0600) == 0 && GiveAccess(file.Get(), beside.grant);
     }
     ready = ready && Sync(file.Get()) && file.Close();
     if (!ready) {
         error = errno;
-        ::unlink(beside.temporary.c_str());
+        Discard(beside.temporary);
         return FMSafeWriteResult::CouldNotWrite;
     }
     entries.push_back({std::move(beside.target), std::move(beside.temporary)});
@@ -671,6 +964,7 @@ bool FMSafeFileSet::Commit()
             failed = true;
             break;
         }
+        Held().Moved(entry.temporary, entry.target);
         entry.temporary.clear();
     }
     if (failed) {
@@ -684,13 +978,14 @@ bool FMSafeFileSet::Commit()
             if (before.name.empty()) {
                 ::unlink(entries[index].target.c_str());
             } else if (::rename(before.name.c_str(), entries[index].target.c_str()) == 0) {
+                Held().Moved(before.name, entries[index].target);
                 before.name.clear();
             }
         }
     }
     for (const Earlier& before : earlier) {
         if (!before.name.empty()) {
-            ::unlink(before.name.c_str());
+            Discard(before.name);
         }
     }
     std::vector<std::string> folders;
@@ -711,7 +1006,7 @@ void FMSafeFileSet::Abandon()
 {
     for (const Entry& entry : entries) {
         if (!entry.temporary.empty()) {
-            ::unlink(entry.temporary.c_str());
+            Discard(entry.temporary);
         }
     }
     entries.clear();
@@ -743,6 +1038,25 @@ bool ReadRegularFile(const std::string& path, std::string& bytes, bool& opened)
 void SetSafeWriteFaultHook(std::function<int(FMSafeWriteStep)> hook)
 {
     FaultHook() = std::move(hook);
+}
+
+FMSafeAccessModel::FMSafeAccessModel(const std::string& modelPath)
+    : m_access(std::make_unique<Access>()), m_previous(tAccessModel)
+{
+    Grant& grant = m_access->grant;
+    struct stat model {};
+    Attributes attributes;
+    if (::stat(modelPath.c_str(), &model) == 0 && S_ISREG(model.st_mode) && ReadAttributes(modelPath, attributes)) {
+        grant.group = model.st_gid;
+        grant.mode = (model.st_mode & 0777) | S_IWUSR;
+        grant.attributes = std::move(attributes);
+    }
+    tAccessModel = m_access.get();
+}
+
+FMSafeAccessModel::~FMSafeAccessModel()
+{
+    tAccessModel = m_previous;
 }
 
 namespace {
@@ -799,6 +1113,38 @@ bool IsLeftoverOf(std::string_view name, const std::set<std::string, std::less<>
 
 }
 
+namespace {
+
+// Removes a leftover whose save is over. Only what a write makes there: a file, or the second
+// name of a link it replaced; anything else of such a name is someone's. A live save holds each
+// of its files locked, so a file goes only when it can be locked at once, and while it is; one
+// this process may not open is left too. A link cannot be locked, and goes as it is.
+bool RemoveIfOver(int folder, const std::string& name)
+{
+    struct stat status {};
+    if (::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        return false;
+    }
+    if (S_ISLNK(status.st_mode)) {
+        return ::unlinkat(folder, name.c_str(), 0) == 0;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        return false;
+    }
+    const int flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+    int descriptor = ::openat(folder, name.c_str(), O_RDONLY | flags);
+    if (descriptor < 0 && errno == EACCES) {
+        descriptor = ::openat(folder, name.c_str(), O_WRONLY | flags);
+    }
+    const Descriptor file(descriptor);
+    struct stat locked {};
+    return file.Get() >= 0 && ::flock(file.Get(), LOCK_EX | LOCK_NB) == 0 && ::fstat(file.Get(), &locked) == 0 &&
+           ::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(locked, status) &&
+           ::unlinkat(folder, name.c_str(), 0) == 0;
+}
+
+}
+
 std::vector<std::string> RemoveSafeWriteLeftovers(const std::vector<std::string>& targets, FMSafeTarget kind)
 {
     // The targets' names by folder: each folder is listed once, however many targets it holds.
@@ -821,14 +1167,7 @@ std::vector<std::string> RemoveSafeWriteLeftovers(const std::vector<std::string>
             }
         }
         for (const std::string& name : found) {
-            // Only what a write makes there: a file, or the second name of a link it replaced.
-            // Anything else of such a name is someone's.
-            struct stat status {};
-            if (::fstatat(::dirfd(listing), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 ||
-                (!S_ISREG(status.st_mode) && !S_ISLNK(status.st_mode))) {
-                continue;
-            }
-            if (::unlinkat(::dirfd(listing), name.c_str(), 0) == 0) {
+            if (RemoveIfOver(::dirfd(listing), name)) {
                 removed.push_back(folder + "/" + name);
             }
         }

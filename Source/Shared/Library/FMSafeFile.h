@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,11 +25,17 @@ enum class FMSafeWriteResult {
 // target's mode and, where the process may, owner and group are kept, and a link keeps
 // pointing at the file it names; so are its extended attributes, its access list (ACL) among
 // them: a target whose access list the new file cannot get is left untouched, while other
-// attributes that the file system refuses are left out. In a folder that takes no new files
-// the file is written in place, with its space reserved first and its earlier bytes put back
-// on any failure. Read-only targets and paths that are not regular files (pipes, devices,
-// folders) are refused untouched. error, when given, receives the system's error number of a
-// failed step (0 for a write in place, which tells none).
+// attributes that the file system refuses are left out. The new file (and every other file a
+// safe write makes beside a target) is made for its owner alone and given that access before
+// its first byte, so that at no moment does it let in anyone whom the earlier file kept out;
+// one that cannot take the earlier file's group (the user is not in it) goes without the
+// group's bits (with an access list, its mask). In a folder that takes no new files the file
+// is written in place, with its space reserved first and its earlier bytes put back on any
+// failure; so is another user's file in a folder with the sticky bit (a shared folder), which
+// only the file's owner, the folder's owner or a superuser may replace. Read-only targets and
+// paths that are not regular files (pipes, devices, folders) are refused untouched. error,
+// when given, receives the system's error number of a failed step (0 for a write in place,
+// which tells none).
 FMSafeWriteResult WriteFileSafely(const std::string& path, std::string_view bytes, int* error = nullptr);
 
 // Where a streamed safe write puts the new file's bytes, at any offset.
@@ -50,17 +57,22 @@ FMSafeWriteResult WriteFileSafelyStreamed(const std::string& path, const std::fu
 // As WriteFileSafely, for contents that a writer makes as a whole file at a path it is given
 // (a package written by its own code): the path names a new file beside the target (beside
 // the file a link names), made with the target's mode, owner, group and extended attributes,
-// which the writer fills or replaces; answering false keeps the earlier file. The target is
-// checked before the writer runs, so a read-only or irregular target costs no work. In a
-// folder that takes no new files the write fails rather than going in place. error, when
+// which the writer fills or replaces (a file it writes there safely keeps the path locked
+// against sweeps of leftovers; one it makes otherwise is locked once it answers); answering
+// false keeps the earlier file. The target is
+// checked before the writer runs, so a read-only or irregular target, or another user's file
+// in a folder with the sticky bit that the process may not replace (EPERM), costs no work. In
+// a folder that takes no new files the write fails rather than going in place. error, when
 // given, receives the system's error number of a failure that is not the writer's (0 for the
 // writer's own).
 FMSafeWriteResult WriteFileSafelyWith(const std::string& path, const std::function<bool(const std::string&)>& write,
                                       int* error = nullptr);
 
 // Why a safe write of the user's file at path would be refused before any work (a read-only
-// file, or no regular file), as the system's error number; 0 when it would go on. For work
-// that must not begin when its result cannot be saved.
+// file, no regular file, or another user's file in a folder with the sticky bit that only its
+// owner, the folder's owner or a superuser may replace: EPERM), as the system's error number;
+// 0 when it would go on. For work that must not begin when its result cannot be replaced
+// whole (WriteFileSafely and WriteFileSafelyStreamed would write the last case in place).
 int SafeWriteRefusal(const std::string& path);
 
 // What stands at a target that a safe write replaces.
@@ -76,11 +88,12 @@ enum class FMSafeTarget {
 
 // Several files replaced together, for a save that must change all of them or none. Stage
 // writes each file's new bytes in full into a temporary file beside it and flushes them,
-// touching nothing at the target; Commit then renames them into place in the order they were
+// touching nothing at the target, and holds it locked against sweeps of leftovers; Commit then renames them into place in the order they were
 // staged and, when one cannot be renamed, puts back the earlier files of those already
 // replaced (and takes away those that were new), so the targets hold all the new bytes or
 // none. What was not committed is removed when the set is abandoned or goes away. No folder
-// that takes no new files is written in place here.
+// that takes no new files is written in place here: a user's file that the process may not
+// replace in a folder with the sticky bit is refused when staged, with EPERM.
 class FMSafeFileSet {
 public:
     FMSafeFileSet() = default;
@@ -121,6 +134,34 @@ private:
     int error = 0;
 };
 
+// A scoped guard for copies of a user's file (a backup or an autosave of a timeline, a
+// project's earlier text): while it lives, the files that safe writes on this thread make, at
+// their target or staged in a set, new or replacing an earlier copy, take their access from the
+// model file instead of from what stands at their path, so that a copy lets no one in whom the
+// file itself keeps out. The copy is the process's own and gets the model's permission bits
+// (without set-id bits, and with the owner's write, which its owner could give itself anyway,
+// so that the next copy can replace it), the model's group where the process may (without the
+// group's bits when it may not: with an access list, its mask), and the model's access list
+// (ACL) and other extended attributes as a safe write gives them. A folder that takes no new
+// files fails such a write rather than having it go into the earlier copy, whose own access
+// would stay. The model is read when the guard is made; one that cannot be read, or is no regular file, gives a file only its owner
+// may read and write (0600). A guard made while another lives holds until it goes, and the
+// other then holds again.
+class FMSafeAccessModel {
+public:
+    explicit FMSafeAccessModel(const std::string& modelPath);
+    ~FMSafeAccessModel();
+    FMSafeAccessModel(const FMSafeAccessModel&) = delete;
+    FMSafeAccessModel& operator=(const FMSafeAccessModel&) = delete;
+
+    // What the model grants, as a new file gets it.
+    struct Access;
+
+private:
+    std::unique_ptr<Access> m_access;
+    const Access* m_previous;
+};
+
 // Reads a whole regular file (or a link to one). False, with bytes empty, when the path is
 // missing, is no regular file (a pipe or device is never opened for long or read without
 // end), or a read fails. opened tells whether it got as far as reading.
@@ -148,9 +189,15 @@ void SetSafeWriteFaultHook(std::function<int(FMSafeWriteStep)> hook);
 // files kept during a commit, which nothing reads again. Only files of exactly those names go;
 // a user's "notes.txt.saving-draft" stays, as does a folder of any name. Each folder is listed
 // once. A Document's are looked for beside the file a link names, where its writes go; an
-// OwnFile's beside the entry itself. No safe write of these targets may run meanwhile (the
-// caller holds their lock), and a user's file whose leftovers may be all that is left of it
-// (one that is gone, or does not read) is not swept. Answers the paths removed.
+// OwnFile's beside the entry itself. A live save, in this process or another, holds each file
+// it makes beside a target under an advisory lock (flock, exclusive) from the moment it makes
+// it until the file takes its place or goes (a set's until it commits or is abandoned, the
+// earlier files until the commit ends), so a sweep may run beside live saves: it removes a
+// file only while it holds the file's lock, taken without waiting, and leaves one that is
+// locked or that this process may not open. A link there (the earlier entry of an own file
+// that was a link), which cannot be locked, goes as it is. A user's file whose leftovers may
+// be all that is left of it (one that is gone, or does not read) is not swept. Answers the
+// paths removed.
 std::vector<std::string> RemoveSafeWriteLeftovers(const std::vector<std::string>& targets,
                                                   FMSafeTarget kind = FMSafeTarget::OwnFile);
 

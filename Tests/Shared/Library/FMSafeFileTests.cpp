@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -23,6 +26,7 @@
 #include "Library/FMXmlElement.h"
 #include "Library/ZLFileSystemDelegate.h"
 #include "Support/AccessList.h"
+#include "Support/OrdinaryUser.h"
 #include "Support/TestServices.h"
 
 using namespace FMLibrary;
@@ -752,4 +756,463 @@ TEST(FMSafeFile, ADocumentsLeftoversGoBesideTheFileALinkNamesNestedOnesToo)
         EXPECT_EQ(Contents(folder + "/" + name), "someone's") << name;
     EXPECT_TRUE(fs::is_directory(folder + "/synced/t.zellzip.saving-0123ABCD-4567.saving-FEDCBA98-7654"));
     EXPECT_EQ(Contents(link), "timeline");
+}
+
+namespace {
+
+// Every form of the safe write, and the set's form for a file the system keeps (a project's
+// earlier text beside it), each writing "copy" at the path.
+std::vector<std::pair<std::string, std::function<bool(const std::string&)>>> CopyWriters()
+{
+    std::vector<std::pair<std::string, std::function<bool(const std::string&)>>> forms;
+    for (const Writer& writer : Writers()) {
+        forms.emplace_back(writer.name, [&writer](const std::string& path) {
+            int code = 0;
+            return writer.write(path, "copy", code);
+        });
+    }
+    forms.emplace_back("FMSafeFileSet for an own file", [](const std::string& path) {
+        FMSafeFileSet set;
+        return set.Stage(path, XmlText("copy"), FMSafeTarget::OwnFile) == FMSafeWriteResult::Written && set.Commit();
+    });
+    return forms;
+}
+
+mode_t ModeOf(const std::string& path)
+{
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 ? status.st_mode & 07777 : 0;
+}
+
+gid_t GroupOf(const std::string& path)
+{
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 ? status.st_gid : static_cast<gid_t>(-1);
+}
+
+}
+
+// A backup, an autosave or a project's earlier text is a copy of a user's file, and lets in no
+// one whom the file keeps out, whatever an earlier copy at its path allowed.
+TEST(FMSafeFile, ACopyTakesItsAccessFromItsModelAndNeverFromAnEarlierCopy)
+{
+    using ZellTest::AccessEntry;
+    const std::string sharedWithOne = ZellTest::AccessListValue({{AccessEntry::Owner, 6},
+                                                                 {AccessEntry::User, 6, 4321},
+                                                                 {AccessEntry::OwningGroup, 0},
+                                                                 {AccessEntry::Mask, 0},
+                                                                 {AccessEntry::Other, 0}});
+    const std::string openToOne = ZellTest::AccessListValue({{AccessEntry::Owner, 6},
+                                                             {AccessEntry::User, 6, 4321},
+                                                             {AccessEntry::OwningGroup, 6},
+                                                             {AccessEntry::Mask, 6},
+                                                             {AccessEntry::Other, 6}});
+    struct Case {
+        const char* name;
+        // The model: none when 0, else its mode, access list and group.
+        mode_t modelMode;
+        std::string modelList;
+        // The earlier copy at the path: none when 0.
+        mode_t earlierMode;
+        std::string earlierList;
+        // The copy's mode, access list and group (the model's when 0).
+        mode_t mode;
+        std::string list;
+    };
+    const Case cases[] = {
+        {"a private model shared with one user over a copy open to the group", 0600, sharedWithOne, 0644, "", 0600,
+         sharedWithOne},
+        {"an open model, no earlier copy", 0644, "", 0, "", 0644, ""},
+        {"an earlier copy wider than the model, with a list of its own", 0640, "", 0666, openToOne, 0640, ""},
+        {"a read-only model: the copy stays its owner's to replace", 0444, "", 0644, "", 0644, ""},
+        {"a model that cannot be read", 0, "", 0664, openToOne, 0600, ""},
+    };
+    for (const auto& [form, write] : CopyWriters()) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(form + ": " + c.name);
+            const std::string folder = ZellTest::MakeTestFolder("safe-copy");
+            const std::string model = folder + "/plan.zellzip";
+            const std::string copy = folder + "/plan_AutoBackup1.zellzip";
+            if (c.modelMode != 0) {
+                Put(model, "timeline");
+                ASSERT_EQ(::chown(model.c_str(), static_cast<uid_t>(-1), 4322), 0);
+                ::chmod(model.c_str(), c.modelMode);
+                if (!c.modelList.empty())
+                    ASSERT_TRUE(ZellTest::SetAttribute(model, ZellTest::kAccessListAttribute, c.modelList));
+                ASSERT_TRUE(ZellTest::SetAttribute(model, "user.origin", "field notes"));
+            }
+            if (c.earlierMode != 0) {
+                Put(copy, "earlier copy");
+                ::chmod(copy.c_str(), c.earlierMode);
+                if (!c.earlierList.empty())
+                    ASSERT_TRUE(ZellTest::SetAttribute(copy, ZellTest::kAccessListAttribute, c.earlierList));
+            }
+            {
+                const FMSafeAccessModel access(model);
+                ASSERT_TRUE(write(copy));
+                // The next copy replaces this one.
+                ASSERT_TRUE(write(copy));
+            }
+            EXPECT_EQ(Contents(copy), XmlText("copy"));
+            EXPECT_EQ(ModeOf(copy), c.mode);
+            EXPECT_EQ(ZellTest::AttributeOf(copy, ZellTest::kAccessListAttribute), c.list);
+            EXPECT_EQ(ZellTest::AttributeOf(copy, "user.origin"), c.modelMode != 0 ? "field notes" : "");
+            if (c.modelMode != 0)
+                EXPECT_EQ(GroupOf(copy), 4322u);
+            EXPECT_EQ(EntryCount(folder), c.modelMode != 0 ? 2u : 1u);
+        }
+    }
+}
+
+TEST(FMSafeFile, AModelHoldsOnlyWhileItLivesAndAnInnerOneGivesWayToTheOuter)
+{
+    const std::string folder = ZellTest::MakeTestFolder("safe-copy-nested");
+    const std::string open = folder + "/open.zellzip";
+    const std::string closed = folder + "/closed.zellzip";
+    const std::string copy = folder + "/copy.zellzip";
+    Put(open, "open");
+    ::chmod(open.c_str(), 0644);
+    Put(closed, "closed");
+    ::chmod(closed.c_str(), 0600);
+    const auto modeAfterWrite = [&] {
+        EXPECT_EQ(WriteFileSafely(copy, "copy"), FMSafeWriteResult::Written);
+        return ModeOf(copy);
+    };
+    {
+        const FMSafeAccessModel outer(open);
+        EXPECT_EQ(modeAfterWrite(), 0644u);
+        {
+            const FMSafeAccessModel inner(closed);
+            EXPECT_EQ(modeAfterWrite(), 0600u);
+        }
+        EXPECT_EQ(modeAfterWrite(), 0644u);
+    }
+    // Without a model, the file at the path keeps its own access.
+    ::chmod(copy.c_str(), 0640);
+    EXPECT_EQ(modeAfterWrite(), 0640u);
+}
+
+namespace {
+
+ino_t InodeOf(const std::string& path)
+{
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 ? status.st_ino : 0;
+}
+
+// The account an ordinary user's part of a test runs as.
+uid_t OrdinaryUser()
+{
+    const passwd* nobody = ::getpwnam("nobody");
+    return nobody != nullptr ? nobody->pw_uid : 65534;
+}
+
+}
+
+// In a folder with the sticky bit, such as a folder all users share, a file is renamed over only
+// by its owner, the folder's owner or a superuser: anyone else's new file would be refused its
+// place once it was written whole.
+TEST(FMSafeFile, AnotherUsersFileInAStickyFolderIsWrittenInPlaceOrRefusedBeforeAnyWork)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs files of two users, which only a superuser makes";
+    const uid_t user = OrdinaryUser();
+    struct Case {
+        const char* name;
+        uid_t folderOwner;
+        uid_t fileOwner;
+        bool replaceable;
+    };
+    const Case cases[] = {
+        {"the superuser's file in the superuser's folder", 0, 0, false},
+        {"the user's own file", 0, user, true},
+        {"a file in the user's own folder", user, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string shared = ZellTest::MakeTestFolder("safe-sticky") + "/shared";
+        fs::create_directories(shared);
+        ASSERT_EQ(::chown(shared.c_str(), c.folderOwner, 0), 0);
+        ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+        const std::string path = shared + "/plan.xml";
+        const std::string earlier = XmlText("earlier");
+        Put(path, earlier);
+        ASSERT_EQ(::chown(path.c_str(), c.fileOwner, 0), 0);
+        ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
+        const ino_t before = InodeOf(path);
+
+        EXPECT_TRUE(ZellTest::RunAsOrdinaryUser({}, [&] {
+            const int refusal = c.replaceable ? 0 : EPERM;
+            EXPECT_EQ(SafeWriteRefusal(path), refusal);
+            // The forms that cannot write in place refuse before anything is written.
+            int asked = 0;
+            const auto write = [&](const std::string& temporary) {
+                ++asked;
+                return WriteFileSafely(temporary, "new") == FMSafeWriteResult::Written;
+            };
+            const FMSafeWriteResult staged = c.replaceable ? FMSafeWriteResult::Written : FMSafeWriteResult::CouldNotOpen;
+            {
+                FMSafeFileSet set;
+                EXPECT_EQ(set.Stage(path, "new"), staged);
+                EXPECT_EQ(set.GetError(), refusal);
+                EXPECT_EQ(set.StageWith(path, write), staged);
+                EXPECT_EQ(set.GetError(), refusal);
+            }
+            int error = -1;
+            EXPECT_EQ(WriteFileSafelyWith(path, write, &error), staged);
+            EXPECT_EQ(error, refusal);
+            if (!c.replaceable) {
+                EXPECT_EQ(asked, 0);
+                EXPECT_EQ(Contents(path), earlier);
+                EXPECT_EQ(InodeOf(path), before);
+            }
+            EXPECT_EQ(EntryCount(shared), 1u);
+            // The forms that can write in place do so; the others replace the file.
+            ino_t at = InodeOf(path);
+            EXPECT_EQ(WriteFileSafely(path, "in place"), FMSafeWriteResult::Written);
+            EXPECT_EQ(Contents(path), "in place");
+            EXPECT_EQ(InodeOf(path) == at, !c.replaceable);
+            at = InodeOf(path);
+            EXPECT_EQ(WriteFileSafelyStreamed(path, [](FMSafeSink& sink) { return sink.WriteAt("streamed", 0); }),
+                      FMSafeWriteResult::Written);
+            EXPECT_EQ(Contents(path), "streamed");
+            EXPECT_EQ(InodeOf(path) == at, !c.replaceable);
+            EXPECT_EQ(EntryCount(shared), 1u);
+        }));
+        // A superuser replaces any file there.
+        const ino_t now = InodeOf(path);
+        EXPECT_EQ(SafeWriteRefusal(path), 0);
+        EXPECT_EQ(WriteFileSafely(path, "superuser's"), FMSafeWriteResult::Written);
+        EXPECT_NE(InodeOf(path), now);
+        EXPECT_EQ(Contents(path), "superuser's");
+    }
+}
+
+// Every file a save makes beside its target, also the one a writer of whole files makes beside
+// the file it was given, lets no one but its owner in until it has the earlier file's access,
+// and has all of it before its first byte: a member of the group who opened it sooner would
+// keep a way into the new file. A folder's default access list gives it nothing meanwhile.
+TEST(FMSafeFile, ANewFileLetsOnlyItsOwnerInUntilItHasTheEarlierFilesAccess)
+{
+    using ZellTest::AccessEntry;
+    // Mode 0660: the group's bits are the list's mask.
+    const std::string shared = ZellTest::AccessListValue({{AccessEntry::Owner, 6},
+                                                          {AccessEntry::User, 6, 4321},
+                                                          {AccessEntry::OwningGroup, 6},
+                                                          {AccessEntry::Mask, 6},
+                                                          {AccessEntry::Other, 0}});
+    const std::string folderDefault = ZellTest::AccessListValue({{AccessEntry::Owner, 6},
+                                                                 {AccessEntry::User, 6, 4321},
+                                                                 {AccessEntry::OwningGroup, 4},
+                                                                 {AccessEntry::Mask, 6},
+                                                                 {AccessEntry::Other, 4}});
+    for (const bool inherits : {false, true}) {
+        for (const Writer& writer : Writers()) {
+            SCOPED_TRACE(std::string(writer.name) + (inherits ? " in a folder with a default list" : ""));
+            const std::string folder = ZellTest::MakeTestFolder("safe-narrow");
+            if (inherits)
+                ASSERT_TRUE(ZellTest::SetAttribute(folder, ZellTest::kDefaultAccessListAttribute, folderDefault));
+            const std::string path = folder + "/plan.xml";
+            Put(path, XmlText("earlier"));
+            ASSERT_EQ(::chown(path.c_str(), static_cast<uid_t>(-1), 4322), 0);
+            ASSERT_TRUE(ZellTest::SetAttribute(path, ZellTest::kAccessListAttribute, shared));
+            ASSERT_EQ(ModeOf(path), 0660u);
+
+            // At every step, each new file either lets its owner alone in or is as the earlier
+            // file is; at a write, all are.
+            int ownerOnly = 0;
+            int asEarlier = 0;
+            std::vector<std::string> tooWide;
+            HookReset reset;
+            SetSafeWriteFaultHook([&](FMSafeWriteStep step) {
+                for (const auto& entry : fs::directory_iterator(folder)) {
+                    const std::string name = entry.path().string();
+                    struct stat status {};
+                    if (name == path || ::stat(name.c_str(), &status) != 0)
+                        continue;
+                    if (ZellTest::AttributeOf(name, ZellTest::kAccessListAttribute) == shared &&
+                        (status.st_mode & 07777) == 0660 && status.st_gid == 4322) {
+                        ++asEarlier;
+                    } else if ((status.st_mode & 077) == 0 && step != FMSafeWriteStep::Write) {
+                        ++ownerOnly;
+                    } else {
+                        std::ostringstream seen;
+                        seen << name << " at step " << static_cast<int>(step) << ": mode " << std::oct
+                             << (status.st_mode & 07777);
+                        tooWide.push_back(seen.str());
+                    }
+                }
+                return 0;
+            });
+            int code = 0;
+            ASSERT_TRUE(writer.write(path, "new", code));
+            EXPECT_TRUE(tooWide.empty()) << tooWide.front();
+            EXPECT_GT(ownerOnly, 0);
+            EXPECT_GT(asEarlier, 0);
+            EXPECT_EQ(Contents(path), XmlText("new"));
+            EXPECT_EQ(ModeOf(path), 0660u);
+            EXPECT_EQ(ZellTest::AttributeOf(path, ZellTest::kAccessListAttribute), shared);
+        }
+    }
+}
+
+// A user who is not in the earlier file's group cannot give the new file that group: the file
+// keeps the user's own, which the group's bits were never meant for.
+TEST(FMSafeFile, ANewFileThatCannotTakeTheEarlierFilesGroupGoesWithoutTheGroupsAccess)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs a file of a group the ordinary user is not in, which only a superuser makes";
+    using ZellTest::AccessEntry;
+    const auto list = [](std::uint16_t mask) {
+        return ZellTest::AccessListValue({{AccessEntry::Owner, 6},
+                                          {AccessEntry::User, 6, 4321},
+                                          {AccessEntry::OwningGroup, 6},
+                                          {AccessEntry::Mask, mask},
+                                          {AccessEntry::Other, 4}});
+    };
+    struct Case {
+        std::string list;
+        std::string expected;
+    };
+    const Case cases[] = {{"", ""}, {list(6), list(0)}};
+    const uid_t user = OrdinaryUser();
+    const std::string folder = ZellTest::MakeTestFolder("safe-foreign-group");
+    ASSERT_EQ(::chown(folder.c_str(), user, static_cast<gid_t>(-1)), 0);
+    const auto pathOf = [&](size_t writer, size_t c) {
+        return folder + "/plan-" + std::to_string(writer) + "-" + std::to_string(c) + ".xml";
+    };
+    for (size_t writer = 0; writer < Writers().size(); ++writer) {
+        for (size_t c = 0; c < std::size(cases); ++c) {
+            const std::string path = pathOf(writer, c);
+            Put(path, XmlText("earlier"));
+            ASSERT_EQ(::chown(path.c_str(), user, 4322), 0);
+            ASSERT_EQ(::chmod(path.c_str(), 0664), 0);
+            if (!cases[c].list.empty())
+                ASSERT_TRUE(ZellTest::SetAttribute(path, ZellTest::kAccessListAttribute, cases[c].list));
+        }
+    }
+    EXPECT_TRUE(ZellTest::RunAsOrdinaryUser({}, [&] {
+        for (size_t writer = 0; writer < Writers().size(); ++writer) {
+            for (size_t c = 0; c < std::size(cases); ++c) {
+                SCOPED_TRACE(std::string(Writers()[writer].name) + (c == 0 ? "" : " with an access list"));
+                const std::string path = pathOf(writer, c);
+                int code = 0;
+                ASSERT_TRUE(Writers()[writer].write(path, "new", code));
+                EXPECT_EQ(Contents(path), XmlText("new"));
+                EXPECT_NE(GroupOf(path), 4322u);
+                EXPECT_EQ(ModeOf(path), 0604u);
+                EXPECT_EQ(ZellTest::AttributeOf(path, ZellTest::kAccessListAttribute), cases[c].expected);
+            }
+        }
+    }));
+}
+
+// A window opening a timeline, a web export starting or a project opening sweeps the leftovers of
+// stopped saves beside its files, while another save of them may be under way: the files a live
+// save holds are locked, and only those of stopped saves go.
+TEST(FMSafeFile, ASweepLeavesWhatALiveSaveHoldsAndRemovesWhatAStoppedOneLeft)
+{
+    const std::string folder = ZellTest::MakeTestFolder("safe-sweep-locked");
+    const std::string path = folder + "/t.zellzip";
+    Put(path, "timeline");
+    const std::string live = path + ".saving-0123ABCD-4567";
+    const std::string stopped = path + ".saving-89ABCDEF-0123";
+    Put(live, "a save under way");
+    Put(stopped, "half a save");
+    const int held = ::open(live.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+    EXPECT_EQ(RemoveSafeWriteLeftovers({path}, FMSafeTarget::Document), std::vector<std::string>{stopped});
+    EXPECT_EQ(Contents(live), "a save under way");
+    // Once the save is over, what it left goes.
+    ::close(held);
+    EXPECT_EQ(RemoveSafeWriteLeftovers({path}, FMSafeTarget::Document), std::vector<std::string>{live});
+    EXPECT_EQ(EntryCount(folder), 1u);
+}
+
+// A staged save holds its files from their making to their commit: the one a writer of whole
+// files writes safely over the file it was given too, and the earlier files a commit keeps to
+// put the targets back.
+TEST(FMSafeFile, ASweepBesideAStagedSetTakesNothingItNeeds)
+{
+    const std::string folder = ZellTest::MakeTestFolder("safe-sweep-staged");
+    const std::string project = folder + "/P.scrivx";
+    const std::string timeline = folder + "/t.zellzip";
+    const std::vector<std::string> targets = {project, timeline};
+    const auto sweep = [&] { return RemoveSafeWriteLeftovers(targets, FMSafeTarget::Document); };
+    std::vector<std::string> swept;
+    const auto stage = [&](FMSafeFileSet& set) {
+        Put(project, "earlier project");
+        Put(timeline, "earlier timeline");
+        ASSERT_EQ(set.Stage(project, "new project"), FMSafeWriteResult::Written);
+        ASSERT_EQ(set.StageWith(timeline, [&](const std::string& temporary) {
+                      const bool written = WriteFileSafely(temporary, "new timeline") == FMSafeWriteResult::Written;
+                      const std::vector<std::string> during = sweep();
+                      swept.insert(swept.end(), during.begin(), during.end());
+                      return written;
+                  }),
+                  FMSafeWriteResult::Written);
+        const std::vector<std::string> after = sweep();
+        swept.insert(swept.end(), after.begin(), after.end());
+    };
+    HookReset reset;
+    for (const bool fails : {true, false}) {
+        SCOPED_TRACE(fails ? "the second rename fails" : "the commit goes through");
+        FMSafeFileSet set;
+        stage(set);
+        // The project file is replaced first, its earlier file kept under a second name.
+        SetSafeWriteFaultHook([&, renames = 0](FMSafeWriteStep step) mutable {
+            if (step != FMSafeWriteStep::Rename || ++renames < 2)
+                return 0;
+            const std::vector<std::string> during = sweep();
+            swept.insert(swept.end(), during.begin(), during.end());
+            return fails ? EXDEV : 0;
+        });
+        EXPECT_EQ(set.Commit(), !fails);
+        SetSafeWriteFaultHook(nullptr);
+        EXPECT_TRUE(swept.empty()) << swept.front();
+        EXPECT_EQ(Contents(project), fails ? "earlier project" : "new project");
+        EXPECT_EQ(Contents(timeline), fails ? "earlier timeline" : "new timeline");
+        EXPECT_EQ(EntryCount(folder), 2u);
+    }
+}
+
+// Another process (a sync writing the project and its timeline) has its files staged while
+// this one opens the timeline and sweeps.
+TEST(FMSafeFile, ASweepLeavesTheFilesAnotherProcessHasStagedAndTheyCommit)
+{
+    const std::string folder = ZellTest::MakeTestFolder("safe-sweep-process");
+    const std::string timeline = folder + "/t.zellzip";
+    Put(timeline, "earlier timeline");
+    int staged[2] = {-1, -1};
+    int go[2] = {-1, -1};
+    ASSERT_EQ(::pipe(staged), 0);
+    ASSERT_EQ(::pipe(go), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        FMSafeFileSet set;
+        const bool ready = set.StageWith(timeline, [](const std::string& temporary) {
+            return WriteFileSafely(temporary, "new timeline") == FMSafeWriteResult::Written;
+        }) == FMSafeWriteResult::Written;
+        char signal = ready ? 'y' : 'n';
+        const bool told = ::write(staged[1], &signal, 1) == 1;
+        const bool waited = ::read(go[0], &signal, 1) == 1;
+        ::_exit(ready && told && waited && set.Commit() ? 0 : 1);
+    }
+    char signal = 0;
+    ASSERT_EQ(::read(staged[0], &signal, 1), 1);
+    ASSERT_EQ(signal, 'y');
+    EXPECT_EQ(EntryCount(folder), 2u) << "the staged file waits beside the timeline";
+    EXPECT_EQ(RemoveSafeWriteLeftovers({timeline}, FMSafeTarget::Document), std::vector<std::string>{});
+    EXPECT_EQ(EntryCount(folder), 2u);
+    ASSERT_EQ(::write(go[1], &signal, 1), 1);
+    int status = -1;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other process's commit went through";
+    for (const int end : {staged[0], staged[1], go[0], go[1]})
+        ::close(end);
+    EXPECT_EQ(Contents(timeline), "new timeline");
+    EXPECT_EQ(EntryCount(folder), 1u);
 }
