@@ -15,23 +15,6 @@ using ZellTest::DocumentTest;
 
 class ZLDocumentWorkingFolderTest : public DocumentTest {};
 
-// The file-system service over folders of the test's own, made by the program as for a user
-// who has none yet, installed for one scope.
-class OwnFolders {
-public:
-    explicit OwnFolders(const std::string& root)
-        : files({"", root + "/share/zelltimeline", root + "/cache/zelltimeline"})
-        , installed(gFileSystemDelegate)
-    {
-        gFileSystemDelegate = &files;
-    }
-    ~OwnFolders() { gFileSystemDelegate = installed; }
-
-private:
-    ZLStandardFileSystemDelegate files;
-    ZLFileSystemDelegate* installed;
-};
-
 // When the cache cannot hold the document's working folder, a package neither opens nor saves,
 // and nothing is read from or written to a folder of its own choosing instead.
 TEST_F(ZLDocumentWorkingFolderTest, WithoutAWorkingFolderNoPackageOpensOrSaves)
@@ -64,7 +47,7 @@ TEST_F(ZLDocumentWorkingFolderTest, WithoutAWorkingFolderNoPackageOpensOrSaves)
 TEST_F(ZLDocumentWorkingFolderTest, AWorkingCopyGrantsNoOneMoreThanItsTimeline)
 {
     const ZellTest::ScopedUmask mask;
-    const OwnFolders own(PathFor("home"));
+    const ZellTest::FreshAppFolders own(PathFor("home"));
     const std::string package = PathFor("Plan.zellzip");
     {
         auto document = NewDocument();
@@ -106,7 +89,7 @@ TEST_F(ZLDocumentWorkingFolderTest, AnUnpackingThatFailsTellsTheSystemsReason)
     const std::string package = WritePackage("Plan.zellzip");
     const std::string start = WriteTemplateFile("start.zelltemplate");
     ZellTest::RunAsOrdinaryUser({folder}, [&] {
-        const OwnFolders own(PathFor("home"));
+        const ZellTest::FreshAppFolders own(PathFor("home"));
         ErrorReport error;
         auto document = Open(start, true, error);
         ASSERT_EQ(error.code, 0) << error.message;
