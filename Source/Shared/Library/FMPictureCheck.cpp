@@ -353,6 +353,26 @@ public:
     // False once the bytes so far hold no readable text within the limit.
     bool Add(std::string_view bytes)
     {
+        // zlib counts what it is given in 32 bits.
+        do {
+            const std::string_view piece = bytes.substr(0, kPiece);
+            bytes.remove_prefix(piece.size());
+            if (!AddPiece(piece))
+                return false;
+        } while (!bytes.empty());
+        return true;
+    }
+
+    // The whole text, when the bytes ended with a whole member.
+    bool End() const { return !m_failed && !m_inMember; }
+    std::string& Text() { return m_text; }
+
+private:
+    static constexpr std::size_t kBlock = 64 * 1024;
+    static constexpr std::size_t kPiece = std::size_t(1) << 30;
+
+    bool AddPiece(std::string_view bytes)
+    {
         if (m_failed)
             return false;
         m_stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
@@ -384,13 +404,6 @@ public:
                 return true;
         }
     }
-
-    // The whole text, when the bytes ended with a whole member.
-    bool End() const { return !m_failed && !m_inMember; }
-    std::string& Text() { return m_text; }
-
-private:
-    static constexpr std::size_t kBlock = 64 * 1024;
 
     bool Fail()
     {
