@@ -1,9 +1,11 @@
 // Arbitrary bytes judged as a file offered for an event's picture. The first bytes of a file
 // never decide otherwise than the whole (the document reads a long text whole only when they
-// leave it open), the whole is always decided, and the script risk agrees with it. A text
-// taken as a picture stays one when a comment is put before it (after its XML declaration,
-// which comes first), is refused when its root element gains an event attribute, and is
-// refused when a byte XML forbids or one that is no UTF-8 is put into that comment.
+// leave it open), the whole is always decided, and the script risk agrees with it. The bytes
+// gzip-compressed are judged as the bytes themselves, and compressed but cut short are refused
+// as unreadable. A text taken as a picture stays one when a comment is put before it (after its
+// XML declaration, which comes first), is refused when its root element gains an event
+// attribute, and is refused when a byte XML forbids or one that is no UTF-8 is put into that
+// comment.
 #include "Library/FMPictureCheck.h"
 
 #include <algorithm>
@@ -12,6 +14,8 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+
+#include <zlib.h>
 
 namespace {
 
@@ -41,6 +45,27 @@ std::size_t SimpleRootNameEnd(std::string_view text)
     return at + 4;
 }
 
+std::string Gzip(std::string_view bytes)
+{
+    z_stream stream {};
+    Check(deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK);
+    std::string out(deflateBound(&stream, bytes.size()) + 32, '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+    stream.avail_in = static_cast<uInt>(bytes.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    Check(deflate(&stream, Z_FINISH) == Z_STREAM_END);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    return out;
+}
+
+FMLibrary::FMScriptRisk ScriptRisk(std::string_view bytes)
+{
+    std::istringstream stream{std::string(bytes)};
+    return FMLibrary::JudgeScriptRiskStream(stream);
+}
+
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -64,17 +89,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           FMLibrary::JudgePictureStart(bytes.substr(0, std::min(size, FMLibrary::kPictureStartBytes))) == whole);
 
     // The script risk agrees with the picture check on every SVG it judges.
-    std::istringstream stream{std::string(bytes)};
-    const FMLibrary::FMScriptRisk risk = FMLibrary::JudgeScriptRiskStream(stream);
+    const FMLibrary::FMScriptRisk risk = ScriptRisk(bytes);
     Check(whole != FMPictureVerdict::Picture || risk == FMLibrary::FMScriptRisk::None);
     Check(whole != FMPictureVerdict::RunsScript || risk == FMLibrary::FMScriptRisk::Script);
     Check(whole != FMPictureVerdict::DeclaresOwnMarkup || risk == FMLibrary::FMScriptRisk::OwnMarkup);
     Check(whole != FMPictureVerdict::NoPicture || risk == FMLibrary::FMScriptRisk::None ||
           risk == FMLibrary::FMScriptRisk::OtherMarkup);
+    Check((whole == FMPictureVerdict::UnreadableCompressed) == (risk == FMLibrary::FMScriptRisk::UnreadableCompressed));
+
+    // Compressed, the bytes are what is judged (one layer, as a browser decompresses them).
+    const bool compressed = bytes.substr(0, 2) == "\x1F\x8B"sv;
+    if (!compressed) {
+        const std::string gzipped = Gzip(bytes);
+        Check(FMLibrary::JudgePicture(gzipped) == whole);
+        Check(ScriptRisk(gzipped) == risk);
+        Check(FMLibrary::JudgePicture(std::string_view(gzipped).substr(0, gzipped.size() - 1)) ==
+              FMPictureVerdict::UnreadableCompressed);
+    }
 
     const bool signature = FMLibrary::JudgePictureStart(bytes.substr(0, std::min<std::size_t>(size, 16))) ==
                            FMPictureVerdict::Picture;
-    if (whole != FMPictureVerdict::Picture || signature)
+    // The edits below are made to a text, not to its compressed form.
+    if (whole != FMPictureVerdict::Picture || signature || compressed)
         return 0;
     std::size_t prolog = bytes.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
     if (bytes.substr(prolog, 5) == "<?xml" && bytes.size() > prolog + 5 &&

@@ -147,8 +147,12 @@ void ZLDocument::AddTemplateSuggestions()
 bool ZLDocument::LoadZipPackage(const std::string& path, ErrorReport& error)
 {
     std::string folder = GetWorkingFolder();
-    if (folder.empty() || !gFileSystemDelegate->UnzipFile(path, folder)) {
-        SetError(error, 9, "Could not decompress file to temporary directory");
+    std::string reason;
+    if (folder.empty() || !gFileSystemDelegate->UnzipFileTellingWhy(path, folder, reason)) {
+        // The system's reason (a full disk, a cache folder the user cannot write) is what the
+        // user can act on.
+        SetError(error, 9,
+                 "Could not decompress file to temporary directory" + (reason.empty() ? "" : ": " + reason));
         DiscardTimeline();
         return false;
     }

@@ -10,6 +10,7 @@
 #include "Library/ErrorReport.h"
 #include "Library/FMData.h"
 #include "Library/FMFileLimits.h"
+#include "Library/FMSafeFile.h"
 #include "Library/FMStringUtilities.h"
 #include "Library/FMUndoManager.h"
 #include "Library/FMXmlDocument.h"
@@ -193,6 +194,9 @@ std::string ZLDocument::AutosaveBasePath() const
 
 int ZLDocument::WriteAutosave(ErrorReport& error)
 {
+    // A copy of the timeline lets no one in whom its file keeps out; one never saved is the
+    // user's alone.
+    const FMLibrary::FMSafeAccessModel access(GetFilePath());
     const std::string base = AutosaveBasePath();
     if (WriteTimelineFile(base + ".zellzip", error) != 0 || error.code != 0) {
         return 2;
@@ -269,7 +273,12 @@ int ZLDocument::WriteBackup(ErrorReport& error)
     const std::string path = GetBackupPath();
     std::string token;
     gFileSystemDelegate->BeginFileAccess(path, token);
-    int result = WriteTimelineFile(path, error);
+    int result = 0;
+    {
+        // As an autosave: the backup grants no one more than the timeline's own file does.
+        const FMLibrary::FMSafeAccessModel access(GetFilePath());
+        result = WriteTimelineFile(path, error);
+    }
     gFileSystemDelegate->EndFileAccess(token);
     if (result == 0 && !backupToRemove.empty()) {
         gFileSystemDelegate->RemoveFile(backupToRemove);

@@ -1,11 +1,13 @@
 #include "Library/FMPictureCheck.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <istream>
 #include <iterator>
 #include <string>
 
 #include <tinyxml2.h>
+#include <zlib.h>
 
 #include "Library/FMCharacterSet.h"
 
@@ -328,10 +330,125 @@ FMPictureVerdict JudgeSvg(std::string_view text, std::size_t root)
     return JudgeTree(*element);
 }
 
+// The gzip signature; a compressed file is judged on what it holds.
+Opening OpensAsGzip(std::string_view bytes)
+{
+    return Opens(bytes, "\x1F\x8B"sv);
+}
+
+// The text a gzip file holds, fed a piece at a time, its members one after another as gzip
+// reads them. A damaged member, bytes after the last one that open no member, or more text than
+// the limit make it unreadable: a browser could read something else there.
+class GzipText {
+public:
+    explicit GzipText(std::uint64_t limit)
+        : m_limit(limit)
+    {
+        m_failed = inflateInit2(&m_stream, 16 + MAX_WBITS) != Z_OK;
+    }
+    ~GzipText() { inflateEnd(&m_stream); }
+    GzipText(const GzipText&) = delete;
+    GzipText& operator=(const GzipText&) = delete;
+
+    // False once the bytes so far hold no readable text within the limit.
+    bool Add(std::string_view bytes)
+    {
+        // zlib counts what it is given in 32 bits.
+        do {
+            const std::string_view piece = bytes.substr(0, kPiece);
+            bytes.remove_prefix(piece.size());
+            if (!AddPiece(piece))
+                return false;
+        } while (!bytes.empty());
+        return true;
+    }
+
+    // The whole text, when the bytes ended with a whole member.
+    bool End() const { return !m_failed && !m_inMember; }
+    std::string& Text() { return m_text; }
+
+private:
+    static constexpr std::size_t kBlock = 64 * 1024;
+    static constexpr std::size_t kPiece = std::size_t(1) << 30;
+
+    bool AddPiece(std::string_view bytes)
+    {
+        if (m_failed)
+            return false;
+        m_stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+        m_stream.avail_in = static_cast<uInt>(bytes.size());
+        for (;;) {
+            if (!m_inMember) {
+                if (m_stream.avail_in == 0)
+                    return true;
+                inflateReset(&m_stream);
+                m_inMember = true;
+            }
+            // One byte of room past the limit tells a text that goes beyond it.
+            const std::size_t before = m_text.size();
+            const std::uint64_t left = m_limit - before;
+            const std::size_t room = left >= kBlock ? kBlock : static_cast<std::size_t>(left) + 1;
+            m_text.resize(before + room);
+            m_stream.next_out = reinterpret_cast<Bytef*>(m_text.data() + before);
+            m_stream.avail_out = static_cast<uInt>(room);
+            const int result = inflate(&m_stream, Z_NO_FLUSH);
+            m_text.resize(before + room - m_stream.avail_out);
+            if (m_text.size() > m_limit || (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR))
+                return Fail();
+            if (result == Z_STREAM_END) {
+                m_inMember = false;
+                continue;
+            }
+            // Room left means that inflate took every byte given.
+            if (m_stream.avail_out != 0)
+                return true;
+        }
+    }
+
+    bool Fail()
+    {
+        m_failed = true;
+        m_text.clear();
+        m_text.shrink_to_fit();
+        return false;
+    }
+
+    z_stream m_stream {};
+    std::uint64_t m_limit;
+    std::string m_text;
+    bool m_inMember = false;
+    bool m_failed = false;
+};
+
+// A text that is not compressed: a picture's signature, or an SVG.
+FMPictureVerdict JudgeText(std::string_view contents)
+{
+    if (OpensWithSignature(contents) == Opening::Yes)
+        return FMPictureVerdict::Picture;
+    const Prolog prolog = ReadProlog(contents);
+    switch (prolog.end) {
+    case PrologEnd::SvgRoot:
+        if (!HoldsOnlyXmlCharacters(contents))
+            return FMPictureVerdict::NoPicture;
+        return JudgeSvg(contents, prolog.root);
+    case PrologEnd::OwnMarkup:
+        return FMPictureVerdict::DeclaresOwnMarkup;
+    case PrologEnd::Stylesheet:
+        return FMPictureVerdict::RunsScript;
+    case PrologEnd::NotSvg:
+    case PrologEnd::TooShort:
+        break;
+    }
+    return FMPictureVerdict::NoPicture;
+}
+
 }
 
 FMPictureVerdict JudgePictureStart(std::string_view start)
 {
+    // Compressed, or maybe so: only the text it holds decides.
+    if (OpensAsGzip(start) != Opening::No)
+        return FMPictureVerdict::Undecided;
     switch (OpensWithSignature(start)) {
     case Opening::Yes:
         return FMPictureVerdict::Picture;
@@ -354,42 +471,58 @@ FMPictureVerdict JudgePictureStart(std::string_view start)
     return FMPictureVerdict::Undecided;
 }
 
-FMPictureVerdict JudgePicture(std::string_view contents)
+FMPictureVerdict JudgePicture(std::string_view contents, const FMTextLimits& limits)
 {
-    if (OpensWithSignature(contents) == Opening::Yes)
-        return FMPictureVerdict::Picture;
-    const Prolog prolog = ReadProlog(contents);
-    switch (prolog.end) {
-    case PrologEnd::SvgRoot:
-        if (!HoldsOnlyXmlCharacters(contents))
-            return FMPictureVerdict::NoPicture;
-        return JudgeSvg(contents, prolog.root);
-    case PrologEnd::OwnMarkup:
-        return FMPictureVerdict::DeclaresOwnMarkup;
-    case PrologEnd::Stylesheet:
-        return FMPictureVerdict::RunsScript;
-    case PrologEnd::NotSvg:
-    case PrologEnd::TooShort:
-        break;
-    }
-    return FMPictureVerdict::NoPicture;
+    if (OpensAsGzip(contents) != Opening::Yes)
+        return JudgeText(contents);
+    GzipText text(limits.maxFileBytes);
+    return text.Add(contents) && text.End() ? JudgeText(text.Text()) : FMPictureVerdict::UnreadableCompressed;
 }
 
 namespace {
 
-// JudgePictureStream, leaving what it read in contents: the first kPictureStartBytes, or the
-// whole when they did not decide.
-FMPictureVerdict JudgeRead(std::istream& stream, std::string& contents)
+// JudgePictureStream, leaving in contents what was judged: the first kPictureStartBytes, or
+// the whole text when they did not decide. more, when given, tells whether the text goes on
+// past what was judged (the stream is looked into for it). A compressed file's text is judged
+// as the same text read from a file would be.
+FMPictureVerdict JudgeRead(std::istream& stream, std::string& contents, bool* more, const FMTextLimits& limits)
 {
     contents.assign(kPictureStartBytes, '\0');
     stream.read(contents.data(), static_cast<std::streamsize>(contents.size()));
     contents.resize(static_cast<std::size_t>(stream.gcount()));
+    if (more != nullptr)
+        *more = false;
     const FMPictureVerdict start = JudgePictureStart(contents);
-    if (start != FMPictureVerdict::Undecided)
+    if (start != FMPictureVerdict::Undecided) {
+        if (more != nullptr)
+            *more = stream && stream.peek() != std::char_traits<char>::eof();
         return start;
-    if (stream)
-        contents.append(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
-    return JudgePicture(contents);
+    }
+    if (OpensAsGzip(contents) != Opening::Yes) {
+        if (stream)
+            contents.append(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
+        return JudgeText(contents);
+    }
+    // Decompressed as it is read, so only the text it holds is kept, within the bound.
+    GzipText text(limits.maxFileBytes);
+    bool readable = text.Add(contents);
+    while (readable && stream) {
+        stream.read(contents.data(), static_cast<std::streamsize>(contents.size()));
+        readable = text.Add(std::string_view(contents.data(), static_cast<std::size_t>(stream.gcount())));
+    }
+    contents.clear();
+    if (!readable || !text.End())
+        return FMPictureVerdict::UnreadableCompressed;
+    contents.swap(text.Text());
+    const std::size_t startBytes = std::min(contents.size(), kPictureStartBytes);
+    const FMPictureVerdict textStart = JudgePictureStart(std::string_view(contents).substr(0, startBytes));
+    if (textStart != FMPictureVerdict::Undecided) {
+        if (more != nullptr)
+            *more = contents.size() > startBytes;
+        contents.resize(startBytes);
+        return textStart;
+    }
+    return JudgeText(contents);
 }
 
 // The ASCII character a unit of text holds at the byte given, its other bytes being 0; 0
@@ -435,22 +568,25 @@ Opening OpensWithMarkup(std::string_view text)
 
 }
 
-FMPictureVerdict JudgePictureStream(std::istream& stream)
+FMPictureVerdict JudgePictureStream(std::istream& stream, const FMTextLimits& limits)
 {
     std::string contents;
-    return JudgeRead(stream, contents);
+    return JudgeRead(stream, contents, nullptr, limits);
 }
 
-FMScriptRisk JudgeScriptRiskStream(std::istream& stream)
+FMScriptRisk JudgeScriptRiskStream(std::istream& stream, const FMTextLimits& limits)
 {
     std::string contents;
-    switch (JudgeRead(stream, contents)) {
+    bool more = false;
+    switch (JudgeRead(stream, contents, &more, limits)) {
     case FMPictureVerdict::Picture:
         return FMScriptRisk::None;
     case FMPictureVerdict::RunsScript:
         return FMScriptRisk::Script;
     case FMPictureVerdict::DeclaresOwnMarkup:
         return FMScriptRisk::OwnMarkup;
+    case FMPictureVerdict::UnreadableCompressed:
+        return FMScriptRisk::UnreadableCompressed;
     case FMPictureVerdict::NoPicture:
     case FMPictureVerdict::Undecided:
         break;
@@ -464,8 +600,7 @@ FMScriptRisk JudgeScriptRiskStream(std::istream& stream)
         break;
     }
     // Blanks alone so far: markup may follow them further on than was read.
-    return stream && stream.peek() != std::char_traits<char>::eof() ? FMScriptRisk::OtherMarkup
-                                                                   : FMScriptRisk::None;
+    return more ? FMScriptRisk::OtherMarkup : FMScriptRisk::None;
 }
 
 }

@@ -6,11 +6,9 @@
 #include <climits>
 #include <cstring>
 #include <ctime>
-#include <filesystem>
 #include <map>
 #include <new>
 #include <set>
-#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -24,6 +22,7 @@
 
 #include "Library/FMSafeFile.h"
 #include "Library/FMStringUtilities.h"
+#include "Library/FMUserFolders.h"
 #include "Library/Guid.h"
 
 namespace FMLibrary {
@@ -757,16 +756,31 @@ FMUnzipResult PlanEntries(unzFile archive, std::uint64_t budget, const FMZipLimi
     return FMUnzipResult::Unpacked;
 }
 
+// The permissions of what an archive unpacks to, never more than the ceiling allows (0777
+// allows all); the owner always keeps reading and writing its files and entering its folders.
+struct UnpackedModes {
+    mode_t ceiling = 0777;
+
+    mode_t File(mode_t entryMode) const { return (entryMode != 0 ? (entryMode | 0600) : 0666) & (ceiling | 0600); }
+    // A folder may be entered by those who may read in it.
+    mode_t Folder() const { return 0777 & (ceiling | 0700 | ((ceiling & 0444) >> 2)); }
+};
+
 // Writes below one folder through descriptors that never follow a link, so a link placed in
-// the folder cannot carry a write outside it. Remembers what it made, to take it back.
+// the folder cannot carry a write outside it. Remembers what it made, to take it back, and the
+// system's error number of the step that failed.
 class FolderWriter {
 public:
-    explicit FolderWriter(const std::string& folder)
+    FolderWriter(const std::string& folder, UnpackedModes modes)
+        : m_modes(modes)
     {
         m_root = Descriptor(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (m_root.Get() < 0)
+            m_error = errno;
     }
 
     bool IsOpen() const { return m_root.Get() >= 0; }
+    int Error() const { return m_error; }
 
     // The folder of the first count components, made where missing.
     Descriptor OpenFolder(const std::vector<std::string>& components, std::size_t count, bool create)
@@ -774,9 +788,16 @@ public:
         Descriptor current(::dup(m_root.Get()));
         for (std::size_t i = 0; i < count && current.Get() >= 0; ++i) {
             const char* name = components[i].c_str();
-            if (create && ::mkdirat(current.Get(), name, 0777) == 0)
-                m_made.push_back({JoinComponents(components, i + 1), true});
+            int made = -1;
+            if (create) {
+                made = ::mkdirat(current.Get(), name, m_modes.Folder()) == 0 ? 0 : errno;
+                if (made == 0)
+                    m_made.push_back({JoinComponents(components, i + 1), true});
+            }
             current = Descriptor(::openat(current.Get(), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            // The folder that could not be made tells why better than the missing folder does.
+            if (current.Get() < 0)
+                m_error = made > 0 && made != EEXIST ? made : errno;
         }
         return current;
     }
@@ -793,21 +814,31 @@ public:
         const std::string& name = plan.components.back();
         struct stat existing {};
         const bool existed = ::fstatat(folder.Get(), name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
-        if (existed && S_ISDIR(existing.st_mode))
+        if (existed && S_ISDIR(existing.st_mode)) {
+            m_error = EISDIR;
             return false;
+        }
 
-        const mode_t mode = plan.mode != 0 ? (plan.mode | 0600) : 0666;
         std::string temporary;
-        Descriptor file = CreateTemporary(folder.Get(), mode, temporary);
-        if (file.Get() < 0)
+        Descriptor file = CreateTemporary(folder.Get(), m_modes.File(plan.mode), temporary);
+        if (file.Get() < 0) {
+            m_error = errno;
             return false;
-        bool written = fill(file.Get());
+        }
+        bool written = fill(file.Get(), m_error);
         if (written && plan.hasTime) {
             const struct timespec times[2] = {{0, UTIME_OMIT}, {static_cast<std::time_t>(plan.modified), 0}};
             ::futimens(file.Get(), times);
         }
-        written = file.Close() && written;
-        if (!written || ::renameat(folder.Get(), temporary.c_str(), folder.Get(), name.c_str()) != 0) {
+        if (!file.Close() && written) {
+            m_error = errno;
+            written = false;
+        }
+        if (written && ::renameat(folder.Get(), temporary.c_str(), folder.Get(), name.c_str()) != 0) {
+            m_error = errno;
+            written = false;
+        }
+        if (!written) {
             ::unlinkat(folder.Get(), temporary.c_str(), 0);
             return false;
         }
@@ -849,8 +880,10 @@ private:
     }
 
     Descriptor m_root;
+    UnpackedModes m_modes;
     // Relative paths of what this writer made, and whether each is a folder.
     std::vector<std::pair<std::string, bool>> m_made;
+    int m_error = 0;
 };
 
 bool WriteAll(int descriptor, const char* bytes, std::size_t size)
@@ -868,8 +901,8 @@ bool WriteAll(int descriptor, const char* bytes, std::size_t size)
 }
 
 // Inflates the current entry into the file; its size must be what the directory said and its
-// checksum must match.
-FMUnzipResult InflateEntry(unzFile archive, const EntryPlan& plan, int file)
+// checksum must match. A write that fails leaves the system's error number in error.
+FMUnzipResult InflateEntry(unzFile archive, const EntryPlan& plan, int file, int& error)
 {
     if (unzOpenCurrentFile(archive) != UNZ_OK)
         return FMUnzipResult::NotAnArchive;
@@ -890,6 +923,7 @@ FMUnzipResult InflateEntry(unzFile archive, const EntryPlan& plan, int file)
             break;
         }
         if (!WriteAll(file, buffer.data(), static_cast<std::size_t>(count))) {
+            error = errno;
             result = FMUnzipResult::CouldNotWrite;
             break;
         }
@@ -900,8 +934,12 @@ FMUnzipResult InflateEntry(unzFile archive, const EntryPlan& plan, int file)
     return result;
 }
 
-FMUnzipResult Extract(const UnzipFile& file, const std::string& folder, const FMZipLimits& limits)
+FMUnzipResult Extract(const UnzipFile& file, const std::string& folder, const FMZipLimits& limits,
+                      UnpackedModes modes, int* error)
 {
+    int ignored = 0;
+    int& reason = error != nullptr ? *error : ignored;
+    reason = 0;
     if (file.Get() == nullptr && !file.IsEmptyArchive())
         return FMUnzipResult::NotAnArchive;
     const std::uint64_t budget = limits.BudgetFor(file.Size());
@@ -911,11 +949,13 @@ FMUnzipResult Extract(const UnzipFile& file, const std::string& folder, const FM
     if (planned != FMUnzipResult::Unpacked)
         return planned;
 
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    FolderWriter writer(folder);
-    if (!writer.IsOpen())
+    if (!MakePrivateFolders(folder, &reason))
         return FMUnzipResult::CouldNotWrite;
+    FolderWriter writer(folder, modes);
+    if (!writer.IsOpen()) {
+        reason = writer.Error();
+        return FMUnzipResult::CouldNotWrite;
+    }
 
     FMUnzipResult result = FMUnzipResult::Unpacked;
     std::size_t index = 0;
@@ -928,17 +968,20 @@ FMUnzipResult Extract(const UnzipFile& file, const std::string& folder, const FM
         if (plan.folder) {
             if (writer.OpenFolder(plan.components, plan.components.size(), true).Get() < 0) {
                 result = FMUnzipResult::CouldNotWrite;
+                reason = writer.Error();
                 break;
             }
             continue;
         }
         FMUnzipResult inflated = FMUnzipResult::CouldNotWrite;
-        const bool written = writer.WriteFile(plan, [&](int descriptor) {
-            inflated = InflateEntry(file.Get(), plan, descriptor);
+        const bool written = writer.WriteFile(plan, [&](int descriptor, int& writeError) {
+            inflated = InflateEntry(file.Get(), plan, descriptor, writeError);
             return inflated == FMUnzipResult::Unpacked;
         });
         if (!written) {
             result = inflated == FMUnzipResult::Unpacked ? FMUnzipResult::CouldNotWrite : inflated;
+            if (result == FMUnzipResult::CouldNotWrite)
+                reason = writer.Error();
             break;
         }
     }
@@ -1025,20 +1068,26 @@ bool WriteZipArchive(const std::vector<FMZipSource>& sources, const std::string&
     return WriteZipArchiveTellingHow(sources, archivePath, limits) == FMZipWriteResult::Written;
 }
 
-FMUnzipResult ExtractZipArchive(std::string_view archive, const std::string& folder, const FMZipLimits& limits)
+FMUnzipResult ExtractZipArchive(std::string_view archive, const std::string& folder, const FMZipLimits& limits,
+                                int* error)
 {
-    return Extract(UnzipFile(ArchiveStream::InMemory(archive)), folder, limits);
+    return Extract(UnzipFile(ArchiveStream::InMemory(archive)), folder, limits, UnpackedModes{}, error);
 }
 
-FMUnzipResult ExtractZipFile(const std::string& archivePath, const std::string& folder, const FMZipLimits& limits)
+FMUnzipResult ExtractZipFile(const std::string& archivePath, const std::string& folder, const FMZipLimits& limits,
+                             int* error)
 {
+    if (error != nullptr)
+        *error = 0;
     // Read where minizip asks, never whole: an archive may be far larger than memory should
     // hold. Without blocking, so a pipe is never waited on.
     const Descriptor file(::open(archivePath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     struct stat status {};
     if (file.Get() < 0 || ::fstat(file.Get(), &status) != 0 || !S_ISREG(status.st_mode))
         return FMUnzipResult::NotAnArchive;
-    return Extract(UnzipFile(ArchiveStream::InFile(file.Get(), static_cast<ZPOS64_T>(status.st_size))), folder, limits);
+    // What the archive holds is no more open to others than the archive itself.
+    return Extract(UnzipFile(ArchiveStream::InFile(file.Get(), static_cast<ZPOS64_T>(status.st_size))), folder, limits,
+                   UnpackedModes{static_cast<mode_t>(status.st_mode & 0777)}, error);
 }
 
 }

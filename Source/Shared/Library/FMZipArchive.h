@@ -62,16 +62,22 @@ enum class FMUnzipResult {
     CouldNotWrite,
 };
 
-// Unpacks every entry of the archive below folder (made when missing), making sub-folders as
-// the names require, replacing files already there and applying each entry's modification
-// time and permissions (without set-id bits). Nothing is ever written outside the folder,
-// also when the folder holds links. On any failure the files and folders this call made are
-// removed again.
-FMUnzipResult ExtractZipArchive(std::string_view archive, const std::string& folder, const FMZipLimits& limits = {});
+// Unpacks every entry of the archive below folder (made when missing, the user's alone, as
+// MakePrivateFolders makes it), making sub-folders as the names require, replacing files
+// already there and applying each entry's modification time and permissions (without set-id
+// bits). Nothing is ever written outside the folder, also when the folder holds links. On any
+// failure the files and folders this call made are removed again. error, when given, receives
+// the system's error number of a folder or file that could not be written (CouldNotWrite:
+// ENOSPC for a full disk); 0 otherwise.
+FMUnzipResult ExtractZipArchive(std::string_view archive, const std::string& folder, const FMZipLimits& limits = {},
+                                int* error = nullptr);
 
 // Unpacks the archive file (a regular file only) as ExtractZipArchive does, reading it a
-// piece at a time rather than whole.
+// piece at a time rather than whole. What it unpacks grants no one more than the archive file
+// does: each file's and folder's permissions are those of its entry masked by the archive's,
+// the owner keeping reading and writing (and entering folders), so a private timeline's
+// working copy is private too.
 FMUnzipResult ExtractZipFile(const std::string& archivePath, const std::string& folder,
-                             const FMZipLimits& limits = {});
+                             const FMZipLimits& limits = {}, int* error = nullptr);
 
 }

@@ -106,6 +106,13 @@ bool ZLFileSystemDelegate::ZipFilesTellingWhy(const StringList& paths, const std
     return ZipFiles(paths, archivePath);
 }
 
+bool ZLFileSystemDelegate::UnzipFileTellingWhy(const std::string& archivePath, const std::string& destinationFolder,
+                                               std::string& reason)
+{
+    reason.clear();
+    return UnzipFile(archivePath, destinationFolder);
+}
+
 bool ZLFileSystemDelegate::BeginFileAccess(const std::string& path, std::string& token)
 {
     token = path;

@@ -75,6 +75,11 @@ public:
     // stays empty when there is no more to say than that the archive was not written.
     virtual bool ZipFilesTellingWhy(const StringList& paths, const std::string& archivePath, std::string& problem);
     virtual bool UnzipFile(const std::string& archivePath, const std::string& destinationFolder) = 0;
+    // As UnzipFile; when it answers false, reason holds the system's words for why the folder
+    // could not take the files ("No space left on device"), or stays empty when the system gave
+    // none (a damaged or refused archive).
+    virtual bool UnzipFileTellingWhy(const std::string& archivePath, const std::string& destinationFolder,
+                                     std::string& reason);
     // Scales the image down to fit both limits, in the format the target's extension names.
     virtual bool ConvertImage(const std::string& source, const std::string& target, int maxWidth, int maxHeight) = 0;
     // Starts the downloads and returns a new request id at once; the completion runs once, on

@@ -8,9 +8,7 @@
 #include <fstream>
 #include <system_error>
 
-#include <pwd.h>
-#include <unistd.h>
-
+#include "Library/FMUserFolders.h"
 #include "Library/FMZipArchive.h"
 #include "Library/Guid.h"
 
@@ -91,46 +89,16 @@ std::vector<std::string> SortedNamesIn(const std::string& folder, Accepts accept
     return names;
 }
 
-// An XDG folder variable counts only when it holds an absolute path.
-std::string AbsoluteFromEnvironment(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value != nullptr && value[0] == '/' ? WithoutTrailingSeparators(value) : std::string();
-}
-
-std::string HomeFolder()
-{
-    std::string home = AbsoluteFromEnvironment("HOME");
-    if (!home.empty())
-        return home;
-    // No usable $HOME (a service started without one): the account's own entry.
-    std::vector<char> buffer(16384);
-    passwd entry {};
-    passwd* found = nullptr;
-    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
-        found->pw_dir != nullptr && found->pw_dir[0] == '/')
-        return WithoutTrailingSeparators(found->pw_dir);
-    return {};
-}
-
 std::string UserFolder(const char* variable, const char* fallbackBelowHome, const std::string& appName)
 {
-    std::string base = AbsoluteFromEnvironment(variable);
-    if (base.empty()) {
-        const std::string home = HomeFolder();
-        if (home.empty())
-            return {};
-        base = (home == "/" ? std::string() : home) + fallbackBelowHome;
-    }
-    return base + "/" + appName;
+    const std::string base = FMLibrary::XdgUserFolder(variable, fallbackBelowHome);
+    return base.empty() ? std::string() : base + "/" + appName;
 }
 
-// The folder's path once it exists, made when missing; empty when it cannot be made.
+// The folder's path once it exists, made private when missing; empty when it cannot be made.
 std::string MadeFolder(const std::string& path)
 {
-    std::error_code error;
-    fs::create_directories(path, error);
-    return fs::is_directory(path, error) ? path : std::string();
+    return FMLibrary::MakePrivateFolders(path) ? path : std::string();
 }
 
 // A named sub-folder (possibly several levels deep) of one of the application's folders;
@@ -394,8 +362,20 @@ bool ZLStandardFileSystemDelegate::ZipFilesTellingWhy(const StringList& paths, c
 
 bool ZLStandardFileSystemDelegate::UnzipFile(const std::string& archivePath, const std::string& destinationFolder)
 {
-    return FMLibrary::ExtractZipFile(archivePath, destinationFolder, m_archiveLimits) ==
-           FMLibrary::FMUnzipResult::Unpacked;
+    std::string reason;
+    return UnzipFileTellingWhy(archivePath, destinationFolder, reason);
+}
+
+bool ZLStandardFileSystemDelegate::UnzipFileTellingWhy(const std::string& archivePath,
+                                                       const std::string& destinationFolder, std::string& reason)
+{
+    reason.clear();
+    int error = 0;
+    const FMLibrary::FMUnzipResult result =
+        FMLibrary::ExtractZipFile(archivePath, destinationFolder, m_archiveLimits, &error);
+    if (result == FMLibrary::FMUnzipResult::CouldNotWrite && error != 0)
+        reason = std::strerror(error);
+    return result == FMLibrary::FMUnzipResult::Unpacked;
 }
 
 bool ZLStandardFileSystemDelegate::ConvertImage(const std::string&, const std::string&, int, int)

@@ -9,7 +9,9 @@
 #include "Library/ZLFileSystemDelegate.h"
 
 // The file-system service over std::filesystem, for tests and for hosts without a platform
-// layer of their own. The application's folders are given (UserFolders finds the user's own).
+// layer of their own. The application's folders are given (UserFolders finds the user's own);
+// each, its sub-folders and any missing folder above them are made the user's alone (0700)
+// when asked for, while a folder already there keeps its mode.
 // Downloads are taken from local paths or "file://" URLs and finish when RunPendingDownloads
 // is called (the host's main loop turn); it neither reaches the network nor makes images.
 // Archives are zip files, written through the one safe-save path.
@@ -65,8 +67,10 @@ public:
     bool ZipFilesTellingWhy(const StringList& paths, const std::string& archivePath, std::string& problem) override;
     // Refuses, writing nothing, an archive with an entry that would leave the folder or is a
     // link; false also for damaged archives and ones that would unpack to more than the
-    // archive limits allow.
+    // archive limits allow. What it unpacks is no more open to others than the archive.
     bool UnzipFile(const std::string& archivePath, const std::string& destinationFolder) override;
+    bool UnzipFileTellingWhy(const std::string& archivePath, const std::string& destinationFolder,
+                             std::string& reason) override;
     // The limits of both the writer and the reader; for tests of packages over them.
     void SetArchiveLimits(const FMLibrary::FMZipLimits& limits) { m_archiveLimits = limits; }
     // No image library here: answers false.

@@ -12,6 +12,7 @@
 #include "Platform/Headless/MemoryUserDefaults.h"
 #include "Platform/Headless/RecordingSystemLog.h"
 #include "Platform/Linux/JsonFileUserDefaults.h"
+#include "Support/FileModes.h"
 #include "Support/TestServices.h"
 
 namespace {
@@ -114,13 +115,15 @@ TEST_F(JsonFileUserDefaultsTest, AReopenedFileKeepsEveryValueWithItsType)
     EXPECT_TRUE(log.lines().empty());
 }
 
-TEST_F(JsonFileUserDefaultsTest, ANewFileIsReadableByItsOwnerOnly)
+// The settings hold the Ulysses token and the recent files: the file and the folder made for
+// it are the owner's alone.
+TEST_F(JsonFileUserDefaultsTest, ANewFileAndTheFolderMadeForItAreReadableByItsOwnerOnly)
 {
+    const ZellTest::ScopedUmask mask;
     JsonFileUserDefaults defaults(path, &log);
     defaults.setObject_forKey(std::string("secret"), "UlyssesAuthorizationToken");
-    struct stat status {};
-    ASSERT_EQ(::stat(path.c_str(), &status), 0);
-    EXPECT_EQ(status.st_mode & 0777, 0600u);
+    EXPECT_EQ(ZellTest::PermissionsOf(path), 0600u);
+    EXPECT_EQ(ZellTest::PermissionsOf(folder + "/zelltimeline"), 0700u);
 }
 
 TEST_F(JsonFileUserDefaultsTest, AFileThatDoesNotReadIsMovedAsideWithOneLineAndNeverOverwritten)

@@ -97,6 +97,25 @@ inline ZLEvent* AddEvent(ZLDocument& document, const std::string& title, std::in
     return event;
 }
 
+// The file-system service over application folders below root that do not exist yet, so that
+// the program makes them as for a user who has none, installed for one scope.
+class FreshAppFolders {
+public:
+    explicit FreshAppFolders(const std::string& root)
+        : files({"", root + "/share/zelltimeline", root + "/cache/zelltimeline"})
+        , installed(gFileSystemDelegate)
+    {
+        gFileSystemDelegate = &files;
+    }
+    ~FreshAppFolders() { gFileSystemDelegate = installed; }
+    FreshAppFolders(const FreshAppFolders&) = delete;
+    FreshAppFolders& operator=(const FreshAppFolders&) = delete;
+
+private:
+    ZLStandardFileSystemDelegate files;
+    ZLFileSystemDelegate* installed;
+};
+
 // Files for one test in a folder of its own, and documents made from them as the bridge
 // makes them: load, then flush what loading left pending.
 class DocumentTest : public ::testing::Test {

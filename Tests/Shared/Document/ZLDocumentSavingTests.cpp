@@ -10,6 +10,8 @@
 #include "Library/FMSafeFile.h"
 #include "Library/FMZipArchive.h"
 #include "Library/ZLMemoryUserPreferenceDelegate.h"
+#include "Support/AccessList.h"
+#include "Support/FileModes.h"
 #include "Model/Template/ZLTemplate.h"
 #include "Model/ZLTimeline.h"
 
@@ -569,6 +571,73 @@ TEST_F(SavingTest, AnUntitledDocumentAutosavesAnEmptyPath)
     ASSERT_EQ(document->AutosaveIfNeeded(error), 0);
     std::string base = gFileSystemDelegate->GetAppSupportSubdirectory("Autosave", true) + "/" + document->GetUniqueId();
     EXPECT_EQ(ReadText(base + ".path"), "");
+}
+
+// A backup or an autosave is a copy of the timeline: it lets no one in whom the timeline's file
+// keeps out, taking that file's mode and access list, in folders the program makes the
+// user's alone. A never saved timeline's copies are the user's alone; a backup folder the user
+// chose keeps its own mode.
+TEST_F(SavingTest, ABackupOrAutosaveGrantsNoOneMoreThanItsTimeline)
+{
+    using ZellTest::AccessEntry;
+    using ZellTest::PermissionsOf;
+    const ZellTest::ScopedUmask mask;
+    const ZellTest::FreshAppFolders own(PathFor("home"));
+    const std::string sharedWithOne = ZellTest::AccessListValue({{AccessEntry::Owner, 6},
+                                                                 {AccessEntry::User, 4, 4321},
+                                                                 {AccessEntry::OwningGroup, 0},
+                                                                 {AccessEntry::Mask, 4},
+                                                                 {AccessEntry::Other, 0}});
+    struct Case {
+        const char* what;
+        mode_t mode;
+        std::string accessList;
+        bool chosenFolder;
+    };
+    const Case cases[] = {
+        {"private", 0600, "", false},
+        {"private, to a folder the user chose", 0600, "", true},
+        {"shared with the group", 0640, "", false},
+        {"shared with one other user", 0640, sharedWithOne, false},
+        {"a file never saved", 0, "", false},
+    };
+    const std::string chosen = MakeBackupFolder();
+    ::chmod(chosen.c_str(), 0755);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.chosenFolder)
+            ZellTest::TestPreferences().RemoveValue("BackupDirectory");
+        else
+            ZellTest::TestPreferences().SetValue("BackupDirectory", FMLibrary::FMData(chosen));
+        std::unique_ptr<RecordingDocument> document;
+        if (c.mode == 0) {
+            document = NewDocument();
+        } else {
+            const std::string timeline = WritePackage(std::string("Plan ") + c.what + ".zellzip");
+            ::chmod(timeline.c_str(), c.mode);
+            if (!c.accessList.empty())
+                ASSERT_TRUE(ZellTest::SetAttribute(timeline, ZellTest::kAccessListAttribute, c.accessList));
+            ErrorReport error;
+            document = Open(timeline, false, error);
+            ASSERT_EQ(error.code, 0) << error.message;
+        }
+        Change(*document);
+        ErrorReport error;
+        const std::string backup = document->GetBackupPath();
+        ASSERT_EQ(document->SaveBackup(error), 0) << error.message;
+        ASSERT_EQ(document->AutosaveIfNeeded(error), 0) << error.message;
+        const std::string autosave = gFileSystemDelegate->GetAppSupportDirectory() + "/Autosave";
+        const mode_t expected = c.mode == 0 ? 0600 : c.mode;
+        for (const std::string& copy : {backup, autosave + "/" + document->GetUniqueId() + ".zellzip",
+                                        autosave + "/" + document->GetUniqueId() + ".path"}) {
+            EXPECT_EQ(PermissionsOf(copy), expected) << copy;
+            EXPECT_EQ(ZellTest::AttributeOf(copy, ZellTest::kAccessListAttribute), c.accessList) << copy;
+        }
+        const std::string backupFolder = gFileSystemDelegate->GetParentPath(backup);
+        EXPECT_EQ(PermissionsOf(backupFolder), c.chosenFolder ? 0755u : 0700u);
+        EXPECT_EQ(PermissionsOf(autosave), 0700u);
+        EXPECT_EQ(PermissionsOf(gFileSystemDelegate->GetAppSupportDirectory()), 0700u);
+    }
 }
 
 }

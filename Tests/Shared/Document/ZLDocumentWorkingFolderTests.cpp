@@ -1,7 +1,11 @@
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 
 #include "Shared/Document/DocumentFixture.h"
+#include "Support/FileModes.h"
+#include "Support/OrdinaryUser.h"
 
 namespace fs = std::filesystem;
 
@@ -35,6 +39,68 @@ TEST_F(ZLDocumentWorkingFolderTest, WithoutAWorkingFolderNoPackageOpensOrSaves)
     EXPECT_EQ(std::distance(fs::directory_iterator(fs::current_path()), fs::directory_iterator()),
               static_cast<std::ptrdiff_t>(entriesBefore));
     fs::remove(workingFolders);
+}
+
+// A timeline kept from others is unpacked into a working copy no one else can read either: its
+// folders are the user's alone, and its files grant no more than the timeline does, whatever
+// the package's entries say. A timeline others may read keeps its files' own modes.
+TEST_F(ZLDocumentWorkingFolderTest, AWorkingCopyGrantsNoOneMoreThanItsTimeline)
+{
+    const ZellTest::ScopedUmask mask;
+    const ZellTest::FreshAppFolders own(PathFor("home"));
+    const std::string package = PathFor("Plan.zellzip");
+    {
+        auto document = NewDocument();
+        const std::string picture = PathFor("photo.png");
+        std::ofstream(picture, std::ios::binary) << std::string("\x89PNG\r\n\x1A\n", 8) << "pixels";
+        fs::permissions(picture, fs::perms(0644));
+        auto* event = ZellTest::AddEvent(*document, "Siege", 0);
+        ASSERT_TRUE(document->AddAttachment(event->GetId().ToString(), picture, "Photo"));
+        ErrorReport error;
+        ASSERT_EQ(document->SaveAs(package, package, error), 0) << error.message;
+    }
+    for (const mode_t timelineMode : {0600u, 0640u, 0644u}) {
+        SCOPED_TRACE(timelineMode);
+        fs::permissions(package, fs::perms(timelineMode));
+        ErrorReport error;
+        auto document = Open(package, false, error);
+        ASSERT_EQ(error.code, 0) << error.message;
+        const std::string working = document->GetWorkingFolder();
+        const std::string cache = gFileSystemDelegate->GetCacheDirectory();
+        for (const std::string& folder : {cache, cache + "/OpenDocuments", working})
+            EXPECT_EQ(ZellTest::PermissionsOf(folder), 0700u) << folder;
+        std::size_t files = 0;
+        for (const auto& entry : fs::directory_iterator(working)) {
+            ++files;
+            const mode_t mode = ZellTest::PermissionsOf(entry.path().string());
+            EXPECT_EQ(mode & ~timelineMode, 0u) << entry.path();
+            // The picture was 0644 when attached.
+            if (entry.path().extension() == ".png")
+                EXPECT_EQ(mode, timelineMode) << entry.path();
+        }
+        EXPECT_EQ(files, 2u);
+    }
+}
+
+// A package that cannot be unpacked tells the system's reason, as a save that cannot be
+// written does: here a working folder that its user cannot write.
+TEST_F(ZLDocumentWorkingFolderTest, AnUnpackingThatFailsTellsTheSystemsReason)
+{
+    const std::string package = WritePackage("Plan.zellzip");
+    const std::string start = WriteTemplateFile("start.zelltemplate");
+    ZellTest::RunAsOrdinaryUser({folder}, [&] {
+        const ZellTest::FreshAppFolders own(PathFor("home"));
+        ErrorReport error;
+        auto document = Open(start, true, error);
+        ASSERT_EQ(error.code, 0) << error.message;
+        const std::string working = document->GetWorkingFolder();
+        ASSERT_FALSE(working.empty());
+        fs::permissions(working, fs::perms(0500));
+        EXPECT_FALSE(document->Load(package, false, error));
+        EXPECT_EQ(error.code, 9);
+        EXPECT_EQ(error.message, "Could not decompress file to temporary directory: Permission denied");
+        fs::permissions(working, fs::perms(0700));
+    });
 }
 
 }

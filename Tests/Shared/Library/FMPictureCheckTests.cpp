@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Library/FMPictureCheck.h"
+#include "Support/Gzip.h"
 
 namespace {
 
@@ -227,6 +228,72 @@ TEST(PictureCheckTest, WhatOpensWithNoMarkupCannotRunScript)
     for (const Case& c : cases) {
         EXPECT_EQ(ScriptRisk(c.bytes), c.risk) << c.what;
     }
+}
+
+// A compressed file (an ".svgz") is read by a browser as the text it holds: it is judged on
+// that text, whatever its compressed bytes begin with, so a scripted one is refused as a
+// scripted SVG is.
+TEST(PictureCheckTest, ACompressedFileIsJudgedOnTheTextItHolds)
+{
+    for (const PictureCase& c : kCases) {
+        const std::string compressed = ZellTest::Gzip(c.bytes);
+        EXPECT_EQ(JudgePicture(compressed), c.verdict) << c.what;
+        EXPECT_EQ(ScriptRisk(compressed), ScriptRisk(c.bytes)) << c.what;
+        for (std::size_t length = 0; length <= compressed.size(); ++length) {
+            const FMPictureVerdict start = JudgePictureStart(std::string_view(compressed).substr(0, length));
+            EXPECT_EQ(start, FMPictureVerdict::Undecided) << c.what << ", first " << length << " bytes";
+        }
+    }
+    // Past what the start reads, and in two members one after the other, as gzip writes them.
+    const std::string comment = "<!--" + std::string(3 * FMLibrary::kPictureStartBytes, ' ') + "-->";
+    const std::string drawing = "<svg" + kSvgNamespace + ">" + comment + "<rect width=\"4\"/></svg>";
+    EXPECT_EQ(ScriptRisk(ZellTest::Gzip(drawing)), FMScriptRisk::None);
+    EXPECT_EQ(ScriptRisk(ZellTest::Gzip("<svg>" + comment) + ZellTest::Gzip("<script>x()</script></svg>")),
+              FMScriptRisk::Script);
+    EXPECT_EQ(ScriptRisk(ZellTest::Gzip(std::string(2 * FMLibrary::kPictureStartBytes, ' ') + "<p onclick=\"x()\">")),
+              FMScriptRisk::OtherMarkup);
+}
+
+// A compressed file that does not decompress whole within the bound may hold anything: it is
+// refused, and told apart from a picture that runs script.
+TEST(PictureCheckTest, ACompressedFileThatDoesNotDecompressWithinTheBoundIsRefused)
+{
+    const std::string scripted = "<svg><script>alert(1)</script></svg>";
+    const std::string compressed = ZellTest::Gzip(scripted);
+    FMLibrary::FMTextLimits small;
+    small.maxFileBytes = scripted.size() - 1;
+    FMLibrary::FMTextLimits exact;
+    exact.maxFileBytes = scripted.size();
+    struct Case {
+        const char* what;
+        std::string bytes;
+        FMLibrary::FMTextLimits limits;
+        FMPictureVerdict verdict;
+    };
+    const Case cases[] = {
+        {"whole", compressed, {}, FMPictureVerdict::RunsScript},
+        {"as large as the bound", compressed, exact, FMPictureVerdict::RunsScript},
+        {"a byte larger than the bound", compressed, small, FMPictureVerdict::UnreadableCompressed},
+        {"cut short", compressed.substr(0, compressed.size() - 1), {}, FMPictureVerdict::UnreadableCompressed},
+        {"its checksum wrong", compressed.substr(0, compressed.size() - 8) + std::string(8, '\0'), {},
+         FMPictureVerdict::UnreadableCompressed},
+        {"bytes after it that open no member", compressed + "<script>x()</script>", {},
+         FMPictureVerdict::UnreadableCompressed},
+        {"the signature alone", "\x1F\x8B", {}, FMPictureVerdict::UnreadableCompressed},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(JudgePicture(c.bytes, c.limits), c.verdict) << c.what;
+        std::istringstream stream(c.bytes);
+        EXPECT_EQ(FMLibrary::JudgePictureStream(stream, c.limits), c.verdict) << c.what;
+        std::istringstream again(c.bytes);
+        EXPECT_EQ(FMLibrary::JudgeScriptRiskStream(again, c.limits),
+                  c.verdict == FMPictureVerdict::RunsScript ? FMScriptRisk::Script : FMScriptRisk::UnreadableCompressed)
+            << c.what;
+    }
+    // A bomb: a few kilobytes that would inflate far past the bound stop at it.
+    small.maxFileBytes = 1 << 20;
+    EXPECT_EQ(JudgePicture(ZellTest::Gzip("<svg>" + std::string(8 << 20, ' ') + "</svg>"), small),
+              FMPictureVerdict::UnreadableCompressed);
 }
 
 }

@@ -21,6 +21,7 @@
 #include "Library/FMSafeFile.h"
 #include "Library/FMZipArchive.h"
 #include "Library/ZLStandardFileSystemDelegate.h"
+#include "Support/FileModes.h"
 #include "Support/TestServices.h"
 
 namespace fs = std::filesystem;
@@ -383,6 +384,92 @@ TEST(ZLZipArchive, AnArchiveThatCannotBeWrittenTellsTheSystemsReason)
     EXPECT_EQ(WriteZipArchiveTellingHow({{root + "/in/timeline.json", "timeline.json"}}, archive, few, &error),
               FMZipWriteResult::TooLarge);
     EXPECT_EQ(error, 0);
+}
+
+// What an archive file unpacks to grants no one more than the archive does, however open its
+// entries were when written: a private timeline's working copy is private. The owner keeps
+// reading and writing its files and entering its folders; an archive in memory, which has no
+// mode, leaves the entries' own.
+TEST(ZLZipArchive, WhatAnArchiveFileUnpacksToIsNoMoreOpenThanTheArchive)
+{
+    const ZellTest::ScopedUmask mask;
+    const std::string root = ZellTest::MakeTestFolder("zip-modes");
+    const std::string archive = root + "/Plan.zellzip";
+    Craft(archive, {{"open.txt", "o", S_IFREG | 0666},
+                    {"shared.txt", "s", S_IFREG | 0644},
+                    {"read-only.txt", "r", S_IFREG | 0444},
+                    {"Bilder/", "", S_IFDIR | 0777},
+                    {"Bilder/photo.png", "p", S_IFREG | 0644}});
+    const struct {
+        mode_t archive;
+        mode_t open, shared, readOnly, folder;
+    } cases[] = {
+        {0600, 0600, 0600, 0600, 0700},
+        {0640, 0640, 0640, 0640, 0750},
+        {0644, 0644, 0644, 0644, 0755},
+        {0400, 0600, 0600, 0600, 0700},
+        {0666, 0644, 0644, 0644, 0755},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.archive);
+        fs::permissions(archive, fs::perms(c.archive));
+        const std::string out = root + "/out-" + std::to_string(c.archive);
+        ASSERT_EQ(ExtractZipFile(archive, out), FMUnzipResult::Unpacked);
+        EXPECT_EQ(Permissions(out + "/open.txt"), c.open);
+        EXPECT_EQ(Permissions(out + "/shared.txt"), c.shared);
+        EXPECT_EQ(Permissions(out + "/read-only.txt"), c.readOnly);
+        EXPECT_EQ(Permissions(out + "/Bilder"), c.folder);
+        EXPECT_EQ(Permissions(out + "/Bilder/photo.png"), c.shared);
+    }
+    fs::permissions(archive, fs::perms(0600));
+    ASSERT_EQ(ExtractZipArchive(Contents(archive), root + "/in-memory"), FMUnzipResult::Unpacked);
+    EXPECT_EQ(Permissions(root + "/in-memory/shared.txt"), 0644u);
+}
+
+// A folder that cannot take what the archive holds tells the system's reason, and the archive
+// is taken back whole; a refused or damaged archive tells none.
+TEST(ZLZipArchive, AFolderThatCannotTakeTheArchiveTellsTheSystemsReason)
+{
+    ZLFileSystemDelegate& files = *gFileSystemDelegate;
+    const std::string root = ZellTest::MakeTestFolder("unzip-reason");
+    // A name another system allows (255 characters of three bytes each) is too long here.
+    std::string longName;
+    for (int i = 0; i < 200; ++i)
+        longName += "\xE6\x97\xA5";
+    const struct {
+        const char* what;
+        std::vector<Crafted> entries;
+        int error;
+    } cases[] = {
+        {"a name too long for the disk", {{"timeline.json", "{}"}, {longName + ".png", "p"}}, ENAMETOOLONG},
+        {"a file where a folder must go", {{"timeline.json", "{}"}, {"taken/photo.png", "p"}}, ENOTDIR},
+        {"a folder where a file must go", {{"timeline.json", "{}"}, {"folder", "p"}}, EISDIR},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string working = root + "/Working";
+        fs::remove_all(working);
+        PutFile(working + "/taken", "a file");
+        fs::create_directories(working + "/folder");
+        Craft(root + "/Plan.zellzip", c.entries);
+        int error = 0;
+        EXPECT_EQ(ExtractZipFile(root + "/Plan.zellzip", working, {}, &error), FMUnzipResult::CouldNotWrite);
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(NamesIn(working), (std::vector<std::string>{"folder", "taken"}));
+        std::string reason;
+        EXPECT_FALSE(files.UnzipFileTellingWhy(root + "/Plan.zellzip", working, reason));
+        EXPECT_EQ(reason, std::strerror(c.error));
+    }
+    Craft(root + "/clash.zip", {{"a", "file"}, {"a/b.txt", "inside"}});
+    PutFile(root + "/plain.zip", "not an archive");
+    for (const char* refused : {"/clash.zip", "/plain.zip", "/missing.zip"}) {
+        int error = -1;
+        EXPECT_NE(ExtractZipFile(root + refused, root + "/refused", {}, &error), FMUnzipResult::Unpacked);
+        EXPECT_EQ(error, 0) << refused;
+        std::string reason = "stale";
+        EXPECT_FALSE(files.UnzipFileTellingWhy(root + refused, root + "/refused", reason));
+        EXPECT_EQ(reason, "") << refused;
+    }
 }
 
 TEST(ZLZipArchive, AnItemThatIsNotThereIsLeftOutAndTheOthersAreWritten)

@@ -13,10 +13,10 @@
 #include "App/CrashReporter/PVCrashReporter.h"
 #include "App/FileSystem/AppFolders.h"
 #include "Library/FMStringUtilities.h"
+#include "Library/FMUserFolders.h"
 #include "Platform/Clock.h"
 #include "Platform/Headless/MemoryUserDefaults.h"
 #include "Platform/Linux/JsonFileUserDefaults.h"
-#include "Platform/Linux/UserFolders.h"
 #include "Platform/PlatformServices.h"
 #include "Platform/SystemLog.h"
 #include "Platform/UserDefaults.h"
@@ -165,7 +165,7 @@ std::string CrashLogFolder(const PlatformServices& services)
 {
     if (!services.crashLogFolder.empty())
         return services.crashLogFolder;
-    const std::string state = XdgUserFolder("XDG_STATE_HOME", "/.local/state");
+    const std::string state = FMLibrary::XdgUserFolder("XDG_STATE_HOME", "/.local/state");
     if (state.empty() || services.executableName.empty())
         return std::string();
     return state + "/" + services.executableName + "/DiagnosticReports";
@@ -304,7 +304,7 @@ std::optional<std::string> GetApplicationLogsFolder(bool create, SystemLog* log)
             log->log("Non-directory file already exists at '" + logs.string() + "'.");
         return std::nullopt;
     }
-    if (create && !fs::create_directory(logs, error)) {
+    if (create && !FMLibrary::MakePrivateFolders(logs.string())) {
         if (log)
             log->log("Failed to create directory '" + logs.string() + "'.");
         return std::nullopt;

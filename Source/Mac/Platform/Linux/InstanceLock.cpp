@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "Library/FMUserFolders.h"
+
 InstanceLock::~InstanceLock()
 {
     if (m_descriptor >= 0)
@@ -16,8 +18,7 @@ InstanceLock::~InstanceLock()
 bool InstanceLock::tryLockExclusive(const std::string& path)
 {
     if (m_descriptor < 0) {
-        std::error_code ignored;
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
+        FMLibrary::MakePrivateFolders(std::filesystem::path(path).parent_path().string());
         m_descriptor = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (m_descriptor < 0)
             return false;

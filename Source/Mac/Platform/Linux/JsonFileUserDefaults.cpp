@@ -17,7 +17,7 @@
 
 #include "Library/FMSafeFile.h"
 #include "Library/FMStringUtilities.h"
-#include "Platform/Linux/UserFolders.h"
+#include "Library/FMUserFolders.h"
 #include "Platform/SystemLog.h"
 
 namespace {
@@ -189,7 +189,7 @@ JsonFileUserDefaults::JsonFileUserDefaults(std::string path, SystemLog* log)
 
 std::string JsonFileUserDefaults::DefaultPath(const std::string& executableName)
 {
-    const std::string config = XdgUserFolder("XDG_CONFIG_HOME", "/.config");
+    const std::string config = FMLibrary::XdgUserFolder("XDG_CONFIG_HOME", "/.config");
     return config.empty() ? std::string() : config + "/" + executableName + "/defaults.json";
 }
 
@@ -274,9 +274,7 @@ void JsonFileUserDefaults::save()
 {
     if (!m_writable)
         return;
-    const std::filesystem::path file(m_path);
-    std::error_code error;
-    std::filesystem::create_directories(file.parent_path(), error);
+    FMLibrary::MakePrivateFolders(std::filesystem::path(m_path).parent_path().string());
     // Created empty and private first: the safe write keeps the mode of the file it replaces.
     const int created = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (created >= 0)

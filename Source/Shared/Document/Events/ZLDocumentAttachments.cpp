@@ -2,9 +2,11 @@
 
 #include <cstdint>
 #include <fstream>
+#include <string>
 
 #include "Document/Events/ZLDocumentIdLists.h"
 #include "Library/FMConsole.h"
+#include "Library/FMFileLimits.h"
 #include "Library/FMPictureCheck.h"
 #include "Library/FMStringUtilities.h"
 #include "Library/ZLFileSystemDelegate.h"
@@ -62,21 +64,24 @@ bool PackageCouldHoldPicture(const std::string& sourcePath, std::uint64_t always
     return false;
 }
 
-// Why a file of the risk is refused as an event's picture; none for one a browser could run
+// Why a file of the risk is refused as an event's picture; empty for one a browser could run
 // no script in.
-const char* ScriptRiskReason(FMLibrary::FMScriptRisk risk)
+std::string ScriptRiskReason(FMLibrary::FMScriptRisk risk)
 {
     switch (risk) {
     case FMLibrary::FMScriptRisk::None:
-        return nullptr;
+        return {};
     case FMLibrary::FMScriptRisk::Script:
         return "an SVG that could run script";
     case FMLibrary::FMScriptRisk::OwnMarkup:
         return "an SVG that declares its own markup";
     case FMLibrary::FMScriptRisk::OtherMarkup:
         return "markup that could run script";
+    case FMLibrary::FMScriptRisk::UnreadableCompressed:
+        return "a compressed file that is damaged or holds more than " +
+               std::to_string(FMLibrary::FMTextLimits().maxFileBytes >> 20) + " MiB, so what it holds cannot be checked";
     }
-    return nullptr;
+    return {};
 }
 
 // Whether a browser could run no script in the copy of an image file, judged on the copy
@@ -86,9 +91,9 @@ const char* ScriptRiskReason(FMLibrary::FMScriptRisk risk)
 bool CopyRunsNoScript(const std::string& sourcePath, const std::string& copy)
 {
     std::ifstream stream = gFileSystemDelegate->OpenForReading(copy);
-    const char* reason =
+    const std::string reason =
         stream.is_open() ? ScriptRiskReason(FMLibrary::JudgeScriptRiskStream(stream)) : "its copy could not be read";
-    if (reason == nullptr) {
+    if (reason.empty()) {
         return true;
     }
     gFileSystemDelegate->RemoveFile(copy);

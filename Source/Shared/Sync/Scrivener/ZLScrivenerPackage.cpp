@@ -181,12 +181,14 @@ void MadeFolders::Add(const std::vector<std::string>& made)
     folders.insert(folders.end(), made.begin(), made.end());
 }
 
-BackupResult StageBackup(FMLibrary::FMSafeFileSet& files, std::string_view bytes, const std::string& backup)
+BackupResult StageBackup(FMLibrary::FMSafeFileSet& files, std::string_view bytes, const std::string& backup,
+                         const std::string& projectFile)
 {
     struct stat info;
     // A folder (or a pipe, a device) there is someone's, and is never removed.
     if (lstat(backup.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode))
         return BackupResult::Skipped;
+    const FMLibrary::FMSafeAccessModel access(projectFile);
     return files.Stage(backup, bytes, FMLibrary::FMSafeTarget::OwnFile) == FMLibrary::FMSafeWriteResult::Written
                ? BackupResult::Written
                : BackupResult::Failed;

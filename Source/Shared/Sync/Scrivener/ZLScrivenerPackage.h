@@ -86,10 +86,14 @@ private:
 };
 
 // Stages the backup of the project file's bytes in the set, to replace whatever file or link
-// is at the backup's place (a link is never written through). Anything else there, a folder
-// say, is left alone and no backup is staged; a backup that cannot be written leaves nothing.
+// is at the backup's place (a link is never written through). The backup, new or replacing an
+// earlier one, takes the access of the project file at projectFile (mode, access list and other
+// attributes): it lets no one read the project's text whom the project file keeps out. Anything
+// else at its place, a folder say, is left alone and no backup is staged; a backup that cannot
+// be written leaves nothing.
 enum class BackupResult { Written, Skipped, Failed };
-BackupResult StageBackup(FMLibrary::FMSafeFileSet& files, std::string_view bytes, const std::string& backup);
+BackupResult StageBackup(FMLibrary::FMSafeFileSet& files, std::string_view bytes, const std::string& backup,
+                         const std::string& projectFile);
 
 }
 

@@ -458,7 +458,7 @@ ZLScrivenerProject::SaveResult ZLScrivenerProject::SaveIfChanged()
     // cannot be written leaves the old one and does not hold the save up.
     FMLibrary::FMSafeFileSet backup;
     const Package::BackupResult backupStaged =
-        changed ? Package::StageBackup(backup, fileOnDisk, Join(path, Layout::kBinderBackup))
+        changed ? Package::StageBackup(backup, fileOnDisk, Join(path, Layout::kBinderBackup), scrivxPath)
                 : Package::BackupResult::Skipped;
     // Writing took a while: a writer that came meanwhile still wins.
     if (changed && Package::StampOf(scrivxPath) != savedStamp)

@@ -11,6 +11,7 @@
 #include "Platform/Headless/FakeClock.h"
 #include "Platform/Headless/MemoryUserDefaults.h"
 #include "Platform/PlatformServices.h"
+#include "Support/FileModes.h"
 
 namespace fs = std::filesystem;
 
@@ -196,8 +197,13 @@ TEST_F(PVCrashReporterTest, TheLogsFolderIsMadeOnRequestAndAFileInItsWayIsRefuse
     const std::string logs = app->appSupportFolder() + "/Logs";
     EXPECT_EQ(GetApplicationLogsFolder(false), logs);
     EXPECT_FALSE(fs::exists(logs));
-    EXPECT_EQ(GetApplicationLogsFolder(true), logs);
+    {
+        const ZellTest::ScopedUmask mask;
+        EXPECT_EQ(GetApplicationLogsFolder(true), logs);
+    }
     EXPECT_TRUE(fs::is_directory(logs));
+    // The console's log tells what the user did: it is theirs alone.
+    EXPECT_EQ(ZellTest::PermissionsOf(logs), 0700u);
     fs::remove(logs);
     std::ofstream(logs) << "in the way";
     EXPECT_FALSE(GetApplicationLogsFolder(true));

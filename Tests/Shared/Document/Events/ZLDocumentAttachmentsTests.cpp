@@ -6,6 +6,7 @@
 
 #include "Library/FMStringUtilities.h"
 #include "Library/FMUndoManager.h"
+#include "Support/Gzip.h"
 #include "View/ZLViewManager.h"
 
 namespace {
@@ -240,6 +241,11 @@ TEST_F(AttachmentsTest, AnyFileIsAnEventsPictureUnlessABrowserCouldRunScriptInIt
         {"scripted.svg", scripted, "an SVG that could run script"},
         {"scripted.png", scripted, "an SVG that could run script"},
         {"page.png", "<!DOCTYPE html><html><body onload=\"alert(1)\"></body></html>", "markup that could run script"},
+        // A compressed drawing is judged on the text a browser decompresses it to.
+        {"drawing.svgz", ZellTest::Gzip("<svg xmlns=\"http://www.w3.org/2000/svg\"><rect width=\"4\"/></svg>"), ""},
+        {"scripted.svgz", ZellTest::Gzip(scripted), "an SVG that could run script"},
+        {"damaged.svgz", ZellTest::Gzip(scripted).substr(0, 20),
+         "a compressed file that is damaged or holds more than 512 MiB, so what it holds cannot be checked"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

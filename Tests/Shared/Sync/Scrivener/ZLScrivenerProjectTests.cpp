@@ -21,6 +21,8 @@
 #include "Library/Guid.h"
 #include "Library/ZLStandardApplicationDelegate.h"
 #include "Library/ZLStandardFileSystemDelegate.h"
+#include "Support/AccessList.h"
+#include "Support/FileModes.h"
 #include "Support/OrdinaryUser.h"
 #include "Support/ScrivenerFixtures.h"
 #include "Support/TestServices.h"
@@ -642,6 +644,61 @@ TEST(ScrivenerProjectTest, TheBackupReplacesALinkInsteadOfWritingThroughIt)
     EXPECT_EQ(FileText(outside), "precious");
     EXPECT_FALSE(fs::is_symlink(package + "/Files/binder.autosave"));
     EXPECT_EQ(FileText(package + "/Files/binder.autosave"), original);
+}
+
+// The backup holds the project's earlier text: it lets no one read it whom the project file
+// keeps out, taking that file's mode, access list and other attributes, whether it is new or
+// replaces an earlier backup that was open to all.
+TEST(ScrivenerProjectTest, TheBackupTakesTheProjectFilesAccessNewOrReplaced)
+{
+    using ZellTest::AccessEntry;
+    ZellTest::ResetTestServices();
+    const ZellTest::ScopedUmask mask;
+    const std::string sharedWithOne = ZellTest::AccessListValue({{AccessEntry::Owner, 6},
+                                                                 {AccessEntry::User, 4, 4321},
+                                                                 {AccessEntry::OwningGroup, 0},
+                                                                 {AccessEntry::Mask, 4},
+                                                                 {AccessEntry::Other, 0}});
+    struct Case {
+        const char* what;
+        mode_t mode;
+        std::string accessList;
+        bool earlierBackup;
+    };
+    const Case cases[] = {
+        {"private, new", 0600, "", false},
+        {"private, over an earlier backup", 0600, "", true},
+        {"shared with the group", 0640, "", true},
+        {"shared with one other user", 0640, sharedWithOne, false},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string package = WriteScrivenerPackage("Backup/access" + std::to_string(index++), "Novel",
+                                                          ScrivenerProjectText("Version=\"2.0\""));
+        const std::string scrivx = package + "/Novel.scrivx";
+        const std::string backup = package + "/Files/binder.autosave";
+        ::chmod(scrivx.c_str(), c.mode);
+        ASSERT_TRUE(ZellTest::SetAttribute(scrivx, "user.origin", "field notes"));
+        if (!c.accessList.empty())
+            ASSERT_TRUE(ZellTest::SetAttribute(scrivx, ZellTest::kAccessListAttribute, c.accessList));
+        if (c.earlierBackup) {
+            WriteText(backup, "the other application's last backup");
+            ::chmod(backup.c_str(), 0644);
+        }
+        auto project = OpenProject(package);
+        ASSERT_TRUE(project);
+        const std::string original = FileText(scrivx);
+        project->GetLabelId("Change", true);
+        EXPECT_TRUE(project->Save()) << project->GetSaveFailure();
+        EXPECT_EQ(FileText(backup), original);
+        EXPECT_EQ(ZellTest::PermissionsOf(backup), c.mode);
+        EXPECT_EQ(ZellTest::AttributeOf(backup, ZellTest::kAccessListAttribute), c.accessList);
+        EXPECT_EQ(ZellTest::AttributeOf(backup, "user.origin"), "field notes");
+        // The project file itself kept its own.
+        EXPECT_EQ(ZellTest::PermissionsOf(scrivx), c.mode);
+        project->Close();
+    }
 }
 
 TEST(ScrivenerProjectTest, ARefusedSaveWritesNoSynopsisNoBackupAndNothingElse)
