@@ -113,8 +113,11 @@ public:
     bool SameStartDate(const std::string& a, const std::string& b, bool& aParsed, bool& bParsed) const;
     bool SameEndDate(const std::string& a, const std::string& b, bool& aParsed, bool& bParsed) const;
     bool IsValidDateText(const std::string& text) const;
-    // Whether the event can hold the item's dates of the pair as the item holds them: an item
-    // end never before the item's start, or, without one, the event's start.
+    // Whether the event can hold the item's dates of the pair exactly as the whole reading
+    // takes them, worked out before anything is written: an item end never before the item's
+    // start (or, without one, the event's), a child's start never before a parent that
+    // predecessors place, and the event's text of each date in its field reading back as that
+    // date. Texts that read as no date are left to the comparison.
     bool ItemDatesFitEvent(ZLEvent* event, const ZLSyncFieldValues& start, const ZLSyncFieldValues& end,
                            bool hasStart, bool hasEnd) const;
     // Whether the item's text is a value the event's field of that kind can hold, so that the

@@ -136,6 +136,25 @@ std::string DateRowLabel(const std::string& axisName, bool hasStart, bool hasEnd
     return (hasStart ? "Event Start " : "Event End ") + axisName;
 }
 
+// One end of a range value as a project field of the type holds it: a date field its own
+// pattern, any other field the text the whole reading takes back as that position.
+std::string RangeValueText(ZLRangeProperty* rangeProperty, ZLRangeValue* value, bool isEnd, int fieldType,
+                           bool showsTime)
+{
+    const std::string pattern = showsTime ? "%Y-%m-%d %H:%M:%S" : "%Y-%m-%d";
+    if (isEnd) {
+        if (fieldType == kDateFieldType && !showsTime)
+            return rangeProperty->FormatEndPositionWithPattern(value, pattern);
+        if (fieldType == kDateFieldType)
+            return rangeProperty->FormatPositionWithPattern(value->GetEndPosition(), pattern);
+        return rangeProperty->FormatWholeEndPosition(value);
+    }
+    if (fieldType == kDateFieldType)
+        return rangeProperty->FormatPositionWithPattern(value->GetPosition(), pattern);
+    // Not the plain text: May of year 5 is "May 5 AD", as "May 5" reads as a day without a year.
+    return rangeProperty->FormatWholePosition(value->GetPosition());
+}
+
 std::string JoinPresent(const std::string& start, const std::string& end, bool hasStart, bool hasEnd)
 {
     if (hasStart && hasEnd)
@@ -209,22 +228,8 @@ std::string ZLSyncManager::GetEventValueText(ZLEvent* event, const std::string& 
         }
         text = FMLibrary::JoinStrings(names, "\n");
     } else if (rangeProperty) {
-        ZLRangeValue* value = event->GetRangeValue(rangeProperty->GetId());
-        if (value) {
-            const std::string pattern = showsTime ? "%Y-%m-%d %H:%M:%S" : "%Y-%m-%d";
-            if (FMLibrary::EqualsIgnoreCase(parts[0], "End")) {
-                if (fieldType == kDateFieldType && !showsTime)
-                    text = rangeProperty->FormatEndPositionWithPattern(value, pattern);
-                else if (fieldType == kDateFieldType)
-                    text = rangeProperty->FormatPositionWithPattern(value->GetEndPosition(), pattern);
-                else
-                    text = rangeProperty->FormatEndPosition(value);
-            } else if (fieldType == kDateFieldType) {
-                text = rangeProperty->FormatPositionWithPattern(value->GetPosition(), pattern);
-            } else {
-                text = rangeProperty->FormatPosition(value->GetPosition());
-            }
-        }
+        if (ZLRangeValue* value = event->GetRangeValue(rangeProperty->GetId()))
+            text = RangeValueText(rangeProperty, value, FMLibrary::EqualsIgnoreCase(parts[0], "End"), fieldType, showsTime);
     }
     return CutToLength(FMLibrary::TrimString(text, "\r\n\t "), maxLength);
 }
@@ -315,16 +320,50 @@ bool ZLSyncManager::ItemDatesFitEvent(ZLEvent* event, const ZLSyncFieldValues& s
 {
     ZLRangeProperty* axis = DateAxis(timeline);
     ZLRangeValue* placed = axis && event ? event->GetRangeValue(axis->GetId()) : nullptr;
-    // Only an item end can end the event before its start: a start alone moves the whole event.
-    if (!placed || !placed->GetPosition() || !hasEnd || end.itemValue.empty())
+    const bool givesStart = hasStart && !start.itemValue.empty();
+    const bool givesEnd = hasEnd && !end.itemValue.empty();
+    if (!placed || !placed->GetPosition() || (!givesStart && !givesEnd))
         return true;
-    auto itemEnd = axis->ParseWholePositionEnd(end.itemValue);
-    if (!itemEnd)
+    // A text that reads as no date is decided by the comparison: the user's, as a conflict.
+    const std::unique_ptr<ZLRangePosition> itemStart = givesStart ? axis->ParseWholePosition(start.itemValue) : nullptr;
+    const std::unique_ptr<ZLRangePosition> itemEnd = givesEnd ? axis->ParseWholePositionEnd(end.itemValue) : nullptr;
+    if ((givesStart && !itemStart) || (givesEnd && !itemEnd))
         return true;
-    std::unique_ptr<ZLRangePosition> itemStart =
-        hasStart && !start.itemValue.empty() ? axis->ParseWholePosition(start.itemValue) : nullptr;
-    const std::int64_t from = itemStart ? itemStart->GetValue() : placed->GetPosition()->GetValue();
-    return itemEnd->GetValue() >= from;
+
+    // The event as the writes would leave it, worked out before anything is written: the
+    // start moves the whole event, and the end then lands where the item has it.
+    const ZLRangePosition* from = itemStart ? itemStart.get() : placed->GetPosition();
+    if (itemEnd && itemEnd->GetValue() < from->GetValue())
+        return false;
+    // A child starts no earlier than a parent that its predecessors place.
+    ZLEvent* parent = event->GetParent();
+    ZLRangeValue* parentValue = parent && !parent->GetPredecessorDependencies(axis).empty()
+                                    ? parent->GetRangeValue(axis->GetId())
+                                    : nullptr;
+    if (itemStart && parentValue && parentValue->GetPosition() &&
+        itemStart->GetValue() < parentValue->GetPosition()->GetValue())
+        return false;
+    std::unique_ptr<ZLRangePosition> to = itemEnd ? axis->CopyPosition(itemEnd.get())
+                                          : placed->GetSpan() ? axis->AddSpan(from, placed->GetSpan())
+                                                              : axis->CopyPosition(from);
+    const std::unique_ptr<ZLRangeValue> after = axis->CreateValueFromStartEnd(axis->CopyPosition(from), std::move(to), -1.0);
+
+    // The event must hold each date as read, and its text of it read back as the same date:
+    // else the writes would move the event and the next comparison find the two apart.
+    const auto holds = [&](const ZLSyncFieldValues& values, const ZLRangePosition* read, bool isEnd) {
+        const ZLRangePosition* held = isEnd ? after->GetEndPosition() : after->GetPosition();
+        if (!held || held->GetValue() != read->GetValue())
+            return false;
+        // The end of an empty range has no text of its own: it reads as the end of its period.
+        if (isEnd && held->GetValue() == after->GetPosition()->GetValue())
+            return true;
+        const std::string text = RangeValueText(axis, after.get(), isEnd, project ? project->GetFieldType(values.fieldKey) : 0,
+                                                project && project->FieldShowsTime(values.fieldKey));
+        const std::unique_ptr<ZLRangePosition> back =
+            isEnd ? axis->ParseWholePositionEnd(text) : axis->ParseWholePosition(text);
+        return back && back->GetValue() == read->GetValue();
+    };
+    return (!itemStart || holds(start, itemStart.get(), false)) && (!itemEnd || holds(end, itemEnd.get(), true));
 }
 
 ZLSyncFieldStatus ZLSyncManager::CompareDateValues(const ZLSyncFieldValues& start, const ZLSyncFieldValues& end,
