@@ -239,38 +239,42 @@ ZLSyncFieldStatus ZLSyncManager::CompareListValues(const ZLSyncFieldValues& valu
     ZLSyncFieldStatus row;
     const std::vector<std::string> last = FMLibrary::SplitLines(values.lastValue);
     const ListSide eventSide(last, FMLibrary::SplitLines(values.eventValue));
-    const ListSide itemSide(last, FMLibrary::SplitLines(values.itemValue));
+    // While the link marks the list left empty toward the item, the item's side is compared
+    // with what the item held, nothing: it removed none of the last lines, and every line it
+    // has now it added. One the user emptied removed every line.
+    const ListSide itemSide(values.itemLeftEmpty ? std::vector<std::string>() : last,
+                            FMLibrary::SplitLines(values.itemValue));
     row.eventVal = eventSide.Markup();
-    // A list left empty toward the item removed nothing (see CompareSingleValues); one the user
-    // emptied removed every line.
-    const bool leftEmpty = values.itemLeftEmpty && values.itemValue.empty();
-    const bool itemChanged = !leftEmpty && itemSide.Changed();
-    row.itemVal = leftEmpty ? std::string() : itemSide.Markup();
+    row.itemVal = itemSide.Markup();
     if (eventSide.Changed())
         row.status = 3;
-    if (itemChanged)
+    if (itemSide.Changed())
         row.status = row.status == 3 ? 5 : 4;
     row.resolution = row.status == 3 ? 3 : row.status == 4 ? 2 : row.status == 5 ? 1 : 0;
+    // The item's additions join the event's lines; taking the item's list would drop them.
+    if (values.itemLeftEmpty && row.status == 4)
+        row.resolution = 1;
     return row;
 }
 
 ZLSyncFieldStatus ZLSyncManager::CompareSingleValues(const ZLSyncFieldValues& values, ZLSyncLink* link) const
 {
     ZLSyncFieldStatus row;
+    // While the link marks the item left empty toward it (the link recording the event's
+    // value), the item's side is compared with what the item held, nothing: an empty item
+    // made no change and takes the event's next one, and any value typed since is the user's
+    // change. Any other emptied value is the user's change too.
+    const std::string itemBase = values.itemLeftEmpty ? std::string() : values.lastValue;
     const bool eventChanged = values.eventValue != values.lastValue;
-    // An item left empty toward it, while the link records the event's value, made no change:
-    // it takes the event's next change like any other item. Any other emptied value is the
-    // user's change.
-    const bool itemChanged =
-        !(values.itemLeftEmpty && values.itemValue.empty()) && values.itemValue != values.lastValue;
+    const bool itemChanged = values.itemValue != itemBase;
     if (values.kind == 0 || values.kind == 6 || values.kind == 7) {
         // An unchanged text has nothing to mark: most rows are, and a diff of long notes is not free.
         row.eventVal = eventChanged ? FMLibrary::DiffToMarkup(values.lastValue, values.eventValue) : values.eventValue;
-        row.itemVal = itemChanged ? FMLibrary::DiffToMarkup(values.lastValue, values.itemValue) : values.itemValue;
+        row.itemVal = itemChanged ? FMLibrary::DiffToMarkup(itemBase, values.itemValue) : values.itemValue;
         row.singleLine = values.kind != 6;
     } else {
         row.eventVal = eventChanged ? Changed(values.lastValue, values.eventValue) : values.eventValue;
-        row.itemVal = itemChanged ? Changed(values.lastValue, values.itemValue) : values.itemValue;
+        row.itemVal = itemChanged ? Changed(itemBase, values.itemValue) : values.itemValue;
     }
     if (!values.itemValue.empty() && !EventFieldTakesItemValue(values.kind, values.itemValue) &&
         values.itemValue != values.eventValue) {
@@ -278,9 +282,12 @@ ZLSyncFieldStatus ZLSyncManager::CompareSingleValues(const ZLSyncFieldValues& va
         return row;
     }
     if (eventChanged && itemChanged && values.eventValue == values.itemValue) {
-        // Both sides made the same change: that is what was synced last from now on.
-        if (link)
+        // Both sides made the same change: that is what was synced last from now on, and the
+        // item holds it.
+        if (link) {
             link->SetSyncValue(values.fieldKey, values.eventValue);
+            link->SetItemLeftEmpty(values.fieldKey, false);
+        }
         SetByChanges(row, false, false);
         return row;
     }
@@ -392,9 +399,10 @@ ZLSyncFieldStatus ZLSyncManager::CompareDateValues(const ZLSyncFieldValues& star
             side.equal = values.eventValue.empty();
             return side;
         }
-        // A text that reads as no date is the user's: it stays, as a conflict.
+        // A text that reads as no date is the user's: it stays, as a conflict. A date typed
+        // into an item left empty is the user's change, whatever it is.
         side.itemUnread = !itemParsed;
-        side.itemChanged = !same(values.itemValue, values.lastValue, ignoredA, ignoredB);
+        side.itemChanged = values.itemLeftEmpty || !same(values.itemValue, values.lastValue, ignoredA, ignoredB);
         return side;
     };
     Side startSide, endSide;
@@ -423,11 +431,16 @@ ZLSyncFieldStatus ZLSyncManager::CompareDateValues(const ZLSyncFieldValues& star
     row.itemVal = itemChanged ? Changed(lastText, itemText) : itemText;
 
     if (startSide.equal && endSide.equal) {
-        if (eventChanged && link) {
-            if (hasStart)
-                link->SetSyncValue(start.fieldKey, start.eventValue);
-            if (hasEnd)
-                link->SetSyncValue(end.fieldKey, end.eventValue);
+        // Both sides hold the same dates: the link records them, and an item that holds one is
+        // no longer left empty toward it.
+        if ((eventChanged || itemChanged) && link) {
+            for (const auto& [values, present] : {std::pair{&start, hasStart}, std::pair{&end, hasEnd}}) {
+                if (!present)
+                    continue;
+                link->SetSyncValue(values->fieldKey, values->eventValue);
+                if (!values->itemValue.empty())
+                    link->SetItemLeftEmpty(values->fieldKey, false);
+            }
         }
         SetByChanges(row, false, false);
     } else if (startSide.itemUnread || endSide.itemUnread) {
@@ -529,12 +542,8 @@ ZLSyncStatus ZLSyncManager::ComputeLinkRows(ZLSyncLink* link, const FieldRow& fi
         values.itemValue = item->GetPropertyValue(field);
         values.eventValue = GetEventValueText(event, key, project->GetFieldType(field), project->FieldShowsTime(field),
                                               project->GetFieldMaxLength(field));
+        // The mark stays until a write (or both sides agreeing) records what the item holds.
         values.itemLeftEmpty = link->IsItemLeftEmpty(field);
-        if (values.itemLeftEmpty && !values.itemValue.empty()) {
-            // The user has given the item a value since: emptying it again is the user's change.
-            link->SetItemLeftEmpty(field, false);
-            values.itemLeftEmpty = false;
-        }
         if (!startKey.empty() && key == startKey) {
             start = std::move(values);
             hasStart = true;
