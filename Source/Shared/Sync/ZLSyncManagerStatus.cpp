@@ -228,8 +228,10 @@ std::string ZLSyncManager::GetEventValueText(ZLEvent* event, const std::string& 
         }
         text = FMLibrary::JoinStrings(names, "\n");
     } else if (rangeProperty) {
-        if (ZLRangeValue* value = event->GetRangeValue(rangeProperty->GetId()))
-            text = RangeValueText(rangeProperty, value, FMLibrary::EqualsIgnoreCase(parts[0], "End"), fieldType, showsTime);
+        if (ZLRangeValue* value = event->GetRangeValue(rangeProperty->GetId())) {
+            const bool isEnd = FMLibrary::EqualsIgnoreCase(parts[0], "End");
+            text = RangeValueText(rangeProperty, value, isEnd, fieldType, showsTime);
+        }
     }
     return CutToLength(FMLibrary::TrimString(text, "\r\n\t "), maxLength);
 }
@@ -353,7 +355,8 @@ bool ZLSyncManager::ItemDatesFitEvent(ZLEvent* event, const ZLSyncFieldValues& s
     std::unique_ptr<ZLRangePosition> to = itemEnd ? axis->CopyPosition(itemEnd.get())
                                           : placed->GetSpan() ? axis->AddSpan(from, placed->GetSpan())
                                                               : axis->CopyPosition(from);
-    const std::unique_ptr<ZLRangeValue> after = axis->CreateValueFromStartEnd(axis->CopyPosition(from), std::move(to), -1.0);
+    const std::unique_ptr<ZLRangeValue> after =
+        axis->CreateValueFromStartEnd(axis->CopyPosition(from), std::move(to), -1.0);
 
     // The event must hold each date as read, and its text of it read back as the same date:
     // else the writes would move the event and the next comparison find the two apart.
@@ -364,8 +367,9 @@ bool ZLSyncManager::ItemDatesFitEvent(ZLEvent* event, const ZLSyncFieldValues& s
         // The end of an empty range has no text of its own: it reads as the end of its period.
         if (isEnd && held->GetValue() == after->GetPosition()->GetValue())
             return true;
-        const std::string text = RangeValueText(axis, after.get(), isEnd, project ? project->GetFieldType(values.fieldKey) : 0,
-                                                project && project->FieldShowsTime(values.fieldKey));
+        const int fieldType = project ? project->GetFieldType(values.fieldKey) : 0;
+        const bool showsTime = project && project->FieldShowsTime(values.fieldKey);
+        const std::string text = RangeValueText(axis, after.get(), isEnd, fieldType, showsTime);
         const std::unique_ptr<ZLRangePosition> back =
             isEnd ? axis->ParseWholePositionEnd(text) : axis->ParseWholePosition(text);
         return back && back->GetValue() == read->GetValue();
