@@ -47,6 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     calendar->FormatDate(start);
     calendar->FormatDateRange(start, end);
     calendar->FormatStringForRange(end, start);
+    calendar->FormatWholeDate(start);
+    calendar->FormatWholeEndDate(end, start);
     calendar->FormatWithPattern(start, pattern);
     calendar->FormatDateRangeWithPattern(start, end, pattern);
     calendar->FormatTimeOfDay(end, pattern, endPrecision);

@@ -1,7 +1,8 @@
 // Arbitrary text into the date parser of the default calendar, of a custom calendar with
 // names of its own, and of the three relative calendar types, into the date text-field
-// operations, and into the duration parser. Nothing may throw or crash, and every range the
-// parser reports must lie inside the text it reports.
+// operations, and into the duration parser. Nothing may throw or crash, every range the
+// parser reports must lie inside the text it reports, and what the whole reading takes the
+// lenient one reads as the same date.
 #include "Library/ZLHostServices.h"
 #include "Library/ZLMemoryClipboardDelegate.h"
 #include "Library/ZLMemoryUserPreferenceDelegate.h"
@@ -101,6 +102,14 @@ void Exercise(const ZLCalendar& calendar, const std::string& text, int cursor, b
     bool ok = false;
     calendar.ParseDate(text, ok);
     calendar.ParseEndDate(text, ok);
+    // The whole reading takes no more than the lenient one, and reads it as the same date.
+    bool whole = false;
+    const ZLDate wholeDate = calendar.ParseWholeDate(text, whole);
+    if (whole) {
+        const ZLDate lenient = calendar.ParseDate(text, ok);
+        Check(ok && lenient.timestamp == wholeDate.timestamp && lenient.precision == wholeDate.precision);
+    }
+    calendar.ParseWholeEndDate(text, whole);
 
     const ZLDateTextFieldResult next = calendar.NextComponentRange(text, cursor);
     Check(next.position >= 0 && static_cast<std::size_t>(next.position) + next.length <= next.text.size());

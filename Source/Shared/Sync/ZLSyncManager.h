@@ -106,10 +106,13 @@ public:
     // to the maximum length (when above 0) at a whole UTF-8 character.
     std::string GetEventValueText(ZLEvent* event, const std::string& timelineKey, int fieldType, bool showsTime,
                                   int maxLength) const;
+    // While the link marks the item left empty toward it (values.itemLeftEmpty), the item's
+    // side is compared with what the item held, nothing: empty it made no change (nor, in a
+    // list or a date, a removal) and takes the event's next one; what it holds now is all the
+    // user's change, a list's lines all additions, which join the event's (resolution merged).
+    // Any other emptied value is a change.
     ZLSyncFieldStatus CompareListValues(const ZLSyncFieldValues& values) const;
-    // Both sides changed alike: the link's last value becomes it. An item value left empty
-    // toward the item (values.itemLeftEmpty) is no change (nor, in a list or a date, a
-    // removal): the item takes the event's next change. Any other emptied value is a change.
+    // Both sides changed alike: the link's last value becomes it, and the mark goes.
     ZLSyncFieldStatus CompareSingleValues(const ZLSyncFieldValues& values, ZLSyncLink* link) const;
     // An item date that does not read is the user's text: a conflict, never overwritten.
     ZLSyncFieldStatus CompareDateValues(const ZLSyncFieldValues& start, const ZLSyncFieldValues& end, bool hasStart,
@@ -117,8 +120,11 @@ public:
     bool SameStartDate(const std::string& a, const std::string& b, bool& aParsed, bool& bParsed) const;
     bool SameEndDate(const std::string& a, const std::string& b, bool& aParsed, bool& bParsed) const;
     bool IsValidDateText(const std::string& text) const;
-    // Whether the event can hold the item's dates of the pair as the item holds them: an item
-    // end never before the item's start, or, without one, the event's start.
+    // Whether the event can hold the item's dates of the pair exactly as the whole reading
+    // takes them, worked out before anything is written: an item end never before the item's
+    // start (or, without one, the event's), a child's start never before a parent that
+    // predecessors place, and the event's text of each date in its field reading back as that
+    // date. Texts that read as no date are left to the comparison.
     bool ItemDatesFitEvent(ZLEvent* event, const ZLSyncFieldValues& start, const ZLSyncFieldValues& end,
                            bool hasStart, bool hasEnd) const;
     // Whether the item's text is a value the event's field of that kind can hold, so that the
@@ -265,9 +271,10 @@ public:
     void UpdateSyncItems(const std::vector<std::string>& itemIds);
     void UpdateAllLinks();
     void UpdateLinks(const std::vector<ZLSyncLink*>& links);
-    // The three-way merge of line lists, ignoring letter case.
+    // The three-way merge of line lists, ignoring letter case. An item left empty toward the
+    // event (the link marking it so) held no lines: it removed none of the last ones.
     static std::string MergeListValues(const std::string& lastValue, const std::string& eventValue,
-                                       const std::string& itemValue);
+                                       const std::string& itemValue, bool itemLeftEmpty = false);
     // Whether the event's text, read back after the item's value was written into the event,
     // is that same value in the event's own form, which the item may then take: the same
     // number with other trailing zeros, the same yes or no, the same names in another letter

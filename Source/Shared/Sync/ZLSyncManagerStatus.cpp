@@ -136,6 +136,25 @@ std::string DateRowLabel(const std::string& axisName, bool hasStart, bool hasEnd
     return (hasStart ? "Event Start " : "Event End ") + axisName;
 }
 
+// One end of a range value as a project field of the type holds it: a date field its own
+// pattern, any other field the text the whole reading takes back as that position.
+std::string RangeValueText(ZLRangeProperty* rangeProperty, ZLRangeValue* value, bool isEnd, int fieldType,
+                           bool showsTime)
+{
+    const std::string pattern = showsTime ? "%Y-%m-%d %H:%M:%S" : "%Y-%m-%d";
+    if (isEnd) {
+        if (fieldType == kDateFieldType && !showsTime)
+            return rangeProperty->FormatEndPositionWithPattern(value, pattern);
+        if (fieldType == kDateFieldType)
+            return rangeProperty->FormatPositionWithPattern(value->GetEndPosition(), pattern);
+        return rangeProperty->FormatWholeEndPosition(value);
+    }
+    if (fieldType == kDateFieldType)
+        return rangeProperty->FormatPositionWithPattern(value->GetPosition(), pattern);
+    // Not the plain text: May of year 5 is "May 5 AD", as "May 5" reads as a day without a year.
+    return rangeProperty->FormatWholePosition(value->GetPosition());
+}
+
 std::string JoinPresent(const std::string& start, const std::string& end, bool hasStart, bool hasEnd)
 {
     if (hasStart && hasEnd)
@@ -209,21 +228,9 @@ std::string ZLSyncManager::GetEventValueText(ZLEvent* event, const std::string& 
         }
         text = FMLibrary::JoinStrings(names, "\n");
     } else if (rangeProperty) {
-        ZLRangeValue* value = event->GetRangeValue(rangeProperty->GetId());
-        if (value) {
-            const std::string pattern = showsTime ? "%Y-%m-%d %H:%M:%S" : "%Y-%m-%d";
-            if (FMLibrary::EqualsIgnoreCase(parts[0], "End")) {
-                if (fieldType == kDateFieldType && !showsTime)
-                    text = rangeProperty->FormatEndPositionWithPattern(value, pattern);
-                else if (fieldType == kDateFieldType)
-                    text = rangeProperty->FormatPositionWithPattern(value->GetEndPosition(), pattern);
-                else
-                    text = rangeProperty->FormatEndPosition(value);
-            } else if (fieldType == kDateFieldType) {
-                text = rangeProperty->FormatPositionWithPattern(value->GetPosition(), pattern);
-            } else {
-                text = rangeProperty->FormatPosition(value->GetPosition());
-            }
+        if (ZLRangeValue* value = event->GetRangeValue(rangeProperty->GetId())) {
+            const bool isEnd = FMLibrary::EqualsIgnoreCase(parts[0], "End");
+            text = RangeValueText(rangeProperty, value, isEnd, fieldType, showsTime);
         }
     }
     return CutToLength(FMLibrary::TrimString(text, "\r\n\t "), maxLength);
@@ -234,38 +241,42 @@ ZLSyncFieldStatus ZLSyncManager::CompareListValues(const ZLSyncFieldValues& valu
     ZLSyncFieldStatus row;
     const std::vector<std::string> last = FMLibrary::SplitLines(values.lastValue);
     const ListSide eventSide(last, FMLibrary::SplitLines(values.eventValue));
-    const ListSide itemSide(last, FMLibrary::SplitLines(values.itemValue));
+    // While the link marks the list left empty toward the item, the item's side is compared
+    // with what the item held, nothing: it removed none of the last lines, and every line it
+    // has now it added. One the user emptied removed every line.
+    const ListSide itemSide(values.itemLeftEmpty ? std::vector<std::string>() : last,
+                            FMLibrary::SplitLines(values.itemValue));
     row.eventVal = eventSide.Markup();
-    // A list left empty toward the item removed nothing (see CompareSingleValues); one the user
-    // emptied removed every line.
-    const bool leftEmpty = values.itemLeftEmpty && values.itemValue.empty();
-    const bool itemChanged = !leftEmpty && itemSide.Changed();
-    row.itemVal = leftEmpty ? std::string() : itemSide.Markup();
+    row.itemVal = itemSide.Markup();
     if (eventSide.Changed())
         row.status = 3;
-    if (itemChanged)
+    if (itemSide.Changed())
         row.status = row.status == 3 ? 5 : 4;
     row.resolution = row.status == 3 ? 3 : row.status == 4 ? 2 : row.status == 5 ? 1 : 0;
+    // The item's additions join the event's lines; taking the item's list would drop them.
+    if (values.itemLeftEmpty && row.status == 4)
+        row.resolution = 1;
     return row;
 }
 
 ZLSyncFieldStatus ZLSyncManager::CompareSingleValues(const ZLSyncFieldValues& values, ZLSyncLink* link) const
 {
     ZLSyncFieldStatus row;
+    // While the link marks the item left empty toward it (the link recording the event's
+    // value), the item's side is compared with what the item held, nothing: an empty item
+    // made no change and takes the event's next one, and any value typed since is the user's
+    // change. Any other emptied value is the user's change too.
+    const std::string itemBase = values.itemLeftEmpty ? std::string() : values.lastValue;
     const bool eventChanged = values.eventValue != values.lastValue;
-    // An item left empty toward it, while the link records the event's value, made no change:
-    // it takes the event's next change like any other item. Any other emptied value is the
-    // user's change.
-    const bool itemChanged =
-        !(values.itemLeftEmpty && values.itemValue.empty()) && values.itemValue != values.lastValue;
+    const bool itemChanged = values.itemValue != itemBase;
     if (values.kind == 0 || values.kind == 6 || values.kind == 7) {
         // An unchanged text has nothing to mark: most rows are, and a diff of long notes is not free.
         row.eventVal = eventChanged ? FMLibrary::DiffToMarkup(values.lastValue, values.eventValue) : values.eventValue;
-        row.itemVal = itemChanged ? FMLibrary::DiffToMarkup(values.lastValue, values.itemValue) : values.itemValue;
+        row.itemVal = itemChanged ? FMLibrary::DiffToMarkup(itemBase, values.itemValue) : values.itemValue;
         row.singleLine = values.kind != 6;
     } else {
         row.eventVal = eventChanged ? Changed(values.lastValue, values.eventValue) : values.eventValue;
-        row.itemVal = itemChanged ? Changed(values.lastValue, values.itemValue) : values.itemValue;
+        row.itemVal = itemChanged ? Changed(itemBase, values.itemValue) : values.itemValue;
     }
     if (!values.itemValue.empty() && !EventFieldTakesItemValue(values.kind, values.itemValue) &&
         values.itemValue != values.eventValue) {
@@ -273,9 +284,12 @@ ZLSyncFieldStatus ZLSyncManager::CompareSingleValues(const ZLSyncFieldValues& va
         return row;
     }
     if (eventChanged && itemChanged && values.eventValue == values.itemValue) {
-        // Both sides made the same change: that is what was synced last from now on.
-        if (link)
+        // Both sides made the same change: that is what was synced last from now on, and the
+        // item holds it.
+        if (link) {
             link->SetSyncValue(values.fieldKey, values.eventValue);
+            link->SetItemLeftEmpty(values.fieldKey, false);
+        }
         SetByChanges(row, false, false);
         return row;
     }
@@ -315,16 +329,52 @@ bool ZLSyncManager::ItemDatesFitEvent(ZLEvent* event, const ZLSyncFieldValues& s
 {
     ZLRangeProperty* axis = DateAxis(timeline);
     ZLRangeValue* placed = axis && event ? event->GetRangeValue(axis->GetId()) : nullptr;
-    // Only an item end can end the event before its start: a start alone moves the whole event.
-    if (!placed || !placed->GetPosition() || !hasEnd || end.itemValue.empty())
+    const bool givesStart = hasStart && !start.itemValue.empty();
+    const bool givesEnd = hasEnd && !end.itemValue.empty();
+    if (!placed || !placed->GetPosition() || (!givesStart && !givesEnd))
         return true;
-    auto itemEnd = axis->ParseWholePositionEnd(end.itemValue);
-    if (!itemEnd)
+    // A text that reads as no date is decided by the comparison: the user's, as a conflict.
+    const std::unique_ptr<ZLRangePosition> itemStart = givesStart ? axis->ParseWholePosition(start.itemValue) : nullptr;
+    const std::unique_ptr<ZLRangePosition> itemEnd = givesEnd ? axis->ParseWholePositionEnd(end.itemValue) : nullptr;
+    if ((givesStart && !itemStart) || (givesEnd && !itemEnd))
         return true;
-    std::unique_ptr<ZLRangePosition> itemStart =
-        hasStart && !start.itemValue.empty() ? axis->ParseWholePosition(start.itemValue) : nullptr;
-    const std::int64_t from = itemStart ? itemStart->GetValue() : placed->GetPosition()->GetValue();
-    return itemEnd->GetValue() >= from;
+
+    // The event as the writes would leave it, worked out before anything is written: the
+    // start moves the whole event, and the end then lands where the item has it.
+    const ZLRangePosition* from = itemStart ? itemStart.get() : placed->GetPosition();
+    if (itemEnd && itemEnd->GetValue() < from->GetValue())
+        return false;
+    // A child starts no earlier than a parent that its predecessors place.
+    ZLEvent* parent = event->GetParent();
+    ZLRangeValue* parentValue = parent && !parent->GetPredecessorDependencies(axis).empty()
+                                    ? parent->GetRangeValue(axis->GetId())
+                                    : nullptr;
+    if (itemStart && parentValue && parentValue->GetPosition() &&
+        itemStart->GetValue() < parentValue->GetPosition()->GetValue())
+        return false;
+    std::unique_ptr<ZLRangePosition> to = itemEnd ? axis->CopyPosition(itemEnd.get())
+                                          : placed->GetSpan() ? axis->AddSpan(from, placed->GetSpan())
+                                                              : axis->CopyPosition(from);
+    const std::unique_ptr<ZLRangeValue> after =
+        axis->CreateValueFromStartEnd(axis->CopyPosition(from), std::move(to), -1.0);
+
+    // The event must hold each date as read, and its text of it read back as the same date:
+    // else the writes would move the event and the next comparison find the two apart.
+    const auto holds = [&](const ZLSyncFieldValues& values, const ZLRangePosition* read, bool isEnd) {
+        const ZLRangePosition* held = isEnd ? after->GetEndPosition() : after->GetPosition();
+        if (!held || held->GetValue() != read->GetValue())
+            return false;
+        // The end of an empty range has no text of its own: it reads as the end of its period.
+        if (isEnd && held->GetValue() == after->GetPosition()->GetValue())
+            return true;
+        const int fieldType = project ? project->GetFieldType(values.fieldKey) : 0;
+        const bool showsTime = project && project->FieldShowsTime(values.fieldKey);
+        const std::string text = RangeValueText(axis, after.get(), isEnd, fieldType, showsTime);
+        const std::unique_ptr<ZLRangePosition> back =
+            isEnd ? axis->ParseWholePositionEnd(text) : axis->ParseWholePosition(text);
+        return back && back->GetValue() == read->GetValue();
+    };
+    return (!itemStart || holds(start, itemStart.get(), false)) && (!itemEnd || holds(end, itemEnd.get(), true));
 }
 
 ZLSyncFieldStatus ZLSyncManager::CompareDateValues(const ZLSyncFieldValues& start, const ZLSyncFieldValues& end,
@@ -353,9 +403,10 @@ ZLSyncFieldStatus ZLSyncManager::CompareDateValues(const ZLSyncFieldValues& star
             side.equal = values.eventValue.empty();
             return side;
         }
-        // A text that reads as no date is the user's: it stays, as a conflict.
+        // A text that reads as no date is the user's: it stays, as a conflict. A date typed
+        // into an item left empty is the user's change, whatever it is.
         side.itemUnread = !itemParsed;
-        side.itemChanged = !same(values.itemValue, values.lastValue, ignoredA, ignoredB);
+        side.itemChanged = values.itemLeftEmpty || !same(values.itemValue, values.lastValue, ignoredA, ignoredB);
         return side;
     };
     Side startSide, endSide;
@@ -384,11 +435,16 @@ ZLSyncFieldStatus ZLSyncManager::CompareDateValues(const ZLSyncFieldValues& star
     row.itemVal = itemChanged ? Changed(lastText, itemText) : itemText;
 
     if (startSide.equal && endSide.equal) {
-        if (eventChanged && link) {
-            if (hasStart)
-                link->SetSyncValue(start.fieldKey, start.eventValue);
-            if (hasEnd)
-                link->SetSyncValue(end.fieldKey, end.eventValue);
+        // Both sides hold the same dates: the link records them, and an item that holds one is
+        // no longer left empty toward it.
+        if ((eventChanged || itemChanged) && link) {
+            for (const auto& [values, present] : {std::pair{&start, hasStart}, std::pair{&end, hasEnd}}) {
+                if (!present)
+                    continue;
+                link->SetSyncValue(values->fieldKey, values->eventValue);
+                if (!values->itemValue.empty())
+                    link->SetItemLeftEmpty(values->fieldKey, false);
+            }
         }
         SetByChanges(row, false, false);
     } else if (startSide.itemUnread || endSide.itemUnread) {
@@ -490,12 +546,8 @@ ZLSyncStatus ZLSyncManager::ComputeLinkRows(ZLSyncLink* link, const FieldRow& fi
         values.itemValue = item->GetPropertyValue(field);
         values.eventValue = GetEventValueText(event, key, project->GetFieldType(field), project->FieldShowsTime(field),
                                               project->GetFieldMaxLength(field));
+        // The mark stays until a write (or both sides agreeing) records what the item holds.
         values.itemLeftEmpty = link->IsItemLeftEmpty(field);
-        if (values.itemLeftEmpty && !values.itemValue.empty()) {
-            // The user has given the item a value since: emptying it again is the user's change.
-            link->SetItemLeftEmpty(field, false);
-            values.itemLeftEmpty = false;
-        }
         if (!startKey.empty() && key == startKey) {
             start = std::move(values);
             hasStart = true;

@@ -292,7 +292,7 @@ void ZLSyncManager::RecordSyncedValue(ZLSyncLink* link, const std::string& field
 // ---- One linked pair ----
 
 std::string ZLSyncManager::MergeListValues(const std::string& lastValue, const std::string& eventValue,
-                                           const std::string& itemValue)
+                                           const std::string& itemValue, bool itemLeftEmpty)
 {
     const std::vector<std::string> last = FMLibrary::SplitLines(lastValue);
     const std::vector<std::string> eventLines = FMLibrary::SplitLines(eventValue);
@@ -304,7 +304,10 @@ std::string ZLSyncManager::MergeListValues(const std::string& lastValue, const s
                 result.push_back(line);
         }
     }
+    // An item left empty toward the event removed nothing: it held none of the last lines.
     for (const std::vector<std::string>* side : {&eventLines, &itemLines}) {
+        if (side == &itemLines && itemLeftEmpty)
+            continue;
         for (const std::string& removed : LinesNotIn(last, *side)) {
             std::erase_if(result, [&](const std::string& line) { return FMLibrary::EqualsIgnoreCase(line, removed); });
         }
@@ -514,10 +517,10 @@ void ZLSyncManager::WriteValues(ZLEvent* event, ZLSyncItem* item, ZLSyncLink* li
         const ZLSyncResolution resolution = item->GetStatus().fields[key].resolution;
         const ZLSyncFieldKind kind = FieldKindWith(key, startKey, endKey);
         if (resolution == kMergedResolution && (kind == 8 || kind == 10)) {
-            // A list left empty toward the item removed nothing; one the user emptied removed all.
-            const std::string last = link->GetSyncValue(field);
-            const bool leftEmpty = itemValue.empty() && link->IsItemLeftEmpty(field);
-            const std::string merged = MergeListValues(last, eventValue, leftEmpty ? last : itemValue);
+            // A list left empty toward the item removed nothing, and what it holds now it added;
+            // one the user emptied removed all.
+            const std::string merged =
+                MergeListValues(link->GetSyncValue(field), eventValue, itemValue, link->IsItemLeftEmpty(field));
             if (!ItemTakesValue(item, field, merged))
                 continue;
             WriteCountedEventValue(event, field, key, merged, eventValue);

@@ -64,6 +64,7 @@ protected:
         std::int64_t startBefore = 0, endBefore = 0;
         std::int64_t start = 0, end = 0;
         std::string itemText;
+        std::string linkBefore, linkAfter; // the link's last value of the side
     };
 
     // A new event at the start given, linked to an item whose fields last synced the event's
@@ -78,6 +79,7 @@ protected:
         Outcome outcome;
         outcome.startBefore = StartOf(event);
         outcome.endBefore = EndOf(event);
+        outcome.linkBefore = LinkOf(itemId)->GetSyncValue(side.field);
         item->SetProperty(side.field, text);
         Recompute();
         outcome.statusBefore = item->GetStatus().fields[Axis()->GetId().ToString()].status;
@@ -86,6 +88,7 @@ protected:
         outcome.start = StartOf(event);
         outcome.end = EndOf(event);
         outcome.itemText = item->GetPropertyValue(side.field);
+        outcome.linkAfter = LinkOf(itemId)->GetSyncValue(side.field);
         // Done with: the next case's syncs need not compare this pair again.
         data->RemoveLinkByItemId(itemId);
         project->DeleteItem(itemId);
@@ -102,6 +105,7 @@ protected:
         EXPECT_EQ(outcome.start, outcome.startBefore);
         EXPECT_EQ(outcome.end, outcome.endBefore);
         EXPECT_EQ(outcome.itemText, text);
+        EXPECT_EQ(outcome.linkAfter, outcome.linkBefore);
     }
 
     // The text reads: the event's side moves to the position it names, and the item keeps it.
@@ -137,6 +141,22 @@ TEST_F(SyncDateTextTest, WordsWithANumberInADateFieldStayTheItemsAndTheEventKeep
     }
 }
 
+// Texts that read as some date, but not the one the user wrote: a day of a month whose year is
+// left unsaid (not May of year 5), a word that names the day of the sync (a different date on
+// the next day), a sign the date does not use (not 1850 AD).
+TEST_F(SyncDateTextTest, DaysWithoutAYearWordsOfTheDayAndSignsStayTheItems)
+{
+    const char* const texts[] = {"May 5", "5 May",    "Dec 25",    "4 July",    "31 Dec", "March 3",
+                                 "today", "now",      "tomorrow",  "yesterday", "-1850",  "- 1850 -"};
+    for (int fieldType : {kTextField, kDateField}) {
+        AttachFields(fieldType);
+        for (const char* text : texts) {
+            ExpectKeptAsTheUsers(Start(), fieldType, text, At("1 January 1900"));
+            ExpectKeptAsTheUsers(End(), fieldType, text, At("1 January 1900"));
+        }
+    }
+}
+
 TEST_F(SyncDateTextTest, TextsThatAreAllDateStillMoveTheEvent)
 {
     struct Case {
@@ -155,6 +175,11 @@ TEST_F(SyncDateTextTest, TextsThatAreAllDateStillMoveTheEvent)
         {"1850", "1850"},
         {"15 March 44 BC", "15 March 44 BC"},
         {"500 BC", "500 BC"},
+        {"44 BC", "44 BC"},
+        {"Mar 1850", "March 1850"},
+        // A day and a month name with the year named: by its era, a second number.
+        {"May 5 AD", "May 5 AD"},
+        {"5 May 5", "5 May 5"},
     };
     AttachFields(kTextField);
     for (const Case& c : cases) {
@@ -166,9 +191,11 @@ TEST_F(SyncDateTextTest, TextsThatAreAllDateStillMoveTheEvent)
 TEST_F(SyncDateTextTest, EveryFormTheSyncWritesReadsBackAndMovesTheEvent)
 {
     // Dates of each precision, and one before the last era, in every text the sync writes of a
-    // start and of an end; each typed into another item moves that item's event there.
+    // start and of an end; each typed into another item moves that item's event there. In a
+    // text field the text reads as the source's very date: May of year 5 and year 2147483647
+    // are written with their era ("May 5" is a day without a year, "2.15 billion" another year).
     const char* const dates[] = {"12 August 1907 14:25:36", "12 August 1907 14:25", "12 August 1907",
-                                 "August 1907", "1907", "15 March 44 BC"};
+                                 "August 1907", "1907", "15 March 44 BC", "May 5", "2147483647"};
     for (int fieldType : {kTextField, kDateField}) {
         AttachFields(fieldType);
         for (const char* date : dates) {
@@ -179,11 +206,88 @@ TEST_F(SyncDateTextTest, EveryFormTheSyncWritesReadsBackAndMovesTheEvent)
             for (const bool showsTime : timeShown) {
                 const std::string start = manager->GetEventValueText(source, Start().key, fieldType, showsTime, 0);
                 const std::string end = manager->GetEventValueText(source, End().key, fieldType, showsTime, 0);
+                if (fieldType == kTextField) {
+                    const auto read = Axis()->ParseWholePosition(start);
+                    const auto readEnd = Axis()->ParseWholePositionEnd(end);
+                    EXPECT_TRUE(read && read->GetValue() == StartOf(source)) << start;
+                    EXPECT_TRUE(readEnd && readEnd->GetValue() == EndOf(source)) << end;
+                }
+                // The project's date fields here show no time: a time of day typed into one is
+                // a moment the event's text of that field ("1907-08-12") would not give back.
+                // And a date field's "0005-05-01" is read in the user's date order, as 5 May of
+                // year 1. Moving the event would leave the two apart: the text stays the user's.
+                const bool yearFive = std::string(date) == "May 5";
+                if ((showsTime && start.substr(start.size() - 8) != "00:00:00") ||
+                    (fieldType == kDateField && yearFive)) {
+                    ExpectKeptAsTheUsers(Start(), fieldType, start, At("1 January 1600"));
+                    ExpectKeptAsTheUsers(End(), fieldType, end, At("1 January 1600 BC"));
+                    continue;
+                }
                 ExpectMoved(Start(), fieldType, start, At("1 January 1600"), At(start));
                 ExpectMoved(End(), fieldType, end, At("1 January 1600 BC"), EndAt(end));
             }
         }
     }
+}
+
+// The event's new dates are worked out before anything is written. A year as large as
+// 2147483647 the event holds, and the sync's text of it reads back ("2147483647 AD"): it moves
+// the event, and the link records it. A start the event would not hold as read (a child of a
+// parent placed by a predecessor starts no earlier than that parent) is a conflict: event,
+// item and link stay as they were, and nothing is written, so there is nothing to undo.
+TEST_F(SyncDateTextTest, ItemDatesAreTakenOnlyAsTheEventWouldHoldThem)
+{
+    AttachFields(kTextField);
+    const Outcome big = Typed(Start(), kTextField, "2147483647", At("1 January 1900"));
+    EXPECT_EQ(big.statusBefore, kItemChanged);
+    EXPECT_EQ(big.statusAfter, 7);
+    EXPECT_EQ(big.start, At("2147483647"));
+    EXPECT_EQ(big.itemText, "2147483647");
+    EXPECT_EQ(big.linkAfter, "2147483647");
+
+    // The timeline's side taken afterwards writes a text of the same year.
+    ZLEvent* event = Event("Scene", At("1 January 1900"));
+    FakeSyncItem* item = Linked("big", event,
+                                {{Start().field, manager->GetEventValueText(event, Start().key, kTextField, false, 0)},
+                                 {End().field, manager->GetEventValueText(event, End().key, kTextField, false, 0)}});
+    item->SetProperty(Start().field, "2147483648");
+    Recompute();
+    document->SyncUpdateAll();
+    document->ChooseTimelineValuesForSyncItems("big");
+    EXPECT_EQ(item->GetPropertyValue(Start().field), "2147483648 AD");
+    EXPECT_EQ(StartOf(event), At("2147483648"));
+
+    ZLEvent* predecessor = Event("Before", At("1 January 1900"));
+    ZLEvent* parent = Event("Parent", At("1 January 1900"));
+    ZLEvent* child = Event("Child", At("1 January 1920"));
+    {
+        auto group = document->OpenEventGroup();
+        document->SetEventsParent(child->GetId().ToString(), parent->GetId().ToString(), false);
+        document->AddPredecessor(parent->GetId().ToString(), predecessor->GetId().ToString(), "10 years", false,
+                                 Axis()->GetId().ToString());
+    }
+    const std::int64_t parentStart = StartOf(parent);
+    const std::int64_t childStart = StartOf(child);
+    ASSERT_GT(parentStart, At("1 January 1905"));
+    ASSERT_GE(childStart, parentStart);
+    const std::string childText = manager->GetEventValueText(child, Start().key, kTextField, false, 0);
+    FakeSyncItem* childItem =
+        Linked("child", child,
+               {{Start().field, childText},
+                {End().field, manager->GetEventValueText(child, End().key, kTextField, false, 0)}});
+    childItem->SetProperty(End().field, LinkOf("child")->GetSyncValue(End().field));
+    childItem->SetProperty(Start().field, "1 January 1905");
+    Recompute();
+    EXPECT_EQ(childItem->GetStatus().fields[Axis()->GetId().ToString()].status, kConflict);
+    const int undoBefore = UndoCount();
+    for (int sync = 0; sync < 2; ++sync)
+        document->SyncUpdateAll();
+    document->ChooseProjectValuesForSyncItems("child");
+    EXPECT_EQ(StartOf(child), childStart);
+    EXPECT_EQ(childItem->GetPropertyValue(Start().field), "1 January 1905");
+    EXPECT_EQ(LinkOf("child")->GetSyncValue(Start().field), childText);
+    EXPECT_EQ(childItem->GetStatus().fields[Axis()->GetId().ToString()].status, kConflict);
+    EXPECT_EQ(UndoCount(), undoBefore);
 }
 
 // The first range property may count plain numbers; a number inside words is no position there

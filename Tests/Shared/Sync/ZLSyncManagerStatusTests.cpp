@@ -145,6 +145,13 @@ TEST_F(SyncManagerFixture, ListsMarkWhatEachSideAddedAndDeleted)
     EXPECT_EQ(manager.CompareListValues(values).status, 7);
     values.eventValue = "red";
     EXPECT_EQ(manager.CompareListValues(values).status, 3);
+    // The first lines the user gives a list left empty are all additions, to join the event's.
+    values.eventValue = values.lastValue;
+    values.itemValue = "alpha";
+    row = manager.CompareListValues(values);
+    EXPECT_EQ(row.status, 4);
+    EXPECT_EQ(row.resolution, 1);
+    EXPECT_EQ(row.itemVal, kInsert + "alpha" + kInsertEnd + "\n");
 }
 
 TEST_F(SyncManagerFixture, SingleValuesFollowTheThreeWayTable)

@@ -574,6 +574,111 @@ TEST_F(SyncValuesTest, AnItemDatePairIsWrittenWholeOrNotAtAll)
     }
 }
 
+// An event tagged x, y linked toward an item without keywords leaves the item empty, marked so,
+// the link recording x, y. The first keywords the user then gives the item are additions: the
+// event keeps its own and gains them, never loses x and y; with the event's list changed too,
+// the two changes merge with nothing taken from the item's side. The same for a role's names.
+TEST_F(SyncValuesTest, AListLeftEmptyTowardTheItemGainsWhatTheUserAdds)
+{
+    struct Case {
+        const char* field;
+        std::string key;
+        const char* eventEdit; // null: the event's list stays x, y
+        ZLSyncStatus status;
+        const char* merged;
+    };
+    const Case cases[] = {
+        {"Keywords", "tags", nullptr, 4, "x\ny\nalpha"},
+        {"Keywords", "tags", "x\nz", 5, "x\nz\nalpha"},
+        {"Cast", kParticipantId, nullptr, 4, "x\ny\nalpha"},
+        {"Cast", kParticipantId, "x\nz", 5, "x\nz\nalpha"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + (c.eventEdit ? " with the event's list changed" : ""));
+        document = NewDocument();
+        manager = document->GetSyncManager();
+        Attach({{c.field, c.key}});
+        ZLEvent* event = Event("Scene");
+        const auto setEvent = [&](const char* value) {
+            auto group = document->OpenEventGroup();
+            manager->SetEventValue(event, c.key, value);
+        };
+        // A role lists its names in the event's order of relationships.
+        const auto sortedLines = [](const std::string& text) {
+            std::vector<std::string> lines = FMLibrary::SplitLines(text);
+            std::sort(lines.begin(), lines.end());
+            return lines;
+        };
+        setEvent("x\ny");
+        FakeSyncItem* item = project->AddItem("1", "1", "draft");
+        {
+            auto group = document->OpenEventGroup();
+            manager->LinkEventAndItem(event->GetId(), "1", true, true);
+        }
+        ASSERT_EQ(item->GetPropertyValue(c.field), "");
+        ASSERT_TRUE(LinkOf("1")->IsItemLeftEmpty(c.field));
+        ASSERT_EQ(sortedLines(LinkOf("1")->GetSyncValue(c.field)), sortedLines("x\ny"));
+
+        if (c.eventEdit)
+            setEvent(c.eventEdit);
+        item->SetProperty(c.field, "alpha");
+        Recompute();
+        EXPECT_EQ(item->GetStatus().fields[c.key].status, c.status);
+        EXPECT_EQ(item->GetStatus().fields[c.key].resolution, 1);
+        document->SyncUpdateAll();
+        const std::vector<std::string> merged = sortedLines(c.merged);
+        EXPECT_EQ(sortedLines(manager->GetEventValueText(event, c.key, 0, false, 0)), merged);
+        EXPECT_EQ(sortedLines(item->GetPropertyValue(c.field)), merged);
+        EXPECT_EQ(sortedLines(LinkOf("1")->GetSyncValue(c.field)), merged);
+        EXPECT_FALSE(LinkOf("1")->IsItemLeftEmpty(c.field));
+        EXPECT_EQ(item->GetStatus().fields[c.key].status, 7);
+    }
+}
+
+// A single value typed into an item left empty is the user's change: written into an unchanged
+// event, a conflict with an event changed too, even when the user typed the event's old value.
+TEST_F(SyncValuesTest, AValueTypedIntoAnItemLeftEmptyIsTheUsersChange)
+{
+    struct Case {
+        const char* eventEdit; // null: the event keeps "Old notes"
+        const char* typed;
+        ZLSyncStatus status;
+        const char* eventAfter;
+    };
+    const Case cases[] = {
+        {nullptr, "Mine", 4, "Mine"},
+        {"New notes", "Mine", 6, "New notes"},
+        {"New notes", "Old notes", 6, "New notes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + (c.eventEdit ? " with the event changed" : ""));
+        document = NewDocument();
+        manager = document->GetSyncManager();
+        Attach({{"Notes", kNotesId}});
+        ZLEvent* event = Event("Scene");
+        const auto setEvent = [&](const char* value) {
+            auto group = document->OpenEventGroup();
+            manager->SetEventValue(event, kNotesId, value);
+        };
+        setEvent("Old notes");
+        FakeSyncItem* item = project->AddItem("1", "1", "draft");
+        {
+            auto group = document->OpenEventGroup();
+            manager->LinkEventAndItem(event->GetId(), "1", true, true);
+        }
+        ASSERT_TRUE(LinkOf("1")->IsItemLeftEmpty("Notes"));
+        if (c.eventEdit)
+            setEvent(c.eventEdit);
+        item->SetProperty("Notes", c.typed);
+        Recompute();
+        EXPECT_EQ(item->GetStatus().fields[kNotesId].status, c.status);
+        document->SyncUpdateAll();
+        EXPECT_EQ(manager->GetEventValueText(event, kNotesId, 0, false, 0), c.eventAfter);
+        EXPECT_EQ(item->GetPropertyValue("Notes"), c.typed);
+        EXPECT_EQ(item->GetStatus().fields[kNotesId].status, c.status == 4 ? 7 : 6);
+    }
+}
+
 TEST_F(SyncValuesTest, EventWritesAddMissingColoursAndEntitiesOfTheRole)
 {
     Attach({{"Label", "color"}, {"Cast", kParticipantId}});

@@ -190,6 +190,13 @@ public:
     // hour HoursInDay.
     std::string FormatEndDate(const ZLDate& end, const std::string& pattern, bool isEnd, const ZLDate& start) const;
     std::string FormatStringForRange(const ZLDate& end, const ZLDate& start) const;
+    // FormatDate and FormatStringForRange as the whole readings take them back: the same texts
+    // wherever ParseWholeDate gives the date's moment again (ParseWholeEndDate the end's), else
+    // the year written out with its era, which they do read: May of year 5 is "May 5 AD", not
+    // the "May 5" of a day without a year; year 2147483647 is "2147483647 AD", not the
+    // "2.15 billion AD" of another year.
+    std::string FormatWholeDate(const ZLDate& date) const;
+    std::string FormatWholeEndDate(const ZLDate& end, const ZLDate& start) const;
     std::string FormatDateRangeWithPattern(const ZLDate& start, const ZLDate& end, const std::string& pattern) const;
     // The year, with " million" or " billion" beyond a million.
     std::string FormatBigYear(const ZLDate& date) const;
@@ -225,8 +232,14 @@ public:
     // The same readings, but only of a text that is all date: no word or number is left that
     // the date does not use (blanks and separators between its pieces may be). The lenient
     // ones find year 12 in "Chapter 12"; these find no date there, nor complete a month word.
+    // Refused as well: a word whose date is that of the day it is read ("today", "now"), a sign
+    // the date does not use ("-1850"), and in an absolute calendar a month name beside one
+    // number of one or two digits and no era ("May 5", "4 July"), a day without its year.
     ZLDate ParseWholeDate(const std::string& text, bool& ok) const;
     ZLDate ParseWholeEndDate(const std::string& text, bool& ok) const;
+    // The date moved by count of the periods its precision names (years, months, weeks or
+    // days); a date of a finer precision names a moment and stays where it is.
+    ZLDate ShiftByPeriods(const ZLDate& date, int count) const;
     // The stages of Parse. Each takes the text the stage before it left and returns it with
     // the characters it used blanked one for one, so ranges stay positions in the typed text.
     std::string ParseEra(const std::string& leftover, ZLDateParseState& state) const;

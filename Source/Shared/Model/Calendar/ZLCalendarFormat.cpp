@@ -433,6 +433,27 @@ std::string ZLCalendar::FormatDateWithFormats(const ZLDate& date, const std::str
     return text + eraSuffix;
 }
 
+std::string ZLCalendar::FormatWholeDate(const ZLDate& date) const
+{
+    const std::string text = FormatDate(date);
+    const auto readsBack = [&](const std::string& candidate) {
+        bool ok = false;
+        const ZLDate read = ParseWholeDate(candidate, ok);
+        return ok && read.timestamp == date.timestamp;
+    };
+    if (GetCalendarType() != ZLCalendarType::Absolute || readsBack(text)) {
+        return text;
+    }
+    // Only a year and a month lose their year to the whole reading; a day writes every number.
+    std::string exact;
+    if (date.precision == ZLDatePrecisionYear) {
+        exact = Decimal(date.year) + " " + EraShortName(*this, date);
+    } else if (date.precision == ZLDatePrecisionMonth && InLastEra(*this, date)) {
+        exact = text + " " + EraShortName(*this, date);
+    }
+    return !exact.empty() && readsBack(exact) ? exact : text;
+}
+
 // ---- Range ends -------------------------------------------------------------------------
 
 std::string ZLCalendar::FormatEndDate(const ZLDate& end, const std::string& pattern, bool isEnd,
@@ -508,6 +529,25 @@ std::string ZLCalendar::FormatStringForRange(const ZLDate& end, const ZLDate& st
         ReplaceAll(pattern, "%z", Decimal(FloorDivSafe(offset, mSecondsPerDay)));
     }
     return FormatEndDate(end, pattern, true, start);
+}
+
+std::string ZLCalendar::FormatWholeEndDate(const ZLDate& end, const ZLDate& start) const
+{
+    const std::string text = FormatStringForRange(end, start);
+    const auto readsBack = [&](const std::string& candidate) {
+        bool ok = false;
+        const ZLDate read = ParseWholeEndDate(candidate, ok);
+        return ok && read.timestamp == end.timestamp;
+    };
+    // An empty range names the period it starts, which no end text can: it keeps its text.
+    if (GetCalendarType() != ZLCalendarType::Absolute || end.timestamp == start.timestamp || readsBack(text)) {
+        return text;
+    }
+    // The text names the last period inside the range, at the finer of the two precisions.
+    ZLDate last = end;
+    last.precision = ZLFinerPrecision(end.precision, start.precision);
+    const std::string exact = FormatWholeDate(ShiftByPeriods(last, -1));
+    return readsBack(exact) ? exact : text;
 }
 
 std::string ZLCalendar::FormatDateRangeWithPattern(const ZLDate& start, const ZLDate& end,

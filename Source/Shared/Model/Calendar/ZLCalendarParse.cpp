@@ -10,6 +10,8 @@
 #include "Model/Calendar/ZLDateParseState.h"
 #include "Model/Calendar/ZLTimeSpan.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -57,28 +59,41 @@ bool ParseKeyword(const ZLCalendar& calendar, const std::string& text, ZLDatePar
     return true;
 }
 
-// The first moment after the period the date names, at its own precision.
-ZLDate PeriodEnd(const ZLCalendar& calendar, const ZLDate& date)
+// What a date may leave over and still be all of the text: blanks, and the separators that
+// stand between its own pieces ("March 1, 1850", "Fri, 1 Mar 1850", "10:30"). A hyphen with
+// no used piece on one side of it is no separator but a sign the date does not take ("-1850"
+// is not 1850) or a dash that leads nowhere ("1850 -").
+bool OnlySeparators(const std::string& text, const std::string& leftover)
 {
-    switch (date.precision) {
-    case ZLDatePrecisionYear:
-        return calendar.AddSpan(date, ZLTimeSpan(1, 0, 0, 0, 0, 0, 0));
-    case ZLDatePrecisionMonth:
-        return calendar.AddSpan(date, ZLTimeSpan(0, 1, 0, 0, 0, 0, 0));
-    case ZLDatePrecisionWeek:
-        return calendar.AddSpan(date, ZLTimeSpan(0, 0, 1, 0, 0, 0, 0));
-    case ZLDatePrecisionDay:
-        return calendar.AddSpan(date, ZLTimeSpan(0, 0, 0, 1, 0, 0, 0));
-    default:
-        return date;
+    if (leftover.find_first_not_of(" \t\r\n\f\v,.-/:") != std::string::npos) {
+        return false;
     }
+    const auto used = [&](std::size_t i) {
+        return i < text.size() && leftover[i] == ' ' && !std::isspace(static_cast<unsigned char>(text[i]));
+    };
+    std::size_t firstUsed = leftover.size();
+    std::size_t lastUsed = 0;
+    for (std::size_t i = 0; i < leftover.size(); ++i) {
+        if (used(i)) {
+            firstUsed = std::min(firstUsed, i);
+            lastUsed = i;
+        }
+    }
+    for (std::size_t i = 0; i < leftover.size(); ++i) {
+        if (leftover[i] == '-' && (i < firstUsed || i > lastUsed)) {
+            return false;
+        }
+    }
+    return true;
 }
 
-// What a date may leave over and still be all of the text: blanks, and the separators that
-// stand between its own pieces ("March 1, 1850", "Fri, 1 Mar 1850", "10:30").
-bool OnlySeparators(const std::string& leftover)
+// A month name beside one number of one or two digits, without an era: "May 5", "4 July",
+// "Dec 25". The lenient reading takes the number for the year; written by a person it is
+// almost always the day of a month in a year left unsaid.
+bool IsDayWithoutYear(const ZLDateParseState& state)
 {
-    return leftover.find_first_not_of(" \t\r\n\f\v,.-/:") == std::string::npos;
+    return state.monthRange.length > 0 && state.dayRange.length <= 0 && state.yearRange.length > 0 &&
+           state.yearRange.length <= 2 && state.eraRange.length <= 0;
 }
 
 void ListUnparsedRuns(const ZLCalendarParsePatterns& patterns, const std::string& leftover,
@@ -103,6 +118,9 @@ std::string ParseAbsolute(const ZLCalendar& calendar, const std::string& text, i
                           ZLDateParseState& state, ParseDetails* details)
 {
     if (ParseKeyword(calendar, text, state)) {
+        if (details) {
+            details->dateOfTheDay = true;
+        }
         return std::string();
     }
 
@@ -315,21 +333,40 @@ ZLDate ZLCalendar::ParseDate(const std::string& text, bool& ok) const
 ZLDate ZLCalendar::ParseEndDate(const std::string& text, bool& ok) const
 {
     const ZLDate date = ParseDate(text, ok);
-    return ok ? PeriodEnd(*this, date) : date;
+    return ok ? ShiftByPeriods(date, 1) : date;
 }
 
 ZLDate ZLCalendar::ParseWholeDate(const std::string& text, bool& ok) const
 {
-    // The lenient reading itself, refused when it left a word or number over: a whole text
-    // reads as the same date either way.
+    // The lenient reading itself, refused where it left a word, a number or a sign over, took
+    // a day without a year for a year, or read a word whose date is the day of the reading: a
+    // whole text reads as the same date either way, and on any day.
     ParseDetails details;
     const ZLDateParseState state = ParseWithDetails(*this, text, static_cast<int>(text.size()), true, &details);
-    ok = state.valid && !details.completedWord && OnlySeparators(details.leftover);
+    ok = state.valid && !details.completedWord && !details.dateOfTheDay &&
+         OnlySeparators(state.text, details.leftover) &&
+         !(GetCalendarType() == ZLCalendarType::Absolute && IsDayWithoutYear(state));
     return ok ? state.date : ZLDate();
 }
 
 ZLDate ZLCalendar::ParseWholeEndDate(const std::string& text, bool& ok) const
 {
     const ZLDate date = ParseWholeDate(text, ok);
-    return ok ? PeriodEnd(*this, date) : date;
+    return ok ? ShiftByPeriods(date, 1) : date;
+}
+
+ZLDate ZLCalendar::ShiftByPeriods(const ZLDate& date, int count) const
+{
+    switch (date.precision) {
+    case ZLDatePrecisionYear:
+        return AddSpan(date, ZLTimeSpan(count, 0, 0, 0, 0, 0, 0));
+    case ZLDatePrecisionMonth:
+        return AddSpan(date, ZLTimeSpan(0, count, 0, 0, 0, 0, 0));
+    case ZLDatePrecisionWeek:
+        return AddSpan(date, ZLTimeSpan(0, 0, count, 0, 0, 0, 0));
+    case ZLDatePrecisionDay:
+        return AddSpan(date, ZLTimeSpan(0, 0, 0, count, 0, 0, 0));
+    default:
+        return date;
+    }
 }

@@ -97,6 +97,8 @@ struct ParseDetails {
     std::string leftover;
     // A partly typed month word was completed: the parsed text is not the one given.
     bool completedWord = false;
+    // The text was a word whose date is that of the day it is read ("today").
+    bool dateOfTheDay = false;
 };
 
 ZLDateParseState ParseWithDetails(const ZLCalendar& calendar, const std::string& text, int cursor,

@@ -215,6 +215,17 @@ std::string ZLDateRangeProperty::FormatEndPosition(const ZLRangeValue* value)
     return Calendar().FormatStringForRange(end, start);
 }
 
+std::string ZLDateRangeProperty::FormatWholePosition(const ZLRangePosition* position)
+{
+    return Calendar().FormatWholeDate(DateOf(position));
+}
+
+std::string ZLDateRangeProperty::FormatWholeEndPosition(const ZLRangeValue* value)
+{
+    const auto [start, end] = ExtentOf(value);
+    return Calendar().FormatWholeEndDate(end, start);
+}
+
 std::string ZLDateRangeProperty::FormatEndPositionWithPattern(const ZLRangeValue* value, const std::string& pattern)
 {
     const auto [start, end] = ExtentOf(value);

@@ -177,6 +177,17 @@ std::string ZLIntegerRangeProperty::FormatEndPosition(const ZLRangeValue* value)
     return std::to_string(EndOf(value));
 }
 
+// A number is its own whole text.
+std::string ZLIntegerRangeProperty::FormatWholePosition(const ZLRangePosition* position)
+{
+    return FormatPosition(position);
+}
+
+std::string ZLIntegerRangeProperty::FormatWholeEndPosition(const ZLRangeValue* value)
+{
+    return FormatEndPosition(value);
+}
+
 std::string ZLIntegerRangeProperty::FormatEndPositionWithPattern(const ZLRangeValue* value, const std::string&)
 {
     return std::to_string(EndOf(value));

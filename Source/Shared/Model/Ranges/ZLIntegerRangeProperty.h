@@ -56,6 +56,8 @@ public:
     std::string FormatPosition(const ZLRangePosition* position) override;
     std::string FormatEndPosition(const ZLRangeValue* value) override;
     std::string FormatEndPositionWithPattern(const ZLRangeValue* value, const std::string& pattern) override;
+    std::string FormatWholePosition(const ZLRangePosition* position) override;
+    std::string FormatWholeEndPosition(const ZLRangeValue* value) override;
     std::string FormatSpan(const ZLRangeSpan* span) override;
     std::string FormatSpanShort(const ZLRangeSpan* span) override;
     std::string FormatSpanCompact(const ZLRangeSpan* span) override;

@@ -78,6 +78,10 @@ public:
     // The value's end as the end of that range.
     virtual std::string FormatEndPosition(const ZLRangeValue* value) = 0;
     virtual std::string FormatEndPositionWithPattern(const ZLRangeValue* value, const std::string& pattern) = 0;
+    // FormatPosition and FormatEndPosition as ParseWholePosition and ParseWholePositionEnd take
+    // them back to the same position: the texts written where the user also writes.
+    virtual std::string FormatWholePosition(const ZLRangePosition* position) = 0;
+    virtual std::string FormatWholeEndPosition(const ZLRangeValue* value) = 0;
     virtual std::string FormatSpan(const ZLRangeSpan* span) = 0;
     // Cut to the two leading parts.
     virtual std::string FormatSpanShort(const ZLRangeSpan* span) = 0;

@@ -112,6 +112,20 @@ protected:
         FMLibrary::ReplaceAll(text, from, to);
         std::ofstream(path, std::ios::binary) << text;
     }
+
+    // The user changes the item's date from one text to another in the project file.
+    static void RetypeItemDate(const std::string& scrivx, const std::string& title, const std::string& from,
+                               const std::string& to)
+    {
+        const std::string element = ItemElement(ReadText(scrivx), title);
+        std::string edited = element;
+        FMLibrary::ReplaceAll(edited, "<Value>" + from + "</Value>", "<Value>" + to + "</Value>");
+        std::string text = ReadText(scrivx);
+        std::erase_if(text, [](char ch) { return ch == '\n' || ch == '\t'; });
+        FMLibrary::ReplaceAll(text, "    ", "");
+        FMLibrary::ReplaceAll(text, element, edited);
+        std::ofstream(scrivx, std::ios::binary) << text;
+    }
 };
 
 TEST_F(ZLCliSyncValuesTest, ItemDatesTheEventCannotReadOrNoneStayAsTheUserWroteThem)
@@ -172,15 +186,7 @@ TEST_F(ZLCliSyncValuesTest, ItemDatesTheEventCannotReadOrNoneStayAsTheUserWroteT
                         "</Title><MetaData><CustomMetaData><MetaDataItem><FieldID>date</FieldID><Value>" + c.edited +
                         "</Value></MetaDataItem></CustomMetaData></MetaData>");
         } else if (c.created && std::string(c.created) != c.edited) {
-            const std::string element = ItemElement(ReadText(scrivx), c.title);
-            std::string edited = element;
-            FMLibrary::ReplaceAll(edited, std::string("<Value>") + c.created + "</Value>",
-                                  std::string("<Value>") + c.edited + "</Value>");
-            std::string text = ReadText(scrivx);
-            std::erase_if(text, [](char ch) { return ch == '\n' || ch == '\t'; });
-            FMLibrary::ReplaceAll(text, "    ", "");
-            FMLibrary::ReplaceAll(text, element, edited);
-            std::ofstream(scrivx, std::ios::binary) << text;
+            RetypeItemDate(scrivx, c.title, c.created, c.edited);
         }
     }
     for (const Case& c : cases)
@@ -199,6 +205,55 @@ TEST_F(ZLCliSyncValuesTest, ItemDatesTheEventCannotReadOrNoneStayAsTheUserWroteT
             EXPECT_EQ(run.err.find(std::string("Conflict: ") + c.title + "\n") != std::string::npos, c.editedConflict)
                 << run.err;
             EXPECT_EQ(EventStart(timeline, c.title), c.editedStart ? c.editedStart : placed);
+        }
+    }
+}
+
+// In a text field mapped to the start, a day without its year, a word naming the day of the
+// sync and a sign the date does not use name no date of their own: each stays the user's, a
+// conflict at every sync that moves nothing. A year named by its era moves the event, and so
+// does a year as large as 2147483647, which the event holds and the sync writes back exactly.
+TEST_F(ZLCliSyncValuesTest, ItemTextsThatNameNoDateOfTheirOwnStayAsTheUserWroteThem)
+{
+    struct Case {
+        const char* title;
+        const char* edited;
+        const char* editedStart; // null: where it was made
+    };
+    const Case cases[] = {
+        {"Day", "May 5", nullptr},       {"Holiday", "4 July", nullptr},
+        {"Today", "today", nullptr},     {"Sign", "-1850", nullptr},
+        {"Year five", "May 5 AD", "0005-05-01"}, {"Far", "2147483647", "2147483647-01-01"},
+    };
+    const char* const created = "1850-03-04";
+    std::vector<std::pair<std::string, const char*>> items;
+    for (const Case& c : cases)
+        items.emplace_back(c.title, created);
+    const std::string package = ZellTest::WriteScrivenerPackage("Days", "Novel", NovelText(items));
+    const std::string scrivx = package + "/Novel.scrivx";
+    const std::string timeline = WriteMappedTimeline("Days.zellzip", {{"Title", "title"}, {"date", kStartKey}});
+    const ProgramRun made = Program({"sync-scrivener", timeline, package, "--create-events"});
+    ASSERT_EQ(made.status, 0) << made.err;
+    for (const Case& c : cases) {
+        ASSERT_EQ(EventStart(timeline, c.title), created) << c.title;
+        RetypeItemDate(scrivx, c.title, created, c.edited);
+    }
+    std::map<std::string, std::string> written;
+    for (const Case& c : cases)
+        written[c.title] = ItemElement(ReadText(scrivx), c.title);
+
+    for (int sync = 1; sync <= 2; ++sync) {
+        SCOPED_TRACE(sync);
+        const ProgramRun run = Program({"sync-scrivener", timeline, package});
+        EXPECT_EQ(run.status, 0) << run.err;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.title);
+            EXPECT_EQ(ItemElement(ReadText(scrivx), c.title), written[c.title]);
+            EXPECT_EQ(run.err.find(std::string("Conflict: ") + c.title + "\n  field: Event Start Date\n") !=
+                          std::string::npos,
+                      c.editedStart == nullptr)
+                << run.err;
+            EXPECT_EQ(EventStart(timeline, c.title), c.editedStart ? c.editedStart : created);
         }
     }
 }

@@ -3,6 +3,7 @@
 #include "Model/Calendar/ZLCalendar.h"
 #include "Model/Calendar/ZLEra.h"
 #include "Model/Calendar/ZLMonth.h"
+#include "Model/Calendar/ZLTimeSpan.h"
 #include "Model/Calendar/ZLWeekday.h"
 #include "Support/CalendarFixtures.h"
 
@@ -341,6 +342,67 @@ TEST_F(CalendarFormatTest, RangeEndPatternByTypeAndPrecision)
     const ZLDate dayOut = zeroHour->DateFromTimestampWithPrecision(zero + 86400, ZLDatePrecisionSecond);
     EXPECT_EQ(zeroHour->FormatStringForRange(dayOut, hourIn), "24:00:00");
     EXPECT_EQ(zeroHour->FormatDateRange(hourIn, dayOut), "01:00:00 - 24:00:00");
+}
+
+// The texts written where people write too read back, by the whole reading, as the very date
+// or range end they were written for: the standard text wherever it does, else the year
+// written out with its era.
+TEST_F(CalendarFormatTest, WholeTextsReadBackAsTheirDates)
+{
+    const std::int64_t years[] = {1,       5,       12,      99,         100,        999,           1907,
+                                  999999,  1000000, 1000999, 1234567,    5000000,    2147483647LL, 2147483648LL,
+                                  4500000000LL, 13800000000LL};
+    const int precisions[] = {ZLDatePrecisionYear, ZLDatePrecisionMonth, ZLDatePrecisionDay, ZLDatePrecisionHour,
+                              ZLDatePrecisionMinute, ZLDatePrecisionSecond};
+    for (const bool longFormat : {false, true}) {
+        calendar->SetDateFormat(longFormat ? ZLDateFormat::Long : ZLDateFormat::Medium);
+        for (const int era : {kBC, kAD}) {
+            for (const std::int64_t year : years) {
+                for (const int precision : precisions) {
+                    const int month = precision >= ZLDatePrecisionMonth ? 5 : 1;
+                    const int day = precision >= ZLDatePrecisionDay ? 12 : 1;
+                    const int hour = precision >= ZLDatePrecisionHour ? 14 : 0;
+                    if (!calendar->IsValidDateComponents(era, year, month, day, hour, 25, 36))
+                        continue;
+                    const ZLDate date = Date(era, year, month, day, hour, precision >= ZLDatePrecisionMinute ? 25 : 0,
+                                             precision >= ZLDatePrecisionSecond ? 36 : 0, precision);
+                    const std::string text = calendar->FormatWholeDate(date);
+                    SCOPED_TRACE(text);
+                    bool ok = false;
+                    EXPECT_EQ(calendar->ParseWholeDate(text, ok).timestamp, date.timestamp);
+                    EXPECT_TRUE(ok);
+                    // A range of one period of the date's precision (an hour and finer: one
+                    // hour), and one that starts a day earlier at day precision.
+                    const ZLDate end = precision <= ZLDatePrecisionDay
+                                           ? calendar->ShiftByPeriods(date, 1)
+                                           : calendar->AddSpan(date, ZLTimeSpan(0, 0, 0, 0, 1, 0, 0));
+                    ZLDate dayBefore = calendar->AddSpan(date, ZLTimeSpan(0, 0, 0, -1, 0, 0, 0));
+                    dayBefore.precision = ZLDatePrecisionDay;
+                    for (const ZLDate& start : {date, dayBefore}) {
+                        const std::string endText = calendar->FormatWholeEndDate(end, start);
+                        SCOPED_TRACE(endText);
+                        ok = false;
+                        EXPECT_EQ(calendar->ParseWholeEndDate(endText, ok).timestamp, end.timestamp);
+                        EXPECT_TRUE(ok);
+                    }
+                }
+            }
+        }
+    }
+    calendar->SetDateFormat(ZLDateFormat::Medium);
+    // Where the standard text reads back, it is the text; where it does not, the year is
+    // written out with its era.
+    EXPECT_EQ(calendar->FormatWholeDate(Date(kAD, 5, 5, 1, 0, 0, 0, ZLDatePrecisionMonth)), "May 5 AD");
+    EXPECT_EQ(calendar->FormatWholeDate(Date(kAD, 1907, 5, 1, 0, 0, 0, ZLDatePrecisionMonth)), "May 1907");
+    EXPECT_EQ(calendar->FormatWholeDate(Date(kBC, 5, 5, 1, 0, 0, 0, ZLDatePrecisionMonth)), "May 5 BC");
+    EXPECT_EQ(calendar->FormatWholeDate(Date(kAD, 5, 1, 1, 0, 0, 0, ZLDatePrecisionYear)), "5");
+    EXPECT_EQ(calendar->FormatWholeDate(Date(kAD, 5000000, 1, 1, 0, 0, 0, ZLDatePrecisionYear)), "5 million AD");
+    EXPECT_EQ(calendar->FormatWholeDate(Date(kAD, 2147483647, 1, 1, 0, 0, 0, ZLDatePrecisionYear)),
+              "2147483647 AD");
+    EXPECT_EQ(calendar->FormatDate(Date(kAD, 5, 5, 1, 0, 0, 0, ZLDatePrecisionMonth)), "May 5");
+    EXPECT_EQ(calendar->FormatWholeEndDate(Date(kAD, 2147483648LL, 1, 1, 0, 0, 0, ZLDatePrecisionYear),
+                                           Date(kAD, 2147483647, 1, 1, 0, 0, 0, ZLDatePrecisionYear)),
+              "2147483647 AD");
 }
 
 TEST_F(CalendarFormatTest, NameLookupsStayInsideTheLists)

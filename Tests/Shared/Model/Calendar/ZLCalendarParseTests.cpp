@@ -656,7 +656,6 @@ TEST_F(ParseTest, AWholeDateLeavesNoWordOrNumberOver)
                                        {"15 March 44 BC", true},
                                        {"Fri 15 Mar 44 BC", true},
                                        {"2.5 billion BC", true},
-                                       {"today", true},
                                        {"Chapter 12", false},
                                        {"Day 3", false},
                                        {"Book 2, ch 4", false},
@@ -677,6 +676,55 @@ TEST_F(ParseTest, AWholeDateLeavesNoWordOrNumberOver)
     EXPECT_FALSE(ok);
     calendar->ParseWholeDate("31/02/2020", ok);
     EXPECT_FALSE(ok);
+}
+
+// Texts the lenient reading takes for some other date than the one written: a day of a month
+// whose year is left unsaid is no month of year 5 or 25; a word that names the day it is read
+// is a different date tomorrow; a sign the date does not use is not 1850 AD.
+TEST_F(ParseTest, AWholeDateNamesItsYearItsSignAndTheSameMomentOnAnyDay)
+{
+    ExpectWholeReadings(*calendar, {
+                                       {"May 5", false},
+                                       {"5 May", false},
+                                       {"Dec 25", false},
+                                       {"4 July", false},
+                                       {"31 Dec", false},
+                                       {"March 3", false},
+                                       {"May 05", false},
+                                       {"Fri May 5", false},
+                                       {"May 5 10:30", false},
+                                       {"today", false},
+                                       {"Now", false},
+                                       {"tomorrow", false},
+                                       {"yesterday", false},
+                                       {"-1850", false},
+                                       {"- 1850 -", false},
+                                       {"1850 -", false},
+                                       {"-1 March 1850", false},
+                                       // The year named, by its era, a second number or its digits.
+                                       {"May 5 AD", true},
+                                       {"5 May 5", true},
+                                       {"May 005", true},
+                                       {"Mar 1850", true},
+                                       {"1850", true},
+                                       {"44 BC", true},
+                                       {"Mar 44 BC", true},
+                                       // Hyphens between the date's own pieces.
+                                       {"Mar-1850", true},
+                                       {"12-Mar-2020", true},
+                                       {"1850-03-01", true},
+                                       {"1850-03-01 - 10:30", true},
+                                   });
+    // In a calendar of other names the same.
+    ExpectWholeReadings(*MakeCustomCalendar(), {
+                                                   {"5 Tredecim", false},
+                                                   {"Tredecim 300", true},
+                                                   {"5 Tredecim 300 BF", true},
+                                               });
+    // The day-of-reading words are read by the lenient reading still.
+    bool ok = false;
+    calendar->ParseDate("today", ok);
+    EXPECT_TRUE(ok);
 }
 
 TEST_F(ParseTest, AWholeDateInTheRelativeCalendarsAndInACalendarOfItsOwnNames)
