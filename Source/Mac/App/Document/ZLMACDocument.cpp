@@ -9,6 +9,7 @@
 #include "App/Document/ZLMACFileTypes.h"
 #include "Bridge/ZLBRGDocumentBridge.h"
 #include "Bridge/ZLOBJWebResponder.h"
+#include "Library/FMSafeFile.h"
 #include "Platform/FileOperations.h"
 #include "Platform/PlatformError.h"
 #include "Platform/PlatformServices.h"
@@ -171,6 +172,9 @@ void ZLMACDocument::upgradeToPackage()
     const std::string packageName = FreePackageName(folder, base);
     const std::string originalName = displayName();
 
+    // The package is the opened file in its new form: it lets no one in whom that file keeps
+    // out (a private timeline's package is private too).
+    const FMLibrary::FMSafeAccessModel access(original.string());
     saveToURL_ofType_forSaveOperation_completionHandler(
         (folder / packageName).string(), kZLMACPackageType, SaveOperation::SaveAs,
         [this, original, folder, base, extension, packageName, originalName](const PlatformError* error) {

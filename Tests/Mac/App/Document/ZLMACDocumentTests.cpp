@@ -9,6 +9,7 @@
 #include "Platform/PlatformError.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/Shell/PlatformApplication.h"
+#include "Support/FileModes.h"
 
 namespace fs = std::filesystem;
 
@@ -62,6 +63,26 @@ TEST_F(ZLMACDocumentTest, XmlAndVersion1FilesBecomePackagesBesideThemWithTheOrig
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(FolderListing(place), expected);
         EXPECT_EQ(EventTitles(PathFor(place + "/" + c.package)), titles);
+        window->close();
+    }
+}
+
+// The package an XML timeline becomes is that timeline in its new form: as private as the file
+// was, under a mask that would make a new file readable by everyone.
+TEST_F(ZLMACDocumentTest, APackageMadeFromAnXmlTimelineIsNoMoreOpenThanTheTimelineWas)
+{
+    const ZellTest::ScopedUmask mask(022);
+    for (const mode_t mode : {mode_t(0600), mode_t(0640), mode_t(0644)}) {
+        SCOPED_TRACE(mode);
+        const std::string place = "mode" + std::to_string(mode);
+        fs::create_directories(PathFor(place));
+        const std::string opened = WriteTimeline(place + "/Plan.zell2", {"Survey"});
+        ASSERT_EQ(::chmod(opened.c_str(), mode), 0);
+        std::shared_ptr<ZLMACDocument> window = app->openWindow(opened);
+        ASSERT_TRUE(window);
+        ASSERT_EQ(window->fileURL(), PathFor(place + "/Plan.zellzip"));
+        EXPECT_EQ(ZellTest::PermissionsOf(PathFor(place + "/Plan.zellzip")), mode);
+        EXPECT_EQ(ZellTest::PermissionsOf(PathFor(place + "/Plan Backup.zell2")), mode);
         window->close();
     }
 }
