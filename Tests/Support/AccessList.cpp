@@ -54,4 +54,13 @@ std::string AttributeOf(const std::string& path, const std::string& name)
     return value;
 }
 
+std::string ReadableByOneOtherUser()
+{
+    return AccessListValue({{AccessEntry::Owner, 6},
+                            {AccessEntry::User, 4, 4321},
+                            {AccessEntry::OwningGroup, 0},
+                            {AccessEntry::Mask, 4},
+                            {AccessEntry::Other, 0}});
+}
+
 }

@@ -24,6 +24,10 @@ struct AccessEntry {
 // the entries go in the system's order (by tag, then id).
 std::string AccessListValue(const std::vector<AccessEntry>& entries);
 
+// The access list of a file its owner reads and writes and one other user (4321) may only
+// read, the owning group and everyone else nothing: a private file shared with one person.
+std::string ReadableByOneOtherUser();
+
 // Sets the attribute on the file; false, with a failure that says so, when the test folder's
 // file system takes no such attribute, so that no test passes without checking.
 bool SetAttribute(const std::string& path, const std::string& name, const std::string& value);

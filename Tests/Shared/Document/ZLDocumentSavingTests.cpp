@@ -579,15 +579,10 @@ TEST_F(SavingTest, AnUntitledDocumentAutosavesAnEmptyPath)
 // chose keeps its own mode.
 TEST_F(SavingTest, ABackupOrAutosaveGrantsNoOneMoreThanItsTimeline)
 {
-    using ZellTest::AccessEntry;
     using ZellTest::PermissionsOf;
     const ZellTest::ScopedUmask mask;
     const ZellTest::FreshAppFolders own(PathFor("home"));
-    const std::string sharedWithOne = ZellTest::AccessListValue({{AccessEntry::Owner, 6},
-                                                                 {AccessEntry::User, 4, 4321},
-                                                                 {AccessEntry::OwningGroup, 0},
-                                                                 {AccessEntry::Mask, 4},
-                                                                 {AccessEntry::Other, 0}});
+    const std::string sharedWithOne = ZellTest::ReadableByOneOtherUser();
     struct Case {
         const char* what;
         mode_t mode;

@@ -651,14 +651,9 @@ TEST(ScrivenerProjectTest, TheBackupReplacesALinkInsteadOfWritingThroughIt)
 // replaces an earlier backup that was open to all.
 TEST(ScrivenerProjectTest, TheBackupTakesTheProjectFilesAccessNewOrReplaced)
 {
-    using ZellTest::AccessEntry;
     ZellTest::ResetTestServices();
     const ZellTest::ScopedUmask mask;
-    const std::string sharedWithOne = ZellTest::AccessListValue({{AccessEntry::Owner, 6},
-                                                                 {AccessEntry::User, 4, 4321},
-                                                                 {AccessEntry::OwningGroup, 0},
-                                                                 {AccessEntry::Mask, 4},
-                                                                 {AccessEntry::Other, 0}});
+    const std::string sharedWithOne = ZellTest::ReadableByOneOtherUser();
     struct Case {
         const char* what;
         mode_t mode;
