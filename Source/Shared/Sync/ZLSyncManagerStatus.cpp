@@ -244,7 +244,8 @@ ZLSyncFieldStatus ZLSyncManager::CompareListValues(const ZLSyncFieldValues& valu
     // While the link marks the list left empty toward the item, the item's side is compared
     // with what the item held, nothing: it removed none of the last lines, and every line it
     // has now it added. One the user emptied removed every line.
-    const ListSide itemSide(values.itemLeftEmpty ? std::vector<std::string>() : last,
+    static const std::vector<std::string> kNoLines;
+    const ListSide itemSide(values.itemLeftEmpty ? kNoLines : last,
                             FMLibrary::SplitLines(values.itemValue));
     row.eventVal = eventSide.Markup();
     row.itemVal = itemSide.Markup();
@@ -266,7 +267,9 @@ ZLSyncFieldStatus ZLSyncManager::CompareSingleValues(const ZLSyncFieldValues& va
     // value), the item's side is compared with what the item held, nothing: an empty item
     // made no change and takes the event's next one, and any value typed since is the user's
     // change. Any other emptied value is the user's change too.
-    const std::string itemBase = values.itemLeftEmpty ? std::string() : values.lastValue;
+    // A reference: the last value may be pages of notes, and every status computation reads it.
+    static const std::string kNothing;
+    const std::string& itemBase = values.itemLeftEmpty ? kNothing : values.lastValue;
     const bool eventChanged = values.eventValue != values.lastValue;
     const bool itemChanged = values.itemValue != itemBase;
     if (values.kind == 0 || values.kind == 6 || values.kind == 7) {
