@@ -869,6 +869,13 @@ int SafeWriteRefusal(const std::string& path)
     return CheckTarget(path, FMSafeTarget::Document, beside, existing, regular) ? 0 : beside.error;
 }
 
+bool IsKeptByStickyFolder(const std::string& path)
+{
+    const std::string target = ResolveLink(path);
+    struct stat existing {};
+    return ::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) && StickyFolderKeeps(target, existing);
+}
+
 FMSafeFileSet::~FMSafeFileSet()
 {
     Abandon();

@@ -74,6 +74,11 @@ FMSafeWriteResult WriteFileSafelyWith(const std::string& path, const std::functi
 // whole (WriteFileSafely and WriteFileSafelyStreamed would write the last case in place).
 int SafeWriteRefusal(const std::string& path);
 
+// Whether the user's file at path (the file a link names) is another user's in a folder with
+// the sticky bit that only its owner, the folder's owner or a superuser may replace: the case
+// SafeWriteRefusal answers EPERM for, which a caller may then explain in the user's terms.
+bool IsKeptByStickyFolder(const std::string& path);
+
 // What stands at a target that a safe write replaces.
 enum class FMSafeTarget {
     // A user's file: a link keeps pointing at the file it names, which is replaced; a

@@ -1,7 +1,6 @@
 #include "Platform/Documents/PlatformDocument.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
@@ -173,19 +172,13 @@ PlatformError PlatformDocument::replaceError(int number) const
 PlatformError PlatformDocument::replaceErrorFor(const std::string& path, int number) const
 {
     PlatformError error = replaceError(number);
-    if (number != EPERM)
+    if (number != EPERM || !FMLibrary::IsKeptByStickyFolder(path))
         return error;
     // The file a link names is the one replaced, in its own folder.
     std::error_code ignored;
     const fs::path target =
         fs::is_symlink(fs::symlink_status(path, ignored)) ? fs::canonical(path, ignored) : fs::path(path);
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    struct stat folderStatus {};
-    struct stat fileStatus {};
-    const uid_t self = ::geteuid();
-    if (::stat(folder.c_str(), &folderStatus) != 0 || (folderStatus.st_mode & S_ISVTX) == 0 ||
-        folderStatus.st_uid == self || ::stat(target.c_str(), &fileStatus) != 0 || fileStatus.st_uid == self)
-        return error;
     std::string& reason = error.userInfo[kLocalizedFailureReasonKey];
     reason += std::string(reason.empty() ? "" : "\n") + "Only the owner of a file may replace it in the folder \u201C" +
               folder.string() + "\u201D (its sticky bit is set), and \u201C" + target.filename().string() +
