@@ -49,6 +49,9 @@ Json::Value FieldRowJson(const ZLSyncFieldStatus& row)
     json["itemVal"] = row.itemVal;
     json["eventVal"] = row.eventVal;
     json["singleLine"] = row.singleLine;
+    // Only where there is one: every other row reads as it always has.
+    if (!row.reason.empty())
+        json["reason"] = row.reason;
     return json;
 }
 

@@ -26,6 +26,9 @@ struct ZLSyncFieldStatus {
     std::string itemVal;
     std::string eventVal;
     bool singleLine = true;
+    // Why a row in conflict writes nothing either way, in the user's words (a date text that
+    // names no year, a name the role cannot take); empty for two sides that both changed.
+    std::string reason;
 };
 
 // The comparison result every outside item carries, rewritten whenever statuses are recomputed.
