@@ -199,6 +199,8 @@ TEST_F(ZLCliSyncSaveTest, ARunStoppedByASignalLeavesNoLockAndNothingHalfWritten)
     };
     const Case cases[] = {
         {"Opened", "SIGINT@project-opened", 130, false, false},
+        // A second signal before the run has unwound ends it no sooner: it is the first that is told.
+        {"Twice", "SIGINT@project-opened,SIGTERM@project-opened", 130, false, false},
         // Part-way through the timeline's new file, then through the project's.
         {"WritingTimeline", "SIGTERM@timeline-staging/write", 143, false, false},
         {"Staged", "SIGINT@timeline-staged", 130, false, false},
