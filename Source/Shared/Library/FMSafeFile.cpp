@@ -44,17 +44,25 @@ std::function<int(FMSafeWriteStep)>& FaultHook()
     return hook;
 }
 
+// Set by a signal handler while the process is asked to stop (SetSafeWriteStopFlag).
+const std::atomic<int>*& StopFlag()
+{
+    static const std::atomic<int>* flag = nullptr;
+    return flag;
+}
+
 // The access of the model that holds on this thread, if any.
 thread_local const FMSafeAccessModel::Access* tAccessModel = nullptr;
 
-// True when a test made this step fail; errno then holds the error it asked for.
+// True when a test made this step fail, or a stop ends it; errno then holds the error.
 bool Faulted(FMSafeWriteStep step)
 {
     const auto& hook = FaultHook();
-    if (!hook) {
-        return false;
+    int error = hook ? hook(step) : 0;
+    const std::atomic<int>* stop = StopFlag();
+    if (error == 0 && step != FMSafeWriteStep::Rename && stop != nullptr && stop->load() != 0) {
+        error = ECANCELED;
     }
-    const int error = hook(step);
     if (error == 0) {
         return false;
     }
@@ -311,10 +319,12 @@ void SyncFolder(const std::string& folder)
 void Restore(int descriptor, const std::string& earlier)
 {
     const std::function<int(FMSafeWriteStep)> hook = std::exchange(FaultHook(), nullptr);
+    const std::atomic<int>* stop = std::exchange(StopFlag(), nullptr);
     WriteAllAt(descriptor, earlier, 0);
     ::ftruncate(descriptor, static_cast<off_t>(earlier.size()));
     ::fsync(descriptor);
     FaultHook() = hook;
+    StopFlag() = stop;
 }
 
 // Writes into the file a descriptor holds, at the offsets asked for.
@@ -1045,6 +1055,11 @@ bool ReadRegularFile(const std::string& path, std::string& bytes, bool& opened)
 void SetSafeWriteFaultHook(std::function<int(FMSafeWriteStep)> hook)
 {
     FaultHook() = std::move(hook);
+}
+
+void SetSafeWriteStopFlag(const std::atomic<int>* flag)
+{
+    StopFlag() = flag;
 }
 
 FMSafeAccessModel::FMSafeAccessModel(const std::string& modelPath)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -187,6 +188,13 @@ enum class FMSafeWriteStep {
 // answers 0 to let it run or an errno value to make it fail with that error. An empty
 // hook removes it.
 void SetSafeWriteFaultHook(std::function<int(FMSafeWriteStep)> hook);
+
+// A stop the process was asked for (a signal, whose handler sets the flag): while the flag is
+// not 0, every safe write fails at its next step short of a rename with ECANCELED, so that it
+// leaves the earlier file as it was and takes its own files away, and the work around it
+// unwinds through its failure paths. A rename still runs: it is quick, and it is what makes a
+// write or a set's commit whole. Null removes the flag.
+void SetSafeWriteStopFlag(const std::atomic<int>* flag);
 
 // Removes what safe writes of the targets left beside them when they were stopped between
 // their steps (a process killed, the power gone): their temporary files, those of a safe write

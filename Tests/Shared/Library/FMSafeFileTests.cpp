@@ -8,7 +8,9 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -213,6 +215,58 @@ TEST(FMSafeFile, ContentsThatRunOutOfMemoryLeaveTheEarlierFileAndNothingBeside)
     EXPECT_THROW((void)WriteFileSafelyStreamed(path, fill), std::bad_alloc);
     EXPECT_EQ(Contents(path), "earlier");
     EXPECT_EQ(EntryCount(folder), 1u);
+}
+
+TEST(FMSafeFile, AStopEndsAWriteShortOfItsRenameAndLeavesTheEarlierFileWhole)
+{
+    const std::string earlier = XmlText(std::string(100000, 'e'));
+    std::atomic<int> stop{0};
+    const struct StopReset {
+        ~StopReset() { SetSafeWriteStopFlag(nullptr); }
+    } stopReset;
+    SetSafeWriteStopFlag(&stop);
+    for (const Writer& writer : Writers()) {
+        // Also a write in place, whose earlier bytes must come back despite the stop.
+        for (const bool inPlace : {false, true}) {
+            SCOPED_TRACE(std::string(writer.name) + (inPlace ? " in place" : ""));
+            const std::string folder = ZellTest::MakeTestFolder("safe-stop");
+            const std::string path = folder + "/doc.xml";
+            Put(path, earlier);
+            HookReset reset;
+            stop = 0;
+            // The stop comes as the second block goes out, as a signal comes part-way.
+            SetSafeWriteFaultHook([&stop, inPlace, writes = 0](FMSafeWriteStep step) mutable {
+                if (step == FMSafeWriteStep::CreateTemporary && inPlace) {
+                    return EACCES;
+                }
+                if (step == FMSafeWriteStep::Write && ++writes == 2) {
+                    stop = SIGINT;
+                }
+                return 0;
+            });
+            int code = 0;
+            EXPECT_FALSE(writer.write(path, std::string(400000, 'n'), code));
+            EXPECT_EQ(Contents(path), earlier);
+            EXPECT_EQ(EntryCount(folder), 1u);
+        }
+    }
+
+    // What a set staged before the stop still takes its place whole; a stage after it fails,
+    // telling why.
+    const std::string folder = ZellTest::MakeTestFolder("safe-stop-set");
+    Put(folder + "/a.txt", "earlier a");
+    stop = 0;
+    FMSafeFileSet set;
+    ASSERT_EQ(set.Stage(folder + "/a.txt", "new a"), FMSafeWriteResult::Written);
+    ASSERT_EQ(set.Stage(folder + "/b.txt", "new b"), FMSafeWriteResult::Written);
+    stop = SIGTERM;
+    EXPECT_TRUE(set.Commit());
+    EXPECT_EQ(Contents(folder + "/a.txt"), "new a");
+    EXPECT_EQ(Contents(folder + "/b.txt"), "new b");
+    EXPECT_NE(set.Stage(folder + "/a.txt", "later a"), FMSafeWriteResult::Written);
+    EXPECT_EQ(set.GetError(), ECANCELED);
+    EXPECT_EQ(Contents(folder + "/a.txt"), "new a");
+    EXPECT_EQ(EntryCount(folder), 2u);
 }
 
 TEST(FMSafeFile, InAFolderThatTakesNoNewFilesTheFileIsWrittenInPlaceOrKeptWhole)

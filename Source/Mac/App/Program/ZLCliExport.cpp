@@ -5,6 +5,7 @@
 
 #include "App/Document/ZLMACDocument.h"
 #include "App/Program/ZLCliOptions.h"
+#include "App/Program/ZLCliProgram.h"
 #include "App/Program/ZLCliVerb.h"
 #include "Platform/Linux/CliAlerts.h"
 #include "Platform/Linux/CliPanels.h"
@@ -55,6 +56,9 @@ void RemoveEmptyFolders(const fs::path& folder, const fs::path& outermost)
 // system's reason when not, and the refusal when the panel's question kept what was there.
 int Reported(ZLCliSession& session, std::optional<bool> written, const std::string& path, const std::string& refusal)
 {
+    // An export that a stop cut short left the file as it was; the stop is told as such.
+    if (ZLCliStopSignal() != 0 && !written.value_or(false))
+        return 1;
     if (!written)
         return session.fail(refusal);
     if (!*written)
@@ -92,6 +96,11 @@ public:
 
     std::string task() const override { return "export " + m_options.file + " as CSV"; }
 
+    std::string stoppedState() const override
+    {
+        return m_options.value("--out") + (m_written ? " was written before it" : " was not written");
+    }
+
     bool parseArguments(const std::vector<std::string>& arguments, std::string& problem) override
     {
         if (!m_options.parse(arguments, {"--12h", "--tab"}, {"--out", "--date"}, problem))
@@ -115,7 +124,7 @@ public:
     {
         const std::string out = Absolute(m_options.value("--out"));
         std::shared_ptr<ZLMACDocument> window = session.openTimeline(m_options.file);
-        if (!window || !window->bridge())
+        if (!window || !window->bridge() || ZLCliStopSignal() != 0)
             return 1;
         session.progress("Exporting " + m_options.file + " as CSV ...");
         ZLMACDocument::ExportCsvAccessory& accessory = window->exportCSVAccessory();
@@ -126,12 +135,14 @@ public:
         session.panels().answerSave(out);
         window->exportToCsv(nullptr);
         session.pump();
+        m_written = window->lastExportWritten().value_or(false);
         return Reported(session, window->lastExportWritten(), out, out + " exists; not replaced (use --yes to replace it)");
     }
 
 private:
     ZLCliOptions m_options;
     int m_dateForm = 0;
+    bool m_written = false;
 };
 
 // export-web FILE --out DIR: the window's "Export for the Web" into the folder.
@@ -160,6 +171,11 @@ public:
 
     std::string task() const override { return "export " + m_options.file + " for the web"; }
 
+    std::string stoppedState() const override
+    {
+        return m_options.value("--out") + (m_written ? " holds the export written before it" : " is as it was");
+    }
+
     bool parseArguments(const std::vector<std::string>& arguments, std::string& problem) override
     {
         if (!m_options.parse(arguments, {}, {"--out"}, problem))
@@ -175,7 +191,7 @@ public:
     {
         const std::string folder = Absolute(m_options.value("--out"));
         std::shared_ptr<ZLMACDocument> window = session.openTimeline(m_options.file);
-        if (!window || !window->bridge())
+        if (!window || !window->bridge() || ZLCliStopSignal() != 0)
             return 1;
         std::error_code error;
         if (Exists(folder) && !fs::is_directory(folder, error))
@@ -191,10 +207,11 @@ public:
         window->exportToWeb(nullptr);
         session.pump();
         const std::optional<bool> written = window->lastExportWritten();
+        m_written = written.value_or(false);
         const ZLMACDocument::WebExportReport& report = window->lastWebExport();
         if (written && !*written) {
             RemoveEmptyFolders(folder, made);
-            return session.fail("cannot write into " + folder + ": " + report.problem);
+            return ZLCliStopSignal() != 0 ? 1 : session.fail("cannot write into " + folder + ": " + report.problem);
         }
         const int status = Reported(session, written, folder,
                                     folder + " holds other files; nothing exported (use --yes to export into it)");
@@ -209,6 +226,7 @@ public:
 
 private:
     ZLCliOptions m_options;
+    bool m_written = false;
 };
 
 }

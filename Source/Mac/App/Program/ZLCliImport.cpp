@@ -36,14 +36,14 @@ std::string Absolute(const std::string& path)
 }
 
 // Saves the window in place as the Save command does; false, with the failure presented,
-// when it did not save.
+// when it did not save. A save that a stop cut short is told as the stop.
 bool SaveInPlace(ZLCliSession& session, ZLMACDocument& window)
 {
     bool saved = false;
     window.saveToURL_ofType_forSaveOperation_completionHandler(
         *window.fileURL(), window.fileType(), PlatformDocument::SaveOperation::Save,
         [&](const PlatformError* error) {
-            if (error)
+            if (error && ZLCliStopSignal() == 0)
                 session.alerts().presentError(*error);
             saved = !error;
         });
@@ -192,6 +192,11 @@ public:
 
     std::string task() const override { return "import " + m_options.value("--csv") + " into " + m_options.file; }
 
+    std::string stoppedState() const override
+    {
+        return m_options.file + (m_saved ? " was saved with the import before it" : " is as it was");
+    }
+
     bool parseArguments(const std::vector<std::string>& arguments, std::string& problem) override
     {
         if (!m_options.parse(arguments, {"--tab", "--header", "--split-commas", "--split-bars"},
@@ -215,7 +220,7 @@ public:
         if (!unreadable.empty())
             return session.fail("cannot read " + csv + ": " + unreadable);
         std::shared_ptr<ZLMACDocument> window = session.openTimelineToSave(m_options.file);
-        if (!window || !window->bridge() || !window->fileURL())
+        if (!window || !window->bridge() || !window->fileURL() || ZLCliStopSignal() != 0)
             return 1;
         auto* page = dynamic_cast<CliPage*>(window->webView());
         if (!page)
@@ -250,6 +255,8 @@ public:
         session.panels().answerOpen({Absolute(csv)});
         window->importClicked(nullptr);
         session.pump();
+        if (ZLCliStopSignal() != 0)
+            return 1;
         // What the document gained, not whether the dialogs were answered. Without the mapping
         // dialog the window has already said why the file did not read.
         const std::size_t eventsAfter = bridge->eventCount();
@@ -271,6 +278,7 @@ public:
         // what one may hold, a file that may not be written) is all there is to say.
         if (!SaveInPlace(session, *window))
             return 1;
+        m_saved = true;
         // The summary with the count the timeline shows.
         ZLCsvImportReport counted = report;
         counted.importedCount = imported;
@@ -283,6 +291,7 @@ private:
     ZLCliOptions m_options;
     std::string m_mapping;
     bool m_mappingNamesHeaders = false;
+    bool m_saved = false;
 };
 
 // attach-linked FILE: the window's three linked-file commands; then saved in place.
@@ -310,6 +319,11 @@ public:
 
     std::string task() const override { return "attach the linked files of " + m_options.file; }
 
+    std::string stoppedState() const override
+    {
+        return m_options.file + (m_saved ? " was saved with what was attached before it" : " is as it was");
+    }
+
     bool parseArguments(const std::vector<std::string>& arguments, std::string& problem) override
     {
         if (!m_options.parse(arguments, {"--files", "--images", "--remote"}, {}, problem))
@@ -322,7 +336,7 @@ public:
     int run(ZLCliSession& session) override
     {
         std::shared_ptr<ZLMACDocument> window = session.openTimelineToSave(m_options.file);
-        if (!window || !window->bridge() || !window->fileURL())
+        if (!window || !window->bridge() || !window->fileURL() || ZLCliStopSignal() != 0)
             return 1;
         // What each command left a link, each once, in the order found: a local file by its
         // path, a web picture by its address.
@@ -341,6 +355,8 @@ public:
             session.progress("Attaching linked files ...");
             window->attachLocalExternalLinks(nullptr);
             session.pump();
+            if (ZLCliStopSignal() != 0)
+                return 1;
             note(window->bridge()->allExternalFilePaths());
             told = !left.empty();
         }
@@ -348,18 +364,23 @@ public:
             session.progress("Importing linked images ...");
             window->importLocalImageLinks(nullptr);
             session.pump();
+            if (ZLCliStopSignal() != 0)
+                return 1;
             note(window->bridge()->firstImageLinkPaths(false));
         }
         if (m_options.has("--remote")) {
             session.progress("Downloading linked images ...");
             window->downloadRemoteLinkedImages(nullptr);
             session.waitForDownloads();
+            if (ZLCliStopSignal() != 0)
+                return 1;
             // A download still running when the program stopped waiting, or one that failed,
             // left its link; what did arrive is attached and saved below.
             note(window->bridge()->firstImageLinkPaths(true));
         }
         if (!SaveInPlace(session, *window))
             return 1;
+        m_saved = true;
         session.out() << *window->fileURL() << '\n';
         if (left.empty())
             return 0;
@@ -372,6 +393,7 @@ public:
 
 private:
     ZLCliOptions m_options;
+    bool m_saved = false;
 };
 
 }

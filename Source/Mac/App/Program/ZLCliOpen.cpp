@@ -1,8 +1,10 @@
+#include <filesystem>
 #include <memory>
 #include <ostream>
 
 #include "App/Document/ZLMACDocument.h"
 #include "App/Program/ZLCliOptions.h"
+#include "App/Program/ZLCliProgram.h"
 #include "App/Program/ZLCliVerb.h"
 
 namespace {
@@ -22,6 +24,15 @@ public:
 
     std::string task() const override { return "open " + ZLCliJoinedNames(m_files); }
 
+    std::string stoppedState() const override
+    {
+        // An upgrade is written whole or not at all, and the original moved aside only once it is.
+        if (m_opened >= m_files.size())
+            return "every timeline was opened before it";
+        const std::vector<std::string> left(m_files.begin() + static_cast<std::ptrdiff_t>(m_opened), m_files.end());
+        return ZLCliJoinedNames(left) + (left.size() == 1 ? " is" : " are") + " as before this run";
+    }
+
     bool parseArguments(const std::vector<std::string>& arguments, std::string& problem) override
     {
         if (!ZLCliPositionalArguments(arguments, m_files, problem))
@@ -37,8 +48,15 @@ public:
     {
         int status = 0;
         for (const std::string& file : m_files) {
+            if (ZLCliStopSignal() != 0)
+                return 1;
             session.progress("Opening " + file + " ...");
             std::shared_ptr<ZLMACDocument> window = session.openTimeline(file);
+            // Stopped meanwhile: the file is as it was, unless an upgrade moved it aside whole.
+            std::error_code missing;
+            if (ZLCliStopSignal() != 0 && std::filesystem::exists(file, missing))
+                return 1;
+            ++m_opened;
             if (!window || !window->bridge()) {
                 status = 1;
                 continue;
@@ -52,6 +70,8 @@ public:
 
 private:
     std::vector<std::string> m_files;
+    // How many of the files were opened.
+    std::size_t m_opened = 0;
 };
 
 }

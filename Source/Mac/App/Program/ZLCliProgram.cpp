@@ -1,9 +1,14 @@
 #include "App/Program/ZLCliProgram.h"
 
+#include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -103,7 +108,9 @@ const char* const kGlobalOptions =
     "  -h, --help     show this help and exit (after a command: that command's help)\n"
     "      --version  show the version and exit\n\n"
     "Alerts and errors go to standard error. Exit status: 0 when everything worked,\n"
-    "1 when a step failed, 2 for a bad command line.\n";
+    "1 when a step failed, 2 for a bad command line, 130 or 143 when Ctrl-C (SIGINT)\n"
+    "or SIGTERM stopped it: a stopped run leaves no file half-written and no temporary\n"
+    "file, and its last line tells which signal stopped it and what its files are.\n";
 
 void WriteUsage(std::ostream& out, const std::vector<std::unique_ptr<ZLCliVerb>>& verbs)
 {
@@ -162,27 +169,141 @@ private:
     FMLibrary::FMConsoleWriter m_previous;
 };
 
-// Faults a test of the program asks for, in ZELLTIMELINE_TEST_FAULT, that cannot be made on
-// demand: "out-of-memory" (the verb's work throws std::bad_alloc), "disk-full" (every safe
-// write fails as on a full disk) and "timeline-rename" (once a sync has written its project,
-// every new file fails to take its place with an I/O error, ZLCliRunReached).
-std::string TestFault()
+// Faults a test of the program asks for, in ZELLTIMELINE_TEST_FAULT (several joined by ","),
+// that cannot be made on demand: "out-of-memory" (the verb's work throws std::bad_alloc),
+// "disk-full" (every safe write fails as on a full disk), "timeline-rename" (once a sync has
+// written its project, every new file fails to take its place with an I/O error,
+// ZLCliRunReached) and a signal at a point of the run, "SIGINT@POINT" or "SIGTERM@POINT"
+// ("SIGINT@POINT/write": at the first block a safe write writes after it), as a user's Ctrl-C
+// or a kill would come.
+std::vector<std::string> TestFaults()
 {
-    const char* fault = std::getenv("ZELLTIMELINE_TEST_FAULT");
-    return fault != nullptr ? fault : "";
+    const char* faults = std::getenv("ZELLTIMELINE_TEST_FAULT");
+    std::vector<std::string> list;
+    const std::string text = faults != nullptr ? faults : "";
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = std::min(text.find(',', start), text.size());
+        list.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return list;
+}
+
+bool HasTestFault(const std::string& fault)
+{
+    const std::vector<std::string> faults = TestFaults();
+    return std::find(faults.begin(), faults.end(), fault) != faults.end();
+}
+
+// The first stopping signal; the handler may run on any thread, and only sets it.
+std::atomic<int> gStopSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free, "set from a signal handler");
+
+extern "C" void NoteStopSignal(int signal)
+{
+    int none = 0;
+    gStopSignal.compare_exchange_strong(none, signal);
+}
+
+const char* SignalName(int signal)
+{
+    return signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : "a signal";
+}
+
+// For as long as it lives, SIGINT and SIGTERM ask the run to stop instead of ending the
+// program at once, which would leave a project's lock and the files staged beside the user's
+// behind; the safe writes stop with them. A signal that the program was started with ignored
+// (a job in the background of a shell) stays ignored.
+class StopOnSignals {
+public:
+    StopOnSignals()
+    {
+        struct sigaction action {};
+        action.sa_handler = NoteStopSignal;
+        sigemptyset(&action.sa_mask);
+        // Calls under way go on: the run asks the flag between its steps.
+        action.sa_flags = SA_RESTART;
+        for (std::size_t index = 0; index < kSignals.size(); ++index) {
+            m_installed[index] = ::sigaction(kSignals[index], nullptr, &m_previous[index]) == 0 &&
+                                 m_previous[index].sa_handler != SIG_IGN &&
+                                 ::sigaction(kSignals[index], &action, nullptr) == 0;
+        }
+        FMLibrary::SetSafeWriteStopFlag(&gStopSignal);
+    }
+    StopOnSignals(const StopOnSignals&) = delete;
+    StopOnSignals& operator=(const StopOnSignals&) = delete;
+    ~StopOnSignals()
+    {
+        restore();
+        FMLibrary::SetSafeWriteStopFlag(nullptr);
+        gStopSignal = 0;
+    }
+
+    // Once a stopped run has unwound, with its lock and staged files gone, a second signal
+    // ends the program as it would have ended it.
+    void restore()
+    {
+        for (std::size_t index = 0; index < kSignals.size(); ++index) {
+            if (std::exchange(m_installed[index], false))
+                ::sigaction(kSignals[index], &m_previous[index], nullptr);
+        }
+    }
+
+private:
+    static constexpr std::array<int, 2> kSignals = {SIGINT, SIGTERM};
+    std::array<struct sigaction, 2> m_previous {};
+    std::array<bool, 2> m_installed {};
+};
+
+// A test's signal at the point, when a fault names it.
+void RaiseTestSignal(const std::string& point)
+{
+    for (const std::string& fault : TestFaults()) {
+        const std::size_t at = fault.find('@');
+        const std::string name = fault.substr(0, at);
+        const int signal = name == "SIGINT" ? SIGINT : name == "SIGTERM" ? SIGTERM : 0;
+        std::string place = at == std::string::npos ? std::string() : fault.substr(at + 1);
+        const bool whileWriting = place.ends_with("/write");
+        if (whileWriting)
+            place.resize(place.size() - 6);
+        if (signal == 0 || place != point)
+            continue;
+        if (!whileWriting) {
+            std::raise(signal);
+            continue;
+        }
+        FMLibrary::SetSafeWriteFaultHook([signal, raised = false](FMLibrary::FMSafeWriteStep step) mutable {
+            if (step == FMLibrary::FMSafeWriteStep::Write && !std::exchange(raised, true))
+                std::raise(signal);
+            return 0;
+        });
+    }
+}
+
+// Tells which signal stopped the run and what its files are left as; answers the exit status
+// a shell gives a program that a signal ended (130 for SIGINT, 143 for SIGTERM).
+int ReportStop(CliAlerts& alerts, const ZLCliVerb& verb)
+{
+    const int signal = ZLCliStopSignal();
+    alerts.report(std::string("stopped by ") + SignalName(signal) + ": " + verb.stoppedState() + ".");
+    return 128 + signal;
 }
 
 // The verb's run; memory that runs out is its failure, told as such, never the end of the
 // program by a signal. What it changed is then dropped with the rest of a failed run's edits.
+// A run that a signal stopped unwinds as from a failed step and is then told as stopped.
 int RunVerb(ZLCliVerb& verb, ZLCliSession& session, MainLoop& mainLoop)
 {
+    ZLCliRunReached("run-started");
+    int status = 1;
     try {
-        const int status = verb.run(session);
+        if (ZLCliStopSignal() == 0)
+            status = verb.run(session);
         mainLoop.runUntilIdle();
-        return status;
     } catch (const std::bad_alloc&) {
-        return session.fail("not enough memory to " + verb.task());
+        status = session.fail("not enough memory to " + verb.task());
     }
+    return ZLCliStopSignal() != 0 ? ReportStop(session.alerts(), verb) : status;
 }
 
 std::string ProgramFolder()
@@ -196,10 +317,16 @@ std::string ProgramFolder()
 
 void ZLCliRunReached(const std::string& point)
 {
-    if (point == "project-written" && TestFault() == "timeline-rename") {
+    if (point == "project-written" && HasTestFault("timeline-rename")) {
         FMLibrary::SetSafeWriteFaultHook(
             [](FMLibrary::FMSafeWriteStep step) { return step == FMLibrary::FMSafeWriteStep::Rename ? EIO : 0; });
     }
+    RaiseTestSignal(point);
+}
+
+int ZLCliStopSignal()
+{
+    return gStopSignal.load();
 }
 
 std::string ZLCliResourcesFolder()
@@ -286,14 +413,14 @@ int ZLCliMain(const std::vector<std::string>& arguments, std::ostream& out, std:
     if (!verb->parseArguments(line.verbArguments, problem))
         return BadCommandLine(err, verb->name() + ": " + problem);
 
+    StopOnSignals stopOnSignals;
     std::unique_ptr<PlatformServices> services =
         MakeLinuxPlatformServices(kProgram, ZLCliResourcesFolder(), line.yes, err);
     // The Linux platform makes its alerts and panels as these.
     CliAlerts& cliAlerts = static_cast<CliAlerts&>(*services->alerts);
     CliPanels& cliPanels = static_cast<CliPanels&>(*services->panels);
     const ConsoleToMessages console(cliAlerts.messages());
-    const std::string testFault = TestFault();
-    if (testFault == "disk-full") {
+    if (HasTestFault("disk-full")) {
         FMLibrary::SetSafeWriteFaultHook(
             [](FMLibrary::FMSafeWriteStep step) { return step == FMLibrary::FMSafeWriteStep::Write ? ENOSPC : 0; });
     }
@@ -308,18 +435,24 @@ int ZLCliMain(const std::vector<std::string>& arguments, std::ostream& out, std:
         services->application->finishLaunchingWithFiles({}, verb->wantsUntitledWindow());
         services->mainLoop->runUntilIdle();
         ZLCliSession session(*services, delegate, cliAlerts, cliPanels, out, err, showProgress);
-        if (testFault == "out-of-memory")
+        if (HasTestFault("out-of-memory"))
             session.failAllocations();
         status = RunVerb(*verb, session, *services->mainLoop);
+        const bool stopped = ZLCliStopSignal() != 0;
+        if (stopped)
+            stopOnSignals.restore();
         if (status != 0 || cliAlerts.errorCount() > 0)
             DropUnsavedEdits(delegate.documentController());
         // Quit as the Quit command does: every window is asked, edited files are saved in
         // place, the windows clean up.
         if (!services->application->terminate(nullptr)) {
             cliAlerts.report("the timelines could not all be closed");
-            status = 1;
+            status = stopped ? status : 1;
         }
         services->mainLoop->runUntilIdle();
+        // Stopped as the windows closed: what the verb did is done, and nothing was saved since.
+        if (!stopped && ZLCliStopSignal() != 0)
+            status = ReportStop(cliAlerts, *verb);
     } catch (const std::bad_alloc&) {
         // In starting or quitting. Every save is safe: a file is written whole or left as it was.
         cliAlerts.report("not enough memory to " + verb->task());

@@ -404,10 +404,24 @@ public:
                "written, gives it what this one wrote into the project, and nothing is lost. A\n"
                "lock that cannot be removed from the project (Files/user.lock) is named with\n"
                "the reason and makes the exit status 1: until it is removed, Scrivener and the\n"
-               "next sync take the project to be open elsewhere.\n";
+               "next sync take the project to be open elsewhere. A project that holds a lock is\n"
+               "refused, naming its lock file, which may be removed once no program has the\n"
+               "project open. A run that Ctrl-C (SIGINT) or SIGTERM stops gives up its lock and\n"
+               "leaves both files as they were; once the project is written, the timeline\n"
+               "still takes its place, so that the two agree (or that is said as above). Its\n"
+               "last line tells which, and the exit status is 130 or 143.\n";
     }
 
     std::string task() const override { return "sync " + m_file + " with " + m_project; }
+
+    std::string stoppedState() const override
+    {
+        if (!m_projectWritten)
+            return "the timeline " + m_file + " and the project " + m_project + " are as they were before this run";
+        if (m_timelineWritten)
+            return "the project " + m_project + " and the timeline " + m_file + " were both saved before it, and agree";
+        return "the project " + m_project + " is saved, the timeline " + m_file + " is as it was before this run";
+    }
 
     bool parseArguments(const std::vector<std::string>& arguments, std::string& problem) override
     {
@@ -472,7 +486,7 @@ public:
     {
         // A timeline the save refuses (read-only) is refused before the project is even opened.
         std::shared_ptr<ZLMACDocument> window = session.openTimelineToSave(m_file);
-        if (!window || !window->bridge() || !window->fileURL())
+        if (!window || !window->bridge() || !window->fileURL() || ZLCliStopSignal() != 0)
             return 1;
         auto* page = dynamic_cast<CliPage*>(window->webView());
         if (!page)
@@ -492,6 +506,7 @@ public:
             session.alerts().messages()->reportLines(CliMessages::MarkupLines(binderError));
             return 1;
         }
+        ZLCliRunReached("project-opened");
         const std::string projectPath = Absolute(m_project);
         // What goes wrong in closing the project comes as the window's sync error: a project
         // that could not be written, a lock that could not be removed. Gathered from the close
@@ -523,6 +538,16 @@ public:
             closeUnwritten();
             return 1;
         };
+        // Asked between the steps: a stopped run writes neither file and gives up the lock.
+        const auto stoppedUnwritten = [&] {
+            if (ZLCliStopSignal() == 0)
+                return false;
+            window->abandonStagedSave();
+            closeUnwritten();
+            return true;
+        };
+        if (stoppedUnwritten())
+            return 1;
 
         BinderState binder = ReadBinder(*bridge);
         std::string problem;
@@ -542,6 +567,8 @@ public:
             const int linkedBefore = binder.linked;
             binder = ReadBinder(*bridge);
             created = binder.linked - linkedBefore;
+            if (stoppedUnwritten())
+                return 1;
         }
 
         // Matched once the events are made, as an item made an event of may be in conflict with
@@ -558,11 +585,15 @@ public:
             session.progress("Resolving conflicts ...");
             chosenRows = ChooseSideOfConflicts(*bridge, chosen, m_resolve == "timeline" ? kKeepEvent : kKeepItem);
             session.pump();
+            if (stoppedUnwritten())
+                return 1;
         }
 
         session.progress("Syncing ...");
         window->synchronizeAllClicked(nullptr);
         session.pump();
+        if (stoppedUnwritten())
+            return 1;
         const Json::Value written = DecodedJson(bridge->syncTakeJsonWriteRecord());
         const Json::Value& refused = written["refused"];
         const BinderState synced = ReadBinder(*bridge);
@@ -589,11 +620,17 @@ public:
         // back; when that fails, the new timeline goes too, so that its last-synced values never
         // claim what the project lacks. Only then does it take the timeline's place.
         PlatformError saveError;
+        ZLCliRunReached("timeline-staging");
         if (!window->stageSaveInPlace(&saveError)) {
-            session.alerts().presentError(saveError);
+            // A stop is told as such, not as the write it cut short.
+            if (ZLCliStopSignal() == 0)
+                session.alerts().presentError(saveError);
             closeUnwritten();
             return 1;
         }
+        ZLCliRunReached("timeline-staged");
+        if (stoppedUnwritten())
+            return 1;
         closing->started = true;
         window->synchronizeCloseClicked(nullptr);
         session.pump();
@@ -609,7 +646,10 @@ public:
         // The project's files hold the sync's values now, so the timeline takes them too, also
         // when the close left a problem (a lock that could not be removed): both must agree.
         ZLCliRunReached("project-written");
+        m_projectWritten = true;
+        // Also when stopped meanwhile: a quick rename, and the two files then agree.
         const bool timelineWritten = window->commitStagedSave(&saveError);
+        m_timelineWritten = timelineWritten;
         reportClosingProblems();
         if (!timelineWritten) {
             // Nothing is lost: the project keeps what the sync wrote into it, and the next sync
@@ -628,6 +668,9 @@ public:
             session.alerts().messages()->reportLines(lines);
             return 1;
         }
+        // Stopped meanwhile: what is told then is that both files were saved.
+        if (ZLCliStopSignal() != 0)
+            return 1;
 
         std::string report = Counted(binder.items, "binder item", "binder items") + ", "
                              + Counted(binder.linked, "linked to an event", "linked to events");
@@ -659,6 +702,9 @@ private:
     // "timeline" or "project" with --resolve, and the names given with --item.
     std::string m_resolve;
     std::vector<std::string> m_items;
+    // How far the run got in writing its files, for a stop.
+    bool m_projectWritten = false;
+    bool m_timelineWritten = false;
 };
 
 }

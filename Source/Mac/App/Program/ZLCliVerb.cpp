@@ -15,6 +15,7 @@
 #include "App/Document/ZLMACDocumentController.h"
 #include "App/FileSystem/ZLBRGDownloadSessionList.h"
 #include "App/FileSystem/ZLBRGFileSystemDelegate.h"
+#include "App/Program/ZLCliProgram.h"
 #include "Document/ZLDocumentJson.h"
 #include "Library/ZLFileSystemDelegate.h"
 #include "Platform/Linux/CliAlerts.h"
@@ -56,6 +57,8 @@ std::shared_ptr<ZLMACDocument> ZLCliSession::openTimeline(const std::string& pat
             opened = std::dynamic_pointer_cast<ZLMACDocument>(document);
         });
     pump();
+    if (opened)
+        ZLCliRunReached("timeline-opened");
     return opened;
 }
 
@@ -106,15 +109,21 @@ void ZLCliSession::waitForDownloads()
     if (!files)
         return;
     std::size_t shown = 0;
-    m_services.mainLoop->runUntil(
-        [&] {
-            const std::size_t left = files->sessionList().sessionList().size();
-            if (left != shown && left > 0)
-                progress(std::to_string(left) + " download(s) left ...");
-            shown = left;
-            return left == 0;
-        },
-        600.0);
+    const auto ended = [&] {
+        const std::size_t left = files->sessionList().sessionList().size();
+        if (left != shown && left > 0)
+            progress(std::to_string(left) + " download(s) left ...");
+        shown = left;
+        return left == 0 || ZLCliStopSignal() != 0;
+    };
+    // In slices of the whole wait: a signal cannot wake the loop, so a stop is seen at the
+    // end of the slice it came in.
+    constexpr int kSlices = 2400;
+    constexpr double kSlice = 0.25;
+    for (int slice = 0; slice < kSlices; ++slice) {
+        if (m_services.mainLoop->runUntil(ended, kSlice))
+            break;
+    }
     pump();
 }
 

@@ -51,7 +51,7 @@ public:
     // A line on standard error, only when it is a terminal.
     void progress(const std::string& line);
     // Runs the main loop until every download has ended and its completion has run, telling
-    // how many are left on a terminal.
+    // how many are left on a terminal; a stop (ZLCliStopSignal) ends the wait.
     void waitForDownloads();
 
 private:
@@ -88,6 +88,9 @@ public:
     virtual std::string task() const = 0;
     // 0 when it did what was asked, 1 when a step failed.
     virtual int run(ZLCliSession& session) = 0;
+    // What its files are left as by a run that a signal stopped, as far as it got, for the
+    // line that tells the stop: "Plan.zellzip is as it was".
+    virtual std::string stoppedState() const = 0;
 };
 
 // Why the file at the path could not be written, in the system's words ("Permission denied",

@@ -8,6 +8,7 @@
 #include "App/Application/ZLMACApplicationDelegate.h"
 #include "App/Document/ZLMACDocument.h"
 #include "App/Document/ZLMACDocumentController.h"
+#include "App/Program/ZLCliProgram.h"
 #include "Platform/Linux/CliAlerts.h"
 #include "Platform/Linux/CliPanels.h"
 
@@ -62,6 +63,11 @@ bool ZLCliWelcomeVerb::takeOutput(std::vector<std::string>& arguments, std::stri
     return true;
 }
 
+std::string ZLCliWelcomeVerb::stoppedState() const
+{
+    return m_output + (m_saved ? " was written before it" : " was not written");
+}
+
 int ZLCliWelcomeVerb::run(ZLCliSession& session)
 {
     session.pump();
@@ -76,6 +82,8 @@ int ZLCliWelcomeVerb::run(ZLCliSession& session)
     if (!choose(*window) || !window->bridge())
         return 1;
     session.pump();
+    if (ZLCliStopSignal() != 0)
+        return 1;
 
     std::error_code error;
     fs::path target = fs::absolute(m_output, error).lexically_normal();
@@ -96,6 +104,7 @@ int ZLCliWelcomeVerb::run(ZLCliSession& session)
     if (session.alerts().errorCount() != errorsBefore || !window->fileURL() || *window->fileURL() != target.string()
         || !fs::is_regular_file(target, error))
         return 1;
+    m_saved = true;
     session.out() << *window->fileURL() << '\n';
     session.out().flush();
     return 0;

@@ -16,6 +16,7 @@ class ZLCliWelcomeVerb : public ZLCliVerb {
 public:
     bool wantsUntitledWindow() const override { return true; }
     int run(ZLCliSession& session) override;
+    std::string stoppedState() const override;
 
 protected:
     // The help's line of "--out PATH", its text beginning at the column of the other options'.
@@ -32,6 +33,7 @@ protected:
 
 private:
     std::string m_output;
+    bool m_saved = false;
 };
 
 std::unique_ptr<ZLCliVerb> ZLCliMakeNewVerb();

@@ -279,7 +279,11 @@ void JsonFileUserDefaults::save()
     const int created = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (created >= 0)
         ::close(created);
-    if (FMLibrary::WriteFileSafely(m_path, Encode(storedValues())) != FMLibrary::FMSafeWriteResult::Written)
+    // A write that a stop of the program cut short (ECANCELED) leaves the earlier settings, and
+    // the stop is told by the program itself.
+    int error = 0;
+    if (FMLibrary::WriteFileSafely(m_path, Encode(storedValues()), &error) != FMLibrary::FMSafeWriteResult::Written &&
+        error != ECANCELED)
         writeLog("JsonFileUserDefaults: could not write " + m_path);
 }
 

@@ -44,9 +44,11 @@ const char* const kManyProjectFiles =
     "The selected project has multiple scrivx files within.<br />Please try opening the project with Scrivener "
     "to resolve the issue.";
 const char* const kProjectGone = "The selected project no longer exists at that location.";
+// The first sentence is what callers know a locked project by. The lock file follows on a line
+// of its own, the way out also where no other program runs that could open and close it.
 const char* const kProjectLocked =
-    "The selected project is currently open in another application.<br />If the problem persists, please open "
-    "and close the project in Scrivener.";
+    "The selected project is currently open in another application.<br />Once no program has it open, the lock "
+    "file that says so may be removed:";
 const char* const kProjectCorrupt =
     "The selected project appears to be corrupt and could not be opened.<br />If the problem persists, please "
     "open and close the project in Scrivener.";
@@ -175,7 +177,7 @@ bool ZLScrivenerProject::Open(const std::string& projectPath, ErrorReport& error
     changed = false;
     // A project object opens once; a second Open never takes over a lock it did not make.
     if (lockWritten)
-        return error.Fail(15, kProjectLocked);
+        return FailLocked(error);
 
     if (!LocateProjectFile(projectPath, error))
         return false;
@@ -191,7 +193,7 @@ bool ZLScrivenerProject::Open(const std::string& projectPath, ErrorReport& error
     lockFilePath = Join(path, Layout::kLockFile);
     ZLScrivenerFileAccess access(path);
     if (const std::string problem = LockProblem(); !problem.empty())
-        return error.Fail(15, problem);
+        return problem == kProjectLocked ? FailLocked(error) : error.Fail(15, problem);
 
     savedStamp = Package::StampOf(scrivxPath);
     ErrorReport loadError;
@@ -618,6 +620,13 @@ void ZLScrivenerProject::ReportRefusal(const std::string& message) const
 bool ZLScrivenerProject::LockFileExists() const
 {
     return !lockFilePath.empty() && Package::PathEntryExists(lockFilePath);
+}
+
+bool ZLScrivenerProject::FailLocked(ErrorReport& error) const
+{
+    error.Fail(15, kProjectLocked);
+    error.details.push_back(lockFilePath);
+    return false;
 }
 
 bool ZLScrivenerProject::WriteLockFile()

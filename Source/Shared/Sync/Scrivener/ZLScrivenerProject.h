@@ -160,6 +160,8 @@ private:
     void LogLine(const std::string& line) const;
     // Why no lock could be written; empty when it was.
     std::string LockProblem();
+    // Refuses a project that holds a lock, naming the lock file.
+    bool FailLocked(ErrorReport& error) const;
     // Steps of Open after the project file was chosen.
     bool LocateProjectFile(const std::string& projectPath, ErrorReport& error);
     void ReadOwnBlock();

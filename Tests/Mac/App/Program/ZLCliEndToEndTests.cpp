@@ -560,9 +560,10 @@ TEST_F(ZLCliSyncScrivenerTest, AProjectThatDoesNotOpenChangesNeitherFile)
     const ProgramRun run = Program({"sync-scrivener", timeline, package});
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(run.out.empty()) << run.out;
-    // The window's line break is a line on the terminal.
+    // The window's line break is a line on the terminal; the lock file is named on one of its own.
     EXPECT_NE(run.err.find("zelltimeline: The selected project is currently open in another application.\n"
-                           "  If the problem persists"),
+                           "  Once no program has it open, the lock file that says so may be removed:\n"
+                           "  " + package + "/Files/user.lock\n"),
               std::string::npos)
         << run.err;
     EXPECT_EQ(run.err.find("<br"), std::string::npos) << run.err;

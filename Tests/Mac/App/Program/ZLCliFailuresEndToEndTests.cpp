@@ -82,6 +82,58 @@ TEST_F(ZLCliFailuresTest, AVerbThatRunsOutOfMemorySaysSoAndLeavesTheFilesAsTheyW
     }
 }
 
+TEST_F(ZLCliFailuresTest, AVerbStoppedByASignalSaysSoAndLeavesNothingHalfWritten)
+{
+    const std::string place = Place("stopped");
+    const std::string timeline = WriteTimeline(place + "/Plan.zellzip", {"Survey"});
+    const std::string older = WriteTimeline(place + "/Older.zell2", {"Survey"});
+    const std::string csv = Write(place + "/rows.csv", "Name,When\nDawn,2021-05-01\n");
+    const std::string mapping =
+        Write(place + "/map.json", R"([{"option": "Title", "header": "Name"}, {"option": "Start", "header": "When"}])");
+    const std::string out = PathFor(place + "/out.csv");
+    const std::string site = PathFor(place + "/site");
+    const std::string made = PathFor(place + "/New.zellzip");
+    const std::string before = ReadText(timeline);
+    const std::string olderBefore = ReadText(older);
+    const Names listing = FolderListing(place);
+    // The signal comes as a user's Ctrl-C (SIGINT) or a kill (SIGTERM) would: before the verb
+    // runs, or part-way through the first file it writes once started or once its timeline is
+    // open (ZELLTIMELINE_TEST_FAULT).
+    struct Case {
+        Names arguments;
+        const char* fault;
+        std::string line;
+    };
+    const Case cases[] = {
+        {{"open", older}, "SIGINT@run-started/write", "stopped by SIGINT: \"" + older + "\" is as before this run"},
+        {{"import-csv", timeline, "--csv", csv, "--mapping", mapping, "--header"}, "SIGTERM@run-started",
+         "stopped by SIGTERM: " + timeline + " is as it was"},
+        {{"import-csv", timeline, "--csv", csv, "--mapping", mapping, "--header"}, "SIGINT@timeline-opened/write",
+         "stopped by SIGINT: " + timeline + " is as it was"},
+        {{"attach-linked", timeline}, "SIGTERM@timeline-opened/write", "stopped by SIGTERM: " + timeline + " is as it was"},
+        {{"export-csv", timeline, "--out", out}, "SIGINT@timeline-opened/write",
+         "stopped by SIGINT: " + out + " was not written"},
+        {{"export-web", timeline, "--out", site}, "SIGTERM@timeline-opened/write",
+         "stopped by SIGTERM: " + site + " is as it was"},
+        {{"new", "--template", "Project", "--out", made}, "SIGINT@run-started/write",
+         "stopped by SIGINT: " + made + " was not written"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.front() + " " + c.fault);
+        const ProgramRun run =
+            Program(c.arguments, ProgramSetting{{std::string("ZELLTIMELINE_TEST_FAULT=") + c.fault}});
+        EXPECT_EQ(run.status, c.line.starts_with("stopped by SIGINT") ? 130 : 143) << run.err;
+        EXPECT_EQ(run.out, "");
+        EXPECT_TRUE(run.err.ends_with("zelltimeline: " + c.line + ".\n")) << run.err;
+        EXPECT_EQ(ReadText(timeline), before);
+        EXPECT_EQ(ReadText(older), olderBefore);
+        EXPECT_EQ(FolderListing(place), listing);
+        // The working copies of the timelines it opened go with their windows.
+        std::error_code error;
+        EXPECT_TRUE(fs::is_empty(PathFor("home/.cache/zelltimeline/OpenDocuments"), error) || error);
+    }
+}
+
 TEST_F(ZLCliFailuresTest, TextFromTheUsersFilesReachesStandardErrorAsTextOnly)
 {
     const std::string place = Place("text");

@@ -1,8 +1,10 @@
 // The program keeps a user's timeline whole: a save in place notices another writer, a file it
 // replaces keeps its mode and its link and a read-only one is left alone, linked files that are
-// no safe picture stay links, and a slow server holds up no other download.
+// no safe picture stay links, a slow server holds up no other download, and a stop does not
+// wait for one.
 #include <sys/stat.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -415,6 +417,26 @@ TEST_F(ZLCliFileSafetyTest, ASlowServerHoldsUpNoOtherDownloadAndWhatArrivedIsSav
     EXPECT_EQ(run.err.find("good.png"), std::string::npos) << run.err;
     EXPECT_EQ(Holdings(timeline),
               (std::map<std::string, std::string>{{"Drip", "link"}, {"Good", "image"}, {"Silent", "link"}}));
+}
+
+TEST_F(ZLCliFileSafetyTest, AStopEndsTheWaitForDownloadsAndLeavesTheTimelineAsItWas)
+{
+    // A server that never answers, with no stall or request time that would end the wait first:
+    // the user's Ctrl-C comes while the program waits for it.
+    Route silent = Route::Silent();
+    silent.onRequest = [this] { ::kill(RunningProgram(), SIGINT); };
+    LoopbackServer server({{"/silent.png", silent}});
+    ASSERT_TRUE(server.running());
+    Settings({{"DownloadStallTimeout", 3600}, {"DownloadRequestTimeout", 3600}});
+    const std::string place = Place("stopped");
+    const std::string timeline = WriteLinkedTimeline(place + "/Plan.zellzip", {{"Silent", server.url("/silent.png")}});
+    const std::string before = ReadText(timeline);
+    const ProgramRun run = Program({"attach-linked", timeline, "--remote"});
+    EXPECT_EQ(run.status, 130) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "zelltimeline: stopped by SIGINT: " + timeline + " is as it was.\n");
+    EXPECT_EQ(ReadText(timeline), before);
+    EXPECT_EQ(FolderListing(place), Names{"Plan.zellzip"});
 }
 
 }

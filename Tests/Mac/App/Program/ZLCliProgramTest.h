@@ -6,12 +6,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Mac/App/AppFixture.h"
@@ -75,12 +77,16 @@ protected:
         ProgramRun run;
         pid_t child = 0;
         // The child starts as from a shell: the signal of a write past the file size limit at
-        // its default, which ends a program that does not ignore it itself.
+        // its default, which ends a program that does not ignore it itself, and so Ctrl-C's and
+        // a kill's, which a program that a test runs in the background would otherwise find
+        // ignored.
         posix_spawnattr_t attributes;
         posix_spawnattr_init(&attributes);
         sigset_t defaulted;
         sigemptyset(&defaulted);
         sigaddset(&defaulted, SIGXFSZ);
+        sigaddset(&defaulted, SIGINT);
+        sigaddset(&defaulted, SIGTERM);
         posix_spawnattr_setsigdefault(&attributes, &defaulted);
         posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
         // The limit is this process's while the child starts; the signal stays away from it.
@@ -93,6 +99,7 @@ protected:
             ::setrlimit(RLIMIT_FSIZE, &limit);
         }
         const int spawned = posix_spawn(&child, argv[0], &actions, &attributes, argv.data(), envp.data());
+        m_running = spawned == 0 ? child : 0;
         if (setting.fileSizeLimit != 0) {
             ::setrlimit(RLIMIT_FSIZE, &before);
             std::signal(SIGXFSZ, signalBefore);
@@ -105,10 +112,21 @@ protected:
         int status = 0;
         while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
         }
+        m_running = 0;
         run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         run.out = ReadText(outPath);
         run.err = ReadText(errPath);
         return run;
+    }
+
+    // The program that Program runs, for another thread that acts on it as the run gets there (a
+    // server's answer sends it a signal); waits until it has started.
+    pid_t RunningProgram() const
+    {
+        pid_t running = 0;
+        while ((running = m_running) == 0)
+            std::this_thread::yield();
+        return running;
     }
 
     static std::string ReadText(const std::string& path)
@@ -132,6 +150,9 @@ protected:
         const ZLSyncLink* link = data ? data->FindLinkByItemId(itemId) : nullptr;
         return link ? link->GetSyncValue("Title") : "<no link>";
     }
+
+private:
+    std::atomic<pid_t> m_running{0};
 };
 
 }

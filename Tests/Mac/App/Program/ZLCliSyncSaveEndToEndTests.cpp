@@ -186,6 +186,79 @@ TEST_F(ZLCliSyncSaveTest, ATimelineThatCannotTakeItsPlaceAfterTheProjectIsSavedI
     EXPECT_NE(ZellTest::FileText(scrivx).find("<Title>Scene in the rain</Title>"), std::string::npos);
 }
 
+TEST_F(ZLCliSyncSaveTest, ARunStoppedByASignalLeavesNoLockAndNothingHalfWritten)
+{
+    // The signal comes at a point of the run, as a user's Ctrl-C (SIGINT) or a kill (SIGTERM).
+    struct Case {
+        const char* name;
+        const char* fault;
+        int status;
+        // Whether the project was written before the stop, and the timeline with it.
+        bool projectWritten;
+        bool timelineWritten;
+    };
+    const Case cases[] = {
+        {"Opened", "SIGINT@project-opened", 130, false, false},
+        // A second signal before the run has unwound ends it no sooner: it is the first that is told.
+        {"Twice", "SIGINT@project-opened,SIGTERM@project-opened", 130, false, false},
+        // Part-way through the timeline's new file, then through the project's.
+        {"WritingTimeline", "SIGTERM@timeline-staging/write", 143, false, false},
+        {"Staged", "SIGINT@timeline-staged", 130, false, false},
+        {"WritingProject", "SIGTERM@timeline-staged/write", 143, false, false},
+        // Past the project's commit the timeline still takes its place, so that the two agree;
+        // where it cannot, that is told as a failed commit is.
+        {"Written", "SIGINT@project-written", 130, true, true},
+        {"WrittenAlone", "timeline-rename,SIGTERM@project-written", 143, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string place = Place(std::string("Stopped") + c.name);
+        const std::string timeline = WriteRenamedChapter(place + "/Plan.zellzip");
+        const std::string package = ZellTest::CopyScrivenerFixture("Novel", std::string("SaveStopped") + c.name);
+        const auto projectBefore = ZellTest::FolderSnapshot(package);
+        const std::string timelineBefore = ZellTest::FileText(timeline);
+
+        const ProgramRun run =
+            Program({"sync-scrivener", timeline, package}, ProgramSetting{{std::string("ZELLTIMELINE_TEST_FAULT=") + c.fault}});
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_EQ(run.out, "");
+        const std::string signal = c.status == 130 ? "SIGINT" : "SIGTERM";
+        const std::string state =
+            !c.projectWritten ? "the timeline " + timeline + " and the project " + package +
+                                    " are as they were before this run"
+            : c.timelineWritten ? "the project " + package + " and the timeline " + timeline +
+                                      " were both saved before it, and agree"
+                                : "the project " + package + " is saved, the timeline " + timeline +
+                                      " is as it was before this run";
+        EXPECT_TRUE(run.err.ends_with("zelltimeline: stopped by " + signal + ": " + state + ".\n")) << run.err;
+        if (c.projectWritten && !c.timelineWritten)
+            EXPECT_NE(run.err.find(" could not be: it is as it was before this run.\n"), std::string::npos) << run.err;
+
+        EXPECT_FALSE(fs::exists(package + "/Files/user.lock"));
+        EXPECT_EQ(FolderListing(place), Names{"Plan.zellzip"}) << "nothing is left beside the timeline";
+        if (!c.projectWritten) {
+            EXPECT_EQ(ZellTest::FolderSnapshot(package), projectBefore);
+        } else {
+            for (const auto& [name, bytes] : ZellTest::FolderSnapshot(package))
+                EXPECT_EQ(name.find(".saving-"), std::string::npos) << name;
+            EXPECT_NE(ZellTest::FileText(package + "/Novel.scrivx").find("<Title>Opening scene</Title>"),
+                      std::string::npos);
+        }
+        if (c.timelineWritten)
+            EXPECT_EQ(LinkValue(timeline, kNovelId, kChapterOne), "Opening scene");
+        else
+            EXPECT_EQ(ZellTest::FileText(timeline), timelineBefore);
+
+        // The next run is not refused, and leaves both files with the sync's values.
+        const ProgramRun next = Program({"sync-scrivener", timeline, package});
+        EXPECT_EQ(next.status, 0) << next.err;
+        EXPECT_EQ(next.out, package + "\n");
+        EXPECT_NE(ZellTest::FileText(package + "/Novel.scrivx").find("<Title>Opening scene</Title>"),
+                  std::string::npos);
+        EXPECT_EQ(LinkValue(timeline, kNovelId, kChapterOne), "Opening scene");
+    }
+}
+
 TEST_F(ZLCliSyncSaveTest, ALockThatCannotBeRemovedIsNamedAndTheTimelineTakesWhatTheProjectWasGiven)
 {
     const std::string timeline = WriteRenamedChapter(Place("LockLeft") + "/Plan.zellzip");

@@ -92,8 +92,8 @@ TEST(ScrivenerProjectTest, RefusedProjectsAreLeftByteForByteAsTheyWere)
         std::string message;
     };
     const std::string locked =
-        "The selected project is currently open in another application.<br />If the problem persists, please "
-        "open and close the project in Scrivener.";
+        "The selected project is currently open in another application.<br />Once no program has it open, the lock "
+        "file that says so may be removed:";
     const std::string invalid =
         "The selected project does not appear to be a valid Scrivener 2.0 project.<br />If the problem persists, "
         "please open and close the project in Scrivener.";
@@ -164,6 +164,9 @@ TEST(ScrivenerProjectTest, RefusedProjectsAreLeftByteForByteAsTheyWere)
         EXPECT_FALSE(ZLScrivenerProject::Create(nullptr, path, error)) << c.label;
         EXPECT_EQ(error.code, c.code) << c.label;
         EXPECT_EQ(error.message, c.message) << c.label;
+        // A lock is named, as it is the user's way out where no other program can open the project.
+        if (c.code == 15)
+            EXPECT_EQ(error.details, std::vector<std::string>{path + "/Files/user.lock"}) << c.label;
         EXPECT_EQ(FolderSnapshot(folder), before) << c.label;
     }
 }
