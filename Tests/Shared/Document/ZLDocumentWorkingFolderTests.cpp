@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "Library/FMZipArchive.h"
 #include "Shared/Document/DocumentFixture.h"
 #include "Support/FileModes.h"
 #include "Support/OrdinaryUser.h"
@@ -79,6 +80,51 @@ TEST_F(ZLDocumentWorkingFolderTest, AWorkingCopyGrantsNoOneMoreThanItsTimeline)
                 EXPECT_EQ(mode, timelineMode) << entry.path();
         }
         EXPECT_EQ(files, 2u);
+    }
+}
+
+// An executable attachment stays one through an open and a save: its working copy and the
+// saved package keep its owner's execute bit, and those the timeline lets read it may run it.
+TEST_F(ZLDocumentWorkingFolderTest, AnExecutableAttachmentKeepsItsModeThroughOpenAndSave)
+{
+    const ZellTest::ScopedUmask mask;
+    const ZellTest::FreshAppFolders own(PathFor("home"));
+    const std::string package = PathFor("Plan.zellzip");
+    {
+        auto document = NewDocument();
+        const std::string tool = PathFor("tool.sh");
+        std::ofstream(tool) << "#!/bin/sh\n";
+        fs::permissions(tool, fs::perms(0755));
+        auto* event = ZellTest::AddEvent(*document, "Siege", 0);
+        ASSERT_TRUE(document->AddAttachment(event->GetId().ToString(), tool, "Tool"));
+        ErrorReport error;
+        ASSERT_EQ(document->SaveAs(package, package, error), 0) << error.message;
+    }
+    const auto toolMode = [](const std::string& folder) {
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            if (entry.path().extension() == ".sh")
+                return ZellTest::PermissionsOf(entry.path().string());
+        }
+        return mode_t(0);
+    };
+    const struct {
+        mode_t timeline;
+        mode_t tool;
+    } cases[] = {{0644, 0755}, {0600, 0700}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.timeline);
+        fs::permissions(package, fs::perms(c.timeline));
+        ErrorReport error;
+        auto document = Open(package, false, error);
+        ASSERT_EQ(error.code, 0) << error.message;
+        EXPECT_EQ(toolMode(document->GetWorkingFolder()), c.tool);
+        ASSERT_EQ(document->SaveAs(package, package, error), 0) << error.message;
+        // The mode the package records, unpacked where no archive's mode narrows it.
+        bool read = false;
+        const std::string saved = gFileSystemDelegate->ReadFile(package, read);
+        const std::string recorded = PathFor("recorded-" + std::to_string(c.timeline));
+        ASSERT_EQ(FMLibrary::ExtractZipArchive(saved, recorded), FMLibrary::FMUnzipResult::Unpacked);
+        EXPECT_EQ(toolMode(recorded), c.tool);
     }
 }
 
