@@ -1,6 +1,7 @@
 // The program keeps a user's timeline whole: a save in place notices another writer, a file it
 // replaces keeps its mode and its link and a read-only one is left alone, linked files that are
-// no safe picture stay links, and a slow server holds up no other download.
+// no safe picture stay links, and a slow server holds up no other download. It keeps what is
+// around the timeline too: a preference another changed meanwhile.
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -112,13 +113,15 @@ protected:
             EXPECT_TRUE(fs::exists(fs::symlink_status(path))) << path;
     }
 
+    std::string SettingsPath() const { return PathFor("home/.config/zelltimeline/defaults.json"); }
+
     // Settings the program reads at start, in the test's home.
-    void Settings(const std::map<std::string, std::int64_t>& values)
+    void Settings(const DefaultsDictionary& values)
     {
         fs::create_directories(PathFor("home/.config/zelltimeline"));
-        JsonFileUserDefaults defaults(PathFor("home/.config/zelltimeline/defaults.json"));
+        JsonFileUserDefaults defaults(SettingsPath());
         for (const auto& [key, value] : values)
-            defaults.setObject_forKey(DefaultsValue(value), key);
+            defaults.setObject_forKey(value, key);
     }
 };
 
@@ -400,7 +403,7 @@ TEST_F(ZLCliFileSafetyTest, ASlowServerHoldsUpNoOtherDownloadAndWhatArrivedIsSav
                            {"/good.png", {200, kPicture}}});
     ASSERT_TRUE(server.running());
     // A transfer below the stall rate for a second has stalled (half a minute unless set).
-    Settings({{"DownloadStallTimeout", 1}});
+    Settings({{"DownloadStallTimeout", std::int64_t(1)}});
     const std::string timeline = WriteLinkedTimeline(Place("slow") + "/Plan.zellzip", {{"Drip", server.url("/drip.png")},
                                                                                      {"Silent", server.url("/silent.png")},
                                                                                      {"Good", server.url("/good.png")}});
@@ -415,6 +418,32 @@ TEST_F(ZLCliFileSafetyTest, ASlowServerHoldsUpNoOtherDownloadAndWhatArrivedIsSav
     EXPECT_EQ(run.err.find("good.png"), std::string::npos) << run.err;
     EXPECT_EQ(Holdings(timeline),
               (std::map<std::string, std::string>{{"Drip", "link"}, {"Good", "image"}, {"Silent", "link"}}));
+}
+
+// The window, or another run, may change a preference while a run works: the run writes only
+// what it changed itself, so the other change stays.
+TEST_F(ZLCliFileSafetyTest, APreferenceChangedWhileARunWorksStays)
+{
+    Settings({{"PreferredDateOrder", std::int64_t(1)}, {"BackupDirectory", PathFor(Place("Backups"))}});
+    Route picture(200, kPicture);
+    // The preferences window is used while the run waits for its download.
+    picture.onRequest = [this] {
+        JsonFileUserDefaults window(SettingsPath());
+        window.setObject_forKey(std::int64_t(2), "PreferredDateOrder");
+        window.removeObjectForKey("BackupDirectory");
+    };
+    LoopbackServer server({{"/picture.png", picture}});
+    ASSERT_TRUE(server.running());
+    const std::string timeline = WriteLinkedTimeline(Place("settings") + "/Plan.zellzip", {{"Survey", server.url("/picture.png")}});
+
+    const ProgramRun run = Program({"attach-linked", timeline, "--remote"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Holdings(timeline), (std::map<std::string, std::string>{{"Survey", "image"}}));
+    const JsonFileUserDefaults after(SettingsPath());
+    EXPECT_EQ(after.integerForKey("PreferredDateOrder"), 2);
+    EXPECT_FALSE(after.objectForKey("BackupDirectory").has_value());
+    // What the run changed itself is there too.
+    EXPECT_EQ(after.objectForKey("RecentDocuments"), DefaultsValue(DefaultsList{DefaultsValue(timeline)}));
 }
 
 }
