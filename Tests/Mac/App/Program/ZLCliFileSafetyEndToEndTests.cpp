@@ -1,7 +1,8 @@
 // The program keeps a user's timeline whole: a save in place notices another writer, a file it
 // replaces keeps its mode and its link and a read-only one is left alone, linked files that are
 // no safe picture stay links, and a slow server holds up no other download. It keeps what is
-// around the timeline too: a preference another changed meanwhile.
+// around the timeline too: a preference another changed meanwhile, and the user told when a
+// save has no backup.
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -18,6 +19,7 @@
 #include "Platform/Linux/JsonFileUserDefaults.h"
 #include "Support/AccessList.h"
 #include "Support/LoopbackServer.h"
+#include "Support/OrdinaryUser.h"
 
 namespace fs = std::filesystem;
 
@@ -444,6 +446,31 @@ TEST_F(ZLCliFileSafetyTest, APreferenceChangedWhileARunWorksStays)
     EXPECT_FALSE(after.objectForKey("BackupDirectory").has_value());
     // What the run changed itself is there too.
     EXPECT_EQ(after.objectForKey("RecentDocuments"), DefaultsValue(DefaultsList{DefaultsValue(timeline)}));
+}
+
+// A backup that cannot be written does not undo the save it follows: the run ends with status 0,
+// and standard error tells, with the system's reason, that there is no new backup to count on.
+TEST_F(ZLCliFileSafetyTest, ASaveWhoseBackupCannotBeWrittenSucceedsAndSaysWhy)
+{
+    const std::string place = Place("unbacked");
+    const std::string timeline = WriteTimeline(place + "/Plan.zellzip", {"Survey"});
+    std::ofstream(PathFor(place + "/rows.csv")) << "Name,When\nDawn,2021-05-01\n";
+    std::ofstream(PathFor(place + "/map.json")) << R"([{"option": "Title", "header": "Name"},
+                                                       {"option": "Start", "header": "When"}])";
+    const std::string backups = PathFor(Place("Backups"));
+    Settings({{"BackupDirectory", backups}});
+    EXPECT_TRUE(ZellTest::RunAsOrdinaryUser({PathFor(place), backups, PathFor("home")}, [&] {
+        fs::permissions(backups, fs::perms(0555));
+        const ProgramRun run = Program({"import-csv", timeline, "--csv", PathFor(place + "/rows.csv"), "--mapping",
+                                        PathFor(place + "/map.json"), "--header"});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, timeline + "\n");
+        EXPECT_NE(run.err.find("zelltimeline: The timeline was saved without a new backup: Permission denied\n"),
+                  std::string::npos)
+            << run.err;
+    }));
+    EXPECT_EQ(EventTitles(timeline), (Names{"Dawn", "Survey"}));
+    EXPECT_TRUE(fs::is_empty(backups));
 }
 
 }
