@@ -14,7 +14,23 @@ namespace {
 
 using ZellTest::DocumentTest;
 
-class ZLDocumentWorkingFolderTest : public DocumentTest {};
+class ZLDocumentWorkingFolderTest : public DocumentTest {
+protected:
+    // "Plan.zellzip", saved with one event that has the file of the bytes and mode attached.
+    std::string SavePackageWithAttachment(const std::string& name, const std::string& bytes, mode_t mode)
+    {
+        const std::string package = PathFor("Plan.zellzip");
+        auto document = NewDocument();
+        const std::string file = PathFor(name);
+        std::ofstream(file, std::ios::binary) << bytes;
+        fs::permissions(file, fs::perms(mode));
+        auto* event = ZellTest::AddEvent(*document, "Siege", 0);
+        EXPECT_TRUE(document->AddAttachment(event->GetId().ToString(), file, name));
+        ErrorReport error;
+        EXPECT_EQ(document->SaveAs(package, package, error), 0) << error.message;
+        return package;
+    }
+};
 
 // When the cache cannot hold the document's working folder, a package neither opens nor saves,
 // and nothing is read from or written to a folder of its own choosing instead.
@@ -49,17 +65,8 @@ TEST_F(ZLDocumentWorkingFolderTest, AWorkingCopyGrantsNoOneMoreThanItsTimeline)
 {
     const ZellTest::ScopedUmask mask;
     const ZellTest::FreshAppFolders own(PathFor("home"));
-    const std::string package = PathFor("Plan.zellzip");
-    {
-        auto document = NewDocument();
-        const std::string picture = PathFor("photo.png");
-        std::ofstream(picture, std::ios::binary) << std::string("\x89PNG\r\n\x1A\n", 8) << "pixels";
-        fs::permissions(picture, fs::perms(0644));
-        auto* event = ZellTest::AddEvent(*document, "Siege", 0);
-        ASSERT_TRUE(document->AddAttachment(event->GetId().ToString(), picture, "Photo"));
-        ErrorReport error;
-        ASSERT_EQ(document->SaveAs(package, package, error), 0) << error.message;
-    }
+    const std::string package =
+        SavePackageWithAttachment("photo.png", std::string("\x89PNG\r\n\x1A\n", 8) + "pixels", 0644);
     for (const mode_t timelineMode : {0600u, 0640u, 0644u}) {
         SCOPED_TRACE(timelineMode);
         fs::permissions(package, fs::perms(timelineMode));
@@ -89,17 +96,7 @@ TEST_F(ZLDocumentWorkingFolderTest, AnExecutableAttachmentKeepsItsModeThroughOpe
 {
     const ZellTest::ScopedUmask mask;
     const ZellTest::FreshAppFolders own(PathFor("home"));
-    const std::string package = PathFor("Plan.zellzip");
-    {
-        auto document = NewDocument();
-        const std::string tool = PathFor("tool.sh");
-        std::ofstream(tool) << "#!/bin/sh\n";
-        fs::permissions(tool, fs::perms(0755));
-        auto* event = ZellTest::AddEvent(*document, "Siege", 0);
-        ASSERT_TRUE(document->AddAttachment(event->GetId().ToString(), tool, "Tool"));
-        ErrorReport error;
-        ASSERT_EQ(document->SaveAs(package, package, error), 0) << error.message;
-    }
+    const std::string package = SavePackageWithAttachment("tool.sh", "#!/bin/sh\n", 0755);
     const auto toolMode = [](const std::string& folder) {
         for (const auto& entry : fs::directory_iterator(folder)) {
             if (entry.path().extension() == ".sh")
