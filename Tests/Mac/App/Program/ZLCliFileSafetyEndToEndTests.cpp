@@ -1,8 +1,6 @@
 // The program keeps a user's timeline whole: a save in place notices another writer, a file it
 // replaces keeps its mode and its link and a read-only one is left alone, linked files that are
-// no safe picture stay links, and a slow server holds up no other download. It keeps what is
-// around the timeline too: a preference another changed meanwhile, and the user told when a
-// save has no backup.
+// no safe picture stay links, and a slow server holds up no other download.
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -115,16 +113,23 @@ protected:
             EXPECT_TRUE(fs::exists(fs::symlink_status(path))) << path;
     }
 
-    std::string SettingsPath() const { return PathFor("home/.config/zelltimeline/defaults.json"); }
-
     // Settings the program reads at start, in the test's home.
-    void Settings(const DefaultsDictionary& values)
+    void Settings(const std::map<std::string, std::int64_t>& values)
     {
         fs::create_directories(PathFor("home/.config/zelltimeline"));
         JsonFileUserDefaults defaults(SettingsPath());
         for (const auto& [key, value] : values)
-            defaults.setObject_forKey(value, key);
+            defaults.setObject_forKey(DefaultsValue(value), key);
     }
+
+    // A text setting the program reads at start (a folder's path).
+    void TextSetting(const std::string& key, const std::string& value)
+    {
+        fs::create_directories(PathFor("home/.config/zelltimeline"));
+        JsonFileUserDefaults(SettingsPath()).setObject_forKey(value, key);
+    }
+
+    std::string SettingsPath() const { return PathFor("home/.config/zelltimeline/defaults.json"); }
 };
 
 TEST_F(ZLCliFileSafetyTest, ASaveInPlaceOverAnotherWritersChangeIsRefusedUnlessYes)
@@ -398,35 +403,12 @@ TEST_F(ZLCliFileSafetyTest, APictureOfAnySizeIsTakenAndWhatIsNoSafePictureStaysA
     EXPECT_LT(fs::file_size(timeline), std::uintmax_t(1) << 20);
 }
 
-TEST_F(ZLCliFileSafetyTest, ASlowServerHoldsUpNoOtherDownloadAndWhatArrivedIsSaved)
-{
-    LoopbackServer server({{"/drip.png", Route::Drip(std::string(100000, 'd'), std::chrono::milliseconds(100))},
-                           {"/silent.png", Route::Silent()},
-                           {"/good.png", {200, kPicture}}});
-    ASSERT_TRUE(server.running());
-    // A transfer below the stall rate for a second has stalled (half a minute unless set).
-    Settings({{"DownloadStallTimeout", std::int64_t(1)}});
-    const std::string timeline = WriteLinkedTimeline(Place("slow") + "/Plan.zellzip", {{"Drip", server.url("/drip.png")},
-                                                                                     {"Silent", server.url("/silent.png")},
-                                                                                     {"Good", server.url("/good.png")}});
-    const ProgramRun run = Program({"attach-linked", timeline, "--remote"});
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, timeline + "\n");
-    // The message, then each link left, in the timeline's order.
-    EXPECT_TRUE(run.err.starts_with("zelltimeline: Some files could not be imported and remain as external links.\n"))
-        << run.err;
-    for (const char* left : {"/drip.png", "/silent.png"})
-        EXPECT_NE(run.err.find("\n  " + server.url(left) + "\n"), std::string::npos) << run.err;
-    EXPECT_EQ(run.err.find("good.png"), std::string::npos) << run.err;
-    EXPECT_EQ(Holdings(timeline),
-              (std::map<std::string, std::string>{{"Drip", "link"}, {"Good", "image"}, {"Silent", "link"}}));
-}
-
 // The window, or another run, may change a preference while a run works: the run writes only
 // what it changed itself, so the other change stays.
 TEST_F(ZLCliFileSafetyTest, APreferenceChangedWhileARunWorksStays)
 {
-    Settings({{"PreferredDateOrder", std::int64_t(1)}, {"BackupDirectory", PathFor(Place("Backups"))}});
+    Settings({{"PreferredDateOrder", 1}});
+    TextSetting("BackupDirectory", PathFor(Place("Backups")));
     Route picture(200, kPicture);
     // The preferences window is used while the run waits for its download.
     picture.onRequest = [this] {
@@ -458,7 +440,7 @@ TEST_F(ZLCliFileSafetyTest, ASaveWhoseBackupCannotBeWrittenSucceedsAndSaysWhy)
     std::ofstream(PathFor(place + "/map.json")) << R"([{"option": "Title", "header": "Name"},
                                                        {"option": "Start", "header": "When"}])";
     const std::string backups = PathFor(Place("Backups"));
-    Settings({{"BackupDirectory", backups}});
+    TextSetting("BackupDirectory", backups);
     EXPECT_TRUE(ZellTest::RunAsOrdinaryUser({PathFor(place), backups, PathFor("home")}, [&] {
         fs::permissions(backups, fs::perms(0555));
         const ProgramRun run = Program({"import-csv", timeline, "--csv", PathFor(place + "/rows.csv"), "--mapping",
@@ -471,6 +453,30 @@ TEST_F(ZLCliFileSafetyTest, ASaveWhoseBackupCannotBeWrittenSucceedsAndSaysWhy)
     }));
     EXPECT_EQ(EventTitles(timeline), (Names{"Dawn", "Survey"}));
     EXPECT_TRUE(fs::is_empty(backups));
+}
+
+TEST_F(ZLCliFileSafetyTest, ASlowServerHoldsUpNoOtherDownloadAndWhatArrivedIsSaved)
+{
+    LoopbackServer server({{"/drip.png", Route::Drip(std::string(100000, 'd'), std::chrono::milliseconds(100))},
+                           {"/silent.png", Route::Silent()},
+                           {"/good.png", {200, kPicture}}});
+    ASSERT_TRUE(server.running());
+    // A transfer below the stall rate for a second has stalled (half a minute unless set).
+    Settings({{"DownloadStallTimeout", 1}});
+    const std::string timeline = WriteLinkedTimeline(Place("slow") + "/Plan.zellzip", {{"Drip", server.url("/drip.png")},
+                                                                                     {"Silent", server.url("/silent.png")},
+                                                                                     {"Good", server.url("/good.png")}});
+    const ProgramRun run = Program({"attach-linked", timeline, "--remote"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, timeline + "\n");
+    // The message, then each link left, in the timeline's order.
+    EXPECT_TRUE(run.err.starts_with("zelltimeline: Some files could not be imported and remain as external links.\n"))
+        << run.err;
+    for (const char* left : {"/drip.png", "/silent.png"})
+        EXPECT_NE(run.err.find("\n  " + server.url(left) + "\n"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("good.png"), std::string::npos) << run.err;
+    EXPECT_EQ(Holdings(timeline),
+              (std::map<std::string, std::string>{{"Drip", "link"}, {"Good", "image"}, {"Silent", "link"}}));
 }
 
 }
