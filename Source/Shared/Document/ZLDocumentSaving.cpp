@@ -1,10 +1,13 @@
 #include "Document/ZLDocument.h"
 
 #include <json/json.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <set>
+#include <string_view>
 
 #include "Document/ZLDocumentJson.h"
 #include "Library/ErrorReport.h"
@@ -14,6 +17,7 @@
 #include "Library/FMStringUtilities.h"
 #include "Library/FMUndoManager.h"
 #include "Library/FMXmlDocument.h"
+#include "Library/ZLApplicationDelegate.h"
 #include "Library/ZLFileSystemDelegate.h"
 #include "Library/ZLUserPreferenceDelegate.h"
 #include "Model/ZLAttachment.h"
@@ -22,6 +26,10 @@
 #include "Model/ZLTimeline.h"
 
 namespace {
+
+// How a write of the timeline that the system refused begins its message; the system's words
+// follow.
+constexpr std::string_view kCannotBeWritten = "The timeline cannot be written: ";
 
 void SetError(ErrorReport& error, int code, const std::string& message)
 {
@@ -100,6 +108,26 @@ long long BackupNumber(const std::string& name, size_t prefixLength)
     return number;
 }
 
+// A short tag of a timeline's full path, the same in every run: two timelines of one name in
+// different folders (each book's "Timeline.zellzip") keep backups of their own.
+std::string PathTag(const std::string& path)
+{
+    const uLong sum = crc32_z(crc32_z(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(path.data()), path.size());
+    char tag[9];
+    std::snprintf(tag, sizeof tag, "%08lx", static_cast<unsigned long>(sum & 0xffffffffUL));
+    return tag;
+}
+
+// The system's words for a failed write ("No space left on device"), or the whole message when
+// it tells no such words.
+std::string ReasonOf(const ErrorReport& error)
+{
+    if (error.message.compare(0, kCannotBeWritten.size(), kCannotBeWritten) == 0) {
+        return error.message.substr(kCannotBeWritten.size());
+    }
+    return error.message.empty() ? std::string("Could not write file") : error.message;
+}
+
 }
 
 int ZLDocument::WriteTimelineFile(const std::string& path, ErrorReport& error)
@@ -157,7 +185,7 @@ int ZLDocument::WriteTimelineFileAs(const std::string& path, const std::string& 
     if (!gFileSystemDelegate->WriteFileTellingWhy(jsonPath, text, reason)) {
         // The working file is no file of the user's: the system's reason is what they can act on.
         SetError(error, 7,
-                 reason.empty() ? "Could not write file: " + jsonPath : "The timeline cannot be written: " + reason);
+                 reason.empty() ? "Could not write file: " + jsonPath : std::string(kCannotBeWritten) + reason);
         return 2;
     }
     std::vector<std::string> files = FilesToPackage(Timeline->GetAttachedFilePaths());
@@ -238,15 +266,25 @@ std::string ZLDocument::GetBackupPath()
                              : gFileSystemDelegate->GetAppSupportSubdirectory("Backup", true);
     const std::string extension = "." + FMLibrary::GetFileExtension(GetFilePath());
     // A document never saved has no name of its own: its unique id keeps its backups apart
-    // from every other untitled document's.
-    const std::string name = GetFilePath().empty() ? "Untitled " + GetUniqueId() : GetFileName();
-    const std::string prefix = name + "_AutoBackup";
+    // from every other untitled document's. A saved one's name is followed by the tag of its
+    // path, so that the rotation only ever removes this timeline's own oldest backup.
+    const bool untitled = GetFilePath().empty();
+    const std::string name = untitled ? "Untitled " + GetUniqueId() : GetFileName();
+    const std::string prefix = untitled ? name + "_AutoBackup" : name + " " + PathTag(GetFilePath()) + "_AutoBackup";
+    // Backups named before the tag ("Plan_AutoBackup7") may be those of any timeline of the
+    // name: they are never removed here, and the numbers go on above theirs, so the newest
+    // backup of a name still has its highest number.
+    const std::string untagged = name + "_AutoBackup";
 
-    std::vector<std::string> names = gFileSystemDelegate->ListFilesMatching(folder, "*" + extension);
-    names.erase(std::remove_if(names.begin(), names.end(),
-                               [&](const std::string& listed) { return !IsBackupOf(listed, prefix, extension); }),
-                names.end());
+    std::vector<std::string> names;
     long long highest = 0;
+    for (const std::string& listed : gFileSystemDelegate->ListFilesMatching(folder, "*" + extension)) {
+        if (IsBackupOf(listed, prefix, extension)) {
+            names.push_back(listed);
+        } else if (!untitled && IsBackupOf(listed, untagged, extension)) {
+            highest = std::max(highest, BackupNumber(listed, untagged.size()));
+        }
+    }
     long long lowest = INT_MAX;
     std::string oldest;
     for (const std::string& name : names) {
@@ -284,6 +322,11 @@ int ZLDocument::WriteBackup(ErrorReport& error)
         gFileSystemDelegate->RemoveFile(backupToRemove);
     }
     backupToRemove.clear();
+    // The timeline's own save went through; the user must not count on a copy that is not
+    // there. The window's log, or the program's standard error, tells so.
+    if (result != 0 && gApplicationDelegate) {
+        gApplicationDelegate->Log("The timeline was saved without a new backup: " + ReasonOf(error));
+    }
     return result;
 }
 

@@ -756,14 +756,16 @@ FMUnzipResult PlanEntries(unzFile archive, std::uint64_t budget, const FMZipLimi
     return FMUnzipResult::Unpacked;
 }
 
-// The permissions of what an archive unpacks to, never more than the ceiling allows (0777
-// allows all); the owner always keeps reading and writing its files and entering its folders.
+// The permissions of what an archive unpacks to: the ceiling (0777 allows all) takes from
+// group and others what it does not grant them, and nothing from the owner, who always keeps
+// reading and writing its files and entering its folders. Execute goes with read: those who
+// may read an executable file may run it, and those who may read in a folder may enter it.
 struct UnpackedModes {
     mode_t ceiling = 0777;
 
-    mode_t File(mode_t entryMode) const { return (entryMode != 0 ? (entryMode | 0600) : 0666) & (ceiling | 0600); }
-    // A folder may be entered by those who may read in it.
-    mode_t Folder() const { return 0777 & (ceiling | 0700 | ((ceiling & 0444) >> 2)); }
+    mode_t Allowed() const { return 0777 & (ceiling | 0700 | ((ceiling & 0444) >> 2)); }
+    mode_t File(mode_t entryMode) const { return (entryMode != 0 ? (entryMode | 0600) : 0666) & Allowed(); }
+    mode_t Folder() const { return Allowed(); }
 };
 
 // Writes below one folder through descriptors that never follow a link, so a link placed in

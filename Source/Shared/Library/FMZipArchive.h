@@ -74,9 +74,10 @@ FMUnzipResult ExtractZipArchive(std::string_view archive, const std::string& fol
 
 // Unpacks the archive file (a regular file only) as ExtractZipArchive does, reading it a
 // piece at a time rather than whole. What it unpacks grants no one more than the archive file
-// does: each file's and folder's permissions are those of its entry masked by the archive's,
-// the owner keeping reading and writing (and entering folders), so a private timeline's
-// working copy is private too.
+// does: group and others lose what the archive does not grant them (execute going with read),
+// while the owner keeps an entry's own bits, execute included, and always reading and writing
+// (and entering folders); so a private timeline's working copy is private too, and an
+// executable attachment stays executable.
 FMUnzipResult ExtractZipFile(const std::string& archivePath, const std::string& folder,
                              const FMZipLimits& limits = {}, int* error = nullptr);
 

@@ -174,6 +174,43 @@ TEST_F(JsonFileUserDefaultsTest, AnEmptyFileHoldsNoValuesAndAnUnreadablePathIsLe
     EXPECT_EQ(log.lines().size(), 1u);
 }
 
+// The window and runs of the program share the file: each writes only the keys it set or
+// removed, into the file as it then is, so what another changed meanwhile stays; one whose
+// change leaves the file's values as they are does not write the file at all.
+TEST_F(JsonFileUserDefaultsTest, EachWritesOnlyWhatItChangedIntoTheFileAsItThenIs)
+{
+    {
+        JsonFileUserDefaults first(path, &log);
+        first.setObject_forKey(std::int64_t(1), "PreferredDateOrder");
+        first.setObject_forKey(std::string("/old"), "BackupDirectory");
+        first.setObject_forKey(false, "WebKitDeveloperExtras");
+    }
+    JsonFileUserDefaults run(path, &log);
+    JsonFileUserDefaults window(path, &log);
+    window.setObject_forKey(std::int64_t(2), "PreferredDateOrder");
+    window.removeObjectForKey("BackupDirectory");
+    run.setObject_forKey(DefaultsList{std::string("/Plan.zellzip")}, "NSRecentDocuments");
+    const DefaultsDictionary expected = {
+        {"PreferredDateOrder", std::int64_t(2)},
+        {"WebKitDeveloperExtras", false},
+        {"NSRecentDocuments", DefaultsList{std::string("/Plan.zellzip")}},
+    };
+    EXPECT_EQ(JsonFileUserDefaults(path, &log).storedValues(), expected);
+
+    struct stat before {};
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    run.setObject_forKey(false, "WebKitDeveloperExtras");
+    window.setObject_forKey(DefaultsList{std::string("/Plan.zellzip")}, "NSRecentDocuments");
+    JsonFileUserDefaults(path, &log).removeObjectForKey("NeverSet");
+    struct stat after {};
+    ASSERT_EQ(::stat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the file was written again";
+    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    EXPECT_EQ(JsonFileUserDefaults(path, &log).storedValues(), expected);
+    EXPECT_TRUE(log.lines().empty());
+}
+
 TEST(JsonFileUserDefaultsPathTest, FollowsXdgConfigHomeWhenAbsolute)
 {
     const char* oldConfig = std::getenv("XDG_CONFIG_HOME");

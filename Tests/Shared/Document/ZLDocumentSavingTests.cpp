@@ -1,17 +1,22 @@
 #include "DocumentFixture.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <deque>
 #include <iterator>
 #include <cstdint>
 
 #include "Document/ZLDocumentJson.h"
 #include "Library/FMData.h"
 #include "Library/FMSafeFile.h"
+#include "Library/FMStringUtilities.h"
 #include "Library/FMZipArchive.h"
 #include "Library/ZLMemoryUserPreferenceDelegate.h"
+#include "Library/ZLStandardApplicationDelegate.h"
 #include "Support/AccessList.h"
 #include "Support/FileModes.h"
+#include "Support/OrdinaryUser.h"
 #include "Model/Template/ZLTemplate.h"
 #include "Model/ZLTimeline.h"
 
@@ -82,6 +87,19 @@ protected:
     void Touch(const std::string& name) { ASSERT_TRUE(gFileSystemDelegate->WriteFile(backups + "/" + name, "old")); }
 
     std::vector<std::string> Backups() { return gFileSystemDelegate->ListFilesMatching(backups, "*"); }
+
+    // The name the document's backup of the number has in its own series: the name of its next
+    // backup, with the number put in.
+    static std::string OwnBackup(RecordingDocument& document, const std::string& number)
+    {
+        const std::string next = FMLibrary::GetLastPathComponent(document.GetBackupPath());
+        const size_t digits = next.rfind("_AutoBackup") + std::string("_AutoBackup").size();
+        return next.substr(0, digits) + number + next.substr(next.find_first_not_of("0123456789", digits));
+    }
+    static std::string OwnBackup(RecordingDocument& document, int number)
+    {
+        return OwnBackup(document, std::to_string(number));
+    }
 
     std::string ReadText(const std::string& path)
     {
@@ -394,9 +412,10 @@ TEST_F(SavingTest, BackupNumbersFollowTheHighest)
     Touch("Plan_AutoBackup12.zellzip");
     Touch("Other_AutoBackup40.zellzip");
     Touch("Plan_AutoBackup50.zell2");
+    const std::string expected = OwnBackup(*document, 13);
     ErrorReport error;
     EXPECT_EQ(document->SaveBackup(error), 0) << error.message;
-    EXPECT_EQ(ZipEntryNames(backups + "/Plan_AutoBackup13.zellzip"), std::vector<std::string>{"timeline.json"});
+    EXPECT_EQ(ZipEntryNames(backups + "/" + expected), std::vector<std::string>{"timeline.json"});
     EXPECT_EQ(Backups().size(), 5u);
     EXPECT_TRUE(document->IsModified()) << "a backup does not count as saving";
 }
@@ -407,12 +426,12 @@ TEST_F(SavingTest, TheTenthBackupMakesRoomOnlyAfterTheNewOneIsWritten)
     document->SetFilePath(PathFor("Plan.zellzip"));
     Change(*document);
     for (int i = 1; i <= 10; ++i) {
-        Touch("Plan_AutoBackup" + std::to_string(i) + ".zellzip");
+        Touch(OwnBackup(*document, i));
     }
     ErrorReport error;
     ASSERT_EQ(document->SaveBackup(error), 0);
-    EXPECT_FALSE(gFileSystemDelegate->FileExists(backups + "/Plan_AutoBackup1.zellzip"));
-    EXPECT_TRUE(gFileSystemDelegate->FileExists(backups + "/Plan_AutoBackup11.zellzip"));
+    EXPECT_FALSE(gFileSystemDelegate->FileExists(backups + "/" + OwnBackup(*document, 1)));
+    EXPECT_TRUE(gFileSystemDelegate->FileExists(backups + "/" + OwnBackup(*document, 11)));
     EXPECT_EQ(Backups().size(), 10u);
 
     // A write that fails removes nothing.
@@ -420,7 +439,7 @@ TEST_F(SavingTest, TheTenthBackupMakesRoomOnlyAfterTheNewOneIsWritten)
     ErrorReport failed;
     EXPECT_EQ(document->SaveBackup(failed), 2);
     FMLibrary::SetSafeWriteFaultHook({});
-    EXPECT_TRUE(gFileSystemDelegate->FileExists(backups + "/Plan_AutoBackup2.zellzip"));
+    EXPECT_TRUE(gFileSystemDelegate->FileExists(backups + "/" + OwnBackup(*document, 2)));
     EXPECT_EQ(Backups().size(), 10u);
 }
 
@@ -429,15 +448,15 @@ TEST_F(SavingTest, ABackupNameWithoutDigitsCountsAsZeroAndGoesFirst)
     auto document = NewDocument();
     document->SetFilePath(PathFor("Plan.zellzip"));
     Change(*document);
-    Touch("Plan_AutoBackupX.zellzip");
+    Touch(OwnBackup(*document, "X"));
     for (int i = 1; i <= 9; ++i) {
-        Touch("Plan_AutoBackup" + std::to_string(i) + ".zellzip");
+        Touch(OwnBackup(*document, i));
     }
     ErrorReport error;
     ASSERT_EQ(document->SaveBackup(error), 0);
-    EXPECT_FALSE(gFileSystemDelegate->FileExists(backups + "/Plan_AutoBackupX.zellzip"));
-    EXPECT_TRUE(gFileSystemDelegate->FileExists(backups + "/Plan_AutoBackup1.zellzip"));
-    EXPECT_TRUE(gFileSystemDelegate->FileExists(backups + "/Plan_AutoBackup10.zellzip"));
+    EXPECT_FALSE(gFileSystemDelegate->FileExists(backups + "/" + OwnBackup(*document, "X")));
+    EXPECT_TRUE(gFileSystemDelegate->FileExists(backups + "/" + OwnBackup(*document, 1)));
+    EXPECT_TRUE(gFileSystemDelegate->FileExists(backups + "/" + OwnBackup(*document, 10)));
 }
 
 TEST_F(SavingTest, NamesAreMatchedLiterallyAndFormatsKeepTheirOwnNumbers)
@@ -447,21 +466,32 @@ TEST_F(SavingTest, NamesAreMatchedLiterallyAndFormatsKeepTheirOwnNumbers)
         const char* existing;
         const char* expected;
     } cases[] = {
-        {"Plan (v2).zellzip", "Plan (v2)_AutoBackup4.zellzip", "Plan (v2)_AutoBackup5.zellzip"},
-        {"a.b.zellzip", "aXb_AutoBackup7.zellzip", "a.b_AutoBackup1.zellzip"},
-        {"Plan.zell2", "Plan_AutoBackup9.zellzip", "Plan_AutoBackup1.zell2"},
-        {"[x]+.vornex", "[x]+_AutoBackup2.vornex", "[x]+_AutoBackup3.vornex"},
+        {"Plan (v2).zellzip", "Plan (v2)_AutoBackup4.zellzip", "Plan (v2) *_AutoBackup5.zellzip"},
+        {"a.b.zellzip", "aXb_AutoBackup7.zellzip", "a.b *_AutoBackup1.zellzip"},
+        {"Plan.zell2", "Plan_AutoBackup9.zellzip", "Plan *_AutoBackup1.zell2"},
+        {"[x]+.vornex", "[x]+_AutoBackup2.vornex", "[x]+ *_AutoBackup3.vornex"},
     };
+    std::string xmlBackup;
     for (const Case& c : cases) {
         auto document = NewDocument();
         document->SetFilePath(PathFor(c.document));
         Change(*document);
         Touch(c.existing);
+        const std::string backup = document->GetBackupPath();
         ErrorReport error;
         EXPECT_EQ(document->SaveBackup(error), 0) << c.document;
-        EXPECT_TRUE(gFileSystemDelegate->FileExists(backups + "/" + c.expected)) << c.document;
+        EXPECT_TRUE(gFileSystemDelegate->FileExists(backup)) << c.document;
+        // The name, the tag of the document's path in place of the "*", and the number.
+        const std::string expected = c.expected;
+        const std::string name = FMLibrary::GetLastPathComponent(backup);
+        const size_t tag = expected.find('*');
+        EXPECT_EQ(name.substr(0, tag), expected.substr(0, tag)) << c.document;
+        EXPECT_EQ(name.substr(name.find("_AutoBackup")), expected.substr(tag + 1)) << c.document;
+        if (name.ends_with(".zell2")) {
+            xmlBackup = backup;
+        }
     }
-    std::string xml = ReadText(backups + "/Plan_AutoBackup1.zell2");
+    std::string xml = ReadText(xmlBackup);
     EXPECT_EQ(xml.rfind("<?xml", 0), 0u);
 }
 
@@ -481,8 +511,9 @@ TEST_F(SavingTest, OnlyAChangeThatStaysWritesABackup)
     EXPECT_TRUE(Backups().empty());
 
     document->Redo();
+    const std::string expected = OwnBackup(*document, 1);
     EXPECT_EQ(document->SaveBackup(error), 0);
-    EXPECT_EQ(Backups(), std::vector<std::string>{"Plan_AutoBackup1.zellzip"});
+    EXPECT_EQ(Backups(), std::vector<std::string>{expected});
 }
 
 TEST_F(SavingTest, NeverSavedDocumentsBackUpUnderNamesOfTheirOwn)
@@ -511,10 +542,12 @@ TEST_F(SavingTest, BackupsOfOneDocumentNeverTouchAnothers)
         Touch("_AutoBackup" + std::to_string(i) + ".");
     }
     const std::vector<std::string> others = Backups();
+    std::vector<std::string> own;
     for (const char* name : {"A*.zellzip", "Plan.zellzip"}) {
         auto document = NewDocument();
         document->SetFilePath(PathFor(name));
         Change(*document);
+        own.push_back(OwnBackup(*document, 1));
         ErrorReport error;
         ASSERT_EQ(document->SaveBackup(error), 0) << name;
     }
@@ -526,8 +559,9 @@ TEST_F(SavingTest, BackupsOfOneDocumentNeverTouchAnothers)
     for (const std::string& name : others) {
         EXPECT_TRUE(gFileSystemDelegate->FileExists(backups + "/" + name)) << name;
     }
-    EXPECT_TRUE(gFileSystemDelegate->FileExists(backups + "/A*_AutoBackup1.zellzip"));
-    EXPECT_TRUE(gFileSystemDelegate->FileExists(backups + "/Plan_AutoBackup1.zellzip"));
+    for (const std::string& name : own) {
+        EXPECT_TRUE(gFileSystemDelegate->FileExists(backups + "/" + name)) << name;
+    }
     EXPECT_EQ(Backups().size(), others.size() + 3);
 }
 
@@ -536,8 +570,91 @@ TEST_F(SavingTest, AnEmptyBackupPreferenceMeansTheStandardFolder)
     ZellTest::TestPreferences().SetValue("BackupDirectory", FMLibrary::FMData(""));
     auto document = NewDocument();
     document->SetFilePath(PathFor("Plan.zellzip"));
-    EXPECT_EQ(document->GetBackupPath(),
-              gFileSystemDelegate->GetAppSupportSubdirectory("Backup", true) + "/Plan_AutoBackup1.zellzip");
+    EXPECT_EQ(gFileSystemDelegate->GetParentPath(document->GetBackupPath()),
+              gFileSystemDelegate->GetAppSupportSubdirectory("Backup", true));
+}
+
+// Two timelines of one name in two folders (each book's "Timeline.zellzip") keep backups of
+// their own: backups of one never rotate the other's only one away, and the same file finds
+// its own again. Backups named before timelines were told apart stay, and the numbers go on
+// above theirs.
+TEST_F(SavingTest, TimelinesOfOneNameInTwoFoldersKeepBackupsOfTheirOwn)
+{
+    Touch("Timeline_AutoBackup4.zellzip");
+    auto first = NewDocument();
+    first->SetFilePath(PathFor("Book one/Timeline.zellzip"));
+    auto second = NewDocument();
+    second->SetFilePath(PathFor("Book two/Timeline.zellzip"));
+    Change(*first);
+    Change(*second);
+    ErrorReport error;
+    const std::string firstBackup = first->GetBackupPath();
+    ASSERT_EQ(first->SaveBackup(error), 0) << error.message;
+    std::vector<std::string> secondBackups;
+    for (int i = 0; i < 11; ++i) {
+        secondBackups.push_back(second->GetBackupPath());
+        ASSERT_EQ(second->SaveBackup(error), 0) << error.message;
+    }
+
+    EXPECT_TRUE(gFileSystemDelegate->FileExists(firstBackup));
+    EXPECT_TRUE(gFileSystemDelegate->FileExists(backups + "/Timeline_AutoBackup4.zellzip"));
+    EXPECT_FALSE(gFileSystemDelegate->FileExists(secondBackups.front())) << "the second's own oldest goes";
+    for (size_t i = 1; i < secondBackups.size(); ++i) {
+        EXPECT_TRUE(gFileSystemDelegate->FileExists(secondBackups[i])) << secondBackups[i];
+    }
+    EXPECT_EQ(Backups().size(), 12u);
+    for (const std::string& backup : {firstBackup, secondBackups.front()}) {
+        EXPECT_TRUE(FMLibrary::GetLastPathComponent(backup).starts_with("Timeline ")) << backup;
+        EXPECT_TRUE(backup.ends_with("_AutoBackup5.zellzip")) << backup;
+    }
+    EXPECT_NE(firstBackup, secondBackups.front());
+    EXPECT_TRUE(secondBackups.back().ends_with("_AutoBackup15.zellzip"));
+
+    auto reopened = NewDocument();
+    reopened->SetFilePath(PathFor("Book one/Timeline.zellzip"));
+    EXPECT_EQ(reopened->GetBackupPath(), backups + "/" + OwnBackup(*first, 6));
+}
+
+// A backup that cannot be written leaves the save it follows as it was; the log tells, with
+// the system's reason, that there is no new backup to count on.
+TEST_F(SavingTest, ABackupThatCannotBeWrittenIsToldWithTheSystemsReason)
+{
+    const struct {
+        const char* what;
+        bool readOnlyFolder;
+        const char* reason;
+    } cases[] = {
+        {"a full disk", false, "No space left on device"},
+        {"a backup folder its user may not write in", true, "Permission denied"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto backUp = [&] {
+            const ZellTest::FreshAppFolders own(PathFor("home"));
+            auto document = NewDocument();
+            document->SetFilePath(PathFor("Plan.zellzip"));
+            Change(*document);
+            if (c.readOnlyFolder) {
+                ::chmod(backups.c_str(), 0555);
+            } else {
+                FMLibrary::SetSafeWriteFaultHook(
+                    [](FMLibrary::FMSafeWriteStep step) { return step == FMLibrary::FMSafeWriteStep::Write ? ENOSPC : 0; });
+            }
+            ZellTest::TestApplication().ClearLoggedLines();
+            ErrorReport error;
+            EXPECT_EQ(document->SaveBackup(error), 2);
+            FMLibrary::SetSafeWriteFaultHook({});
+            ::chmod(backups.c_str(), 0755);
+            EXPECT_EQ(ZellTest::TestApplication().GetLoggedLines(),
+                      std::deque<std::string>{std::string("The timeline was saved without a new backup: ") + c.reason});
+            EXPECT_TRUE(Backups().empty());
+        };
+        if (c.readOnlyFolder) {
+            EXPECT_TRUE(ZellTest::RunAsOrdinaryUser({folder}, backUp));
+        } else {
+            backUp();
+        }
+    }
 }
 
 TEST_F(SavingTest, AutosaveWritesThePackageAndPathUntilTheDocumentGoes)

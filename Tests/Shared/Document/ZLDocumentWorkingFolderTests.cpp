@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "Library/FMZipArchive.h"
 #include "Shared/Document/DocumentFixture.h"
 #include "Support/FileModes.h"
 #include "Support/OrdinaryUser.h"
@@ -13,7 +14,23 @@ namespace {
 
 using ZellTest::DocumentTest;
 
-class ZLDocumentWorkingFolderTest : public DocumentTest {};
+class ZLDocumentWorkingFolderTest : public DocumentTest {
+protected:
+    // "Plan.zellzip", saved with one event that has the file of the bytes and mode attached.
+    std::string SavePackageWithAttachment(const std::string& name, const std::string& bytes, mode_t mode)
+    {
+        const std::string package = PathFor("Plan.zellzip");
+        auto document = NewDocument();
+        const std::string file = PathFor(name);
+        std::ofstream(file, std::ios::binary) << bytes;
+        fs::permissions(file, fs::perms(mode));
+        auto* event = ZellTest::AddEvent(*document, "Siege", 0);
+        EXPECT_TRUE(document->AddAttachment(event->GetId().ToString(), file, name));
+        ErrorReport error;
+        EXPECT_EQ(document->SaveAs(package, package, error), 0) << error.message;
+        return package;
+    }
+};
 
 // When the cache cannot hold the document's working folder, a package neither opens nor saves,
 // and nothing is read from or written to a folder of its own choosing instead.
@@ -48,17 +65,8 @@ TEST_F(ZLDocumentWorkingFolderTest, AWorkingCopyGrantsNoOneMoreThanItsTimeline)
 {
     const ZellTest::ScopedUmask mask;
     const ZellTest::FreshAppFolders own(PathFor("home"));
-    const std::string package = PathFor("Plan.zellzip");
-    {
-        auto document = NewDocument();
-        const std::string picture = PathFor("photo.png");
-        std::ofstream(picture, std::ios::binary) << std::string("\x89PNG\r\n\x1A\n", 8) << "pixels";
-        fs::permissions(picture, fs::perms(0644));
-        auto* event = ZellTest::AddEvent(*document, "Siege", 0);
-        ASSERT_TRUE(document->AddAttachment(event->GetId().ToString(), picture, "Photo"));
-        ErrorReport error;
-        ASSERT_EQ(document->SaveAs(package, package, error), 0) << error.message;
-    }
+    const std::string package =
+        SavePackageWithAttachment("photo.png", std::string("\x89PNG\r\n\x1A\n", 8) + "pixels", 0644);
     for (const mode_t timelineMode : {0600u, 0640u, 0644u}) {
         SCOPED_TRACE(timelineMode);
         fs::permissions(package, fs::perms(timelineMode));
@@ -79,6 +87,41 @@ TEST_F(ZLDocumentWorkingFolderTest, AWorkingCopyGrantsNoOneMoreThanItsTimeline)
                 EXPECT_EQ(mode, timelineMode) << entry.path();
         }
         EXPECT_EQ(files, 2u);
+    }
+}
+
+// An executable attachment stays one through an open and a save: its working copy and the
+// saved package keep its owner's execute bit, and those the timeline lets read it may run it.
+TEST_F(ZLDocumentWorkingFolderTest, AnExecutableAttachmentKeepsItsModeThroughOpenAndSave)
+{
+    const ZellTest::ScopedUmask mask;
+    const ZellTest::FreshAppFolders own(PathFor("home"));
+    const std::string package = SavePackageWithAttachment("tool.sh", "#!/bin/sh\n", 0755);
+    const auto toolMode = [](const std::string& folder) {
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            if (entry.path().extension() == ".sh")
+                return ZellTest::PermissionsOf(entry.path().string());
+        }
+        return mode_t(0);
+    };
+    const struct {
+        mode_t timeline;
+        mode_t tool;
+    } cases[] = {{0644, 0755}, {0600, 0700}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.timeline);
+        fs::permissions(package, fs::perms(c.timeline));
+        ErrorReport error;
+        auto document = Open(package, false, error);
+        ASSERT_EQ(error.code, 0) << error.message;
+        EXPECT_EQ(toolMode(document->GetWorkingFolder()), c.tool);
+        ASSERT_EQ(document->SaveAs(package, package, error), 0) << error.message;
+        // The mode the package records, unpacked where no archive's mode narrows it.
+        bool read = false;
+        const std::string saved = gFileSystemDelegate->ReadFile(package, read);
+        const std::string recorded = PathFor("recorded-" + std::to_string(c.timeline));
+        ASSERT_EQ(FMLibrary::ExtractZipArchive(saved, recorded), FMLibrary::FMUnzipResult::Unpacked);
+        EXPECT_EQ(toolMode(recorded), c.tool);
     }
 }
 

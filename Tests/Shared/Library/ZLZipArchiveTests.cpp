@@ -398,17 +398,19 @@ TEST(ZLZipArchive, WhatAnArchiveFileUnpacksToIsNoMoreOpenThanTheArchive)
     Craft(archive, {{"open.txt", "o", S_IFREG | 0666},
                     {"shared.txt", "s", S_IFREG | 0644},
                     {"read-only.txt", "r", S_IFREG | 0444},
+                    {"tool.sh", "t", S_IFREG | 0755},
                     {"Bilder/", "", S_IFDIR | 0777},
                     {"Bilder/photo.png", "p", S_IFREG | 0644}});
+    // An executable keeps its owner's execute bit, and those who may read it may run it.
     const struct {
         mode_t archive;
-        mode_t open, shared, readOnly, folder;
+        mode_t open, shared, readOnly, executable, folder;
     } cases[] = {
-        {0600, 0600, 0600, 0600, 0700},
-        {0640, 0640, 0640, 0640, 0750},
-        {0644, 0644, 0644, 0644, 0755},
-        {0400, 0600, 0600, 0600, 0700},
-        {0666, 0644, 0644, 0644, 0755},
+        {0600, 0600, 0600, 0600, 0700, 0700},
+        {0640, 0640, 0640, 0640, 0750, 0750},
+        {0644, 0644, 0644, 0644, 0755, 0755},
+        {0400, 0600, 0600, 0600, 0700, 0700},
+        {0666, 0644, 0644, 0644, 0755, 0755},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.archive);
@@ -418,6 +420,7 @@ TEST(ZLZipArchive, WhatAnArchiveFileUnpacksToIsNoMoreOpenThanTheArchive)
         EXPECT_EQ(Permissions(out + "/open.txt"), c.open);
         EXPECT_EQ(Permissions(out + "/shared.txt"), c.shared);
         EXPECT_EQ(Permissions(out + "/read-only.txt"), c.readOnly);
+        EXPECT_EQ(Permissions(out + "/tool.sh"), c.executable);
         EXPECT_EQ(Permissions(out + "/Bilder"), c.folder);
         EXPECT_EQ(Permissions(out + "/Bilder/photo.png"), c.shared);
     }

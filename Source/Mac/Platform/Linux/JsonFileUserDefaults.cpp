@@ -1,6 +1,7 @@
 #include "Platform/Linux/JsonFileUserDefaults.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -178,6 +179,29 @@ std::string MoveAside(const std::string& path)
     return {};
 }
 
+// An exclusive lock for one merge of the settings, held on a file of its own beside them: the
+// settings file itself is replaced by every write, which would take a lock on it along. Where
+// no lock file can be made (a folder that takes no new files) the merge goes on unlocked.
+class SettingsLock {
+public:
+    explicit SettingsLock(const std::string& path)
+        : m_descriptor(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600))
+    {
+        while (m_descriptor >= 0 && ::flock(m_descriptor, LOCK_EX) != 0 && errno == EINTR) {
+        }
+    }
+    ~SettingsLock()
+    {
+        if (m_descriptor >= 0)
+            ::close(m_descriptor);
+    }
+    SettingsLock(const SettingsLock&) = delete;
+    SettingsLock& operator=(const SettingsLock&) = delete;
+
+private:
+    int m_descriptor;
+};
+
 }
 
 JsonFileUserDefaults::JsonFileUserDefaults(std::string path, SystemLog* log)
@@ -196,12 +220,14 @@ std::string JsonFileUserDefaults::DefaultPath(const std::string& executableName)
 void JsonFileUserDefaults::setObject_forKey(const DefaultsValue& value, const std::string& key)
 {
     MemoryUserDefaults::setObject_forKey(value, key);
+    m_unsaved.insert(key);
     save();
 }
 
 void JsonFileUserDefaults::removeObjectForKey(const std::string& key)
 {
     MemoryUserDefaults::removeObjectForKey(key);
+    m_unsaved.insert(key);
     save();
 }
 
@@ -239,52 +265,95 @@ bool JsonFileUserDefaults::Decode(const std::string& text, DefaultsDictionary& v
     return true;
 }
 
+JsonFileUserDefaults::Reading JsonFileUserDefaults::read(DefaultsDictionary& values)
+{
+    values.clear();
+    std::string bytes;
+    bool opened = false;
+    if (!FMLibrary::ReadRegularFile(m_path, bytes, opened)) {
+        struct stat status {};
+        return ::lstat(m_path.c_str(), &status) != 0 && errno == ENOENT ? Reading::Missing : Reading::Unreadable;
+    }
+    if (Decode(bytes, values))
+        return Reading::Read;
+    m_movedAside = MoveAside(m_path);
+    if (m_movedAside.empty()) {
+        writeLog("JsonFileUserDefaults: " + m_path + " is not a settings file and could not be moved aside; settings will not be saved");
+        return Reading::NotMovable;
+    }
+    writeLog("JsonFileUserDefaults: " + m_path + " is not a settings file; moved it to " + m_movedAside);
+    return Reading::MovedAside;
+}
+
 void JsonFileUserDefaults::load()
 {
     if (m_path.empty()) {
         m_writable = false;
         return;
     }
-    std::string bytes;
-    bool opened = false;
-    if (!FMLibrary::ReadRegularFile(m_path, bytes, opened)) {
-        struct stat status {};
-        if (::lstat(m_path.c_str(), &status) != 0 && errno == ENOENT)
-            return;
+    DefaultsDictionary values;
+    switch (read(values)) {
+    case Reading::Read:
+        replaceStoredValues(std::move(values));
+        return;
+    case Reading::Unreadable:
         // There but not readable: leave it alone and keep changes in memory.
         m_writable = false;
         writeLog("JsonFileUserDefaults: could not read " + m_path + "; settings will not be saved");
         return;
-    }
-    DefaultsDictionary values;
-    if (Decode(bytes, values)) {
-        replaceStoredValues(std::move(values));
-        return;
-    }
-    m_movedAside = MoveAside(m_path);
-    if (m_movedAside.empty()) {
+    case Reading::NotMovable:
         m_writable = false;
-        writeLog("JsonFileUserDefaults: " + m_path + " is not a settings file and could not be moved aside; settings will not be saved");
+        return;
+    case Reading::Missing:
+    case Reading::MovedAside:
         return;
     }
-    writeLog("JsonFileUserDefaults: " + m_path + " is not a settings file; moved it to " + m_movedAside);
 }
 
 void JsonFileUserDefaults::save()
 {
-    if (!m_writable)
+    if (!m_writable || m_unsaved.empty())
         return;
     FMLibrary::MakePrivateFolders(std::filesystem::path(m_path).parent_path().string());
-    // Created empty and private first: the safe write keeps the mode of the file it replaces.
-    const int created = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (created >= 0)
-        ::close(created);
-    // A write that a stop of the program cut short (ECANCELED) leaves the earlier settings, and
-    // the stop is told by the program itself.
-    int error = 0;
-    if (FMLibrary::WriteFileSafely(m_path, Encode(storedValues()), &error) != FMLibrary::FMSafeWriteResult::Written &&
-        error != ECANCELED)
+    const SettingsLock lock(m_path + ".lock");
+    DefaultsDictionary values;
+    const Reading reading = read(values);
+    if (reading == Reading::NotMovable) {
+        m_writable = false;
+        return;
+    }
+    if (reading == Reading::Unreadable) {
         writeLog("JsonFileUserDefaults: could not write " + m_path);
+        return;
+    }
+    // What no longer read as settings is kept aside; the values this object holds are then the
+    // best the file can have again.
+    if (reading == Reading::MovedAside)
+        values = storedValues();
+    const std::string before = reading == Reading::MovedAside ? std::string() : Encode(values);
+    for (const std::string& key : m_unsaved) {
+        const auto stored = storedValues().find(key);
+        if (stored == storedValues().end())
+            values.erase(key);
+        else
+            values.insert_or_assign(key, stored->second);
+    }
+    const std::string text = Encode(values);
+    if (text != before) {
+        // Created empty and private first: the safe write keeps the mode of the file it replaces.
+        const int created = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (created >= 0)
+            ::close(created);
+        // A write that a stop of the program cut short (ECANCELED) leaves the earlier settings,
+        // and the stop is told by the program itself.
+        int error = 0;
+        if (FMLibrary::WriteFileSafely(m_path, text, &error) != FMLibrary::FMSafeWriteResult::Written) {
+            if (error != ECANCELED)
+                writeLog("JsonFileUserDefaults: could not write " + m_path);
+            return;
+        }
+    }
+    m_unsaved.clear();
 }
 
 void JsonFileUserDefaults::writeLog(const std::string& line)

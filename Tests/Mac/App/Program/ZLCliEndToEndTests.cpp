@@ -267,7 +267,10 @@ TEST_F(ZLCliEndToEndTest, ImportCsvChecksTheMappingAndTheEncodingThenSavesInPlac
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, timeline + "\n");
     EXPECT_EQ(EventTitles(timeline), (Names{"Caf\xc3\xa9 opening", "Survey"}));
-    EXPECT_TRUE(fs::exists(PathFor("home/.local/share/zelltimeline/Backup/Plan_AutoBackup1.zellzip")));
+    const Names backups = FolderListing("home/.local/share/zelltimeline/Backup");
+    ASSERT_EQ(backups.size(), 1u);
+    EXPECT_TRUE(backups.front().starts_with("Plan ")) << backups.front();
+    EXPECT_TRUE(backups.front().ends_with("_AutoBackup1.zellzip")) << backups.front();
 }
 
 TEST_F(ZLCliEndToEndTest, ExportWebWritesThePageAndItsDataIntoTheFolder)

@@ -19,6 +19,7 @@
 #include "Platform/Linux/JsonFileUserDefaults.h"
 #include "Support/AccessList.h"
 #include "Support/LoopbackServer.h"
+#include "Support/OrdinaryUser.h"
 
 namespace fs = std::filesystem;
 
@@ -118,10 +119,19 @@ protected:
     void Settings(const std::map<std::string, std::int64_t>& values)
     {
         fs::create_directories(PathFor("home/.config/zelltimeline"));
-        JsonFileUserDefaults defaults(PathFor("home/.config/zelltimeline/defaults.json"));
+        JsonFileUserDefaults defaults(SettingsPath());
         for (const auto& [key, value] : values)
             defaults.setObject_forKey(DefaultsValue(value), key);
     }
+
+    // A text setting the program reads at start (a folder's path).
+    void TextSetting(const std::string& key, const std::string& value)
+    {
+        fs::create_directories(PathFor("home/.config/zelltimeline"));
+        JsonFileUserDefaults(SettingsPath()).setObject_forKey(value, key);
+    }
+
+    std::string SettingsPath() const { return PathFor("home/.config/zelltimeline/defaults.json"); }
 };
 
 TEST_F(ZLCliFileSafetyTest, ASaveInPlaceOverAnotherWritersChangeIsRefusedUnlessYes)
@@ -393,6 +403,58 @@ TEST_F(ZLCliFileSafetyTest, APictureOfAnySizeIsTakenAndWhatIsNoSafePictureStaysA
                                                                       {"Web scripted", "link"},
                                                                       {"Web entities", "link"}}));
     EXPECT_LT(fs::file_size(timeline), std::uintmax_t(1) << 20);
+}
+
+// The window, or another run, may change a preference while a run works: the run writes only
+// what it changed itself, so the other change stays.
+TEST_F(ZLCliFileSafetyTest, APreferenceChangedWhileARunWorksStays)
+{
+    Settings({{"PreferredDateOrder", 1}});
+    TextSetting("BackupDirectory", PathFor(Place("Backups")));
+    Route picture(200, kPicture);
+    // The preferences window is used while the run waits for its download.
+    picture.onRequest = [this] {
+        JsonFileUserDefaults window(SettingsPath());
+        window.setObject_forKey(std::int64_t(2), "PreferredDateOrder");
+        window.removeObjectForKey("BackupDirectory");
+    };
+    LoopbackServer server({{"/picture.png", picture}});
+    ASSERT_TRUE(server.running());
+    const std::string timeline = WriteLinkedTimeline(Place("settings") + "/Plan.zellzip", {{"Survey", server.url("/picture.png")}});
+
+    const ProgramRun run = Program({"attach-linked", timeline, "--remote"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Holdings(timeline), (std::map<std::string, std::string>{{"Survey", "image"}}));
+    const JsonFileUserDefaults after(SettingsPath());
+    EXPECT_EQ(after.integerForKey("PreferredDateOrder"), 2);
+    EXPECT_FALSE(after.objectForKey("BackupDirectory").has_value());
+    // What the run changed itself is there too.
+    EXPECT_EQ(after.objectForKey("RecentDocuments"), DefaultsValue(DefaultsList{DefaultsValue(timeline)}));
+}
+
+// A backup that cannot be written does not undo the save it follows: the run ends with status 0,
+// and standard error tells, with the system's reason, that there is no new backup to count on.
+TEST_F(ZLCliFileSafetyTest, ASaveWhoseBackupCannotBeWrittenSucceedsAndSaysWhy)
+{
+    const std::string place = Place("unbacked");
+    const std::string timeline = WriteTimeline(place + "/Plan.zellzip", {"Survey"});
+    std::ofstream(PathFor(place + "/rows.csv")) << "Name,When\nDawn,2021-05-01\n";
+    std::ofstream(PathFor(place + "/map.json")) << R"([{"option": "Title", "header": "Name"},
+                                                       {"option": "Start", "header": "When"}])";
+    const std::string backups = PathFor(Place("Backups"));
+    TextSetting("BackupDirectory", backups);
+    EXPECT_TRUE(ZellTest::RunAsOrdinaryUser({PathFor(place), backups, PathFor("home")}, [&] {
+        fs::permissions(backups, fs::perms(0555));
+        const ProgramRun run = Program({"import-csv", timeline, "--csv", PathFor(place + "/rows.csv"), "--mapping",
+                                        PathFor(place + "/map.json"), "--header"});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, timeline + "\n");
+        EXPECT_NE(run.err.find("zelltimeline: The timeline was saved without a new backup: Permission denied\n"),
+                  std::string::npos)
+            << run.err;
+    }));
+    EXPECT_EQ(EventTitles(timeline), (Names{"Dawn", "Survey"}));
+    EXPECT_TRUE(fs::is_empty(backups));
 }
 
 TEST_F(ZLCliFileSafetyTest, ASlowServerHoldsUpNoOtherDownloadAndWhatArrivedIsSaved)
