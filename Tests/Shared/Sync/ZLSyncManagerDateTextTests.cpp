@@ -3,12 +3,14 @@
 // as a conflict on the date row, and the event keeps its date.
 #include "Shared/Sync/SyncDocumentFixture.h"
 
+#include "Library/ZLSettableDateFormatDelegate.h"
 #include "Model/Ranges/ZLIntegerRangeProperty.h"
 #include "Model/Ranges/ZLRangePosition.h"
 #include "Model/Ranges/ZLRangeProperty.h"
 #include "Model/Ranges/ZLRangeValue.h"
 #include "Model/Template/ZLTemplate.h"
 #include "Model/ZLEvent.h"
+#include "Support/TestServices.h"
 
 #include <cstdint>
 #include <optional>
@@ -155,6 +157,20 @@ TEST_F(SyncDateTextTest, DaysWithoutAYearWordsOfTheDayAndSignsStayTheItems)
             ExpectKeptAsTheUsers(End(), fieldType, text, At("1 January 1900"));
         }
     }
+}
+
+// No one writes a dotted date month first: under a month-first order "01.03.1850" is still the
+// first of March, and moves the event there.
+TEST_F(SyncDateTextTest, ADottedDateIsDayFirstUnderAMonthFirstOrder)
+{
+    ZellTest::TestDateFormat().SetShortDateFormat("%m/%d/%Y");
+    AttachFields(kTextField);
+    for (const char* text : {"01.03.1850", "1.3.1850", "1850.03.01"}) {
+        ExpectMoved(Start(), kTextField, text, At("1 January 1900"), At("1 March 1850"));
+        ExpectMoved(End(), kTextField, text, At("1 January 1000 BC"), EndAt("1 March 1850"));
+    }
+    // Slashes follow the order.
+    ExpectMoved(Start(), kTextField, "01/03/1850", At("1 January 1900"), At("3 January 1850"));
 }
 
 TEST_F(SyncDateTextTest, TextsThatAreAllDateStillMoveTheEvent)

@@ -1,8 +1,9 @@
 // The stages that read absolute dates: era, month name with its numbers, three numbers in the
-// user's date order, a completed month word, a year alone, and the weekday. Each returns the
-// text it was given with the characters it used blanked one for one, so that every range it
-// records is a position in the text as typed. A number too long for its type is simply not a
-// number to a stage: the stage hands the text on and the component stays not found.
+// user's date order (dotted ones day first), a completed month word, a year alone, and the
+// weekday. Each returns the text it was given with the characters it used blanked one for one,
+// so that every range it records is a position in the text as typed. A number too long for its
+// type is simply not a number to a stage: the stage hands the text on and the component stays
+// not found.
 
 #include "Model/Calendar/ZLCalendar.h"
 
@@ -18,8 +19,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <string>
 
 using namespace ZLCalendarParsing;
 using ZLCalendarMath::ClampToInt;
@@ -33,6 +36,14 @@ int PreferredDateOrder()
         return order;
     }
     return ZLDateFormatDelegate::MonthDayYear;
+}
+
+// No one writes a dotted date month first: "01.03.1850" is the first of March under any
+// preferred order, and one that starts with a year of four or more digits ("1850.03.01") runs
+// year, month, day. Slashes and hyphens follow the preferred order.
+int DottedDateOrder(std::size_t firstDigits)
+{
+    return firstDigits >= 4 ? ZLDateFormatDelegate::YearMonthDay : ZLDateFormatDelegate::DayMonthYear;
 }
 
 void ShiftAfter(ZLDateParseRange& range, std::int64_t after, std::int64_t delta)
@@ -168,7 +179,11 @@ std::string ZLCalendar::ParseNumericDate(const std::string& leftover, ZLDatePars
                IsValidDateComponents(state.date.era, state.date.year, state.date.month, state.date.day, 0, 0, 0);
     };
 
-    const int preferred = PreferredDateOrder();
+    const std::size_t firstDigits = static_cast<std::size_t>(match.length(groups[0]));
+    const std::size_t secondDigits = static_cast<std::size_t>(match.length(groups[1]));
+    const std::string numbers = match.str(0);
+    const bool dotted = numbers[firstDigits] == '.' && numbers[firstDigits + 1 + secondDigits] == '.';
+    const int preferred = dotted ? DottedDateOrder(firstDigits) : PreferredDateOrder();
     // A number too long for its type is a component not found: the three numbers are taken
     // and the date is not valid.
     bool valid = apply(preferred, true) && allRead;
@@ -176,7 +191,7 @@ std::string ZLCalendar::ParseNumericDate(const std::string& leftover, ZLDatePars
         const int fallbacks[3] = {ZLDateFormatDelegate::YearMonthDay, ZLDateFormatDelegate::DayMonthYear,
                                   ZLDateFormatDelegate::MonthDayYear};
         for (int order : fallbacks) {
-            if (order == preferred) {
+            if (order == preferred || (dotted && order == ZLDateFormatDelegate::MonthDayYear)) {
                 continue;
             }
             if (apply(order, false)) {

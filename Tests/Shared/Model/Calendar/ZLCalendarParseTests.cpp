@@ -728,6 +728,48 @@ TEST_F(ParseTest, AWholeDateNamesItsYearItsSignAndTheSameMomentOnAnyDay)
     EXPECT_TRUE(ok);
 }
 
+struct DottedCase {
+    const char* text;
+    std::int64_t year;
+    int month, day;
+};
+
+// A dotted date is day first, or year first after a year of four digits, under any preferred
+// order, in the lenient reading and the whole reading alike; no one writes one month first.
+TEST_F(ParseTest, ADottedDateIsNeverMonthFirst)
+{
+    const DottedCase cases[] = {
+        {"01.03.1850", 1850, 3, 1},
+        {"1.3.1850", 1850, 3, 1},
+        {"1850.03.01", 1850, 3, 1},
+        {"31.12.2020", 2020, 12, 31},
+        {"Fri 1.3.1850 10:30", 1850, 3, 1},
+    };
+    for (const char* order : {"%m/%d/%Y", "%d/%m/%Y", "%Y-%m-%d"}) {
+        ZellTest::TestDateFormat().SetShortDateFormat(order);
+        for (const DottedCase& c : cases) {
+            SCOPED_TRACE(std::string(order) + " " + c.text);
+            bool ok = false;
+            const ZLDate lenient = calendar->ParseDate(c.text, ok);
+            ASSERT_TRUE(ok);
+            EXPECT_EQ(lenient.year, c.year);
+            EXPECT_EQ(lenient.month, c.month);
+            EXPECT_EQ(lenient.day, c.day);
+            const ZLDate whole = calendar->ParseWholeDate(c.text, ok);
+            ASSERT_TRUE(ok);
+            EXPECT_EQ(whole.timestamp, lenient.timestamp);
+        }
+        // Not even where day first names no day.
+        const ZLDateParseState state = ParseAtEnd("12.31.2020");
+        EXPECT_TRUE(state.found);
+        EXPECT_FALSE(state.valid);
+    }
+    // Slashes still follow the preferred order.
+    ZellTest::TestDateFormat().SetShortDateFormat("%m/%d/%Y");
+    bool ok = false;
+    EXPECT_EQ(calendar->ParseDate("01/03/1850", ok).month, 1);
+}
+
 struct RefusalCase {
     const char* text;
     ZLWholeDateRefusal refusal;
