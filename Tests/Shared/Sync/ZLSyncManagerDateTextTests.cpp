@@ -159,6 +159,43 @@ TEST_F(SyncDateTextTest, DaysWithoutAYearWordsOfTheDayAndSignsStayTheItems)
     }
 }
 
+// Years a writer does not write as the lenient reading takes them: one or two digits with no
+// era mean a year of this century or the last ("25.12.21" is 2021, not 21 AD), and a bare
+// number of five or more is no year ("18500301" is not year 18,500,301). Their era written,
+// they move the event. Under a month-first order and a day-first one alike.
+TEST_F(SyncDateTextTest, ShortYearsAndLongBareNumbersStayTheItems)
+{
+    const char* const texts[] = {"25.12.21", "12/25/21", "25/12/21", "3/1/50", "1 March 50", "4 Mar 99",
+                                 "4/3/99",   "12",       "1/2/3",    "5 May 5", "18500301",  "2147483647"};
+    struct Case {
+        const char* text;
+        const char* date; // what the text names, in the calendar's plainest form
+    };
+    const Case eras[] = {
+        {"25.12.21 AD", "25 December 21 AD"},
+        {"1 March 50 AD", "1 March 50 AD"},
+        {"12 AD", "12 AD"},
+        {"4 Mar 99 BC", "4 March 99 BC"},
+        {"18500301 AD", "18500301 AD"},
+    };
+    for (const char* order : {"%m/%d/%Y", "%d/%m/%Y"}) {
+        SCOPED_TRACE(order);
+        ZellTest::TestDateFormat().SetShortDateFormat(order);
+        for (int fieldType : {kTextField, kDateField}) {
+            AttachFields(fieldType);
+            for (const char* text : texts) {
+                ExpectKeptAsTheUsers(Start(), fieldType, text, At("1 January 1900"));
+                ExpectKeptAsTheUsers(End(), fieldType, text, At("1 January 1900"));
+            }
+        }
+        AttachFields(kTextField);
+        for (const Case& c : eras) {
+            ExpectMoved(Start(), kTextField, c.text, At("1 January 1900"), At(c.date));
+            ExpectMoved(End(), kTextField, c.text, At("1 January 1000 BC"), EndAt(c.date));
+        }
+    }
+}
+
 // No one writes a dotted date month first: under a month-first order "01.03.1850" is still the
 // first of March, and moves the event there.
 TEST_F(SyncDateTextTest, ADottedDateIsDayFirstUnderAMonthFirstOrder)
@@ -193,9 +230,9 @@ TEST_F(SyncDateTextTest, TextsThatAreAllDateStillMoveTheEvent)
         {"500 BC", "500 BC"},
         {"44 BC", "44 BC"},
         {"Mar 1850", "March 1850"},
-        // A day and a month name with the year named: by its era, a second number.
+        // A day and a month name with the year named by its era.
         {"May 5 AD", "May 5 AD"},
-        {"5 May 5", "5 May 5"},
+        {"5 May 5 AD", "5 May 5 AD"},
     };
     AttachFields(kTextField);
     for (const Case& c : cases) {
@@ -247,26 +284,27 @@ TEST_F(SyncDateTextTest, EveryFormTheSyncWritesReadsBackAndMovesTheEvent)
 }
 
 // The event's new dates are worked out before anything is written. A year as large as
-// 2147483647 the event holds, and the sync's text of it reads back ("2147483647 AD"): it moves
-// the event, and the link records it. A start the event would not hold as read (a child of a
+// 2147483647 the event holds, and the sync's text of it reads back ("2147483647 AD", the era
+// written as for every year of five digits or more): it moves the event, and the link records
+// it. A start the event would not hold as read (a child of a
 // parent placed by a predecessor starts no earlier than that parent) is a conflict: event,
 // item and link stay as they were, and nothing is written, so there is nothing to undo.
 TEST_F(SyncDateTextTest, ItemDatesAreTakenOnlyAsTheEventWouldHoldThem)
 {
     AttachFields(kTextField);
-    const Outcome big = Typed(Start(), kTextField, "2147483647", At("1 January 1900"));
+    const Outcome big = Typed(Start(), kTextField, "2147483647 AD", At("1 January 1900"));
     EXPECT_EQ(big.statusBefore, kItemChanged);
     EXPECT_EQ(big.statusAfter, 7);
     EXPECT_EQ(big.start, At("2147483647"));
-    EXPECT_EQ(big.itemText, "2147483647");
-    EXPECT_EQ(big.linkAfter, "2147483647");
+    EXPECT_EQ(big.itemText, "2147483647 AD");
+    EXPECT_EQ(big.linkAfter, "2147483647 AD");
 
     // The timeline's side taken afterwards writes a text of the same year.
     ZLEvent* event = Event("Scene", At("1 January 1900"));
     FakeSyncItem* item = Linked("big", event,
                                 {{Start().field, manager->GetEventValueText(event, Start().key, kTextField, false, 0)},
                                  {End().field, manager->GetEventValueText(event, End().key, kTextField, false, 0)}});
-    item->SetProperty(Start().field, "2147483648");
+    item->SetProperty(Start().field, "2147483648 AD");
     Recompute();
     document->SyncUpdateAll();
     document->ChooseTimelineValuesForSyncItems("big");

@@ -18,6 +18,7 @@
 
 #include <charconv>
 #include <cstdint>
+#include <vector>
 
 using FMLibrary::FormatFourDigits;
 using FMLibrary::FormatTwoDigits;
@@ -444,14 +445,25 @@ std::string ZLCalendar::FormatWholeDate(const ZLDate& date) const
     if (GetCalendarType() != ZLCalendarType::Absolute || readsBack(text)) {
         return text;
     }
-    // Only a year and a month lose their year to the whole reading; a day writes every number.
-    std::string exact;
+    // The whole reading takes a year of one or two digits, or a bare one of five or more, only
+    // with its era, which the standard text leaves out in the last era ("Thu 5 May 5 AD"); a
+    // year alone is written out in digits, since the words of a huge one name another year.
+    // Last, the date in full words, whatever the calendar's own format makes of it.
+    const std::string era = " " + EraShortName(*this, date);
+    const std::string lastEra = InLastEra(*this, date) ? era : std::string();
+    std::vector<std::string> candidates;
     if (date.precision == ZLDatePrecisionYear) {
-        exact = Decimal(date.year) + " " + EraShortName(*this, date);
-    } else if (date.precision == ZLDatePrecisionMonth && InLastEra(*this, date)) {
-        exact = text + " " + EraShortName(*this, date);
+        candidates.push_back(Decimal(date.year) + era);
+    } else {
+        candidates.push_back(text + lastEra);
+        candidates.push_back(FormatDateWithFormats(date, "%d %B %Y", mTimeFormatString, "%B %Y", false) + lastEra);
     }
-    return !exact.empty() && readsBack(exact) ? exact : text;
+    for (const std::string& candidate : candidates) {
+        if (readsBack(candidate)) {
+            return candidate;
+        }
+    }
+    return text;
 }
 
 // ---- Range ends -------------------------------------------------------------------------
