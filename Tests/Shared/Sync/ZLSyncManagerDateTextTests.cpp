@@ -267,11 +267,9 @@ TEST_F(SyncDateTextTest, EveryFormTheSyncWritesReadsBackAndMovesTheEvent)
                 }
                 // The project's date fields here show no time: a time of day typed into one is
                 // a moment the event's text of that field ("1907-08-12") would not give back.
-                // And a date field's "0005-05-01" is read in the user's date order, as 5 May of
-                // year 1. Moving the event would leave the two apart: the text stays the user's.
-                const bool yearFive = std::string(date) == "May 5";
-                if ((showsTime && start.substr(start.size() - 8) != "00:00:00") ||
-                    (fieldType == kDateField && yearFive)) {
+                // Moving the event would leave the two apart: the text stays the user's. A date
+                // field's "0005-05-01" is May of year 5, its year of four digits first.
+                if (showsTime && start.substr(start.size() - 8) != "00:00:00") {
                     ExpectKeptAsTheUsers(Start(), fieldType, start, At("1 January 1600"));
                     ExpectKeptAsTheUsers(End(), fieldType, end, At("1 January 1600 BC"));
                     continue;

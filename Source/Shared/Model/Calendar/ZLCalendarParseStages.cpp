@@ -1,9 +1,9 @@
 // The stages that read absolute dates: era, month name with its numbers, three numbers in the
-// user's date order (dotted ones day first), a completed month word, a year alone, and the
-// weekday. Each returns the text it was given with the characters it used blanked one for one,
-// so that every range it records is a position in the text as typed. A number too long for its
-// type is simply not a number to a stage: the stage hands the text on and the component stays
-// not found.
+// user's date order (dotted ones day first, any year first after four digits), a completed
+// month word, a year alone, and the weekday. Each returns the text it was given with the
+// characters it used blanked one for one, so that every range it records is a position in the
+// text as typed. A number too long for its type is simply not a number to a stage: the stage
+// hands the text on and the component stays not found.
 
 #include "Model/Calendar/ZLCalendar.h"
 
@@ -38,12 +38,16 @@ int PreferredDateOrder()
     return ZLDateFormatDelegate::MonthDayYear;
 }
 
-// No one writes a dotted date month first: "01.03.1850" is the first of March under any
-// preferred order, and one that starts with a year of four or more digits ("1850.03.01") runs
-// year, month, day. Slashes and hyphens follow the preferred order.
-int DottedDateOrder(std::size_t firstDigits)
+// The order three numbers are read in first. A first number typed with four or more digits is
+// a year whatever its value ("0005-01-01" is 1 January of year 5, as the sync writes it, not
+// 5 January of year 1); no one writes a dotted date month first ("01.03.1850" is the first of
+// March); else slashes and hyphens follow the preferred order.
+int NumericDateOrder(std::size_t firstDigits, bool dotted)
 {
-    return firstDigits >= 4 ? ZLDateFormatDelegate::YearMonthDay : ZLDateFormatDelegate::DayMonthYear;
+    if (firstDigits >= 4) {
+        return ZLDateFormatDelegate::YearMonthDay;
+    }
+    return dotted ? ZLDateFormatDelegate::DayMonthYear : PreferredDateOrder();
 }
 
 void ShiftAfter(ZLDateParseRange& range, std::int64_t after, std::int64_t delta)
@@ -183,7 +187,7 @@ std::string ZLCalendar::ParseNumericDate(const std::string& leftover, ZLDatePars
     const std::size_t secondDigits = static_cast<std::size_t>(match.length(groups[1]));
     const std::string numbers = match.str(0);
     const bool dotted = numbers[firstDigits] == '.' && numbers[firstDigits + 1 + secondDigits] == '.';
-    const int preferred = dotted ? DottedDateOrder(firstDigits) : PreferredDateOrder();
+    const int preferred = NumericDateOrder(firstDigits, dotted);
     // A number too long for its type is a component not found: the three numbers are taken
     // and the date is not valid.
     bool valid = apply(preferred, true) && allRead;

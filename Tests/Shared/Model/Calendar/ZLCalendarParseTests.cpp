@@ -800,8 +800,10 @@ struct DottedCase {
 };
 
 // A dotted date is day first, or year first after a year of four digits, under any preferred
-// order, in the lenient reading and the whole reading alike; no one writes one month first.
-TEST_F(ParseTest, ADottedDateIsNeverMonthFirst)
+// order, in the lenient reading and the whole reading alike; no one writes one month first. A
+// first number of four digits is the year whatever its value and its separators: the sync
+// writes "0005-01-01" for 1 January of year 5.
+TEST_F(ParseTest, ADottedDateIsNeverMonthFirstAndFourDigitsFirstAreTheYear)
 {
     const DottedCase cases[] = {
         {"01.03.1850", 1850, 3, 1},
@@ -809,6 +811,10 @@ TEST_F(ParseTest, ADottedDateIsNeverMonthFirst)
         {"1850.03.01", 1850, 3, 1},
         {"31.12.2020", 2020, 12, 31},
         {"Fri 1.3.1850 10:30", 1850, 3, 1},
+        {"0005-01-01", 5, 1, 1},
+        {"0005/01/02", 5, 1, 2},
+        {"0012-05-01 10:30:00", 12, 5, 1},
+        {"0999.12.31", 999, 12, 31},
     };
     for (const char* order : {"%m/%d/%Y", "%d/%m/%Y", "%Y-%m-%d"}) {
         ZellTest::TestDateFormat().SetShortDateFormat(order);
