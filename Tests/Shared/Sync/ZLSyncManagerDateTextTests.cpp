@@ -123,6 +123,35 @@ protected:
         EXPECT_EQ(outcome.itemText, text);
     }
 
+    // Each text, typed into a text field and into a date field, as the start and as the end,
+    // stays the user's.
+    void ExpectEachKept(const std::vector<std::string>& texts)
+    {
+        for (int fieldType : {kTextField, kDateField}) {
+            AttachFields(fieldType);
+            for (const std::string& text : texts) {
+                ExpectKeptAsTheUsers(Start(), fieldType, text, At("1 January 1900"));
+                ExpectKeptAsTheUsers(End(), fieldType, text, At("1 January 1900"));
+            }
+        }
+    }
+
+    // A text and what it names, in the calendar's plainest form.
+    struct Named {
+        const char* text;
+        const char* date;
+    };
+
+    // Each text, typed into a text field, moves the event's start, or its end, to the date named.
+    void ExpectEachMoves(const std::vector<Named>& cases)
+    {
+        AttachFields(kTextField);
+        for (const Named& c : cases) {
+            ExpectMoved(Start(), kTextField, c.text, At("1 January 1900"), At(c.date));
+            ExpectMoved(End(), kTextField, c.text, At("1 January 1000 BC"), EndAt(c.date));
+        }
+    }
+
     std::int64_t At(const std::string& date) const { return Axis()->ParsePosition(date)->GetValue(); }
     std::int64_t EndAt(const std::string& date) const { return Axis()->ParsePositionEnd(date)->GetValue(); }
 
@@ -148,15 +177,8 @@ TEST_F(SyncDateTextTest, WordsWithANumberInADateFieldStayTheItemsAndTheEventKeep
 // the next day), a sign the date does not use (not 1850 AD).
 TEST_F(SyncDateTextTest, DaysWithoutAYearWordsOfTheDayAndSignsStayTheItems)
 {
-    const char* const texts[] = {"May 5", "5 May",    "Dec 25",    "4 July",    "31 Dec", "March 3",
-                                 "today", "now",      "tomorrow",  "yesterday", "-1850",  "- 1850 -"};
-    for (int fieldType : {kTextField, kDateField}) {
-        AttachFields(fieldType);
-        for (const char* text : texts) {
-            ExpectKeptAsTheUsers(Start(), fieldType, text, At("1 January 1900"));
-            ExpectKeptAsTheUsers(End(), fieldType, text, At("1 January 1900"));
-        }
-    }
+    ExpectEachKept({"May 5", "5 May", "Dec 25", "4 July", "31 Dec", "March 3", "today", "now", "tomorrow",
+                    "yesterday", "-1850", "- 1850 -"});
 }
 
 // Years a writer does not write as the lenient reading takes them: one or two digits with no
@@ -165,34 +187,18 @@ TEST_F(SyncDateTextTest, DaysWithoutAYearWordsOfTheDayAndSignsStayTheItems)
 // they move the event. Under a month-first order and a day-first one alike.
 TEST_F(SyncDateTextTest, ShortYearsAndLongBareNumbersStayTheItems)
 {
-    const char* const texts[] = {"25.12.21", "12/25/21", "25/12/21", "3/1/50", "1 March 50", "4 Mar 99",
-                                 "4/3/99",   "12",       "1/2/3",    "5 May 5", "18500301",  "2147483647"};
-    struct Case {
-        const char* text;
-        const char* date; // what the text names, in the calendar's plainest form
-    };
-    const Case eras[] = {
-        {"25.12.21 AD", "25 December 21 AD"},
-        {"1 March 50 AD", "1 March 50 AD"},
-        {"12 AD", "12 AD"},
-        {"4 Mar 99 BC", "4 March 99 BC"},
-        {"18500301 AD", "18500301 AD"},
-    };
     for (const char* order : {"%m/%d/%Y", "%d/%m/%Y"}) {
         SCOPED_TRACE(order);
         ZellTest::TestDateFormat().SetShortDateFormat(order);
-        for (int fieldType : {kTextField, kDateField}) {
-            AttachFields(fieldType);
-            for (const char* text : texts) {
-                ExpectKeptAsTheUsers(Start(), fieldType, text, At("1 January 1900"));
-                ExpectKeptAsTheUsers(End(), fieldType, text, At("1 January 1900"));
-            }
-        }
-        AttachFields(kTextField);
-        for (const Case& c : eras) {
-            ExpectMoved(Start(), kTextField, c.text, At("1 January 1900"), At(c.date));
-            ExpectMoved(End(), kTextField, c.text, At("1 January 1000 BC"), EndAt(c.date));
-        }
+        ExpectEachKept({"25.12.21", "12/25/21", "25/12/21", "3/1/50", "1 March 50", "4 Mar 99", "4/3/99", "12",
+                        "1/2/3", "5 May 5", "18500301", "2147483647"});
+        ExpectEachMoves({
+            {"25.12.21 AD", "25 December 21 AD"},
+            {"1 March 50 AD", "1 March 50 AD"},
+            {"12 AD", "12 AD"},
+            {"4 Mar 99 BC", "4 March 99 BC"},
+            {"18500301 AD", "18500301 AD"},
+        });
     }
 }
 
@@ -201,22 +207,18 @@ TEST_F(SyncDateTextTest, ShortYearsAndLongBareNumbersStayTheItems)
 TEST_F(SyncDateTextTest, ADottedDateIsDayFirstUnderAMonthFirstOrder)
 {
     ZellTest::TestDateFormat().SetShortDateFormat("%m/%d/%Y");
-    AttachFields(kTextField);
-    for (const char* text : {"01.03.1850", "1.3.1850", "1850.03.01"}) {
-        ExpectMoved(Start(), kTextField, text, At("1 January 1900"), At("1 March 1850"));
-        ExpectMoved(End(), kTextField, text, At("1 January 1000 BC"), EndAt("1 March 1850"));
-    }
-    // Slashes follow the order.
-    ExpectMoved(Start(), kTextField, "01/03/1850", At("1 January 1900"), At("3 January 1850"));
+    ExpectEachMoves({
+        {"01.03.1850", "1 March 1850"},
+        {"1.3.1850", "1 March 1850"},
+        {"1850.03.01", "1 March 1850"},
+        // Slashes follow the order.
+        {"01/03/1850", "3 January 1850"},
+    });
 }
 
 TEST_F(SyncDateTextTest, TextsThatAreAllDateStillMoveTheEvent)
 {
-    struct Case {
-        const char* text;
-        const char* date; // what the text names, in the calendar's plainest form
-    };
-    const Case cases[] = {
+    ExpectEachMoves({
         {"1850-03-01", "1 March 1850"},
         {"Fri 1 Mar 1850", "1 March 1850"},
         {"1 March 1850", "1 March 1850"},
@@ -233,12 +235,7 @@ TEST_F(SyncDateTextTest, TextsThatAreAllDateStillMoveTheEvent)
         // A day and a month name with the year named by its era.
         {"May 5 AD", "May 5 AD"},
         {"5 May 5 AD", "5 May 5 AD"},
-    };
-    AttachFields(kTextField);
-    for (const Case& c : cases) {
-        ExpectMoved(Start(), kTextField, c.text, At("1 January 1900"), At(c.date));
-        ExpectMoved(End(), kTextField, c.text, At("1 January 1000 BC"), EndAt(c.date));
-    }
+    });
 }
 
 TEST_F(SyncDateTextTest, EveryFormTheSyncWritesReadsBackAndMovesTheEvent)
