@@ -18,7 +18,6 @@
 
 #include <charconv>
 #include <cstdint>
-#include <vector>
 
 using FMLibrary::FormatFourDigits;
 using FMLibrary::FormatTwoDigits;
@@ -448,22 +447,13 @@ std::string ZLCalendar::FormatWholeDate(const ZLDate& date) const
     // The whole reading takes a year of one or two digits, or a bare one of five or more, only
     // with its era, which the standard text leaves out in the last era ("Thu 5 May 5 AD"); a
     // year alone is written out in digits, since the words of a huge one name another year.
-    // Last, the date in full words, whatever the calendar's own format makes of it.
-    const std::string era = " " + EraShortName(*this, date);
-    const std::string lastEra = InLastEra(*this, date) ? era : std::string();
-    std::vector<std::string> candidates;
+    std::string exact;
     if (date.precision == ZLDatePrecisionYear) {
-        candidates.push_back(Decimal(date.year) + era);
-    } else {
-        candidates.push_back(text + lastEra);
-        candidates.push_back(FormatDateWithFormats(date, "%d %B %Y", mTimeFormatString, "%B %Y", false) + lastEra);
+        exact = Decimal(date.year) + " " + EraShortName(*this, date);
+    } else if (InLastEra(*this, date)) {
+        exact = text + " " + EraShortName(*this, date);
     }
-    for (const std::string& candidate : candidates) {
-        if (readsBack(candidate)) {
-            return candidate;
-        }
-    }
-    return text;
+    return !exact.empty() && readsBack(exact) ? exact : text;
 }
 
 // ---- Range ends -------------------------------------------------------------------------
