@@ -212,7 +212,8 @@ TEST_F(ZLCliSyncValuesTest, ItemDatesTheEventCannotReadOrNoneStayAsTheUserWroteT
 // In a text field mapped to the start, a day without its year, a word naming the day of the
 // sync and a sign the date does not use name no date of their own: each stays the user's, a
 // conflict at every sync that moves nothing. A year named by its era moves the event, and so
-// does a year as large as 2147483647, which the event holds and the sync writes back exactly.
+// does a year as large as 2147483647 written with it, which the event holds and the sync writes
+// back exactly.
 TEST_F(ZLCliSyncValuesTest, ItemTextsThatNameNoDateOfTheirOwnStayAsTheUserWroteThem)
 {
     struct Case {
@@ -223,7 +224,7 @@ TEST_F(ZLCliSyncValuesTest, ItemTextsThatNameNoDateOfTheirOwnStayAsTheUserWroteT
     const Case cases[] = {
         {"Day", "May 5", nullptr},       {"Holiday", "4 July", nullptr},
         {"Today", "today", nullptr},     {"Sign", "-1850", nullptr},
-        {"Year five", "May 5 AD", "0005-05-01"}, {"Far", "2147483647", "2147483647-01-01"},
+        {"Year five", "May 5 AD", "0005-05-01"}, {"Far", "2147483647 AD", "2147483647-01-01"},
     };
     const char* const created = "1850-03-04";
     std::vector<std::pair<std::string, const char*>> items;
