@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -36,6 +37,8 @@ using ZellTest::ProgramSetting;
 const char* const kNovelId = "5D1F7E2A-3B4C-4D5E-8F60-718293A4B5C6";
 const char* const kChapterOne = "6E1C2A4B-0D3F-4A5B-9C7D-1E2F3A4B5C6D";
 const char* const kScene = "8A3E4C6D-2F51-4C7D-9E9F-3A4B5C6D7E8F";
+// The built-in template's notes, as the sync settings name them.
+const char* const kNotesKey = "47672450-D415-4E2A-B6B2-769C7F216A90";
 
 // Whether a save has its new timeline written beside the file, waiting for its commit.
 bool StagedBeside(const std::string& timeline)
@@ -277,6 +280,60 @@ TEST_F(ZLCliSyncSaveTest, TwoSavesOfOneTimelineNeverBothSucceedWithOneLost)
         EXPECT_FALSE(fs::exists(package + "/Files/user.lock"));
         EXPECT_EQ(FolderListing(folder), Names{"Plan.zellzip"}) << "nothing is left beside the timeline";
     }
+}
+
+// A sync that writes the synopsis of each of two thousand items, each in a folder of its own,
+// under a limit of open files far below that: its save holds a fixed number of descriptors.
+TEST_F(ZLCliSyncSaveTest, ASyncOfThousandsOfSynopsesSavesUnderALowLimitOfOpenFiles)
+{
+    constexpr int kItems = 2000;
+    const auto itemId = [](int number) {
+        char text[40];
+        std::snprintf(text, sizeof text, "C1000000-0000-4000-8000-%012d", number);
+        return std::string(text);
+    };
+    const std::string package = ZellTest::WriteScrivenerPackage(
+        Place("Many"), "Novel",
+        ZellTest::ScrivenerProjectText("Version=\"2.0\"", "<UserProjectData><ZellTimeline><UniqueSyncId>" +
+                                                               std::string(kNovelId) +
+                                                               "</UniqueSyncId></ZellTimeline></UserProjectData>\n"));
+    std::string items;
+    for (int number = 0; number < kItems; ++number) {
+        items += "<BinderItem UUID=\"" + itemId(number) + "\" Type=\"Text\"><Title>I" + std::to_string(number) +
+                 "</Title></BinderItem>\n";
+    }
+    std::string project = ZellTest::FileText(package + "/Novel.scrivx");
+    project.replace(project.find("<Title>Draft</Title>"), 20, "<Title>Draft</Title><Children>" + items + "</Children>");
+    std::ofstream(package + "/Novel.scrivx", std::ios::binary | std::ios::trunc) << project;
+
+    // Every event has notes that its item's synopsis, empty, has not had yet.
+    auto document = NewDocument();
+    ZLSyncData* data = document->GetTimeline()->GetSyncData(kNovelId, true);
+    data->SetSettings(ZLSyncSettings::Create({{"Title", "title"}, {"Synopsis", kNotesKey}}, "", false));
+    // One group for all: the document's updates run once.
+    const FMLibrary::FMDocument::EventGroup group(*document);
+    for (int number = 0; number < kItems; ++number) {
+        const std::string title = "I" + std::to_string(number);
+        const ZLEvent* event = ZellTest::AddEvent(*document, title, 86400 * (number + 1));
+        data->AddLink(itemId(number), event->GetId());
+        ZLSyncLink* link = data->FindLinkByItemId(itemId(number));
+        link->SetSyncValue("Title", title);
+        link->SetSyncValue("Synopsis", "");
+        document->SetEventsValueFromText(event->GetId().ToString(), "Synopsis of " + title, kNotesKey);
+    }
+    const std::string timeline = PathFor(Place("ManyTimeline") + "/Plan.zellzip");
+    ErrorReport error;
+    ASSERT_EQ(document->WriteTimelineFile(timeline, error), 0) << error.message;
+
+    const ProgramRun run = Program({"sync-scrivener", timeline, package}, ProgramSetting{{}, 0, 256});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("0 values written to the timeline, 2000 to the project"), std::string::npos) << run.err;
+    for (int number = 0; number < kItems; ++number) {
+        EXPECT_EQ(ZellTest::FileText(package + "/Files/Data/" + itemId(number) + "/synopsis.txt"),
+                  "Synopsis of I" + std::to_string(number));
+    }
+    EXPECT_EQ(FolderListing("ManyTimeline"), Names{"Plan.zellzip"}) << "nothing is left beside the timeline";
+    EXPECT_FALSE(fs::exists(package + "/Files/user.lock"));
 }
 
 TEST_F(ZLCliSyncSaveTest, ATimelineThatCannotTakeItsPlaceAfterTheProjectIsSavedIsToldAndTheNextSyncLosesNothing)
