@@ -65,6 +65,19 @@ bool Faulted(FMSafeWriteStep step)
     return true;
 }
 
+// Runs its action when it goes out of scope, however the scope ends.
+template <typename Action>
+class AtScopeEnd {
+public:
+    explicit AtScopeEnd(Action action) : m_action(std::move(action)) {}
+    AtScopeEnd(const AtScopeEnd&) = delete;
+    AtScopeEnd& operator=(const AtScopeEnd&) = delete;
+    ~AtScopeEnd() { m_action(); }
+
+private:
+    Action m_action;
+};
+
 // Closes the descriptor it holds when it goes out of scope, unless closed before.
 class Descriptor {
 public:
@@ -1036,7 +1049,8 @@ FMSafeWriteResult FMSafeFileSet::StageStreamed(const std::string& path, const st
     if (!HoldLock(path, target)) {
         return FMSafeWriteResult::CouldNotOpen;
     }
-    const Unstaged unstaged{*this};
+    // However the stage ends (a fill may throw), a set left with no file lets its lock go.
+    const AtScopeEnd unstaged{[this] { ReleaseLockIfEmpty(); }};
     Beside beside = WriteBeside(path, fill, target, false);
     if (beside.result != FMSafeWriteResult::Written) {
         error = beside.error;
@@ -1053,7 +1067,7 @@ FMSafeWriteResult FMSafeFileSet::StageWith(const std::string& path,
     if (!HoldLock(path, FMSafeTarget::Document)) {
         return FMSafeWriteResult::CouldNotOpen;
     }
-    const Unstaged unstaged{*this};
+    const AtScopeEnd unstaged{[this] { ReleaseLockIfEmpty(); }};
     Beside beside;
     {
         Descriptor created(OpenBeside(path, FMSafeTarget::Document, beside, false));
@@ -1165,10 +1179,10 @@ void FMSafeFileSet::Abandon()
     lock.Release();
 }
 
-FMSafeFileSet::Unstaged::~Unstaged()
+void FMSafeFileSet::ReleaseLockIfEmpty()
 {
-    if (set.entries.empty()) {
-        set.lock.Release();
+    if (entries.empty()) {
+        lock.Release();
     }
 }
 

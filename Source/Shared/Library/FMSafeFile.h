@@ -59,10 +59,10 @@ FMSafeWriteResult WriteFileSafelyStreamed(const std::string& path, const std::fu
 // (a package written by its own code): the path names a new file beside the target (beside
 // the file a link names), made with the target's mode, owner, group and extended attributes,
 // which the writer fills or replaces; answering false keeps the earlier file. It is a set of one
-// file, holding the writer's lock of that folder until the file takes its place. The target is
-// checked before the writer runs, so a read-only or irregular target, or another user's file in
-// a folder with the sticky bit that the process may not replace (EPERM), costs no work. In a folder that takes no new files the
-// write fails rather than going in place. error, when given, receives the system's error
+// file (FMSafeFileSet), under the writer's lock of that folder. The target is checked before the
+// writer runs, so a read-only or irregular target, or another user's file in a folder with the
+// sticky bit that the process may not replace (EPERM), costs no work. In a folder that takes no
+// new files the write fails rather than going in place. error, when given, receives the system's error
 // number of a failure that is not the writer's (0 for the writer's own).
 FMSafeWriteResult WriteFileSafelyWith(const std::string& path, const std::function<bool(const std::string&)>& write,
                                       int* error = nullptr);
@@ -90,16 +90,14 @@ enum class FMSafeTarget {
     OwnFile,
 };
 
-// The writer's lock of a folder: an advisory lock (flock) on the folder itself, which no save
-// renames anything over. Every save that must not lose another's work (a timeline's, checked
-// against the file it read just before it commits) and every set of staged files below the folder
-// holds it, and a sweep of their leftovers removes nothing unless it can take it itself, so the
-// staged files need no lock of their own: a save holds a fixed number of descriptors however many
-// files it writes. A process holds a folder's lock once, however many of its saves take it (they
-// take turns on its main thread), so a nested save never waits for its own process. Another
-// process's save is waited for up to kSaveLockWaitSeconds; taking it fails with EBUSY after that.
-// A folder that cannot be opened for reading (no sweep can list it) or whose file system has no
-// such locks gives its saves no lock, and its sweeps nothing.
+// The writer's lock of a folder: an advisory lock (flock) on the folder, which no save replaces. A
+// save that checks its file before it commits (a timeline's) holds it from the check to the
+// commit, and a set of staged files below the folder from its first stage to its end; a sweep of
+// their leftovers takes it without waiting or leaves them, so staged files need no descriptor
+// each. A process holds a folder's lock once however many of its saves take it, so a nested save
+// never waits for its own process; another process's is waited for up to kSaveLockWaitSeconds,
+// then Take fails with EBUSY. A folder that cannot be opened for reading, or whose file system has
+// no such locks, gives no lock: its saves go on without it, and sweeps there remove nothing.
 constexpr int kSaveLockWaitSeconds = 30;
 
 class FMSaveLock {
@@ -134,11 +132,11 @@ std::string SaveLockFolder(const std::string& path);
 // staged and, when one cannot be renamed, puts back the earlier files of those already replaced
 // (and takes away those that were new), so the targets hold all the new bytes or none. What was
 // not committed is removed when the set is abandoned or goes away. From its first stage to its
-// commit or abandon the set holds the writer's lock of lockFolder (of the first target's folder
-// when none is given): every file it stages must lie below that folder, and sweeps of their
-// leftovers name the same folder. A stage that cannot have the lock fails with its error. No
-// folder that takes no new files is written in place here: a user's file that the process may
-// not replace in a folder with the sticky bit is refused when staged, with EPERM.
+// commit or abandon the set holds the writer's lock of lockFolder (when none is given, of the
+// folder its first file is written in): sweeps of its targets' leftovers must name the same
+// folder. A stage that cannot have the lock fails with its error. No folder that takes no new
+// files is written in place here: a user's file that the process may not replace in a folder
+// with the sticky bit is refused when staged, with EPERM.
 class FMSafeFileSet {
 public:
     explicit FMSafeFileSet(std::string lockFolder = {}) : lockFolder(std::move(lockFolder)) {}
@@ -178,11 +176,7 @@ private:
     // Takes the writer's lock before the first file is staged; false, with error set, when it
     // cannot be had.
     bool HoldLock(const std::string& path, FMSafeTarget target);
-    // However a stage ends (a writer may throw), a set left with no file lets its lock go.
-    struct Unstaged {
-        FMSafeFileSet& set;
-        ~Unstaged();
-    };
+    void ReleaseLockIfEmpty();
     std::vector<Entry> entries;
     std::string lockFolder;
     FMSaveLock lock;
