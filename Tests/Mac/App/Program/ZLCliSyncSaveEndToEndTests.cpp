@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -85,12 +86,13 @@ protected:
     }
 
     // A run of the program in a process of its own, as a user's second terminal runs it beside
-    // this one. It tells the test when it waits for another save's writer's lock ('w'); with
-    // pauses, it stops once its new timeline is written beside the file, between the save's check
-    // and its commit ('s'), until the test lets it go on. Its status and a line of what it told
-    // are checked there.
+    // this one. It tells the test when it waits for another save's writer's lock ('w'), and
+    // gives up waiting at once when givesUp is set, as when the wait runs out; with pauses, it
+    // stops once its new timeline is written beside the file, between the save's check and its
+    // commit ('s'), until the test lets it go on. Its status and a line of what it told are
+    // checked there.
     std::unique_ptr<ZellTest::ChildProcess> Start(const Names& arguments, const std::string& timeline, bool pauses,
-                                                  int status, const std::string& told)
+                                                  int status, const std::string& told, bool givesUp = false)
     {
         const std::string home = PathFor(Place("home"));
         return std::make_unique<ZellTest::ChildProcess>([=](ZellTest::ChildProcess& self) {
@@ -101,8 +103,10 @@ protected:
                 ::setenv(name, value.c_str(), 1);
             bool paused = false;
             FMLibrary::SetSafeWriteFaultHook([&](FMLibrary::FMSafeWriteStep step) {
-                if (step == FMLibrary::FMSafeWriteStep::WaitForLock)
+                if (step == FMLibrary::FMSafeWriteStep::WaitForLock) {
                     self.Tell('w');
+                    return givesUp ? EBUSY : 0;
+                }
                 if (pauses && !paused && step == FMLibrary::FMSafeWriteStep::Rename && StagedBeside(timeline)) {
                     paused = true;
                     self.Tell('s');
@@ -224,6 +228,8 @@ TEST_F(ZLCliSyncSaveTest, TwoSavesOfOneTimelineNeverBothSucceedWithOneLost)
         Names titles;
         bool projectWritten;
         std::string linked;
+        // The second stops waiting at once, as when the wait runs out.
+        bool secondGivesUp = false;
     };
     const auto sync = [](const std::string& timeline, const std::string& package) {
         return Names{"sync-scrivener", timeline, package};
@@ -242,6 +248,11 @@ TEST_F(ZLCliSyncSaveTest, TwoSavesOfOneTimelineNeverBothSucceedWithOneLost)
          {"Imported A", "Opening scene", "Scene"}, false, "Chapter One"},
         {"an import while another waits to commit", import("A"), 0, "", import("B"), 1, changed,
          {"Imported A", "Opening scene", "Scene"}, false, "Chapter One"},
+        {"a sync whose wait for an import's commit runs out", import("A"), 0, "", sync, 1,
+         "The timeline cannot be written: Device or resource busy\n  Another save of \u201CPlan.zellzip\u201D, or "
+         "of another file in its folder, is under way and did not end within 30 seconds: save again once it has "
+         "ended.\n",
+         {"Imported A", "Opening scene", "Scene"}, false, "Chapter One", true},
         {"another program while a sync waits to commit", sync, 1,
          "The timeline " + PathFor("Together/Other/Plan.zellzip") +
              " was changed by another program after this run read it, so neither it nor the project was written",
@@ -259,7 +270,8 @@ TEST_F(ZLCliSyncSaveTest, TwoSavesOfOneTimelineNeverBothSucceedWithOneLost)
         ASSERT_EQ(first->Hear(), 's');
         std::unique_ptr<ZellTest::ChildProcess> second;
         if (c.second) {
-            second = Start(c.second(timeline, package), timeline, false, c.secondStatus, c.secondTold);
+            second = Start(c.second(timeline, package), timeline, false, c.secondStatus, c.secondTold,
+                           c.secondGivesUp);
             EXPECT_EQ(second->Hear(), 'w') << "the second save waits for the first";
         } else {
             const std::string theirs = WriteTimeline(folder + "/theirs.zellzip", {"By another program"});
