@@ -1316,4 +1316,15 @@ TEST(FMSafeFile, ASetOfThousandsOfFilesHoldsAFixedNumberOfDescriptors)
         EXPECT_EQ(Contents(targets[index]), "new " + std::to_string(index));
         EXPECT_EQ(EntryCount(fs::path(targets[index]).parent_path().string()), 1u) << index;
     }
+
+    // What saves stopped beside every one of them left goes in one sweep, under the same limit.
+    for (const std::string& target : targets)
+        Put(target + ".saving-0123ABCD-4567", "half a save");
+    ZellTest::ChildProcess sweep([&](ZellTest::ChildProcess&) {
+        ZellTest::LimitOpenFiles(256);
+        EXPECT_EQ(RemoveSafeWriteLeftovers(targets, FMSafeTarget::OwnFile, folder).size(), targets.size());
+    });
+    EXPECT_TRUE(sweep.Finish());
+    for (const std::string& target : targets)
+        EXPECT_FALSE(fs::exists(target + ".saving-0123ABCD-4567")) << target;
 }
