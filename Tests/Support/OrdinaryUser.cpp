@@ -2,14 +2,13 @@
 
 #include <grp.h>
 #include <pwd.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
-#include <exception>
 #include <filesystem>
 
 #include <gtest/gtest.h>
+
+#include "Support/ChildProcess.h"
 
 namespace ZellTest {
 
@@ -40,58 +39,35 @@ bool HandOver(const std::string& path, uid_t user, gid_t group)
     return !error;
 }
 
-// The child's whole life: nothing of the parent's shutdown (its files, its leak check) runs.
-[[noreturn]] void RunChild(const std::vector<std::string>& handedOver, const std::function<void()>& body)
+// Takes the "nobody" account in this (child) process, after handing it the paths; false when
+// it cannot.
+bool BecomeOrdinaryUser(const std::vector<std::string>& handedOver)
 {
-    if (::geteuid() == 0) {
-        uid_t user = 0;
-        gid_t group = 0;
-        NobodyAccount(user, group);
-        for (const std::string& path : handedOver) {
-            if (!HandOver(path, user, group)) {
-                std::fprintf(stderr, "could not hand %s to the ordinary user\n", path.c_str());
-                std::_Exit(3);
-            }
-        }
-        if (::setgroups(0, nullptr) != 0 || ::setgid(group) != 0 || ::setuid(user) != 0 || ::geteuid() == 0) {
-            std::fprintf(stderr, "could not become an ordinary user\n");
-            std::_Exit(3);
+    uid_t user = 0;
+    gid_t group = 0;
+    NobodyAccount(user, group);
+    for (const std::string& path : handedOver) {
+        if (!HandOver(path, user, group)) {
+            ADD_FAILURE() << "could not hand " << path << " to the ordinary user";
+            return false;
         }
     }
-    try {
-        body();
-    } catch (const std::exception& exception) {
-        ADD_FAILURE() << "the body threw: " << exception.what();
-    } catch (...) {
-        ADD_FAILURE() << "the body threw";
+    if (::setgroups(0, nullptr) != 0 || ::setgid(group) != 0 || ::setuid(user) != 0 || ::geteuid() == 0) {
+        ADD_FAILURE() << "could not become an ordinary user";
+        return false;
     }
-    std::fflush(stdout);
-    std::fflush(stderr);
-    std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+    return true;
 }
 
 }
 
 bool RunAsOrdinaryUser(const std::vector<std::string>& handedOver, const std::function<void()>& body)
 {
-    std::fflush(stdout);
-    std::fflush(stderr);
-    const pid_t child = ::fork();
-    if (child < 0) {
-        ADD_FAILURE() << "could not start a child process";
-        return false;
-    }
-    if (child == 0)
-        RunChild(handedOver, body);
-    int status = 0;
-    if (::waitpid(child, &status, 0) != child) {
-        ADD_FAILURE() << "lost the child process";
-        return false;
-    }
-    const bool passed = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    EXPECT_TRUE(passed) << "the part run as an ordinary user failed (exit "
-                        << (WIFEXITED(status) ? WEXITSTATUS(status) : -1) << "); its failures are printed above";
-    return passed;
+    ChildProcess child([&](ChildProcess&) {
+        if (::geteuid() != 0 || BecomeOrdinaryUser(handedOver))
+            body();
+    });
+    return child.Finish();
 }
 
 }

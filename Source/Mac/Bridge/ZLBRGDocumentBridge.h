@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -377,6 +378,9 @@ public:
     // Whether the project closed last could not write what the sync gave it, so that the
     // timeline must not take the values the sync wrote either.
     bool wasSyncProjectLeftUnsaved();
+    // What the project's save asks just before its files take their places: a reason not to
+    // write them (a file that must change with them no longer can), or empty. Cleared by null.
+    void setSyncProjectCommitCheck(std::function<std::string()> check);
     void forgetSyncProject(const std::string& projectId);
     // The extensions of the project files a user may choose ("scriv", "scrivx").
     std::vector<std::string> allowedFileExtensionsForSync();

@@ -3,6 +3,8 @@
 
 #include "Bridge/ZLBRGDocumentBridge.h"
 
+#include <utility>
+
 #include <json/value.h>
 
 #include "Bridge/ZLBRGDocument.h"
@@ -123,6 +125,12 @@ bool ZLBRGDocumentBridge::wasSyncProjectLeftUnsaved()
 {
     const ZLSyncManager* manager = wrappedDoc->GetSyncManager();
     return manager && manager->WasLastProjectLeftUnsaved();
+}
+
+void ZLBRGDocumentBridge::setSyncProjectCommitCheck(std::function<std::string()> check)
+{
+    if (ZLSyncManager* manager = wrappedDoc->GetSyncManager())
+        manager->SetProjectCommitCheck(std::move(check));
 }
 
 void ZLBRGDocumentBridge::forgetSyncProject(const std::string& projectId)

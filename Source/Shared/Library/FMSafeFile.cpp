@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
+#include <thread>
 #include <utility>
 
 #include <dirent.h>
@@ -69,6 +72,19 @@ bool Faulted(FMSafeWriteStep step)
     errno = error;
     return true;
 }
+
+// Runs its action when it goes out of scope, however the scope ends.
+template <typename Action>
+class AtScopeEnd {
+public:
+    explicit AtScopeEnd(Action action) : m_action(std::move(action)) {}
+    AtScopeEnd(const AtScopeEnd&) = delete;
+    AtScopeEnd& operator=(const AtScopeEnd&) = delete;
+    ~AtScopeEnd() { m_action(); }
+
+private:
+    Action m_action;
+};
 
 // Closes the descriptor it holds when it goes out of scope, unless closed before.
 class Descriptor {
@@ -148,13 +164,13 @@ bool Names(const std::string& path, int descriptor)
     return ::lstat(path.c_str(), &named) == 0 && ::fstat(descriptor, &held) == 0 && SameFile(named, held);
 }
 
-// A live save holds every file it makes beside a target under a lock (flock, exclusive) from
-// the moment the file is made until it takes its place or goes, so that a sweep of the
+// A single safe write holds the file it makes beside its target under a lock (flock, exclusive)
+// from the moment the file is made until it takes its place or goes, so that a sweep of the
 // leftovers of stopped saves, in this process or another, which removes only what it can lock
-// itself, never takes a file a save still needs. Each lock is an open descriptor of its own,
-// kept here by the file's path, so that it outlives the descriptors a write closes to learn of
-// deferred errors, and passes on when a file a save made is renamed over another file a save
-// holds: a writer of whole files, given a staged file's path, writes its file safely there.
+// itself, never takes a file a save still needs. (A set's files are held by its writer's lock
+// instead, at one descriptor however many there are.) Each lock is an open descriptor of its
+// own, kept here by the file's path, so that it outlives the descriptor the write closes to
+// learn of deferred errors.
 class HeldFiles {
 public:
     // Takes the descriptor, which holds the file at path locked.
@@ -197,23 +213,6 @@ public:
         over->second = lock;
     }
 
-    // Whether the lock held for path is on the file the status tells of.
-    bool Locks(const std::string& path, const struct stat& file)
-    {
-        const std::lock_guard<std::mutex> guard(m_mutex);
-        const auto found = m_locks.find(path);
-        struct stat locked {};
-        return found != m_locks.end() && ::fstat(found->second, &locked) == 0 && SameFile(locked, file);
-    }
-
-    // A descriptor of its own that shares the lock held for path; -1 when none is held.
-    int Share(const std::string& path)
-    {
-        const std::lock_guard<std::mutex> guard(m_mutex);
-        const auto found = m_locks.find(path);
-        return found == m_locks.end() ? -1 : ::fcntl(found->second, F_DUPFD_CLOEXEC, 0);
-    }
-
 private:
     std::mutex m_mutex;
     std::map<std::string, int> m_locks;
@@ -250,8 +249,121 @@ void Discard(const std::string& path)
     Held().LetGo(path);
 }
 
-// A name beside the target that no other writer uses; created exclusively, and held locked.
-int CreateTemporaryBeside(const std::string& target, std::string& temporary, mode_t mode)
+// How long a save waits for another process's save of the same folder, and how often it looks.
+constexpr auto kSaveLockWait = std::chrono::seconds(kSaveLockWaitSeconds);
+constexpr auto kSaveLockPoll = std::chrono::milliseconds(20);
+
+// A folder by its identity: two spellings of one folder share its lock.
+using FolderKey = std::pair<std::uint64_t, std::uint64_t>;
+
+FolderKey KeyOf(const struct stat& status)
+{
+    return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+}
+
+// The writers' locks this process holds, one descriptor per folder however many of its saves
+// take it: a lock belongs to an open description, and a second description of the same process
+// would wait for the first. A sweep holds its folder's lock alone, and the process's saves wait
+// for it as for another process's.
+class SaveLocks {
+public:
+    enum class Shared { Yes, Free, Busy };
+
+    // Counts one more save holding the lock the process holds on the folder.
+    Shared Share(const FolderKey& key)
+    {
+        const std::lock_guard<std::mutex> guard(m_mutex);
+        const auto found = m_held.find(key);
+        if (found == m_held.end()) {
+            return Shared::Free;
+        }
+        if (found->second.sweeping) {
+            return Shared::Busy;
+        }
+        ++found->second.holders;
+        return Shared::Yes;
+    }
+
+    // Takes the descriptor, which holds the folder's lock, for the one save that took it.
+    void Enter(const FolderKey& key, int descriptor)
+    {
+        const std::lock_guard<std::mutex> guard(m_mutex);
+        m_held.emplace(key, Held{descriptor, 1, false});
+    }
+
+    // Locks the folder for a sweep, without waiting: false when a save of this process or of
+    // another holds it. The descriptor stays the caller's when false.
+    bool EnterSweep(const FolderKey& key, int descriptor)
+    {
+        const std::lock_guard<std::mutex> guard(m_mutex);
+        if (m_held.find(key) != m_held.end() || ::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
+            return false;
+        }
+        m_held.emplace(key, Held{descriptor, 1, true});
+        return true;
+    }
+
+    void LetGo(const FolderKey& key)
+    {
+        const std::lock_guard<std::mutex> guard(m_mutex);
+        const auto found = m_held.find(key);
+        if (found != m_held.end() && --found->second.holders == 0) {
+            ::close(found->second.descriptor);
+            m_held.erase(found);
+        }
+    }
+
+private:
+    struct Held {
+        int descriptor;
+        int holders;
+        bool sweeping;
+    };
+
+    std::mutex m_mutex;
+    std::map<FolderKey, Held> m_held;
+};
+
+SaveLocks& Locks()
+{
+    static SaveLocks locks;
+    return locks;
+}
+
+// The writer's lock of a folder held by a sweep while it looks there.
+class SweepLock {
+public:
+    explicit SweepLock(const std::string& folder)
+    {
+        Descriptor opened(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        struct stat status {};
+        if (opened.Get() < 0 || ::fstat(opened.Get(), &status) != 0) {
+            return;
+        }
+        m_key = KeyOf(status);
+        m_held = Locks().EnterSweep(m_key, opened.Get());
+        if (m_held) {
+            opened.Release();
+        }
+    }
+    SweepLock(const SweepLock&) = delete;
+    SweepLock& operator=(const SweepLock&) = delete;
+    ~SweepLock()
+    {
+        if (m_held) {
+            Locks().LetGo(m_key);
+        }
+    }
+    bool IsHeld() const { return m_held; }
+
+private:
+    FolderKey m_key;
+    bool m_held = false;
+};
+
+// A name beside the target that no other writer uses; created exclusively, and held locked when
+// hold is set (a set's files are held by its writer's lock).
+int CreateTemporaryBeside(const std::string& target, std::string& temporary, mode_t mode, bool hold)
 {
     if (Faulted(FMSafeWriteStep::CreateTemporary)) {
         return -1;
@@ -267,7 +379,7 @@ int CreateTemporaryBeside(const std::string& target, std::string& temporary, mod
         if (descriptor < 0) {
             continue;
         }
-        if (HoldNew(candidate, descriptor)) {
+        if (!hold || HoldNew(candidate, descriptor)) {
             temporary = std::move(candidate);
             return descriptor;
         }
@@ -662,8 +774,9 @@ struct FMSafeAccessModel::Access {
 namespace {
 
 // CheckTarget, then the new, empty temporary file beside the target, made as the target is (or
-// as the model that holds has it). The temporary's descriptor, or -1 with beside telling why.
-int OpenBeside(const std::string& path, FMSafeTarget kind, Beside& beside)
+// as the model that holds has it), and held locked when hold is set. The temporary's descriptor,
+// or -1 with beside telling why.
+int OpenBeside(const std::string& path, FMSafeTarget kind, Beside& beside, bool hold)
 {
     struct stat existing {};
     bool regular = false;
@@ -687,7 +800,7 @@ int OpenBeside(const std::string& path, FMSafeTarget kind, Beside& beside)
     // then masked too, and widened only to the access it is granted: no one who opens it
     // before then keeps a way into the new file that the earlier one did not give them. A file
     // new at the target is made as any new file there is.
-    const int descriptor = CreateTemporaryBeside(target, beside.temporary, beside.granted ? 0600 : 0666);
+    const int descriptor = CreateTemporaryBeside(target, beside.temporary, beside.granted ? 0600 : 0666, hold);
     if (descriptor < 0) {
         beside.error = errno;
         beside.lockedFolder = regular && (errno == EACCES || errno == EPERM);
@@ -703,10 +816,11 @@ int OpenBeside(const std::string& path, FMSafeTarget kind, Beside& beside)
     return descriptor;
 }
 
-Beside WriteBeside(const std::string& path, const std::function<bool(FMSafeSink&)>& fill, FMSafeTarget kind)
+Beside WriteBeside(const std::string& path, const std::function<bool(FMSafeSink&)>& fill, FMSafeTarget kind,
+                   bool hold)
 {
     Beside beside;
-    Descriptor file(OpenBeside(path, kind, beside));
+    Descriptor file(OpenBeside(path, kind, beside, hold));
     if (file.Get() < 0) {
         return beside;
     }
@@ -758,7 +872,7 @@ bool TakePlace(const Beside& beside)
 FMSafeWriteResult Replace(const std::string& path, const std::function<bool(FMSafeSink&)>& fill,
                           const std::function<FMSafeWriteResult(const std::string&)>& inPlace, int& error)
 {
-    const Beside beside = WriteBeside(path, fill, FMSafeTarget::Document);
+    const Beside beside = WriteBeside(path, fill, FMSafeTarget::Document, true);
     error = beside.error;
     if (beside.result != FMSafeWriteResult::Written) {
         // A copy is never written into the earlier copy, whose access may be wider than the
@@ -776,27 +890,10 @@ FMSafeWriteResult Replace(const std::string& path, const std::function<bool(FMSa
     return FMSafeWriteResult::CouldNotWrite;
 }
 
-// A lock on the file at target, taken before it gets a second name, so that no sweep can take
-// that name; -1 when it cannot be had at once. A link cannot be locked (nor need be: a sweep
-// takes one whose save is over only as surely as one whose save goes on), nor can a file held
-// by another program meanwhile, whose lock keeps sweeps away as long as it lasts.
-int LockEarlier(const std::string& target)
-{
-    // The target is itself a file a save holds: a writer of whole files committing its set there.
-    const int shared = Held().Share(target);
-    if (shared >= 0) {
-        return shared;
-    }
-    Descriptor file(::open(target.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    if (file.Get() < 0 || ::flock(file.Get(), LOCK_EX | LOCK_NB) != 0) {
-        return -1;
-    }
-    return file.Release();
-}
-
 // A second name for the file at the target, beside it, so that it can be put back after the
-// target was replaced; it is held locked until the commit ends. kept is empty when nothing
-// stands there; false when something does and no second name could be made for it.
+// target was replaced; the set's writer's lock keeps sweeps from it until the commit ends. kept
+// is empty when nothing stands there; false when something does and no second name could be
+// made for it.
 bool KeepEarlier(const std::string& target, const std::string& temporary, std::string& kept)
 {
     kept.clear();
@@ -804,16 +901,12 @@ bool KeepEarlier(const std::string& target, const std::string& temporary, std::s
     if (::lstat(target.c_str(), &existing) != 0) {
         return errno == ENOENT;
     }
-    Descriptor lock(LockEarlier(target));
     // The temporary's own suffix is unique in the folder; a leftover of that name gets another.
     const size_t mark = temporary.rfind(kSavingMark);
     std::string candidate = target + std::string(kEarlierMark) +
                             (mark == std::string::npos ? "" : temporary.substr(mark + kSavingMark.size()));
     for (int attempt = 0; attempt < 4; ++attempt) {
         if (::link(target.c_str(), candidate.c_str()) == 0) {
-            if (lock.Get() >= 0 && Names(candidate, lock.Get())) {
-                Held().Hold(candidate, lock.Release());
-            }
             kept = std::move(candidate);
             return true;
         }
@@ -825,6 +918,74 @@ bool KeepEarlier(const std::string& target, const std::string& temporary, std::s
     return false;
 }
 
+}
+
+int FMSaveLock::Take(const std::string& folder)
+{
+    Release();
+    Descriptor opened(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    struct stat status {};
+    if (opened.Get() < 0 || ::fstat(opened.Get(), &status) != 0) {
+        // Nothing to lock: no sweep can list the folder either (or the save fails on its own).
+        m_taken = true;
+        return 0;
+    }
+    const FolderKey key = KeyOf(status);
+    const auto deadline = std::chrono::steady_clock::now() + kSaveLockWait;
+    bool waiting = false;
+    for (;;) {
+        const SaveLocks::Shared shared = Locks().Share(key);
+        if (shared == SaveLocks::Shared::Yes) {
+            break;
+        }
+        if (shared == SaveLocks::Shared::Free) {
+            if (::flock(opened.Get(), LOCK_EX | LOCK_NB) == 0) {
+                Locks().Enter(key, opened.Release());
+                break;
+            }
+            if (errno == EINTR) {
+                continue;
+            }
+            if (errno != EWOULDBLOCK) {
+                // A file system without such locks: its sweeps take nothing either.
+                m_taken = true;
+                return 0;
+            }
+        }
+        if (!waiting) {
+            waiting = true;
+            if (Faulted(FMSafeWriteStep::WaitForLock)) {
+                return errno;
+            }
+        }
+        // A stop asked for while the save waits ends the wait: nothing of it is written yet.
+        if (const std::atomic<int>* stop = StopFlag(); stop != nullptr && stop->load() != 0) {
+            return ECANCELED;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return EBUSY;
+        }
+        std::this_thread::sleep_for(kSaveLockPoll);
+    }
+    m_taken = true;
+    m_locked = true;
+    m_device = key.first;
+    m_inode = key.second;
+    return 0;
+}
+
+void FMSaveLock::Release()
+{
+    if (m_locked) {
+        Locks().LetGo({m_device, m_inode});
+    }
+    m_taken = false;
+    m_locked = false;
+}
+
+std::string SaveLockFolder(const std::string& path)
+{
+    return FolderOf(ResolveLink(path));
 }
 
 FMSafeWriteResult WriteFileSafely(const std::string& path, std::string_view bytes, int* error)
@@ -899,7 +1060,12 @@ FMSafeWriteResult FMSafeFileSet::Stage(const std::string& path, std::string_view
 FMSafeWriteResult FMSafeFileSet::StageStreamed(const std::string& path, const std::function<bool(FMSafeSink&)>& fill,
                                                FMSafeTarget target)
 {
-    Beside beside = WriteBeside(path, fill, target);
+    if (!HoldLock(path, target)) {
+        return FMSafeWriteResult::CouldNotOpen;
+    }
+    // However the stage ends (a fill may throw), a set left with no file lets its lock go.
+    const AtScopeEnd unstaged{[this] { ReleaseLockIfEmpty(); }};
+    Beside beside = WriteBeside(path, fill, target, false);
     if (beside.result != FMSafeWriteResult::Written) {
         error = beside.error;
         return beside.result;
@@ -912,9 +1078,13 @@ FMSafeWriteResult FMSafeFileSet::StageWith(const std::string& path,
                                            const std::function<bool(const std::string&)>& write)
 {
     error = 0;
+    if (!HoldLock(path, FMSafeTarget::Document)) {
+        return FMSafeWriteResult::CouldNotOpen;
+    }
+    const AtScopeEnd unstaged{[this] { ReleaseLockIfEmpty(); }};
     Beside beside;
     {
-        Descriptor created(OpenBeside(path, FMSafeTarget::Document, beside));
+        Descriptor created(OpenBeside(path, FMSafeTarget::Document, beside, false));
         if (created.Get() < 0) {
             error = beside.error;
             return FMSafeWriteResult::CouldNotOpen;
@@ -932,17 +1102,12 @@ FMSafeWriteResult FMSafeFileSet::StageWith(const std::string& path,
         return FMSafeWriteResult::CouldNotWrite;
     }
     // The writer may have put a file of its own in the temporary's place: it is made as the
-    // target was, and is on the disk, before it waits for the commit. One it wrote safely came
-    // with its lock; another is locked now.
+    // target was, and is on the disk, before it waits for the commit.
     Descriptor file(::open(beside.temporary.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat made {};
     bool ready = file.Get() >= 0 && ::fstat(file.Get(), &made) == 0;
     if (ready && !S_ISREG(made.st_mode)) {
         errno = EINVAL;
-        ready = false;
-    }
-    if (ready && !Held().Locks(beside.temporary, made) && !HoldNew(beside.temporary, file.Get())) {
-        errno = ENOENT;
         ready = false;
     }
     if (ready && beside.granted) {
@@ -981,7 +1146,6 @@ bool FMSafeFileSet::Commit()
             failed = true;
             break;
         }
-        Held().Moved(entry.temporary, entry.target);
         entry.temporary.clear();
     }
     if (failed) {
@@ -995,7 +1159,6 @@ bool FMSafeFileSet::Commit()
             if (before.name.empty()) {
                 ::unlink(entries[index].target.c_str());
             } else if (::rename(before.name.c_str(), entries[index].target.c_str()) == 0) {
-                Held().Moved(before.name, entries[index].target);
                 before.name.clear();
             }
         }
@@ -1027,6 +1190,26 @@ void FMSafeFileSet::Abandon()
         }
     }
     entries.clear();
+    lock.Release();
+}
+
+void FMSafeFileSet::ReleaseLockIfEmpty()
+{
+    if (entries.empty()) {
+        lock.Release();
+    }
+}
+
+bool FMSafeFileSet::HoldLock(const std::string& path, FMSafeTarget target)
+{
+    if (lock.IsTaken()) {
+        return true;
+    }
+    const std::string folder = !lockFolder.empty()                  ? lockFolder
+                               : target == FMSafeTarget::Document ? SaveLockFolder(path)
+                                                                   : FolderOf(path);
+    error = lock.Take(folder);
+    return error == 0;
 }
 
 bool ReadRegularFile(const std::string& path, std::string& bytes, bool& opened)
@@ -1167,7 +1350,8 @@ bool RemoveIfOver(int folder, const std::string& name)
 
 }
 
-std::vector<std::string> RemoveSafeWriteLeftovers(const std::vector<std::string>& targets, FMSafeTarget kind)
+std::vector<std::string> RemoveSafeWriteLeftovers(const std::vector<std::string>& targets, FMSafeTarget kind,
+                                                  const std::string& lockFolder)
 {
     // The targets' names by folder: each folder is listed once, however many targets it holds.
     std::map<std::string, std::set<std::string, std::less<>>> namesByFolder;
@@ -1177,7 +1361,16 @@ std::vector<std::string> RemoveSafeWriteLeftovers(const std::vector<std::string>
         namesByFolder[FolderOf(target)].insert(slash == std::string::npos ? target : target.substr(slash + 1));
     }
     std::vector<std::string> removed;
+    // One lock for all the targets, or each folder's own while it is looked at.
+    std::optional<SweepLock> whole;
+    if (!lockFolder.empty() && !whole.emplace(lockFolder).IsHeld()) {
+        return removed;
+    }
     for (const auto& [folder, names] : namesByFolder) {
+        std::optional<SweepLock> own;
+        if (lockFolder.empty() && !own.emplace(folder).IsHeld()) {
+            continue;
+        }
         DIR* listing = ::opendir(folder.c_str());
         if (listing == nullptr) {
             continue;

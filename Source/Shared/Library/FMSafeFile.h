@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace FMLibrary {
@@ -58,12 +59,11 @@ FMSafeWriteResult WriteFileSafelyStreamed(const std::string& path, const std::fu
 // As WriteFileSafely, for contents that a writer makes as a whole file at a path it is given
 // (a package written by its own code): the path names a new file beside the target (beside
 // the file a link names), made with the target's mode, owner, group and extended attributes,
-// which the writer fills or replaces (a file it writes there safely keeps the path locked
-// against sweeps of leftovers; one it makes otherwise is locked once it answers); answering
-// false keeps the earlier file. The target is checked before the writer runs, so a read-only
-// or irregular target, or another user's file in a folder with the sticky bit that the
-// process may not replace (EPERM), costs no work. In a folder that takes no new files the
-// write fails rather than going in place. error, when given, receives the system's error
+// which the writer fills or replaces; answering false keeps the earlier file. It is a set of one
+// file (FMSafeFileSet), under the writer's lock of that folder. The target is checked before the
+// writer runs, so a read-only or irregular target, or another user's file in a folder with the
+// sticky bit that the process may not replace (EPERM), costs no work. In a folder that takes no
+// new files the write fails rather than going in place. error, when given, receives the system's error
 // number of a failure that is not the writer's (0 for the writer's own).
 FMSafeWriteResult WriteFileSafelyWith(const std::string& path, const std::function<bool(const std::string&)>& write,
                                       int* error = nullptr);
@@ -91,18 +91,56 @@ enum class FMSafeTarget {
     OwnFile,
 };
 
+// The writer's lock of a folder: an advisory lock (flock) on the folder, which no save replaces. A
+// save that checks its file before it commits (a timeline's) holds it from the check to the
+// commit, and a set of staged files below the folder from its first stage to its end; a sweep of
+// their leftovers takes it without waiting or leaves them, so staged files need no descriptor
+// each. A process holds a folder's lock once however many of its saves take it, so a nested save
+// never waits for its own process; another process's is waited for up to kSaveLockWaitSeconds,
+// then Take fails with EBUSY. A folder that cannot be opened for reading, or whose file system has
+// no such locks, gives no lock: its saves go on without it, and sweeps there remove nothing.
+constexpr int kSaveLockWaitSeconds = 30;
+
+class FMSaveLock {
+public:
+    FMSaveLock() = default;
+    ~FMSaveLock() { Release(); }
+    FMSaveLock(const FMSaveLock&) = delete;
+    FMSaveLock& operator=(const FMSaveLock&) = delete;
+
+    // 0 when this process holds the folder's lock now (or there is none to take), else the
+    // system's error number: EBUSY when another process held it past the wait.
+    int Take(const std::string& folder);
+    void Release();
+    // Whether the last Take succeeded and nothing released it since.
+    bool IsTaken() const { return m_taken; }
+
+private:
+    bool m_taken = false;
+    // The folder whose lock this process holds for it; none when there was none to take.
+    bool m_locked = false;
+    std::uint64_t m_device = 0;
+    std::uint64_t m_inode = 0;
+};
+
+// The folder whose writer's lock guards the saves of the user's file at path: the folder of the
+// file a link names, where its new file is written.
+std::string SaveLockFolder(const std::string& path);
+
 // Several files replaced together, for a save that must change all of them or none. Stage
 // writes each file's new bytes in full into a temporary file beside it and flushes them,
-// touching nothing at the target, and holds the file locked against sweeps of leftovers;
-// Commit then renames them into place in the order they were staged and, when one cannot be
-// renamed, puts back the earlier files of those already replaced (and takes away those that
-// were new), so the targets hold all the new bytes or none. What was not committed is removed
-// when the set is abandoned or goes away. No folder that takes no new files is written in
-// place here: a user's file that the process may not replace in a folder with the sticky bit
-// is refused when staged, with EPERM.
+// touching nothing at the target; Commit then renames them into place in the order they were
+// staged and, when one cannot be renamed, puts back the earlier files of those already replaced
+// (and takes away those that were new), so the targets hold all the new bytes or none. What was
+// not committed is removed when the set is abandoned or goes away. From its first stage to its
+// commit or abandon the set holds the writer's lock of lockFolder (when none is given, of the
+// folder its first file is written in): sweeps of its targets' leftovers must name the same
+// folder. A stage that cannot have the lock fails with its error. No folder that takes no new
+// files is written in place here: a user's file that the process may not replace in a folder
+// with the sticky bit is refused when staged, with EPERM.
 class FMSafeFileSet {
 public:
-    FMSafeFileSet() = default;
+    explicit FMSafeFileSet(std::string lockFolder = {}) : lockFolder(std::move(lockFolder)) {}
     ~FMSafeFileSet();
     FMSafeFileSet(const FMSafeFileSet&) = delete;
     FMSafeFileSet& operator=(const FMSafeFileSet&) = delete;
@@ -136,7 +174,13 @@ private:
         std::string target;
         std::string temporary;
     };
+    // Takes the writer's lock before the first file is staged; false, with error set, when it
+    // cannot be had.
+    bool HoldLock(const std::string& path, FMSafeTarget target);
+    void ReleaseLockIfEmpty();
     std::vector<Entry> entries;
+    std::string lockFolder;
+    FMSaveLock lock;
     int error = 0;
 };
 
@@ -182,6 +226,8 @@ enum class FMSafeWriteStep {
     Rename,
     // Giving the new file the earlier one's access list (ACL).
     SetAccessList,
+    // Waiting for a writer's lock that another process holds: an error ends the wait at once.
+    WaitForLock,
 };
 
 // For tests of full disks and locked folders: the hook is asked before each step and
@@ -202,16 +248,17 @@ void SetSafeWriteStopFlag(const std::atomic<int>* flag);
 // files kept during a commit, which nothing reads again. Only files of exactly those names go;
 // a user's "notes.txt.saving-draft" stays, as does a folder of any name. Each folder is listed
 // once. A Document's are looked for beside the file a link names, where its writes go; an
-// OwnFile's beside the entry itself. A live save, in this process or another, holds each file
-// it makes beside a target under an advisory lock (flock, exclusive) from the moment it makes
-// it until the file takes its place or goes (a set's until it commits or is abandoned, the
-// earlier files until the commit ends), so a sweep may run beside live saves: it removes a
-// file only while it holds the file's lock, taken without waiting, and leaves one that is
-// locked or that this process may not open. A link there (the earlier entry of an own file
-// that was a link), which cannot be locked, goes as it is. A user's file whose leftovers may
-// be all that is left of it (one that is gone, or does not read) is not swept. Answers the
-// paths removed.
+// OwnFile's beside the entry itself. A sweep may run beside live saves, in this process or
+// another: it looks at a folder only while it holds the writer's lock of lockFolder (of the
+// folder itself when none is given), taken without waiting and held by no save of this process,
+// so it takes nothing of a staged set; and it removes a file only while it holds the file's own
+// lock (flock, exclusive), taken without waiting, which a single safe write holds on each file it
+// makes beside its target until the file takes its place or goes. A file this process may not
+// open is left. A link there (the earlier entry of an own file that was a link), which cannot be
+// locked, goes as it is. A user's file whose leftovers may be all that is left of it (one that is
+// gone, or does not read) is not swept. Answers the paths removed.
 std::vector<std::string> RemoveSafeWriteLeftovers(const std::vector<std::string>& targets,
-                                                  FMSafeTarget kind = FMSafeTarget::OwnFile);
+                                                  FMSafeTarget kind = FMSafeTarget::OwnFile,
+                                                  const std::string& lockFolder = {});
 
 }

@@ -64,6 +64,10 @@ public:
     // told so); false after a close that wrote it or had nothing to write. A caller whose other
     // files must agree with the project's asks it before writing them.
     bool WasLastProjectLeftUnsaved() const { return lastProjectLeftUnsaved; }
+    // A check the project's save asks just before its files take their places, for files that
+    // must be written together with them: a reason not to commit, or empty. None by default.
+    void SetProjectCommitCheck(std::function<std::string()> check) { projectCommitCheck = std::move(check); }
+    std::string ProjectCommitRefusal() const { return projectCommitCheck ? projectCommitCheck() : std::string(); }
 
     // A project object exists and is open.
     bool IsProjectOpen() const;
@@ -410,5 +414,6 @@ private:
     std::string projectPath;
     std::unique_ptr<ZLSyncProject> project;
     bool lastProjectLeftUnsaved = false;
+    std::function<std::string()> projectCommitCheck;
     std::vector<std::pair<std::string, std::string>> fileTypes;
 };

@@ -24,6 +24,7 @@
 #include "Platform/Shell/PlatformApplication.h"
 #include "Platform/Shell/Window.h"
 #include "Support/AccessList.h"
+#include "Support/ChildProcess.h"
 #include "Support/OrdinaryUser.h"
 #include "Support/TestServices.h"
 
@@ -45,6 +46,8 @@ public:
     // timeline's window does; what happens to the file while it is read.
     bool sweepsLeftovers = false;
     std::function<void()> whileReading;
+    // What happens to the file while the new one is written beside it.
+    std::function<void()> whileWriting;
 
     bool readFromURL_ofType_error(const std::string& path, const std::string&, PlatformError* error) override
     {
@@ -63,6 +66,8 @@ public:
     bool writeToURL_ofType_error(const std::string& path, const std::string&, PlatformError* error) override
     {
         ++writes;
+        if (whileWriting)
+            whileWriting();
         std::ofstream(path) << (failWrite ? text.substr(0, 1) : text);
         if (!failWrite)
             return true;
@@ -371,6 +376,138 @@ TEST_F(PlatformDocumentTest, AStagedSaveWaitsBesideTheFileAndChangesItOnlyWithIt
     document->close();
     EXPECT_EQ(Listing(), alone);
     EXPECT_EQ(Read("Notes.txt"), "theirs, longer");
+}
+
+// Another program writes the file after a save in place checked it: the save finds it so just
+// before its new file would take the place, and keeps the other program's work.
+TEST_F(PlatformDocumentTest, ASaveInPlaceFindsTheFileAsItCheckedItJustBeforeItsCommit)
+{
+    const auto otherWriter = [&] {
+        const std::string theirs = PathFor("theirs.txt");
+        std::ofstream(theirs) << "theirs";
+        fs::rename(theirs, PathFor("Notes.txt"));
+    };
+    struct Case {
+        const char* name;
+        // Writes the document with the other program's write at the step, true when saved.
+        std::function<bool(TextDocument&, PlatformError&)> save;
+    };
+    const Case cases[] = {
+        {"a save, while its new file is written",
+         [&](TextDocument& document, PlatformError& error) {
+             document.whileWriting = otherWriter;
+             bool saved = false;
+             document.saveToURL_ofType_forSaveOperation_completionHandler(
+                 PathFor("Notes.txt"), "text", PlatformDocument::SaveOperation::Save, [&](const PlatformError* failed) {
+                     saved = failed == nullptr;
+                     if (failed)
+                         error = *failed;
+                 });
+             return saved;
+         }},
+        {"a staged save, between its stage and its commit",
+         [&](TextDocument& document, PlatformError& error) {
+             if (!document.stageSaveInPlace(&error))
+                 return false;
+             otherWriter();
+             EXPECT_TRUE(document.stagedSaveRefusal());
+             return document.commitStagedSave(&error);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(PathFor("Notes.txt"), std::ios::trunc) << "old text";
+        std::shared_ptr<TextDocument> document = Open("Notes.txt");
+        ASSERT_TRUE(document);
+        document->updateChangeCount(PlatformDocument::ChangeDone);
+        document->text = "mine";
+        PlatformError error;
+        EXPECT_FALSE(c.save(*document, error));
+        EXPECT_EQ(error.userInfo[kLocalizedFailureReasonKey], "The file has been changed by another application.");
+        EXPECT_EQ(Read("Notes.txt"), "theirs");
+        EXPECT_TRUE(document->isDocumentEdited());
+        EXPECT_EQ(Listing(), std::vector<std::string>{"Notes.txt"});
+        document->close();
+    }
+}
+
+// Another process's save of the file (or of a file beside it) holds the folder's writer's lock
+// from its check to its commit: a save waits for it, never asking meanwhile, and then checks the
+// file as that save left it. A wait that runs out fails, naming the file; a save of this process
+// never waits for its own.
+TEST_F(PlatformDocumentTest, ASaveWaitsForAnotherProcessesSaveOfItsFileAndThenChecksIt)
+{
+    std::ofstream(PathFor("Notes.txt")) << "old text";
+    std::ofstream(PathFor("Other.txt")) << "other";
+    std::shared_ptr<TextDocument> document = Open("Notes.txt");
+    std::shared_ptr<TextDocument> other = Open("Other.txt");
+    ASSERT_TRUE(document && other);
+    document->text = "mine";
+    const auto save = [&](TextDocument& saved, PlatformError& error) {
+        bool done = false;
+        saved.updateChangeCount(PlatformDocument::ChangeDone);
+        saved.saveToURL_ofType_forSaveOperation_completionHandler(
+            saved.fileURL().value(), "text", PlatformDocument::SaveOperation::Save, [&](const PlatformError* failed) {
+                done = failed == nullptr;
+                if (failed)
+                    error = *failed;
+            });
+        return done;
+    };
+    int waits = 0;
+    FMLibrary::SetSafeWriteFaultHook([&](FMLibrary::FMSafeWriteStep step) {
+        waits += step == FMLibrary::FMSafeWriteStep::WaitForLock;
+        return step == FMLibrary::FMSafeWriteStep::WaitForLock ? EBUSY : 0;
+    });
+    struct HookReset {
+        ~HookReset() { FMLibrary::SetSafeWriteFaultHook(nullptr); }
+    } reset;
+
+    // A staged save of this process holds the lock: a save of another file beside it goes on.
+    ASSERT_TRUE(document->stageSaveInPlace(nullptr));
+    PlatformError error;
+    EXPECT_TRUE(save(*other, error));
+    document->abandonStagedSave();
+    EXPECT_EQ(waits, 0);
+
+    ZellTest::ChildProcess otherSave([&](ZellTest::ChildProcess& self) {
+        FMLibrary::FMSaveLock lock;
+        EXPECT_EQ(lock.Take(folder), 0);
+        self.Tell('h');
+        // The other save's commit, once this one is waiting.
+        self.Await();
+        EXPECT_EQ(FMLibrary::WriteFileSafely(PathFor("Notes.txt"), "theirs"), FMLibrary::FMSafeWriteResult::Written);
+    });
+    ASSERT_EQ(otherSave.Hear(), 'h');
+    const int writes = document->writes;
+    for (const bool staged : {false, true}) {
+        SCOPED_TRACE(staged ? "staged" : "saved");
+        error = PlatformError();
+        EXPECT_FALSE(staged ? document->stageSaveInPlace(&error) : save(*document, error));
+        EXPECT_EQ(error.userInfo[kLocalizedFailureReasonKey],
+                  std::string(std::strerror(EBUSY)) + "\nAnother save of \u201CNotes.txt\u201D, or of another file "
+                  "in its folder, is under way and did not end within 30 seconds: save again once it has ended.");
+    }
+    EXPECT_EQ(waits, 2);
+    EXPECT_TRUE(platform.alerts().shown().empty());
+    EXPECT_EQ(document->writes, writes);
+
+    // The other save ends while this one waits: its file is another writer's change.
+    FMLibrary::SetSafeWriteFaultHook([&](FMLibrary::FMSafeWriteStep step) {
+        if (step == FMLibrary::FMSafeWriteStep::WaitForLock) {
+            ++waits;
+            otherSave.Say('c');
+        }
+        return 0;
+    });
+    platform.alerts().answer(1);
+    EXPECT_FALSE(save(*document, error));
+    EXPECT_EQ(waits, 3);
+    EXPECT_TRUE(otherSave.Finish());
+    ASSERT_EQ(platform.alerts().shown().size(), 1u);
+    EXPECT_EQ(platform.alerts().shown()[0].messageText, "The file has been changed by another application. Save anyway?");
+    EXPECT_EQ(Read("Notes.txt"), "theirs");
+    EXPECT_EQ(Listing(), (std::vector<std::string>{"Notes.txt", "Other.txt"}));
 }
 
 TEST_F(PlatformDocumentTest, AStagedSaveInAFolderThatTakesNoNewFileIsRefusedWithoutWritingInPlace)

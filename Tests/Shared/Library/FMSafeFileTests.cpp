@@ -28,6 +28,7 @@
 #include "Library/FMXmlElement.h"
 #include "Library/ZLFileSystemDelegate.h"
 #include "Support/AccessList.h"
+#include "Support/ChildProcess.h"
 #include "Support/OrdinaryUser.h"
 #include "Support/TestServices.h"
 
@@ -1270,4 +1271,114 @@ TEST(FMSafeFile, ASweepLeavesTheFilesAnotherProcessHasStagedAndTheyCommit)
         ::close(end);
     EXPECT_EQ(Contents(timeline), "new timeline");
     EXPECT_EQ(EntryCount(folder), 1u);
+}
+
+// Saves of the files in one folder take turns across processes, never within one: a nested save
+// of this process goes on at once, another process's save is waited for, and a wait that runs
+// out fails with the reason and touches nothing. A sweep leaves the folder to the save there.
+TEST(FMSafeFile, AWritersLockIsWaitedForAcrossProcessesAndNeverWithinOne)
+{
+    const std::string folder = ZellTest::MakeTestFolder("safe-writers-lock");
+    const std::string path = folder + "/t.zellzip";
+    Put(path, "earlier");
+    const auto writeNew = [&](int* error) {
+        return WriteFileSafelyWith(
+            path, [](const std::string& temporary) { return WriteFileSafely(temporary, "new") == FMSafeWriteResult::Written; },
+            error);
+    };
+    {
+        FMSaveLock outer;
+        FMSaveLock inner;
+        ASSERT_EQ(outer.Take(folder), 0);
+        ASSERT_EQ(inner.Take(SaveLockFolder(path)), 0);
+        EXPECT_EQ(writeNew(nullptr), FMSafeWriteResult::Written);
+    }
+    EXPECT_EQ(Contents(path), "new");
+
+    Put(path, "earlier");
+    ZellTest::ChildProcess other([&](ZellTest::ChildProcess& self) {
+        FMSaveLock lock;
+        EXPECT_EQ(lock.Take(folder), 0);
+        self.Tell('h');
+        self.Await();
+    });
+    ASSERT_EQ(other.Hear(), 'h');
+    HookReset reset;
+    int waits = 0;
+    SetSafeWriteFaultHook([&](FMSafeWriteStep step) {
+        waits += step == FMSafeWriteStep::WaitForLock;
+        return step == FMSafeWriteStep::WaitForLock ? EBUSY : 0;
+    });
+    FMSaveLock waiting;
+    EXPECT_EQ(waiting.Take(folder), EBUSY);
+    EXPECT_FALSE(waiting.IsTaken());
+    int error = 0;
+    EXPECT_EQ(writeNew(&error), FMSafeWriteResult::CouldNotOpen);
+    EXPECT_EQ(error, EBUSY);
+    EXPECT_EQ(waits, 2);
+    EXPECT_EQ(Contents(path), "earlier");
+    EXPECT_EQ(EntryCount(folder), 1u);
+    const std::string staged = path + ".saving-0123ABCD-4567";
+    Put(staged, "a file the other save has staged");
+    EXPECT_EQ(RemoveSafeWriteLeftovers({path}, FMSafeTarget::Document), std::vector<std::string>{});
+
+    // Once the other process's save ends, the one that waited goes on.
+    SetSafeWriteFaultHook([&](FMSafeWriteStep step) {
+        if (step == FMSafeWriteStep::WaitForLock) {
+            ++waits;
+            other.Say('g');
+        }
+        return 0;
+    });
+    EXPECT_EQ(waiting.Take(folder), 0);
+    EXPECT_EQ(waits, 3);
+    EXPECT_TRUE(other.Finish());
+    waiting.Release();
+    EXPECT_EQ(RemoveSafeWriteLeftovers({path}, FMSafeTarget::Document), std::vector<std::string>{staged});
+}
+
+// A set holds its folder's writer's lock, one descriptor however many files it stages: a
+// project's synopses, each in a folder of its own, under a low limit of open files. A sweep
+// naming that folder takes none of them meanwhile.
+TEST(FMSafeFile, ASetOfThousandsOfFilesHoldsAFixedNumberOfDescriptors)
+{
+    const std::string folder = ZellTest::MakeTestFolder("safe-set-many");
+    constexpr int kFiles = 2000;
+    std::vector<std::string> targets;
+    for (int index = 0; index < kFiles; ++index) {
+        const std::string item = folder + "/Data/" + std::to_string(index);
+        fs::create_directories(item);
+        targets.push_back(item + "/synopsis.txt");
+        Put(targets.back(), "earlier " + std::to_string(index));
+    }
+    ZellTest::ChildProcess save([&](ZellTest::ChildProcess& self) {
+        ZellTest::LimitOpenFiles(256);
+        FMSafeFileSet set(folder);
+        for (int index = 0; index < kFiles; ++index) {
+            ASSERT_EQ(set.Stage(targets[index], "new " + std::to_string(index)), FMSafeWriteResult::Written)
+                << index << ": " << std::strerror(set.GetError());
+        }
+        self.Tell('s');
+        self.Await();
+        EXPECT_TRUE(set.Commit()) << std::strerror(set.GetError());
+    });
+    ASSERT_EQ(save.Hear(), 's');
+    EXPECT_EQ(RemoveSafeWriteLeftovers(targets, FMSafeTarget::OwnFile, folder), std::vector<std::string>{});
+    save.Say('c');
+    EXPECT_TRUE(save.Finish());
+    for (int index = 0; index < kFiles; ++index) {
+        EXPECT_EQ(Contents(targets[index]), "new " + std::to_string(index));
+        EXPECT_EQ(EntryCount(fs::path(targets[index]).parent_path().string()), 1u) << index;
+    }
+
+    // What saves stopped beside every one of them left goes in one sweep, under the same limit.
+    for (const std::string& target : targets)
+        Put(target + ".saving-0123ABCD-4567", "half a save");
+    ZellTest::ChildProcess sweep([&](ZellTest::ChildProcess&) {
+        ZellTest::LimitOpenFiles(256);
+        EXPECT_EQ(RemoveSafeWriteLeftovers(targets, FMSafeTarget::OwnFile, folder).size(), targets.size());
+    });
+    EXPECT_TRUE(sweep.Finish());
+    for (const std::string& target : targets)
+        EXPECT_FALSE(fs::exists(target + ".saving-0123ABCD-4567")) << target;
 }

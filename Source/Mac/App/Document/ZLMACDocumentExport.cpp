@@ -181,6 +181,7 @@ public:
         : m_folder(std::move(folder))
         , m_whole(whole)
         , m_report(report)
+        , m_files(m_folder.string())
     {
     }
 
@@ -281,8 +282,13 @@ public:
             m_report.problem = problem;
     }
 
-    static std::string SystemReason(int error)
+    std::string SystemReason(int error) const
     {
+        // The folder's writer's lock, which another export held past the wait.
+        if (error == EBUSY) {
+            return "another export into " + m_folder.string() + " is under way and did not end within " +
+                   std::to_string(FMLibrary::kSaveLockWaitSeconds) + " seconds";
+        }
         return error != 0 ? std::error_code(error, std::generic_category()).message() : "it could not be written whole";
     }
 
@@ -375,7 +381,7 @@ bool WriteWebExport(const fs::path& folder, const fs::path& dist, const std::str
         if (!step.source.empty())
             targets.push_back((folder / step.relative).string());
     }
-    FMLibrary::RemoveSafeWriteLeftovers(targets, FMLibrary::FMSafeTarget::Document);
+    FMLibrary::RemoveSafeWriteLeftovers(targets, FMLibrary::FMSafeTarget::Document, folder.string());
     for (const WebExportStep& step : steps) {
         if (step.source.empty())
             writer.makeFolder(step.relative);

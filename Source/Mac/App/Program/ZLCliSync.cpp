@@ -631,9 +631,19 @@ public:
         ZLCliRunReached("timeline-staged");
         if (stoppedUnwritten())
             return 1;
+        // Just before the project's files take their places the timeline is looked at again,
+        // under the writer's lock the stage took: one another program changed meanwhile keeps
+        // its change, and the project stays as it was.
+        bridge->setSyncProjectCommitCheck([&window, this] {
+            return window->stagedSaveRefusal() ? "The timeline " + m_file + " was changed by another program after "
+                                                 "this run read it, so neither it nor the project was written: run "
+                                                 "sync-scrivener again to sync with what it holds now."
+                                               : std::string();
+        });
         closing->started = true;
         window->synchronizeCloseClicked(nullptr);
         session.pump();
+        bridge->setSyncProjectCommitCheck(nullptr);
         if (bridge->isSyncProjectOpen()) {
             window->abandonStagedSave();
             return session.fail("the project " + m_project + " cannot be closed yet");

@@ -95,11 +95,13 @@ void PlatformDocument::noteFileOnDisk(const std::optional<std::string>& path)
 
 bool PlatformDocument::fileChangedOnDisk() const
 {
-    if (!m_fileURL || (!m_fileModificationDate && !m_fileStamp))
-        return false;
-    const std::optional<FileStamp> stamp = StampOfFile(*m_fileURL);
+    return m_fileURL && changedFrom(StampOfFile(*m_fileURL));
+}
+
+bool PlatformDocument::changedFrom(const std::optional<FileStamp>& stamp) const
+{
     // A file that is gone holds nobody's work: saving puts the document back.
-    if (!stamp)
+    if (!stamp || (!m_fileModificationDate && !m_fileStamp))
         return false;
     if (m_fileStamp)
         return *stamp != *m_fileStamp;
@@ -213,11 +215,23 @@ bool PlatformDocument::writeSafelyToURL_ofType_forSaveOperation_error(const std:
         writerFailed = !writeToURL_ofType_error(temporaryPath, type, error);
         return !writerFailed;
     };
-    int number = 0;
-    const FMLibrary::FMSafeWriteResult result =
-        m_staging ? m_staging->StageWith(path, write) : FMLibrary::WriteFileSafelyWith(path, write, &number);
-    if (m_staging)
-        number = m_staging->GetError();
+    FMLibrary::FMSafeFileSet own;
+    FMLibrary::FMSafeFileSet& set = m_staging ? *m_staging : own;
+    FMLibrary::FMSafeWriteResult result = set.StageWith(path, write);
+    int number = set.GetError();
+    if (result == FMLibrary::FMSafeWriteResult::Written && !m_staging) {
+        // Whatever another program wrote while this save wrote is kept: the new file goes.
+        if (changedSinceChecked(path, m_savingCheck)) {
+            set.Abandon();
+            if (error)
+                *error = changedOnDiskError();
+            return false;
+        }
+        if (!set.Commit()) {
+            result = FMLibrary::FMSafeWriteResult::CouldNotWrite;
+            number = set.GetError();
+        }
+    }
     if (result == FMLibrary::FMSafeWriteResult::Written)
         return true;
     // The writer told its own failure.
@@ -234,31 +248,74 @@ void PlatformDocument::saveToURL_ofType_forSaveOperation_completionHandler(const
     // Saves run at once, not queued as activities: every caller waits for the answer, and a
     // save asked for inside a sheet's activity could otherwise never start.
     PlatformError error;
-    if (!confirmSaveInPlace(path, operation, error)) {
+    FMLibrary::FMSaveLock writerLock;
+    std::optional<CheckedFile> checked;
+    if (!takeWriterLock(path, writerLock, error) || !confirmSaveInPlace(path, operation, error, checked)) {
         if (handler)
             handler(&error);
         return;
     }
+    m_savingCheck = checked;
     const bool saved = writeSafelyToURL_ofType_forSaveOperation_error(path, type, operation, &error);
+    m_savingCheck.reset();
+    // Under the lock still: the stamp taken is this save's own file.
     if (saved && operation != SaveOperation::SaveTo)
         noteSaved(path, type);
+    writerLock.Release();
     if (handler)
         handler(saved ? nullptr : &error);
 }
 
-bool PlatformDocument::confirmSaveInPlace(const std::string& path, SaveOperation operation, PlatformError& error)
+bool PlatformDocument::confirmSaveInPlace(const std::string& path, SaveOperation operation, PlatformError& error,
+                                          std::optional<CheckedFile>& checked)
 {
+    checked.reset();
     const bool inPlace = (operation == SaveOperation::Save || operation == SaveOperation::AutosaveInPlace) &&
                          m_fileURL && SameFile(path, *m_fileURL);
-    if (!inPlace || !fileChangedOnDisk() || confirmSaveOverChangedFile())
+    if (!inPlace)
         return true;
+    const std::optional<FileStamp> found = StampOfFile(path);
+    if (!changedFrom(found)) {
+        checked = CheckedFile{found};
+        return true;
+    }
+    if (confirmSaveOverChangedFile()) {
+        // The user chose to replace the file as it stands now.
+        checked = CheckedFile{StampOfFile(path)};
+        return true;
+    }
     // Nothing is written: the other program's file stays, the edits stay here, and the caller
     // hears that this save did not happen.
-    error = PlatformError{"NSCocoaErrorDomain",
-                          kUserCancelledCode,
-                          {{kLocalizedDescriptionKey, "The document “" + displayName() + "” could not be saved."},
-                           {kLocalizedFailureReasonKey, "The file has been changed by another application."}}};
+    error = changedOnDiskError();
     return false;
+}
+
+bool PlatformDocument::changedSinceChecked(const std::string& path, const std::optional<CheckedFile>& checked)
+{
+    return checked && StampOfFile(path) != checked->stamp;
+}
+
+bool PlatformDocument::takeWriterLock(const std::string& path, FMLibrary::FMSaveLock& lock, PlatformError& error) const
+{
+    const int number = lock.Take(FMLibrary::SaveLockFolder(path));
+    if (number == 0)
+        return true;
+    error = replaceError(number);
+    if (number == EBUSY) {
+        std::string& reason = error.userInfo[kLocalizedFailureReasonKey];
+        reason += std::string(reason.empty() ? "" : "\n") + "Another save of \u201C" + fs::path(path).filename().string() +
+                  "\u201D, or of another file in its folder, is under way and did not end within " +
+                  std::to_string(FMLibrary::kSaveLockWaitSeconds) + " seconds: save again once it has ended.";
+    }
+    return false;
+}
+
+PlatformError PlatformDocument::changedOnDiskError() const
+{
+    return PlatformError{"NSCocoaErrorDomain",
+                         kUserCancelledCode,
+                         {{kLocalizedDescriptionKey, "The document “" + displayName() + "” could not be saved."},
+                          {kLocalizedFailureReasonKey, "The file has been changed by another application."}}};
 }
 
 void PlatformDocument::noteSaved(const std::string& path, const std::string& type)
@@ -277,7 +334,10 @@ bool PlatformDocument::stageSaveInPlace(PlatformError* error)
     abandonStagedSave();
     // An untitled document has no file to stage beside.
     PlatformError failure = replaceError(ENOENT);
-    if (m_fileURL && confirmSaveInPlace(*m_fileURL, SaveOperation::Save, failure)) {
+    auto lock = std::make_unique<FMLibrary::FMSaveLock>();
+    std::optional<CheckedFile> checked;
+    if (m_fileURL && takeWriterLock(*m_fileURL, *lock, failure) &&
+        confirmSaveInPlace(*m_fileURL, SaveOperation::Save, failure, checked)) {
         auto staged = std::make_unique<FMLibrary::FMSafeFileSet>();
         m_staging = staged.get();
         // Also when the writer throws: the set it fills goes away with this call.
@@ -287,6 +347,8 @@ bool PlatformDocument::stageSaveInPlace(PlatformError* error)
         } ends{m_staging};
         if (writeSafelyToURL_ofType_forSaveOperation_error(*m_fileURL, m_fileType, SaveOperation::Save, &failure)) {
             m_stagedSave = std::move(staged);
+            m_stagedLock = std::move(lock);
+            m_stagedCheck = checked;
             return true;
         }
     }
@@ -297,7 +359,16 @@ bool PlatformDocument::stageSaveInPlace(PlatformError* error)
 
 bool PlatformDocument::commitStagedSave(PlatformError* error)
 {
+    if (const std::optional<PlatformError> refusal = stagedSaveRefusal()) {
+        abandonStagedSave();
+        if (error)
+            *error = *refusal;
+        return false;
+    }
+    // The lock goes after the stamp of the committed file is taken.
+    const std::unique_ptr<FMLibrary::FMSaveLock> lock = std::move(m_stagedLock);
     const std::unique_ptr<FMLibrary::FMSafeFileSet> staged = std::move(m_stagedSave);
+    m_stagedCheck.reset();
     int number = ENOENT;
     if (staged && !staged->IsEmpty() && m_fileURL) {
         if (staged->Commit()) {
@@ -313,8 +384,19 @@ bool PlatformDocument::commitStagedSave(PlatformError* error)
 
 void PlatformDocument::abandonStagedSave()
 {
-    // The set takes its waiting file away as it goes.
+    // The set takes its waiting file away as it goes, and the lock goes after it.
     m_stagedSave.reset();
+    m_stagedLock.reset();
+    m_stagedCheck.reset();
+}
+
+std::optional<PlatformError> PlatformDocument::stagedSaveRefusal() const
+{
+    if (!m_stagedSave || m_stagedSave->IsEmpty() || !m_fileURL)
+        return replaceError(ENOENT);
+    if (changedSinceChecked(*m_fileURL, m_stagedCheck))
+        return changedOnDiskError();
+    return std::nullopt;
 }
 
 void PlatformDocument::saveDocument(void* sender)

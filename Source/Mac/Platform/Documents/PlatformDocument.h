@@ -18,6 +18,7 @@ struct PlatformServices;
 
 namespace FMLibrary {
 class FMSafeFileSet;
+class FMSaveLock;
 }
 
 // The platform's document: one file shown in one window. It knows its file (path, type,
@@ -111,7 +112,11 @@ public:
     // written file and counts as unchanged. The handler gets the error of a failed save.
     // A save in place (Save, AutosaveInPlace) over a file that another program changed since
     // it was read or saved first asks "The file has been changed by another application. Save
-    // anyway?"; the cautious answer writes nothing, keeps the edits and fails the save.
+    // anyway?"; the cautious answer writes nothing, keeps the edits and fails the save. Every
+    // save holds the writer's lock of its file's folder (FMSaveLock) from that check to its
+    // commit, so that another save of the file, in any process, waits for it (a bounded wait,
+    // then a failure that says so; never a question); and just before its new file takes the
+    // place, a save in place finds the file as it checked it, or fails with that reason.
     void saveToURL_ofType_forSaveOperation_completionHandler(const std::string& path, const std::string& type,
                                                              SaveOperation operation, SaveCompletion handler);
     // A titled document saves in place; an untitled one asks for a place first.
@@ -129,11 +134,17 @@ public:
     // save in place would (asking first over another writer's change), and leaves the file as
     // it is; a folder that takes no new file refuses it. commitStagedSave puts the new file in
     // place, and the document then counts as saved; abandonStagedSave takes it away, the file
-    // and the edits staying as they were. The steps present nothing: a failed one gives its
-    // error. Closing the document abandons what is staged.
+    // and the edits staying as they were. The writer's lock is held from the stage to the commit
+    // or abandon; the commit refuses a file that changed on disk since the stage checked it.
+    // The steps present nothing: a failed one gives its error. Closing the document abandons
+    // what is staged.
     bool stageSaveInPlace(PlatformError* error);
     bool commitStagedSave(PlatformError* error);
     void abandonStagedSave();
+    // Why the staged save may not commit now (nothing is staged, or another program changed the
+    // file since the stage checked it); none while it may. Asked just before work that must be
+    // written only together with it commits.
+    std::optional<PlatformError> stagedSaveRefusal() const;
     void presentError(const PlatformError& error);
 
     // ---- Activities ----
@@ -183,9 +194,25 @@ private:
     void closeFromWindow();
     // Asks whether to save over the file changed on disk; true to go ahead.
     bool confirmSaveOverChangedFile();
-    // Whether a save in place over the path may go ahead; false, with the error of a save the
-    // user did not go on with, when the file changed on disk and the user keeps it.
-    bool confirmSaveInPlace(const std::string& path, SaveOperation operation, PlatformError& error);
+    // Whether a file of that stamp is another one than the one recorded; false for none.
+    bool changedFrom(const std::optional<FileStamp>& stamp) const;
+    // The file a save in place found at its path, as the user let the save go on over it: just
+    // before the new file takes its place it must still be there so.
+    struct CheckedFile {
+        std::optional<FileStamp> stamp;
+    };
+    // Whether a save over the path may go ahead; false, with the error of a save the user did
+    // not go on with, when the file changed on disk and the user keeps it. checked gets the file
+    // a save in place is to find again.
+    bool confirmSaveInPlace(const std::string& path, SaveOperation operation, PlatformError& error,
+                            std::optional<CheckedFile>& checked);
+    // Whether the file at the path is no longer as checked; a save left nothing checked passes.
+    static bool changedSinceChecked(const std::string& path, const std::optional<CheckedFile>& checked);
+    // Takes the writer's lock of the path's folder, waiting for another process's save; false,
+    // with the error saying another save is under way, when it could not be had.
+    bool takeWriterLock(const std::string& path, FMLibrary::FMSaveLock& lock, PlatformError& error) const;
+    // The error of a save that found the file changed on disk and left it so.
+    PlatformError changedOnDiskError() const;
     // What a save other than SaveTo makes of the document: it stands for the written file.
     void noteSaved(const std::string& path, const std::string& type);
 
@@ -197,9 +224,13 @@ private:
     std::optional<Clock::TimePoint> m_fileModificationDate;
     std::optional<FileStamp> m_fileStamp;
     std::int64_t m_changeCount = 0;
-    // The new file of a staged save, and the set a staging write fills meanwhile.
+    // The new file of a staged save, the writer's lock it holds and the file it found; the set a
+    // staging write fills meanwhile; the file the save in place running now found.
     std::unique_ptr<FMLibrary::FMSafeFileSet> m_stagedSave;
+    std::unique_ptr<FMLibrary::FMSaveLock> m_stagedLock;
+    std::optional<CheckedFile> m_stagedCheck;
     FMLibrary::FMSafeFileSet* m_staging = nullptr;
+    std::optional<CheckedFile> m_savingCheck;
     std::deque<ActivityBlock> m_activities;
     std::uint64_t m_activityNumber = 0;
     bool m_activityRunning = false;

@@ -352,7 +352,7 @@ void ZLScrivenerProject::RemoveSaveLeftovers()
             if (files)
                 targets.push_back(Join(path, std::string(Layout::kFilesFolder) + "/" + fileName));
         }
-        FMLibrary::RemoveSafeWriteLeftovers(targets);
+        FMLibrary::RemoveSafeWriteLeftovers(targets, FMLibrary::FMSafeTarget::OwnFile, path);
         return;
     }
     // From format 2 every synopsis has a folder of its own, and listing them all would cost an
@@ -361,7 +361,7 @@ void ZLScrivenerProject::RemoveSaveLeftovers()
     // rename: while a synopsis has files of a save beside it, so has the project file or the
     // backup (all but an instant at the end of a commit that had no backup to write). So the
     // item folders are swept after such a save only.
-    if (FMLibrary::RemoveSafeWriteLeftovers(targets).empty())
+    if (FMLibrary::RemoveSafeWriteLeftovers(targets, FMLibrary::FMSafeTarget::OwnFile, path).empty())
         return;
     targets.clear();
     for (const auto& [id, item] : itemsById) {
@@ -369,7 +369,7 @@ void ZLScrivenerProject::RemoveSaveLeftovers()
         if (!folder.empty() && InspectFolder(folder) == Package::EntryState::Present)
             targets.push_back(Join(path, folder + "/" + std::string(Layout::kSynopsisFile)));
     }
-    FMLibrary::RemoveSafeWriteLeftovers(targets);
+    FMLibrary::RemoveSafeWriteLeftovers(targets, FMLibrary::FMSafeTarget::OwnFile, path);
 }
 
 void ZLScrivenerProject::ReadBinderChildren(FMXmlElement& element, ZLSyncItem& parentItem)
@@ -432,7 +432,8 @@ ZLScrivenerProject::SaveResult ZLScrivenerProject::SaveIfChanged()
     // I/O error) takes away what was written and made, and the package is as it was.
     // Folders made for new synopses go last, once the files written into them are gone.
     Package::MadeFolders madeFolders;
-    FMLibrary::FMSafeFileSet files;
+    // Held under the package's writer's lock, which the sweeps of its leftovers take too.
+    FMLibrary::FMSafeFileSet files(path);
     // The project file is staged first: a read-only file or folder, the common reason a write
     // fails, is refused there with the system's reason before the first byte is written.
     if (changed && files.Stage(scrivxPath, text) != FMLibrary::FMSafeWriteResult::Written)
@@ -453,18 +454,21 @@ ZLScrivenerProject::SaveResult ZLScrivenerProject::SaveIfChanged()
             madeFolders.Add(missing);
         }
         if (files.Stage(Join(path, file), synopsis) != FMLibrary::FMSafeWriteResult::Written)
-            return Refuse(SynopsisRefusal(*item));
+            return Refuse(SynopsisRefusal(*item, files.GetError()));
     }
     // The backup of the file as it stands (the stamp says it is the one read or written last)
     // is the other application's: it is replaced only when the save goes through, and one that
     // cannot be written leaves the old one and does not hold the save up.
-    FMLibrary::FMSafeFileSet backup;
+    FMLibrary::FMSafeFileSet backup(path);
     const Package::BackupResult backupStaged =
         changed ? Package::StageBackup(backup, fileOnDisk, Join(path, Layout::kBinderBackup), scrivxPath)
                 : Package::BackupResult::Skipped;
-    // Writing took a while: a writer that came meanwhile still wins.
+    // Writing took a while: a writer that came meanwhile still wins, as does one that changed
+    // a file that must be saved together with the project (the sync's timeline).
     if (changed && Package::StampOf(scrivxPath) != savedStamp)
         return Refuse(kChangedElsewhere);
+    if (const std::string refusal = manager ? manager->ProjectCommitRefusal() : std::string(); !refusal.empty())
+        return Refuse(refusal);
     if (!files.Commit()) {
         // Putting the earlier files back touched the project file's own record on disk.
         if (changed)
@@ -525,9 +529,10 @@ bool ZLScrivenerProject::ProjectFileText(std::string& text)
     return true;
 }
 
-std::string ZLScrivenerProject::SynopsisRefusal(const ZLSyncItem& item) const
+std::string ZLScrivenerProject::SynopsisRefusal(const ZLSyncItem& item, int number) const
 {
-    return "The synopsis of the item \"" + FMLibrary::SanitizeUtf8(TitleOnDisk(item)) + "\" could not be written.";
+    return "The synopsis of the item \"" + FMLibrary::SanitizeUtf8(TitleOnDisk(item)) + "\" could not be written" +
+           (number != 0 ? std::string(": ") + std::strerror(number) : std::string()) + ".";
 }
 
 namespace {

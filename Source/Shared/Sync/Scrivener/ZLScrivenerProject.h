@@ -149,8 +149,9 @@ private:
     // The text the save writes, when the project file may be written at all.
     bool ProjectFileText(std::string& text);
     // Names the item by its title in the project file on disk, which Scrivener shows: a title
-    // the sync gave it is not there until the save goes through.
-    std::string SynopsisRefusal(const ZLSyncItem& item) const;
+    // the sync gave it is not there until the save goes through. The system's error number of
+    // the step that failed, when one did, gives the reason.
+    std::string SynopsisRefusal(const ZLSyncItem& item, int number = 0) const;
     std::string TitleOnDisk(const ZLSyncItem& item) const;
     SaveResult Refuse(std::string reason);
     void ReportRefusal(const std::string& message) const;

@@ -154,3 +154,40 @@ TEST_F(ZLCliExportWebSvgTest, AnSvgAttachmentThatCouldRunScriptIsLeftOutAndNamed
 }
 
 }
+
+namespace {
+
+// An export of a timeline with thousands of attachments, under a limit of open files far below
+// that: every file waits whole beside its place until all go in together, held by one lock.
+class ZLCliExportWebFilesTest : public ZellTest::ZLCliEndToEndTest {};
+
+TEST_F(ZLCliExportWebFilesTest, ThousandsOfAttachmentsAreExportedUnderALowLimitOfOpenFiles)
+{
+    constexpr int kAttachments = 2000;
+    const std::string place = Place("many");
+    auto document = NewDocument();
+    ZLEvent* event = ZellTest::AddEvent(*document, "Survey", 86400);
+    std::vector<std::string> copies;
+    {
+        const FMLibrary::FMDocument::EventGroup group(*document);
+        for (int number = 0; number < kAttachments; ++number) {
+            const std::string path = PathFor(place + "/note" + std::to_string(number) + ".txt");
+            std::ofstream(path, std::ios::binary) << "note " << number;
+            ASSERT_TRUE(document->AddAttachment(event->GetId().ToString(), path, "Note"));
+            copies.push_back(fs::path(event->GetAttachments().back()->GetFilePath()).filename().string());
+        }
+    }
+    const std::string timeline = PathFor(place + "/Plan.zellzip");
+    ErrorReport error;
+    ASSERT_EQ(document->WriteTimelineFile(timeline, error), 0) << error.message;
+
+    const std::string site = PathFor(place + "/site");
+    const ProgramRun run = Program({"export-web", timeline, "--out", site}, ZellTest::ProgramSetting{{}, 0, 256});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, site + "\n");
+    for (int number = 0; number < kAttachments; ++number)
+        EXPECT_EQ(ReadText(site + "/attachments/" + copies[number]), "note " + std::to_string(number)) << number;
+    EXPECT_TRUE(fs::is_regular_file(site + "/zelltimeline_data.js"));
+}
+
+}

@@ -32,11 +32,13 @@ struct ProgramRun {
     std::string err;
 };
 
-// How a run's process is set up beyond its arguments: variables added to its environment, and
-// a largest file it may write (0 for none), as a shell's "ulimit -f" sets it.
+// How a run's process is set up beyond its arguments: variables added to its environment, a
+// largest file it may write (0 for none), as a shell's "ulimit -f" sets it, and how many files it
+// may have open at once (0 for as many as this process), as "ulimit -n" sets it.
 struct ProgramSetting {
     Names environment;
     std::uint64_t fileSizeLimit = 0;
+    unsigned openFileLimit = 0;
 };
 
 // Runs the built program with the user's folders inside the test's folder; standard output
@@ -89,17 +91,26 @@ protected:
         sigaddset(&defaulted, SIGTERM);
         posix_spawnattr_setsigdefault(&attributes, &defaulted);
         posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-        // The limit is this process's while the child starts; the signal stays away from it.
+        // The limits are this process's while the child starts; the signal stays away from it.
         struct rlimit limit {};
         ::getrlimit(RLIMIT_FSIZE, &limit);
         const struct rlimit before = limit;
+        struct rlimit files {};
+        ::getrlimit(RLIMIT_NOFILE, &files);
+        const struct rlimit filesBefore = files;
         void (*const signalBefore)(int) = setting.fileSizeLimit != 0 ? std::signal(SIGXFSZ, SIG_IGN) : nullptr;
         if (setting.fileSizeLimit != 0) {
             limit.rlim_cur = setting.fileSizeLimit;
             ::setrlimit(RLIMIT_FSIZE, &limit);
         }
+        if (setting.openFileLimit != 0) {
+            files.rlim_cur = setting.openFileLimit;
+            ::setrlimit(RLIMIT_NOFILE, &files);
+        }
         const int spawned = posix_spawn(&child, argv[0], &actions, &attributes, argv.data(), envp.data());
         m_running = spawned == 0 ? child : 0;
+        if (setting.openFileLimit != 0)
+            ::setrlimit(RLIMIT_NOFILE, &filesBefore);
         if (setting.fileSizeLimit != 0) {
             ::setrlimit(RLIMIT_FSIZE, &before);
             std::signal(SIGXFSZ, signalBefore);

@@ -4,10 +4,13 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -20,6 +23,7 @@
 #include "Model/SyncRecords/ZLSyncData.h"
 #include "Model/SyncRecords/ZLSyncLink.h"
 #include "Model/SyncRecords/ZLSyncSettings.h"
+#include "Support/ChildProcess.h"
 #include "Support/OrdinaryUser.h"
 #include "Support/ScrivenerFixtures.h"
 
@@ -34,6 +38,21 @@ using ZellTest::ProgramSetting;
 const char* const kNovelId = "5D1F7E2A-3B4C-4D5E-8F60-718293A4B5C6";
 const char* const kChapterOne = "6E1C2A4B-0D3F-4A5B-9C7D-1E2F3A4B5C6D";
 const char* const kScene = "8A3E4C6D-2F51-4C7D-9E9F-3A4B5C6D7E8F";
+// The built-in template's notes, as the sync settings name them.
+const char* const kNotesKey = "47672450-D415-4E2A-B6B2-769C7F216A90";
+
+// Whether a save has its new timeline written beside the file, waiting for its commit.
+bool StagedBeside(const std::string& timeline)
+{
+    const fs::path path(timeline);
+    const std::string staged = path.filename().string() + ".saving-";
+    std::error_code error;
+    for (fs::directory_iterator entry(path.parent_path(), error), end; !error && entry != end; entry.increment(error)) {
+        if (entry->path().filename().string().starts_with(staged))
+            return true;
+    }
+    return false;
+}
 
 class ZLCliSyncSaveTest : public ZellTest::ZLCliEndToEndTest {
 protected:
@@ -64,6 +83,44 @@ protected:
         ErrorReport error;
         EXPECT_EQ(document->WriteTimelineFile(path, error), 0) << error.message;
         return path;
+    }
+
+    // A run of the program in a process of its own, as a user's second terminal runs it beside
+    // this one. It tells the test when it waits for another save's writer's lock ('w'), and
+    // gives up waiting at once when givesUp is set, as when the wait runs out; with pauses, it
+    // stops once its new timeline is written beside the file, between the save's check and its
+    // commit ('s'), until the test lets it go on. Its status and a line of what it told are
+    // checked there.
+    std::unique_ptr<ZellTest::ChildProcess> Start(const Names& arguments, const std::string& timeline, bool pauses,
+                                                  int status, const std::string& told, bool givesUp = false)
+    {
+        const std::string home = PathFor(Place("home"));
+        return std::make_unique<ZellTest::ChildProcess>([=](ZellTest::ChildProcess& self) {
+            for (const auto& [name, value] : {std::pair<const char*, std::string>{"HOME", home},
+                                              {"XDG_CONFIG_HOME", home + "/.config"},
+                                              {"XDG_DATA_HOME", home + "/.local/share"},
+                                              {"XDG_CACHE_HOME", home + "/.cache"}})
+                ::setenv(name, value.c_str(), 1);
+            bool paused = false;
+            FMLibrary::SetSafeWriteFaultHook([&](FMLibrary::FMSafeWriteStep step) {
+                if (step == FMLibrary::FMSafeWriteStep::WaitForLock) {
+                    self.Tell('w');
+                    return givesUp ? EBUSY : 0;
+                }
+                if (pauses && !paused && step == FMLibrary::FMSafeWriteStep::Rename && StagedBeside(timeline)) {
+                    paused = true;
+                    self.Tell('s');
+                    self.Await();
+                }
+                return 0;
+            });
+            std::ostringstream out;
+            std::ostringstream err;
+            const int ran = ZLCliMain(arguments, out, err, false);
+            FMLibrary::SetSafeWriteFaultHook(nullptr);
+            EXPECT_EQ(ran, status) << arguments.front() << ": " << err.str();
+            EXPECT_NE(err.str().find(told), std::string::npos) << arguments.front() << ": " << err.str();
+        });
     }
 };
 
@@ -144,6 +201,151 @@ TEST_F(ZLCliSyncSaveTest, TheProjectIsWrittenOnlyWhenTheTimelineCanBeSaved)
         EXPECT_EQ(ZellTest::FolderSnapshot(package), projectBefore);
         EXPECT_EQ(ZellTest::FileText(timeline), timelineBefore);
     }
+}
+
+// Two saves of one timeline at once, each in its own process: one waits between its check that
+// the file is as it read it and its commit. The other waits for it and then finds the file
+// changed, or (another program that takes no lock) is found by the first just before it writes
+// the project. Never do both report success with one's change gone.
+TEST_F(ZLCliSyncSaveTest, TwoSavesOfOneTimelineNeverBothSucceedWithOneLost)
+{
+    const std::string mapping = PathFor(Place("csv") + "/map.json");
+    std::ofstream(mapping, std::ios::binary)
+        << R"([{"option": "Title", "header": "Name"}, {"option": "Start", "header": "When"}])";
+    const std::string changed = "The file has been changed by another application.";
+    struct Case {
+        const char* name;
+        // Stopped between its check and its commit while the second saves.
+        std::function<Names(const std::string&, const std::string&)> first;
+        int firstStatus;
+        std::string firstTold;
+        // Empty for another program that replaces the timeline instead.
+        std::function<Names(const std::string&, const std::string&)> second;
+        int secondStatus;
+        std::string secondTold;
+        // The timeline's events, whether the project holds the sync's title, and the link's
+        // last-synced title afterwards.
+        Names titles;
+        bool projectWritten;
+        std::string linked;
+        // The second stops waiting at once, as when the wait runs out.
+        bool secondGivesUp = false;
+    };
+    const auto sync = [](const std::string& timeline, const std::string& package) {
+        return Names{"sync-scrivener", timeline, package};
+    };
+    const auto import = [&](const char* row) {
+        return [=](const std::string& timeline, const std::string&) {
+            const std::string one = PathFor(std::string("csv/") + row + ".csv");
+            std::ofstream(one, std::ios::binary) << "Name,When\nImported " << row << ",2021-05-01\n";
+            return Names{"import-csv", timeline, "--csv", one, "--mapping", mapping, "--header"};
+        };
+    };
+    const Case cases[] = {
+        {"an import while a sync waits to commit", sync, 0, "", import("A"), 1, changed,
+         {"Opening scene", "Scene"}, true, "Opening scene"},
+        {"a sync while an import waits to commit", import("A"), 0, "", sync, 1, changed,
+         {"Imported A", "Opening scene", "Scene"}, false, "Chapter One"},
+        {"an import while another waits to commit", import("A"), 0, "", import("B"), 1, changed,
+         {"Imported A", "Opening scene", "Scene"}, false, "Chapter One"},
+        {"a sync whose wait for an import's commit runs out", import("A"), 0, "", sync, 1,
+         "The timeline cannot be written: Device or resource busy\n  Another save of \u201CPlan.zellzip\u201D, or "
+         "of another file in its folder, is under way and did not end within 30 seconds: save again once it has "
+         "ended.\n",
+         {"Imported A", "Opening scene", "Scene"}, false, "Chapter One", true},
+        {"another program while a sync waits to commit", sync, 1,
+         "The timeline " + PathFor("Together/Other/Plan.zellzip") +
+             " was changed by another program after this run read it, so neither it nor the project was written",
+         nullptr, 0, "", {"By another program"}, false, "<no link>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = Place(std::string("Together/") + (c.second ? c.name : "Other"));
+        const std::string timeline = WriteRenamedChapter(folder + "/Plan.zellzip");
+        const std::string package =
+            ZellTest::CopyScrivenerFixture("Novel", std::string("Together") + std::to_string(&c - cases));
+        const auto projectBefore = ZellTest::FolderSnapshot(package);
+
+        const auto first = Start(c.first(timeline, package), timeline, true, c.firstStatus, c.firstTold);
+        ASSERT_EQ(first->Hear(), 's');
+        std::unique_ptr<ZellTest::ChildProcess> second;
+        if (c.second) {
+            second = Start(c.second(timeline, package), timeline, false, c.secondStatus, c.secondTold,
+                           c.secondGivesUp);
+            EXPECT_EQ(second->Hear(), 'w') << "the second save waits for the first";
+        } else {
+            const std::string theirs = WriteTimeline(folder + "/theirs.zellzip", {"By another program"});
+            fs::rename(theirs, timeline);
+        }
+        first->Say('g');
+        EXPECT_TRUE(first->Finish());
+        if (second)
+            EXPECT_TRUE(second->Finish());
+
+        EXPECT_EQ(EventTitles(timeline), c.titles);
+        EXPECT_EQ(LinkValue(timeline, kNovelId, kChapterOne), c.linked);
+        if (c.projectWritten)
+            EXPECT_NE(ZellTest::FileText(package + "/Novel.scrivx").find("<Title>Opening scene</Title>"),
+                      std::string::npos);
+        else
+            EXPECT_EQ(ZellTest::FolderSnapshot(package), projectBefore);
+        EXPECT_FALSE(fs::exists(package + "/Files/user.lock"));
+        EXPECT_EQ(FolderListing(folder), Names{"Plan.zellzip"}) << "nothing is left beside the timeline";
+    }
+}
+
+// A sync that writes the synopsis of each of two thousand items, each in a folder of its own,
+// under a limit of open files far below that: its save holds a fixed number of descriptors.
+TEST_F(ZLCliSyncSaveTest, ASyncOfThousandsOfSynopsesSavesUnderALowLimitOfOpenFiles)
+{
+    constexpr int kItems = 2000;
+    const auto itemId = [](int number) {
+        char text[40];
+        std::snprintf(text, sizeof text, "C1000000-0000-4000-8000-%012d", number);
+        return std::string(text);
+    };
+    const std::string package = ZellTest::WriteScrivenerPackage(
+        Place("Many"), "Novel",
+        ZellTest::ScrivenerProjectText("Version=\"2.0\"", "<UserProjectData><ZellTimeline><UniqueSyncId>" +
+                                                               std::string(kNovelId) +
+                                                               "</UniqueSyncId></ZellTimeline></UserProjectData>\n"));
+    std::string items;
+    for (int number = 0; number < kItems; ++number) {
+        items += "<BinderItem UUID=\"" + itemId(number) + "\" Type=\"Text\"><Title>I" + std::to_string(number) +
+                 "</Title></BinderItem>\n";
+    }
+    std::string project = ZellTest::FileText(package + "/Novel.scrivx");
+    project.replace(project.find("<Title>Draft</Title>"), 20, "<Title>Draft</Title><Children>" + items + "</Children>");
+    std::ofstream(package + "/Novel.scrivx", std::ios::binary | std::ios::trunc) << project;
+
+    // Every event has notes that its item's synopsis, empty, has not had yet.
+    auto document = NewDocument();
+    ZLSyncData* data = document->GetTimeline()->GetSyncData(kNovelId, true);
+    data->SetSettings(ZLSyncSettings::Create({{"Title", "title"}, {"Synopsis", kNotesKey}}, "", false));
+    // One group for all: the document's updates run once.
+    const FMLibrary::FMDocument::EventGroup group(*document);
+    for (int number = 0; number < kItems; ++number) {
+        const std::string title = "I" + std::to_string(number);
+        const ZLEvent* event = ZellTest::AddEvent(*document, title, 86400 * (number + 1));
+        data->AddLink(itemId(number), event->GetId());
+        ZLSyncLink* link = data->FindLinkByItemId(itemId(number));
+        link->SetSyncValue("Title", title);
+        link->SetSyncValue("Synopsis", "");
+        document->SetEventsValueFromText(event->GetId().ToString(), "Synopsis of " + title, kNotesKey);
+    }
+    const std::string timeline = PathFor(Place("ManyTimeline") + "/Plan.zellzip");
+    ErrorReport error;
+    ASSERT_EQ(document->WriteTimelineFile(timeline, error), 0) << error.message;
+
+    const ProgramRun run = Program({"sync-scrivener", timeline, package}, ProgramSetting{{}, 0, 256});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("0 values written to the timeline, 2000 to the project"), std::string::npos) << run.err;
+    for (int number = 0; number < kItems; ++number) {
+        EXPECT_EQ(ZellTest::FileText(package + "/Files/Data/" + itemId(number) + "/synopsis.txt"),
+                  "Synopsis of I" + std::to_string(number));
+    }
+    EXPECT_EQ(FolderListing("ManyTimeline"), Names{"Plan.zellzip"}) << "nothing is left beside the timeline";
+    EXPECT_FALSE(fs::exists(package + "/Files/user.lock"));
 }
 
 TEST_F(ZLCliSyncSaveTest, ATimelineThatCannotTakeItsPlaceAfterTheProjectIsSavedIsToldAndTheNextSyncLosesNothing)

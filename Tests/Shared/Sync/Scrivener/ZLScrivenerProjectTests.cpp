@@ -474,9 +474,9 @@ TEST(ScrivenerProjectTest, ASaveThatCannotBeWrittenChangesNoFileOfThePackage)
     // folder it makes) beside their places, then renames them in that order.
     const Case cases[] = {
         {"full disk at the project file", Step::Write, 1, ENOSPC, "The project file cannot be written: No space"},
-        {"full disk at the new synopsis", Step::Write, 3, ENOSPC, "could not be written"},
-        {"I/O error flushing a synopsis", Step::Sync, 2, EIO, "could not be written"},
-        {"no new file beside a synopsis", Step::CreateTemporary, 2, EACCES, "could not be written"},
+        {"full disk at the new synopsis", Step::Write, 3, ENOSPC, "could not be written: No space left on device."},
+        {"I/O error flushing a synopsis", Step::Sync, 2, EIO, "could not be written: Input/output error."},
+        {"no new file beside a synopsis", Step::CreateTemporary, 2, EACCES, "could not be written: Permission denied."},
         {"the project file's rename", Step::Rename, 1, EIO, "could not take their places"},
         {"a synopsis after the project file", Step::Rename, 2, EXDEV, "could not take their places"},
         {"the last synopsis", Step::Rename, 3, EXDEV, "could not take their places"},
