@@ -4,8 +4,10 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <set>
 #include <string_view>
 
@@ -323,8 +325,9 @@ int ZLDocument::WriteBackup(ErrorReport& error)
     }
     backupToRemove.clear();
     // The timeline's own save went through; the user must not count on a copy that is not
-    // there. The window's log, or the program's standard error, tells so.
-    if (result != 0 && gApplicationDelegate) {
+    // there. The window's log, or the program's standard error, tells so. A backup that a stop
+    // of the program cut short is no such loss: the program tells of the stop itself.
+    if (result != 0 && gApplicationDelegate && ReasonOf(error) != std::strerror(ECANCELED)) {
         gApplicationDelegate->Log("The timeline was saved without a new backup: " + ReasonOf(error));
     }
     return result;
