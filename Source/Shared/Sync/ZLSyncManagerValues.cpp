@@ -112,12 +112,13 @@ void SetEventRoleNames(ZLDocument& document, ZLTimeline& timeline, ZLEvent* even
             document.RemoveRelationshipToEntity(eventId, entity->GetId().ToString());
     }
     for (const std::string& name : names) {
-        ZLEntity* entity = timeline.FindEntityByName(name);
+        // The role's own type: another type's entity may have the same name.
+        ZLEntity* entity = timeline.FindEntityByName(name, entityType);
         if (!entity && entityType) {
             document.AddEntityForType(name, entityType->GetId().ToString(), false, "", "", "", false, "");
-            entity = timeline.FindEntityByName(name);
+            entity = timeline.FindEntityByName(name, entityType);
         }
-        if (!entity || entity->GetEntityType() != entityType)
+        if (!entity)
             continue;
         // Relating again would reset the allocation the user gave the relationship.
         ZLRelationship* existing = event->GetRelationship(entity->GetId());

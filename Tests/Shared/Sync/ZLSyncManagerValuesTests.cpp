@@ -33,6 +33,25 @@ protected:
     {
         return manager->GetEventValueText(event, StartKey(), 1, false, 0);
     }
+
+    // The built-in template's entity types of persons and places, and the role of places.
+    static constexpr const char* kPersonType = "6C857017-8B69-43D5-BD6A-B4A9B0A4A2EF";
+    static constexpr const char* kPlaceType = "3975A244-F199-4179-8361-DCF782167C1D";
+    static constexpr const char* kPlaceRoleId = "AC7F1F36-1417-4010-BBC8-B2CD81AEC94B";
+
+    // The entity made, as the user makes one in the entity manager.
+    ZLEntity* AddEntity(const std::string& name, const char* entityType)
+    {
+        document->AddEntityForType(name, entityType, false, "", "", "", false, "");
+        return document->GetTimeline()->FindEntityByName(name);
+    }
+
+    static std::vector<std::string> SortedLines(const std::string& text)
+    {
+        std::vector<std::string> lines = FMLibrary::SplitLines(text);
+        std::sort(lines.begin(), lines.end());
+        return lines;
+    }
 };
 
 TEST(SyncMergeTest, ListsMergeByWhatEachSideAddedAndRemovedIgnoringCase)
@@ -714,6 +733,34 @@ TEST_F(SyncValuesTest, EventWritesAddMissingColoursAndEntitiesOfTheRole)
     }
     EXPECT_EQ(event->GetTitle(), "Meeting");
     EXPECT_EQ(SavedJson(*document), before);
+}
+
+// A rename may give a place and a person one name. Whichever of the two the timeline lists
+// first, the role of persons relates the person and the role of places the place.
+TEST_F(SyncValuesTest, ANameOfEntitiesOfTwoTypesIsTheOneOfTheRolesType)
+{
+    const std::pair<const char*, const char*> roles[] = {{kParticipantId, kPersonType}, {kPlaceRoleId, kPlaceType}};
+    for (const auto& [role, entityType] : roles) {
+        SCOPED_TRACE(role);
+        document = NewDocument();
+        manager = document->GetSyncManager();
+        AddEntity("Paris", kPlaceType);
+        ZLEntity* person = AddEntity("Paris (person)", kPersonType);
+        document->SetEntityName(person->GetId().ToString(), "Paris");
+        Attach({{"Title", "title"}, {"Cast", role}});
+        project->AddItem("A", "A", "draft")->SetProperty("Cast", "Paris");
+        document->CreateEventsFromSyncItems("A", "5", "");
+        ASSERT_NE(LinkOf("A"), nullptr);
+        ZLEvent* event = document->GetTimeline()->GetEvent(LinkOf("A")->GetEventId());
+        document->SyncUpdateAll();
+
+        const std::vector<ZLRelationship*> related =
+            event->GetRelationshipsForRole(document->GetMetaTemplate()->FindRoleById(Guid(role)));
+        ASSERT_EQ(related.size(), 1u);
+        EXPECT_EQ(related.front()->GetEntity()->GetEntityType()->GetId().ToString(), entityType);
+        EXPECT_EQ(LinkOf("A")->GetSyncValue("Cast"), "Paris");
+        EXPECT_EQ(project->FindItem("A")->GetStatus().status, 7);
+    }
 }
 
 TEST_F(SyncValuesTest, SyncAllKeepsLinksToMissingItemsAndRemovesThoseOfDeletedEventsUndoably)
