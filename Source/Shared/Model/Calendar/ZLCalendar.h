@@ -3,6 +3,7 @@
 #include "Library/FMObserver.h"
 #include "Model/Calendar/ZLCalendar_Auto.h"
 #include "Model/Calendar/ZLDate.h"
+#include "Model/Calendar/ZLWholeDateRefusal.h"
 #include "Model/ZLSaveableJsonModel.h"
 
 #include <json/forwards.h>
@@ -237,6 +238,8 @@ public:
     // number of one or two digits and no era ("May 5", "4 July"), a day without its year.
     ZLDate ParseWholeDate(const std::string& text, bool& ok) const;
     ZLDate ParseWholeEndDate(const std::string& text, bool& ok) const;
+    // Why ParseWholeDate takes the text for no date; None exactly when it takes it.
+    ZLWholeDateRefusal WholeDateRefusal(const std::string& text) const;
     // The date moved by count of the periods its precision names (years, months, weeks or
     // days); a date of a finer precision names a moment and stays where it is.
     ZLDate ShiftByPeriods(const ZLDate& date, int count) const;

@@ -318,6 +318,45 @@ ZLDateParseState ParseWithDetails(const ZLCalendar& calendar, const std::string&
 
 }
 
+namespace {
+
+// The lenient reading of a whole text, with what its stages left over and how they read it.
+struct WholeReading {
+    ZLDateParseState state;
+    ParseDetails details;
+};
+
+WholeReading ReadWhole(const ZLCalendar& calendar, const std::string& text)
+{
+    WholeReading reading;
+    reading.state = ParseWithDetails(calendar, text, static_cast<int>(text.size()), true, &reading.details);
+    return reading;
+}
+
+// The one place that decides what the whole reading refuses: the lenient reading itself,
+// refused where it left a word, a number or a sign over, took a day without a year for a year,
+// or read a word whose date is the day of the reading. A whole text reads as the same date
+// either way, and on any day.
+ZLWholeDateRefusal RefusalOf(const ZLCalendar& calendar, const WholeReading& reading)
+{
+    const ZLDateParseState& state = reading.state;
+    if (!state.valid) {
+        return ZLWholeDateRefusal::NoDate;
+    }
+    if (reading.details.dateOfTheDay) {
+        return ZLWholeDateRefusal::DateOfTheDay;
+    }
+    if (reading.details.completedWord || !OnlySeparators(state.text, reading.details.leftover)) {
+        return ZLWholeDateRefusal::NotAllDate;
+    }
+    if (calendar.GetCalendarType() == ZLCalendarType::Absolute && IsDayWithoutYear(state)) {
+        return ZLWholeDateRefusal::NoYear;
+    }
+    return ZLWholeDateRefusal::None;
+}
+
+}
+
 ZLDateParseState ZLCalendar::Parse(const std::string& text, int cursor, bool completeMonthWords) const
 {
     return ParseWithDetails(*this, text, cursor, completeMonthWords, nullptr);
@@ -338,15 +377,14 @@ ZLDate ZLCalendar::ParseEndDate(const std::string& text, bool& ok) const
 
 ZLDate ZLCalendar::ParseWholeDate(const std::string& text, bool& ok) const
 {
-    // The lenient reading itself, refused where it left a word, a number or a sign over, took
-    // a day without a year for a year, or read a word whose date is the day of the reading: a
-    // whole text reads as the same date either way, and on any day.
-    ParseDetails details;
-    const ZLDateParseState state = ParseWithDetails(*this, text, static_cast<int>(text.size()), true, &details);
-    ok = state.valid && !details.completedWord && !details.dateOfTheDay &&
-         OnlySeparators(state.text, details.leftover) &&
-         !(GetCalendarType() == ZLCalendarType::Absolute && IsDayWithoutYear(state));
-    return ok ? state.date : ZLDate();
+    const WholeReading reading = ReadWhole(*this, text);
+    ok = RefusalOf(*this, reading) == ZLWholeDateRefusal::None;
+    return ok ? reading.state.date : ZLDate();
+}
+
+ZLWholeDateRefusal ZLCalendar::WholeDateRefusal(const std::string& text) const
+{
+    return RefusalOf(*this, ReadWhole(*this, text));
 }
 
 ZLDate ZLCalendar::ParseWholeEndDate(const std::string& text, bool& ok) const

@@ -301,6 +301,11 @@ std::unique_ptr<ZLRangePosition> ZLDateRangeProperty::ParseWholePositionEnd(cons
     return ReadPosition(end, recognised);
 }
 
+ZLWholeDateRefusal ZLDateRangeProperty::WholePositionRefusal(const std::string& text)
+{
+    return Calendar().WholeDateRefusal(text);
+}
+
 std::unique_ptr<ZLRangeSpan> ZLDateRangeProperty::ParseSpan(const std::string& text)
 {
     bool recognised = false;

@@ -251,6 +251,17 @@ std::unique_ptr<ZLRangePosition> ZLIntegerRangeProperty::ParseWholePositionEnd(c
     return ParseWholePosition(text);
 }
 
+ZLWholeDateRefusal ZLIntegerRangeProperty::WholePositionRefusal(const std::string& text)
+{
+    if (ParseWholePosition(text)) {
+        return ZLWholeDateRefusal::None;
+    }
+    // A number too long for the axis is no position at all; a number among other words is
+    // one the text does not consist of.
+    const bool digits = text.find_first_of("0123456789") != std::string::npos;
+    return digits && !IsWholeNumber(text) ? ZLWholeDateRefusal::NotAllDate : ZLWholeDateRefusal::NoDate;
+}
+
 std::unique_ptr<ZLRangeSpan> ZLIntegerRangeProperty::ParseSpan(const std::string& text)
 {
     bool recognised = false;

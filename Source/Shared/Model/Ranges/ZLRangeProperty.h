@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Library/Guid.h"
+#include "Model/Calendar/ZLWholeDateRefusal.h"
 #include "Model/Ranges/ZLRangeParseReport.h"
 #include "Model/Ranges/ZLTextFieldState.h"
 #include "Model/Ranges/ZLTickMarks.h"
@@ -99,6 +100,8 @@ public:
     // wrote elsewhere, where "Chapter 12" is a title and no position 12.
     virtual std::unique_ptr<ZLRangePosition> ParseWholePosition(const std::string& text) = 0;
     virtual std::unique_ptr<ZLRangePosition> ParseWholePositionEnd(const std::string& text) = 0;
+    // Why ParseWholePosition finds no position in the text; None exactly when it finds one.
+    virtual ZLWholeDateRefusal WholePositionRefusal(const std::string& text) = 0;
     virtual std::unique_ptr<ZLRangeSpan> ParseSpan(const std::string& text) = 0;
     // Always a span; recognised tells whether the text was one.
     virtual std::unique_ptr<ZLRangeSpan> ParseSpanChecked(const std::string& text, bool& recognised) = 0;

@@ -619,6 +619,7 @@ void ExpectWholeReadings(const ZLCalendar& calendar, const std::vector<WholeCase
         bool whole = !c.whole;
         const ZLDate wholeDate = calendar.ParseWholeDate(c.text, whole);
         EXPECT_EQ(whole, c.whole);
+        EXPECT_EQ(calendar.WholeDateRefusal(c.text) == ZLWholeDateRefusal::None, c.whole);
         bool wholeEnd = !c.whole;
         const ZLDate end = calendar.ParseWholeEndDate(c.text, wholeEnd);
         EXPECT_EQ(wholeEnd, c.whole);
@@ -725,6 +726,37 @@ TEST_F(ParseTest, AWholeDateNamesItsYearItsSignAndTheSameMomentOnAnyDay)
     bool ok = false;
     calendar->ParseDate("today", ok);
     EXPECT_TRUE(ok);
+}
+
+struct RefusalCase {
+    const char* text;
+    ZLWholeDateRefusal refusal;
+};
+
+// The reason names what the text lacks, and the first of them where it lacks more than one.
+TEST_F(ParseTest, ARefusedWholeDateSaysWhy)
+{
+    const RefusalCase cases[] = {
+        {"1 March 1850", ZLWholeDateRefusal::None},
+        {"May 5 AD", ZLWholeDateRefusal::None},
+        {"", ZLWholeDateRefusal::NoDate},
+        {"no date", ZLWholeDateRefusal::NoDate},
+        {"31/02/2020", ZLWholeDateRefusal::NoDate},
+        {"May 5", ZLWholeDateRefusal::NoYear},
+        {"4 July", ZLWholeDateRefusal::NoYear},
+        {"Fri May 5 10:30", ZLWholeDateRefusal::NoYear},
+        {"today", ZLWholeDateRefusal::DateOfTheDay},
+        {"now", ZLWholeDateRefusal::DateOfTheDay},
+        {"Chapter 12", ZLWholeDateRefusal::NotAllDate},
+        {"-1850", ZLWholeDateRefusal::NotAllDate},
+        {"1850 -", ZLWholeDateRefusal::NotAllDate},
+        {"12 Ma", ZLWholeDateRefusal::NotAllDate},
+        {"May 5 and after", ZLWholeDateRefusal::NotAllDate},
+    };
+    for (const RefusalCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(calendar->WholeDateRefusal(c.text), c.refusal);
+    }
 }
 
 TEST_F(ParseTest, AWholeDateInTheRelativeCalendarsAndInACalendarOfItsOwnNames)

@@ -237,13 +237,18 @@ TEST(DateRangeProperty, EveryTextTheAxisWritesReadsAsAWholePosition)
             auto wholeEnd = axis->ParseWholePositionEnd(text);
             ASSERT_NE(wholeEnd, nullptr);
             EXPECT_EQ(wholeEnd->GetValue(), axis->ParsePositionEnd(text)->GetValue());
+            EXPECT_EQ(axis->WholePositionRefusal(text), ZLWholeDateRefusal::None);
         }
     }
     for (const char* words : {"Chapter 12", "10 years later", "Book 2, ch 4"}) {
         EXPECT_EQ(axis->ParseWholePosition(words), nullptr) << words;
         EXPECT_EQ(axis->ParseWholePositionEnd(words), nullptr) << words;
         EXPECT_NE(axis->ParsePosition(words), nullptr) << words;
+        EXPECT_EQ(axis->WholePositionRefusal(words), ZLWholeDateRefusal::NotAllDate) << words;
     }
+    // The axis asks its calendar why.
+    EXPECT_EQ(axis->WholePositionRefusal("May 5"), ZLWholeDateRefusal::NoYear);
+    EXPECT_EQ(axis->WholePositionRefusal("today"), ZLWholeDateRefusal::DateOfTheDay);
 }
 
 TEST(DateRangeProperty, ValuesFromStartAndEndNeverRunBackwards)

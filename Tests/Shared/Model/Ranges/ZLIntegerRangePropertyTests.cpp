@@ -167,23 +167,25 @@ TEST(IntegerRangeProperty, AWholePositionIsATextOfOneNumberAndNothingElse)
         const char* text;
         bool whole;
         std::int64_t value;
+        // Why the whole reading finds no position: a number among other signs or words, or none.
+        ZLWholeDateRefusal refusal;
     };
     const Case cases[] = {
-        {"12", true, 12},
-        {" -7 ", true, -7},
-        {"+3", true, 3},
-        {"9223372036854775807", true, kMax},
-        {"-9223372036854775808", true, kMin},
-        {"Chapter 12", false, 0},
-        {"12abc", false, 0},
-        {"10 years later", false, 0},
-        {"1 2", false, 0},
-        {"- 5", false, 0},
-        {"+-5", false, 0},
-        {"abc", false, 0},
-        {"", false, 0},
-        {" ", false, 0},
-        {"99999999999999999999", false, 0},
+        {"12", true, 12, ZLWholeDateRefusal::None},
+        {" -7 ", true, -7, ZLWholeDateRefusal::None},
+        {"+3", true, 3, ZLWholeDateRefusal::None},
+        {"9223372036854775807", true, kMax, ZLWholeDateRefusal::None},
+        {"-9223372036854775808", true, kMin, ZLWholeDateRefusal::None},
+        {"Chapter 12", false, 0, ZLWholeDateRefusal::NotAllDate},
+        {"12abc", false, 0, ZLWholeDateRefusal::NotAllDate},
+        {"10 years later", false, 0, ZLWholeDateRefusal::NotAllDate},
+        {"1 2", false, 0, ZLWholeDateRefusal::NotAllDate},
+        {"- 5", false, 0, ZLWholeDateRefusal::NotAllDate},
+        {"+-5", false, 0, ZLWholeDateRefusal::NotAllDate},
+        {"abc", false, 0, ZLWholeDateRefusal::NoDate},
+        {"", false, 0, ZLWholeDateRefusal::NoDate},
+        {" ", false, 0, ZLWholeDateRefusal::NoDate},
+        {"99999999999999999999", false, 0, ZLWholeDateRefusal::NoDate},
     };
     Numbers n;
     for (const Case& c : cases) {
@@ -192,6 +194,7 @@ TEST(IntegerRangeProperty, AWholePositionIsATextOfOneNumberAndNothingElse)
         auto end = n.axis->ParseWholePositionEnd(c.text);
         ASSERT_EQ(start != nullptr, c.whole);
         ASSERT_EQ(end != nullptr, c.whole);
+        EXPECT_EQ(n.axis->WholePositionRefusal(c.text), c.refusal);
         if (c.whole) {
             EXPECT_EQ(start->GetValue(), c.value);
             EXPECT_EQ(end->GetValue(), c.value);
