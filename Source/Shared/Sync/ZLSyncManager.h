@@ -139,6 +139,8 @@ public:
     // names no role.
     std::string RoleNamesRefusal(ZLEvent* event, const std::string& timelineKey, const std::string& value) const;
     ZLSyncStatus FoldFieldStatuses(ZLSyncItemStatus& record) const;
+    // A role's row whose item names what the role cannot take (RoleNamesRefusal) is a conflict
+    // with that reason, however the sides changed, here and in ComputeNewLinkStatus.
     ZLSyncStatus ComputeLinkStatus(ZLSyncLink* link);
     void BuildItemOnlyRows(ZLSyncItem* item);
     // A link just made, without last values. Linked toward the item, an empty item value stays
