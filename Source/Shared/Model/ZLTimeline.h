@@ -123,6 +123,9 @@ public:
     void SetTemplateGuidForLegacyId(int id, const FMLibrary::Guid& guid);
     // The first entity in Guid order whose name equals the text byte for byte, or null.
     ZLEntity* FindEntityByName(const std::string& name) const;
+    // The same among the entities of the type only: a rename may give entities of two types
+    // one name, and a lookup for a role must find its own type's.
+    ZLEntity* FindEntityByName(const std::string& name, const ZLEntityType* entityType) const;
     // Every entity whose entity type is the given one (pointer comparison), by Guid.
     std::map<FMLibrary::Guid, ZLEntity*> GetEntitiesOfType(const ZLEntityType* entityType) const;
     std::map<FMLibrary::Guid, ZLEntity*> GetEntitiesOfTypes(

@@ -55,6 +55,15 @@ ZLEntity* ZLTimeline::FindEntityByName(const std::string& name) const
     return nullptr;
 }
 
+ZLEntity* ZLTimeline::FindEntityByName(const std::string& name, const ZLEntityType* entityType) const
+{
+    for (const auto& [id, entity] : GetEntities()) {
+        if (entity->GetEntityType() == entityType && entity->GetName() == name)
+            return entity;
+    }
+    return nullptr;
+}
+
 std::map<FMLibrary::Guid, ZLEntity*> ZLTimeline::GetEntitiesOfType(
     const ZLEntityType* entityType) const
 {

@@ -136,7 +136,15 @@ public:
     // event always has one), any text elsewhere. An empty item value empties the event's field
     // only where the user emptied it (see WriteItemValueIntoEvent).
     static bool EventFieldTakesItemValue(ZLSyncFieldKind kind, const std::string& itemValue);
+    // Why the event's role of the key cannot take the names of the value, in the user's words
+    // ("Paris" is a Place, and the role Participant takes only Person entities): each name the
+    // event does not hold in the role that only entities of other types have. A name no entity
+    // has is made in the role's type. Empty when the role takes every name, and for a key that
+    // names no role.
+    std::string RoleNamesRefusal(ZLEvent* event, const std::string& timelineKey, const std::string& value) const;
     ZLSyncStatus FoldFieldStatuses(ZLSyncItemStatus& record) const;
+    // A role's row whose item names what the role cannot take (RoleNamesRefusal) is a conflict
+    // with that reason, however the sides changed, here and in ComputeNewLinkStatus.
     ZLSyncStatus ComputeLinkStatus(ZLSyncLink* link);
     void BuildItemOnlyRows(ZLSyncItem* item);
     // A link just made, without last values. Linked toward the item, an empty item value stays

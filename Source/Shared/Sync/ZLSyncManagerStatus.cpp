@@ -559,6 +559,15 @@ ZLSyncStatus ZLSyncManager::ComputeLinkRows(ZLSyncLink* link, const FieldRow& fi
             hasEnd = true;
         } else {
             ZLSyncFieldStatus row = fieldRow(values);
+            // A name the role cannot take would be dropped on its way into the event, and with
+            // it the user's text on the way back: the row writes neither way, and says why.
+            if (values.kind == 8 || values.kind == 9) {
+                std::string refusal = RoleNamesRefusal(event, key, values.itemValue);
+                if (!refusal.empty()) {
+                    LeaveUntakenItemValue(row);
+                    row.reason = std::move(refusal);
+                }
+            }
             row.displayName = project->GetFieldDisplayName(field);
             record.fields[key] = std::move(row);
         }

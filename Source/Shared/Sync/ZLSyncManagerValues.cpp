@@ -4,6 +4,7 @@
 #include "Sync/ZLSyncManager.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <set>
@@ -98,8 +99,16 @@ bool SameLines(const std::string& a, const std::string& b)
     return true;
 }
 
-// The event's entities in the role become those of the names: others leave the role, missing
-// ones are made in the role's entity type, and a name of another type's entity is passed over.
+// "a Place", "an Arc": an entity type as a sentence names it.
+std::string WithArticle(const std::string& typeName)
+{
+    const char first = typeName.empty() ? ' ' : static_cast<char>(std::tolower(static_cast<unsigned char>(typeName[0])));
+    return (std::string("aeiou").find(first) != std::string::npos ? "an " : "a ") + typeName;
+}
+
+// The event's entities in the role become those of the names: others leave the role, and
+// missing ones are made in the role's entity type. A name only another type's entity has is
+// passed over: the comparison shows such a value as a conflict, which no writer brings here.
 void SetEventRoleNames(ZLDocument& document, ZLTimeline& timeline, ZLEvent* event, ZLRole* role,
                        const std::vector<std::string>& names)
 {
@@ -112,12 +121,13 @@ void SetEventRoleNames(ZLDocument& document, ZLTimeline& timeline, ZLEvent* even
             document.RemoveRelationshipToEntity(eventId, entity->GetId().ToString());
     }
     for (const std::string& name : names) {
-        ZLEntity* entity = timeline.FindEntityByName(name);
+        // The role's own type: another type's entity may have the same name.
+        ZLEntity* entity = timeline.FindEntityByName(name, entityType);
         if (!entity && entityType) {
             document.AddEntityForType(name, entityType->GetId().ToString(), false, "", "", "", false, "");
-            entity = timeline.FindEntityByName(name);
+            entity = timeline.FindEntityByName(name, entityType);
         }
-        if (!entity || entity->GetEntityType() != entityType)
+        if (!entity)
             continue;
         // Relating again would reset the allocation the user gave the relationship.
         ZLRelationship* existing = event->GetRelationship(entity->GetId());
@@ -395,6 +405,38 @@ bool ZLSyncManager::EventFieldTakesItemValue(ZLSyncFieldKind kind, const std::st
     return true;
 }
 
+std::string ZLSyncManager::RoleNamesRefusal(ZLEvent* event, const std::string& timelineKey,
+                                            const std::string& value) const
+{
+    ZLTemplate* metaTemplate = timeline ? timeline->GetMetaTemplate() : nullptr;
+    const Guid guid(timelineKey);
+    ZLRole* role = metaTemplate && event && !guid.IsNull() ? metaTemplate->FindRoleById(guid) : nullptr;
+    const ZLEntityType* entityType = role ? role->GetType() : nullptr;
+    if (!entityType)
+        return {};
+    std::vector<std::string> held;
+    for (ZLRelationship* relationship : event->GetRelationshipsForRole(role)) {
+        if (relationship->GetEntity())
+            held.push_back(relationship->GetEntity()->GetName());
+    }
+    std::vector<std::string> refusedNames;
+    std::string refused;
+    for (const std::string& name : FMLibrary::SplitLines(value)) {
+        // A name the event holds stays; one no entity has is made in the role's type.
+        if (std::find(held.begin(), held.end(), name) != held.end() || timeline->FindEntityByName(name, entityType))
+            continue;
+        const ZLEntity* other = timeline->FindEntityByName(name);
+        if (!other || std::find(refusedNames.begin(), refusedNames.end(), name) != refusedNames.end())
+            continue;
+        refusedNames.push_back(name);
+        const ZLEntityType* otherType = other->GetEntityType();
+        refused += "\"" + name + "\" is " + (otherType ? WithArticle(otherType->GetName()) : "another entity") + ", ";
+    }
+    if (refused.empty())
+        return {};
+    return refused + "and the role " + role->GetName() + " takes only " + entityType->GetName() + " entities";
+}
+
 std::string ZLSyncManager::WriteCountedEventValue(ZLEvent* event, const std::string& fieldKey,
                                                   const std::string& timelineKey, const std::string& value,
                                                   const std::string& eventValue)
@@ -480,6 +522,10 @@ void ZLSyncManager::WriteItemValueIntoEvent(ZLEvent* event, ZLSyncItem* item, ZL
             LeaveItemEmpty(link, fieldKey, written);
         return;
     }
+    // The event would drop a name its role cannot take, and the item's text with it: the
+    // comparison shows the pair as a conflict, and nothing is written either way.
+    if ((kind == 8 || kind == 9) && !RoleNamesRefusal(event, timelineKey, itemValue).empty())
+        return;
     const std::string written = WriteCountedEventValue(event, fieldKey, timelineKey, itemValue, eventValue);
     if (written != itemValue) {
         // What the event made of a value it cannot hold ("No" for a name, the old colour for
@@ -521,9 +567,13 @@ void ZLSyncManager::WriteValues(ZLEvent* event, ZLSyncItem* item, ZLSyncLink* li
             // one the user emptied removed all.
             const std::string merged =
                 MergeListValues(link->GetSyncValue(field), eventValue, itemValue, link->IsItemLeftEmpty(field));
-            if (!ItemTakesValue(item, field, merged))
+            if ((kind == 8 && !RoleNamesRefusal(event, key, merged).empty()) || !ItemTakesValue(item, field, merged))
                 continue;
-            WriteCountedEventValue(event, field, key, merged, eventValue);
+            // The link and the item take the merged lines only once the event holds them all
+            // (as every side is read: trimmed).
+            const std::string written = WriteCountedEventValue(event, field, key, merged, eventValue);
+            if (!SameLines(written, FMLibrary::TrimString(merged, "\r\n\t ")))
+                continue;
             RecordSyncedValue(link, field, merged);
             SetItemValue(item, field, merged);
         } else if (resolution == kKeepItemResolution) {

@@ -33,6 +33,27 @@ protected:
     {
         return manager->GetEventValueText(event, StartKey(), 1, false, 0);
     }
+
+    // The built-in template's entity types of persons and places, the role of places and the
+    // role of one arc per event.
+    static constexpr const char* kPersonType = "6C857017-8B69-43D5-BD6A-B4A9B0A4A2EF";
+    static constexpr const char* kPlaceType = "3975A244-F199-4179-8361-DCF782167C1D";
+    static constexpr const char* kPlaceRoleId = "AC7F1F36-1417-4010-BBC8-B2CD81AEC94B";
+    static constexpr const char* kArcId = "EF87D9B5-F0B8-49D1-8E06-0241822F6E64";
+
+    // The entity made, as the user makes one in the entity manager.
+    ZLEntity* AddEntity(const std::string& name, const char* entityType)
+    {
+        document->AddEntityForType(name, entityType, false, "", "", "", false, "");
+        return document->GetTimeline()->FindEntityByName(name);
+    }
+
+    static std::vector<std::string> SortedLines(const std::string& text)
+    {
+        std::vector<std::string> lines = FMLibrary::SplitLines(text);
+        std::sort(lines.begin(), lines.end());
+        return lines;
+    }
 };
 
 TEST(SyncMergeTest, ListsMergeByWhatEachSideAddedAndRemovedIgnoringCase)
@@ -714,6 +735,182 @@ TEST_F(SyncValuesTest, EventWritesAddMissingColoursAndEntitiesOfTheRole)
     }
     EXPECT_EQ(event->GetTitle(), "Meeting");
     EXPECT_EQ(SavedJson(*document), before);
+}
+
+// "Paris" is a place, which a role of persons or of arcs cannot take. The item is made into an
+// event and synced, the user then gives the event a name of the role's own, and it is synced
+// again: the item keeps "Paris" at every step, the link never records what the event lacks, and
+// the row is a conflict that says why. Once the user renames the place, "Paris" is a name the
+// role makes an entity of, and the two sides are compared as any others.
+TEST_F(SyncValuesTest, ANameTheRoleCannotTakeStaysInTheItemAsAConflictThatSaysWhy)
+{
+    struct Case {
+        const char* field;
+        const char* role;
+        const char* userAdds;
+        const char* reason;
+        // Once the place is renamed: the item's value, the event's names and the row's status.
+        const char* renamedItem;
+        const char* renamedEvent;
+        ZLSyncStatus renamedStatus;
+    };
+    const Case cases[] = {
+        {"Cast", kParticipantId, "Alice", "\"Paris\" is a Place, and the role Participant takes only Person entities",
+         "Alice\nParis", "Alice\nParis", 7},
+        {"Arc", kArcId, "Rise", "\"Paris\" is a Place, and the role Arc takes only Arc entities", "Paris", "Rise", 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        document = NewDocument();
+        manager = document->GetSyncManager();
+        Attach({{"Title", "title"}, {c.field, c.role}});
+        ZLEntity* place = AddEntity("Paris", kPlaceType);
+        project->AddItem("A", "A", "draft")->SetProperty(c.field, "Paris");
+        document->CreateEventsFromSyncItems("A", "5", "");
+        ASSERT_NE(LinkOf("A"), nullptr);
+        ZLSyncItem* item = project->FindItem("A");
+        ZLEvent* event = document->GetTimeline()->GetEvent(LinkOf("A")->GetEventId());
+        const auto expectKept = [&](const std::vector<std::string>& eventNames) {
+            EXPECT_EQ(item->GetPropertyValue(c.field), "Paris");
+            EXPECT_EQ(RoleNames(event, c.role), eventNames);
+            EXPECT_EQ(LinkOf("A")->GetSyncValue(c.field), "") << "the link records only what both sides hold";
+            const ZLSyncFieldStatus& row = item->GetStatus().fields[c.role];
+            EXPECT_EQ(row.status, 6);
+            EXPECT_EQ(row.resolution, 4);
+            EXPECT_EQ(row.reason, c.reason);
+            EXPECT_EQ(item->GetStatus().status, 6);
+        };
+        expectKept({});
+        for (int sync = 1; sync <= 2; ++sync) {
+            SCOPED_TRACE(sync);
+            document->SyncUpdateAll();
+            expectKept({});
+        }
+
+        document->AddRelationshipToNewEntity(event->GetId().ToString(), c.userAdds, c.role, 1);
+        expectKept({c.userAdds});
+        for (int sync = 1; sync <= 2; ++sync) {
+            SCOPED_TRACE(sync);
+            document->SyncUpdateAll();
+            expectKept({c.userAdds});
+        }
+
+        document->SetEntityName(place->GetId().ToString(), "Paris, France");
+        for (int sync = 1; sync <= 2; ++sync) {
+            SCOPED_TRACE(sync);
+            document->SyncUpdateAll();
+            EXPECT_EQ(item->GetPropertyValue(c.field), c.renamedItem);
+            EXPECT_EQ(RoleNames(event, c.role), SortedLines(c.renamedEvent));
+            EXPECT_EQ(LinkOf("A")->GetSyncValue(c.field), c.renamedStatus == 7 ? c.renamedItem : "");
+            EXPECT_EQ(item->GetStatus().fields[c.role].status, c.renamedStatus);
+            EXPECT_EQ(item->GetStatus().fields[c.role].reason, "");
+        }
+    }
+}
+
+// The event holds Alice, the item Bob and "Paris", a place. Taking the event's side gives the
+// item the event's names: the user chose them, and "Paris" goes. Taking the item's side, or
+// merging the two, would bring "Paris" into the event, which cannot hold it: nothing is written
+// either way, not even Bob, and the row stays a conflict that says why.
+TEST_F(SyncValuesTest, ChoosingASideOfANameTheRoleCannotTakeWritesOnlyWhatBothSidesCanHold)
+{
+    struct Case {
+        const char* choice;  // a resolution of the row, or the side taken for the whole item
+        const char* itemAfter;
+        const char* eventAfter;
+        ZLSyncStatus status;
+    };
+    const Case cases[] = {
+        {"keepEvent", "Alice", "Alice", 7},
+        {"timeline", "Alice", "Alice", 7},
+        {"keepItem", "Bob\nParis", "Alice", 6},
+        {"merged", "Bob\nParis", "Alice", 6},
+        {"project", "Bob\nParis", "Alice", 6},
+    };
+    const std::string reason = "\"Paris\" is a Place, and the role Participant takes only Person entities";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.choice);
+        document = NewDocument();
+        manager = document->GetSyncManager();
+        Attach({{"Cast", kParticipantId}});
+        AddEntity("Paris", kPlaceType);
+        ZLEvent* event = Event("Scene");
+        document->AddRelationshipToNewEntity(event->GetId().ToString(), "Alice", kParticipantId, 1);
+        FakeSyncItem* item = Linked("1", event);
+        item->SetProperty("Cast", "Bob\nParis");
+        Recompute();
+        ASSERT_EQ(item->GetStatus().fields[kParticipantId].reason, reason);
+
+        const std::string choice = c.choice;
+        if (choice == "timeline") {
+            document->ChooseTimelineValuesForSyncItems("1");
+        } else if (choice == "project") {
+            document->ChooseProjectValuesForSyncItems("1");
+        } else {
+            document->ChooseResolution("1", kParticipantId, c.choice);
+            document->SyncUpdateAll();
+        }
+        for (int sync = 1; sync <= 2; ++sync) {
+            SCOPED_TRACE(sync);
+            EXPECT_EQ(item->GetPropertyValue("Cast"), c.itemAfter);
+            EXPECT_EQ(RoleNames(event, kParticipantId), SortedLines(c.eventAfter));
+            EXPECT_EQ(LinkOf("1")->GetSyncValue("Cast"), c.status == 7 ? c.itemAfter : "");
+            EXPECT_EQ(item->GetStatus().fields[kParticipantId].status, c.status);
+            EXPECT_EQ(item->GetStatus().fields[kParticipantId].reason, c.status == 7 ? "" : reason);
+            EXPECT_EQ(document->GetTimeline()->FindEntityByName("Bob"), nullptr);
+            document->SyncUpdateAll();
+        }
+    }
+}
+
+// A link may already record a name the event lacks (an earlier sync recorded what it meant to
+// write): the event no longer holding "Paris" is then no removal of the user's, and the item
+// keeps it.
+TEST_F(SyncValuesTest, ANameTheLinkRecordsButTheRoleCannotTakeIsNotTakenFromTheItem)
+{
+    Attach({{"Cast", kParticipantId}});
+    AddEntity("Paris", kPlaceType);
+    ZLEvent* event = Event("Scene");
+    document->AddRelationshipToNewEntity(event->GetId().ToString(), "Alice", kParticipantId, 1);
+    FakeSyncItem* item = Linked("1", event, {{"Cast", "Alice\nParis"}});
+    item->SetProperty("Cast", "Alice\nParis");
+    for (int sync = 1; sync <= 2; ++sync) {
+        SCOPED_TRACE(sync);
+        Recompute();
+        document->SyncUpdateAll();
+        EXPECT_EQ(item->GetPropertyValue("Cast"), "Alice\nParis");
+        EXPECT_EQ(RoleNames(event, kParticipantId), (std::vector<std::string>{"Alice"}));
+        EXPECT_EQ(item->GetStatus().fields[kParticipantId].status, 6);
+        EXPECT_NE(item->GetStatus().fields[kParticipantId].reason, "");
+    }
+}
+
+// A rename may give a place and a person one name. Whichever of the two the timeline lists
+// first, the role of persons relates the person and the role of places the place.
+TEST_F(SyncValuesTest, ANameOfEntitiesOfTwoTypesIsTheOneOfTheRolesType)
+{
+    const std::pair<const char*, const char*> roles[] = {{kParticipantId, kPersonType}, {kPlaceRoleId, kPlaceType}};
+    for (const auto& [role, entityType] : roles) {
+        SCOPED_TRACE(role);
+        document = NewDocument();
+        manager = document->GetSyncManager();
+        AddEntity("Paris", kPlaceType);
+        ZLEntity* person = AddEntity("Paris (person)", kPersonType);
+        document->SetEntityName(person->GetId().ToString(), "Paris");
+        Attach({{"Title", "title"}, {"Cast", role}});
+        project->AddItem("A", "A", "draft")->SetProperty("Cast", "Paris");
+        document->CreateEventsFromSyncItems("A", "5", "");
+        ASSERT_NE(LinkOf("A"), nullptr);
+        ZLEvent* event = document->GetTimeline()->GetEvent(LinkOf("A")->GetEventId());
+        document->SyncUpdateAll();
+
+        const std::vector<ZLRelationship*> related =
+            event->GetRelationshipsForRole(document->GetMetaTemplate()->FindRoleById(Guid(role)));
+        ASSERT_EQ(related.size(), 1u);
+        EXPECT_EQ(related.front()->GetEntity()->GetEntityType()->GetId().ToString(), entityType);
+        EXPECT_EQ(LinkOf("A")->GetSyncValue("Cast"), "Paris");
+        EXPECT_EQ(project->FindItem("A")->GetStatus().status, 7);
+    }
 }
 
 TEST_F(SyncValuesTest, SyncAllKeepsLinksToMissingItemsAndRemovesThoseOfDeletedEventsUndoably)

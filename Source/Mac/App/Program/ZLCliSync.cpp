@@ -277,18 +277,28 @@ bool ChosenConflicts(const BinderState& binder, const std::vector<std::string>& 
     return true;
 }
 
-// The item's rows in conflict, as its status in the panel gives them: each row's timeline field
-// key and the field's name, in the panel's order.
-NamedItems ConflictRows(ZLBRGDocumentBridge& bridge, const std::string& itemId)
+// One row of an item in conflict, as its status in the panel gives it: the timeline field key,
+// the field's name and, where the sync gave one, why it writes nothing either way.
+struct ConflictRow {
+    std::string key;
+    std::string field;
+    std::string reason;
+
+    // "FIELD", or "FIELD: REASON": what reads the conflict lines finds the field's name first.
+    std::string Described() const { return reason.empty() ? field : field + ": " + reason; }
+};
+
+// The item's rows in conflict, in the panel's order.
+std::vector<ConflictRow> ConflictRows(ZLBRGDocumentBridge& bridge, const std::string& itemId)
 {
-    NamedItems rows;
+    std::vector<ConflictRow> rows;
     const Json::Value fields = DecodedJson(bridge.syncFetchStatusForItemId(itemId))["fields"];
     if (!fields.isObject())
         return rows;
     for (const std::string& key : fields.getMemberNames()) {
         const Json::Value& row = fields[key];
         if (row.isObject() && TextOf(row, "status") == "conflict")
-            rows.emplace_back(key, TextOf(row, "displayName"));
+            rows.push_back({key, TextOf(row, "displayName"), TextOf(row, "reason")});
     }
     return rows;
 }
@@ -302,9 +312,9 @@ std::map<std::string, std::vector<std::string>> ChooseSideOfConflicts(ZLBRGDocum
 {
     std::map<std::string, std::vector<std::string>> chosen;
     for (const std::string& itemId : itemIds) {
-        for (const auto& [key, field] : ConflictRows(bridge, itemId)) {
-            bridge.chooseResolution_forProperty_ofSyncItem(resolution, key, itemId);
-            chosen[itemId].push_back(key);
+        for (const ConflictRow& row : ConflictRows(bridge, itemId)) {
+            bridge.chooseResolution_forProperty_ofSyncItem(resolution, row.key, itemId);
+            chosen[itemId].push_back(row.key);
         }
     }
     return chosen;
@@ -316,9 +326,9 @@ int SettledRows(ZLBRGDocumentBridge& bridge, const std::map<std::string, std::ve
 {
     int settled = 0;
     for (const auto& [itemId, keys] : chosen) {
-        const NamedItems left = ConflictRows(bridge, itemId);
+        const std::vector<ConflictRow> left = ConflictRows(bridge, itemId);
         for (const std::string& key : keys) {
-            const auto open = [&key](const auto& row) { return row.first == key; };
+            const auto open = [&key](const ConflictRow& row) { return row.key == key; };
             settled += std::none_of(left.begin(), left.end(), open) ? 1 : 0;
         }
     }
@@ -386,7 +396,9 @@ public:
                "values were written to the timeline and to the project, and names each item left\n"
                "in conflict (\"Conflict: NAME\", then a line \"field: FIELD\" for each field in\n"
                "conflict; --resolve takes one side), among them a text that the event's field\n"
-               "cannot hold, such as a yes/no property given a name. An item is named by its\n"
+               "cannot hold, such as a yes/no property given a name. Where the sync writes a\n"
+               "field neither way for a reason of its own, the line names it (\"field: FIELD:\n"
+               "REASON\", such as '\"May 5\" names no year'). An item is named by its\n"
                "title, or where titles repeat by its binder path (\"Draft/Act 1/Scene\", with\n"
                "\" #2\" after it for the second item of the same path). A value the project\n"
                "cannot hold is named (\"not written to the project: \"NAME\", FIELD: REASON\"),\n"
@@ -606,8 +618,8 @@ public:
         }
         for (const auto& [itemId, item] : synced.conflicts) {
             session.listLine("Conflict: " + item);
-            for (const auto& [key, field] : ConflictRows(*bridge, itemId))
-                session.listLine("  field: " + field);
+            for (const ConflictRow& row : ConflictRows(*bridge, itemId))
+                session.listLine("  field: " + row.Described());
         }
         if (!synced.conflicts.empty()) {
             session.report("an item in conflict keeps both sides until --resolve timeline or --resolve project "

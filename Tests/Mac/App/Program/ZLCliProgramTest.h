@@ -152,14 +152,16 @@ protected:
         return name;
     }
 
-    // The title that the timeline's link to the project's item holds as last synced.
-    static std::string LinkValue(const std::string& timeline, const char* projectId, const char* itemId)
+    // The value of the project's field (the title unless named) that the timeline's link to the
+    // project's item holds as last synced.
+    static std::string LinkValue(const std::string& timeline, const char* projectId, const char* itemId,
+                                 const char* field = "Title")
     {
         ErrorReport error;
         ZellTest::RecordingDocument document(timeline, false, error);
         const ZLSyncData* data = document.GetTimeline() ? document.GetTimeline()->GetSyncData(projectId, false) : nullptr;
         const ZLSyncLink* link = data ? data->FindLinkByItemId(itemId) : nullptr;
-        return link ? link->GetSyncValue("Title") : "<no link>";
+        return link ? link->GetSyncValue(field) : "<no link>";
     }
 
 private:

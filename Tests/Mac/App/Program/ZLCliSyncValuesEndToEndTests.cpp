@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -26,9 +27,10 @@ const char* const kProjectId = "5D1F7E2A-3B4C-4D5E-8F60-718293A4B5C6";
 // The built-in template's date axis.
 const char* const kStartKey = "Start_B327CAD3-1CE1-475E-8F7A-C709D294EF2E";
 
-// A novel of one item per title, each with the text of its own custom field "Date" (a text
-// field); an item given no text has no MetaData at all.
-std::string NovelText(const std::vector<std::pair<std::string, const char*>>& items)
+// A novel of one item per title, each with the text of its own custom field (a text field,
+// "Date" unless named); an item given no text has no MetaData at all.
+std::string NovelText(const std::vector<std::pair<std::string, const char*>>& items, const std::string& fieldId = "date",
+                      const std::string& fieldTitle = "Date")
 {
     std::string binder;
     int number = 0;
@@ -37,7 +39,7 @@ std::string NovelText(const std::vector<std::pair<std::string, const char*>>& it
         std::snprintf(uuid, sizeof uuid, "C0000000-0000-4000-8000-%012d", ++number);
         binder += std::string("<BinderItem UUID=\"") + uuid + "\" Type=\"Text\"><Title>" + title + "</Title>";
         if (date)
-            binder += std::string("<MetaData><CustomMetaData><MetaDataItem><FieldID>date</FieldID><Value>") + date +
+            binder += "<MetaData><CustomMetaData><MetaDataItem><FieldID>" + fieldId + "</FieldID><Value>" + date +
                       "</Value></MetaDataItem></CustomMetaData></MetaData>";
         binder += "</BinderItem>\n";
     }
@@ -50,8 +52,8 @@ std::string NovelText(const std::vector<std::pair<std::string, const char*>>& it
            "</BinderItem>\n</Binder>\n"
            "<LabelSettings><Labels><Label ID=\"-1\">No Label</Label></Labels></LabelSettings>\n"
            "<StatusSettings><StatusItems><Status ID=\"-1\">No Status</Status></StatusItems></StatusSettings>\n"
-           "<CustomMetaDataSettings><MetaDataField ID=\"date\" Type=\"Text\" Wraps=\"No\"><Title>Date</Title>"
-           "</MetaDataField></CustomMetaDataSettings>\n"
+           "<CustomMetaDataSettings><MetaDataField ID=\"" + fieldId + "\" Type=\"Text\" Wraps=\"No\"><Title>" +
+           fieldTitle + "</Title></MetaDataField></CustomMetaDataSettings>\n"
            "<UserProjectData><ZellTimeline><UniqueSyncId>" +
            std::string(kProjectId) + "</UniqueSyncId></ZellTimeline></UserProjectData>\n</ScrivenerProject>\n";
 }
@@ -82,16 +84,34 @@ protected:
         return path;
     }
 
-    // The start of the event titled so, as a date field of the project reads it.
-    static std::string EventStart(const std::string& timeline, const std::string& title)
+    // The value of the timeline field of the event titled so, as a project field of the type
+    // reads it.
+    static std::string EventText(const std::string& timeline, const std::string& title, const std::string& key,
+                                 int fieldType = 0)
     {
         ErrorReport error;
         ZellTest::RecordingDocument document(timeline, false, error);
         for (ZLEvent* event : document.GetTimeline()->GetEventsSortedByStart()) {
             if (event->GetTitle() == title)
-                return document.GetSyncManager()->GetEventValueText(event, kStartKey, 1, false, 0);
+                return document.GetSyncManager()->GetEventValueText(event, key, fieldType, false, 0);
         }
         return "<no event>";
+    }
+
+    // The start of the event titled so, as a date field of the project reads it.
+    static std::string EventStart(const std::string& timeline, const std::string& title)
+    {
+        return EventText(timeline, title, kStartKey, 1);
+    }
+
+    // The user's edit of the timeline between two syncs, saved.
+    static void EditTimeline(const std::string& timeline, const std::function<void(ZLDocument&)>& edit)
+    {
+        ErrorReport error;
+        ZellTest::RecordingDocument document(timeline, false, error);
+        ASSERT_EQ(error.code, 0) << error.message;
+        edit(document);
+        ASSERT_EQ(document.WriteTimelineFile(timeline, error), 0) << error.message;
     }
 
     static std::string EventColor(const std::string& timeline, const std::string& title)
@@ -306,6 +326,71 @@ TEST_F(ZLCliSyncValuesTest, AnUnlabelledItemLabelledAndRenamedInTheProjectSyncsW
     EXPECT_EQ(run.err.find("Conflict"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("2 values written to the timeline, 0 to the project\n"), std::string::npos) << run.err;
     EXPECT_EQ(EventColor(timeline, "Scene renamed"), "Green");
+}
+
+
+// "Paris" is a place in the timeline, and the project's text field "Cast" is mapped to the role
+// of persons. Made into an event, the item's "Paris" stays in the project, named on its
+// conflict line with why; so after the user gives the event Alice, at every later sync, and with
+// --resolve project, which cannot bring "Paris" into the event. --resolve timeline gives the
+// item the event's names.
+TEST_F(ZLCliSyncValuesTest, ANameTheRoleCannotTakeStaysInTheProjectNamedWithWhy)
+{
+    const char* const participant = "CD053561-6E09-4A43-9D2C-A138F5719C9E";
+    const char* const placeType = "3975A244-F199-4179-8361-DCF782167C1D";
+    const char* const sceneId = "C0000000-0000-4000-8000-000000000001";
+    const std::string package = ZellTest::WriteScrivenerPackage(
+        "Cast", "Novel", NovelText({{"Scene", "Paris"}, {"Duet", "Bob"}}, "cast", "Cast"));
+    const std::string scrivx = package + "/Novel.scrivx";
+    const std::string timeline = WriteMappedTimeline("Cast.zellzip", {{"Title", "title"}, {"cast", participant}});
+    EditTimeline(timeline, [&](ZLDocument& document) {
+        document.AddEntityForType("Paris", placeType, false, "", "", "", false, "");
+    });
+    const std::string scene = ItemElement(ReadText(scrivx), "Scene");
+    const std::string conflict =
+        "Conflict: Scene\n  field: Cast: \"Paris\" is a Place, and the role Participant takes only Person entities\n";
+
+    const ProgramRun created = Program({"sync-scrivener", timeline, package, "--create-events"});
+    EXPECT_EQ(created.status, 0) << created.err;
+    EXPECT_NE(created.err.find(conflict), std::string::npos) << created.err;
+    EXPECT_EQ(created.err.find("Conflict: Duet"), std::string::npos) << created.err;
+    EXPECT_EQ(ItemElement(ReadText(scrivx), "Scene"), scene);
+    EXPECT_EQ(EventText(timeline, "Scene", participant), "");
+    EXPECT_EQ(EventText(timeline, "Duet", participant), "Bob");
+
+    EditTimeline(timeline, [&](ZLDocument& document) {
+        for (ZLEvent* event : document.GetTimeline()->GetEventsSortedByStart()) {
+            if (event->GetTitle() == "Scene")
+                document.AddRelationshipToNewEntity(event->GetId().ToString(), "Alice", participant, 1);
+        }
+    });
+    const std::pair<std::vector<std::string>, const char*> runs[] = {
+        {{}, nullptr},
+        {{}, nullptr},
+        {{"--resolve", "project"}, "0 fields in conflict given the project's values"},
+    };
+    for (const auto& [options, resolved] : runs) {
+        SCOPED_TRACE(resolved ? resolved : "plain");
+        std::vector<std::string> arguments = {"sync-scrivener", timeline, package};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        const ProgramRun run = Program(arguments);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_NE(run.err.find(conflict), std::string::npos) << run.err;
+        if (resolved)
+            EXPECT_NE(run.err.find(resolved), std::string::npos) << run.err;
+        EXPECT_EQ(ItemElement(ReadText(scrivx), "Scene"), scene);
+        EXPECT_EQ(EventText(timeline, "Scene", participant), "Alice");
+        EXPECT_EQ(LinkValue(timeline, kProjectId, sceneId, "cast"), "") << "the link records only what both hold";
+    }
+
+    const ProgramRun taken = Program({"sync-scrivener", timeline, package, "--resolve", "timeline"});
+    EXPECT_EQ(taken.status, 0) << taken.err;
+    EXPECT_EQ(taken.err.find("Conflict"), std::string::npos) << taken.err;
+    EXPECT_NE(taken.err.find("1 field in conflict given the timeline's values"), std::string::npos) << taken.err;
+    EXPECT_NE(ItemElement(ReadText(scrivx), "Scene").find("<Value>Alice</Value>"), std::string::npos);
+    EXPECT_EQ(LinkValue(timeline, kProjectId, sceneId, "cast"), "Alice");
+    const ProgramRun again = Program({"sync-scrivener", timeline, package});
+    EXPECT_NE(again.err.find("0 values written to the timeline, 0 to the project\n"), std::string::npos) << again.err;
 }
 
 }
