@@ -80,30 +80,6 @@ protected:
 
     static bool Holds(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-    // The start of the event titled so, as a text field of the project would hold it.
-    static std::string EventStart(const std::string& timeline, const std::string& title)
-    {
-        ErrorReport error;
-        ZellTest::RecordingDocument document(timeline, false, error);
-        for (ZLEvent* event : document.GetTimeline()->GetEventsSortedByStart()) {
-            if (event->GetTitle() == title)
-                return document.GetSyncManager()->GetEventValueText(event, kStartKey, 0, false, 0);
-        }
-        return "<no event>";
-    }
-
-    // The notes of the event titled so, as the sync reads them.
-    static std::string EventNotes(const std::string& timeline, const std::string& title)
-    {
-        ErrorReport error;
-        ZellTest::RecordingDocument document(timeline, false, error);
-        for (ZLEvent* event : document.GetTimeline()->GetEventsSortedByStart()) {
-            if (event->GetTitle() == title)
-                return document.GetSyncManager()->GetEventValueText(event, kNotesKey, 0, false, 0);
-        }
-        return "<no event>";
-    }
-
     static void Rewrite(const std::string& path, const std::string& from, const std::string& to)
     {
         std::string text = ZellTest::FileText(path);
@@ -385,7 +361,7 @@ TEST_F(ZLCliSyncResolveTest, ResolveGivesTheSideOnlyToTheFieldsInConflictAndTheO
         EXPECT_TRUE(Holds(run.err, c.counted)) << run.err;
         EXPECT_FALSE(Holds(run.err, "Conflict:")) << run.err;
         EXPECT_EQ(ZellTest::FileText(package + "/Files/Data/" + kChapterOne + "/synopsis.txt"), c.synopsis);
-        EXPECT_EQ(EventNotes(timeline, c.title), c.synopsis);
+        EXPECT_EQ(EventValue(timeline, c.title, kNotesKey), c.synopsis);
         EXPECT_TRUE(Holds(ZellTest::FileText(package + "/Novel.scrivx"), "<Title>" + c.title + "</Title>"));
         EXPECT_EQ(LinkValue(timeline, kChapterOne), c.title);
     }
@@ -489,8 +465,8 @@ TEST_F(ZLCliSyncResolveTest, ADateTheProjectsDateFieldCannotHoldIsNamedUnsettled
         const std::string project = ZellTest::FileText(package + "/Novel.scrivx");
         EXPECT_TRUE(Holds(project, "<Value>0044-03-20 00:00:00 +0000</Value>")) << project;
         EXPECT_TRUE(Holds(project, "<Value>10000-05-05 00:00:00 +0000</Value>")) << project;
-        EXPECT_EQ(EventStart(timeline, "Chapter One"), "Tue 15 Mar 44 BC");
-        EXPECT_EQ(EventStart(timeline, "Scene"), "Fri 5 May 10000");
+        EXPECT_EQ(EventValue(timeline, "Chapter One", kStartKey), "Tue 15 Mar 44 BC");
+        EXPECT_EQ(EventValue(timeline, "Scene", kStartKey), "Fri 5 May 10000");
         EXPECT_EQ(LinkValue(timeline, kChapterOne), "Chapter One");
     }
 }

@@ -86,13 +86,7 @@ protected:
     // The start of the event titled so, as a date field of the project reads it.
     static std::string EventStart(const std::string& timeline, const std::string& title)
     {
-        ErrorReport error;
-        ZellTest::RecordingDocument document(timeline, false, error);
-        for (ZLEvent* event : document.GetTimeline()->GetEventsSortedByStart()) {
-            if (event->GetTitle() == title)
-                return document.GetSyncManager()->GetEventValueText(event, kStartKey, 1, false, 0);
-        }
-        return "<no event>";
+        return EventValue(timeline, title, kStartKey, 1);
     }
 
     static std::string EventColor(const std::string& timeline, const std::string& title)

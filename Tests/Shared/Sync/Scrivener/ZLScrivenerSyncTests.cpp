@@ -98,6 +98,18 @@ std::string WriteNovel(const std::string& folder, const Novel& novel)
     return package;
 }
 
+// A format-2 project of the draft's items given, then the settings elements given.
+std::string DraftProjectText(const std::string& items, const std::string& settings)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ScrivenerProject Version=\"2.0\">\n<Binder>\n"
+           "<BinderItem UUID=\"" + ItemUuid(1) + "\" Type=\"DraftFolder\"><Title>Draft</Title><Children>" + items +
+           "</Children></BinderItem>\n</Binder>\n" + settings + "</ScrivenerProject>\n";
+}
+
+// The custom date field "When" of a date without time.
+const char* const kWhenField = "<MetaDataField ID=\"when\" Type=\"Date\" Absolute=\"Yes\" DateType=\"Custom\">"
+                               "<Title>When</Title><DateFormat>yyyy-MM-dd</DateFormat></MetaDataField>";
+
 class ScrivenerSyncTest : public ZellTest::DocumentTest {
 protected:
     void SetUp() override
@@ -258,17 +270,14 @@ TEST_F(ScrivenerSyncTest, EventsMadeFromItemsAddNoLabelAndLeaveTextsTheEventCann
                "</Value></MetaDataItem></CustomMetaData>";
     };
     const std::string bare = ItemUuid(11), raefe = ItemUuid(12), agreed = ItemUuid(13);
-    const std::string text =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ScrivenerProject Version=\"2.0\">\n<Binder>\n"
-        "<BinderItem UUID=\"" + ItemUuid(1) + "\" Type=\"DraftFolder\"><Title>Draft</Title><Children>" +
+    const std::string text = DraftProjectText(
         item(bare.c_str(), "Bare", "") +
-        item(raefe.c_str(), "Unlabelled", "<MetaData><StatusID>1</StatusID>" + participant("Raefe") + "</MetaData>") +
-        item(agreed.c_str(), "Agreed", "<MetaData><LabelID>1</LabelID>" + participant("yes") + "</MetaData>") +
-        "</Children></BinderItem>\n</Binder>\n"
+            item(raefe.c_str(), "Unlabelled", "<MetaData><StatusID>1</StatusID>" + participant("Raefe") + "</MetaData>") +
+            item(agreed.c_str(), "Agreed", "<MetaData><LabelID>1</LabelID>" + participant("yes") + "</MetaData>"),
         "<LabelSettings><Labels><Label ID=\"1\" Color=\"0 0 1\">Blue</Label></Labels></LabelSettings>\n"
         "<StatusSettings><StatusItems><Status ID=\"1\">First Draft</Status></StatusItems></StatusSettings>\n"
         "<CustomMetaDataSettings><MetaDataField ID=\"participant\" Type=\"Text\" Wraps=\"No\">"
-        "<Title>Participant</Title></MetaDataField></CustomMetaDataSettings>\n</ScrivenerProject>\n";
+        "<Title>Participant</Title></MetaDataField></CustomMetaDataSettings>\n");
     const std::string package = ZellTest::WriteScrivenerPackage("unlabelled", "Novel", text);
     const std::string scrivx = package + "/Novel.scrivx";
     // The text field mapped to the template's yes/no property "Complete", beside the defaults.
@@ -422,16 +431,13 @@ TEST_F(ScrivenerSyncTest, ValuesEmptiedInTheProjectReachTheEventOrStayEmptyAndLa
                "</MetaDataItem><MetaDataItem><FieldID>count</FieldID><Value>3</Value></MetaDataItem>"
                "</CustomMetaData></MetaData></BinderItem>";
     };
-    const std::string text =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ScrivenerProject Version=\"2.0\">\n<Binder>\n"
-        "<BinderItem UUID=\"" + ItemUuid(1) + "\" Type=\"DraftFolder\"><Title>Draft</Title><Children>" +
-        scene(emptied, "Emptied") + scene(conflicting, "Conflicting") + "</Children></BinderItem>\n</Binder>\n"
+    const std::string text = DraftProjectText(
+        scene(emptied, "Emptied") + scene(conflicting, "Conflicting"),
         "<LabelSettings><Labels><Label ID=\"1\" Color=\"0 0 1\">Blue</Label></Labels></LabelSettings>\n"
         "<Keywords><Keyword ID=\"1\"><Title>Alice</Title></Keyword></Keywords>\n"
-        "<CustomMetaDataSettings><MetaDataField ID=\"when\" Type=\"Date\" Absolute=\"Yes\" DateType=\"Custom\">"
-        "<Title>When</Title><DateFormat>yyyy-MM-dd</DateFormat></MetaDataField>"
-        "<MetaDataField ID=\"count\" Type=\"Text\" Wraps=\"No\"><Title>Count</Title></MetaDataField>"
-        "</CustomMetaDataSettings>\n</ScrivenerProject>\n";
+        "<CustomMetaDataSettings>" + std::string(kWhenField) +
+            "<MetaDataField ID=\"count\" Type=\"Text\" Wraps=\"No\"><Title>Count</Title></MetaDataField>"
+            "</CustomMetaDataSettings>\n");
     const std::string package = ZellTest::WriteScrivenerPackage("emptied", "Novel", text);
     const std::string scrivx = package + "/Novel.scrivx";
     const auto synopsis = [&](const std::string& id) { return package + "/Files/Data/" + id + "/synopsis.txt"; };
@@ -554,13 +560,9 @@ TEST_F(ScrivenerSyncTest, ADateTheProjectsDateFieldCannotHoldIsWrittenNeitherWay
     const auto scene = [](const std::string& id, const char* title) {
         return "<BinderItem UUID=\"" + id + "\" Type=\"Text\"><Title>" + title + "</Title></BinderItem>";
     };
-    const std::string text =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ScrivenerProject Version=\"2.0\">\n<Binder>\n"
-        "<BinderItem UUID=\"" + ItemUuid(1) + "\" Type=\"DraftFolder\"><Title>Draft</Title><Children>" +
-        scene(ides, "Ides") + scene(far, "Far") + "</Children></BinderItem>\n</Binder>\n"
-        "<CustomMetaDataSettings><MetaDataField ID=\"when\" Type=\"Date\" Absolute=\"Yes\" DateType=\"Custom\">"
-        "<Title>When</Title><DateFormat>yyyy-MM-dd</DateFormat></MetaDataField>"
-        "</CustomMetaDataSettings>\n</ScrivenerProject>\n";
+    const std::string text = DraftProjectText(scene(ides, "Ides") + scene(far, "Far"),
+                                              "<CustomMetaDataSettings>" + std::string(kWhenField) +
+                                                  "</CustomMetaDataSettings>\n");
     const std::string package = ZellTest::WriteScrivenerPackage("unholdable-dates", "Novel", text);
     const std::string scrivx = package + "/Novel.scrivx";
     ZLRangeProperty* axis = document->GetMetaTemplate()->GetFirstRangeProperty();
