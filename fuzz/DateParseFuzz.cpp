@@ -2,7 +2,7 @@
 // names of its own, and of the three relative calendar types, into the date text-field
 // operations, and into the duration parser. Nothing may throw or crash, every range the
 // parser reports must lie inside the text it reports, and what the whole reading takes the
-// lenient one reads as the same date.
+// lenient one reads as the same date, refused exactly where it gives a reason.
 #include "Library/ZLHostServices.h"
 #include "Library/ZLMemoryClipboardDelegate.h"
 #include "Library/ZLMemoryUserPreferenceDelegate.h"
@@ -105,6 +105,8 @@ void Exercise(const ZLCalendar& calendar, const std::string& text, int cursor, b
     // The whole reading takes no more than the lenient one, and reads it as the same date.
     bool whole = false;
     const ZLDate wholeDate = calendar.ParseWholeDate(text, whole);
+    // The reason it gives for a refusal is given exactly when it refuses.
+    Check(whole == (calendar.WholeDateRefusal(text) == ZLWholeDateRefusal::None));
     if (whole) {
         const ZLDate lenient = calendar.ParseDate(text, ok);
         Check(ok && lenient.timestamp == wholeDate.timestamp && lenient.precision == wholeDate.precision);

@@ -3,12 +3,14 @@
 // as a conflict on the date row, and the event keeps its date.
 #include "Shared/Sync/SyncDocumentFixture.h"
 
+#include "Library/ZLSettableDateFormatDelegate.h"
 #include "Model/Ranges/ZLIntegerRangeProperty.h"
 #include "Model/Ranges/ZLRangePosition.h"
 #include "Model/Ranges/ZLRangeProperty.h"
 #include "Model/Ranges/ZLRangeValue.h"
 #include "Model/Template/ZLTemplate.h"
 #include "Model/ZLEvent.h"
+#include "Support/TestServices.h"
 
 #include <cstdint>
 #include <optional>
@@ -121,6 +123,35 @@ protected:
         EXPECT_EQ(outcome.itemText, text);
     }
 
+    // Each text, typed into a text field and into a date field, as the start and as the end,
+    // stays the user's.
+    void ExpectEachKept(const std::vector<std::string>& texts)
+    {
+        for (int fieldType : {kTextField, kDateField}) {
+            AttachFields(fieldType);
+            for (const std::string& text : texts) {
+                ExpectKeptAsTheUsers(Start(), fieldType, text, At("1 January 1900"));
+                ExpectKeptAsTheUsers(End(), fieldType, text, At("1 January 1900"));
+            }
+        }
+    }
+
+    // A text and what it names, in the calendar's plainest form.
+    struct Named {
+        const char* text;
+        const char* date;
+    };
+
+    // Each text, typed into a text field, moves the event's start, or its end, to the date named.
+    void ExpectEachMoves(const std::vector<Named>& cases)
+    {
+        AttachFields(kTextField);
+        for (const Named& c : cases) {
+            ExpectMoved(Start(), kTextField, c.text, At("1 January 1900"), At(c.date));
+            ExpectMoved(End(), kTextField, c.text, At("1 January 1000 BC"), EndAt(c.date));
+        }
+    }
+
     std::int64_t At(const std::string& date) const { return Axis()->ParsePosition(date)->GetValue(); }
     std::int64_t EndAt(const std::string& date) const { return Axis()->ParsePositionEnd(date)->GetValue(); }
 
@@ -146,24 +177,48 @@ TEST_F(SyncDateTextTest, WordsWithANumberInADateFieldStayTheItemsAndTheEventKeep
 // the next day), a sign the date does not use (not 1850 AD).
 TEST_F(SyncDateTextTest, DaysWithoutAYearWordsOfTheDayAndSignsStayTheItems)
 {
-    const char* const texts[] = {"May 5", "5 May",    "Dec 25",    "4 July",    "31 Dec", "March 3",
-                                 "today", "now",      "tomorrow",  "yesterday", "-1850",  "- 1850 -"};
-    for (int fieldType : {kTextField, kDateField}) {
-        AttachFields(fieldType);
-        for (const char* text : texts) {
-            ExpectKeptAsTheUsers(Start(), fieldType, text, At("1 January 1900"));
-            ExpectKeptAsTheUsers(End(), fieldType, text, At("1 January 1900"));
-        }
+    ExpectEachKept({"May 5", "5 May", "Dec 25", "4 July", "31 Dec", "March 3", "today", "now", "tomorrow",
+                    "yesterday", "-1850", "- 1850 -"});
+}
+
+// Years a writer does not write as the lenient reading takes them: one or two digits with no
+// era mean a year of this century or the last ("25.12.21" is 2021, not 21 AD), and a bare
+// number of five or more is no year ("18500301" is not year 18,500,301). Their era written,
+// they move the event. Under a month-first order and a day-first one alike.
+TEST_F(SyncDateTextTest, ShortYearsAndLongBareNumbersStayTheItems)
+{
+    for (const char* order : {"%m/%d/%Y", "%d/%m/%Y"}) {
+        SCOPED_TRACE(order);
+        ZellTest::TestDateFormat().SetShortDateFormat(order);
+        ExpectEachKept({"25.12.21", "12/25/21", "25/12/21", "3/1/50", "1 March 50", "4 Mar 99", "4/3/99", "12",
+                        "1/2/3", "5 May 5", "18500301", "2147483647"});
+        ExpectEachMoves({
+            {"25.12.21 AD", "25 December 21 AD"},
+            {"1 March 50 AD", "1 March 50 AD"},
+            {"12 AD", "12 AD"},
+            {"4 Mar 99 BC", "4 March 99 BC"},
+            {"18500301 AD", "18500301 AD"},
+        });
     }
+}
+
+// No one writes a dotted date month first: under a month-first order "01.03.1850" is still the
+// first of March, and moves the event there.
+TEST_F(SyncDateTextTest, ADottedDateIsDayFirstUnderAMonthFirstOrder)
+{
+    ZellTest::TestDateFormat().SetShortDateFormat("%m/%d/%Y");
+    ExpectEachMoves({
+        {"01.03.1850", "1 March 1850"},
+        {"1.3.1850", "1 March 1850"},
+        {"1850.03.01", "1 March 1850"},
+        // Slashes follow the order.
+        {"01/03/1850", "3 January 1850"},
+    });
 }
 
 TEST_F(SyncDateTextTest, TextsThatAreAllDateStillMoveTheEvent)
 {
-    struct Case {
-        const char* text;
-        const char* date; // what the text names, in the calendar's plainest form
-    };
-    const Case cases[] = {
+    ExpectEachMoves({
         {"1850-03-01", "1 March 1850"},
         {"Fri 1 Mar 1850", "1 March 1850"},
         {"1 March 1850", "1 March 1850"},
@@ -177,15 +232,10 @@ TEST_F(SyncDateTextTest, TextsThatAreAllDateStillMoveTheEvent)
         {"500 BC", "500 BC"},
         {"44 BC", "44 BC"},
         {"Mar 1850", "March 1850"},
-        // A day and a month name with the year named: by its era, a second number.
+        // A day and a month name with the year named by its era.
         {"May 5 AD", "May 5 AD"},
-        {"5 May 5", "5 May 5"},
-    };
-    AttachFields(kTextField);
-    for (const Case& c : cases) {
-        ExpectMoved(Start(), kTextField, c.text, At("1 January 1900"), At(c.date));
-        ExpectMoved(End(), kTextField, c.text, At("1 January 1000 BC"), EndAt(c.date));
-    }
+        {"5 May 5 AD", "5 May 5 AD"},
+    });
 }
 
 TEST_F(SyncDateTextTest, EveryFormTheSyncWritesReadsBackAndMovesTheEvent)
@@ -214,13 +264,11 @@ TEST_F(SyncDateTextTest, EveryFormTheSyncWritesReadsBackAndMovesTheEvent)
                 }
                 // The project's date fields here show no time: a time of day typed into one is
                 // a moment the event's text of that field ("1907-08-12") would not give back.
-                // And a date field's "0005-05-01" is read in the user's date order, as 5 May of
-                // year 1. Moving the event would leave the two apart: the text stays the user's.
-                const bool yearFive = std::string(date) == "May 5";
+                // Moving the event would leave the two apart: the text stays the user's. A date
+                // field's "0005-05-01" is May of year 5, its year of four digits first.
                 // A date field holds no date before year 1: its value never moves an event there.
-                const std::int64_t endFrom = At(fieldType == kDateField ? "1 January 40 AD" : "1 January 1600 BC");
-                if ((showsTime && start.substr(start.size() - 8) != "00:00:00") ||
-                    (fieldType == kDateField && yearFive)) {
+                const std::int64_t endFrom = At(fieldType == kDateField ? "1 January 1 AD" : "1 January 1600 BC");
+                if (showsTime && start.substr(start.size() - 8) != "00:00:00") {
                     ExpectKeptAsTheUsers(Start(), fieldType, start, At("1 January 1600"));
                     ExpectKeptAsTheUsers(End(), fieldType, end, endFrom);
                     continue;
@@ -233,26 +281,27 @@ TEST_F(SyncDateTextTest, EveryFormTheSyncWritesReadsBackAndMovesTheEvent)
 }
 
 // The event's new dates are worked out before anything is written. A year as large as
-// 2147483647 the event holds, and the sync's text of it reads back ("2147483647 AD"): it moves
-// the event, and the link records it. A start the event would not hold as read (a child of a
+// 2147483647 the event holds, and the sync's text of it reads back ("2147483647 AD", the era
+// written as for every year of five digits or more): it moves the event, and the link records
+// it. A start the event would not hold as read (a child of a
 // parent placed by a predecessor starts no earlier than that parent) is a conflict: event,
 // item and link stay as they were, and nothing is written, so there is nothing to undo.
 TEST_F(SyncDateTextTest, ItemDatesAreTakenOnlyAsTheEventWouldHoldThem)
 {
     AttachFields(kTextField);
-    const Outcome big = Typed(Start(), kTextField, "2147483647", At("1 January 1900"));
+    const Outcome big = Typed(Start(), kTextField, "2147483647 AD", At("1 January 1900"));
     EXPECT_EQ(big.statusBefore, kItemChanged);
     EXPECT_EQ(big.statusAfter, 7);
     EXPECT_EQ(big.start, At("2147483647"));
-    EXPECT_EQ(big.itemText, "2147483647");
-    EXPECT_EQ(big.linkAfter, "2147483647");
+    EXPECT_EQ(big.itemText, "2147483647 AD");
+    EXPECT_EQ(big.linkAfter, "2147483647 AD");
 
     // The timeline's side taken afterwards writes a text of the same year.
     ZLEvent* event = Event("Scene", At("1 January 1900"));
     FakeSyncItem* item = Linked("big", event,
                                 {{Start().field, manager->GetEventValueText(event, Start().key, kTextField, false, 0)},
                                  {End().field, manager->GetEventValueText(event, End().key, kTextField, false, 0)}});
-    item->SetProperty(Start().field, "2147483648");
+    item->SetProperty(Start().field, "2147483648 AD");
     Recompute();
     document->SyncUpdateAll();
     document->ChooseTimelineValuesForSyncItems("big");

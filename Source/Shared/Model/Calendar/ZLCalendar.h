@@ -194,8 +194,8 @@ public:
     // FormatDate and FormatStringForRange as the whole readings take them back: the same texts
     // wherever ParseWholeDate gives the date's moment again (ParseWholeEndDate the end's), else
     // the year written out with its era, which they do read: May of year 5 is "May 5 AD", not
-    // the "May 5" of a day without a year; year 2147483647 is "2147483647 AD", not the
-    // "2.15 billion AD" of another year.
+    // the "May 5" of a day without a year; 5 May of year 5 is "Thu 5 May 5 AD"; year 10000 is
+    // "10000 AD"; year 2147483647 is "2147483647 AD", not the "2.15 billion AD" of another year.
     std::string FormatWholeDate(const ZLDate& date) const;
     std::string FormatWholeEndDate(const ZLDate& end, const ZLDate& start) const;
     std::string FormatDateRangeWithPattern(const ZLDate& start, const ZLDate& end, const std::string& pattern) const;
@@ -234,8 +234,10 @@ public:
     // the date does not use (blanks and separators between its pieces may be). The lenient
     // ones find year 12 in "Chapter 12"; these find no date there, nor complete a month word.
     // Refused as well: a word whose date is that of the day it is read ("today", "now"), a sign
-    // the date does not use ("-1850"), and in an absolute calendar a month name beside one
-    // number of one or two digits and no era ("May 5", "4 July"), a day without its year.
+    // the date does not use ("-1850"), and in an absolute calendar a year a person would not
+    // write as one unless its era is written too: a month name beside one number of one or two
+    // digits ("May 5", "4 July", a day without its year), any other year typed with one or two
+    // digits ("25.12.21", "1 March 50", "12"), and a bare number of five or more ("18500301").
     ZLDate ParseWholeDate(const std::string& text, bool& ok) const;
     ZLDate ParseWholeEndDate(const std::string& text, bool& ok) const;
     // Why ParseWholeDate takes the text for no date; None exactly when it takes it.

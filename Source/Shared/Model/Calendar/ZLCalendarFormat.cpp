@@ -444,11 +444,13 @@ std::string ZLCalendar::FormatWholeDate(const ZLDate& date) const
     if (GetCalendarType() != ZLCalendarType::Absolute || readsBack(text)) {
         return text;
     }
-    // Only a year and a month lose their year to the whole reading; a day writes every number.
+    // The whole reading takes a year of one or two digits, or a bare one of five or more, only
+    // with its era, which the standard text leaves out in the last era ("Thu 5 May 5 AD"); a
+    // year alone is written out in digits, since the words of a huge one name another year.
     std::string exact;
     if (date.precision == ZLDatePrecisionYear) {
         exact = Decimal(date.year) + " " + EraShortName(*this, date);
-    } else if (date.precision == ZLDatePrecisionMonth && InLastEra(*this, date)) {
+    } else if (InLastEra(*this, date)) {
         exact = text + " " + EraShortName(*this, date);
     }
     return !exact.empty() && readsBack(exact) ? exact : text;

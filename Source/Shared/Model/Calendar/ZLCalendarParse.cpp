@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -87,13 +88,40 @@ bool OnlySeparators(const std::string& text, const std::string& leftover)
     return true;
 }
 
+// A year typed with one or two digits and no era: "25.12.21", "1 March 50", "12". The lenient
+// reading takes it as typed, year 21 AD; a writer means 2021 there, or a number of another
+// kind. The digits are counted as typed: "May 005" and "0050" name their year.
+bool IsShortYear(const ZLDateParseState& state)
+{
+    return state.yearRange.length > 0 && state.yearRange.length <= 2 && state.eraRange.length <= 0;
+}
+
 // A month name beside one number of one or two digits, without an era: "May 5", "4 July",
 // "Dec 25". The lenient reading takes the number for the year; written by a person it is
 // almost always the day of a month in a year left unsaid.
 bool IsDayWithoutYear(const ZLDateParseState& state)
 {
-    return state.monthRange.length > 0 && state.dayRange.length <= 0 && state.yearRange.length > 0 &&
-           state.yearRange.length <= 2 && state.eraRange.length <= 0;
+    return state.monthRange.length > 0 && state.dayRange.length <= 0 && IsShortYear(state);
+}
+
+// A number of five or more digits alone, without an era: no one writes a year of the tenth
+// millennium or later that way, while "18500301" is a compact day the lenient reading would
+// take for year 18,500,301. Such years are written with their era ("2147483647 AD") or in
+// words ("5 million").
+bool IsLongBareYear(const ZLDateParseState& state)
+{
+    if (state.eraRange.length > 0 || state.monthRange.length > 0 || state.dayRange.length > 0 ||
+        state.yearRange.length < 5) {
+        return false;
+    }
+    const std::size_t position = static_cast<std::size_t>(state.yearRange.position);
+    const std::size_t length = static_cast<std::size_t>(state.yearRange.length);
+    if (position + length > state.text.size()) {
+        return false;
+    }
+    return std::all_of(state.text.begin() + static_cast<std::ptrdiff_t>(position),
+                       state.text.begin() + static_cast<std::ptrdiff_t>(position + length),
+                       [](char c) { return c >= '0' && c <= '9'; });
 }
 
 void ListUnparsedRuns(const ZLCalendarParsePatterns& patterns, const std::string& leftover,
@@ -334,9 +362,10 @@ WholeReading ReadWhole(const ZLCalendar& calendar, const std::string& text)
 }
 
 // The one place that decides what the whole reading refuses: the lenient reading itself,
-// refused where it left a word, a number or a sign over, took a day without a year for a year,
-// or read a word whose date is the day of the reading. A whole text reads as the same date
-// either way, and on any day.
+// refused where it left a word, a number or a sign over, read a word whose date is the day of
+// the reading, or took for the year a number a person would not write as one (a day without
+// its year, a year of one or two digits, a bare number of five or more). A whole text reads as
+// the same date either way, and on any day.
 ZLWholeDateRefusal RefusalOf(const ZLCalendar& calendar, const WholeReading& reading)
 {
     const ZLDateParseState& state = reading.state;
@@ -349,8 +378,18 @@ ZLWholeDateRefusal RefusalOf(const ZLCalendar& calendar, const WholeReading& rea
     if (reading.details.completedWord || !OnlySeparators(state.text, reading.details.leftover)) {
         return ZLWholeDateRefusal::NotAllDate;
     }
-    if (calendar.GetCalendarType() == ZLCalendarType::Absolute && IsDayWithoutYear(state)) {
+    // The relative calendars count days, weeks and hours, not years.
+    if (calendar.GetCalendarType() != ZLCalendarType::Absolute) {
+        return ZLWholeDateRefusal::None;
+    }
+    if (IsDayWithoutYear(state)) {
         return ZLWholeDateRefusal::NoYear;
+    }
+    if (IsShortYear(state)) {
+        return ZLWholeDateRefusal::ShortYear;
+    }
+    if (IsLongBareYear(state)) {
+        return ZLWholeDateRefusal::LongYear;
     }
     return ZLWholeDateRefusal::None;
 }

@@ -1,8 +1,9 @@
 // The stages that read absolute dates: era, month name with its numbers, three numbers in the
-// user's date order, a completed month word, a year alone, and the weekday. Each returns the
-// text it was given with the characters it used blanked one for one, so that every range it
-// records is a position in the text as typed. A number too long for its type is simply not a
-// number to a stage: the stage hands the text on and the component stays not found.
+// user's date order (dotted ones day first, any year first after four digits), a completed
+// month word, a year alone, and the weekday. Each returns the text it was given with the
+// characters it used blanked one for one, so that every range it records is a position in the
+// text as typed. A number too long for its type is simply not a number to a stage: the stage
+// hands the text on and the component stays not found.
 
 #include "Model/Calendar/ZLCalendar.h"
 
@@ -18,8 +19,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <string>
 
 using namespace ZLCalendarParsing;
 using ZLCalendarMath::ClampToInt;
@@ -33,6 +36,18 @@ int PreferredDateOrder()
         return order;
     }
     return ZLDateFormatDelegate::MonthDayYear;
+}
+
+// The order three numbers are read in first. A first number typed with four or more digits is
+// a year whatever its value ("0005-01-01" is 1 January of year 5, as the sync writes it, not
+// 5 January of year 1); no one writes a dotted date month first ("01.03.1850" is the first of
+// March); else slashes and hyphens follow the preferred order.
+int NumericDateOrder(std::size_t firstDigits, bool dotted)
+{
+    if (firstDigits >= 4) {
+        return ZLDateFormatDelegate::YearMonthDay;
+    }
+    return dotted ? ZLDateFormatDelegate::DayMonthYear : PreferredDateOrder();
 }
 
 void ShiftAfter(ZLDateParseRange& range, std::int64_t after, std::int64_t delta)
@@ -168,7 +183,11 @@ std::string ZLCalendar::ParseNumericDate(const std::string& leftover, ZLDatePars
                IsValidDateComponents(state.date.era, state.date.year, state.date.month, state.date.day, 0, 0, 0);
     };
 
-    const int preferred = PreferredDateOrder();
+    const std::size_t firstDigits = static_cast<std::size_t>(match.length(groups[0]));
+    const std::size_t secondDigits = static_cast<std::size_t>(match.length(groups[1]));
+    const std::string numbers = match.str(0);
+    const bool dotted = numbers[firstDigits] == '.' && numbers[firstDigits + 1 + secondDigits] == '.';
+    const int preferred = NumericDateOrder(firstDigits, dotted);
     // A number too long for its type is a component not found: the three numbers are taken
     // and the date is not valid.
     bool valid = apply(preferred, true) && allRead;
@@ -176,7 +195,7 @@ std::string ZLCalendar::ParseNumericDate(const std::string& leftover, ZLDatePars
         const int fallbacks[3] = {ZLDateFormatDelegate::YearMonthDay, ZLDateFormatDelegate::DayMonthYear,
                                   ZLDateFormatDelegate::MonthDayYear};
         for (int order : fallbacks) {
-            if (order == preferred) {
+            if (order == preferred || (dotted && order == ZLDateFormatDelegate::MonthDayYear)) {
                 continue;
             }
             if (apply(order, false)) {

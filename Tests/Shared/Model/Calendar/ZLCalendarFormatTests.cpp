@@ -1,15 +1,19 @@
 #include <gtest/gtest.h>
 
+#include "Library/ZLSettableDateFormatDelegate.h"
 #include "Model/Calendar/ZLCalendar.h"
 #include "Model/Calendar/ZLEra.h"
 #include "Model/Calendar/ZLMonth.h"
 #include "Model/Calendar/ZLTimeSpan.h"
 #include "Model/Calendar/ZLWeekday.h"
 #include "Support/CalendarFixtures.h"
+#include "Support/TestServices.h"
 
 #include <clocale>
 #include <cstdint>
+#include <limits>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -27,6 +31,8 @@ std::unique_ptr<ZLCalendar> WesternCalendar(ZLCalendarType type, int hoursInDay 
 
 class CalendarFormatTest : public ::testing::Test {
 protected:
+    void TearDown() override { ZellTest::ResetTestServices(); }
+
     std::unique_ptr<ZLCalendar> calendar = ZLCalendar::CreateDefault();
 
     ZLDate Date(int era, std::int64_t year, int month, int day, int hour, int minute, int second, int precision)
@@ -36,6 +42,61 @@ protected:
     ZLDate AtOffset(std::int64_t seconds, int precision)
     {
         return calendar->DateFromTimestampWithPrecision(calendar->GetZeroDate().timestamp + seconds, precision);
+    }
+
+    // Each date of the years and precisions in both eras, and the ends of ranges around it.
+    void ExpectWholeTextsReadBack(const std::vector<std::int64_t>& years)
+    {
+        const int precisions[] = {ZLDatePrecisionYear,   ZLDatePrecisionMonth,  ZLDatePrecisionDay,
+                                  ZLDatePrecisionHour,   ZLDatePrecisionMinute, ZLDatePrecisionSecond};
+        for (const int era : {kBC, kAD}) {
+            for (const std::int64_t year : years) {
+                for (const int precision : precisions) {
+                    const int month = precision >= ZLDatePrecisionMonth ? 5 : 1;
+                    const int day = precision >= ZLDatePrecisionDay ? 12 : 1;
+                    const int hour = precision >= ZLDatePrecisionHour ? 14 : 0;
+                    if (!calendar->IsValidDateComponents(era, year, month, day, hour, 25, 36))
+                        continue;
+                    const ZLDate date = Date(era, year, month, day, hour, precision >= ZLDatePrecisionMinute ? 25 : 0,
+                                             precision >= ZLDatePrecisionSecond ? 36 : 0, precision);
+                    const std::string text = calendar->FormatWholeDate(date);
+                    SCOPED_TRACE(text);
+                    bool ok = false;
+                    EXPECT_EQ(calendar->ParseWholeDate(text, ok).timestamp, date.timestamp);
+                    EXPECT_TRUE(ok);
+                    // A range of one period of the date's precision (an hour and finer: one
+                    // hour), and one that starts a day earlier at day precision.
+                    bool shifted = true;
+                    const ZLDate end = precision <= ZLDatePrecisionDay
+                                           ? calendar->AddSpan(date, UnitSpan(precision), &shifted)
+                                           : calendar->AddSpan(date, ZLTimeSpan(0, 0, 0, 0, 1, 0, 0), &shifted);
+                    // The last period of the axis has no end on it.
+                    if (!shifted)
+                        continue;
+                    ZLDate dayBefore = calendar->AddSpan(date, ZLTimeSpan(0, 0, 0, -1, 0, 0, 0));
+                    dayBefore.precision = ZLDatePrecisionDay;
+                    for (const ZLDate& start : {date, dayBefore}) {
+                        const std::string endText = calendar->FormatWholeEndDate(end, start);
+                        SCOPED_TRACE(endText);
+                        ok = false;
+                        EXPECT_EQ(calendar->ParseWholeEndDate(endText, ok).timestamp, end.timestamp);
+                        EXPECT_TRUE(ok);
+                    }
+                }
+            }
+        }
+    }
+
+    static ZLTimeSpan UnitSpan(int precision)
+    {
+        switch (precision) {
+        case ZLDatePrecisionYear:
+            return ZLTimeSpan(1, 0, 0, 0, 0, 0, 0);
+        case ZLDatePrecisionMonth:
+            return ZLTimeSpan(0, 1, 0, 0, 0, 0, 0);
+        default:
+            return ZLTimeSpan(0, 0, 0, 1, 0, 0, 0);
+        }
     }
 };
 
@@ -346,56 +407,47 @@ TEST_F(CalendarFormatTest, RangeEndPatternByTypeAndPrecision)
 
 // The texts written where people write too read back, by the whole reading, as the very date
 // or range end they were written for: the standard text wherever it does, else the year
-// written out with its era.
+// written out with its era. Years of one and two digits, the edges of three, four and five, the
+// millions and billions the texts write in words, and the largest years of both eras, at every
+// precision, in each date format and in a month-first and a day-first order.
 TEST_F(CalendarFormatTest, WholeTextsReadBackAsTheirDates)
 {
-    const std::int64_t years[] = {1,       5,       12,      99,         100,        999,           1907,
-                                  999999,  1000000, 1000999, 1234567,    5000000,    2147483647LL, 2147483648LL,
-                                  4500000000LL, 13800000000LL};
-    const int precisions[] = {ZLDatePrecisionYear, ZLDatePrecisionMonth, ZLDatePrecisionDay, ZLDatePrecisionHour,
-                              ZLDatePrecisionMinute, ZLDatePrecisionSecond};
-    for (const bool longFormat : {false, true}) {
-        calendar->SetDateFormat(longFormat ? ZLDateFormat::Long : ZLDateFormat::Medium);
-        for (const int era : {kBC, kAD}) {
-            for (const std::int64_t year : years) {
-                for (const int precision : precisions) {
-                    const int month = precision >= ZLDatePrecisionMonth ? 5 : 1;
-                    const int day = precision >= ZLDatePrecisionDay ? 12 : 1;
-                    const int hour = precision >= ZLDatePrecisionHour ? 14 : 0;
-                    if (!calendar->IsValidDateComponents(era, year, month, day, hour, 25, 36))
-                        continue;
-                    const ZLDate date = Date(era, year, month, day, hour, precision >= ZLDatePrecisionMinute ? 25 : 0,
-                                             precision >= ZLDatePrecisionSecond ? 36 : 0, precision);
-                    const std::string text = calendar->FormatWholeDate(date);
-                    SCOPED_TRACE(text);
-                    bool ok = false;
-                    EXPECT_EQ(calendar->ParseWholeDate(text, ok).timestamp, date.timestamp);
-                    EXPECT_TRUE(ok);
-                    // A range of one period of the date's precision (an hour and finer: one
-                    // hour), and one that starts a day earlier at day precision.
-                    const ZLDate end = precision <= ZLDatePrecisionDay
-                                           ? calendar->ShiftByPeriods(date, 1)
-                                           : calendar->AddSpan(date, ZLTimeSpan(0, 0, 0, 0, 1, 0, 0));
-                    ZLDate dayBefore = calendar->AddSpan(date, ZLTimeSpan(0, 0, 0, -1, 0, 0, 0));
-                    dayBefore.precision = ZLDatePrecisionDay;
-                    for (const ZLDate& start : {date, dayBefore}) {
-                        const std::string endText = calendar->FormatWholeEndDate(end, start);
-                        SCOPED_TRACE(endText);
-                        ok = false;
-                        EXPECT_EQ(calendar->ParseWholeEndDate(endText, ok).timestamp, end.timestamp);
-                        EXPECT_TRUE(ok);
-                    }
-                }
-            }
-        }
+    const std::int64_t largestAD = calendar->DateFromTimestamp(std::numeric_limits<std::int64_t>::max()).year;
+    const std::int64_t largestBC = calendar->DateFromTimestamp(std::numeric_limits<std::int64_t>::min()).year;
+    const std::vector<std::int64_t> years = {1,          5,           9,           10,          12,
+                                             50,         99,          100,         999,         1000,
+                                             1907,       9999,        10000,       99999,       100000,
+                                             999999,     1000000,     1000999,     1234567,     5000000,
+                                             2147483647, 2147483648,  4500000000,  13800000000, largestAD - 1,
+                                             largestAD,  largestBC - 1, largestBC};
+    // Only the short format writes numbers in the order; the others name the month.
+    const struct {
+        const char* order;
+        ZLDateFormat format;
+    } formats[] = {{"%m/%d/%Y", ZLDateFormat::Short},
+                   {"%d/%m/%Y", ZLDateFormat::Short},
+                   {"%m/%d/%Y", ZLDateFormat::Medium},
+                   {"%d/%m/%Y", ZLDateFormat::Long}};
+    for (const auto& f : formats) {
+        ZellTest::TestDateFormat().SetShortDateFormat(f.order);
+        calendar->SetDateFormat(f.format);
+        SCOPED_TRACE(std::string(f.order) + " format " + std::to_string(static_cast<int>(f.format)));
+        ExpectWholeTextsReadBack(years);
     }
+    ZellTest::ResetTestServices();
     calendar->SetDateFormat(ZLDateFormat::Medium);
     // Where the standard text reads back, it is the text; where it does not, the year is
     // written out with its era.
     EXPECT_EQ(calendar->FormatWholeDate(Date(kAD, 5, 5, 1, 0, 0, 0, ZLDatePrecisionMonth)), "May 5 AD");
     EXPECT_EQ(calendar->FormatWholeDate(Date(kAD, 1907, 5, 1, 0, 0, 0, ZLDatePrecisionMonth)), "May 1907");
     EXPECT_EQ(calendar->FormatWholeDate(Date(kBC, 5, 5, 1, 0, 0, 0, ZLDatePrecisionMonth)), "May 5 BC");
-    EXPECT_EQ(calendar->FormatWholeDate(Date(kAD, 5, 1, 1, 0, 0, 0, ZLDatePrecisionYear)), "5");
+    EXPECT_EQ(calendar->FormatWholeDate(Date(kAD, 5, 1, 1, 0, 0, 0, ZLDatePrecisionYear)), "5 AD");
+    EXPECT_EQ(calendar->FormatWholeDate(Date(kAD, 5, 5, 5, 0, 0, 0, ZLDatePrecisionDay)), "Thu 5 May 5 AD");
+    EXPECT_EQ(calendar->FormatWholeDate(Date(kAD, 99, 5, 5, 14, 25, 0, ZLDatePrecisionMinute)),
+              "Tue 5 May 99 14:25 AD");
+    EXPECT_EQ(calendar->FormatWholeDate(Date(kAD, 100, 5, 5, 0, 0, 0, ZLDatePrecisionDay)), "Wed 5 May 100");
+    EXPECT_EQ(calendar->FormatWholeDate(Date(kAD, 9999, 1, 1, 0, 0, 0, ZLDatePrecisionYear)), "9999");
+    EXPECT_EQ(calendar->FormatWholeDate(Date(kAD, 10000, 1, 1, 0, 0, 0, ZLDatePrecisionYear)), "10000 AD");
     EXPECT_EQ(calendar->FormatWholeDate(Date(kAD, 5000000, 1, 1, 0, 0, 0, ZLDatePrecisionYear)), "5 million AD");
     EXPECT_EQ(calendar->FormatWholeDate(Date(kAD, 2147483647, 1, 1, 0, 0, 0, ZLDatePrecisionYear)),
               "2147483647 AD");
@@ -403,6 +455,18 @@ TEST_F(CalendarFormatTest, WholeTextsReadBackAsTheirDates)
     EXPECT_EQ(calendar->FormatWholeEndDate(Date(kAD, 2147483648LL, 1, 1, 0, 0, 0, ZLDatePrecisionYear),
                                            Date(kAD, 2147483647, 1, 1, 0, 0, 0, ZLDatePrecisionYear)),
               "2147483647 AD");
+}
+
+// Every year of one and two digits, which the whole reading takes only with its era, in the
+// medium format that writes the year's digits as they are (the others write the same forms).
+TEST_F(CalendarFormatTest, WholeTextsOfTheFirstHundredYearsReadBackAsTheirDates)
+{
+    std::vector<std::int64_t> years;
+    for (std::int64_t year = 1; year <= 99; ++year) {
+        years.push_back(year);
+    }
+    calendar->SetDateFormat(ZLDateFormat::Medium);
+    ExpectWholeTextsReadBack(years);
 }
 
 TEST_F(CalendarFormatTest, NameLookupsStayInsideTheLists)

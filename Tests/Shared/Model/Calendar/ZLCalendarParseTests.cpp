@@ -702,9 +702,10 @@ TEST_F(ParseTest, AWholeDateNamesItsYearItsSignAndTheSameMomentOnAnyDay)
                                        {"- 1850 -", false},
                                        {"1850 -", false},
                                        {"-1 March 1850", false},
-                                       // The year named, by its era, a second number or its digits.
+                                       // The year named, by its era or its digits.
                                        {"May 5 AD", true},
-                                       {"5 May 5", true},
+                                       {"5 May 5", false},
+                                       {"5 May 5 AD", true},
                                        {"May 005", true},
                                        {"Mar 1850", true},
                                        {"1850", true},
@@ -726,6 +727,118 @@ TEST_F(ParseTest, AWholeDateNamesItsYearItsSignAndTheSameMomentOnAnyDay)
     bool ok = false;
     calendar->ParseDate("today", ok);
     EXPECT_TRUE(ok);
+}
+
+// Years a writer does not write as they are read: one or two digits with no era stand for a
+// year of this century or the last ("25.12.21" is 2021), and a bare number of five or more is
+// no year at all ("18500301" is a compact day, not year 18,500,301). With the era written they
+// read; three and four digits read as typed. Both in a month-first and a day-first order.
+TEST_F(ParseTest, AWholeDateNamesAShortOrLongYearByItsEra)
+{
+    for (const char* order : {"%m/%d/%Y", "%d/%m/%Y"}) {
+        SCOPED_TRACE(order);
+        ZellTest::TestDateFormat().SetShortDateFormat(order);
+        ExpectWholeReadings(*calendar, {
+                                           {"25.12.21", false},
+                                           {"25/12/21", false},
+                                           {"12/25/21", false},
+                                           {"3/1/50", false},
+                                           {"4/3/99", false},
+                                           {"1/2/3", false},
+                                           {"21-12-25", false},
+                                           {"1 March 50", false},
+                                           {"4 Mar 99", false},
+                                           {"Fri 4 Mar 99 10:30", false},
+                                           {"12", false},
+                                           {" 7 ", false},
+                                           {"18500301", false},
+                                           {"10000", false},
+                                           {"2147483647", false},
+                                           // The era names the year.
+                                           {"25.12.21 AD", true},
+                                           {"12/25/21 AD", true},
+                                           {"1/2/3 AD", true},
+                                           {"1 March 50 AD", true},
+                                           {"4 Mar 99 BC", true},
+                                           {"12 AD", true},
+                                           {"12AD", true},
+                                           {"44 BC", true},
+                                           {"10000 AD", true},
+                                           {"2147483647 AD", true},
+                                           // Three digits and more, typed zeros counted, and years in words.
+                                           {"1/2/003", true},
+                                           {"1 March 050", true},
+                                           {"0050", true},
+                                           {"999", true},
+                                           {"9999", true},
+                                           {"Mar 10000", true},
+                                           {"5 million", true},
+                                           {"Mar 1850", true},
+                                           {"1850-03-01", true},
+                                           {"1850-03", true},
+                                       });
+    }
+    // In a calendar of other names and eras the same.
+    ExpectWholeReadings(*MakeCustomCalendar(), {
+                                                   {"5 Tredecim 12", false},
+                                                   {"5 Tredecim 12 AF", true},
+                                                   {"12 BF", true},
+                                                   {"12", false},
+                                               });
+    // The lenient reading, the window's date field, still takes every year as typed.
+    bool ok = false;
+    EXPECT_EQ(calendar->ParseDate("5/5/21", ok).year, 21);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(calendar->ParseDate("18500301", ok).year, 18500301);
+    EXPECT_TRUE(ok);
+}
+
+struct DottedCase {
+    const char* text;
+    std::int64_t year;
+    int month, day;
+};
+
+// A dotted date is day first, or year first after a year of four digits, under any preferred
+// order, in the lenient reading and the whole reading alike; no one writes one month first. A
+// first number of four digits is the year whatever its value and its separators: the sync
+// writes "0005-01-01" for 1 January of year 5.
+TEST_F(ParseTest, ADottedDateIsNeverMonthFirstAndFourDigitsFirstAreTheYear)
+{
+    const DottedCase cases[] = {
+        {"01.03.1850", 1850, 3, 1},
+        {"1.3.1850", 1850, 3, 1},
+        {"1850.03.01", 1850, 3, 1},
+        {"31.12.2020", 2020, 12, 31},
+        {"Fri 1.3.1850 10:30", 1850, 3, 1},
+        {"0005-01-01", 5, 1, 1},
+        {"0005/01/02", 5, 1, 2},
+        {"0012-05-01 10:30:00", 12, 5, 1},
+        {"0999.12.31", 999, 12, 31},
+    };
+    for (const char* order : {"%m/%d/%Y", "%d/%m/%Y", "%Y-%m-%d"}) {
+        ZellTest::TestDateFormat().SetShortDateFormat(order);
+        for (const DottedCase& c : cases) {
+            SCOPED_TRACE(std::string(order) + " " + c.text);
+            bool ok = false;
+            const ZLDate lenient = calendar->ParseDate(c.text, ok);
+            ASSERT_TRUE(ok);
+            EXPECT_EQ(lenient.year, c.year);
+            EXPECT_EQ(lenient.month, c.month);
+            EXPECT_EQ(lenient.day, c.day);
+            const ZLDate whole = calendar->ParseWholeDate(c.text, ok);
+            ASSERT_TRUE(ok);
+            EXPECT_EQ(whole.timestamp, lenient.timestamp);
+        }
+        // Not even where day first names no day.
+        const ZLDateParseState state = ParseAtEnd("12.31.2020");
+        EXPECT_TRUE(state.found);
+        EXPECT_FALSE(state.valid);
+    }
+    // Slashes still follow the preferred order.
+    ZellTest::TestDateFormat().SetShortDateFormat("%m/%d/%Y");
+    bool ok = false;
+    EXPECT_EQ(calendar->ParseDate("01/03/1850", ok).month, 1);
 }
 
 struct RefusalCase {
@@ -752,6 +865,14 @@ TEST_F(ParseTest, ARefusedWholeDateSaysWhy)
         {"1850 -", ZLWholeDateRefusal::NotAllDate},
         {"12 Ma", ZLWholeDateRefusal::NotAllDate},
         {"May 5 and after", ZLWholeDateRefusal::NotAllDate},
+        {"25.12.21", ZLWholeDateRefusal::ShortYear},
+        {"1 March 50", ZLWholeDateRefusal::ShortYear},
+        {"12", ZLWholeDateRefusal::ShortYear},
+        {"Chapter 12 and 13", ZLWholeDateRefusal::NotAllDate},
+        {"18500301", ZLWholeDateRefusal::LongYear},
+        {"12 AD", ZLWholeDateRefusal::None},
+        {"18500301 AD", ZLWholeDateRefusal::None},
+        {"5 million", ZLWholeDateRefusal::None},
     };
     for (const RefusalCase& c : cases) {
         SCOPED_TRACE(c.text);
