@@ -383,6 +383,8 @@ TEST_F(ZLCliSyncResolveTest, AFieldTheSideCannotSettleStaysInConflictNamedAndUnc
     const Case cases[] = {
         {"project", "someday", "\"someday\" is no date", "1 field in conflict given the project's values", "Scene"},
         {"project", "May 5", "\"May 5\" names no year", "1 field in conflict given the project's values", "Scene"},
+        {"project", "25.12.21", "\"25.12.21\": a year of one or two digits needs its era",
+         "1 field in conflict given the project's values", "Scene"},
         {"timeline", "someday", nullptr, "2 fields in conflict given the timeline's values", "Scene B"},
     };
     int index = 0;

@@ -272,7 +272,8 @@ TEST_F(ScrivenerSyncTest, EventsMadeFromItemsAddNoLabelAndLeaveTextsTheEventCann
     const std::string bare = ItemUuid(11), raefe = ItemUuid(12), agreed = ItemUuid(13);
     const std::string text = DraftProjectText(
         item(bare.c_str(), "Bare", "") +
-            item(raefe.c_str(), "Unlabelled", "<MetaData><StatusID>1</StatusID>" + participant("Raefe") + "</MetaData>") +
+            item(raefe.c_str(), "Unlabelled",
+                 "<MetaData><StatusID>1</StatusID>" + participant("Raefe") + "</MetaData>") +
             item(agreed.c_str(), "Agreed", "<MetaData><LabelID>1</LabelID>" + participant("yes") + "</MetaData>"),
         "<LabelSettings><Labels><Label ID=\"1\" Color=\"0 0 1\">Blue</Label></Labels></LabelSettings>\n"
         "<StatusSettings><StatusItems><Status ID=\"1\">First Draft</Status></StatusItems></StatusSettings>\n"
