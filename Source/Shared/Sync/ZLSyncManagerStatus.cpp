@@ -435,8 +435,8 @@ bool ZLSyncManager::ItemDatesFitEvent(ZLEvent* event, const ZLSyncFieldValues& s
     // A parent ends where its children end, once it is placed again (at the latest when the
     // timeline opens); its end moves with a start that carries them along.
     std::unique_ptr<ZLRangePosition> earliest, latest;
-    const bool moves = itemStart && !NamesPeriodHolding(axis, start.itemValue, *placed->GetPosition(), false);
-    if (itemEnd && !moves && event->FindChildrenBounds(axis, earliest, latest) &&
+    if (itemEnd && event->FindChildrenBounds(axis, earliest, latest) &&
+        (!itemStart || NamesPeriodHolding(axis, start.itemValue, *placed->GetPosition(), false)) &&
         !NamesPeriodHolding(axis, end.itemValue, *latest, true))
         return refuse(Quoted(end.itemValue) + ": its children end the event on " +
                       DateInReason(axis, placed->GetPosition(), latest.get()));
@@ -480,9 +480,9 @@ bool ZLSyncManager::StartKeptAsGiven(ZLEvent* event, const std::string& text, st
     std::unique_ptr<ZLRangePosition> wanted;
     ZLEventDependency* dependency = event->FindPlacingPredecessor(axis, wanted);
     if (!dependency)
-        wanted = std::move(given);
+        wanted = axis->CopyPosition(given.get());
     const std::unique_ptr<ZLRangePosition> kept = event->StartWithinParent(axis->CopyPosition(wanted.get()), axis);
-    if (NamesPeriodHolding(axis, text, *kept, false))
+    if (kept->GetValue() == given->GetValue() || NamesPeriodHolding(axis, text, *kept, false))
         return true;
     if (!reason)
         return false;
