@@ -544,10 +544,10 @@ void ZLSyncManager::WriteValues(ZLEvent* event, ZLSyncItem* item, ZLSyncLink* li
         const ZLSyncResolution resolution =
             axis ? item->GetStatus().fields[axis->GetId().ToString()].resolution : ZLSyncResolution(0);
         // A pair whose date field cannot hold the event's dates is written neither way.
-        const bool held = DateFieldsRefusal(event, start, end, hasStart, hasEnd, kKeepEventResolution, link).empty();
         if (resolution == kKeepItemResolution) {
             WriteItemDatesIntoEvent(event, link, start, end, hasStart, hasEnd);
-        } else if (resolution == kKeepEventResolution && held) {
+        } else if (resolution == kKeepEventResolution &&
+                   DateFieldsRefusal(event, start, end, hasStart, hasEnd, resolution, link).empty()) {
             for (const auto& [side, mapped] : {std::pair{&start, hasStart}, std::pair{&end, hasEnd}}) {
                 if (!mapped)
                     continue;
