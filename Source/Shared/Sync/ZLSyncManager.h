@@ -128,18 +128,6 @@ public:
     // read as no date are left to the comparison. Why not, in the user's words, into reason.
     bool ItemDatesFitEvent(ZLEvent* event, const ZLSyncFieldValues& start, const ZLSyncFieldValues& end,
                            bool hasStart, bool hasEnd, std::string* reason = nullptr) const;
-    // Whether the model would leave the event's start within the period the item's text names
-    // (the day of a date-only text); why not, naming the dependency or parent, into reason.
-    bool StartKeptAsGiven(ZLEvent* event, const std::string& text, std::string* reason) const;
-    // Why the pair may not be written as the resolution says because a project date field of it
-    // cannot hold the event's date there exactly (a date before year 1 would lose its era, one
-    // the project would cut its end); empty where it may. The event's dates never go into such
-    // a field; for the item's side (2) or none (0), the field's dates stay out of the event too
-    // once it held a synced date (which it may have shown without its era, or cut), or where
-    // one would carry the event across an era.
-    std::string DateFieldsRefusal(ZLEvent* event, const ZLSyncFieldValues& start, const ZLSyncFieldValues& end,
-                                  bool hasStart, bool hasEnd, ZLSyncResolution resolution,
-                                  const ZLSyncLink* link) const;
     // Whether the item's text is a value the event's field of that kind can hold, so that the
     // two can be synced: a yes or no for a yes/no property, any name but none for a colour (an
     // event always has one), any text elsewhere. An empty item value empties the event's field
@@ -405,6 +393,18 @@ private:
     // "Start_" and "End_" with the Guid text of the timeline's date axis; empty without one.
     std::string StartKey() const;
     std::string EndKey() const;
+    // Whether the model would leave the event's start within the period the item's text names
+    // (the day of a date-only text); why not, naming the dependency or parent, into reason.
+    bool StartKeptAsGiven(ZLEvent* event, const std::string& text, std::string* reason) const;
+    // Why the pair may not be written as the resolution says because a project date field of it
+    // cannot hold the event's date there exactly (a date before year 1 would lose its era, one
+    // the project would cut its end); empty where it may. The event's dates never go into such
+    // a field; for the item's side (2) or none (0), the field's dates stay out of the event too
+    // once it held a synced date (which it may have shown without its era, or cut), or where
+    // one would carry the event across an era.
+    std::string DateFieldsRefusal(ZLEvent* event, const ZLSyncFieldValues& start, const ZLSyncFieldValues& end,
+                                  bool hasStart, bool hasEnd, ZLSyncResolution resolution,
+                                  const ZLSyncLink* link) const;
     // GetFieldKind with the date keys made once by the caller, for loops over every field.
     ZLSyncFieldKind FieldKindWith(const std::string& timelineKey, const std::string& startKey,
                                   const std::string& endKey) const;
