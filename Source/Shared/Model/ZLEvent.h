@@ -180,6 +180,18 @@ public:
     void RemoveSuccessorDependency(ZLEventDependency* dependency);
     // Starts at the latest of the predecessors' points plus offsets, and spans the children.
     void ApplyDependencies(ZLRangeProperty* rangeProperty);
+    // The steps of that placement, for whoever works out where the event would stand before
+    // changing it. The predecessor dependency that places the start, with that start; null
+    // when no placed predecessor does.
+    ZLEventDependency* FindPlacingPredecessor(ZLRangeProperty* rangeProperty,
+                                              std::unique_ptr<ZLRangePosition>& start) const;
+    // The earliest start and the latest end of the children placed on the range property;
+    // false when none is.
+    bool FindChildrenBounds(ZLRangeProperty* rangeProperty, std::unique_ptr<ZLRangePosition>& earliest,
+                            std::unique_ptr<ZLRangePosition>& latest) const;
+    // The start the event keeps of the one given: never before a parent its predecessors place.
+    std::unique_ptr<ZLRangePosition> StartWithinParent(std::unique_ptr<ZLRangePosition> position,
+                                                       ZLRangeProperty* rangeProperty) const;
     // Moves the start and keeps the span; with moveChildren, children without predecessors
     // move by the same amount. Successors and the parent are re-placed.
     void SetStart(std::unique_ptr<ZLRangePosition> position, ZLRangeProperty* rangeProperty, bool moveChildren);

@@ -154,40 +154,43 @@ void ZLEvent::RemoveSuccessorDependency(ZLEventDependency* dependency)
 
 // ---- Placement ----
 
-void ZLEvent::ApplyDependencies(ZLRangeProperty* rangeProperty)
+ZLEventDependency* ZLEvent::FindPlacingPredecessor(ZLRangeProperty* rangeProperty,
+                                                   std::unique_ptr<ZLRangePosition>& start) const
 {
+    start.reset();
     if (!rangeProperty)
-        return;
+        return nullptr;
     const FMLibrary::Guid rangePropertyId = rangeProperty->GetId();
-
     // The latest of the predecessors' points plus offsets; the earlier dependency wins a tie.
     // Read in place: nothing in the loop changes the list.
-    const DependencyList& predecessors = ListFor(predecessorDependencies, rangePropertyId);
-    if (!predecessors.empty()) {
-        std::unique_ptr<ZLRangePosition> kept;
-        for (ZLEventDependency* dependency : predecessors) {
-            const ZLEvent* predecessor = dependency->GetPredecessor();
-            const ZLRangeValue* value = predecessor ? predecessor->GetRangeValue(rangePropertyId) : nullptr;
-            const ZLRangePosition* base =
-                value ? (dependency->GetAddToEnd() ? value->GetEndPosition() : value->GetPosition()) : nullptr;
-            if (!base)
-                continue;
-            std::unique_ptr<ZLRangePosition> candidate = dependency->GetOffset()
-                                                             ? rangeProperty->AddSpan(base, dependency->GetOffset())
-                                                             : rangeProperty->CopyPosition(base);
-            if (candidate && (!kept || candidate->GetValue() > kept->GetValue()))
-                kept = std::move(candidate);
+    ZLEventDependency* placing = nullptr;
+    for (ZLEventDependency* dependency : ListFor(predecessorDependencies, rangePropertyId)) {
+        const ZLEvent* predecessor = dependency->GetPredecessor();
+        const ZLRangeValue* value = predecessor ? predecessor->GetRangeValue(rangePropertyId) : nullptr;
+        const ZLRangePosition* base =
+            value ? (dependency->GetAddToEnd() ? value->GetEndPosition() : value->GetPosition()) : nullptr;
+        if (!base)
+            continue;
+        std::unique_ptr<ZLRangePosition> candidate = dependency->GetOffset()
+                                                         ? rangeProperty->AddSpan(base, dependency->GetOffset())
+                                                         : rangeProperty->CopyPosition(base);
+        if (candidate && (!start || candidate->GetValue() > start->GetValue())) {
+            start = std::move(candidate);
+            placing = dependency;
         }
-        if (kept)
-            SetStart(std::move(kept), rangeProperty, true);
     }
+    return placing;
+}
 
-    if (GetChildren().empty())
-        return;
-    // The earliest child start and the latest child end; the first child in Guid order wins
-    // a tie. Copied, as placing this event may move the children.
-    std::unique_ptr<ZLRangePosition> earliest;
-    std::unique_ptr<ZLRangePosition> latest;
+bool ZLEvent::FindChildrenBounds(ZLRangeProperty* rangeProperty, std::unique_ptr<ZLRangePosition>& earliest,
+                                 std::unique_ptr<ZLRangePosition>& latest) const
+{
+    earliest.reset();
+    latest.reset();
+    if (!rangeProperty)
+        return false;
+    const FMLibrary::Guid rangePropertyId = rangeProperty->GetId();
+    // The first child in Guid order wins a tie. Copied, as placing this event may move the children.
     for (const auto& [id, child] : GetChildren()) {
         const ZLRangeValue* value = child->GetRangeValue(rangePropertyId);
         if (!value || !value->GetPosition() || !value->GetEndPosition())
@@ -197,9 +200,35 @@ void ZLEvent::ApplyDependencies(ZLRangeProperty* rangeProperty)
         if (!latest || value->GetEndPosition()->GetValue() > latest->GetValue())
             latest = rangeProperty->CopyPosition(value->GetEndPosition());
     }
-    if (!earliest || !latest)
+    return earliest && latest;
+}
+
+std::unique_ptr<ZLRangePosition> ZLEvent::StartWithinParent(std::unique_ptr<ZLRangePosition> position,
+                                                            ZLRangeProperty* rangeProperty) const
+{
+    // A child never starts before a parent that its predecessors place.
+    ZLEvent* parent = GetParent();
+    if (!position || !parent || ListFor(parent->predecessorDependencies, IdOf(rangeProperty)).empty())
+        return position;
+    const ZLRangeValue* parentValue = PlacedValue(*parent, rangeProperty);
+    if (parentValue && position->GetValue() < parentValue->GetPosition()->GetValue())
+        return rangeProperty->CopyPosition(parentValue->GetPosition());
+    return position;
+}
+
+void ZLEvent::ApplyDependencies(ZLRangeProperty* rangeProperty)
+{
+    if (!rangeProperty)
         return;
-    if (ListFor(predecessorDependencies, rangePropertyId).empty())
+    std::unique_ptr<ZLRangePosition> placed;
+    if (FindPlacingPredecessor(rangeProperty, placed))
+        SetStart(std::move(placed), rangeProperty, true);
+
+    std::unique_ptr<ZLRangePosition> earliest;
+    std::unique_ptr<ZLRangePosition> latest;
+    if (!FindChildrenBounds(rangeProperty, earliest, latest))
+        return;
+    if (ListFor(predecessorDependencies, rangeProperty->GetId()).empty())
         SetStart(std::move(earliest), rangeProperty, false);
     const ZLRangeValue* own = PlacedValue(*this, rangeProperty);
     if (!own)
@@ -212,14 +241,7 @@ void ZLEvent::SetStart(std::unique_ptr<ZLRangePosition> position, ZLRangePropert
     ZLRangeValue* value = PlacedValue(*this, rangeProperty);
     if (!position || !value)
         return;
-
-    // A child never starts before a parent that its predecessors place.
-    ZLEvent* parent = GetParent();
-    if (parent && !ListFor(parent->predecessorDependencies, IdOf(rangeProperty)).empty()) {
-        const ZLRangeValue* parentValue = PlacedValue(*parent, rangeProperty);
-        if (parentValue && position->GetValue() < parentValue->GetPosition()->GetValue())
-            position = rangeProperty->CopyPosition(parentValue->GetPosition());
-    }
+    position = StartWithinParent(std::move(position), rangeProperty);
     if (SamePoint(position.get(), value->GetPosition()))
         return;
 

@@ -124,13 +124,14 @@ public:
     bool SameStartDate(const std::string& a, const std::string& b, bool& aParsed, bool& bParsed) const;
     bool SameEndDate(const std::string& a, const std::string& b, bool& aParsed, bool& bParsed) const;
     bool IsValidDateText(const std::string& text) const;
-    // Whether the event can hold the item's dates of the pair exactly as the whole reading
+    // Whether the event would keep the item's dates of the pair exactly as the whole reading
     // takes them, worked out before anything is written: an item end never before the item's
-    // start (or, without one, the event's), a child's start never before a parent that
-    // predecessors place, and the event's text of each date in its field reading back as that
-    // date. Texts that read as no date are left to the comparison.
+    // start (or, without one, the event's), a start where everything that places the event
+    // (its predecessors, a parent they place) leaves it, a parent's end where its children end
+    // it, and the event's text of each date in its field reading back as that date. Texts that
+    // read as no date are left to the comparison. Why not, in the user's words, into reason.
     bool ItemDatesFitEvent(ZLEvent* event, const ZLSyncFieldValues& start, const ZLSyncFieldValues& end,
-                           bool hasStart, bool hasEnd) const;
+                           bool hasStart, bool hasEnd, std::string* reason = nullptr) const;
     // Whether the item's text is a value the event's field of that kind can hold, so that the
     // two can be synced: a yes or no for a yes/no property, any name but none for a colour (an
     // event always has one), any text elsewhere. An empty item value empties the event's field
@@ -404,6 +405,18 @@ private:
     // "Start_" and "End_" with the Guid text of the timeline's date axis; empty without one.
     std::string StartKey() const;
     std::string EndKey() const;
+    // Whether the model would leave the event's start within the period the item's text names
+    // (the day of a date-only text); why not, naming the dependency or parent, into reason.
+    bool StartKeptAsGiven(ZLEvent* event, const std::string& text, std::string* reason) const;
+    // Why the pair may not be written as the resolution says because a project date field of it
+    // cannot hold the event's date there exactly (a date before year 1 would lose its era, one
+    // the project would cut its end); empty where it may. The event's dates never go into such
+    // a field; for the item's side (2) or none (0), the field's dates stay out of the event too
+    // once it held a synced date (which it may have shown without its era, or cut), or where
+    // one would carry the event across an era.
+    std::string DateFieldsRefusal(ZLEvent* event, const ZLSyncFieldValues& start, const ZLSyncFieldValues& end,
+                                  bool hasStart, bool hasEnd, ZLSyncResolution resolution,
+                                  const ZLSyncLink* link) const;
     // GetFieldKind with the date keys made once by the caller, for loops over every field.
     ZLSyncFieldKind FieldKindWith(const std::string& timelineKey, const std::string& startKey,
                                   const std::string& endKey) const;

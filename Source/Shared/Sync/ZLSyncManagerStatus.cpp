@@ -5,10 +5,13 @@
 
 #include <algorithm>
 #include <optional>
+#include <tuple>
 
 #include "Library/FMStringUtilities.h"
 #include "Library/FMTextDiff.h"
 #include "Library/Guid.h"
+#include "Model/Calendar/ZLDatePrecision.h"
+#include "Model/Calendar/ZLWholeDateRefusal.h"
 #include "Model/Ranges/ZLRangePosition.h"
 #include "Model/Ranges/ZLRangeProperty.h"
 #include "Model/Ranges/ZLRangeValue.h"
@@ -20,6 +23,7 @@
 #include "Model/Template/ZLTemplate.h"
 #include "Model/ZLEntity.h"
 #include "Model/ZLEvent.h"
+#include "Model/ZLEventDependency.h"
 #include "Model/ZLNamedColor.h"
 #include "Model/ZLRelationship.h"
 #include "Model/ZLTimeline.h"
@@ -63,10 +67,14 @@ void SetByChanges(ZLSyncFieldStatus& row, bool eventChanged, bool itemChanged)
 }
 
 // A row whose item value the event cannot hold writes neither way: the text is the user's and
-// shows as a conflict.
-void LeaveUntakenItemValue(ZLSyncFieldStatus& row)
+// shows as a conflict, with why where there is more to say than that both sides changed (each
+// reason there is, the item's text first).
+void LeaveUntakenItemValue(ZLSyncFieldStatus& row, const std::string& reason = {})
 {
     SetByChanges(row, true, true);
+    if (reason.empty())
+        return;
+    row.reason += (row.reason.empty() ? "" : "; ") + reason;
 }
 
 // Cuts to at most the length in bytes, never inside a UTF-8 character.
@@ -79,6 +87,60 @@ std::string CutToLength(std::string text, int maxLength)
         --end;
     text.resize(end);
     return text;
+}
+
+// A text as a reason quotes it: on one line, and no longer than a reason's line can bear.
+std::string Quoted(const std::string& text)
+{
+    constexpr int kLongest = 40;
+    std::string line = text;
+    std::replace_if(line.begin(), line.end(), [](char c) { return c == '\n' || c == '\r' || c == '\t'; }, ' ');
+    const std::string cut = CutToLength(line, kLongest);
+    return "\"" + cut + (cut.size() < line.size() ? "...\"" : "\"");
+}
+
+// A date as a reason names it: to the day where it falls at the day's start, as the user would
+// write it; an end as the last day it takes in.
+std::string DateInReason(ZLRangeProperty* axis, const ZLRangePosition* position,
+                         const ZLRangePosition* endOf = nullptr)
+{
+    const auto text = [&](const ZLRangePosition* date) {
+        if (!endOf)
+            return axis->FormatWholePosition(date);
+        const std::unique_ptr<ZLRangeValue> value =
+            axis->CreateValueFromStartEnd(axis->CopyPosition(position), axis->CopyPosition(date), -1.0);
+        return axis->FormatWholeEndPosition(value.get());
+    };
+    const ZLRangePosition* date = endOf ? endOf : position;
+    const std::unique_ptr<ZLRangePosition> day = axis->CreatePositionFromTimestamp(date->GetValue(), ZLDatePrecisionDay);
+    const std::string dayText = text(day.get());
+    const std::unique_ptr<ZLRangePosition> back =
+        endOf ? axis->ParseWholePositionEnd(dayText) : axis->ParseWholePosition(dayText);
+    return back && back->GetValue() == date->GetValue() ? dayText : text(date);
+}
+
+// Why the sync takes an item's text for no date, in the user's words.
+std::string UnreadDateReason(ZLRangeProperty* axis, const std::string& text)
+{
+    const std::string quoted = Quoted(text);
+    switch (axis ? axis->WholePositionRefusal(text) : ZLWholeDateRefusal::NoDate) {
+    case ZLWholeDateRefusal::NoYear:
+        return quoted + " names no year";
+    case ZLWholeDateRefusal::ShortYear:
+        return quoted + ": a year of one or two digits needs its era";
+    case ZLWholeDateRefusal::LongYear:
+        return quoted + ": a year of five or more digits needs its era";
+    case ZLWholeDateRefusal::DateOfTheDay:
+        return quoted + " names the day of the sync, not a date";
+    case ZLWholeDateRefusal::NotAllDate:
+        return quoted + " is not all a date";
+    case ZLWholeDateRefusal::NoDate:
+        return quoted + " is no date";
+    case ZLWholeDateRefusal::None:
+        break;
+    }
+    // Read as a date, yet not one the event's axis can hold (an end past its last moment).
+    return quoted + " is no date the event can hold";
 }
 
 // One side of a list comparison: the last lines kept on that side, those it deleted and the
@@ -160,6 +222,19 @@ std::string JoinPresent(const std::string& start, const std::string& end, bool h
     if (hasStart && hasEnd)
         return start + " - " + end;
     return hasStart ? start : end;
+}
+
+// Whether the text, read whole, names the position or a period that holds it (the day of a
+// date-only text); an end may be the period's very end.
+bool NamesPeriodHolding(ZLRangeProperty* axis, const std::string& text, const ZLRangePosition& position, bool isEnd)
+{
+    const std::unique_ptr<ZLRangePosition> from = axis->ParseWholePosition(text);
+    const std::unique_ptr<ZLRangePosition> to = from ? axis->ParseWholePositionEnd(text) : nullptr;
+    if (!from || !to)
+        return false;
+    const std::int64_t value = position.GetValue();
+    return from->GetValue() <= value && (value < to->GetValue() || (isEnd ? value == to->GetValue()
+                                                                          : value == from->GetValue()));
 }
 
 }  // namespace
@@ -328,7 +403,7 @@ bool ZLSyncManager::IsValidDateText(const std::string& text) const
 }
 
 bool ZLSyncManager::ItemDatesFitEvent(ZLEvent* event, const ZLSyncFieldValues& start, const ZLSyncFieldValues& end,
-                                      bool hasStart, bool hasEnd) const
+                                      bool hasStart, bool hasEnd, std::string* reason) const
 {
     ZLRangeProperty* axis = DateAxis(timeline);
     ZLRangeValue* placed = axis && event ? event->GetRangeValue(axis->GetId()) : nullptr;
@@ -341,20 +416,31 @@ bool ZLSyncManager::ItemDatesFitEvent(ZLEvent* event, const ZLSyncFieldValues& s
     const std::unique_ptr<ZLRangePosition> itemEnd = givesEnd ? axis->ParseWholePositionEnd(end.itemValue) : nullptr;
     if ((givesStart && !itemStart) || (givesEnd && !itemEnd))
         return true;
+    const auto refuse = [reason](std::string why) {
+        if (reason)
+            *reason = std::move(why);
+        return false;
+    };
 
     // The event as the writes would leave it, worked out before anything is written: the
     // start moves the whole event, and the end then lands where the item has it.
     const ZLRangePosition* from = itemStart ? itemStart.get() : placed->GetPosition();
-    if (itemEnd && itemEnd->GetValue() < from->GetValue())
+    if (itemStart && !StartKeptAsGiven(event, start.itemValue, reason))
         return false;
-    // A child starts no earlier than a parent that its predecessors place.
-    ZLEvent* parent = event->GetParent();
-    ZLRangeValue* parentValue = parent && !parent->GetPredecessorDependencies(axis).empty()
-                                    ? parent->GetRangeValue(axis->GetId())
-                                    : nullptr;
-    if (itemStart && parentValue && parentValue->GetPosition() &&
-        itemStart->GetValue() < parentValue->GetPosition()->GetValue())
-        return false;
+    if (itemEnd && itemEnd->GetValue() < from->GetValue()) {
+        return refuse(Quoted(end.itemValue) + (itemStart ? " is before the start " + Quoted(start.itemValue)
+                                                         : " is before the event's start, " +
+                                                               DateInReason(axis, from)));
+    }
+    // A parent ends where its children end, once it is placed again (at the latest when the
+    // timeline opens); its end moves with a start that carries them along.
+    std::unique_ptr<ZLRangePosition> earliest, latest;
+    if (itemEnd && event->FindChildrenBounds(axis, earliest, latest) &&
+        (!itemStart || NamesPeriodHolding(axis, start.itemValue, *placed->GetPosition(), false)) &&
+        !NamesPeriodHolding(axis, end.itemValue, *latest, true))
+        return refuse(Quoted(end.itemValue) + ": its children end the event on " +
+                      DateInReason(axis, placed->GetPosition(), latest.get()));
+
     std::unique_ptr<ZLRangePosition> to = itemEnd ? axis->CopyPosition(itemEnd.get())
                                           : placed->GetSpan() ? axis->AddSpan(from, placed->GetSpan())
                                                               : axis->CopyPosition(from);
@@ -366,7 +452,7 @@ bool ZLSyncManager::ItemDatesFitEvent(ZLEvent* event, const ZLSyncFieldValues& s
     const auto holds = [&](const ZLSyncFieldValues& values, const ZLRangePosition* read, bool isEnd) {
         const ZLRangePosition* held = isEnd ? after->GetEndPosition() : after->GetPosition();
         if (!held || held->GetValue() != read->GetValue())
-            return false;
+            return refuse("the event cannot hold " + Quoted(values.itemValue));
         // The end of an empty range has no text of its own: it reads as the end of its period.
         if (isEnd && held->GetValue() == after->GetPosition()->GetValue())
             return true;
@@ -375,9 +461,91 @@ bool ZLSyncManager::ItemDatesFitEvent(ZLEvent* event, const ZLSyncFieldValues& s
         const std::string text = RangeValueText(axis, after.get(), isEnd, fieldType, showsTime);
         const std::unique_ptr<ZLRangePosition> back =
             isEnd ? axis->ParseWholePositionEnd(text) : axis->ParseWholePosition(text);
-        return back && back->GetValue() == read->GetValue();
+        if (back && back->GetValue() == read->GetValue())
+            return true;
+        return refuse(Quoted(values.itemValue) + ": the field would show the event's date as " + Quoted(text));
     };
     return (!itemStart || holds(start, itemStart.get(), false)) && (!itemEnd || holds(end, itemEnd.get(), true));
+}
+
+bool ZLSyncManager::StartKeptAsGiven(ZLEvent* event, const std::string& text, std::string* reason) const
+{
+    ZLRangeProperty* axis = DateAxis(timeline);
+    std::unique_ptr<ZLRangePosition> given = axis ? axis->ParseWholePosition(text) : nullptr;
+    if (!given || !event)
+        return true;
+    // Where the model places the event, as it does at the latest when the timeline opens: at
+    // its predecessors' point, never before a parent they place. A date-only text holds the
+    // start it names anywhere in its day: the event is placed again within it.
+    std::unique_ptr<ZLRangePosition> wanted;
+    ZLEventDependency* dependency = event->FindPlacingPredecessor(axis, wanted);
+    if (!dependency)
+        wanted = axis->CopyPosition(given.get());
+    const std::unique_ptr<ZLRangePosition> kept = event->StartWithinParent(axis->CopyPosition(wanted.get()), axis);
+    if (kept->GetValue() == given->GetValue() || NamesPeriodHolding(axis, text, *kept, false))
+        return true;
+    if (!reason)
+        return false;
+    if (kept->GetValue() != wanted->GetValue()) {
+        const ZLEvent* parent = event->GetParent();
+        *reason = Quoted(text) + " is before its parent " + Quoted(parent ? parent->GetTitle() : std::string()) +
+                  ", which starts at " + DateInReason(axis, kept.get());
+    } else {
+        const ZLEvent* predecessor = dependency->GetPredecessor();
+        *reason = Quoted(text) + ": its dependency on " +
+                  Quoted(predecessor ? predecessor->GetTitle() : std::string()) + " places the event at " +
+                  DateInReason(axis, kept.get());
+    }
+    return false;
+}
+
+std::string ZLSyncManager::DateFieldsRefusal(ZLEvent* event, const ZLSyncFieldValues& start,
+                                             const ZLSyncFieldValues& end, bool hasStart, bool hasEnd,
+                                             ZLSyncResolution resolution, const ZLSyncLink* link) const
+{
+    ZLRangeProperty* axis = DateAxis(timeline);
+    ZLRangeValue* value = axis && event ? event->GetRangeValue(axis->GetId()) : nullptr;
+    if (!project || !value || !value->GetPosition())
+        return {};
+    const std::pair<const ZLSyncFieldValues*, bool> sides[] = {{&start, hasStart}, {&end, hasEnd}};
+    std::string refusal;
+    for (const auto& [side, present] : sides) {
+        const bool isEnd = side == &end;
+        const ZLRangePosition* date = isEnd ? value->GetEndPosition() : value->GetPosition();
+        if (!present || !date || project->GetFieldType(side->fieldKey) != kDateFieldType)
+            continue;
+        // The field's pattern has no era and four digits of year: what it would show must
+        // name the event's very date, and the project keep all of it.
+        const std::string text =
+            RangeValueText(axis, value, isEnd, kDateFieldType, project->FieldShowsTime(side->fieldKey));
+        if (NamesPeriodHolding(axis, text, *date, isEnd) && project->GetValueRefusal(side->fieldKey, text).empty())
+            continue;
+        refusal = "the project's date field cannot hold " +
+                  (isEnd ? DateInReason(axis, value->GetPosition(), date) : DateInReason(axis, date));
+        break;
+    }
+    if (refusal.empty() || (resolution != 0 && resolution != 2))
+        return refusal;
+    // The item's side is taken, or nothing is written: a field that held a synced date (one the
+    // link records the item was not left empty of) may show the event's as it could, without
+    // its era or cut, and an edit of it means that date; and no date of the field carries the
+    // event across an era. A date of the user's own, typed where none was, moves it within one.
+    for (const auto& [side, present] : sides) {
+        if (!present)
+            continue;
+        if (link && !link->GetSyncValue(side->fieldKey).empty() && !link->IsItemLeftEmpty(side->fieldKey))
+            return refusal;
+        const bool isEnd = side == &end;
+        const ZLRangePosition* date = isEnd ? value->GetEndPosition() : value->GetPosition();
+        const std::unique_ptr<ZLRangePosition> given =
+            side->itemValue.empty() ? nullptr
+            : isEnd                 ? axis->ParseWholePositionEnd(side->itemValue)
+                                    : axis->ParseWholePosition(side->itemValue);
+        if (resolution == 2 && given && date &&
+            axis->FormatPositionWithPattern(given.get(), "%t") != axis->FormatPositionWithPattern(date, "%t"))
+            return refusal;
+    }
+    return {};
 }
 
 ZLSyncFieldStatus ZLSyncManager::CompareDateValues(const ZLSyncFieldValues& start, const ZLSyncFieldValues& end,
@@ -451,7 +619,8 @@ ZLSyncFieldStatus ZLSyncManager::CompareDateValues(const ZLSyncFieldValues& star
         }
         SetByChanges(row, false, false);
     } else if (startSide.itemUnread || endSide.itemUnread) {
-        LeaveUntakenItemValue(row);
+        LeaveUntakenItemValue(row, UnreadDateReason(DateAxis(timeline),
+                                                    startSide.itemUnread ? start.itemValue : end.itemValue));
     } else {
         SetByChanges(row, eventChanged, itemChanged);
     }
@@ -592,10 +761,13 @@ ZLSyncStatus ZLSyncManager::ComputeLinkStatus(ZLSyncLink* link)
             bool hasEnd) {
             const bool endIsDate = hasEnd && project->GetFieldType(end.fieldKey) == kDateFieldType;
             ZLSyncFieldStatus row = CompareDateValues(start, end, hasStart, hasEnd, endIsDate, link);
-            // The item's dates are the user's, but an event cannot end before it starts: such a
-            // pair stays in the item and writes nothing, as a conflict.
-            if (row.resolution == 2 && !ItemDatesFitEvent(event, start, end, hasStart, hasEnd))
-                LeaveUntakenItemValue(row);
+            // The item's dates are the user's, but the event must keep them (it cannot end before
+            // it starts, its dependency places it): such a pair stays in the item and writes
+            // nothing, as a conflict. So does one whose date field cannot hold the event's date.
+            std::string reason = DateFieldsRefusal(event, start, end, hasStart, hasEnd, row.resolution, link);
+            if (!reason.empty() ||
+                (row.resolution == 2 && !ItemDatesFitEvent(event, start, end, hasStart, hasEnd, &reason)))
+                LeaveUntakenItemValue(row, reason);
             return row;
         });
 }
@@ -640,7 +812,8 @@ ZLSyncStatus ZLSyncManager::ComputeNewLinkStatus(ZLSyncLink* link, bool preferIt
             ZLSyncFieldStatus row;
             row.itemVal = JoinPresent(start.itemValue, end.itemValue, hasStart, hasEnd);
             row.eventVal = JoinPresent(start.eventValue, end.eventValue, hasStart, hasEnd);
-            bool itemHasDate = false, itemUnread = false, eventHasDate = false;
+            bool itemHasDate = false, eventHasDate = false;
+            std::string reason;
             for (const auto& [values, present] : {std::pair{&start, hasStart}, std::pair{&end, hasEnd}}) {
                 if (!present)
                     continue;
@@ -649,18 +822,26 @@ ZLSyncStatus ZLSyncManager::ComputeNewLinkStatus(ZLSyncLink* link, bool preferIt
                     continue;
                 const bool reads = IsValidDateText(values->itemValue);
                 itemHasDate = itemHasDate || reads;
-                itemUnread = itemUnread || !reads;
+                if (!reads && reason.empty())
+                    reason = UnreadDateReason(DateAxis(timeline), values->itemValue);
             }
-            if (itemUnread || (itemHasDate && !ItemDatesFitEvent(event, start, end, hasStart, hasEnd))) {
-                // A text that reads as no date, or an end before the start, is the user's: it
-                // stays, as a conflict.
-                LeaveUntakenItemValue(row);
+            // A text that reads as no date, or dates the event would not keep, is the user's:
+            // it stays, as a conflict.
+            if (!reason.empty() ||
+                (itemHasDate && !ItemDatesFitEvent(event, start, end, hasStart, hasEnd, &reason))) {
+                LeaveUntakenItemValue(row, reason);
             } else if (itemHasDate && eventHasDate) {
                 row.status = preferItem ? 5 : 6;
                 row.resolution = preferItem ? 2 : 4;
             } else {
                 SetByChanges(row, eventHasDate && !itemHasDate && !preferItem, itemHasDate);
             }
+            // So is a pair whose date field cannot hold the event's dates, where the row would
+            // write them or let the field's move the event across an era.
+            if (const std::string refusal =
+                    DateFieldsRefusal(event, start, end, hasStart, hasEnd, row.resolution, link);
+                !refusal.empty())
+                LeaveUntakenItemValue(row, refusal);
             return row;
         });
 }

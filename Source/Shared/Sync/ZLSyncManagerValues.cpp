@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cmath>
 #include <set>
+#include <vector>
 
 #include <json/value.h>
 
@@ -467,8 +468,11 @@ void ZLSyncManager::WriteItemDatesIntoEvent(ZLEvent* event, ZLSyncLink* link, co
                                             const ZLSyncFieldValues& end, bool hasStart, bool hasEnd)
 {
     const std::pair<const ZLSyncFieldValues*, bool> sides[] = {{&start, hasStart}, {&end, hasEnd}};
-    // An item date that does not read is the user's text, and an end before the start is a
-    // pair the event cannot hold: then nothing of the pair is written, and it stays a conflict.
+    // An item date that does not read is the user's text, and dates the event would not keep, or
+    // whose date field cannot hold the event's, are a pair it cannot take: then nothing of the
+    // pair is written, and it stays a conflict.
+    if (!DateFieldsRefusal(event, start, end, hasStart, hasEnd, kKeepItemResolution, link).empty())
+        return;
     for (const auto& [side, mapped] : sides) {
         if (!mapped || side->itemValue.empty())
             continue;
@@ -589,9 +593,11 @@ void ZLSyncManager::WriteValues(ZLEvent* event, ZLSyncItem* item, ZLSyncLink* li
         ZLRangeProperty* axis = metaTemplate ? metaTemplate->GetFirstRangeProperty() : nullptr;
         const ZLSyncResolution resolution =
             axis ? item->GetStatus().fields[axis->GetId().ToString()].resolution : ZLSyncResolution(0);
+        // A pair whose date field cannot hold the event's dates is written neither way.
         if (resolution == kKeepItemResolution) {
             WriteItemDatesIntoEvent(event, link, start, end, hasStart, hasEnd);
-        } else if (resolution == kKeepEventResolution) {
+        } else if (resolution == kKeepEventResolution &&
+                   DateFieldsRefusal(event, start, end, hasStart, hasEnd, resolution, link).empty()) {
             for (const auto& [side, mapped] : {std::pair{&start, hasStart}, std::pair{&end, hasEnd}}) {
                 if (!mapped)
                     continue;
@@ -687,12 +693,29 @@ void ZLSyncManager::ApplyTimelineValues(ZLEvent* event, ZLSyncItem* item, ZLSync
 {
     if (!event || !item || !link || !project)
         return;
+    const std::string startKey = StartKey();
+    const std::string endKey = EndKey();
+    ZLSyncFieldValues start, end;
+    bool hasStart = false, hasEnd = false;
+    std::vector<ZLSyncFieldValues> values;
     for (const auto& [field, key] : activeFieldMap) {
-        const std::string eventValue = EventValueFor(event, field, key);
-        if (!ItemTakesValue(item, field, eventValue))
+        values.push_back(ZLSyncFieldValues{FieldKindWith(key, startKey, endKey), field, key, {}, {},
+                                           EventValueFor(event, field, key)});
+        const bool isStart = !startKey.empty() && FMLibrary::EqualsIgnoreCase(key, startKey);
+        if (isStart || (!endKey.empty() && FMLibrary::EqualsIgnoreCase(key, endKey))) {
+            (isStart ? start : end) = values.back();
+            (isStart ? hasStart : hasEnd) = true;
+        }
+    }
+    // A date pair whose date field cannot hold the event's dates is written neither way.
+    const bool datesHeld = DateFieldsRefusal(event, start, end, hasStart, hasEnd, kKeepEventResolution, link).empty();
+    for (const ZLSyncFieldValues& value : values) {
+        if ((value.kind == 2 || value.kind == 3) && !datesHeld)
             continue;
-        SetItemValue(item, field, eventValue);
-        RecordSyncedValue(link, field, eventValue);
+        if (!ItemTakesValue(item, value.fieldKey, value.eventValue))
+            continue;
+        SetItemValue(item, value.fieldKey, value.eventValue);
+        RecordSyncedValue(link, value.fieldKey, value.eventValue);
     }
     project->WriteItemChanges(item);
 }

@@ -266,13 +266,15 @@ TEST_F(SyncDateTextTest, EveryFormTheSyncWritesReadsBackAndMovesTheEvent)
                 // a moment the event's text of that field ("1907-08-12") would not give back.
                 // Moving the event would leave the two apart: the text stays the user's. A date
                 // field's "0005-05-01" is May of year 5, its year of four digits first.
+                // A date field holds no date before year 1: its value never moves an event there.
+                const std::int64_t endFrom = At(fieldType == kDateField ? "1 January 1 AD" : "1 January 1600 BC");
                 if (showsTime && start.substr(start.size() - 8) != "00:00:00") {
                     ExpectKeptAsTheUsers(Start(), fieldType, start, At("1 January 1600"));
-                    ExpectKeptAsTheUsers(End(), fieldType, end, At("1 January 1600 BC"));
+                    ExpectKeptAsTheUsers(End(), fieldType, end, endFrom);
                     continue;
                 }
                 ExpectMoved(Start(), fieldType, start, At("1 January 1600"), At(start));
-                ExpectMoved(End(), fieldType, end, At("1 January 1600 BC"), EndAt(end));
+                ExpectMoved(End(), fieldType, end, endFrom, EndAt(end));
             }
         }
     }
@@ -355,6 +357,94 @@ TEST_F(SyncDateTextTest, AnIntegerAxisTakesOnlyATextThatIsOneNumber)
     ExpectMoved(Start(), kTextField, "-7", 40, -7);
     ExpectMoved(Start(), kTextField, "+3", 40, 3);
     ExpectMoved(End(), kTextField, "90", 40, 90);
+}
+
+}
+
+namespace {
+
+// An item date the event would not keep where the model places it (at its dependency's point,
+// never before a parent that a dependency places, ending where its children end) is a conflict
+// that says why: event, item and link stay as they were at every sync, and taking the
+// project's side moves nothing. A date the event keeps there is taken.
+TEST_F(SyncDateTextTest, AnItemDateTheEventWouldNotKeepWhereItIsPlacedIsAConflictThatSaysWhy)
+{
+    AttachFields(kTextField);
+    const std::string axisId = Axis()->GetId().ToString();
+    ZLEvent* treaty = Event("Treaty", At("1 March 1850"));
+    ZLEvent* war = Event("War", At("1 January 1900"));
+    ZLEvent* parent = Event("Parent", At("1 January 1900"));
+    ZLEvent* child = Event("Child", At("1 January 1920"));
+    ZLEvent* book = Event("Book", At("1 January 1930"));
+    ZLEvent* chapter = Event("Chapter", At("1 January 1930"));
+    {
+        auto group = document->OpenEventGroup();
+        document->AddPredecessor(war->GetId().ToString(), treaty->GetId().ToString(), "10 years", false, axisId);
+        document->SetEventsParent(child->GetId().ToString(), parent->GetId().ToString(), false);
+        document->AddPredecessor(parent->GetId().ToString(), treaty->GetId().ToString(), "10 years", false, axisId);
+        document->SetEventsParent(chapter->GetId().ToString(), book->GetId().ToString(), false);
+    }
+    // Ten years of the calendar's mean length on.
+    ASSERT_EQ(StartOf(war), At("2 March 1860"));
+    ASSERT_EQ(StartOf(parent), At("2 March 1860"));
+    ASSERT_EQ(EndOf(book), EndOf(chapter));
+
+    struct Case {
+        const char* label;
+        ZLEvent* event;
+        Side side;
+        const char* text;
+        const char* reason; // null: the event keeps the date
+    };
+    const Case cases[] = {
+        {"before its dependency's point", war, Start(), "1 March 1855",
+         "\"1 March 1855\": its dependency on \"Treaty\" places the event at Fri 2 Mar 1860"},
+        {"after it", war, Start(), "1 March 1865",
+         "\"1 March 1865\": its dependency on \"Treaty\" places the event at Fri 2 Mar 1860"},
+        {"an end before that point", war, End(), "1 March 1855",
+         "\"1 March 1855\" is before the start \"Fri 2 Mar 1860 0:00:00\""},
+        {"before its placed parent", child, Start(), "1 January 1855",
+         "\"1 January 1855\" is before its parent \"Parent\", which starts at Fri 2 Mar 1860"},
+        {"a parent's end", book, End(), "1 January 1950",
+         "\"1 January 1950\": its children end the event on Wed 01 Jan 1930"},
+        {"at its dependency's point", war, Start(), "2 March 1860", nullptr},
+        {"an end after it", war, End(), "1 March 1870", nullptr},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string itemId = "placed-" + std::to_string(++index);
+        FakeSyncItem* item =
+            Linked(itemId, c.event,
+                   {{Start().field, manager->GetEventValueText(c.event, Start().key, kTextField, false, 0)},
+                    {End().field, manager->GetEventValueText(c.event, End().key, kTextField, false, 0)}});
+        for (const Side& side : {Start(), End()})
+            item->SetProperty(side.field, LinkOf(itemId)->GetSyncValue(side.field));
+        const std::string lastBefore = LinkOf(itemId)->GetSyncValue(c.side.field);
+        const std::int64_t startBefore = StartOf(c.event), endBefore = EndOf(c.event);
+        item->SetProperty(c.side.field, c.text);
+        Recompute();
+        const ZLSyncFieldStatus& row = item->GetStatus().fields[axisId];
+        if (c.reason) {
+            EXPECT_EQ(row.status, kConflict);
+            EXPECT_EQ(row.reason, c.reason);
+        } else {
+            EXPECT_NE(row.status, kConflict) << row.reason;
+        }
+        for (int sync = 0; sync < 2; ++sync)
+            document->SyncUpdateAll();
+        document->ChooseProjectValuesForSyncItems(itemId);
+        EXPECT_EQ(item->GetPropertyValue(c.side.field), c.text);
+        if (!c.reason) {
+            const bool isStart = c.side.field == Start().field;
+            EXPECT_EQ(isStart ? StartOf(c.event) : EndOf(c.event), isStart ? At(c.text) : EndAt(c.text));
+            continue;
+        }
+        EXPECT_EQ(StartOf(c.event), startBefore);
+        EXPECT_EQ(EndOf(c.event), endBefore);
+        EXPECT_EQ(LinkOf(itemId)->GetSyncValue(c.side.field), lastBefore);
+        EXPECT_EQ(item->GetStatus().fields[axisId].status, kConflict);
+    }
 }
 
 }

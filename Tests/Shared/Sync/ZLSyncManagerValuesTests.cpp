@@ -3,8 +3,11 @@
 #include "Shared/Sync/SyncDocumentFixture.h"
 
 #include "Library/FMStringUtilities.h"
+#include "Model/Ranges/ZLRangePosition.h"
+#include "Model/Ranges/ZLRangeProperty.h"
 #include "Model/Template/ZLEntityType.h"
 #include "Model/Template/ZLRole.h"
+#include "Model/Template/ZLTemplate.h"
 #include "Model/ZLEntity.h"
 #include "Model/ZLProperty.h"
 #include "Model/ZLPropertyType.h"
@@ -203,9 +206,11 @@ TEST_F(SyncValuesTest, AnItemDateThatDoesNotReadIsLeftAsItIsWhateverTheResolutio
         {"not a date", 0, false},
     };
     Attach({{"Date", StartKey()}}, {{"Date", 1}});
+    // A year the date field holds: its text of year 2, "0002-01-01", reads back as another date.
+    const std::int64_t dated = document->GetMetaTemplate()->GetFirstRangeProperty()->ParsePosition("1900")->GetValue();
     int number = 0;
     for (const Case& c : cases) {
-        ZLEvent* event = Event("Dated", 86400 * 365);
+        ZLEvent* event = Event("Dated", dated);
         const std::string eventDate = StartText(event);
         const std::string itemId = "dated-" + std::to_string(++number);
         FakeSyncItem* item = Linked(itemId, event, {{"Date", eventDate}});
@@ -469,15 +474,16 @@ TEST_F(SyncValuesTest, ItemDatesTheEventCannotReadOrNoneAreLeftAsTheUserWroteThe
         const char* itemAfter;  // null: the edited text
         const char* eventAfter; // null: where the event was made
         ZLSyncStatus editedStatus;
+        const char* reason = ""; // the date row's, while it is a conflict
     };
     const Case cases[] = {
         {"", 7, "", nullptr, nullptr, nullptr, 7},
         {"", 7, "1851-05-06", nullptr, nullptr, "1851-05-06", 7},
-        {"", 7, "ongoing", nullptr, nullptr, nullptr, 6},
+        {"", 7, "ongoing", nullptr, nullptr, nullptr, 6, "\"ongoing\" is no date"},
         {"", 7, "", "1860-01-02", "1860-01-02", "1860-01-02", 7},
-        {"TBD", 6, "TBD", nullptr, nullptr, nullptr, 6},
+        {"TBD", 6, "TBD", nullptr, nullptr, nullptr, 6, "\"TBD\" is no date"},
         // Words around the year: not all of it is a date, so it is the user's text as well.
-        {"Spring 1850", 6, "Spring 1850", nullptr, nullptr, nullptr, 6},
+        {"Spring 1850", 6, "Spring 1850", nullptr, nullptr, nullptr, 6, "\"Spring 1850\" is not all a date"},
         {"1850-03-04", 7, "1850-03-04", nullptr, nullptr, "1850-03-04", 7},
         {"1850-03-04", 7, "", nullptr, nullptr, "1850-03-04", 7},
         {"1850-03-04", 7, "1852-01-02", nullptr, nullptr, "1852-01-02", 7},
@@ -488,7 +494,8 @@ TEST_F(SyncValuesTest, ItemDatesTheEventCannotReadOrNoneAreLeftAsTheUserWroteThe
         SCOPED_TRACE(std::string("\"") + c.created + "\" then \"" + c.edited + "\"");
         const std::string id = "dated-" + std::to_string(++number);
         project->AddItem(id, id, "draft")->SetProperty("Date", c.created);
-        document->CreateEventsFromSyncItems(id, "5", "");
+        // In a year the date field holds: year 5's "0005-01-01" reads back as another day.
+        document->CreateEventsFromSyncItems(id, "1800", "");
         ASSERT_NE(LinkOf(id), nullptr);
         ZLSyncItem* item = project->FindItem(id);
         ZLEvent* event = document->GetTimeline()->GetEvent(LinkOf(id)->GetEventId());
@@ -497,6 +504,7 @@ TEST_F(SyncValuesTest, ItemDatesTheEventCannotReadOrNoneAreLeftAsTheUserWroteThe
             document->SyncUpdateAll();
         EXPECT_EQ(item->GetPropertyValue("Date"), c.created);
         EXPECT_EQ(item->GetStatus().status, c.createdStatus);
+        EXPECT_EQ(item->GetStatus().fields[kDateId].reason, c.createdStatus == 6 ? c.reason : "");
 
         item->SetProperty("Date", c.edited);
         if (c.eventMove)
@@ -506,6 +514,7 @@ TEST_F(SyncValuesTest, ItemDatesTheEventCannotReadOrNoneAreLeftAsTheUserWroteThe
         EXPECT_EQ(item->GetPropertyValue("Date"), c.itemAfter ? c.itemAfter : c.edited);
         EXPECT_EQ(StartText(event), c.eventAfter ? c.eventAfter : placed);
         EXPECT_EQ(item->GetStatus().status, c.editedStatus);
+        EXPECT_EQ(item->GetStatus().fields[kDateId].reason, c.editedStatus == 6 ? c.reason : "");
     }
 }
 

@@ -320,19 +320,29 @@ std::map<std::string, std::vector<std::string>> ChooseSideOfConflicts(ZLBRGDocum
     return chosen;
 }
 
-// How many of the chosen rows the sync settled: those no longer in conflict. A row the side
-// cannot settle (an item date that does not read, given the project's side) is still there.
-int SettledRows(ZLBRGDocumentBridge& bridge, const std::map<std::string, std::vector<std::string>>& chosen)
-{
+// What the sync made of the chosen rows: those no longer in conflict are settled; one still in
+// conflict (an item date that does not read, given the project's side; an event date the
+// project's date field cannot hold, given the timeline's) is named with why, by its item's id.
+struct Settlement {
     int settled = 0;
+    std::vector<std::pair<std::string, ConflictRow>> unsettled;
+};
+
+Settlement SettleChosenRows(ZLBRGDocumentBridge& bridge, const std::map<std::string, std::vector<std::string>>& chosen)
+{
+    Settlement settlement;
     for (const auto& [itemId, keys] : chosen) {
         const std::vector<ConflictRow> left = ConflictRows(bridge, itemId);
         for (const std::string& key : keys) {
-            const auto open = [&key](const ConflictRow& row) { return row.key == key; };
-            settled += std::none_of(left.begin(), left.end(), open) ? 1 : 0;
+            const auto open = std::find_if(left.begin(), left.end(),
+                                           [&key](const ConflictRow& row) { return row.key == key; });
+            if (open == left.end())
+                ++settlement.settled;
+            else
+                settlement.unsettled.emplace_back(itemId, *open);
         }
     }
-    return settled;
+    return settlement;
 }
 
 int CountOf(const Json::Value& record, const char* key)
@@ -382,8 +392,11 @@ public:
                "                   in the sync panel's item status does; the item's other\n"
                "                   fields sync as they would without it. A field that side\n"
                "                   cannot settle (an item date that does not read, with SIDE\n"
-               "                   project) stays in conflict and is named; the count tells\n"
-               "                   the fields settled\n"
+               "                   project; an event date the project's date field cannot\n"
+               "                   hold) stays in conflict and is named with why (\"not\n"
+               "                   settled: \"NAME\", FIELD: REASON\"): the rest is synced and\n"
+               "                   saved, and the exit status is 1. The count tells the\n"
+               "                   fields settled\n"
                "  --item NAME      with --resolve: only the item in conflict of that name, as\n"
                "                   its \"Conflict:\" line gives it, or of that title, once\n"
                "                   --create-events has made its events; may be given more\n"
@@ -609,7 +622,7 @@ public:
         const Json::Value written = DecodedJson(bridge->syncTakeJsonWriteRecord());
         const Json::Value& refused = written["refused"];
         const BinderState synced = ReadBinder(*bridge);
-        const int settled = SettledRows(*bridge, chosenRows);
+        const Settlement settlement = SettleChosenRows(*bridge, chosenRows);
         // Each refusal on a line of its own, its item named so that it can be found.
         for (Json::ArrayIndex index = 0; refused.isArray() && index < refused.size(); ++index) {
             const std::string item = synced.NameOf(TextOf(refused[index], "itemId"), TextOf(refused[index], "item"));
@@ -621,7 +634,15 @@ public:
             for (const ConflictRow& row : ConflictRows(*bridge, itemId))
                 session.listLine("  field: " + row.Described());
         }
-        if (!synced.conflicts.empty()) {
+        // Each chosen field the side could not settle, on a line of its own.
+        for (const auto& [itemId, row] : settlement.unsettled) {
+            session.report("not settled: \"" + synced.NameOf(itemId, std::string()) + "\", " + row.field + ": " +
+                           (row.reason.empty() ? std::string("it is still in conflict") : row.reason));
+        }
+        // The hint is for items --resolve was not given; those it was are named above.
+        const bool unchosenLeft = std::any_of(synced.conflicts.begin(), synced.conflicts.end(),
+                                              [&](const auto& conflict) { return !chosenRows.count(conflict.first); });
+        if (unchosenLeft) {
             session.report("an item in conflict keeps both sides until --resolve timeline or --resolve project "
                            "takes one (--item NAME for one of them)");
         }
@@ -699,7 +720,8 @@ public:
         if (m_createEvents)
             report += " (" + Counted(created, "event", "events") + " created)";
         if (!m_resolve.empty()) {
-            report += ", " + Counted(settled, "field", "fields") + " in conflict given the " + m_resolve + "'s values";
+            report += ", " + Counted(settlement.settled, "field", "fields") + " in conflict given the " + m_resolve +
+                      "'s values";
         }
         report += "; " + Counted(CountOf(written, "toTimeline"), "value", "values") + " written to the timeline, "
                   + std::to_string(CountOf(written, "toProject")) + " to the project";
@@ -708,9 +730,9 @@ public:
             session.report("no event of " + m_file + " is linked to an item of " + m_project
                            + ", so nothing was synced; --create-events makes an event from each unlinked item");
         }
-        // What was written is saved; a value left out, or a lock left in the project, fails the
-        // run all the same.
-        if ((refused.isArray() && !refused.empty()) || !closing->problems.empty())
+        // What was written is saved; a value left out, a chosen field left unsettled, or a lock
+        // left in the project, fails the run all the same.
+        if ((refused.isArray() && !refused.empty()) || !settlement.unsettled.empty() || !closing->problems.empty())
             return 1;
         session.out() << projectPath << '\n';
         session.out().flush();

@@ -64,7 +64,7 @@ std::string ReadValue(ZLScrivenerProject& project, const std::string& fieldId, c
 {
     switch (project.GetFieldType(fieldId)) {
     case Layout::kDateField:
-        return text.substr(0, project.FieldShowsTime(fieldId) ? 19 : 10);
+        return text.substr(0, project.GetTables().DateFieldLength(fieldId));
     case Layout::kCheckboxField:
         return IsOneOf(text, {"yes", "on", "1", "true"}) ? "Yes" : "No";
     case Layout::kListField:

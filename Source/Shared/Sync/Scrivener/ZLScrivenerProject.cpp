@@ -967,21 +967,26 @@ void ZLScrivenerProject::SetItemProperty(ZLSyncItem* item, const std::string& ke
 
 std::string ZLScrivenerProject::CheckItemValue(ZLSyncItem* item, const std::string& key, const std::string& value)
 {
-    if (GetValueRefusal(key, value).empty())
+    const std::string refusal = GetValueRefusal(key, value);
+    if (refusal.empty())
         return {};
     const std::string field = GetFieldDisplayName(key).empty() ? key : GetFieldDisplayName(key);
     const std::string itemName = item ? "the item \"" + FMLibrary::SanitizeUtf8(item->GetTitle()) + "\"" : "a new item";
-    return "The " + FMLibrary::SanitizeUtf8(field) + " of " + itemName + " was not written: it holds " + kUnholdable +
-           ".";
+    const std::string why = FMLibrary::XmlTextNeedsRepair(value) ? std::string("it holds ") + kUnholdable : refusal;
+    return "The " + FMLibrary::SanitizeUtf8(field) + " of " + itemName + " was not written: " + why + ".";
 }
 
-std::string ZLScrivenerProject::GetValueRefusal(const std::string&, const std::string& value)
+std::string ZLScrivenerProject::GetValueRefusal(const std::string& key, const std::string& value)
 {
     // The project file would refuse the whole save for it; the synopsis file would hold bytes
     // Scrivener cannot read.
-    if (!FMLibrary::XmlTextNeedsRepair(value))
-        return {};
-    return FMLibrary::IsValidUtf8(value) ? "it holds a control character" : "it holds broken UTF-8";
+    if (FMLibrary::XmlTextNeedsRepair(value))
+        return FMLibrary::IsValidUtf8(value) ? "it holds a control character" : "it holds broken UTF-8";
+    // A date field's value is read back cut to its date (and time): a longer one, such as a
+    // year past 9999, would come back another.
+    if (GetFieldType(key) == Layout::kDateField && value.size() > tables.DateFieldLength(key))
+        return "it is longer than a date field keeps";
+    return {};
 }
 
 int ZLScrivenerProject::NextBinderId()

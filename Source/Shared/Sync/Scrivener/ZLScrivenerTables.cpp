@@ -363,6 +363,12 @@ bool ZLScrivenerTables::FieldShowsTime(const std::string& key) const
     return field && field->showsTime;
 }
 
+std::size_t ZLScrivenerTables::DateFieldLength(const std::string& key) const
+{
+    // "2020-05-05" or "2020-05-05 10:30:00".
+    return FieldShowsTime(key) ? 19 : 10;
+}
+
 bool ZLScrivenerTables::TakeChanged()
 {
     return std::exchange(changed, false);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <string>
@@ -45,6 +46,9 @@ public:
     FMLibrary::FMColor GetLabelColorForName(const std::string& name);
     int GetFieldType(const std::string& key) const;
     bool FieldShowsTime(const std::string& key) const;
+    // The characters of a date field's value that are read: its date, and its time where it
+    // shows one (the rest is the time zone, or of a time the field does not show).
+    std::size_t DateFieldLength(const std::string& key) const;
 
     const std::string& GetLabelTitle() const { return labelTitle; }
     const std::string& GetStatusTitle() const { return statusTitle; }

@@ -19,6 +19,8 @@
 #include "Mac/App/AppFixture.h"
 #include "Model/SyncRecords/ZLSyncData.h"
 #include "Model/SyncRecords/ZLSyncLink.h"
+#include "Model/ZLEvent.h"
+#include "Sync/ZLSyncManager.h"
 
 extern char** environ;
 
@@ -150,6 +152,20 @@ protected:
     {
         std::filesystem::create_directories(PathFor(name));
         return name;
+    }
+
+    // The value of the timeline field of the event titled so, as a project field of the type
+    // holds it; "<no event>" when there is none.
+    static std::string EventValue(const std::string& timeline, const std::string& title, const std::string& key,
+                                  int fieldType = 0)
+    {
+        ErrorReport error;
+        ZellTest::RecordingDocument document(timeline, false, error);
+        for (ZLEvent* event : document.GetTimeline()->GetEventsSortedByStart()) {
+            if (event->GetTitle() == title)
+                return document.GetSyncManager()->GetEventValueText(event, key, fieldType, false, 0);
+        }
+        return "<no event>";
     }
 
     // The value of the project's field (the title unless named) that the timeline's link to the

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "Mac/App/AppFixture.h"
@@ -79,18 +80,6 @@ protected:
 
     static bool Holds(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-    // The notes of the event titled so, as the sync reads them.
-    static std::string EventNotes(const std::string& timeline, const std::string& title)
-    {
-        ErrorReport error;
-        ZellTest::RecordingDocument document(timeline, false, error);
-        for (ZLEvent* event : document.GetTimeline()->GetEventsSortedByStart()) {
-            if (event->GetTitle() == title)
-                return document.GetSyncManager()->GetEventValueText(event, kNotesKey, 0, false, 0);
-        }
-        return "<no event>";
-    }
-
     static void Rewrite(const std::string& path, const std::string& from, const std::string& to)
     {
         std::string text = ZellTest::FileText(path);
@@ -101,12 +90,12 @@ protected:
 
     // A copy of the novel whose "Scene" holds a text in its custom field "Place" that reads as
     // no date; the timelines of the tests map that field to where events start.
-    std::string WriteUndatedScene(const std::string& folder)
+    std::string WriteUndatedScene(const std::string& folder, const std::string& place = "someday")
     {
         const std::string package = ZellTest::CopyScrivenerFixture("Novel", folder);
         Rewrite(package + "/Novel.scrivx", "<Title>Scene</Title>",
                 "<Title>Scene</Title><MetaData><CustomMetaData><MetaDataItem><FieldID>place</FieldID>"
-                "<Value>someday</Value></MetaDataItem></CustomMetaData></MetaData>");
+                "<Value>" + place + "</Value></MetaDataItem></CustomMetaData></MetaData>");
         return package;
     }
 
@@ -332,7 +321,8 @@ TEST_F(ZLCliSyncResolveTest, ResolveAndItemAreCheckedWithTheCommandLineAndDocume
     const ProgramRun help = Program({"sync-scrivener", "--help"});
     EXPECT_EQ(help.status, 0);
     for (const char* text : {"[--resolve SIDE [--item NAME]]", "--resolve SIDE", "the fields in conflict",
-                             "--item NAME", "(exit status 1)"})
+                             "--item NAME", "(exit status 1)", "settled: \"NAME\", FIELD: REASON\"",
+                             "\"field: FIELD:\n"})
         EXPECT_TRUE(Holds(help.out, text)) << text << "\n" << help.out;
     // Those menu entries take one side in every field.
     EXPECT_FALSE(Holds(help.out, "\"Keep timeline values\"")) << help.out;
@@ -371,7 +361,7 @@ TEST_F(ZLCliSyncResolveTest, ResolveGivesTheSideOnlyToTheFieldsInConflictAndTheO
         EXPECT_TRUE(Holds(run.err, c.counted)) << run.err;
         EXPECT_FALSE(Holds(run.err, "Conflict:")) << run.err;
         EXPECT_EQ(ZellTest::FileText(package + "/Files/Data/" + kChapterOne + "/synopsis.txt"), c.synopsis);
-        EXPECT_EQ(EventNotes(timeline, c.title), c.synopsis);
+        EXPECT_EQ(EventValue(timeline, c.title, kNotesKey), c.synopsis);
         EXPECT_TRUE(Holds(ZellTest::FileText(package + "/Novel.scrivx"), "<Title>" + c.title + "</Title>"));
         EXPECT_EQ(LinkValue(timeline, kChapterOne), c.title);
     }
@@ -380,36 +370,106 @@ TEST_F(ZLCliSyncResolveTest, ResolveGivesTheSideOnlyToTheFieldsInConflictAndTheO
 TEST_F(ZLCliSyncResolveTest, AFieldTheSideCannotSettleStaysInConflictNamedAndUncounted)
 {
     // Scene's title changed on both sides, and its "Place", mapped to where the event starts,
-    // reads as no date: the event cannot take it, the item can take the event's date.
+    // reads as no date: the event cannot take it, the item can take the event's date. The rest
+    // is synced and saved; the field left unsettled is named with why, and fails the run.
     struct Case {
         const char* side;
-        std::string conflictsLeft;
+        const char* place;
+        // Why the field stays in conflict, on its line and on the one naming it unsettled.
+        const char* reason;
         std::string counted;
         std::string title;
-        bool keepsItsText;
     };
     const Case cases[] = {
-        {"project", "Conflict: Scene\n  field: Event Start Date\nzelltimeline:",
-         "1 field in conflict given the project's values", "Scene", true},
-        {"timeline", "", "2 fields in conflict given the timeline's values", "Scene B", false},
+        {"project", "someday", "\"someday\" is no date", "1 field in conflict given the project's values", "Scene"},
+        {"project", "May 5", "\"May 5\" names no year", "1 field in conflict given the project's values", "Scene"},
+        {"project", "25.12.21", "\"25.12.21\": a year of one or two digits needs its era",
+         "1 field in conflict given the project's values", "Scene"},
+        {"timeline", "someday", nullptr, "2 fields in conflict given the timeline's values", "Scene B"},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.side) + " " + c.place);
+        const std::string name = "Undated-" + std::to_string(index++);
+        const std::string timeline = WriteLinkedTimeline(name + ".zellzip", kNovelId, {{"Scene B", kScene, "Scene A"}},
+                                                         {{"Title", "title"}, {"place", kStartKey}});
+        const std::string package = WriteUndatedScene(name, c.place);
+        const ProgramRun run = Program({"sync-scrivener", timeline, package, "--resolve", c.side});
+        EXPECT_EQ(run.status, c.reason ? 1 : 0) << run.err;
+        EXPECT_TRUE(Holds(run.err, c.counted)) << run.err;
+        if (c.reason) {
+            EXPECT_TRUE(Holds(run.err, std::string("Conflict: Scene\n  field: Event Start Date: ") + c.reason +
+                                           "\nzelltimeline: not settled: \"Scene\", Event Start Date: " + c.reason +
+                                           "\n"))
+                << run.err;
+        } else {
+            EXPECT_FALSE(Holds(run.err, "Conflict:")) << run.err;
+        }
+        const std::string project = ZellTest::FileText(package + "/Novel.scrivx");
+        EXPECT_TRUE(Holds(project, "<Title>" + c.title + "</Title>")) << project;
+        EXPECT_EQ(Holds(project, std::string("<Value>") + c.place + "</Value>"), c.reason != nullptr) << project;
+        EXPECT_EQ(EventTitles(timeline), Names{c.title});
+    }
+}
+
+TEST_F(ZLCliSyncResolveTest, ADateTheProjectsDateFieldCannotHoldIsNamedUnsettledByEitherSide)
+{
+    // Chapter One's event is on 15 March 44 BC and Scene's on 5 May 10000, each mapped to the
+    // date field "Day", which holds neither: the one without its era, the other cut. The links
+    // record what such a field showed them as, and the user has since typed another day of 44
+    // into the first. Neither side settles them: no date crosses an era or is cut, and the run,
+    // which syncs and saves the rest, names both and fails.
+    struct Case {
+        const char* side;
+        std::string counted;
+    };
+    const Case cases[] = {
+        {"timeline", "0 fields in conflict given the timeline's values"},
+        {"project", "0 fields in conflict given the project's values"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.side);
-        const std::string timeline = WriteLinkedTimeline(std::string("Undated-") + c.side + ".zellzip", kNovelId,
-                                                         {{"Scene B", kScene, "Scene A"}},
-                                                         {{"Title", "title"}, {"place", kStartKey}});
-        const std::string package = WriteUndatedScene(std::string("Undated-") + c.side);
+        const std::string package = ZellTest::CopyScrivenerFixture("Novel", std::string("Eras-") + c.side);
+        Rewrite(package + "/Novel.scrivx", "<StatusID>1</StatusID>",
+                "<StatusID>1</StatusID><CustomMetaData><MetaDataItem><FieldID>day</FieldID>"
+                "<Value>0044-03-20 00:00:00 +0000</Value></MetaDataItem></CustomMetaData>");
+        Rewrite(package + "/Novel.scrivx", "<Title>Scene</Title>",
+                "<Title>Scene</Title><MetaData><CustomMetaData><MetaDataItem><FieldID>day</FieldID>"
+                "<Value>10000-05-05 00:00:00 +0000</Value></MetaDataItem></CustomMetaData></MetaData>");
+        const std::string timeline = PathFor(std::string("Eras-") + c.side + ".zellzip");
+        {
+            auto document = NewDocument();
+            ZLSyncData* data = document->GetTimeline()->GetSyncData(kNovelId, true);
+            data->SetSettings(ZLSyncSettings::Create({{"Title", "title"}, {"day", kStartKey}}, "", false));
+            for (const auto& [itemId, title, date, shown] :
+                 {std::tuple{kChapterOne, "Chapter One", "15 March 44 BC", "0044-03-15"},
+                  std::tuple{kScene, "Scene", "5 May 10000", "10000-05-05"}}) {
+                const ZLEvent* event = ZellTest::AddEvent(*document, title, 0);
+                document->SetEventsStartFromText(event->GetId().ToString(), date, std::string(kStartKey).substr(6));
+                data->AddLink(itemId, event->GetId());
+                data->FindLinkByItemId(itemId)->SetSyncValue("Title", title);
+                data->FindLinkByItemId(itemId)->SetSyncValue("day", shown);
+            }
+            ErrorReport error;
+            ASSERT_EQ(document->WriteTimelineFile(timeline, error), 0) << error.message;
+        }
         const ProgramRun run = Program({"sync-scrivener", timeline, package, "--resolve", c.side});
-        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_TRUE(run.out.empty()) << run.out;
         EXPECT_TRUE(Holds(run.err, c.counted)) << run.err;
-        if (c.conflictsLeft.empty())
-            EXPECT_FALSE(Holds(run.err, "Conflict:")) << run.err;
-        else
-            EXPECT_TRUE(Holds(run.err, c.conflictsLeft)) << run.err;
+        for (const char* line :
+             {"zelltimeline: not settled: \"Chapter One\", Event Start Date: the project's date field cannot hold "
+              "Tue 15 Mar 44 BC\n",
+              // The field gives back the date it was given cut: that text is no date either.
+              "zelltimeline: not settled: \"Scene\", Event Start Date: \"10000-05-0\" is no date; the project's date "
+              "field cannot hold Fri 5 May 10000\n"})
+            EXPECT_TRUE(Holds(run.err, line)) << line << run.err;
         const std::string project = ZellTest::FileText(package + "/Novel.scrivx");
-        EXPECT_TRUE(Holds(project, "<Title>" + c.title + "</Title>")) << project;
-        EXPECT_EQ(Holds(project, "<Value>someday</Value>"), c.keepsItsText) << project;
-        EXPECT_EQ(EventTitles(timeline), Names{c.title});
+        EXPECT_TRUE(Holds(project, "<Value>0044-03-20 00:00:00 +0000</Value>")) << project;
+        EXPECT_TRUE(Holds(project, "<Value>10000-05-05 00:00:00 +0000</Value>")) << project;
+        EXPECT_EQ(EventValue(timeline, "Chapter One", kStartKey), "Tue 15 Mar 44 BC");
+        EXPECT_EQ(EventValue(timeline, "Scene", kStartKey), "Fri 5 May 10000");
+        EXPECT_EQ(LinkValue(timeline, kChapterOne), "Chapter One");
     }
 }
 
@@ -423,16 +483,20 @@ TEST_F(ZLCliSyncResolveTest, ItemNamesAreMatchedAmongTheConflictsOfTheEventsCrea
         int status;
         std::string said;
         bool keepsItsText;
+        // Synced and saved, a field left unsettled failing the run all the same.
+        bool saved;
     };
     const Case cases[] = {
         {"timeline", {"--resolve", "timeline", "--item", "Scene"}, 0,
-         "1 field in conflict given the timeline's values", false},
-        {"project", {"--resolve", "project", "--item", "Scene"}, 0,
-         "Conflict: Scene\n  field: Event Start Date\n", true},
+         "1 field in conflict given the timeline's values", false, true},
+        {"project", {"--resolve", "project", "--item", "Scene"}, 1,
+         "Conflict: Scene\n  field: Event Start Date: \"someday\" is no date\n"
+         "zelltimeline: not settled: \"Scene\", Event Start Date: \"someday\" is no date\n",
+         true, true},
         {"not in conflict", {"--resolve", "timeline", "--item", "Chapter One"}, 1,
          "zelltimeline: --item \"Chapter One\" names no item in conflict (in conflict: \"Scene\"); nothing was "
          "synced\n",
-         true},
+         true, false},
     };
     int index = 0;
     for (const Case& c : cases) {
@@ -448,7 +512,7 @@ TEST_F(ZLCliSyncResolveTest, ItemNamesAreMatchedAmongTheConflictsOfTheEventsCrea
         EXPECT_EQ(run.status, c.status) << run.err;
         EXPECT_TRUE(Holds(run.err, c.said)) << run.err;
         EXPECT_EQ(Holds(ZellTest::FileText(package + "/Novel.scrivx"), "<Value>someday</Value>"), c.keepsItsText);
-        if (c.status == 0) {
+        if (c.saved) {
             EXPECT_TRUE(Holds(run.err, " events created)")) << run.err;
             continue;
         }

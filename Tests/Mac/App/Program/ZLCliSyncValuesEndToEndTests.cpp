@@ -12,6 +12,7 @@
 #include "Mac/App/AppFixture.h"
 #include "Mac/App/Program/ZLCliProgramTest.h"
 #include "Model/SyncRecords/ZLSyncData.h"
+#include "Model/SyncRecords/ZLSyncLink.h"
 #include "Model/SyncRecords/ZLSyncSettings.h"
 #include "Model/ZLEvent.h"
 #include "Model/ZLNamedColor.h"
@@ -84,24 +85,10 @@ protected:
         return path;
     }
 
-    // The value of the timeline field of the event titled so, as a project field of the type
-    // reads it.
-    static std::string EventText(const std::string& timeline, const std::string& title, const std::string& key,
-                                 int fieldType = 0)
-    {
-        ErrorReport error;
-        ZellTest::RecordingDocument document(timeline, false, error);
-        for (ZLEvent* event : document.GetTimeline()->GetEventsSortedByStart()) {
-            if (event->GetTitle() == title)
-                return document.GetSyncManager()->GetEventValueText(event, key, fieldType, false, 0);
-        }
-        return "<no event>";
-    }
-
     // The start of the event titled so, as a date field of the project reads it.
     static std::string EventStart(const std::string& timeline, const std::string& title)
     {
-        return EventText(timeline, title, kStartKey, 1);
+        return EventValue(timeline, title, kStartKey, 1);
     }
 
     // The user's edit of the timeline between two syncs, saved.
@@ -191,7 +178,7 @@ TEST_F(ZLCliSyncValuesTest, ItemDatesTheEventCannotReadOrNoneStayAsTheUserWroteT
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
         EXPECT_EQ(ItemElement(ReadText(scrivx), c.title), written[c.title]);
-        EXPECT_EQ(created.err.find(std::string("Conflict: ") + c.title + "\n  field: Event Start Date\n") !=
+        EXPECT_EQ(created.err.find(std::string("Conflict: ") + c.title + "\n  field: Event Start Date: ") !=
                       std::string::npos,
                   c.createdConflict)
             << created.err;
@@ -231,20 +218,25 @@ TEST_F(ZLCliSyncValuesTest, ItemDatesTheEventCannotReadOrNoneStayAsTheUserWroteT
 
 // In a text field mapped to the start, a day without its year, a word naming the day of the
 // sync and a sign the date does not use name no date of their own: each stays the user's, a
-// conflict at every sync that moves nothing. A year named by its era moves the event, and so
-// does a year as large as 2147483647 written with it, which the event holds and the sync writes
-// back exactly.
+// conflict at every sync that moves nothing, its line saying why. A year named by its era moves
+// the event, and so does a year as large as 2147483647 written with it, which the event holds
+// and the sync writes back exactly.
 TEST_F(ZLCliSyncValuesTest, ItemTextsThatNameNoDateOfTheirOwnStayAsTheUserWroteThem)
 {
     struct Case {
         const char* title;
         const char* edited;
         const char* editedStart; // null: where it was made
+        const char* reason;      // the conflict line's, where there is one
     };
     const Case cases[] = {
-        {"Day", "May 5", nullptr},       {"Holiday", "4 July", nullptr},
-        {"Today", "today", nullptr},     {"Sign", "-1850", nullptr},
-        {"Year five", "May 5 AD", "0005-05-01"}, {"Far", "2147483647 AD", "2147483647-01-01"},
+        {"Day", "May 5", nullptr, "\"May 5\" names no year"},
+        {"Holiday", "4 July", nullptr, "\"4 July\" names no year"},
+        {"Today", "today", nullptr, "\"today\" names the day of the sync, not a date"},
+        {"Sign", "-1850", nullptr, "\"-1850\" is not all a date"},
+        {"Short year", "25.12.21", nullptr, "\"25.12.21\": a year of one or two digits needs its era"},
+        {"Year five", "May 5 AD", "0005-05-01", nullptr},
+        {"Far", "2147483647 AD", "2147483647-01-01", nullptr},
     };
     const char* const created = "1850-03-04";
     std::vector<std::pair<std::string, const char*>> items;
@@ -270,12 +262,59 @@ TEST_F(ZLCliSyncValuesTest, ItemTextsThatNameNoDateOfTheirOwnStayAsTheUserWroteT
         for (const Case& c : cases) {
             SCOPED_TRACE(c.title);
             EXPECT_EQ(ItemElement(ReadText(scrivx), c.title), written[c.title]);
-            EXPECT_EQ(run.err.find(std::string("Conflict: ") + c.title + "\n  field: Event Start Date\n") !=
-                          std::string::npos,
-                      c.editedStart == nullptr)
+            const std::string line = std::string("Conflict: ") + c.title + "\n  field: Event Start Date: ";
+            EXPECT_EQ(run.err.find(line + (c.reason ? c.reason : "") + "\n") != std::string::npos, c.reason != nullptr)
                 << run.err;
             EXPECT_EQ(EventStart(timeline, c.title), c.editedStart ? c.editedStart : created);
         }
+    }
+}
+
+// An event that its dependency places (ten years after another) keeps its start where the
+// dependency puts it, also when the timeline opens again: a start the user types into the
+// project that the event would not keep there is a conflict that says why, at every run, and
+// the project keeps the user's text.
+TEST_F(ZLCliSyncValuesTest, AStartTheEventsDependencyWouldNotKeepStaysTheUsersAtEveryRun)
+{
+    const char* const itemId = "C0000000-0000-4000-8000-000000000001";
+    const std::string package =
+        ZellTest::WriteScrivenerPackage("Placed", "Novel", NovelText({{"War", "1 January 1900"}}));
+    const std::string scrivx = package + "/Novel.scrivx";
+    const std::string timeline = PathFor("Placed.zellzip");
+    std::string placed;
+    {
+        auto document = NewDocument();
+        const std::string axisId = std::string(kStartKey).substr(6);
+        const ZLEvent* treaty = ZellTest::AddEvent(*document, "Treaty", 0);
+        const ZLEvent* war = ZellTest::AddEvent(*document, "War", 0);
+        document->SetEventsStartFromText(treaty->GetId().ToString(), "1 March 1850", axisId);
+        document->AddPredecessor(war->GetId().ToString(), treaty->GetId().ToString(), "10 years", false, axisId);
+        placed = document->GetSyncManager()->GetEventValueText(document->GetTimeline()->GetEvent(war->GetId()),
+                                                               kStartKey, 0, false, 0);
+        ZLSyncData* data = document->GetTimeline()->GetSyncData(kProjectId, true);
+        data->SetSettings(ZLSyncSettings::Create({{"Title", "title"}, {"date", kStartKey}}, "", false));
+        data->AddLink(itemId, war->GetId());
+        data->FindLinkByItemId(itemId)->SetSyncValue("Title", "War");
+        data->FindLinkByItemId(itemId)->SetSyncValue("date", placed);
+        ErrorReport error;
+        ASSERT_EQ(document->WriteTimelineFile(timeline, error), 0) << error.message;
+    }
+    ASSERT_EQ(EventStart(timeline, "War"), "1860-03-02");
+    RetypeItemDate(scrivx, "War", "1 January 1900", "1 March 1855");
+    const std::string written = ItemElement(ReadText(scrivx), "War");
+
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        const ProgramRun synced = Program({"sync-scrivener", timeline, package});
+        EXPECT_EQ(synced.status, 0) << synced.err;
+        EXPECT_NE(synced.err.find("Conflict: War\n  field: Event Start Date: \"1 March 1855\": its dependency on "
+                                  "\"Treaty\" places the event at Fri 2 Mar 1860\n"),
+                  std::string::npos)
+            << synced.err;
+        EXPECT_NE(synced.err.find("0 values written to the timeline, 0 to the project\n"), std::string::npos)
+            << synced.err;
+        EXPECT_EQ(ItemElement(ReadText(scrivx), "War"), written);
+        EXPECT_EQ(EventStart(timeline, "War"), "1860-03-02");
     }
 }
 
@@ -355,8 +394,8 @@ TEST_F(ZLCliSyncValuesTest, ANameTheRoleCannotTakeStaysInTheProjectNamedWithWhy)
     EXPECT_NE(created.err.find(conflict), std::string::npos) << created.err;
     EXPECT_EQ(created.err.find("Conflict: Duet"), std::string::npos) << created.err;
     EXPECT_EQ(ItemElement(ReadText(scrivx), "Scene"), scene);
-    EXPECT_EQ(EventText(timeline, "Scene", participant), "");
-    EXPECT_EQ(EventText(timeline, "Duet", participant), "Bob");
+    EXPECT_EQ(EventValue(timeline, "Scene", participant), "");
+    EXPECT_EQ(EventValue(timeline, "Duet", participant), "Bob");
 
     EditTimeline(timeline, [&](ZLDocument& document) {
         for (ZLEvent* event : document.GetTimeline()->GetEventsSortedByStart()) {
@@ -379,7 +418,7 @@ TEST_F(ZLCliSyncValuesTest, ANameTheRoleCannotTakeStaysInTheProjectNamedWithWhy)
         if (resolved)
             EXPECT_NE(run.err.find(resolved), std::string::npos) << run.err;
         EXPECT_EQ(ItemElement(ReadText(scrivx), "Scene"), scene);
-        EXPECT_EQ(EventText(timeline, "Scene", participant), "Alice");
+        EXPECT_EQ(EventValue(timeline, "Scene", participant), "Alice");
         EXPECT_EQ(LinkValue(timeline, kProjectId, sceneId, "cast"), "") << "the link records only what both hold";
     }
 

@@ -7,12 +7,16 @@
 #include <vector>
 
 #include "Library/FMStringUtilities.h"
+#include "Model/Ranges/ZLRangePosition.h"
+#include "Model/Ranges/ZLRangeProperty.h"
+#include "Model/Ranges/ZLRangeValue.h"
 #include "Model/SyncRecords/ZLSyncData.h"
 #include "Model/SyncRecords/ZLSyncLink.h"
 #include "Model/SyncRecords/ZLSyncSettings.h"
 #include "Model/ZLEvent.h"
 #include "Model/ZLNamedColor.h"
 #include "Model/ZLProperty.h"
+#include "Model/Template/ZLTemplate.h"
 #include "Model/ZLPropertyType.h"
 #include "Shared/Document/DocumentFixture.h"
 #include "Support/ScrivenerFixtures.h"
@@ -93,6 +97,18 @@ std::string WriteNovel(const std::string& folder, const Novel& novel)
     }
     return package;
 }
+
+// A format-2 project of the draft's items given, then the settings elements given.
+std::string DraftProjectText(const std::string& items, const std::string& settings)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ScrivenerProject Version=\"2.0\">\n<Binder>\n"
+           "<BinderItem UUID=\"" + ItemUuid(1) + "\" Type=\"DraftFolder\"><Title>Draft</Title><Children>" + items +
+           "</Children></BinderItem>\n</Binder>\n" + settings + "</ScrivenerProject>\n";
+}
+
+// The custom date field "When" of a date without time.
+const char* const kWhenField = "<MetaDataField ID=\"when\" Type=\"Date\" Absolute=\"Yes\" DateType=\"Custom\">"
+                               "<Title>When</Title><DateFormat>yyyy-MM-dd</DateFormat></MetaDataField>";
 
 class ScrivenerSyncTest : public ZellTest::DocumentTest {
 protected:
@@ -254,17 +270,15 @@ TEST_F(ScrivenerSyncTest, EventsMadeFromItemsAddNoLabelAndLeaveTextsTheEventCann
                "</Value></MetaDataItem></CustomMetaData>";
     };
     const std::string bare = ItemUuid(11), raefe = ItemUuid(12), agreed = ItemUuid(13);
-    const std::string text =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ScrivenerProject Version=\"2.0\">\n<Binder>\n"
-        "<BinderItem UUID=\"" + ItemUuid(1) + "\" Type=\"DraftFolder\"><Title>Draft</Title><Children>" +
+    const std::string text = DraftProjectText(
         item(bare.c_str(), "Bare", "") +
-        item(raefe.c_str(), "Unlabelled", "<MetaData><StatusID>1</StatusID>" + participant("Raefe") + "</MetaData>") +
-        item(agreed.c_str(), "Agreed", "<MetaData><LabelID>1</LabelID>" + participant("yes") + "</MetaData>") +
-        "</Children></BinderItem>\n</Binder>\n"
+            item(raefe.c_str(), "Unlabelled",
+                 "<MetaData><StatusID>1</StatusID>" + participant("Raefe") + "</MetaData>") +
+            item(agreed.c_str(), "Agreed", "<MetaData><LabelID>1</LabelID>" + participant("yes") + "</MetaData>"),
         "<LabelSettings><Labels><Label ID=\"1\" Color=\"0 0 1\">Blue</Label></Labels></LabelSettings>\n"
         "<StatusSettings><StatusItems><Status ID=\"1\">First Draft</Status></StatusItems></StatusSettings>\n"
         "<CustomMetaDataSettings><MetaDataField ID=\"participant\" Type=\"Text\" Wraps=\"No\">"
-        "<Title>Participant</Title></MetaDataField></CustomMetaDataSettings>\n</ScrivenerProject>\n";
+        "<Title>Participant</Title></MetaDataField></CustomMetaDataSettings>\n");
     const std::string package = ZellTest::WriteScrivenerPackage("unlabelled", "Novel", text);
     const std::string scrivx = package + "/Novel.scrivx";
     // The text field mapped to the template's yes/no property "Complete", beside the defaults.
@@ -418,16 +432,13 @@ TEST_F(ScrivenerSyncTest, ValuesEmptiedInTheProjectReachTheEventOrStayEmptyAndLa
                "</MetaDataItem><MetaDataItem><FieldID>count</FieldID><Value>3</Value></MetaDataItem>"
                "</CustomMetaData></MetaData></BinderItem>";
     };
-    const std::string text =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ScrivenerProject Version=\"2.0\">\n<Binder>\n"
-        "<BinderItem UUID=\"" + ItemUuid(1) + "\" Type=\"DraftFolder\"><Title>Draft</Title><Children>" +
-        scene(emptied, "Emptied") + scene(conflicting, "Conflicting") + "</Children></BinderItem>\n</Binder>\n"
+    const std::string text = DraftProjectText(
+        scene(emptied, "Emptied") + scene(conflicting, "Conflicting"),
         "<LabelSettings><Labels><Label ID=\"1\" Color=\"0 0 1\">Blue</Label></Labels></LabelSettings>\n"
         "<Keywords><Keyword ID=\"1\"><Title>Alice</Title></Keyword></Keywords>\n"
-        "<CustomMetaDataSettings><MetaDataField ID=\"when\" Type=\"Date\" Absolute=\"Yes\" DateType=\"Custom\">"
-        "<Title>When</Title><DateFormat>yyyy-MM-dd</DateFormat></MetaDataField>"
-        "<MetaDataField ID=\"count\" Type=\"Text\" Wraps=\"No\"><Title>Count</Title></MetaDataField>"
-        "</CustomMetaDataSettings>\n</ScrivenerProject>\n";
+        "<CustomMetaDataSettings>" + std::string(kWhenField) +
+            "<MetaDataField ID=\"count\" Type=\"Text\" Wraps=\"No\"><Title>Count</Title></MetaDataField>"
+            "</CustomMetaDataSettings>\n");
     const std::string package = ZellTest::WriteScrivenerPackage("emptied", "Novel", text);
     const std::string scrivx = package + "/Novel.scrivx";
     const auto synopsis = [&](const std::string& id) { return package + "/Files/Data/" + id + "/synopsis.txt"; };
@@ -535,6 +546,86 @@ TEST_F(ScrivenerSyncTest, ValuesEmptiedInTheProjectReachTheEventOrStayEmptyAndLa
     }
     EXPECT_EQ(FileText(synopsis(emptied)), "A new synopsis.");
     EXPECT_EQ(FileText(synopsis(conflicting)), "");
+    EXPECT_TRUE(SyncErrors().empty());
+}
+
+// A date field holds a date of years 1 to 9999 without its era: 15 March 44 BC would be written
+// as a day of 44 AD, and a day of year 10000 read back cut. Such a date is written into the
+// field neither way: the date row is a conflict that says why at every sync, taking the
+// timeline's side writes nothing into the field, and what the user then types into the field
+// moves no event, across an era or at all.
+TEST_F(ScrivenerSyncTest, ADateTheProjectsDateFieldCannotHoldIsWrittenNeitherWay)
+{
+    const std::string dateId = "B327CAD3-1CE1-475E-8F7A-C709D294EF2E";
+    const std::string ides = ItemUuid(11), far = ItemUuid(12);
+    const auto scene = [](const std::string& id, const char* title) {
+        return "<BinderItem UUID=\"" + id + "\" Type=\"Text\"><Title>" + title + "</Title></BinderItem>";
+    };
+    const std::string text = DraftProjectText(scene(ides, "Ides") + scene(far, "Far"),
+                                              "<CustomMetaDataSettings>" + std::string(kWhenField) +
+                                                  "</CustomMetaDataSettings>\n");
+    const std::string package = ZellTest::WriteScrivenerPackage("unholdable-dates", "Novel", text);
+    const std::string scrivx = package + "/Novel.scrivx";
+    ZLRangeProperty* axis = document->GetMetaTemplate()->GetFirstRangeProperty();
+    const std::map<std::string, std::pair<std::string, const char*>> events = {
+        {ides, {"15 March 44 BC", "the project's date field cannot hold Tue 15 Mar 44 BC"}},
+        {far, {"5 May 10000", "the project's date field cannot hold Fri 5 May 10000"}},
+    };
+    std::map<std::string, std::int64_t> starts;
+    {
+        auto group = document->OpenEventGroup();
+        for (const auto& [id, date] : events) {
+            const ZLEvent* event = ZellTest::AddEvent(*document, id == ides ? "Ides" : "Far",
+                                                      axis->ParsePosition(date.first)->GetValue());
+            starts[id] = event->GetRangeValue(axis->GetId())->GetPosition()->GetValue();
+        }
+    }
+    OpenProject(package);
+    Data()->SetSettings(ZLSyncSettings::Create({{"Title", "title"}, {"when", "Start_" + dateId}}, "", true));
+    document->GetSyncManager()->RebuildFieldMap();
+    for (ZLEvent* event : document->GetTimeline()->GetEventsSortedByStart())
+        document->LinkEventAndSyncItem(event->GetId().ToString(), event->GetTitle() == "Ides" ? ides : far);
+    SyncErrors();
+    const auto expectLeft = [&](const std::map<std::string, std::string>& typed) {
+        for (const auto& [id, date] : events) {
+            SCOPED_TRACE(date.first);
+            ZLSyncItem* item = Project()->FindItem(id);
+            ASSERT_NE(item, nullptr);
+            EXPECT_EQ(item->GetPropertyValue("when"), typed.count(id) ? typed.at(id) : "");
+            const ZLSyncFieldStatus& row = item->GetStatus().fields.at(dateId);
+            EXPECT_EQ(row.status, 6);
+            EXPECT_EQ(row.reason, date.second);
+            EXPECT_EQ(EventOf(id)->GetRangeValue(axis->GetId())->GetPosition()->GetValue(), starts[id]);
+        }
+    };
+    for (int sync = 0; sync < 2; ++sync)
+        SyncAll();
+    expectLeft({});
+    // The timeline's values taken for every field: the titles agree already, the dates stay out.
+    document->ChooseTimelineValuesForSyncItems(ides + "," + far);
+    document->FlushPendingUpdates();
+    expectLeft({});
+    document->CloseSyncProject();
+    std::string written = FileText(scrivx);
+    EXPECT_EQ(written.find("<FieldID>when</FieldID>"), std::string::npos) << written;
+
+    // The user types a date into each item's field in the project.
+    for (const auto& [id, typed] : std::map<std::string, std::string>{{ides, "0044-03-20"}, {far, "2020-05-05"}}) {
+        const std::string title = id == ides ? "<Title>Ides</Title>" : "<Title>Far</Title>";
+        FMLibrary::ReplaceAll(written, title,
+                              title + "<MetaData><CustomMetaData><MetaDataItem><FieldID>when</FieldID><Value>" +
+                                  typed + " 00:00:00 +0000</Value></MetaDataItem></CustomMetaData></MetaData>");
+    }
+    std::ofstream(scrivx, std::ios::binary | std::ios::trunc) << written;
+    for (int sync = 1; sync <= 2; ++sync) {
+        SCOPED_TRACE(sync);
+        OpenProject(package);
+        SyncAll();
+        expectLeft({{ides, "0044-03-20"}, {far, "2020-05-05"}});
+        document->CloseSyncProject();
+    }
+    EXPECT_NE(FileText(scrivx).find("<Value>0044-03-20 00:00:00 +0000</Value>"), std::string::npos);
+    EXPECT_NE(FileText(scrivx).find("<Value>2020-05-05 00:00:00 +0000</Value>"), std::string::npos);
     EXPECT_TRUE(SyncErrors().empty());
 }
 
