@@ -403,17 +403,25 @@ TEST_F(ZLCliSyncValuesTest, ANameTheRoleCannotTakeStaysInTheProjectNamedWithWhy)
                 document.AddRelationshipToNewEntity(event->GetId().ToString(), "Alice", participant, 1);
         }
     });
-    const std::pair<std::vector<std::string>, const char*> runs[] = {
-        {{}, nullptr},
-        {{}, nullptr},
-        {{"--resolve", "project"}, "0 fields in conflict given the project's values"},
+    // The project's side cannot settle the name: --resolve says so, and fails the run.
+    const struct {
+        std::vector<std::string> options;
+        const char* resolved;
+        int status;
+    } runs[] = {
+        {{}, nullptr, 0},
+        {{}, nullptr, 0},
+        {{"--resolve", "project"},
+         "not settled: \"Scene\", Cast: \"Paris\" is a Place, and the role Participant takes only Person entities\n"
+         "zelltimeline: 4 binder items, 2 linked to events, 0 fields in conflict given the project's values",
+         1},
     };
-    for (const auto& [options, resolved] : runs) {
+    for (const auto& [options, resolved, status] : runs) {
         SCOPED_TRACE(resolved ? resolved : "plain");
         std::vector<std::string> arguments = {"sync-scrivener", timeline, package};
         arguments.insert(arguments.end(), options.begin(), options.end());
         const ProgramRun run = Program(arguments);
-        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.status, status) << run.err;
         EXPECT_NE(run.err.find(conflict), std::string::npos) << run.err;
         if (resolved)
             EXPECT_NE(run.err.find(resolved), std::string::npos) << run.err;
