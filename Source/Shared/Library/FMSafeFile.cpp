@@ -194,25 +194,6 @@ public:
         }
     }
 
-    // After the file at from was renamed over to: a lock held for to now guards the file there.
-    void Moved(const std::string& from, const std::string& to)
-    {
-        const std::lock_guard<std::mutex> guard(m_mutex);
-        const auto moved = m_locks.find(from);
-        if (moved == m_locks.end()) {
-            return;
-        }
-        const int lock = moved->second;
-        m_locks.erase(moved);
-        const auto over = m_locks.find(to);
-        if (over == m_locks.end()) {
-            ::close(lock);
-            return;
-        }
-        ::close(over->second);
-        over->second = lock;
-    }
-
 private:
     std::mutex m_mutex;
     std::map<std::string, int> m_locks;
@@ -860,7 +841,8 @@ bool TakePlace(const Beside& beside)
         errno = failure;
         return false;
     }
-    Held().Moved(beside.temporary, beside.target);
+    // In its place the file is the user's: its lock has done its work.
+    Held().LetGo(beside.temporary);
     SyncFolder(FolderOf(beside.target));
     return true;
 }

@@ -18,6 +18,7 @@
 
 class ZLDocument;
 class ZLEvent;
+class ZLRangePosition;
 class ZLSyncData;
 class ZLSyncItem;
 class ZLSyncLink;
@@ -406,8 +407,10 @@ private:
     std::string StartKey() const;
     std::string EndKey() const;
     // Whether the model would leave the event's start within the period the item's text names
-    // (the day of a date-only text); why not, naming the dependency or parent, into reason.
-    bool StartKeptAsGiven(ZLEvent* event, const std::string& text, std::string* reason) const;
+    // (the day of a date-only text), given as read; why not, naming the dependency or parent,
+    // into reason.
+    bool StartKeptAsGiven(ZLEvent* event, const std::string& text, const ZLRangePosition& given,
+                          std::string* reason) const;
     // Why the pair may not be written as the resolution says because a project date field of it
     // cannot hold the event's date there exactly (a date before year 1 would lose its era, one
     // the project would cut its end); empty where it may. The event's dates never go into such

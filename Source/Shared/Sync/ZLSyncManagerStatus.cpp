@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <optional>
-#include <tuple>
 
 #include "Library/FMStringUtilities.h"
 #include "Library/FMTextDiff.h"
@@ -425,7 +424,7 @@ bool ZLSyncManager::ItemDatesFitEvent(ZLEvent* event, const ZLSyncFieldValues& s
     // The event as the writes would leave it, worked out before anything is written: the
     // start moves the whole event, and the end then lands where the item has it.
     const ZLRangePosition* from = itemStart ? itemStart.get() : placed->GetPosition();
-    if (itemStart && !StartKeptAsGiven(event, start.itemValue, reason))
+    if (itemStart && !StartKeptAsGiven(event, start.itemValue, *itemStart, reason))
         return false;
     if (itemEnd && itemEnd->GetValue() < from->GetValue()) {
         return refuse(Quoted(end.itemValue) + (itemStart ? " is before the start " + Quoted(start.itemValue)
@@ -468,11 +467,11 @@ bool ZLSyncManager::ItemDatesFitEvent(ZLEvent* event, const ZLSyncFieldValues& s
     return (!itemStart || holds(start, itemStart.get(), false)) && (!itemEnd || holds(end, itemEnd.get(), true));
 }
 
-bool ZLSyncManager::StartKeptAsGiven(ZLEvent* event, const std::string& text, std::string* reason) const
+bool ZLSyncManager::StartKeptAsGiven(ZLEvent* event, const std::string& text, const ZLRangePosition& given,
+                                     std::string* reason) const
 {
     ZLRangeProperty* axis = DateAxis(timeline);
-    std::unique_ptr<ZLRangePosition> given = axis ? axis->ParseWholePosition(text) : nullptr;
-    if (!given || !event)
+    if (!axis || !event)
         return true;
     // Where the model places the event, as it does at the latest when the timeline opens: at
     // its predecessors' point, never before a parent they place. A date-only text holds the
@@ -480,9 +479,9 @@ bool ZLSyncManager::StartKeptAsGiven(ZLEvent* event, const std::string& text, st
     std::unique_ptr<ZLRangePosition> wanted;
     ZLEventDependency* dependency = event->FindPlacingPredecessor(axis, wanted);
     if (!dependency)
-        wanted = axis->CopyPosition(given.get());
+        wanted = axis->CopyPosition(&given);
     const std::unique_ptr<ZLRangePosition> kept = event->StartWithinParent(axis->CopyPosition(wanted.get()), axis);
-    if (kept->GetValue() == given->GetValue() || NamesPeriodHolding(axis, text, *kept, false))
+    if (kept->GetValue() == given.GetValue() || NamesPeriodHolding(axis, text, *kept, false))
         return true;
     if (!reason)
         return false;

@@ -7,16 +7,16 @@
 // The program: reads the command line (arguments without the program's name), starts the
 // application on the Linux platform, runs the verb and quits as the Quit command does.
 // Answers the exit status: 0 done, 1 a step failed, 2 a bad command line, 128 and the signal's
-// number for a run that SIGINT or SIGTERM stopped. Progress lines go
-// to err only when showProgress is set (the program sets it when standard error is a
-// terminal).
+// number for a run that SIGINT or SIGTERM stopped. Progress lines go to err only when
+// showProgress is set (the program sets it when standard error is a terminal).
 int ZLCliMain(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err, bool showProgress);
 
 // Where a verb's run has got to, for a fault that a test of the program asks for from that
 // point on (ZELLTIMELINE_TEST_FAULT); nothing otherwise. "run-started": the verb is about to
-// run; "timeline-opened": a window has opened the verb's timeline. A sync's points in order: "project-opened" (its lock is written), "timeline-staging"
-// (about to write the timeline's new file beside it), "timeline-staged", "project-written" (its
-// project is written and it is about to put its timeline in place).
+// run; "timeline-opened": a window has opened the verb's timeline. A sync's points in order:
+// "project-opened" (its lock is written), "timeline-staging" (about to write the timeline's new
+// file beside it), "timeline-staged", "project-written" (its project is written and it is about
+// to put its timeline in place).
 void ZLCliRunReached(const std::string& point);
 
 // The signal that asked the program to stop (SIGINT, SIGTERM), 0 while none has. A verb asks
