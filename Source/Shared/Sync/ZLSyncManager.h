@@ -411,6 +411,14 @@ private:
     // into reason.
     bool StartKeptAsGiven(ZLEvent* event, const std::string& text, const ZLRangePosition& given,
                           std::string* reason) const;
+    // The date the item's text of one side asks of the event: the text read whole, or, in a
+    // date field that shows no time, the event's own date moved by as many days as the user
+    // moved the day the field shows, keeping what the field does not show (the time of day, a
+    // month's or a year's precision). Null where the text reads as no date; null with why in
+    // refusal where the event's date cannot move so and keep its precision (a month's date
+    // moved to a day within a month).
+    std::unique_ptr<ZLRangePosition> ItemDateOf(ZLEvent* event, const ZLSyncFieldValues& side, bool isEnd,
+                                                std::string& refusal) const;
     // Why the pair may not be written as the resolution says because a project date field of it
     // cannot hold the event's date there exactly (a date before year 1 would lose its era, one
     // the project would cut its end); empty where it may. The event's dates never go into such

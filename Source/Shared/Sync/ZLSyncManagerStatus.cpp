@@ -9,6 +9,7 @@
 #include "Library/FMStringUtilities.h"
 #include "Library/FMTextDiff.h"
 #include "Library/Guid.h"
+#include "Model/Calendar/ZLCalendarMath.h"
 #include "Model/Calendar/ZLDatePrecision.h"
 #include "Model/Calendar/ZLWholeDateRefusal.h"
 #include "Model/Ranges/ZLRangePosition.h"
@@ -236,6 +237,30 @@ bool NamesPeriodHolding(ZLRangeProperty* axis, const std::string& text, const ZL
                                                                           : value == from->GetValue()));
 }
 
+// The start of the period of the precision that holds the position (its day, its month), as
+// the calendar names that period.
+std::int64_t PeriodStart(ZLRangeProperty* axis, const ZLRangePosition& position, int precision)
+{
+    const std::unique_ptr<ZLRangePosition> period = axis->CreatePositionFromTimestamp(position.GetValue(), precision);
+    const std::unique_ptr<ZLRangePosition> named = axis->ParseWholePosition(axis->FormatWholePosition(period.get()));
+    return named ? named->GetValue() : position.GetValue();
+}
+
+// "the month", "the year": the unit a date is dated to, as a reason names it.
+const char* PrecisionUnit(int precision)
+{
+    switch (precision) {
+    case ZLDatePrecisionYear:
+        return "the year";
+    case ZLDatePrecisionMonth:
+        return "the month";
+    case ZLDatePrecisionWeek:
+        return "the week";
+    default:
+        return "its precision";
+    }
+}
+
 }  // namespace
 
 ZLSyncFieldKind ZLSyncManager::GetFieldKind(const std::string& timelineKey) const
@@ -410,23 +435,32 @@ bool ZLSyncManager::ItemDatesFitEvent(ZLEvent* event, const ZLSyncFieldValues& s
     const bool givesEnd = hasEnd && !end.itemValue.empty();
     if (!placed || !placed->GetPosition() || (!givesStart && !givesEnd))
         return true;
-    // A text that reads as no date is decided by the comparison: the user's, as a conflict.
-    const std::unique_ptr<ZLRangePosition> itemStart = givesStart ? axis->ParseWholePosition(start.itemValue) : nullptr;
-    const std::unique_ptr<ZLRangePosition> itemEnd = givesEnd ? axis->ParseWholePositionEnd(end.itemValue) : nullptr;
-    if ((givesStart && !itemStart) || (givesEnd && !itemEnd))
-        return true;
     const auto refuse = [reason](std::string why) {
         if (reason)
             *reason = std::move(why);
         return false;
     };
+    // A text that reads as no date is decided by the comparison: the user's, as a conflict.
+    std::string refusal;
+    const std::unique_ptr<ZLRangePosition> itemStart = givesStart ? ItemDateOf(event, start, false, refusal) : nullptr;
+    const std::unique_ptr<ZLRangePosition> itemEnd =
+        givesEnd && refusal.empty() ? ItemDateOf(event, end, true, refusal) : nullptr;
+    if (!refusal.empty())
+        return refuse(std::move(refusal));
+    if ((givesStart && !itemStart) || (givesEnd && !itemEnd))
+        return true;
 
     // The event as the writes would leave it, worked out before anything is written: the
     // start moves the whole event, and the end then lands where the item has it.
     const ZLRangePosition* from = itemStart ? itemStart.get() : placed->GetPosition();
     if (itemStart && !StartKeptAsGiven(event, start.itemValue, *itemStart, reason))
         return false;
-    if (itemEnd && itemEnd->GetValue() < from->GetValue()) {
+    // The end's text names a period (the day a date field shows): one that begins before the
+    // start's period of that size ends the event before it starts, whatever moment the end
+    // stands for within it.
+    const std::unique_ptr<ZLRangePosition> endShown = itemEnd ? axis->ParseWholePosition(end.itemValue) : nullptr;
+    if (itemEnd && (itemEnd->GetValue() < from->GetValue() ||
+                    (endShown && endShown->GetValue() < PeriodStart(axis, *from, endShown->GetPrecision())))) {
         return refuse(Quoted(end.itemValue) + (itemStart ? " is before the start " + Quoted(start.itemValue)
                                                          : " is before the event's start, " +
                                                                DateInReason(axis, from)));
@@ -448,9 +482,9 @@ bool ZLSyncManager::ItemDatesFitEvent(ZLEvent* event, const ZLSyncFieldValues& s
 
     // The event must hold each date as read, and its text of it read back as the same date:
     // else the writes would move the event and the next comparison find the two apart.
-    const auto holds = [&](const ZLSyncFieldValues& values, const ZLRangePosition* read, bool isEnd) {
+    const auto holds = [&](const ZLSyncFieldValues& values, const ZLRangePosition* date, bool isEnd) {
         const ZLRangePosition* held = isEnd ? after->GetEndPosition() : after->GetPosition();
-        if (!held || held->GetValue() != read->GetValue())
+        if (!held || held->GetValue() != date->GetValue())
             return refuse("the event cannot hold " + Quoted(values.itemValue));
         // The end of an empty range has no text of its own: it reads as the end of its period.
         if (isEnd && held->GetValue() == after->GetPosition()->GetValue())
@@ -458,13 +492,51 @@ bool ZLSyncManager::ItemDatesFitEvent(ZLEvent* event, const ZLSyncFieldValues& s
         const int fieldType = project ? project->GetFieldType(values.fieldKey) : 0;
         const bool showsTime = project && project->FieldShowsTime(values.fieldKey);
         const std::string text = RangeValueText(axis, after.get(), isEnd, fieldType, showsTime);
-        const std::unique_ptr<ZLRangePosition> back =
-            isEnd ? axis->ParseWholePositionEnd(text) : axis->ParseWholePosition(text);
-        if (back && back->GetValue() == read->GetValue())
+        // The field shows the date as the item's text does (a date field that shows no time
+        // shows the day of a date kept with its time).
+        bool unused = false;
+        if (isEnd ? SameEndDate(text, values.itemValue, unused, unused)
+                  : SameStartDate(text, values.itemValue, unused, unused))
             return true;
         return refuse(Quoted(values.itemValue) + ": the field would show the event's date as " + Quoted(text));
     };
     return (!itemStart || holds(start, itemStart.get(), false)) && (!itemEnd || holds(end, itemEnd.get(), true));
+}
+
+std::unique_ptr<ZLRangePosition> ZLSyncManager::ItemDateOf(ZLEvent* event, const ZLSyncFieldValues& side, bool isEnd,
+                                                          std::string& refusal) const
+{
+    ZLRangeProperty* axis = DateAxis(timeline);
+    if (!axis || side.itemValue.empty())
+        return nullptr;
+    const auto read = [&](const std::string& text) {
+        return isEnd ? axis->ParseWholePositionEnd(text) : axis->ParseWholePosition(text);
+    };
+    std::unique_ptr<ZLRangePosition> given = read(side.itemValue);
+    const ZLRangeValue* value = event ? event->GetRangeValue(axis->GetId()) : nullptr;
+    const ZLRangePosition* held = value ? (isEnd ? value->GetEndPosition() : value->GetPosition()) : nullptr;
+    // Every other field shows all of the date it holds; one that showed none (empty, or a new
+    // link's) gives the date as the user typed it.
+    if (!given || !held || !project || axis->GetTypeName() != "date" ||
+        project->GetFieldType(side.fieldKey) != kDateFieldType || project->FieldShowsTime(side.fieldKey) ||
+        side.lastValue.empty() || side.itemLeftEmpty)
+        return given;
+    // A text of another form than the field's own (a time typed into it) is taken as read.
+    const std::unique_ptr<ZLRangePosition> shown = read(side.eventValue);
+    if (!shown || shown->GetPrecision() != given->GetPrecision())
+        return given;
+    // The days between the one the field showed and the one the user put there.
+    std::unique_ptr<ZLRangePosition> moved = axis->CreatePositionFromTimestamp(
+        ZLCalendarMath::SatAdd(held->GetValue(), ZLCalendarMath::SatSub(given->GetValue(), shown->GetValue())),
+        held->GetPrecision());
+    // A date of a month or a year is shown by its first day; another day is no such date.
+    const std::unique_ptr<ZLRangePosition> named = axis->ParseWholePosition(axis->FormatWholePosition(moved.get()));
+    if (!named || named->GetValue() != moved->GetValue()) {
+        refusal = Quoted(side.itemValue) + ": the event is dated to " + PrecisionUnit(held->GetPrecision()) + " (" +
+                  axis->FormatWholePosition(held) + "), which the field shows by its first day";
+        return nullptr;
+    }
+    return moved;
 }
 
 bool ZLSyncManager::StartKeptAsGiven(ZLEvent* event, const std::string& text, const ZLRangePosition& given,
@@ -556,11 +628,20 @@ ZLSyncFieldStatus ZLSyncManager::CompareDateValues(const ZLSyncFieldValues& star
     struct Side {
         bool equal = true, itemUnread = false, eventChanged = false, itemChanged = false;
     };
-    const auto compare = [](const ZLSyncFieldValues& values, auto same) {
+    ZLRangeProperty* axis = DateAxis(timeline);
+    const auto compare = [axis](const ZLSyncFieldValues& values, bool isEnd, auto same) {
         Side side;
-        bool eventParsed = false, itemParsed = false, ignoredA = false, ignoredB = false;
+        bool eventParsed = false, itemParsed = false, ignored = false, lastParsed = false;
         side.equal = same(values.eventValue, values.itemValue, eventParsed, itemParsed);
-        side.eventChanged = !same(values.eventValue, values.lastValue, ignoredA, ignoredB);
+        side.eventChanged = !same(values.eventValue, values.lastValue, ignored, lastParsed);
+        // A text the sync wrote before the whole reading refused it ("Thu 5 May 5") still names
+        // the date it was written of, as the reading of that build took it.
+        if (!lastParsed && eventParsed && axis && !values.lastValue.empty()) {
+            const auto earlier = isEnd ? axis->ParsePositionEnd(values.lastValue) : axis->ParsePosition(values.lastValue);
+            const auto event =
+                isEnd ? axis->ParseWholePositionEnd(values.eventValue) : axis->ParseWholePosition(values.eventValue);
+            side.eventChanged = !earlier || !event || earlier->GetValue() != event->GetValue();
+        }
         if (values.itemValue.empty()) {
             if (values.itemLeftEmpty) {
                 // An item date left empty stays so (the link holds the event's) until the event moves.
@@ -573,20 +654,23 @@ ZLSyncFieldStatus ZLSyncManager::CompareDateValues(const ZLSyncFieldValues& star
             side.equal = values.eventValue.empty();
             return side;
         }
+        // The item's text as the link records it is unchanged, whatever the reading makes of it.
+        if (values.itemValue == values.lastValue && !values.itemLeftEmpty)
+            return side;
         // A text that reads as no date is the user's: it stays, as a conflict. A date typed
         // into an item left empty is the user's change, whatever it is.
         side.itemUnread = !itemParsed;
-        side.itemChanged = values.itemLeftEmpty || !same(values.itemValue, values.lastValue, ignoredA, ignoredB);
+        side.itemChanged = values.itemLeftEmpty || !same(values.itemValue, values.lastValue, ignored, lastParsed);
         return side;
     };
     Side startSide, endSide;
     if (hasStart) {
-        startSide = compare(start, [this](const std::string& a, const std::string& b, bool& aParsed, bool& bParsed) {
+        startSide = compare(start, false, [this](const std::string& a, const std::string& b, bool& aParsed, bool& bParsed) {
             return SameStartDate(a, b, aParsed, bParsed);
         });
     }
     if (hasEnd) {
-        endSide = compare(end, [this](const std::string& a, const std::string& b, bool& aParsed, bool& bParsed) {
+        endSide = compare(end, true, [this](const std::string& a, const std::string& b, bool& aParsed, bool& bParsed) {
             return SameEndDate(a, b, aParsed, bParsed);
         });
         // A date field drops a midnight time: the item did not change, and the event's end wins.

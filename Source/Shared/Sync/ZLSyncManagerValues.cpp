@@ -17,6 +17,7 @@
 #include "Library/FMStringUtilities.h"
 #include "Library/FMUndoManager.h"
 #include "Library/Guid.h"
+#include "Model/Ranges/ZLRangePosition.h"
 #include "Model/Ranges/ZLRangeProperty.h"
 #include "Model/SyncRecords/ZLSyncData.h"
 #include "Model/SyncRecords/ZLSyncLink.h"
@@ -483,10 +484,27 @@ void ZLSyncManager::WriteItemDatesIntoEvent(ZLEvent* event, ZLSyncLink* link, co
     }
     if (!ItemDatesFitEvent(event, start, end, hasStart, hasEnd))
         return;
+    // Both dates worked out from the event as it stands, before either is written: a date
+    // field's day keeps the time of day of the date it moves.
+    ZLRangeProperty* axis = timeline->GetMetaTemplate()->GetFirstRangeProperty();
+    std::unique_ptr<ZLRangePosition> dates[2];
+    for (int index = 0; index < 2; ++index) {
+        const auto& [side, mapped] = sides[index];
+        std::string refusal;
+        if (mapped && !side->itemValue.empty() && !(dates[index] = ItemDateOf(event, *side, index == 1, refusal)))
+            return;
+    }
     // The start first: it moves the whole event, and the end then lands where the item has it.
-    for (const auto& [side, mapped] : sides) {
-        if (mapped && !side->itemValue.empty())
-            WriteCountedEventValue(event, side->fieldKey, side->timelineKey, side->itemValue, side->eventValue);
+    for (int index = 0; index < 2; ++index) {
+        if (!dates[index])
+            continue;
+        if (index == 0)
+            timeline->MoveEventToTimestamp(event->GetId(), dates[0]->GetValue(), dates[0]->GetPrecision(), axis);
+        else
+            timeline->ResizeEventToTimestamp(event->GetId(), dates[1]->GetValue(), dates[1]->GetPrecision(), axis);
+        const ZLSyncFieldValues& side = *sides[index].first;
+        if (EventValueFor(event, side.fieldKey, side.timelineKey) != side.eventValue)
+            ++writeRecord.toTimeline;
     }
     // Read again once both are written, as the start may have moved the end.
     for (const auto& [side, mapped] : sides) {
@@ -560,8 +578,10 @@ void ZLSyncManager::WriteValues(ZLEvent* event, ZLSyncItem* item, ZLSyncLink* li
             (isStart ? hasStart : hasEnd) = true;
             side.fieldKey = field;
             side.timelineKey = key;
+            side.lastValue = link->GetSyncValue(field);
             side.itemValue = itemValue;
             side.eventValue = eventValue;
+            side.itemLeftEmpty = link->IsItemLeftEmpty(field);
             continue;
         }
         const ZLSyncResolution resolution = item->GetStatus().fields[key].resolution;
@@ -671,7 +691,9 @@ void ZLSyncManager::ApplyProjectValues(ZLEvent* event, ZLSyncItem* item, ZLSyncL
             // The pair goes in one step once every other field is written.
             const bool isStart = FMLibrary::EqualsIgnoreCase(key, startKey);
             (isStart ? hasStart : hasEnd) = true;
-            (isStart ? start : end) = ZLSyncFieldValues{kind, field, key, {}, itemValue, eventValue};
+            (isStart ? start : end) =
+                ZLSyncFieldValues{kind, field, key, link->GetSyncValue(field), itemValue, eventValue};
+            (isStart ? start : end).itemLeftEmpty = link->IsItemLeftEmpty(field);
         } else if (itemValue.empty()) {
             // An empty item value gives nothing: one the user emptied stays the item's change
             // for the next sync; one left empty toward the item stays so, the link recording

@@ -13,6 +13,7 @@
 #include "Library/ZLStandardFileSystemDelegate.h"
 #include "Model/Ranges/ZLRangePosition.h"
 #include "Model/Ranges/ZLRangeProperty.h"
+#include "Model/Ranges/ZLRangeSpan.h"
 #include "Model/Ranges/ZLRangeValue.h"
 #include "Model/Template/ZLTemplate.h"
 #include "Model/ZLAttachment.h"
@@ -80,14 +81,18 @@ public:
     }
 };
 
-// A new event on every axis of the document's template, with its first colour, added as one
-// undoable change of the current event group.
-inline ZLEvent* AddEvent(ZLDocument& document, const std::string& title, std::int64_t start)
+// A new event of a day on every axis of the document's template, with its first colour, added
+// as one undoable change of the current event group. Its start has the precision given, or the
+// calendar's own for the moment (a year) without one.
+inline ZLEvent* AddEvent(ZLDocument& document, const std::string& title, std::int64_t start, int precision = 0)
 {
     ZLTemplate* metaTemplate = document.GetMetaTemplate();
     std::vector<std::unique_ptr<ZLRangeValue>> rangeValues;
     for (const auto& [id, rangeProperty] : metaTemplate->GetRangeProperties()) {
-        rangeValues.push_back(rangeProperty->CreateValueFromTimestamp(start, 86400));
+        rangeValues.push_back(precision == 0 ? rangeProperty->CreateValueFromTimestamp(start, 86400)
+                                             : rangeProperty->CreateValue(
+                                                   rangeProperty->CreatePositionFromTimestamp(start, precision),
+                                                   rangeProperty->CreateSpanFromSeconds(86400), -1.0));
     }
     auto created = ZLEvent_Auto::Create(metaTemplate->GetColors().begin()->second, false, nullptr, false, 500,
                                         FMLibrary::Guid::NewGuid(), title, "", nullptr, {}, {},

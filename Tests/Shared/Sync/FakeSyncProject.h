@@ -94,11 +94,18 @@ public:
             ids.push_back(child->GetId());
         return ids;
     }
-    void DeclareField(const std::string& key, const std::string& displayName, int fieldType = 0)
+    // A date field (type 1) shows a time of day too when told so.
+    void DeclareField(const std::string& key, const std::string& displayName, int fieldType = 0,
+                      bool showsTime = false)
     {
         SetFieldDisplayName(key, displayName);
         fieldTypes[key] = fieldType;
+        if (showsTime)
+            timedFields.insert(key);
+        else
+            timedFields.erase(key);
     }
+    bool FieldShowsTime(const std::string& key) override { return timedFields.count(key) > 0; }
 
     bool Open(const std::string&, ErrorReport&) override { return isOpen = true; }
     bool Refresh() override { return true; }
@@ -266,6 +273,7 @@ public:
     }
 
     std::map<std::string, int> fieldTypes;
+    std::set<std::string> timedFields;
     std::set<std::string> specialIds;
     // Items that are never linked (a folder of a project that links only documents).
     std::set<std::string> unlinkableIds;

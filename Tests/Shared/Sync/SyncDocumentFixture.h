@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Library/FMUndoManager.h"
+#include "Model/Calendar/ZLDatePrecision.h"
 #include "Model/SyncRecords/ZLSyncData.h"
 #include "Model/SyncRecords/ZLSyncLink.h"
 #include "Model/SyncRecords/ZLSyncSettings.h"
@@ -58,10 +59,11 @@ protected:
         return attached;
     }
 
-    ZLEvent* Event(const std::string& title, std::int64_t start = 0)
+    // An event of a day, dated to the day as one typed at a date is, or to the precision given.
+    ZLEvent* Event(const std::string& title, std::int64_t start = 0, int precision = ZLDatePrecisionDay)
     {
         auto group = document->OpenEventGroup();
-        return ZellTest::AddEvent(*document, title, start);
+        return ZellTest::AddEvent(*document, title, start, precision);
     }
 
     // An item under "Draft" linked to the event, with the last-synced values given.

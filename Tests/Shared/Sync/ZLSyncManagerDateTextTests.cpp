@@ -3,7 +3,10 @@
 // as a conflict on the date row, and the event keeps its date.
 #include "Shared/Sync/SyncDocumentFixture.h"
 
+#include <json/value.h>
+
 #include "Library/ZLSettableDateFormatDelegate.h"
+#include "Model/Calendar/ZLDatePrecision.h"
 #include "Model/Ranges/ZLIntegerRangeProperty.h"
 #include "Model/Ranges/ZLRangePosition.h"
 #include "Model/Ranges/ZLRangeProperty.h"
@@ -13,6 +16,8 @@
 #include "Support/TestServices.h"
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -249,7 +254,7 @@ TEST_F(SyncDateTextTest, EveryFormTheSyncWritesReadsBackAndMovesTheEvent)
     for (int fieldType : {kTextField, kDateField}) {
         AttachFields(fieldType);
         for (const char* date : dates) {
-            ZLEvent* source = Event("Source", At(date));
+            ZLEvent* source = Event("Source", At(date), Axis()->ParsePosition(date)->GetPrecision());
             // A text field writes the same form with the time shown or not.
             const std::vector<bool> timeShown =
                 fieldType == kDateField ? std::vector<bool>{false, true} : std::vector<bool>{false};
@@ -444,6 +449,263 @@ TEST_F(SyncDateTextTest, AnItemDateTheEventWouldNotKeepWhereItIsPlacedIsAConflic
         EXPECT_EQ(EndOf(c.event), endBefore);
         EXPECT_EQ(LinkOf(itemId)->GetSyncValue(c.side.field), lastBefore);
         EXPECT_EQ(item->GetStatus().fields[axisId].status, kConflict);
+    }
+}
+
+}
+
+namespace {
+
+// A field of the pair: a text field, or a date field with or without its time of day.
+struct FieldForm {
+    const char* label;
+    int type;
+    bool showsTime;
+};
+constexpr FieldForm kText{"text", kTextField, false};
+constexpr FieldForm kDay{"date", kDateField, false};
+constexpr FieldForm kDayAndTime{"date and time", kDateField, true};
+
+class SyncDatePairTest : public SyncDateTextTest {
+protected:
+    void AttachPair(const FieldForm& start, const FieldForm& end)
+    {
+        Attach({{Start().field, Start().key}, {End().field, End().key}});
+        project->DeclareField(Start().field, Start().field, start.type, start.showsTime);
+        project->DeclareField(End().field, End().field, end.type, end.showsTime);
+    }
+
+    // An event from the start text to the end text (one day long without one), each at the
+    // precision its text names.
+    ZLEvent* Dated(const std::string& start, const char* end = nullptr)
+    {
+        ZLEvent* event = Event("Scene", At(start), Axis()->ParsePosition(start)->GetPrecision());
+        if (end)
+            document->SetEventsEndFromText(event->GetId().ToString(), end, Axis()->GetId().ToString());
+        return event;
+    }
+
+    std::string FieldText(ZLEvent* event, const Side& side) const
+    {
+        return manager->GetEventValueText(event, side.key, project->GetFieldType(side.field),
+                                          project->FieldShowsTime(side.field), 0);
+    }
+
+    // An item linked to the event, both holding the event's dates as last synced.
+    FakeSyncItem* SyncedItem(ZLEvent* event)
+    {
+        const std::string itemId = "pair-" + std::to_string(++items);
+        FakeSyncItem* item = Linked(itemId, event, {{Start().field, FieldText(event, Start())},
+                                                    {End().field, FieldText(event, End())}});
+        for (const Side& side : {Start(), End()})
+            item->SetProperty(side.field, FieldText(event, side));
+        return item;
+    }
+
+    const ZLSyncFieldStatus& DateRow(FakeSyncItem* item) { return item->GetStatus().fields[Axis()->GetId().ToString()]; }
+
+    const ZLRangePosition* StartPosition(ZLEvent* event) const
+    {
+        return event->GetRangeValue(Axis()->GetId())->GetPosition();
+    }
+
+    // Syncs everything; then a second sync, with no edit, must write nothing either way.
+    void SyncTwice()
+    {
+        document->SyncUpdateAll();
+        manager->TakeWriteRecordJson();
+        document->SyncUpdateAll();
+        const Json::Value second = manager->TakeWriteRecordJson();
+        EXPECT_EQ(second["toTimeline"].asInt(), 0);
+        EXPECT_EQ(second["toProject"].asInt(), 0);
+    }
+};
+
+// A date field that shows no time shows the day of the event's date, and a month's or a year's
+// date by its first day. The user's edit moves what the field shows; what it does not show
+// stays: the time of day, a month's or a year's precision. An end left as it was stays where it
+// is, however the start moves. A day that a month's or a year's
+// date cannot move to is a conflict that says why. A field that shows the time moves the
+// event to the moment typed, as before.
+TEST_F(SyncDatePairTest, ADateFieldsEditChangesOnlyWhatTheFieldShows)
+{
+    struct Case {
+        const char* label;
+        FieldForm form;
+        const char* start;
+        const char* end;                       // null: a day after the start
+        const char* startTyped;                // null: left as it was
+        const char* endTyped;                  // null: left as it was
+        const char* startAfter;                // null with a reason: where it was
+        const char* endAfter;
+        int precisionAfter;                    // of the start
+        const char* reason;                    // null: taken
+    };
+    const Case cases[] = {
+        {"a time of day", kDay, "5 March 1850 10:30", nullptr, "1850-03-06", "1850-03-07", "6 March 1850 10:30",
+         "7 March 1850 10:30", ZLDatePrecisionMinute, nullptr},
+        {"three hours, both moved", kDay, "5 March 1850 10:00", "5 March 1850 13:00", "1850-03-06", "1850-03-06",
+         "6 March 1850 10:00", "6 March 1850 13:00", ZLDatePrecisionMinute, nullptr},
+        {"three hours, the end moved", kDay, "5 March 1850 10:00", "5 March 1850 13:00", nullptr, "1850-03-07",
+         "5 March 1850 10:00", "7 March 1850 13:00", ZLDatePrecisionMinute, nullptr},
+        {"a month", kDay, "March 1850", nullptr, "1850-04-01", "1850-04-01", "April 1850", "2 April 1850",
+         ZLDatePrecisionMonth, nullptr},
+        {"a month moved to a day within one", kDay, "March 1850", nullptr, "1850-04-15", nullptr, nullptr, nullptr, 0,
+         "\"1850-04-15\": the event is dated to the month (Mar 1850), which the field shows by its first day"},
+        {"a year", kDay, "1850", nullptr, "1851-01-01", "1851-01-01", "1851", "2 January 1851", ZLDatePrecisionYear,
+         nullptr},
+        {"a year moved to a day within one", kDay, "1850", nullptr, "1851-03-01", nullptr, nullptr, nullptr, 0,
+         "\"1851-03-01\": the event is dated to the year (1850), which the field shows by its first day"},
+        {"a field that shows the time", kDayAndTime, "5 March 1850 10:30", nullptr, "1850-03-06 11:00:00",
+         "1850-03-07 11:00:00",
+         "6 March 1850 11:00:00", "7 March 1850 11:00:00", ZLDatePrecisionSecond, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        AttachPair(c.form, c.form);
+        ZLEvent* event = Dated(c.start, c.end);
+        FakeSyncItem* item = SyncedItem(event);
+        const std::int64_t startBefore = StartOf(event), endBefore = EndOf(event);
+        const std::map<std::string, std::string> linkBefore = LinkOf(item->GetId())->GetSyncValues();
+        if (c.startTyped)
+            item->SetProperty(Start().field, c.startTyped);
+        if (c.endTyped)
+            item->SetProperty(End().field, c.endTyped);
+        Recompute();
+        EXPECT_EQ(DateRow(item).status, c.reason ? kConflict : kItemChanged);
+        EXPECT_EQ(DateRow(item).reason, c.reason ? c.reason : "");
+        SyncTwice();
+        for (const Side& side : {Start(), End()}) {
+            const char* typed = side.field == Start().field ? c.startTyped : c.endTyped;
+            if (typed)
+                EXPECT_EQ(item->GetPropertyValue(side.field), typed);
+            EXPECT_EQ(LinkOf(item->GetId())->GetSyncValue(side.field),
+                      typed && !c.reason ? typed : linkBefore.at(side.field));
+        }
+        if (c.reason) {
+            EXPECT_EQ(StartOf(event), startBefore);
+            EXPECT_EQ(EndOf(event), endBefore);
+            EXPECT_EQ(DateRow(item).status, kConflict);
+            continue;
+        }
+        EXPECT_EQ(StartOf(event), At(c.startAfter));
+        EXPECT_EQ(EndOf(event), At(c.endAfter));
+        EXPECT_EQ(StartPosition(event)->GetPrecision(), c.precisionAfter);
+        EXPECT_EQ(DateRow(item).status, 7);
+    }
+}
+
+// An end before the start is a conflict as soon as the period its field shows begins before the
+// start's period of that size: the day a date field shows, the month a text names. The same day
+// (or month) is taken; one and two apart are not, the start moved past the end as the end moved
+// before the start, in every form of the two fields. A conflict writes nothing on either side.
+TEST_F(SyncDatePairTest, AnEndIsNeverBeforeTheStartAtThePrecisionItsFieldShows)
+{
+    // Texts of the N-th day of March 1850 (or the N-th month of 1850) in each form of field.
+    const auto day = [](const FieldForm& form, int n) {
+        const std::string number = std::to_string(n);
+        if (form.type == kTextField)
+            return number + " March 1850";
+        return "1850-03-0" + number + (form.showsTime ? " 00:00:00" : "");
+    };
+    const auto month = [](const FieldForm&, int n) {
+        static const char* const names[] = {"", "January", "February", "March", "April", "May", "June"};
+        return std::string(names[n]) + " 1850";
+    };
+    struct Pair {
+        FieldForm start, end;
+        std::function<std::string(const FieldForm&, int)> text;
+        // The event's first and last period, and the last one the end's field names it by.
+        int first, last, lastShown;
+    };
+    const Pair pairs[] = {
+        {kText, kDay, day, 5, 7, 7},
+        {kDay, kDay, day, 5, 7, 7},
+        {kText, kText, day, 5, 7, 7},
+        // A field with the time shows the end's moment: the start of the day after.
+        {kDayAndTime, kDayAndTime, day, 5, 7, 8},
+        {kText, kText, month, 3, 4, 4},
+    };
+    for (const Pair& pair : pairs) {
+        SCOPED_TRACE(std::string(pair.start.label) + " and " + pair.end.label + " " + pair.text(kText, pair.first));
+        AttachPair(pair.start, pair.end);
+        struct Move {
+            bool start;
+            int to;
+            bool taken;
+        };
+        const Move moves[] = {
+            {true, pair.lastShown, true},      {true, pair.lastShown + 1, false}, {true, pair.lastShown + 2, false},
+            {false, pair.first, true},         {false, pair.first - 1, false},    {false, pair.first - 2, false},
+        };
+        for (const Move& move : moves) {
+            const Side side = move.start ? Start() : End();
+            const FieldForm& form = move.start ? pair.start : pair.end;
+            const std::string typed = pair.text(form, move.to);
+            SCOPED_TRACE(std::string(side.field) + " \"" + typed + "\"");
+            ZLEvent* event = Dated(pair.text(kText, pair.first), pair.text(kText, pair.last).c_str());
+            FakeSyncItem* item = SyncedItem(event);
+            const std::int64_t startBefore = StartOf(event), endBefore = EndOf(event);
+            const std::string other = item->GetPropertyValue(move.start ? End().field : Start().field);
+            const std::string lastBefore = LinkOf(item->GetId())->GetSyncValue(side.field);
+            item->SetProperty(side.field, typed);
+            Recompute();
+            if (move.taken) {
+                EXPECT_EQ(DateRow(item).status, kItemChanged) << DateRow(item).reason;
+                SyncTwice();
+                EXPECT_EQ(LinkOf(item->GetId())->GetSyncValue(side.field), typed);
+                EXPECT_EQ(move.start ? StartOf(event) : EndOf(event),
+                          move.start ? At(typed) : Axis()->ParseWholePositionEnd(typed)->GetValue());
+            } else {
+                EXPECT_EQ(DateRow(item).status, kConflict);
+                EXPECT_NE(DateRow(item).reason.find("is before the start"), std::string::npos) << DateRow(item).reason;
+                SyncTwice();
+                EXPECT_EQ(StartOf(event), startBefore);
+                EXPECT_EQ(EndOf(event), endBefore);
+                EXPECT_EQ(LinkOf(item->GetId())->GetSyncValue(side.field), lastBefore);
+                EXPECT_EQ(DateRow(item).status, kConflict);
+            }
+            EXPECT_EQ(item->GetPropertyValue(side.field), typed);
+            EXPECT_EQ(item->GetPropertyValue(move.start ? End().field : Start().field), other);
+            const std::string itemId = item->GetId();
+            data->RemoveLinkByItemId(itemId);
+            project->DeleteItem(itemId);
+        }
+    }
+}
+
+// Texts the sync wrote before its reading refused a year of one or two digits without its era
+// ("Thu 5 May 5", "44") are its own: equal to what the link records, the item did not change,
+// and nothing is written; the event's later move reaches the item, with the era.
+TEST_F(SyncDatePairTest, TheSyncsOwnEarlierTextsAreUnchangedAndTakeTheEventsMoves)
+{
+    AttachPair(kText, kText);
+    struct Case {
+        const char* written;
+        const char* date;
+        const char* moved;
+        const char* after;
+    };
+    for (const Case& c : {Case{"Thu 5 May 5", "5 May 5 AD", "6 May 5 AD", "Fri 6 May 5 AD"},
+                          Case{"44", "44 AD", "45 AD", "45 AD"}}) {
+        SCOPED_TRACE(c.written);
+        ZLEvent* event = Dated(c.date);
+        FakeSyncItem* item = SyncedItem(event);
+        item->SetProperty(Start().field, c.written);
+        LinkOf(item->GetId())->SetSyncValue(Start().field, c.written);
+        Recompute();
+        EXPECT_EQ(DateRow(item).status, 7) << DateRow(item).reason;
+        SyncTwice();
+        EXPECT_EQ(item->GetPropertyValue(Start().field), c.written);
+        EXPECT_EQ(StartOf(event), At(c.date));
+
+        document->SetEventsStartFromText(event->GetId().ToString(), c.moved, Axis()->GetId().ToString());
+        Recompute();
+        EXPECT_EQ(DateRow(item).status, 3);
+        SyncTwice();
+        EXPECT_EQ(item->GetPropertyValue(Start().field), c.after);
+        EXPECT_EQ(LinkOf(item->GetId())->GetSyncValue(Start().field), c.after);
+        EXPECT_EQ(DateRow(item).status, 7);
     }
 }
 
