@@ -246,6 +246,9 @@ protected:
     void FinishInit() override;
 
 private:
+    // The placement rules read the dependency lists in place.
+    friend class ZLEventPlacementRules;
+
     // Fills this new event from its JSON object (ZLEventCoding.cpp); false where the event is refused.
     bool ReadJson(const Json::Value& json, ZLTimeline* timeline, const std::string& documentPath,
                   const std::string& attachmentFolder, int fileVersion, ErrorReport& error);
@@ -253,8 +256,6 @@ private:
     // by its undo item) is left at once, one brought back is heard again.
     void ObserveHeldRangeValues();
     void StopObservingRangeValues();
-    // Re-places successors and parent and tells observers, after a start, end or span changed.
-    void FinishRangeChange(ZLRangeProperty* rangeProperty);
     void OnValuesChanged();
     void OnChildrenChanged();
     void AddDependencyTo(std::map<FMLibrary::Guid, DependencyList>& lists, ZLEventDependency* dependency);

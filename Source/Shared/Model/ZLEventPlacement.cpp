@@ -1,7 +1,8 @@
 // Where an event lies on each range property: its predecessor and successor lists, the
 // placement after its predecessors and around its children, and the moves that carry a
-// change on to successors, parent and children. Every step goes through the undoable setters,
-// so one undo puts every moved event back.
+// change on to successors, parent and children. The rules are written once over a placement
+// state; the live one goes through the undoable setters, so one undo puts every moved event
+// back, and a preview runs the same rules over places kept aside.
 
 #include "Model/ZLEvent.h"
 
@@ -13,6 +14,7 @@
 #include "Model/Ranges/ZLRangeSpan.h"
 #include "Model/Ranges/ZLRangeValue.h"
 #include "Model/ZLEventDependency.h"
+#include "Model/ZLEventPlacementRules.h"
 #include "Model/ZLProperty.h"
 #include "Model/ZLValue.h"
 
@@ -36,13 +38,6 @@ FMLibrary::Guid IdOf(const ZLRangeProperty* rangeProperty)
 FMLibrary::Guid RangePropertyIdOf(const ZLEventDependency* dependency)
 {
     return IdOf(dependency->GetRangeProperty());
-}
-
-// The event's range value on the range property when it has a start there; null otherwise.
-ZLRangeValue* PlacedValue(const ZLEvent& event, const ZLRangeProperty* rangeProperty)
-{
-    ZLRangeValue* value = rangeProperty ? event.GetRangeValue(rangeProperty->GetId()) : nullptr;
-    return value && value->GetPosition() ? value : nullptr;
 }
 
 bool SamePoint(const ZLRangePosition* a, const ZLRangePosition* b)
@@ -154,21 +149,78 @@ void ZLEvent::RemoveSuccessorDependency(ZLEventDependency* dependency)
 
 // ---- Placement ----
 
-ZLEventDependency* ZLEvent::FindPlacingPredecessor(ZLRangeProperty* rangeProperty,
-                                                   std::unique_ptr<ZLRangePosition>& start) const
+namespace {
+
+// Places in the range values, changed through their undoable setters; observers hear of
+// every change, and the parent's weighted percentages follow its children's lengths.
+class LivePlacement final : public ZLEventPlacementState {
+public:
+    using ZLEventPlacementState::ZLEventPlacementState;
+
+    const ZLRangePosition* GetStart(const ZLEvent& event) const override
+    {
+        const ZLRangeValue* value = ValueOf(event);
+        return value ? value->GetPosition() : nullptr;
+    }
+    const ZLRangePosition* GetEnd(const ZLEvent& event) const override
+    {
+        const ZLRangeValue* value = ValueOf(event);
+        return value ? value->GetEndPosition() : nullptr;
+    }
+    void SetStart(ZLEvent& event, std::unique_ptr<ZLRangePosition> start) override
+    {
+        if (ZLRangeValue* value = ValueOf(event))
+            value->SetPosition(std::move(start));
+    }
+    void SetEnd(ZLEvent& event, std::unique_ptr<ZLRangePosition> end) override
+    {
+        if (ZLRangeValue* value = ValueOf(event))
+            value->SetEndPosition(std::move(end));
+    }
+    void SetSpan(ZLEvent& event, std::unique_ptr<ZLRangeSpan> span) override
+    {
+        if (ZLRangeValue* value = ValueOf(event))
+            value->SetSpan(std::move(span));
+    }
+    void RangeChanged(ZLEvent& event) override { event.NotifyObservers(ZLEventKeys::RangeValues); }
+    void ParentPlaced(ZLEvent& child, ZLEvent& parent) override
+    {
+        // A weighted percentage depends on the children's lengths.
+        std::vector<ZLProperty*> percentages;
+        for (const auto& [id, value] : child.GetValues()) {
+            ZLProperty* property = value->GetProperty();
+            if (property && property->GetType().kind == kPercentageKind && property->GetCalculateFromChildren())
+                percentages.push_back(property);
+        }
+        for (ZLProperty* property : percentages)
+            parent.RecalculateValue(property);
+    }
+
+private:
+    ZLRangeValue* ValueOf(const ZLEvent& event) const
+    {
+        ZLRangeProperty* rangeProperty = GetRangeProperty();
+        return rangeProperty ? event.GetRangeValue(rangeProperty->GetId()) : nullptr;
+    }
+};
+
+}  // namespace
+
+ZLEventDependency* ZLEventPlacementRules::FindPlacingPredecessor(const State& state, const ZLEvent& event,
+                                                                 std::unique_ptr<ZLRangePosition>& start)
 {
     start.reset();
+    ZLRangeProperty* rangeProperty = state.GetRangeProperty();
     if (!rangeProperty)
         return nullptr;
-    const FMLibrary::Guid rangePropertyId = rangeProperty->GetId();
     // The latest of the predecessors' points plus offsets; the earlier dependency wins a tie.
     // Read in place: nothing in the loop changes the list.
     ZLEventDependency* placing = nullptr;
-    for (ZLEventDependency* dependency : ListFor(predecessorDependencies, rangePropertyId)) {
+    for (ZLEventDependency* dependency : ListFor(event.predecessorDependencies, rangeProperty->GetId())) {
         const ZLEvent* predecessor = dependency->GetPredecessor();
-        const ZLRangeValue* value = predecessor ? predecessor->GetRangeValue(rangePropertyId) : nullptr;
         const ZLRangePosition* base =
-            value ? (dependency->GetAddToEnd() ? value->GetEndPosition() : value->GetPosition()) : nullptr;
+            predecessor ? (dependency->GetAddToEnd() ? state.GetEnd(*predecessor) : state.GetStart(*predecessor))
+                        : nullptr;
         if (!base)
             continue;
         std::unique_ptr<ZLRangePosition> candidate = dependency->GetOffset()
@@ -182,144 +234,198 @@ ZLEventDependency* ZLEvent::FindPlacingPredecessor(ZLRangeProperty* rangePropert
     return placing;
 }
 
-bool ZLEvent::FindChildrenBounds(ZLRangeProperty* rangeProperty, std::unique_ptr<ZLRangePosition>& earliest,
-                                 std::unique_ptr<ZLRangePosition>& latest) const
+bool ZLEventPlacementRules::FindChildrenBounds(const State& state, const ZLEvent& event,
+                                               std::unique_ptr<ZLRangePosition>& earliest,
+                                               std::unique_ptr<ZLRangePosition>& latest)
 {
     earliest.reset();
     latest.reset();
+    ZLRangeProperty* rangeProperty = state.GetRangeProperty();
     if (!rangeProperty)
         return false;
-    const FMLibrary::Guid rangePropertyId = rangeProperty->GetId();
     // The first child in Guid order wins a tie. Copied, as placing this event may move the children.
-    for (const auto& [id, child] : GetChildren()) {
-        const ZLRangeValue* value = child->GetRangeValue(rangePropertyId);
-        if (!value || !value->GetPosition() || !value->GetEndPosition())
+    for (const auto& [id, child] : event.GetChildren()) {
+        const ZLRangePosition* start = state.GetStart(*child);
+        const ZLRangePosition* end = state.GetEnd(*child);
+        if (!start || !end)
             continue;
-        if (!earliest || value->GetPosition()->GetValue() < earliest->GetValue())
-            earliest = rangeProperty->CopyPosition(value->GetPosition());
-        if (!latest || value->GetEndPosition()->GetValue() > latest->GetValue())
-            latest = rangeProperty->CopyPosition(value->GetEndPosition());
+        if (!earliest || start->GetValue() < earliest->GetValue())
+            earliest = rangeProperty->CopyPosition(start);
+        if (!latest || end->GetValue() > latest->GetValue())
+            latest = rangeProperty->CopyPosition(end);
     }
     return earliest && latest;
+}
+
+std::unique_ptr<ZLRangePosition> ZLEventPlacementRules::StartWithinParent(const State& state, const ZLEvent& event,
+                                                                          std::unique_ptr<ZLRangePosition> position)
+{
+    // A child never starts before a parent that its predecessors place.
+    ZLRangeProperty* rangeProperty = state.GetRangeProperty();
+    const ZLEvent* parent = event.GetParent();
+    if (!position || !parent || ListFor(parent->predecessorDependencies, IdOf(rangeProperty)).empty())
+        return position;
+    const ZLRangePosition* parentStart = state.GetStart(*parent);
+    if (parentStart && position->GetValue() < parentStart->GetValue())
+        return rangeProperty->CopyPosition(parentStart);
+    return position;
+}
+
+void ZLEventPlacementRules::ApplyDependencies(State& state, ZLEvent& event)
+{
+    ZLRangeProperty* rangeProperty = state.GetRangeProperty();
+    if (!rangeProperty)
+        return;
+    std::unique_ptr<ZLRangePosition> placed;
+    if (FindPlacingPredecessor(state, event, placed))
+        SetStart(state, event, std::move(placed), true);
+
+    std::unique_ptr<ZLRangePosition> earliest;
+    std::unique_ptr<ZLRangePosition> latest;
+    if (!FindChildrenBounds(state, event, earliest, latest))
+        return;
+    if (ListFor(event.predecessorDependencies, rangeProperty->GetId()).empty())
+        SetStart(state, event, std::move(earliest), false);
+    const ZLRangePosition* own = state.GetStart(event);
+    if (!own)
+        return;
+    SetSpan(state, event, rangeProperty->SpanBetween(own, latest.get()));
+}
+
+void ZLEventPlacementRules::SetStart(State& state, ZLEvent& event, std::unique_ptr<ZLRangePosition> position,
+                                     bool moveChildren)
+{
+    const ZLRangePosition* start = state.GetStart(event);
+    if (!position || !start)
+        return;
+    position = StartWithinParent(state, event, std::move(position));
+    if (SamePoint(position.get(), start))
+        return;
+
+    std::unique_ptr<ZLRangeSpan> offset = state.GetRangeProperty()->SpanBetween(start, position.get());
+    state.SetStart(event, std::move(position));
+    if (moveChildren && !event.GetChildren().empty() && offset)
+        ShiftChildren(state, event, offset.get());
+    FinishRangeChange(state, event);
+}
+
+void ZLEventPlacementRules::SetEnd(State& state, ZLEvent& event, std::unique_ptr<ZLRangePosition> position)
+{
+    const ZLRangePosition* start = state.GetStart(event);
+    if (!position || !start)
+        return;
+    if (position->GetValue() < start->GetValue())
+        position = state.GetRangeProperty()->CopyPosition(start);
+    state.SetEnd(event, std::move(position));
+    FinishRangeChange(state, event);
+}
+
+void ZLEventPlacementRules::SetSpan(State& state, ZLEvent& event, std::unique_ptr<ZLRangeSpan> span)
+{
+    const ZLRangePosition* start = state.GetStart(event);
+    if (!span || !start)
+        return;
+    std::unique_ptr<ZLRangePosition> end = state.GetRangeProperty()->AddSpan(start, span.get());
+    if (!end || end->GetValue() < start->GetValue())
+        return;
+    state.SetSpan(event, std::move(span));
+    FinishRangeChange(state, event);
+}
+
+void ZLEventPlacementRules::FinishRangeChange(State& state, ZLEvent& event)
+{
+    PropagateRangeChange(state, event);
+    state.RangeChanged(event);
+}
+
+void ZLEventPlacementRules::PropagateRangeChange(State& state, ZLEvent& event)
+{
+    for (ZLEventDependency* dependency : event.GetSuccessorDependencies(IdOf(state.GetRangeProperty()))) {
+        if (ZLEvent* successor = dependency->GetSuccessor())
+            ApplyDependencies(state, *successor);
+    }
+    // A parent waiting for the end of a children batch is placed then, after all its children.
+    ZLEvent* parent = event.GetParent();
+    if (!parent || parent->IsWaitingForChildrenBatch())
+        return;
+    ApplyDependencies(state, *parent);
+    state.ParentPlaced(event, *parent);
+}
+
+void ZLEventPlacementRules::ShiftChildren(State& state, ZLEvent& event, const ZLRangeSpan* offset)
+{
+    ZLRangeProperty* rangeProperty = state.GetRangeProperty();
+    if (!offset || !rangeProperty)
+        return;
+    const FMLibrary::Guid rangePropertyId = rangeProperty->GetId();
+    std::vector<ZLEvent*> children;
+    children.reserve(event.GetChildren().size());
+    for (const auto& [id, child] : event.GetChildren())
+        children.push_back(child);
+    for (ZLEvent* child : children) {
+        if (!ListFor(child->predecessorDependencies, rangePropertyId).empty())
+            continue;
+        const ZLRangePosition* start = state.GetStart(*child);
+        if (!start)
+            continue;
+        SetStart(state, *child, rangeProperty->AddSpan(start, offset), true);
+    }
+}
+
+// ---- The live form ----
+
+ZLEventDependency* ZLEvent::FindPlacingPredecessor(ZLRangeProperty* rangeProperty,
+                                                   std::unique_ptr<ZLRangePosition>& start) const
+{
+    return ZLEventPlacementRules::FindPlacingPredecessor(LivePlacement(rangeProperty), *this, start);
+}
+
+bool ZLEvent::FindChildrenBounds(ZLRangeProperty* rangeProperty, std::unique_ptr<ZLRangePosition>& earliest,
+                                 std::unique_ptr<ZLRangePosition>& latest) const
+{
+    return ZLEventPlacementRules::FindChildrenBounds(LivePlacement(rangeProperty), *this, earliest, latest);
 }
 
 std::unique_ptr<ZLRangePosition> ZLEvent::StartWithinParent(std::unique_ptr<ZLRangePosition> position,
                                                             ZLRangeProperty* rangeProperty) const
 {
-    // A child never starts before a parent that its predecessors place.
-    ZLEvent* parent = GetParent();
-    if (!position || !parent || ListFor(parent->predecessorDependencies, IdOf(rangeProperty)).empty())
-        return position;
-    const ZLRangeValue* parentValue = PlacedValue(*parent, rangeProperty);
-    if (parentValue && position->GetValue() < parentValue->GetPosition()->GetValue())
-        return rangeProperty->CopyPosition(parentValue->GetPosition());
-    return position;
+    return ZLEventPlacementRules::StartWithinParent(LivePlacement(rangeProperty), *this, std::move(position));
 }
 
 void ZLEvent::ApplyDependencies(ZLRangeProperty* rangeProperty)
 {
-    if (!rangeProperty)
-        return;
-    std::unique_ptr<ZLRangePosition> placed;
-    if (FindPlacingPredecessor(rangeProperty, placed))
-        SetStart(std::move(placed), rangeProperty, true);
-
-    std::unique_ptr<ZLRangePosition> earliest;
-    std::unique_ptr<ZLRangePosition> latest;
-    if (!FindChildrenBounds(rangeProperty, earliest, latest))
-        return;
-    if (ListFor(predecessorDependencies, rangeProperty->GetId()).empty())
-        SetStart(std::move(earliest), rangeProperty, false);
-    const ZLRangeValue* own = PlacedValue(*this, rangeProperty);
-    if (!own)
-        return;
-    SetSpan(rangeProperty->SpanBetween(own->GetPosition(), latest.get()), rangeProperty);
+    LivePlacement state(rangeProperty);
+    ZLEventPlacementRules::ApplyDependencies(state, *this);
 }
 
 void ZLEvent::SetStart(std::unique_ptr<ZLRangePosition> position, ZLRangeProperty* rangeProperty, bool moveChildren)
 {
-    ZLRangeValue* value = PlacedValue(*this, rangeProperty);
-    if (!position || !value)
-        return;
-    position = StartWithinParent(std::move(position), rangeProperty);
-    if (SamePoint(position.get(), value->GetPosition()))
-        return;
-
-    std::unique_ptr<ZLRangeSpan> offset = rangeProperty->SpanBetween(value->GetPosition(), position.get());
-    value->SetPosition(std::move(position));
-    if (moveChildren && !GetChildren().empty() && offset)
-        ShiftChildren(offset.get(), rangeProperty);
-    FinishRangeChange(rangeProperty);
+    LivePlacement state(rangeProperty);
+    ZLEventPlacementRules::SetStart(state, *this, std::move(position), moveChildren);
 }
 
 void ZLEvent::SetEnd(std::unique_ptr<ZLRangePosition> position, ZLRangeProperty* rangeProperty)
 {
-    ZLRangeValue* value = PlacedValue(*this, rangeProperty);
-    if (!position || !value)
-        return;
-    if (position->GetValue() < value->GetPosition()->GetValue())
-        position = rangeProperty->CopyPosition(value->GetPosition());
-    value->SetEndPosition(std::move(position));
-    FinishRangeChange(rangeProperty);
+    LivePlacement state(rangeProperty);
+    ZLEventPlacementRules::SetEnd(state, *this, std::move(position));
 }
 
 void ZLEvent::SetSpan(std::unique_ptr<ZLRangeSpan> span, ZLRangeProperty* rangeProperty)
 {
-    ZLRangeValue* value = PlacedValue(*this, rangeProperty);
-    if (!span || !value)
-        return;
-    std::unique_ptr<ZLRangePosition> end = rangeProperty->AddSpan(value->GetPosition(), span.get());
-    if (!end || end->GetValue() < value->GetPosition()->GetValue())
-        return;
-    value->SetSpan(std::move(span));
-    FinishRangeChange(rangeProperty);
-}
-
-void ZLEvent::FinishRangeChange(ZLRangeProperty* rangeProperty)
-{
-    PropagateRangeChange(rangeProperty);
-    NotifyObservers(ZLEventKeys::RangeValues);
+    LivePlacement state(rangeProperty);
+    ZLEventPlacementRules::SetSpan(state, *this, std::move(span));
 }
 
 void ZLEvent::PropagateRangeChange(ZLRangeProperty* rangeProperty)
 {
-    for (ZLEventDependency* dependency : GetSuccessorDependencies(rangeProperty->GetId())) {
-        if (ZLEvent* successor = dependency->GetSuccessor())
-            successor->ApplyDependencies(rangeProperty);
-    }
-    // A parent waiting for the end of a children batch is placed then, after all its children.
-    ZLEvent* parent = GetParent();
-    if (!parent || parent->IsWaitingForChildrenBatch())
-        return;
-    parent->ApplyDependencies(rangeProperty);
-    // A weighted percentage depends on the children's lengths.
-    std::vector<ZLProperty*> percentages;
-    for (const auto& [id, value] : GetValues()) {
-        ZLProperty* property = value->GetProperty();
-        if (property && property->GetType().kind == kPercentageKind && property->GetCalculateFromChildren())
-            percentages.push_back(property);
-    }
-    for (ZLProperty* property : percentages)
-        parent->RecalculateValue(property);
+    LivePlacement state(rangeProperty);
+    ZLEventPlacementRules::PropagateRangeChange(state, *this);
 }
 
 void ZLEvent::ShiftChildren(const ZLRangeSpan* offset, ZLRangeProperty* rangeProperty)
 {
-    if (!offset || !rangeProperty)
-        return;
-    const FMLibrary::Guid rangePropertyId = rangeProperty->GetId();
-    std::vector<ZLEvent*> children;
-    children.reserve(GetChildren().size());
-    for (const auto& [id, child] : GetChildren())
-        children.push_back(child);
-    for (ZLEvent* child : children) {
-        if (!ListFor(child->predecessorDependencies, rangePropertyId).empty())
-            continue;
-        const ZLRangeValue* value = PlacedValue(*child, rangeProperty);
-        if (!value)
-            continue;
-        child->SetStart(rangeProperty->AddSpan(value->GetPosition(), offset), rangeProperty, true);
-    }
+    LivePlacement state(rangeProperty);
+    ZLEventPlacementRules::ShiftChildren(state, *this, offset);
 }
 
 bool ZLEvent::IsPositionDerived(const FMLibrary::Guid& rangePropertyId) const

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+class ZLEvent;
+class ZLRangePosition;
+class ZLRangeProperty;
+
+// Where every event would stand on a range property if one event's start were set (its
+// children moving along, as ZLEvent::SetStart with moveChildren does) and then its end (as
+// ZLEvent::SetEnd does). The same placement rules run over places kept aside: nothing is set,
+// nothing is recorded for undo, no observer hears of it and no value is recalculated. Only the
+// events the change reaches (children, successors, parents) are looked at.
+class ZLEventPlacementPreview {
+public:
+    // An event whose start or end would differ from now, with both as they would be.
+    struct Move {
+        ZLEvent* event = nullptr;
+        std::unique_ptr<ZLRangePosition> start;
+        // Null only where the event's range value has no span.
+        std::unique_ptr<ZLRangePosition> end;
+    };
+
+    // A null start or end leaves that edge as the rules place it. The event and the range
+    // property must outlive the preview.
+    ZLEventPlacementPreview(ZLEvent& event, ZLRangeProperty* rangeProperty, std::unique_ptr<ZLRangePosition> start,
+                            std::unique_ptr<ZLRangePosition> end);
+    ~ZLEventPlacementPreview();
+    ZLEventPlacementPreview(ZLEventPlacementPreview&&) noexcept;
+    ZLEventPlacementPreview& operator=(ZLEventPlacementPreview&&) noexcept;
+
+    // In the order the rules first moved them, the event itself included; empty when the
+    // change would move nothing.
+    const std::vector<Move>& GetMoves() const { return moves; }
+    // Null when the event would stay where it is.
+    const Move* FindMove(const ZLEvent* event) const;
+    // Where the event would start and end: its move, else where it stands now; null where it
+    // has no place on the range property. Read the timeline's events only while they stay put.
+    const ZLRangePosition* GetStart(const ZLEvent* event) const;
+    const ZLRangePosition* GetEnd(const ZLEvent* event) const;
+
+private:
+    ZLRangeProperty* rangeProperty = nullptr;
+    std::vector<Move> moves;
+    std::unordered_map<const ZLEvent*, std::size_t> moveIndex;
+};

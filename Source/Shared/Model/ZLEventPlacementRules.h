@@ -1,0 +1,67 @@
+#pragma once
+
+// The placement rules of events, written once over where the events stand: the live form
+// (ZLEvent's setters) keeps places in the range values, through the undoable setters, and
+// tells observers; a preview (ZLEventPlacementPreview) keeps them aside and changes nothing.
+// Only the model's placement files include this.
+
+#include <memory>
+
+class ZLEvent;
+class ZLEventDependency;
+class ZLRangePosition;
+class ZLRangeProperty;
+class ZLRangeSpan;
+
+// Where events stand on one range property while the rules run, and what a change does
+// besides moving them. The setters behave as the range value's own: a position or span of
+// the other kind is refused, and the end follows as start plus span.
+class ZLEventPlacementState {
+public:
+    explicit ZLEventPlacementState(ZLRangeProperty* rangeProperty) : rangeProperty(rangeProperty) {}
+    virtual ~ZLEventPlacementState() = default;
+    ZLEventPlacementState(const ZLEventPlacementState&) = delete;
+    ZLEventPlacementState& operator=(const ZLEventPlacementState&) = delete;
+
+    // May be null; then no event has a place.
+    ZLRangeProperty* GetRangeProperty() const { return rangeProperty; }
+    // Null where the event has no start on the range property; the state keeps owning them.
+    virtual const ZLRangePosition* GetStart(const ZLEvent& event) const = 0;
+    virtual const ZLRangePosition* GetEnd(const ZLEvent& event) const = 0;
+    // Each only on an event that has a start.
+    virtual void SetStart(ZLEvent& event, std::unique_ptr<ZLRangePosition> start) = 0;
+    virtual void SetEnd(ZLEvent& event, std::unique_ptr<ZLRangePosition> end) = 0;
+    virtual void SetSpan(ZLEvent& event, std::unique_ptr<ZLRangeSpan> span) = 0;
+    // The event's change has been carried on to its successors and parent.
+    virtual void RangeChanged(ZLEvent& event) = 0;
+    // The parent has been placed anew after its child changed.
+    virtual void ParentPlaced(ZLEvent& child, ZLEvent& parent) = 0;
+
+private:
+    ZLRangeProperty* rangeProperty;
+};
+
+// The rules ZLEvent documents for its placement members, over a state.
+class ZLEventPlacementRules {
+public:
+    using State = ZLEventPlacementState;
+
+    static ZLEventDependency* FindPlacingPredecessor(const State& state, const ZLEvent& event,
+                                                     std::unique_ptr<ZLRangePosition>& start);
+    static bool FindChildrenBounds(const State& state, const ZLEvent& event,
+                                   std::unique_ptr<ZLRangePosition>& earliest,
+                                   std::unique_ptr<ZLRangePosition>& latest);
+    static std::unique_ptr<ZLRangePosition> StartWithinParent(const State& state, const ZLEvent& event,
+                                                              std::unique_ptr<ZLRangePosition> position);
+    static void ApplyDependencies(State& state, ZLEvent& event);
+    static void SetStart(State& state, ZLEvent& event, std::unique_ptr<ZLRangePosition> position,
+                         bool moveChildren);
+    static void SetEnd(State& state, ZLEvent& event, std::unique_ptr<ZLRangePosition> position);
+    static void SetSpan(State& state, ZLEvent& event, std::unique_ptr<ZLRangeSpan> span);
+    static void PropagateRangeChange(State& state, ZLEvent& event);
+    static void ShiftChildren(State& state, ZLEvent& event, const ZLRangeSpan* offset);
+
+private:
+    // Re-places successors and parent, then the state hears of the change.
+    static void FinishRangeChange(State& state, ZLEvent& event);
+};
