@@ -138,7 +138,7 @@ private:
 
 ZLEventPlacementPreview::ZLEventPlacementPreview(ZLEvent& event, ZLRangeProperty* rangeProperty,
                                                  std::unique_ptr<ZLRangePosition> start,
-                                                 std::unique_ptr<ZLRangePosition> end)
+                                                 std::unique_ptr<ZLRangePosition> end, bool settled)
     : rangeProperty(rangeProperty)
 {
     OverlayPlacement state(rangeProperty);
@@ -146,6 +146,8 @@ ZLEventPlacementPreview::ZLEventPlacementPreview(ZLEvent& event, ZLRangeProperty
         ZLEventPlacementRules::SetStart(state, event, std::move(start), true);
     if (end)
         ZLEventPlacementRules::SetEnd(state, event, std::move(end));
+    if (settled)
+        ZLEventPlacementRules::ApplyDependencies(state, event);
     // An event the rules moved and then put back where it was is no move.
     for (OverlayPlacement::Place& place : state.GetPlaces()) {
         if (SamePoint(place.start.get(), LiveStart(*place.event, rangeProperty)) &&

@@ -24,10 +24,11 @@ public:
         std::unique_ptr<ZLRangePosition> end;
     };
 
-    // A null start or end leaves that edge as the rules place it. The event and the range
-    // property must outlive the preview.
+    // A null start or end leaves that edge as the rules place it. Settled, the event is then
+    // placed again by its predecessors and children, as it is at the latest when the timeline
+    // opens. The event and the range property must outlive the preview.
     ZLEventPlacementPreview(ZLEvent& event, ZLRangeProperty* rangeProperty, std::unique_ptr<ZLRangePosition> start,
-                            std::unique_ptr<ZLRangePosition> end);
+                            std::unique_ptr<ZLRangePosition> end, bool settled = false);
     ~ZLEventPlacementPreview();
     ZLEventPlacementPreview(ZLEventPlacementPreview&&) noexcept;
     ZLEventPlacementPreview& operator=(ZLEventPlacementPreview&&) noexcept;

@@ -18,6 +18,7 @@
 
 class ZLDocument;
 class ZLEvent;
+class ZLEventPlacementPreview;
 class ZLRangePosition;
 class ZLSyncData;
 class ZLSyncItem;
@@ -417,6 +418,11 @@ private:
     // month's or a year's precision). Null where the text reads as no date; null with why in
     // refusal where the event's date cannot move so and keep its precision (a month's date
     // moved to a day within a month).
+    // The titles of the linked events, other than this one, whose items would show other dates
+    // once the preview's moves are made, in title order.
+    std::vector<std::string> LinkedEventsMoved(const ZLEventPlacementPreview& preview, ZLEvent* event,
+                                               const ZLSyncFieldValues& start, const ZLSyncFieldValues& end,
+                                               bool hasStart, bool hasEnd) const;
     std::unique_ptr<ZLRangePosition> ItemDateOf(ZLEvent* event, const ZLSyncFieldValues& side, bool isEnd,
                                                 std::string& refusal) const;
     // Why the pair may not be written as the resolution says because a project date field of it

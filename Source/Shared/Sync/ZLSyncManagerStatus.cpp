@@ -24,6 +24,7 @@
 #include "Model/ZLEntity.h"
 #include "Model/ZLEvent.h"
 #include "Model/ZLEventDependency.h"
+#include "Model/ZLEventPlacementPreview.h"
 #include "Model/ZLNamedColor.h"
 #include "Model/ZLRelationship.h"
 #include "Model/ZLTimeline.h"
@@ -235,6 +236,18 @@ bool NamesPeriodHolding(ZLRangeProperty* axis, const std::string& text, const ZL
     const std::int64_t value = position.GetValue();
     return from->GetValue() <= value && (value < to->GetValue() || (isEnd ? value == to->GetValue()
                                                                           : value == from->GetValue()));
+}
+
+// "A", "A" and "B", "A", "B" and "C": titles as a reason lists them.
+std::string JoinedNames(const std::vector<std::string>& titles)
+{
+    std::string text;
+    for (std::size_t index = 0; index < titles.size(); ++index) {
+        if (index > 0)
+            text += index + 1 == titles.size() ? " and " : ", ";
+        text += Quoted(titles[index]);
+    }
+    return text;
 }
 
 // The start of the period of the precision that holds the position (its day, its month), as
@@ -500,7 +513,60 @@ bool ZLSyncManager::ItemDatesFitEvent(ZLEvent* event, const ZLSyncFieldValues& s
             return true;
         return refuse(Quoted(values.itemValue) + ": the field would show the event's date as " + Quoted(text));
     };
-    return (!itemStart || holds(start, itemStart.get(), false)) && (!itemEnd || holds(end, itemEnd.get(), true));
+    if (!((!itemStart || holds(start, itemStart.get(), false)) && (!itemEnd || holds(end, itemEnd.get(), true))))
+        return false;
+
+    // Where the timeline would leave every event once the dates are written and it is opened
+    // again: the event where the item has it, and no other linked event moved in what its
+    // item shows (children with their parent, successors, a parent's span), as that item
+    // would then differ from its event with neither changed by the user.
+    const ZLEventPlacementPreview preview(*event, axis, itemStart ? axis->CopyPosition(itemStart.get()) : nullptr,
+                                          itemEnd ? axis->CopyPosition(itemEnd.get()) : nullptr, true);
+    const std::string& given = itemStart ? start.itemValue : end.itemValue;
+    const std::vector<std::string> moved = LinkedEventsMoved(preview, event, start, end, hasStart, hasEnd);
+    if (!moved.empty())
+        return refuse(Quoted(given) + " would move " + JoinedNames(moved) + " too");
+    const ZLRangePosition* placedStart = preview.GetStart(event);
+    const ZLRangePosition* placedEnd = preview.GetEnd(event);
+    if (!placedStart || (itemStart && placedStart->GetValue() != itemStart->GetValue()))
+        return refuse(Quoted(given) + ": its children and dependencies would place the event at " +
+                      (placedStart ? DateInReason(axis, placedStart) : std::string("no date")));
+    if (itemEnd && (!placedEnd || placedEnd->GetValue() != itemEnd->GetValue()))
+        return refuse(Quoted(end.itemValue) + ": its children and dependencies would end the event on " +
+                      (placedEnd ? DateInReason(axis, placedStart, placedEnd) : std::string("no date")));
+    return true;
+}
+
+std::vector<std::string> ZLSyncManager::LinkedEventsMoved(const ZLEventPlacementPreview& preview, ZLEvent* event,
+                                                          const ZLSyncFieldValues& start, const ZLSyncFieldValues& end,
+                                                          bool hasStart, bool hasEnd) const
+{
+    std::vector<std::string> titles;
+    ZLRangeProperty* axis = DateAxis(timeline);
+    if (!axis || !project || !syncData)
+        return titles;
+    for (const ZLEventPlacementPreview::Move& move : preview.GetMoves()) {
+        const ZLSyncLink* link = move.event == event ? nullptr : syncData->FindLinkByEventId(move.event->GetId());
+        ZLRangeValue* value = move.event->GetRangeValue(axis->GetId());
+        if (!link || !value || !move.start || !project->FindItem(link->GetItemId()))
+            continue;
+        const std::unique_ptr<ZLRangeValue> after = axis->CreateValueFromStartEnd(
+            axis->CopyPosition(move.start.get()),
+            move.end ? axis->CopyPosition(move.end.get()) : axis->CopyPosition(move.start.get()), -1.0);
+        for (const auto& [side, present] : {std::pair{&start, hasStart}, std::pair{&end, hasEnd}}) {
+            const bool isEnd = side == &end;
+            const int fieldType = project->GetFieldType(side->fieldKey);
+            const bool showsTime = project->FieldShowsTime(side->fieldKey);
+            if (present && RangeValueText(axis, value, isEnd, fieldType, showsTime) !=
+                               RangeValueText(axis, after.get(), isEnd, fieldType, showsTime)) {
+                titles.push_back(move.event->GetTitle());
+                break;
+            }
+        }
+    }
+    // Named in one order whatever order the children are reached in.
+    std::sort(titles.begin(), titles.end());
+    return titles;
 }
 
 std::unique_ptr<ZLRangePosition> ZLSyncManager::ItemDateOf(ZLEvent* event, const ZLSyncFieldValues& side, bool isEnd,

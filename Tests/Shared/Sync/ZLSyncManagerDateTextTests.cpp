@@ -710,3 +710,100 @@ TEST_F(SyncDatePairTest, TheSyncsOwnEarlierTextsAreUnchangedAndTakeTheEventsMove
 }
 
 }
+
+namespace {
+
+// An item date whose write would move other linked events with its own (children with their
+// parent, successors through their dependencies, a parent's span from its children) is a
+// conflict whose line names them: written nowhere, so that both files stay in step and a second
+// sync writes nothing. One that moves no other linked event's date, as its item shows it, is taken.
+TEST_F(SyncDatePairTest, ADateThatWouldMoveOtherLinkedEventsIsAConflictThatNamesThem)
+{
+    const std::string axisId = Axis()->GetId().ToString();
+    struct Case {
+        const char* label;
+        bool endMapped;
+        const char* title;  // whose item the user edits
+        const char* start;  // null: left as it was
+        const char* end;
+        const char* reason; // null: taken
+    };
+    const Case cases[] = {
+        {"a parent's start", false, "Part", "10 March 1850", nullptr,
+         "\"10 March 1850\" would move \"Scene 1\" and \"Scene 2\" too"},
+        {"a parent's start and end", true, "Part", "10 March 1850", "11 March 1850",
+         "\"10 March 1850\" would move \"Scene 1\" and \"Scene 2\" too"},
+        {"a parent's end", true, "Part", nullptr, "12 March 1850",
+         "\"12 March 1850\": its children end the event on Wed 06 Mar 1850"},
+        {"a child that ends its parent", true, "Scene 2", "8 March 1850", "8 March 1850",
+         "\"8 March 1850\" would move \"Part\" too"},
+        {"a predecessor's start", false, "Treaty", "3 March 1850", nullptr, "\"3 March 1850\" would move \"War\" too"},
+        {"the parent of a pinned child", false, "Book", "14 March 1850", nullptr,
+         "\"14 March 1850\" would move \"Chapter B\" too"},
+        {"a child that leaves its parent's start", false, "Scene 2", "5 March 1850", nullptr, nullptr},
+        {"an event alone", false, "Letter", "20 March 1850", nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        document = NewDocument();
+        manager = document->GetSyncManager();
+        if (c.endMapped) {
+            AttachPair(kText, kText);
+        } else {
+            Attach({{Start().field, Start().key}});
+        }
+        std::map<std::string, ZLEvent*> events;
+        for (const auto& [title, date] : std::map<std::string, std::string>{
+                 {"Part", "5 March 1850"}, {"Scene 1", "5 March 1850"}, {"Scene 2", "6 March 1850"},
+                 {"Treaty", "1 March 1850"}, {"War", "2 March 1850"}, {"Prologue", "10 March 1850"},
+                 {"Book", "10 March 1850"}, {"Chapter A", "10 March 1850"}, {"Chapter B", "11 March 1850"},
+                 {"Letter", "15 March 1850"}}) {
+            events[title] = Event(title, At(date));
+        }
+        const auto id = [&](const char* title) { return events.at(title)->GetId().ToString(); };
+        {
+            auto group = document->OpenEventGroup();
+            document->SetEventsParent(id("Scene 1") + "," + id("Scene 2"), id("Part"), false);
+            document->SetEventsParent(id("Chapter A") + "," + id("Chapter B"), id("Book"), false);
+            document->AddPredecessor(id("War"), id("Treaty"), "0 days", false, axisId);
+            document->AddPredecessor(id("Chapter A"), id("Prologue"), "0 days", true, axisId);
+        }
+        std::map<std::string, FakeSyncItem*> items;
+        for (const auto& [title, event] : events)
+            items[title] = SyncedItem(event);
+        const auto datesOf = [&] {
+            std::map<std::string, std::pair<std::int64_t, std::int64_t>> dates;
+            for (const auto& [title, event] : events)
+                dates[title] = {StartOf(event), EndOf(event)};
+            return dates;
+        };
+        const auto before = datesOf();
+        FakeSyncItem* edited = items.at(c.title);
+        if (c.start)
+            edited->SetProperty(Start().field, c.start);
+        if (c.end)
+            edited->SetProperty(End().field, c.end);
+        Recompute();
+        EXPECT_EQ(DateRow(edited).status, c.reason ? kConflict : kItemChanged);
+        EXPECT_EQ(DateRow(edited).reason, c.reason ? c.reason : "");
+        SyncTwice();
+        for (const auto& [title, item] : items) {
+            if (item != edited)
+                EXPECT_EQ(DateRow(item).status, 7) << title;
+        }
+        // Nothing moves on a conflict; a date taken leaves what the other items show.
+        const auto after = datesOf();
+        for (const auto& [title, dates] : before) {
+            if (c.reason)
+                EXPECT_EQ(after.at(title), dates) << title;
+            else if (title != c.title)
+                EXPECT_EQ(after.at(title).first, dates.first) << title;
+        }
+        if (!c.reason) {
+            EXPECT_EQ(DateRow(edited).status, 7);
+            EXPECT_EQ(StartOf(events.at(c.title)), At(c.start));
+        }
+    }
+}
+
+}
