@@ -498,10 +498,15 @@ ZLSyncManager::RoleWritePlan ZLSyncManager::PlanRoleWrites(ZLEvent* event,
     // One role's write: the entities it names, each once, by the Guid text of the entity, or for
     // a name no entity of the role's type has yet, the type's Guid text and the name (two roles
     // of one type naming it would make it once and relate it twice).
+    struct Named {
+        std::string id;
+        std::string name;  // as written
+        const ZLEntity* entity = nullptr;
+    };
     struct Claim {
         const ZLRole* role = nullptr;
         std::string key;
-        std::vector<std::pair<std::string, std::string>> names;  // entity, the name as written
+        std::vector<Named> names;
         std::set<std::string> entities;
     };
     std::vector<Claim> claims;
@@ -519,7 +524,7 @@ ZLSyncManager::RoleWritePlan ZLSyncManager::PlanRoleWrites(ZLEvent* event,
                 continue;
             std::string id = entity ? entity->GetId().ToString() : entityType->GetId().ToString() + "\n" + name;
             if (claim.entities.insert(id).second)
-                claim.names.emplace_back(std::move(id), name);
+                claim.names.push_back(Named{std::move(id), name, entity});
         }
         claims.push_back(std::move(claim));
     }
@@ -531,9 +536,8 @@ ZLSyncManager::RoleWritePlan ZLSyncManager::PlanRoleWrites(ZLEvent* event,
     };
     std::sort(claims.begin(), claims.end(),
               [&](const Claim& a, const Claim& b) { return order(a.role) < order(b.role); });
-    const auto holder = [&](const std::string& entityId) -> const ZLRole* {
-        const Guid guid(entityId);
-        const ZLRelationship* held = guid.IsNull() ? nullptr : event->GetRelationship(guid);
+    const auto holder = [&](const ZLEntity* entity) -> const ZLRole* {
+        const ZLRelationship* held = entity ? event->GetRelationship(entity->GetId()) : nullptr;
         return held ? held->GetRole() : nullptr;
     };
     const auto writing = [&](const Claim& claim) { return !plan.refused.count(claim.key); };
@@ -545,8 +549,8 @@ ZLSyncManager::RoleWritePlan ZLSyncManager::PlanRoleWrites(ZLEvent* event,
             if (!writing(claim))
                 continue;
             std::string reason;
-            for (const auto& [entityId, name] : claim.names) {
-                const ZLRole* held = holder(entityId);
+            for (const auto& [entityId, name, entity] : claim.names) {
+                const ZLRole* held = holder(entity);
                 if (held == claim.role)
                     continue;
                 const ZLRole* keeper = nullptr;

@@ -766,8 +766,9 @@ TEST_F(SyncValuesTest, ANameTheRoleCannotTakeStaysInTheItemAsAConflictThatSaysWh
         ZLSyncStatus renamedStatus;
     };
     const Case cases[] = {
+        // The item's "Paris" first, as the user typed it, the event's Alice after it.
         {"Cast", kParticipantId, "Alice", "\"Paris\" is a Place, and the role Participant takes only Person entities",
-         "Alice\nParis", "Alice\nParis", 7},
+         "Paris\nAlice", "Alice\nParis", 7},
         {"Arc", kArcId, "Rise", "\"Paris\" is a Place, and the role Arc takes only Arc entities", "Paris", "Rise", 6},
     };
     for (const Case& c : cases) {
@@ -812,7 +813,8 @@ TEST_F(SyncValuesTest, ANameTheRoleCannotTakeStaysInTheItemAsAConflictThatSaysWh
             document->SyncUpdateAll();
             EXPECT_EQ(item->GetPropertyValue(c.field), c.renamedItem);
             EXPECT_EQ(RoleNames(event, c.role), SortedLines(c.renamedEvent));
-            EXPECT_EQ(LinkOf("A")->GetSyncValue(c.field), c.renamedStatus == 7 ? c.renamedItem : "");
+            EXPECT_EQ(SortedLines(LinkOf("A")->GetSyncValue(c.field)),
+                      SortedLines(c.renamedStatus == 7 ? c.renamedItem : ""));
             EXPECT_EQ(item->GetStatus().fields[c.role].status, c.renamedStatus);
             EXPECT_EQ(item->GetStatus().fields[c.role].reason, "");
         }
@@ -996,9 +998,8 @@ TEST_F(SyncValuesTest, OnePersonInTwoRolesOfOneTypeStaysWhereTheEventHoldsIt)
             for (const auto& [role, names] : {std::pair{kParticipantId, c.eventParticipant},
                                               std::pair{kObserverId, c.eventObserver}}) {
                 for (const std::string& name : FMLibrary::SplitLines(names ? names : "")) {
-                    document->AddRelationshipToEntity(event->GetId().ToString(),
-                                                      document->GetTimeline()->FindEntityByName(name)->GetId().ToString(),
-                                                      role, 1);
+                    const ZLEntity* entity = document->GetTimeline()->FindEntityByName(name);
+                    document->AddRelationshipToEntity(event->GetId().ToString(), entity->GetId().ToString(), role, 1);
                 }
             }
             Recompute();
