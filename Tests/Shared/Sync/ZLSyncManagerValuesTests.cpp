@@ -1067,8 +1067,9 @@ TEST_F(SyncValuesTest, NamesAndKeywordsStayInTheUsersOrder)
         ZLEvent* event = document->GetTimeline()->GetEvent(LinkOf("A")->GetEventId());
         const auto eventText = [&] { return manager->GetEventValueText(event, c.key, 0, false, 0); };
         const auto names = [](const std::string& text) {
-            std::vector<std::string> lines = ZLSyncManager::DistinctLines(text);
+            std::vector<std::string> lines = FMLibrary::SplitLines(text);
             std::sort(lines.begin(), lines.end());
+            lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
             return lines;
         };
         const auto expectSynced = [&](const std::string& itemText) {

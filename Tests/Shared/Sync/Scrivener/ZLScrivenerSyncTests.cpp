@@ -422,8 +422,9 @@ TEST_F(ScrivenerSyncTest, NovelsWithNestedPartsSyncBothWaysWithNothingLost)
 
         // Each field's names as the event holds them, and as the item holds them, sorted.
         const auto names = [](const std::string& text) {
-            std::vector<std::string> lines = ZLSyncManager::DistinctLines(text);
+            std::vector<std::string> lines = FMLibrary::SplitLines(text);
             std::sort(lines.begin(), lines.end());
+            lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
             return lines;
         };
         const std::string firstScene = novel.fields.begin()->first;
