@@ -150,7 +150,8 @@ public:
     static std::vector<std::string> DistinctLines(const std::string& value);
     ZLSyncStatus FoldFieldStatuses(ZLSyncItemStatus& record) const;
     // A role's row whose item names what the role cannot take (RoleNamesRefusal) is a conflict
-    // with that reason, however the sides changed, here and in ComputeNewLinkStatus.
+    // with that reason, however the sides changed, here and in ComputeNewLinkStatus; so is one
+    // whose write would take a name the event holds in another role (PlanRoleWrites).
     ZLSyncStatus ComputeLinkStatus(ZLSyncLink* link);
     void BuildItemOnlyRows(ZLSyncItem* item);
     // A link just made, without last values. Linked toward the item, an empty item value stays
