@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <tuple>
@@ -145,9 +146,13 @@ public:
     // has is made in the role's type. Empty when the role takes every name, and for a key that
     // names no role.
     std::string RoleNamesRefusal(ZLEvent* event, const std::string& timelineKey, const std::string& value) const;
+    // The names of a list value as the comparison takes them: its lines (SplitLines, so no
+    // empty one), each name once, letter case ignored, the first spelling kept.
+    static std::vector<std::string> DistinctLines(const std::string& value);
     ZLSyncStatus FoldFieldStatuses(ZLSyncItemStatus& record) const;
     // A role's row whose item names what the role cannot take (RoleNamesRefusal) is a conflict
-    // with that reason, however the sides changed, here and in ComputeNewLinkStatus.
+    // with that reason, however the sides changed, here and in ComputeNewLinkStatus; so is one
+    // whose write would take a name the event holds in another role (PlanRoleWrites).
     ZLSyncStatus ComputeLinkStatus(ZLSyncLink* link);
     void BuildItemOnlyRows(ZLSyncItem* item);
     // A link just made, without last values. Linked toward the item, an empty item value stays
@@ -319,6 +324,24 @@ public:
                          const std::map<std::string, std::string>& properties);
 
 private:
+    // What writing role values into the event would do: each role key (a role Guid text) with
+    // the value its row writes; a role not listed keeps what the event holds. An event holds an
+    // entity in one role only, so a row may not take a name the event holds in another role
+    // that keeps it, nor one that a role before it (in the template's order) takes in the same
+    // write: refused gives why, in the user's words ("Raefe is already the event's
+    // Participant"). Released are the entities (Guid texts) that the rows not refused drop
+    // from their roles, which another of them may then take.
+    struct RoleWritePlan {
+        std::map<std::string, std::string> refused;
+        std::set<std::string> released;
+    };
+    RoleWritePlan PlanRoleWrites(ZLEvent* event, const std::map<std::string, std::string>& writes) const;
+    // The value a role row of the values writes into the event by its resolution, or none: the
+    // item's (emptied by the user included), or for several entities the merged lists.
+    std::optional<std::string> RoleRowWrite(const ZLSyncFieldValues& values, ZLSyncResolution resolution) const;
+    // The entities the writes under way may move from one role of the event to another; any
+    // other write leaves an entity the event holds in another role where it is.
+    std::set<std::string> movableEntities;
     // SetItemValue, or with the flag the undo's write of a value exactly as it was stored.
     void WriteItemValue(ZLSyncItem* item, const std::string& fieldKey, const std::string& value, bool exactly);
     void RegisterLinkValueUndo(const ZLSyncLink& link, const std::string& fieldKey);

@@ -348,17 +348,34 @@ std::string ZLSyncManager::GetEventValueText(ZLEvent* event, const std::string& 
     return CutToLength(FMLibrary::TrimString(text, "\r\n\t "), maxLength);
 }
 
+std::vector<std::string> ZLSyncManager::DistinctLines(const std::string& value)
+{
+    std::vector<std::string> lines = FMLibrary::SplitLines(value);
+    for (size_t index = 1; index < lines.size();) {
+        const auto earlier = std::find_if(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(index),
+                                          [&](const std::string& line) {
+                                              return FMLibrary::EqualsIgnoreCase(line, lines[index]);
+                                          });
+        if (earlier != lines.begin() + static_cast<std::ptrdiff_t>(index))
+            lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(index));
+        else
+            ++index;
+    }
+    return lines;
+}
+
 ZLSyncFieldStatus ZLSyncManager::CompareListValues(const ZLSyncFieldValues& values) const
 {
     ZLSyncFieldStatus row;
-    const std::vector<std::string> last = FMLibrary::SplitLines(values.lastValue);
-    const ListSide eventSide(last, FMLibrary::SplitLines(values.eventValue));
+    // Lists compare as the names they hold: a name written twice, or the names in another
+    // order, is no change of the user's.
+    const std::vector<std::string> last = DistinctLines(values.lastValue);
+    const ListSide eventSide(last, DistinctLines(values.eventValue));
     // While the link marks the list left empty toward the item, the item's side is compared
     // with what the item held, nothing: it removed none of the last lines, and every line it
     // has now it added. One the user emptied removed every line.
     static const std::vector<std::string> kNoLines;
-    const ListSide itemSide(values.itemLeftEmpty ? kNoLines : last,
-                            FMLibrary::SplitLines(values.itemValue));
+    const ListSide itemSide(values.itemLeftEmpty ? kNoLines : last, DistinctLines(values.itemValue));
     row.eventVal = eventSide.Markup();
     row.itemVal = itemSide.Markup();
     if (eventSide.Changed())
@@ -858,6 +875,7 @@ ZLSyncStatus ZLSyncManager::ComputeLinkRows(ZLSyncLink* link, const FieldRow& fi
     const std::string endKey = EndKey();
     ZLSyncFieldValues start, end;
     bool hasStart = false, hasEnd = false;
+    std::vector<ZLSyncFieldValues> roles;
     for (const auto& [field, key] : activeFieldMap) {
         ZLSyncFieldValues values;
         values.kind = FieldKindWith(key, startKey, endKey);
@@ -888,8 +906,20 @@ ZLSyncStatus ZLSyncManager::ComputeLinkRows(ZLSyncLink* link, const FieldRow& fi
             }
             row.displayName = project->GetFieldDisplayName(field);
             record.fields[key] = std::move(row);
+            if (values.kind == 8 || values.kind == 9)
+                roles.push_back(std::move(values));
         }
     }
+    // A name the event holds in a role it keeps, or that another role takes in the same write,
+    // would move there and be lost to its role on the next sync: the row writes neither way,
+    // and says why.
+    std::map<std::string, std::string> roleWrites;
+    for (const ZLSyncFieldValues& values : roles) {
+        if (const auto written = RoleRowWrite(values, record.fields[values.timelineKey].resolution))
+            roleWrites[values.timelineKey] = *written;
+    }
+    for (const auto& [key, reason] : PlanRoleWrites(event, roleWrites).refused)
+        LeaveUntakenItemValue(record.fields[key], reason);
     ZLRangeProperty* axis = DateAxis(timeline);
     if (axis && (hasStart || hasEnd)) {
         ZLSyncFieldStatus row = dateRow(event, start, end, hasStart, hasEnd);

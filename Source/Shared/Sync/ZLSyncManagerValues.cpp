@@ -7,7 +7,9 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <optional>
 #include <set>
+#include <tuple>
 #include <vector>
 
 #include <json/value.h>
@@ -61,6 +63,39 @@ std::vector<std::string> LinesNotIn(const std::vector<std::string>& lines, const
     return missing;
 }
 
+// The side's own list with the names of wanted: its lines as written (a repeated line, an
+// empty one) but those naming no wanted name, then each wanted name it lacks, after its own.
+// The side's text itself when it names them all and no other.
+std::string ListKeepingOrder(const std::string& own, const std::string& wanted)
+{
+    const std::vector<std::string> names = ZLSyncManager::DistinctLines(wanted);
+    const std::vector<std::string> ownLines = FMLibrary::SplitLines(own);
+    const std::vector<std::string> missing = LinesNotIn(names, ownLines);
+    if (missing.empty() && LinesNotIn(ownLines, names).empty())
+        return own;
+    static const std::vector<std::string> kLineBreaks = {"\n", "\r", "\xE2\x80\xA8"};
+    std::string kept;
+    size_t start = 0;
+    bool endsLine = true;
+    while (start < own.size()) {
+        // The line with the break that ends it (none for the last).
+        const auto [at, length] = FMLibrary::FindFirstSeparator(std::string_view(own).substr(start), kLineBreaks);
+        const std::string line = own.substr(start, at);
+        if (line.empty() || ContainsIgnoringCase(names, line)) {
+            kept += own.substr(start, at + length);
+            endsLine = length > 0;
+        }
+        start += at + length;
+    }
+    for (const std::string& name : missing) {
+        if (!kept.empty() && !endsLine)
+            kept += "\n";
+        kept += name;
+        endsLine = false;
+    }
+    return kept;
+}
+
 // "Yes" or "No" for a text that reads as one (the spellings a yes/no property and a checkbox
 // take), empty for any other text.
 std::string YesOrNo(const std::string& text)
@@ -111,8 +146,10 @@ std::string WithArticle(const std::string& typeName)
 // The event's entities in the role become those of the names: others leave the role, and
 // missing ones are made in the role's entity type. A name only another type's entity has is
 // passed over: the comparison shows such a value as a conflict, which no writer brings here.
+// So is an entity the event holds in another role, which relating it here would move, unless
+// it is among the movable (Guid texts): the role it leaves drops it in the same write.
 void SetEventRoleNames(ZLDocument& document, ZLTimeline& timeline, ZLEvent* event, ZLRole* role,
-                       const std::vector<std::string>& names)
+                       const std::vector<std::string>& names, const std::set<std::string>& movable)
 {
     const std::string eventId = event->GetId().ToString();
     const std::string roleId = role->GetId().ToString();
@@ -133,7 +170,7 @@ void SetEventRoleNames(ZLDocument& document, ZLTimeline& timeline, ZLEvent* even
             continue;
         // Relating again would reset the allocation the user gave the relationship.
         ZLRelationship* existing = event->GetRelationship(entity->GetId());
-        if (existing && existing->GetRole() == role)
+        if (existing && (existing->GetRole() == role || !movable.count(entity->GetId().ToString())))
             continue;
         document.AddRelationshipToEntity(eventId, entity->GetId().ToString(), roleId, 1);
     }
@@ -169,7 +206,7 @@ void ZLSyncManager::SetEventValue(ZLEvent* event, const std::string& timelineKey
     } else if (timelineKey == "tags") {
         document->SetEventsTags(eventId, FMLibrary::SplitLines(value));
     } else if (role) {
-        SetEventRoleNames(*document, *timeline, event, role, FMLibrary::SplitLines(value));
+        SetEventRoleNames(*document, *timeline, event, role, FMLibrary::SplitLines(value), movableEntities);
     } else if (property) {
         document->SetEventsValueFromText(eventId, value, property->GetId().ToString());
     } else if (rangeProperty) {
@@ -439,6 +476,117 @@ std::string ZLSyncManager::RoleNamesRefusal(ZLEvent* event, const std::string& t
     return refused + "and the role " + role->GetName() + " takes only " + entityType->GetName() + " entities";
 }
 
+std::optional<std::string> ZLSyncManager::RoleRowWrite(const ZLSyncFieldValues& values,
+                                                       ZLSyncResolution resolution) const
+{
+    if (resolution == kMergedResolution && values.kind == 8)
+        return MergeListValues(values.lastValue, values.eventValue, values.itemValue, values.itemLeftEmpty);
+    if (resolution != kKeepItemResolution)
+        return std::nullopt;
+    // An empty item value the user did not empty leaves the event as it is.
+    if (values.itemValue.empty() && (values.itemLeftEmpty || values.lastValue.empty()))
+        return std::nullopt;
+    return values.itemValue;
+}
+
+ZLSyncManager::RoleWritePlan ZLSyncManager::PlanRoleWrites(ZLEvent* event,
+                                                           const std::map<std::string, std::string>& writes) const
+{
+    RoleWritePlan plan;
+    ZLTemplate* metaTemplate = timeline ? timeline->GetMetaTemplate() : nullptr;
+    if (!event || !metaTemplate || writes.empty())
+        return plan;
+    // One role's write: the entities it names, each once, by the Guid text of the entity, or for
+    // a name no entity of the role's type has yet, the type's Guid text and the name (two roles
+    // of one type naming it would make it once and relate it twice).
+    struct Named {
+        std::string id;
+        std::string name;  // as written
+        const ZLEntity* entity = nullptr;
+    };
+    struct Claim {
+        const ZLRole* role = nullptr;
+        std::string key;
+        std::vector<Named> names;
+        std::set<std::string> entities;
+    };
+    std::vector<Claim> claims;
+    for (const auto& [key, value] : writes) {
+        const Guid guid(key);
+        const ZLRole* role = guid.IsNull() ? nullptr : metaTemplate->FindRoleById(guid);
+        const ZLEntityType* entityType = role ? role->GetType() : nullptr;
+        if (!entityType)
+            continue;
+        Claim claim{role, key, {}, {}};
+        for (const std::string& name : FMLibrary::SplitLines(value)) {
+            const ZLEntity* entity = timeline->FindEntityByName(name, entityType);
+            // Another type's name is the role's refusal to tell (RoleNamesRefusal).
+            if (!entity && timeline->FindEntityByName(name))
+                continue;
+            std::string id = entity ? entity->GetId().ToString() : entityType->GetId().ToString() + "\n" + name;
+            if (claim.entities.insert(id).second)
+                claim.names.push_back(Named{std::move(id), name, entity});
+        }
+        claims.push_back(std::move(claim));
+    }
+    // The template's order of types and of the roles of a type decides which role takes a name
+    // first: the Person type's Participant before its Observer.
+    const auto order = [](const ZLRole* role) {
+        const ZLEntityType* type = role->GetType();
+        return std::tuple(type ? type->GetSortOrder() : 0, role->GetSortOrder(), role->GetId());
+    };
+    std::sort(claims.begin(), claims.end(),
+              [&](const Claim& a, const Claim& b) { return order(a.role) < order(b.role); });
+    const auto holder = [&](const ZLEntity* entity) -> const ZLRole* {
+        const ZLRelationship* held = entity ? event->GetRelationship(entity->GetId()) : nullptr;
+        return held ? held->GetRole() : nullptr;
+    };
+    const auto writing = [&](const Claim& claim) { return !plan.refused.count(claim.key); };
+    // A refused row keeps what its role holds, which may refuse another: until none changes.
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (size_t index = 0; index < claims.size(); ++index) {
+            const Claim& claim = claims[index];
+            if (!writing(claim))
+                continue;
+            std::string reason;
+            for (const auto& [entityId, name, entity] : claim.names) {
+                const ZLRole* held = holder(entity);
+                if (held == claim.role)
+                    continue;
+                const ZLRole* keeper = nullptr;
+                if (held) {
+                    const auto heldBy = std::find_if(claims.begin(), claims.end(),
+                                                     [&](const Claim& other) { return other.role == held; });
+                    // The role holding it keeps it unless its own write drops it.
+                    if (heldBy == claims.end() || !writing(*heldBy) || heldBy->entities.count(entityId))
+                        keeper = held;
+                }
+                for (size_t before = 0; !keeper && before < index; ++before) {
+                    if (writing(claims[before]) && claims[before].entities.count(entityId))
+                        keeper = claims[before].role;
+                }
+                if (keeper)
+                    reason += (reason.empty() ? "" : "; ") + name + " is already the event's " + keeper->GetName();
+            }
+            if (!reason.empty()) {
+                plan.refused[claim.key] = std::move(reason);
+                changed = true;
+            }
+        }
+    }
+    for (const Claim& claim : claims) {
+        if (!writing(claim))
+            continue;
+        for (ZLRelationship* relationship : event->GetRelationshipsForRole(claim.role)) {
+            const ZLEntity* entity = relationship->GetEntity();
+            if (entity && !claim.entities.count(entity->GetId().ToString()))
+                plan.released.insert(entity->GetId().ToString());
+        }
+    }
+    return plan;
+}
+
 std::string ZLSyncManager::WriteCountedEventValue(ZLEvent* event, const std::string& fieldKey,
                                                   const std::string& timelineKey, const std::string& value,
                                                   const std::string& eventValue)
@@ -548,6 +696,18 @@ void ZLSyncManager::WriteItemValueIntoEvent(ZLEvent* event, ZLSyncItem* item, ZL
     // comparison shows the pair as a conflict, and nothing is written either way.
     if ((kind == 8 || kind == 9) && !RoleNamesRefusal(event, timelineKey, itemValue).empty())
         return;
+    if (kind == 8 || kind == 10) {
+        // Lists keep each side's order: the event gains the names it lacks after its own, and
+        // an item that names what the event then holds stays as the user typed it.
+        const std::string wanted = ListKeepingOrder(eventValue, itemValue);
+        const std::string written = wanted == eventValue
+                                        ? eventValue
+                                        : WriteCountedEventValue(event, fieldKey, timelineKey, wanted, eventValue);
+        // Names the event would not take (one it holds in another role) leave both as they are.
+        if (SameLines(written, itemValue))
+            RecordSyncedValue(link, fieldKey, written);
+        return;
+    }
     const std::string written = WriteCountedEventValue(event, fieldKey, timelineKey, itemValue, eventValue);
     if (written != itemValue) {
         // What the event made of a value it cannot hold ("No" for a name, the old colour for
@@ -568,8 +728,23 @@ void ZLSyncManager::WriteValues(ZLEvent* event, ZLSyncItem* item, ZLSyncLink* li
     const std::string endKey = EndKey();
     ZLSyncFieldValues start, end;
     bool hasStart = false, hasEnd = false;
+    // The roles' writes are planned together: the event holds an entity in one role only.
+    std::map<std::string, std::string> roleWrites;
+    for (const auto& [field, key] : activeFieldMap) {
+        const ZLSyncFieldKind kind = FieldKindWith(key, startKey, endKey);
+        if (kind != 8 && kind != 9)
+            continue;
+        const ZLSyncFieldValues values{kind, field, key, link->GetSyncValue(field), item->GetPropertyValue(field),
+                                       EventValueFor(event, field, key), link->IsItemLeftEmpty(field)};
+        if (const auto written = RoleRowWrite(values, item->GetStatus().fields[key].resolution))
+            roleWrites[key] = *written;
+    }
+    const RoleWritePlan plan = PlanRoleWrites(event, roleWrites);
+    movableEntities = plan.released;
 
     for (const auto& [field, key] : activeFieldMap) {
+        if (plan.refused.count(key))
+            continue;
         const std::string itemValue = item->GetPropertyValue(field);
         const std::string eventValue = EventValueFor(event, field, key);
         const bool isStart = !startKey.empty() && FMLibrary::EqualsIgnoreCase(key, startKey);
@@ -591,22 +766,32 @@ void ZLSyncManager::WriteValues(ZLEvent* event, ZLSyncItem* item, ZLSyncLink* li
             // one the user emptied removed all.
             const std::string merged =
                 MergeListValues(link->GetSyncValue(field), eventValue, itemValue, link->IsItemLeftEmpty(field));
-            if ((kind == 8 && !RoleNamesRefusal(event, key, merged).empty()) || !ItemTakesValue(item, field, merged))
+            // Each side keeps its own order: a side that holds the merged names already is not
+            // written, and one that gains names gets them after its own.
+            const std::string itemText = ListKeepingOrder(itemValue, merged);
+            if ((kind == 8 && !RoleNamesRefusal(event, key, merged).empty()) || !ItemTakesValue(item, field, itemText))
                 continue;
+            const std::string eventText = ListKeepingOrder(eventValue, merged);
+            const std::string written =
+                eventText == eventValue ? eventValue : WriteCountedEventValue(event, field, key, eventText, eventValue);
             // The link and the item take the merged lines only once the event holds them all
             // (as every side is read: trimmed).
-            const std::string written = WriteCountedEventValue(event, field, key, merged, eventValue);
             if (!SameLines(written, FMLibrary::TrimString(merged, "\r\n\t ")))
                 continue;
-            RecordSyncedValue(link, field, merged);
-            SetItemValue(item, field, merged);
+            RecordSyncedValue(link, field, written);
+            SetItemValue(item, field, itemText);
         } else if (resolution == kKeepItemResolution) {
             WriteItemValueIntoEvent(event, item, link, field, key, kind, itemValue, eventValue);
-        } else if (resolution == kKeepEventResolution && ItemTakesValue(item, field, eventValue)) {
-            SetItemValue(item, field, eventValue);
+        } else if (resolution == kKeepEventResolution) {
+            // A list the user ordered keeps its order: only the names the event gained or lost change.
+            const std::string itemText = kind == 8 || kind == 10 ? ListKeepingOrder(itemValue, eventValue) : eventValue;
+            if (!ItemTakesValue(item, field, itemText))
+                continue;
+            SetItemValue(item, field, itemText);
             RecordSyncedValue(link, field, eventValue);
         }
     }
+    movableEntities.clear();
 
     if (hasStart || hasEnd) {
         ZLTemplate* metaTemplate = timeline->GetMetaTemplate();
@@ -683,7 +868,18 @@ void ZLSyncManager::ApplyProjectValues(ZLEvent* event, ZLSyncItem* item, ZLSyncL
     const std::string endKey = EndKey();
     ZLSyncFieldValues start, end;
     bool hasStart = false, hasEnd = false;
+    // Every role the item names is written into the event: planned together, as in WriteValues.
+    std::map<std::string, std::string> roleWrites;
     for (const auto& [field, key] : activeFieldMap) {
+        const ZLSyncFieldKind kind = FieldKindWith(key, startKey, endKey);
+        if ((kind == 8 || kind == 9) && !item->GetPropertyValue(field).empty())
+            roleWrites[key] = item->GetPropertyValue(field);
+    }
+    const RoleWritePlan plan = PlanRoleWrites(event, roleWrites);
+    movableEntities = plan.released;
+    for (const auto& [field, key] : activeFieldMap) {
+        if (plan.refused.count(key))
+            continue;
         const std::string itemValue = item->GetPropertyValue(field);
         const std::string eventValue = EventValueFor(event, field, key);
         const ZLSyncFieldKind kind = FieldKindWith(key, startKey, endKey);
@@ -707,6 +903,7 @@ void ZLSyncManager::ApplyProjectValues(ZLEvent* event, ZLSyncItem* item, ZLSyncL
             WriteItemValueIntoEvent(event, item, link, field, key, kind, itemValue, eventValue);
         }
     }
+    movableEntities.clear();
     if (hasStart || hasEnd)
         WriteItemDatesIntoEvent(event, link, start, end, hasStart, hasEnd);
 }
@@ -734,9 +931,13 @@ void ZLSyncManager::ApplyTimelineValues(ZLEvent* event, ZLSyncItem* item, ZLSync
     for (const ZLSyncFieldValues& value : values) {
         if ((value.kind == 2 || value.kind == 3) && !datesHeld)
             continue;
-        if (!ItemTakesValue(item, value.fieldKey, value.eventValue))
+        // The event's names in the order the user gave the item's.
+        const std::string itemText = value.kind == 8 || value.kind == 10
+                                         ? ListKeepingOrder(item->GetPropertyValue(value.fieldKey), value.eventValue)
+                                         : value.eventValue;
+        if (!ItemTakesValue(item, value.fieldKey, itemText))
             continue;
-        SetItemValue(item, value.fieldKey, value.eventValue);
+        SetItemValue(item, value.fieldKey, itemText);
         RecordSyncedValue(link, value.fieldKey, value.eventValue);
     }
     project->WriteItemChanges(item);

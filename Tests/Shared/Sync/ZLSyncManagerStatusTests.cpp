@@ -4,6 +4,7 @@
 
 #include "Library/ErrorReport.h"
 #include "Library/FMData.h"
+#include "Library/FMStringUtilities.h"
 #include "Library/Guid.h"
 #include "Model/Ranges/ZLRangeProperty.h"
 #include "Model/SyncRecords/ZLSyncData.h"
@@ -14,6 +15,7 @@
 #include "Model/Template/ZLTemplate.h"
 #include "Model/Ranges/ZLRangeValue.h"
 #include "Model/ZLAttachment.h"
+#include "Model/ZLEntity.h"
 #include "Model/ZLEvent.h"
 #include "Model/ZLExternalLink.h"
 #include "Model/ZLRelationship.h"
@@ -154,6 +156,36 @@ TEST_F(SyncManagerFixture, ListsMarkWhatEachSideAddedAndDeleted)
     EXPECT_EQ(row.itemVal, kInsert + "alpha" + kInsertEnd + "\n");
 }
 
+// Lists compare as the names they hold: the same names in another order, with a name written
+// twice or with an empty line between, are no change on either side.
+TEST_F(SyncManagerFixture, ListsOfTheSameNamesInAnotherOrderOrRepeatedAreUnchanged)
+{
+    struct Row {
+        const char* last;
+        const char* event;
+        const char* item;
+        int status;
+    };
+    const Row rows[] = {
+        {"Alice\nMallory\nTrent", "Alice\nMallory\nTrent", "Mallory\nTrent\nAlice", 7},
+        {"Dave", "Dave", "Dave\nDave", 7},
+        {"Dave\nDave", "Dave", "dave", 7},
+        {"Carol\nEve", "Eve\nCarol", "Carol\n\nEve", 7},
+        {"London\nCambridge", "London\nCambridge", "Cambridge\nLondon", 7},
+        // A repeated line is no new name, and the other side's change still shows.
+        {"Dave", "Dave\nBob", "Dave\nDave", 3},
+        {"Dave", "Dave", "Dave\nDave\nBob", 4},
+        {"Dave\nBob", "Dave", "Dave\nDave\nBob\nBob", 3},
+    };
+    for (const int kind : {8, 10}) {
+        for (const Row& row : rows) {
+            ZLSyncFieldValues values{kind, "Cast", "k", row.last, row.item, row.event};
+            EXPECT_EQ(manager.CompareListValues(values).status, row.status)
+                << kind << ": " << row.last << " | " << row.event << " | " << row.item;
+        }
+    }
+}
+
 TEST_F(SyncManagerFixture, SingleValuesFollowTheThreeWayTable)
 {
     struct Row {
@@ -256,6 +288,90 @@ TEST_F(SyncManagerFixture, AttachingKeepsTheValidMappingAndMakesDefaultsOnce)
     EXPECT_EQ(*againCloses, 1);
     EXPECT_EQ(manager.GetProject(), nullptr);
     EXPECT_EQ(manager.GetSyncData(), nullptr);
+}
+
+// The event holds an entity in one role only. A name the item gives a role while the event
+// holds it in another role that keeps it, or that a role before it in the template takes from
+// the same item, is a conflict that says why; a name one role drops as the other takes it, on
+// either side, is none.
+TEST_F(SyncManagerFixture, ANameTheEventHoldsInAnotherRoleIsAConflictThatSaysWhy)
+{
+    const std::string participant = "CD053561-6E09-4A43-9D2C-A138F5719C9E";
+    const std::string observer = "20CDEE90-ADF2-44DF-8CF7-9482B606A797";
+    struct Case {
+        const char* name;
+        bool newLink;
+        const char* eventParticipant;
+        const char* eventObserver;
+        const char* lastParticipant;
+        const char* lastObserver;
+        const char* itemParticipant;
+        const char* itemObserver;
+        int participantStatus;
+        int observerStatus;
+        const char* participantReason;
+        const char* observerReason;
+    };
+    const Case cases[] = {
+        {"new link, one name in both", true, "", "", "", "", "Raefe", "Raefe", 4, 6, "",
+         "Raefe is already the event's Participant"},
+        {"the participant typed as observer", false, "Mik", "", "Mik", "", "Mik", "Mik", 7, 6, "",
+         "Mik is already the event's Participant"},
+        {"the observer typed as participant", false, "", "Mik", "", "Mik", "Mik", "Mik", 6, 7,
+         "Mik is already the event's Observer", ""},
+        {"both new, in one item", false, "", "", "", "", "Mik\nAnn", "Ann", 4, 6, "",
+         "Ann is already the event's Participant"},
+        {"moved in the item", false, "Mik", "", "Mik", "", "", "Mik", 4, 4, "", ""},
+        {"moved in the event", false, "Mik", "", "", "Mik", "", "Mik", 3, 3, "", ""},
+        {"swapped in the item", false, "Ann", "Bob", "Ann", "Bob", "Bob", "Ann", 4, 4, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A timeline of its own for each case: the fixture's manager stays with the fixture's.
+        const std::unique_ptr<ZLTimeline> cast = ZLTimeline::CreateNew();
+        ZLSyncManager names(nullptr, cast.get());
+        const Guid eventId = Guid::NewGuid();
+        cast->AddEvent(ZLEvent_Auto::Create(cast->GetMetaTemplate()->GetDefaultColor(), false, nullptr, false, 500,
+                                            eventId, "Scene", "", nullptr, {}, {}, {}, {}, {}, {}, {}));
+        ZLEvent* event = cast->GetEvent(eventId);
+        for (const auto& [role, value] :
+             {std::pair{participant, c.eventParticipant}, std::pair{observer, c.eventObserver}}) {
+            for (const std::string& name : FMLibrary::SplitLines(value)) {
+                ZLEntity* entity = cast->FindEntityByName(name);
+                if (!entity) {
+                    const ZLRole* owner = cast->GetMetaTemplate()->FindRoleById(Guid(role));
+                    entity = cast->CreateEntity(name, owner->GetType()->GetId());
+                }
+                cast->AddRelationship(eventId, entity->GetId(), Guid(role), 1);
+            }
+        }
+        auto made = std::make_unique<FakeSyncProject>(&names, "fake");
+        FakeSyncProject* project = made.get();
+        project->DeclareField("Participant", "Participant");
+        project->DeclareField("Observer", "Observer");
+        ZLSyncItem* item = project->AddItem("A1", "Scene");
+        item->SetProperty("Participant", c.itemParticipant);
+        item->SetProperty("Observer", c.itemObserver);
+        ZLSyncData* data = cast->GetSyncData("fake", true);
+        data->SetSettings(ZLSyncSettings::Create({{"Participant", participant}, {"Observer", observer}}, "", false));
+        data->AddLink("A1", event->GetId());
+        ZLSyncLink* link = data->FindLinkByItemId("A1");
+        if (!c.newLink) {
+            link->SetSyncValue("Participant", c.lastParticipant);
+            link->SetSyncValue("Observer", c.lastObserver);
+        }
+        ASSERT_TRUE(names.AttachProject(std::move(made)));
+        if (c.newLink)
+            names.ComputeNewLinkStatus(link, true);
+        else
+            names.ComputeLinkStatus(link);
+        const auto& fields = item->GetStatus().fields;
+        EXPECT_EQ(fields.at(participant).status, c.participantStatus);
+        EXPECT_EQ(fields.at(observer).status, c.observerStatus);
+        EXPECT_EQ(fields.at(participant).reason, c.participantReason);
+        EXPECT_EQ(fields.at(observer).reason, c.observerReason);
+        names.CloseProject();
+    }
 }
 
 TEST_F(SyncManagerFixture, StatusesCompareEachLinkedItemWithItsEvent)

@@ -43,6 +43,8 @@ protected:
     static constexpr const char* kPlaceType = "3975A244-F199-4179-8361-DCF782167C1D";
     static constexpr const char* kPlaceRoleId = "AC7F1F36-1417-4010-BBC8-B2CD81AEC94B";
     static constexpr const char* kArcId = "EF87D9B5-F0B8-49D1-8E06-0241822F6E64";
+    // The Person type's second role.
+    static constexpr const char* kObserverId = "20CDEE90-ADF2-44DF-8CF7-9482B606A797";
 
     // The entity made, as the user makes one in the entity manager.
     ZLEntity* AddEntity(const std::string& name, const char* entityType)
@@ -764,8 +766,9 @@ TEST_F(SyncValuesTest, ANameTheRoleCannotTakeStaysInTheItemAsAConflictThatSaysWh
         ZLSyncStatus renamedStatus;
     };
     const Case cases[] = {
+        // The item's "Paris" first, as the user typed it, the event's Alice after it.
         {"Cast", kParticipantId, "Alice", "\"Paris\" is a Place, and the role Participant takes only Person entities",
-         "Alice\nParis", "Alice\nParis", 7},
+         "Paris\nAlice", "Alice\nParis", 7},
         {"Arc", kArcId, "Rise", "\"Paris\" is a Place, and the role Arc takes only Arc entities", "Paris", "Rise", 6},
     };
     for (const Case& c : cases) {
@@ -810,7 +813,8 @@ TEST_F(SyncValuesTest, ANameTheRoleCannotTakeStaysInTheItemAsAConflictThatSaysWh
             document->SyncUpdateAll();
             EXPECT_EQ(item->GetPropertyValue(c.field), c.renamedItem);
             EXPECT_EQ(RoleNames(event, c.role), SortedLines(c.renamedEvent));
-            EXPECT_EQ(LinkOf("A")->GetSyncValue(c.field), c.renamedStatus == 7 ? c.renamedItem : "");
+            EXPECT_EQ(SortedLines(LinkOf("A")->GetSyncValue(c.field)),
+                      SortedLines(c.renamedStatus == 7 ? c.renamedItem : ""));
             EXPECT_EQ(item->GetStatus().fields[c.role].status, c.renamedStatus);
             EXPECT_EQ(item->GetStatus().fields[c.role].reason, "");
         }
@@ -919,6 +923,195 @@ TEST_F(SyncValuesTest, ANameOfEntitiesOfTwoTypesIsTheOneOfTheRolesType)
         EXPECT_EQ(related.front()->GetEntity()->GetEntityType()->GetId().ToString(), entityType);
         EXPECT_EQ(LinkOf("A")->GetSyncValue("Cast"), "Paris");
         EXPECT_EQ(project->FindItem("A")->GetStatus().status, 7);
+    }
+}
+
+// The event holds an entity in one role only: relating it in a second moves it there. Text
+// fields "Participant" and "Observer" are mapped to the Person type's two roles. A name the
+// item gives a role while the event holds it in another that keeps it, or that a role before
+// it takes in the same sync, is a conflict that says why: written neither way, the event
+// keeping its relationship, the item both fields as typed, the link only what the event holds.
+// A person the user moves from one role to the other, on either side, moves in one sync.
+TEST_F(SyncValuesTest, OnePersonInTwoRolesOfOneTypeStaysWhereTheEventHoldsIt)
+{
+    struct Case {
+        const char* name;
+        bool created;  // the event made from the item; else linked, both sides as the event's
+        const char* participant;  // the event's before the edits (and the item's and the link's)
+        const char* observer;
+        const char* eventParticipant;  // the user's edit of the event; null: none
+        const char* eventObserver;
+        const char* itemParticipant;  // the item's after the user's edit
+        const char* itemObserver;
+        const char* participantAfter;  // the event's after each sync, and the link's
+        const char* observerAfter;
+        const char* conflictKey;  // the row in conflict; null: none
+        const char* reason;
+        // The item's after each sync where the event's side reaches it; null: as the user typed.
+        const char* itemParticipantAfter = nullptr;
+        const char* itemObserverAfter = nullptr;
+    };
+    const Case cases[] = {
+        {"one name in both fields of a new event", true, "", "", nullptr, nullptr, "Raefe", "Raefe", "Raefe", "",
+         kObserverId, "Raefe is already the event's Participant"},
+        {"the event's participant typed as observer", false, "Mik", "", nullptr, nullptr, "Mik", "Mik", "Mik", "",
+         kObserverId, "Mik is already the event's Participant"},
+        {"the event's observer typed as participant", false, "", "Mik", nullptr, nullptr, "Mik", "Mik", "", "Mik",
+         kParticipantId, "Mik is already the event's Observer"},
+        {"two names, one held", false, "Mik", "", nullptr, nullptr, "Mik", "Ann\nMik", "Mik", "",
+         kObserverId, "Mik is already the event's Participant"},
+        {"moved in the item", false, "Mik", "", nullptr, nullptr, "", "Mik", "", "Mik", nullptr, ""},
+        {"swapped in the item", false, "Ann", "Bob", nullptr, nullptr, "Bob", "Ann", "Bob", "Ann", nullptr, ""},
+        {"moved in the event", false, "", "Mik", "Mik", "", "", "Mik", "Mik", "", nullptr, "", "Mik", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        document = NewDocument();
+        manager = document->GetSyncManager();
+        Attach({{"Title", "title"}, {"Participant", kParticipantId}, {"Observer", kObserverId}});
+        ZLEvent* event = nullptr;
+        ZLSyncItem* item = nullptr;
+        const std::string itemId = c.created ? "A" : "1";
+        if (c.created) {
+            FakeSyncItem* made = project->AddItem("A", "A", "draft");
+            made->SetProperty("Participant", c.itemParticipant);
+            made->SetProperty("Observer", c.itemObserver);
+            document->CreateEventsFromSyncItems("A", "5", "");
+            ASSERT_NE(LinkOf("A"), nullptr);
+            item = made;
+            event = document->GetTimeline()->GetEvent(LinkOf("A")->GetEventId());
+        } else {
+            event = Event("1");
+            {
+                auto group = document->OpenEventGroup();
+                manager->SetEventValue(event, kParticipantId, c.participant);
+                manager->SetEventValue(event, kObserverId, c.observer);
+            }
+            ASSERT_EQ(RoleNames(event, kParticipantId), SortedLines(c.participant));
+            ASSERT_EQ(RoleNames(event, kObserverId), SortedLines(c.observer));
+            FakeSyncItem* linked =
+                Linked("1", event, {{"Title", "1"}, {"Participant", c.participant}, {"Observer", c.observer}});
+            linked->SetProperty("Participant", c.itemParticipant);
+            linked->SetProperty("Observer", c.itemObserver);
+            item = linked;
+            // The user's own move in the timeline, as the event's panel makes it.
+            for (const auto& [role, names] : {std::pair{kParticipantId, c.eventParticipant},
+                                              std::pair{kObserverId, c.eventObserver}}) {
+                for (const std::string& name : FMLibrary::SplitLines(names ? names : "")) {
+                    const ZLEntity* entity = document->GetTimeline()->FindEntityByName(name);
+                    document->AddRelationshipToEntity(event->GetId().ToString(), entity->GetId().ToString(), role, 1);
+                }
+            }
+            Recompute();
+        }
+        for (int sync = 0; sync <= 2; ++sync) {
+            SCOPED_TRACE(sync);
+            if (sync > 0)
+                document->SyncUpdateAll();
+            const bool synced = sync > 0 || c.created;
+            EXPECT_EQ(item->GetPropertyValue("Participant"),
+                      synced && c.itemParticipantAfter ? c.itemParticipantAfter : c.itemParticipant);
+            EXPECT_EQ(item->GetPropertyValue("Observer"),
+                      synced && c.itemObserverAfter ? c.itemObserverAfter : c.itemObserver);
+            if (!synced)
+                continue;
+            EXPECT_EQ(RoleNames(event, kParticipantId), SortedLines(c.participantAfter));
+            EXPECT_EQ(RoleNames(event, kObserverId), SortedLines(c.observerAfter));
+            EXPECT_EQ(SortedLines(LinkOf(itemId)->GetSyncValue("Participant")), SortedLines(c.participantAfter));
+            EXPECT_EQ(SortedLines(LinkOf(itemId)->GetSyncValue("Observer")), SortedLines(c.observerAfter));
+            for (const char* key : {kParticipantId, kObserverId}) {
+                const ZLSyncFieldStatus& row = item->GetStatus().fields[key];
+                const bool conflict = c.conflictKey && std::string(c.conflictKey) == key;
+                EXPECT_EQ(row.status, conflict ? 6 : 7) << key;
+                EXPECT_EQ(row.reason, conflict ? c.reason : "") << key;
+            }
+        }
+    }
+}
+
+// The user's lines stay as typed: an item that names what the event holds (lines compared as
+// names, in any order, a repeated or empty line no name of its own) is never written; a name
+// the event gains goes after the user's lines, one it loses leaves the others as they were;
+// and with both sides changed, each keeps its own order and gains the other's names after it.
+TEST_F(SyncValuesTest, NamesAndKeywordsStayInTheUsersOrder)
+{
+    struct Case {
+        const char* field;
+        std::string key;
+        const char* typed;
+        const char* gained;  // a name the event then gains
+        const char* afterGain;
+        const char* lost;  // and one it then loses
+        const char* afterLoss;
+    };
+    const Case cases[] = {
+        {"Cast", kParticipantId, "Mallory\nTrent\nAlice", "Bob", "Mallory\nTrent\nAlice\nBob", "Trent",
+         "Mallory\nAlice\nBob"},
+        {"Cast", kParticipantId, "Dave\nDave", "Bob", "Dave\nDave\nBob", "Bob", "Dave\nDave"},
+        {"Cast", kParticipantId, "Carol\n\nEve", "Bob", "Carol\n\nEve\nBob", "Eve", "Carol\n\nBob"},
+        {"Location", kPlaceRoleId, "Cambridge\nLondon", "Paris", "Cambridge\nLondon\nParis", "Cambridge",
+         "London\nParis"},
+        {"Keywords", "tags", "Mallory\nTrent\nAlice", "Bob", "Mallory\nTrent\nAlice\nBob", "Trent",
+         "Mallory\nAlice\nBob"},
+        {"Keywords", "tags", "Dave\nDave", "Bob", "Dave\nDave\nBob", "Bob", "Dave\nDave"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + ": " + c.typed);
+        document = NewDocument();
+        manager = document->GetSyncManager();
+        Attach({{"Title", "title"}, {c.field, c.key}});
+        project->AddItem("A", "A", "draft")->SetProperty(c.field, c.typed);
+        document->CreateEventsFromSyncItems("A", "5", "");
+        ASSERT_NE(LinkOf("A"), nullptr);
+        ZLSyncItem* item = project->FindItem("A");
+        ZLEvent* event = document->GetTimeline()->GetEvent(LinkOf("A")->GetEventId());
+        const auto eventText = [&] { return manager->GetEventValueText(event, c.key, 0, false, 0); };
+        const auto names = [](const std::string& text) {
+            std::vector<std::string> lines = FMLibrary::SplitLines(text);
+            std::sort(lines.begin(), lines.end());
+            lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
+            return lines;
+        };
+        const auto expectSynced = [&](const std::string& itemText) {
+            for (int sync = 1; sync <= 2; ++sync) {
+                SCOPED_TRACE(sync);
+                EXPECT_EQ(item->GetPropertyValue(c.field), itemText);
+                EXPECT_EQ(names(eventText()), names(itemText));
+                EXPECT_EQ(names(LinkOf("A")->GetSyncValue(c.field)), names(itemText));
+                EXPECT_EQ(item->GetStatus().fields[c.key].status, 7);
+                EXPECT_EQ(item->GetStatus().status, 7);
+                document->SyncUpdateAll();
+            }
+        };
+        expectSynced(c.typed);
+
+        const auto setEvent = [&](const std::string& value) {
+            auto group = document->OpenEventGroup();
+            manager->SetEventValue(event, c.key, value);
+        };
+        setEvent(eventText() + "\n" + c.gained);
+        document->SyncUpdateAll();
+        expectSynced(c.afterGain);
+
+        std::vector<std::string> kept = FMLibrary::SplitLines(eventText());
+        std::erase(kept, std::string(c.lost));
+        setEvent(FMLibrary::JoinStrings(kept, "\n"));
+        document->SyncUpdateAll();
+        expectSynced(c.afterLoss);
+
+        // Both sides change: the user types a name first, the event gains another.
+        const std::vector<std::string> eventBefore = FMLibrary::SplitLines(eventText());
+        item->SetProperty(c.field, std::string("Zoe\n") + c.afterLoss);
+        setEvent(eventText() + "\nYan");
+        Recompute();
+        EXPECT_EQ(item->GetStatus().fields[c.key].status, 5);
+        document->SyncUpdateAll();
+        expectSynced(std::string("Zoe\n") + c.afterLoss + "\nYan");
+        if (c.key == "tags") {
+            std::vector<std::string> expected = eventBefore;
+            expected.insert(expected.end(), {"Yan", "Zoe"});
+            EXPECT_EQ(Tags(event), expected);
+        }
     }
 }
 

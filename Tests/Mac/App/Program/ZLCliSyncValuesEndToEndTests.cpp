@@ -28,21 +28,29 @@ const char* const kProjectId = "5D1F7E2A-3B4C-4D5E-8F60-718293A4B5C6";
 // The built-in template's date axis.
 const char* const kStartKey = "Start_B327CAD3-1CE1-475E-8F7A-C709D294EF2E";
 
-// A novel of one item per title, each with the text of its own custom field (a text field,
-// "Date" unless named); an item given no text has no MetaData at all.
-std::string NovelText(const std::vector<std::pair<std::string, const char*>>& items, const std::string& fieldId = "date",
-                      const std::string& fieldTitle = "Date")
+// A novel of one item per title, each with the texts of its own text fields (field id -> text),
+// the fields declared as (id, title); an item given no text has no MetaData at all.
+std::string NovelText(const std::vector<std::pair<std::string, std::map<std::string, std::string>>>& items,
+                      const std::vector<std::pair<std::string, std::string>>& fields)
 {
     std::string binder;
     int number = 0;
-    for (const auto& [title, date] : items) {
+    for (const auto& [title, texts] : items) {
         char uuid[40];
         std::snprintf(uuid, sizeof uuid, "C0000000-0000-4000-8000-%012d", ++number);
         binder += std::string("<BinderItem UUID=\"") + uuid + "\" Type=\"Text\"><Title>" + title + "</Title>";
-        if (date)
-            binder += "<MetaData><CustomMetaData><MetaDataItem><FieldID>" + fieldId + "</FieldID><Value>" + date +
-                      "</Value></MetaDataItem></CustomMetaData></MetaData>";
+        if (!texts.empty()) {
+            binder += "<MetaData><CustomMetaData>";
+            for (const auto& [fieldId, text] : texts)
+                binder += "<MetaDataItem><FieldID>" + fieldId + "</FieldID><Value>" + text + "</Value></MetaDataItem>";
+            binder += "</CustomMetaData></MetaData>";
+        }
         binder += "</BinderItem>\n";
+    }
+    std::string declared;
+    for (const auto& [fieldId, fieldTitle] : fields) {
+        declared += "<MetaDataField ID=\"" + fieldId + "\" Type=\"Text\" Wraps=\"No\"><Title>" + fieldTitle +
+                    "</Title></MetaDataField>";
     }
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ScrivenerProject Version=\"2.0\">\n<Binder>\n"
            "<BinderItem UUID=\"0D8F8B0C-1A2B-4C3D-8E4F-5A6B7C8D9E0F\" Type=\"DraftFolder\"><Title>Draft</Title>"
@@ -53,10 +61,22 @@ std::string NovelText(const std::vector<std::pair<std::string, const char*>>& it
            "</BinderItem>\n</Binder>\n"
            "<LabelSettings><Labels><Label ID=\"-1\">No Label</Label></Labels></LabelSettings>\n"
            "<StatusSettings><StatusItems><Status ID=\"-1\">No Status</Status></StatusItems></StatusSettings>\n"
-           "<CustomMetaDataSettings><MetaDataField ID=\"" + fieldId + "\" Type=\"Text\" Wraps=\"No\"><Title>" +
-           fieldTitle + "</Title></MetaDataField></CustomMetaDataSettings>\n"
+           "<CustomMetaDataSettings>" + declared + "</CustomMetaDataSettings>\n"
            "<UserProjectData><ZellTimeline><UniqueSyncId>" +
            std::string(kProjectId) + "</UniqueSyncId></ZellTimeline></UserProjectData>\n</ScrivenerProject>\n";
+}
+
+// The same with one text field (a text field, "Date" unless named).
+std::string NovelText(const std::vector<std::pair<std::string, const char*>>& items, const std::string& fieldId = "date",
+                      const std::string& fieldTitle = "Date")
+{
+    std::vector<std::pair<std::string, std::map<std::string, std::string>>> texts;
+    for (const auto& [title, text] : items) {
+        texts.emplace_back(title, std::map<std::string, std::string>());
+        if (text)
+            texts.back().second[fieldId] = text;
+    }
+    return NovelText(texts, {{fieldId, fieldTitle}});
 }
 
 // The BinderItem element of the title without the writer's line breaks and indentation;
@@ -438,6 +458,67 @@ TEST_F(ZLCliSyncValuesTest, ANameTheRoleCannotTakeStaysInTheProjectNamedWithWhy)
     EXPECT_EQ(LinkValue(timeline, kProjectId, sceneId, "cast"), "Alice");
     const ProgramRun again = Program({"sync-scrivener", timeline, package});
     EXPECT_NE(again.err.find("0 values written to the timeline, 0 to the project\n"), std::string::npos) << again.err;
+}
+
+// The project's text fields "Participant" and "Observer" are mapped to the Person type's two
+// roles, "Location" to the role of places. --create-events makes the events: the one person
+// named in both fields of an item is the event's participant, and the item's observer field a
+// conflict that says why, written neither way at every run, the link recording only what the
+// event holds. Names the user typed in an order of their own, twice or with an empty line
+// between, stay in the project as typed, and a later run writes nothing.
+TEST_F(ZLCliSyncValuesTest, OnePersonInTwoRolesAndNamesInTheUsersOrderStayAsTyped)
+{
+    const char* const participant = "CD053561-6E09-4A43-9D2C-A138F5719C9E";
+    const char* const observer = "20CDEE90-ADF2-44DF-8CF7-9482B606A797";
+    const char* const place = "AC7F1F36-1417-4010-BBC8-B2CD81AEC94B";
+    const char* const sceneId = "C0000000-0000-4000-8000-000000000001";
+    const std::vector<std::pair<std::string, std::map<std::string, std::string>>> items = {
+        {"Scene", {{"participant", "Raefe"}, {"observer", "Raefe"}, {"location", "Cambridge\nLondon"}}},
+        {"Ordered", {{"participant", "Mallory\nTrent\nAlice"}, {"observer", "Dave\nDave"}}},
+        {"Spaced", {{"participant", "Carol\n\nEve"}}},
+    };
+    const std::string package = ZellTest::WriteScrivenerPackage(
+        "Roles", "Novel",
+        NovelText(items, {{"participant", "Participant"}, {"observer", "Observer"}, {"location", "Location"}}));
+    const std::string scrivx = package + "/Novel.scrivx";
+    const std::string timeline = WriteMappedTimeline(
+        "Roles.zellzip",
+        {{"Title", "title"}, {"participant", participant}, {"observer", observer}, {"location", place}});
+    std::map<std::string, std::string> written;
+    for (const auto& [title, texts] : items)
+        written[title] = ItemElement(ReadText(scrivx), title);
+    const std::string conflict = "Conflict: Scene\n  field: Observer: Raefe is already the event's Participant\n";
+    const auto sorted = [](const std::string& text) {
+        std::vector<std::string> lines = FMLibrary::SplitLines(text);
+        std::sort(lines.begin(), lines.end());
+        return lines;
+    };
+
+    for (int run = 0; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        std::vector<std::string> arguments = {"sync-scrivener", timeline, package};
+        if (run == 0)
+            arguments.push_back("--create-events");
+        const ProgramRun synced = Program(arguments);
+        EXPECT_EQ(synced.status, 0) << synced.err;
+        EXPECT_NE(synced.err.find(conflict), std::string::npos) << synced.err;
+        EXPECT_EQ(synced.err.find("Conflict: Ordered"), std::string::npos) << synced.err;
+        EXPECT_EQ(synced.err.find("Conflict: Spaced"), std::string::npos) << synced.err;
+        if (run > 0) {
+            EXPECT_NE(synced.err.find("0 values written to the timeline, 0 to the project\n"), std::string::npos)
+                << synced.err;
+        }
+        for (const auto& [title, texts] : items)
+            EXPECT_EQ(ItemElement(ReadText(scrivx), title), written[title]) << title;
+        EXPECT_EQ(EventValue(timeline, "Scene", participant), "Raefe");
+        EXPECT_EQ(EventValue(timeline, "Scene", observer), "");
+        EXPECT_EQ(sorted(EventValue(timeline, "Scene", place)), sorted("Cambridge\nLondon"));
+        EXPECT_EQ(sorted(EventValue(timeline, "Ordered", participant)), sorted("Alice\nMallory\nTrent"));
+        EXPECT_EQ(EventValue(timeline, "Ordered", observer), "Dave");
+        EXPECT_EQ(sorted(EventValue(timeline, "Spaced", participant)), sorted("Carol\nEve"));
+        EXPECT_EQ(LinkValue(timeline, kProjectId, sceneId, "participant"), "Raefe");
+        EXPECT_EQ(LinkValue(timeline, kProjectId, sceneId, "observer"), "") << "the link records what the event holds";
+    }
 }
 
 }

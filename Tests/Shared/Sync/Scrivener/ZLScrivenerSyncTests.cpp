@@ -1,5 +1,7 @@
 // A timeline synced with a Scrivener project on disk, through the document as the window does
 // it: what reaches the project file, and that a save the project refuses loses no edit.
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -44,10 +46,33 @@ struct Novel {
     std::string text;
     std::map<std::string, std::string> titles;   // UUID -> title of every part, chapter and scene
     std::map<std::string, std::string> synopses;  // UUID -> synopsis of every scene
+    // With role fields: UUID -> field id -> the text of every scene's field that has one.
+    std::map<std::string, std::map<std::string, std::string>> fields;
     int items = 0;                                // binder items in all
 };
 
-Novel MakeNovel(int parts, int chapters, int scenes)
+// The novel's own text fields naming the people and places of each scene, as a writer types
+// them: names in the writer's order, one written twice, an empty line between two; the first
+// scene names one person both as participant and as observer.
+const char* const kRoleFields[] = {"participant", "observer", "location"};
+
+std::map<std::string, std::string> SceneRoleTexts(int scene)
+{
+    if (scene == 1)
+        return {{"participant", "Raefe\nAlice"}, {"observer", "Raefe"}, {"location", "Cambridge\nLondon"}};
+    static const char* const participants[] = {"Mallory\nTrent\nAlice", "Dave\nDave", "Carol\n\nEve", "Trent"};
+    static const char* const observers[] = {"", "Mallory", "Bob", "Carol"};
+    static const char* const locations[] = {"Cambridge\nLondon", "London", "", "Paris\nCambridge"};
+    std::map<std::string, std::string> texts;
+    for (const auto& [field, values] : {std::pair{"participant", participants}, std::pair{"observer", observers},
+                                        std::pair{"location", locations}}) {
+        if (*values[scene % 4])
+            texts[field] = values[scene % 4];
+    }
+    return texts;
+}
+
+Novel MakeNovel(int parts, int chapters, int scenes, bool withRoles = false)
 {
     Novel novel;
     int number = 0;
@@ -73,6 +98,15 @@ Novel MakeNovel(int parts, int chapters, int scenes)
                 const std::string id = open("Text", sceneTitle);
                 novel.titles[id] = sceneTitle;
                 novel.synopses[id] = "What happens in " + sceneTitle + ".";
+                if (withRoles) {
+                    novel.fields[id] = SceneRoleTexts(static_cast<int>(novel.fields.size()) + 1);
+                    novel.text += "<MetaData><CustomMetaData>";
+                    for (const auto& [field, value] : novel.fields[id]) {
+                        novel.text += "<MetaDataItem><FieldID>" + field + "</FieldID><Value>" + value +
+                                      "</Value></MetaDataItem>";
+                    }
+                    novel.text += "</CustomMetaData></MetaData>";
+                }
                 novel.text += "</BinderItem>";
             }
             novel.text += "</Children></BinderItem>";
@@ -83,7 +117,18 @@ Novel MakeNovel(int parts, int chapters, int scenes)
     open("ResearchFolder", "Research");
     novel.text += "</BinderItem>\n";
     open("TrashFolder", "Trash");
-    novel.text += "</BinderItem>\n</Binder>\n</ScrivenerProject>\n";
+    novel.text += "</BinderItem>\n</Binder>\n";
+    if (withRoles) {
+        novel.text += "<CustomMetaDataSettings>";
+        for (const char* field : kRoleFields) {
+            std::string title = field;
+            title[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(title[0])));
+            novel.text += std::string("<MetaDataField ID=\"") + field + "\" Type=\"Text\" Wraps=\"Yes\"><Title>" +
+                          title + "</Title></MetaDataField>";
+        }
+        novel.text += "</CustomMetaDataSettings>\n";
+    }
+    novel.text += "</ScrivenerProject>\n";
     novel.items = number;
     return novel;
 }
@@ -346,32 +391,86 @@ TEST_F(ScrivenerSyncTest, AValueWrittenIntoAnItemWithoutMetaDataLeavesItUnlabell
     EXPECT_TRUE(SyncErrors().empty());
 }
 
+// Two novels of nested parts, chapters and scenes, each scene with its own text fields naming
+// its participants, observers and places, mapped to the built-in template's two roles of
+// persons and its role of places. Titles and names change on both sides; every field keeps what
+// the user wrote, in the user's order, and the one person named both as participant and as
+// observer stays the event's participant, the scene's observer a conflict that says why.
 TEST_F(ScrivenerSyncTest, NovelsWithNestedPartsSyncBothWaysWithNothingLost)
 {
+    const std::map<std::string, std::string> roles = {{"participant", "CD053561-6E09-4A43-9D2C-A138F5719C9E"},
+                                                      {"observer", "20CDEE90-ADF2-44DF-8CF7-9482B606A797"},
+                                                      {"location", "AC7F1F36-1417-4010-BBC8-B2CD81AEC94B"}};
     struct Case {
         int parts, chapters, scenes, items;
     };
     for (const Case& c : {Case{7, 3, 5, 136}, Case{3, 6, 9, 186}}) {
         SCOPED_TRACE(c.items);
         document = NewDocument();
-        const Novel novel = MakeNovel(c.parts, c.chapters, c.scenes);
+        const Novel novel = MakeNovel(c.parts, c.chapters, c.scenes, true);
         ASSERT_EQ(novel.items, c.items);
         const std::string package = WriteNovel("novel" + std::to_string(c.items), novel);
         const std::string scrivx = package + "/Novel.scrivx";
         OpenProject(package);
+        ZLSyncSettings::MappingTable mapping = Data()->GetSettings()->GetMappedProperties();
+        mapping.insert(roles.begin(), roles.end());
+        Data()->SetSettings(ZLSyncSettings::Create(mapping, "", true));
+        document->GetSyncManager()->RebuildFieldMap();
         LinkEveryItem(novel);
         ASSERT_EQ(Data()->GetLinks().size(), novel.titles.size());
         document->CloseSyncProject();
 
-        // Every seventh item renamed in the timeline, every eleventh in the project meanwhile.
-        std::map<std::string, std::string> expected = novel.titles;
+        // Each field's names as the event holds them, and as the item holds them, sorted.
+        const auto names = [](const std::string& text) {
+            std::vector<std::string> lines = FMLibrary::SplitLines(text);
+            std::sort(lines.begin(), lines.end());
+            lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
+            return lines;
+        };
+        const std::string firstScene = novel.fields.begin()->first;
+        std::map<std::string, std::map<std::string, std::string>> expectedFields = novel.fields;
+        const auto expectRoles = [&] {
+            for (const auto& [id, texts] : expectedFields) {
+                SCOPED_TRACE(novel.titles.at(id));
+                const ZLSyncItem* item = Project()->FindItem(id);
+                ASSERT_NE(item, nullptr);
+                for (const auto& [field, key] : roles) {
+                    const auto typed = texts.find(field);
+                    const std::string text = typed == texts.end() ? "" : typed->second;
+                    EXPECT_EQ(item->GetPropertyValue(field), text) << field;
+                    const std::string held =
+                        document->GetSyncManager()->GetEventValueText(EventOf(id), key, 0, false, 0);
+                    EXPECT_EQ(names(held), names(id == firstScene && field == "observer" ? "" : text)) << field;
+                }
+                const ZLSyncItemStatus& status = Project()->FindItem(id)->GetStatus();
+                if (id == firstScene) {
+                    EXPECT_EQ(status.status, 6);
+                    EXPECT_EQ(status.fields.at(roles.at("observer")).reason,
+                              "Raefe is already the event's Participant");
+                } else {
+                    EXPECT_EQ(status.status, 7);
+                }
+            }
+        };
         OpenProject(package);
+        expectRoles();
+
+        // Every seventh item renamed in the timeline, every eleventh in the project meanwhile;
+        // every third scene's event gains a participant, every fifth scene's place is typed first.
+        std::map<std::string, std::string> expected = novel.titles;
         int index = 0;
         for (const auto& [id, title] : novel.titles) {
             if (++index % 7 == 0) {
                 expected[id] = title + " (timeline)";
                 document->SetEventsTitle(EventOf(id)->GetId().ToString(), expected[id]);
             }
+        }
+        index = 0;
+        for (auto& [id, texts] : expectedFields) {
+            if (++index % 3 != 0 || id == firstScene)
+                continue;
+            document->AddRelationshipToNewEntity(EventOf(id)->GetId().ToString(), "Zed", roles.at("participant"), 1);
+            texts["participant"] += "\nZed";
         }
         document->CloseSyncProject();
         std::string text = FileText(scrivx);
@@ -382,6 +481,19 @@ TEST_F(ScrivenerSyncTest, NovelsWithNestedPartsSyncBothWaysWithNothingLost)
                 FMLibrary::ReplaceAll(text, "<Title>" + title + "</Title>", "<Title>" + expected[id] + "</Title>");
             }
         }
+        index = 0;
+        for (auto& [id, texts] : expectedFields) {
+            if (++index % 5 != 0 || !texts.count("location"))
+                continue;
+            // The scene's own place field.
+            const std::size_t scene = text.find("UUID=\"" + id + "\"");
+            const std::size_t field = text.find("<FieldID>location</FieldID>", scene);
+            const std::size_t value = text.find("<Value>", field) + 7;
+            ASSERT_LT(field, text.find("</BinderItem>", scene));
+            ASSERT_EQ(text.substr(value, texts["location"].size()), texts["location"]);
+            text.insert(value, "Oslo\n");
+            texts["location"] = "Oslo\n" + texts["location"];
+        }
         std::ofstream(scrivx, std::ios::binary) << text;
 
         OpenProject(package);
@@ -390,29 +502,36 @@ TEST_F(ScrivenerSyncTest, NovelsWithNestedPartsSyncBothWaysWithNothingLost)
             EXPECT_EQ(EventOf(id)->GetTitle(), title);
             EXPECT_EQ(Project()->FindItem(id)->GetTitle(), title);
         }
+        expectRoles();
         document->CloseSyncProject();
         EXPECT_TRUE(SyncErrors().empty());
 
-        // Read back: every item in its place with its title, every synopsis as it was.
-        OpenProject(package);
-        EXPECT_EQ(Project()->GetItemsById().size(), static_cast<size_t>(novel.items));
-        for (const auto& [id, title] : expected) {
-            const ZLSyncItem* item = Project()->FindItem(id);
-            ASSERT_NE(item, nullptr);
-            EXPECT_EQ(item->GetTitle(), title);
-            EXPECT_EQ(EventOf(id)->GetTitle(), title);
+        // Read back: every item in its place with its title and its fields, every synopsis as it
+        // was; a sync with no edit changes nothing.
+        for (int sync = 1; sync <= 2; ++sync) {
+            SCOPED_TRACE(sync);
+            OpenProject(package);
+            EXPECT_EQ(Project()->GetItemsById().size(), static_cast<size_t>(novel.items));
+            for (const auto& [id, title] : expected) {
+                const ZLSyncItem* item = Project()->FindItem(id);
+                ASSERT_NE(item, nullptr);
+                EXPECT_EQ(item->GetTitle(), title);
+                EXPECT_EQ(EventOf(id)->GetTitle(), title);
+            }
+            expectRoles();
+            for (int number = 2; number < novel.items - 1; ++number) {
+                const ZLSyncItem* item = Project()->FindItem(ItemUuid(number));
+                ASSERT_NE(item, nullptr);
+                ASSERT_NE(item->GetParent(), nullptr) << number;
+            }
+            for (const auto& [id, synopsis] : novel.synopses)
+                EXPECT_EQ(FileText(package + "/Files/Data/" + id + "/synopsis.txt"), synopsis);
+            SyncAll();
+            document->CloseSyncProject();
         }
-        for (int number = 2; number < novel.items - 1; ++number) {
-            const ZLSyncItem* item = Project()->FindItem(ItemUuid(number));
-            ASSERT_NE(item, nullptr);
-            ASSERT_NE(item->GetParent(), nullptr) << number;
-        }
-        for (const auto& [id, synopsis] : novel.synopses)
-            EXPECT_EQ(FileText(package + "/Files/Data/" + id + "/synopsis.txt"), synopsis);
-        document->CloseSyncProject();
+        EXPECT_TRUE(SyncErrors().empty());
     }
 }
-
 
 // What the user empties in the project is a change like any other: it empties the event's
 // field where an event can be without it, and otherwise leaves the item empty toward the
