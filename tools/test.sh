@@ -62,6 +62,8 @@ declare -A fuzz_runs=(
   [PageTextFuzz]=10000 [ScrivenerProjectFuzz]=1000 [UlyssesSheetContentFuzz]=10000
   [UlyssesListingFuzz]=1000 [PackageWriteFuzz]=800 [PictureCheckFuzz]=10000
   [WebResponderFuzz]=300 [WindowPageFuzz]=200 [ScrivenerBinderFuzz]=1500 [StyledJsonFuzz]=10000
+  # Whole syncs of a project on disk, rounds of them per input, a few seconds each: its seeds only.
+  [SyncRoundsFuzz]=5
 )
 
 # The same addresses on every run, so that what is ordered or hashed by address is walked the
