@@ -725,6 +725,23 @@ private:
                      kResolutions[resolution], kDates[dates], title.c_str(), field.name.c_str(), rule.c_str(),
                      side(base).c_str(), side(before).c_str(), side(after).c_str(),
                      more.empty() ? "" : (" " + more).c_str(), ties.empty() ? "no dependency" : ties.c_str());
+        // Every field of every item, for triage, with ZELL_SYNC_ROUNDS_VERBOSE=1.
+        if (const char* verbose = std::getenv("ZELL_SYNC_ROUNDS_VERBOSE"); verbose && std::string(verbose) == "1") {
+            for (const auto& [name, snapshot] : {std::pair{"last sync", &base}, std::pair{"before", &before},
+                                                 std::pair{"after", &after}}) {
+                for (const ItemSpec& spec : Items()) {
+                    const auto found = snapshot->find(spec.id);
+                    if (found == snapshot->end())
+                        continue;
+                    std::fprintf(stderr, "  %s, %s (item status %d):\n", name, spec.title.c_str(), found->second.status);
+                    for (const auto& [key, values] : found->second.fields) {
+                        std::fprintf(stderr, "    %s: item %s event %s link %s%s\n", key.c_str(), Shown(values.raw).c_str(),
+                                     Shown(values.event).c_str(), Shown(values.link).c_str(),
+                                     values.leftEmpty ? " (left empty)" : "");
+                    }
+                }
+            }
+        }
         __builtin_trap();
     }
 
