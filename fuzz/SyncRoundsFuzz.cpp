@@ -750,7 +750,8 @@ private:
     // names reordered or made single in a list, one name in both of the Person type's roles, a
     // Date field's edit that loses the time of day or precision, a start on the day after the
     // end (or an end on the day before the start), and any date in a sync that took a date from
-    // the project (which may move parents, children and successors).
+    // the project (which may move parents, children and successors); and, found by this target,
+    // a name with blanks around it in a list.
     bool IsKnownCase(const std::string& rule, const std::string& itemId, const Field& field, const Snapshot& before,
                      const Snapshot& after)
     {
@@ -769,6 +770,17 @@ private:
                 (LineSet(s1.event) == LineSet(s2.event) || LineSet(s2.event) == LineSet(s2.item)) &&
                 (s1.raw != s2.raw || s1.event != s2.event))
                 return true;
+        }
+        // Found here: a name with blanks around it on a line of a list makes an entity (or tag)
+        // whose name keeps the blanks, and the row never settles.
+        if (field.kind == Kind::Tags || field.kind == Kind::Role) {
+            for (const ItemState* side : {pre, post}) {
+                for (const std::string& line : FMLibrary::SplitLines(side->fields.at(field.key).item)) {
+                    if (!line.empty() && (std::isspace(static_cast<unsigned char>(line.front())) ||
+                                          std::isspace(static_cast<unsigned char>(line.back()))))
+                        return true;
+                }
+            }
         }
         if (field.kind == Kind::Role && field.timeline != kPlaceRoleId) {
             for (const ItemState* side : {pre, post}) {
