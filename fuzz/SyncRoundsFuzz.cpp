@@ -592,10 +592,15 @@ private:
         return link ? document->GetTimeline()->GetEvent(link->GetEventId()) : nullptr;
     }
 
+    // The item's event, also while the project is closed (the timeline's edits are made then):
+    // as the last look at the links found it.
     std::string EventId(int index)
     {
-        ZLEvent* event = EventOf(Items()[static_cast<std::size_t>(index)].id);
-        return event ? event->GetId().ToString() : std::string();
+        const std::string& itemId = Items()[static_cast<std::size_t>(index)].id;
+        if (ZLEvent* event = EventOf(itemId))
+            linkedEvents[itemId] = event->GetId().ToString();
+        const auto found = linkedEvents.find(itemId);
+        return found == linkedEvents.end() ? std::string() : found->second;
     }
 
     std::string TimelineJson()
@@ -617,6 +622,8 @@ private:
             ZLSyncLink* link = data ? data->FindLinkByItemId(spec.id) : nullptr;
             ZLEvent* event = EventOf(spec.id);
             state.linked = link && event;
+            if (event)
+                linkedEvents[spec.id] = event->GetId().ToString();
             const auto properties = item->GetProperties();
             for (const Field& field : Fields()) {
                 FieldState& values = state.fields[field.key];
@@ -1451,6 +1458,7 @@ private:
     std::unique_ptr<ZellFuzz::QuietDocument> document;
     bool skipKnown = false;
     Snapshot settled;
+    std::map<std::string, std::string> linkedEvents;
     // The dependencies, as a report names them.
     std::string ties;
     // The sync took a date from the project's side (see IsKnownCase).
