@@ -891,8 +891,19 @@ private:
                     // A conflict writes nothing on either side. (A row the last sync left unsettled,
                     // in conflict or waiting in an item in conflict, is judged by what it is now:
                     // what changed is what changed since the sync before, which this one cannot see.)
-                    if (rowBefore == 6 && !asWas)
-                        fail("1 (a field in conflict is written on neither side)", *fields.front());
+                    if (rowBefore == 6 && !asWas) {
+                        // Named by the side of the pair that was written.
+                        const Field* written = fields.front();
+                        for (const Field* field : fields) {
+                            const FieldState& s1 = pre.fields.at(field->key);
+                            const FieldState& s2 = post.fields.at(field->key);
+                            if (s2.raw != s1.raw || s2.event != s1.event) {
+                                written = field;
+                                break;
+                            }
+                        }
+                        fail("1 (a field in conflict is written on neither side)", *written);
+                    }
                     continue;
                 }
                 if (!itemChanged && !eventChanged) {
