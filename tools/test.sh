@@ -63,6 +63,8 @@ declare -A fuzz_runs=(
   [UlyssesListingFuzz]=1000 [PackageWriteFuzz]=800 [PictureCheckFuzz]=10000
   [WebResponderFuzz]=300 [WindowPageFuzz]=200 [ScrivenerBinderFuzz]=1500 [StyledJsonFuzz]=10000
   [PlacementPreviewFuzz]=300
+  # Whole syncs of a project on disk, rounds of them per input, a few seconds each: its seeds only.
+  [SyncRoundsFuzz]=5
 )
 
 # The same addresses on every run, so that what is ordered or hashed by address is walked the
