@@ -157,15 +157,10 @@ class LivePlacement final : public ZLEventPlacementState {
 public:
     using ZLEventPlacementState::ZLEventPlacementState;
 
-    const ZLRangePosition* GetStart(const ZLEvent& event) const override
+    Place GetPlace(const ZLEvent& event) const override
     {
         const ZLRangeValue* value = ValueOf(event);
-        return value ? value->GetPosition() : nullptr;
-    }
-    const ZLRangePosition* GetEnd(const ZLEvent& event) const override
-    {
-        const ZLRangeValue* value = ValueOf(event);
-        return value ? value->GetEndPosition() : nullptr;
+        return value ? Place{value->GetPosition(), value->GetEndPosition()} : Place{};
     }
     void SetStart(ZLEvent& event, std::unique_ptr<ZLRangePosition> start) override
     {
@@ -199,12 +194,16 @@ public:
 private:
     ZLRangeValue* ValueOf(const ZLEvent& event) const
     {
-        ZLRangeProperty* rangeProperty = GetRangeProperty();
-        return rangeProperty ? event.GetRangeValue(rangeProperty->GetId()) : nullptr;
+        return GetRangeProperty() ? event.GetRangeValue(GetRangePropertyId()) : nullptr;
     }
 };
 
 }  // namespace
+
+ZLEventPlacementState::ZLEventPlacementState(ZLRangeProperty* rangeProperty)
+    : rangeProperty(rangeProperty), rangePropertyId(IdOf(rangeProperty))
+{
+}
 
 ZLEventDependency* ZLEventPlacementRules::FindPlacingPredecessor(const State& state, const ZLEvent& event,
                                                                  std::unique_ptr<ZLRangePosition>& start)
@@ -216,11 +215,10 @@ ZLEventDependency* ZLEventPlacementRules::FindPlacingPredecessor(const State& st
     // The latest of the predecessors' points plus offsets; the earlier dependency wins a tie.
     // Read in place: nothing in the loop changes the list.
     ZLEventDependency* placing = nullptr;
-    for (ZLEventDependency* dependency : ListFor(event.predecessorDependencies, rangeProperty->GetId())) {
+    for (ZLEventDependency* dependency : ListFor(event.predecessorDependencies, state.GetRangePropertyId())) {
         const ZLEvent* predecessor = dependency->GetPredecessor();
-        const ZLRangePosition* base =
-            predecessor ? (dependency->GetAddToEnd() ? state.GetEnd(*predecessor) : state.GetStart(*predecessor))
-                        : nullptr;
+        const State::Place place = predecessor ? state.GetPlace(*predecessor) : State::Place{};
+        const ZLRangePosition* base = dependency->GetAddToEnd() ? place.end : place.start;
         if (!base)
             continue;
         std::unique_ptr<ZLRangePosition> candidate = dependency->GetOffset()
@@ -245,14 +243,13 @@ bool ZLEventPlacementRules::FindChildrenBounds(const State& state, const ZLEvent
         return false;
     // The first child in Guid order wins a tie. Copied, as placing this event may move the children.
     for (const auto& [id, child] : event.GetChildren()) {
-        const ZLRangePosition* start = state.GetStart(*child);
-        const ZLRangePosition* end = state.GetEnd(*child);
-        if (!start || !end)
+        const State::Place place = state.GetPlace(*child);
+        if (!place.start || !place.end)
             continue;
-        if (!earliest || start->GetValue() < earliest->GetValue())
-            earliest = rangeProperty->CopyPosition(start);
-        if (!latest || end->GetValue() > latest->GetValue())
-            latest = rangeProperty->CopyPosition(end);
+        if (!earliest || place.start->GetValue() < earliest->GetValue())
+            earliest = rangeProperty->CopyPosition(place.start);
+        if (!latest || place.end->GetValue() > latest->GetValue())
+            latest = rangeProperty->CopyPosition(place.end);
     }
     return earliest && latest;
 }
@@ -263,9 +260,9 @@ std::unique_ptr<ZLRangePosition> ZLEventPlacementRules::StartWithinParent(const 
     // A child never starts before a parent that its predecessors place.
     ZLRangeProperty* rangeProperty = state.GetRangeProperty();
     const ZLEvent* parent = event.GetParent();
-    if (!position || !parent || ListFor(parent->predecessorDependencies, IdOf(rangeProperty)).empty())
+    if (!position || !parent || ListFor(parent->predecessorDependencies, state.GetRangePropertyId()).empty())
         return position;
-    const ZLRangePosition* parentStart = state.GetStart(*parent);
+    const ZLRangePosition* parentStart = state.GetPlace(*parent).start;
     if (parentStart && position->GetValue() < parentStart->GetValue())
         return rangeProperty->CopyPosition(parentStart);
     return position;
@@ -284,9 +281,9 @@ void ZLEventPlacementRules::ApplyDependencies(State& state, ZLEvent& event)
     std::unique_ptr<ZLRangePosition> latest;
     if (!FindChildrenBounds(state, event, earliest, latest))
         return;
-    if (ListFor(event.predecessorDependencies, rangeProperty->GetId()).empty())
+    if (ListFor(event.predecessorDependencies, state.GetRangePropertyId()).empty())
         SetStart(state, event, std::move(earliest), false);
-    const ZLRangePosition* own = state.GetStart(event);
+    const ZLRangePosition* own = state.GetPlace(event).start;
     if (!own)
         return;
     SetSpan(state, event, rangeProperty->SpanBetween(own, latest.get()));
@@ -295,7 +292,7 @@ void ZLEventPlacementRules::ApplyDependencies(State& state, ZLEvent& event)
 void ZLEventPlacementRules::SetStart(State& state, ZLEvent& event, std::unique_ptr<ZLRangePosition> position,
                                      bool moveChildren)
 {
-    const ZLRangePosition* start = state.GetStart(event);
+    const ZLRangePosition* start = state.GetPlace(event).start;
     if (!position || !start)
         return;
     position = StartWithinParent(state, event, std::move(position));
@@ -311,7 +308,7 @@ void ZLEventPlacementRules::SetStart(State& state, ZLEvent& event, std::unique_p
 
 void ZLEventPlacementRules::SetEnd(State& state, ZLEvent& event, std::unique_ptr<ZLRangePosition> position)
 {
-    const ZLRangePosition* start = state.GetStart(event);
+    const ZLRangePosition* start = state.GetPlace(event).start;
     if (!position || !start)
         return;
     if (position->GetValue() < start->GetValue())
@@ -322,7 +319,7 @@ void ZLEventPlacementRules::SetEnd(State& state, ZLEvent& event, std::unique_ptr
 
 void ZLEventPlacementRules::SetSpan(State& state, ZLEvent& event, std::unique_ptr<ZLRangeSpan> span)
 {
-    const ZLRangePosition* start = state.GetStart(event);
+    const ZLRangePosition* start = state.GetPlace(event).start;
     if (!span || !start)
         return;
     std::unique_ptr<ZLRangePosition> end = state.GetRangeProperty()->AddSpan(start, span.get());
@@ -340,7 +337,7 @@ void ZLEventPlacementRules::FinishRangeChange(State& state, ZLEvent& event)
 
 void ZLEventPlacementRules::PropagateRangeChange(State& state, ZLEvent& event)
 {
-    for (ZLEventDependency* dependency : event.GetSuccessorDependencies(IdOf(state.GetRangeProperty()))) {
+    for (ZLEventDependency* dependency : event.GetSuccessorDependencies(state.GetRangePropertyId())) {
         if (ZLEvent* successor = dependency->GetSuccessor())
             ApplyDependencies(state, *successor);
     }
@@ -357,15 +354,14 @@ void ZLEventPlacementRules::ShiftChildren(State& state, ZLEvent& event, const ZL
     ZLRangeProperty* rangeProperty = state.GetRangeProperty();
     if (!offset || !rangeProperty)
         return;
-    const FMLibrary::Guid rangePropertyId = rangeProperty->GetId();
     std::vector<ZLEvent*> children;
     children.reserve(event.GetChildren().size());
     for (const auto& [id, child] : event.GetChildren())
         children.push_back(child);
     for (ZLEvent* child : children) {
-        if (!ListFor(child->predecessorDependencies, rangePropertyId).empty())
+        if (!ListFor(child->predecessorDependencies, state.GetRangePropertyId()).empty())
             continue;
-        const ZLRangePosition* start = state.GetStart(*child);
+        const ZLRangePosition* start = state.GetPlace(*child).start;
         if (!start)
             continue;
         SetStart(state, *child, rangeProperty->AddSpan(start, offset), true);

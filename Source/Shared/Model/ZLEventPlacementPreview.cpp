@@ -48,7 +48,7 @@ bool SameKind(const Part& given, const Part* held)
 // puts it.
 class OverlayPlacement final : public ZLEventPlacementState {
 public:
-    struct Place {
+    struct Entry {
         ZLEvent* event = nullptr;
         std::unique_ptr<ZLRangePosition> start;
         std::unique_ptr<ZLRangeSpan> ownSpan;
@@ -58,19 +58,15 @@ public:
 
     using ZLEventPlacementState::ZLEventPlacementState;
 
-    const ZLRangePosition* GetStart(const ZLEvent& event) const override
+    ZLEventPlacementState::Place GetPlace(const ZLEvent& event) const override
     {
-        const Place* place = Find(event);
-        return place ? place->start.get() : LiveStart(event, GetRangeProperty());
-    }
-    const ZLRangePosition* GetEnd(const ZLEvent& event) const override
-    {
-        const Place* place = Find(event);
-        return place ? place->end.get() : LiveEnd(event, GetRangeProperty());
+        if (const Entry* entry = Find(event))
+            return {entry->start.get(), entry->end.get()};
+        return {LiveStart(event, GetRangeProperty()), LiveEnd(event, GetRangeProperty())};
     }
     void SetStart(ZLEvent& event, std::unique_ptr<ZLRangePosition> start) override
     {
-        Place* place = PlaceOf(event);
+        Entry* place = EntryOf(event);
         if (!place || !start || !SameKind(*start, place->start.get()))
             return;
         place->start = std::move(start);
@@ -79,14 +75,14 @@ public:
     void SetEnd(ZLEvent& event, std::unique_ptr<ZLRangePosition> end) override
     {
         // As the range value does: the span that reaches the end from the start.
-        const ZLRangePosition* start = GetStart(event);
+        const ZLRangePosition* start = GetPlace(event).start;
         if (!start || !end)
             return;
         SetSpan(event, GetRangeProperty()->SpanBetween(start, end.get()));
     }
     void SetSpan(ZLEvent& event, std::unique_ptr<ZLRangeSpan> span) override
     {
-        Place* place = PlaceOf(event);
+        Entry* place = EntryOf(event);
         if (!place || !span || !SameKind(*span, place->span))
             return;
         place->ownSpan = std::move(span);
@@ -96,41 +92,41 @@ public:
     void RangeChanged(ZLEvent&) override {}
     void ParentPlaced(ZLEvent&, ZLEvent&) override {}
 
-    std::vector<Place>& GetPlaces() { return places; }
+    std::vector<Entry>& GetEntries() { return entries; }
 
 private:
-    const Place* Find(const ZLEvent& event) const
+    const Entry* Find(const ZLEvent& event) const
     {
         auto found = index.find(&event);
-        return found == index.end() ? nullptr : &places[found->second];
+        return found == index.end() ? nullptr : &entries[found->second];
     }
 
     // The event's place, taken from its range value the first time; null without a start.
-    Place* PlaceOf(ZLEvent& event)
+    Entry* EntryOf(ZLEvent& event)
     {
         auto found = index.find(&event);
         if (found != index.end())
-            return &places[found->second];
+            return &entries[found->second];
         const ZLRangeValue* value = ValueOf(event, GetRangeProperty());
         if (!value || !value->GetPosition())
             return nullptr;
-        Place place;
+        Entry place;
         place.event = &event;
         place.start = GetRangeProperty()->CopyPosition(value->GetPosition());
         place.span = value->GetSpan();
         if (value->GetEndPosition())
             place.end = GetRangeProperty()->CopyPosition(value->GetEndPosition());
-        index.emplace(&event, places.size());
-        places.push_back(std::move(place));
-        return &places.back();
+        index.emplace(&event, entries.size());
+        entries.push_back(std::move(place));
+        return &entries.back();
     }
 
-    void UpdateEnd(Place& place)
+    void UpdateEnd(Entry& place)
     {
         place.end = place.span ? GetRangeProperty()->AddSpan(place.start.get(), place.span) : nullptr;
     }
 
-    std::vector<Place> places;
+    std::vector<Entry> entries;
     std::unordered_map<const ZLEvent*, std::size_t> index;
 };
 
@@ -149,7 +145,7 @@ ZLEventPlacementPreview::ZLEventPlacementPreview(ZLEvent& event, ZLRangeProperty
     if (settled)
         ZLEventPlacementRules::ApplyDependencies(state, event);
     // An event the rules moved and then put back where it was is no move.
-    for (OverlayPlacement::Place& place : state.GetPlaces()) {
+    for (OverlayPlacement::Entry& place : state.GetEntries()) {
         if (SamePoint(place.start.get(), LiveStart(*place.event, rangeProperty)) &&
             SamePoint(place.end.get(), LiveEnd(*place.event, rangeProperty)))
             continue;

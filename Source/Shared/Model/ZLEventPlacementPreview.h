@@ -13,7 +13,8 @@ class ZLRangeProperty;
 // children moving along, as ZLEvent::SetStart with moveChildren does) and then its end (as
 // ZLEvent::SetEnd does). The same placement rules run over places kept aside: nothing is set,
 // nothing is recorded for undo, no observer hears of it and no value is recalculated. Only the
-// events the change reaches (children, successors, parents) are looked at.
+// events the change reaches (children, successors, parents) are looked at. Inside an open
+// children batch, a parent waiting for its end stays put, as it does live until then.
 class ZLEventPlacementPreview {
 public:
     // An event whose start or end would differ from now, with both as they would be.

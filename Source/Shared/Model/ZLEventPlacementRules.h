@@ -7,6 +7,8 @@
 
 #include <memory>
 
+#include "Library/Guid.h"
+
 class ZLEvent;
 class ZLEventDependency;
 class ZLRangePosition;
@@ -18,16 +20,23 @@ class ZLRangeSpan;
 // the other kind is refused, and the end follows as start plus span.
 class ZLEventPlacementState {
 public:
-    explicit ZLEventPlacementState(ZLRangeProperty* rangeProperty) : rangeProperty(rangeProperty) {}
+    // Where an event stands; a null start where it has no place on the range property. The
+    // state keeps owning both.
+    struct Place {
+        const ZLRangePosition* start = nullptr;
+        const ZLRangePosition* end = nullptr;
+    };
+
+    explicit ZLEventPlacementState(ZLRangeProperty* rangeProperty);
     virtual ~ZLEventPlacementState() = default;
     ZLEventPlacementState(const ZLEventPlacementState&) = delete;
     ZLEventPlacementState& operator=(const ZLEventPlacementState&) = delete;
 
     // May be null; then no event has a place.
     ZLRangeProperty* GetRangeProperty() const { return rangeProperty; }
-    // Null where the event has no start on the range property; the state keeps owning them.
-    virtual const ZLRangePosition* GetStart(const ZLEvent& event) const = 0;
-    virtual const ZLRangePosition* GetEnd(const ZLEvent& event) const = 0;
+    // Read once: the rules look events up by it in their innermost loops.
+    const FMLibrary::Guid& GetRangePropertyId() const { return rangePropertyId; }
+    virtual Place GetPlace(const ZLEvent& event) const = 0;
     // Each only on an event that has a start.
     virtual void SetStart(ZLEvent& event, std::unique_ptr<ZLRangePosition> start) = 0;
     virtual void SetEnd(ZLEvent& event, std::unique_ptr<ZLRangePosition> end) = 0;
@@ -39,6 +48,7 @@ public:
 
 private:
     ZLRangeProperty* rangeProperty;
+    FMLibrary::Guid rangePropertyId;
 };
 
 // The rules ZLEvent documents for its placement members, over a state.
