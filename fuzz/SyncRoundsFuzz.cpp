@@ -20,8 +20,7 @@
 //      value's bytes) and the resolution of its sync (plain "Sync all", a side chosen for rows
 //      in conflict, or one side for whole items, with a byte per row or item).
 // A broken rule prints one paragraph to the standard error and traps. The environment may set
-// ZELL_SYNC_ROUNDS_KNOWN=skip (see IsKnownCase) and ZELL_SYNC_ROUNDS_SCRATCH (another scratch
-// folder, to run beside a running fuzzer).
+// ZELL_SYNC_ROUNDS_SCRATCH (another scratch folder, to run beside a running fuzzer).
 #include <algorithm>
 #include <cctype>
 #include <cstddef>
@@ -70,16 +69,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A run that skips the known faults (see IsKnownCase) has a scratch folder of its own, so that
-// it can run beside an ordinary one.
 std::string kScratch = "/tmp/zell-sync-rounds-fuzz";
 std::string kTemplatePath, kDocumentPath, kProjectFolder, kPackage;
-
-bool SkipKnown()
-{
-    const char* known = std::getenv("ZELL_SYNC_ROUNDS_KNOWN");
-    return known && std::string(known) == "skip";
-}
 
 const char* const kNotesId = "47672450-D415-4E2A-B6B2-769C7F216A90";
 const char* const kParticipantId = "CD053561-6E09-4A43-9D2C-A138F5719C9E";
@@ -376,26 +367,13 @@ std::string Shown(const std::string& text)
     return shown + "\"";
 }
 
-struct KnownCase {};
-
 class Run {
 public:
-    explicit Run(Bytes& bytes, bool skipKnown) : bytes(bytes), skipKnown(skipKnown) {}
+    explicit Run(Bytes& bytes) : bytes(bytes) {}
     Run(const Run&) = delete;
     Run& operator=(const Run&) = delete;
-    // The history goes while the document is whole: a named colour that only an undo step
-    // still holds (one the sync added, undone and done again) would otherwise tell the
-    // half-destroyed document that it goes, a pure virtual call. Kept with
-    // ZELL_SYNC_ROUNDS_KEEP_HISTORY=1 to show that fault.
-    ~Run()
-    {
-        const char* keep = std::getenv("ZELL_SYNC_ROUNDS_KEEP_HISTORY");
-        if (document && !(keep && std::string(keep) == "1")) {
-            document->CloseSyncProject();
-            document->GetUndoManager()->RemoveItemsWithContext(0);
-            document->GetUndoManager()->RemoveItemsWithContext(1);
-        }
-    }
+    // The document goes with its whole undo history, as a window's does when it closes.
+    ~Run() = default;
 
     void Go()
     {
@@ -667,8 +645,12 @@ private:
     static std::set<std::string> LineSet(const std::string& text)
     {
         std::set<std::string> lines;
-        for (const std::string& line : FMLibrary::SplitLines(text))
-            lines.insert(FMLibrary::ToLower(line));
+        // A name is the line without the blanks around it, as a person types it.
+        for (const std::string& line : FMLibrary::SplitLines(text)) {
+            const std::string name = FMLibrary::TrimString(line, " \t");
+            if (!name.empty())
+                lines.insert(FMLibrary::ToLower(name));
+        }
         return lines;
     }
 
@@ -702,8 +684,6 @@ private:
                            const Snapshot& base, const Snapshot& before, const Snapshot& after,
                            const std::string& more = {})
     {
-        if (skipKnown && IsKnownCase(rule, itemId, field, before, after))
-            throw KnownCase{};
         std::string title = itemId;
         for (const ItemSpec& spec : Items()) {
             if (spec.id == itemId)
@@ -750,71 +730,6 @@ private:
             }
         }
         __builtin_trap();
-    }
-
-    // With ZELL_SYNC_ROUNDS_KNOWN=skip in the environment, a failure that shows one of the faults
-    // already known abandons the input quietly, so that a long run looks past them for new ones:
-    // names reordered or made single in a list, one name in both of the Person type's roles, a
-    // Date field's edit that loses the time of day or precision, a start on the day after the
-    // end (or an end on the day before the start), and any date in a sync that took a date from
-    // the project (which may move parents, children and successors); and, found by this target,
-    // a name with blanks around it in a list.
-    bool IsKnownCase(const std::string& rule, const std::string& itemId, const Field& field, const Snapshot& before,
-                     const Snapshot& after)
-    {
-        const auto state = [&](const Snapshot& snapshot) -> const ItemState* {
-            const auto found = snapshot.find(itemId);
-            return found == snapshot.end() ? nullptr : &found->second;
-        };
-        const ItemState* pre = state(before);
-        const ItemState* post = state(after);
-        if (!pre || !post)
-            return false;
-        if (field.kind == Kind::Tags || field.kind == Kind::Role) {
-            const FieldState& s1 = pre->fields.at(field.key);
-            const FieldState& s2 = post->fields.at(field.key);
-            if (LineSet(s1.item) == LineSet(s2.item) &&
-                (LineSet(s1.event) == LineSet(s2.event) || LineSet(s2.event) == LineSet(s2.item)) &&
-                (s1.raw != s2.raw || s1.event != s2.event))
-                return true;
-        }
-        // Found here: a name with blanks around it on a line of a list makes an entity (or tag)
-        // whose name keeps the blanks, and the row never settles.
-        if (field.kind == Kind::Tags || field.kind == Kind::Role) {
-            for (const ItemState* side : {pre, post}) {
-                for (const std::string& line : FMLibrary::SplitLines(side->fields.at(field.key).item)) {
-                    if (!line.empty() && (std::isspace(static_cast<unsigned char>(line.front())) ||
-                                          std::isspace(static_cast<unsigned char>(line.back()))))
-                        return true;
-                }
-            }
-        }
-        if (field.kind == Kind::Role && field.timeline != kPlaceRoleId) {
-            for (const ItemState* side : {pre, post}) {
-                for (bool item : {true, false}) {
-                    const FieldState& participant = side->fields.at("participant");
-                    const FieldState& observer = side->fields.at("observer");
-                    const std::set<std::string> a = LineSet(item ? participant.item : participant.event);
-                    const std::set<std::string> b = LineSet(item ? observer.item : observer.event);
-                    for (const std::string& name : a) {
-                        if (b.count(name))
-                            return true;
-                    }
-                }
-            }
-        }
-        if (IsDate(field)) {
-            if (projectDates || rule.find("time of day") != std::string::npos)
-                return true;
-            for (const ItemState* side : {pre, post}) {
-                const std::optional<Day> start = ItemDay(side->fields.at("when").item, false);
-                const std::optional<Day> end = ItemDay(side->fields.at("until").item, true);
-                if (start && end && DaysFromCivil(start->year, start->month, start->day) ==
-                                        DaysFromCivil(end->year, end->month, end->day) + 1)
-                    return true;
-            }
-        }
-        return false;
     }
 
     static constexpr const char* kResolutions[] = {"plain Sync all", "a side chosen for rows in conflict",
@@ -879,7 +794,16 @@ private:
                         if (winner.empty())
                             continue;
                         const bool kept = Same(*field, winnerAfter, winner) && Same(*field, loserAfter, winner);
-                        if (!kept && !(s2.raw == s1.raw && s2.event == s1.event))
+                        // A chosen side that holds what was last synced takes back the other
+                        // side's change; where the event would not keep that (a dependency or its
+                        // children place it), the other side's change stands, and the sync that
+                        // follows the choice carries it over as for any change of one side.
+                        const bool chosenChanged = chosen == 2 ? itemChanged : eventChanged;
+                        const bool otherChanged = chosen == 2 ? eventChanged : itemChanged;
+                        const std::string& otherBefore = chosen == 2 ? s1.event : s1.item;
+                        const bool carried = !chosenChanged && otherChanged && Same(*field, s2.item, otherBefore) &&
+                                             Same(*field, s2.event, otherBefore);
+                        if (!kept && !carried && !(s2.raw == s1.raw && s2.event == s1.event))
                             fail(std::string("of a chosen side (") + (chosen == 2 ? "the project's" : "the timeline's") +
                                      (whole != wholeItems.end() ? " for the whole item" : " for this row") +
                                      ": the chosen side's value is on both sides, or both are as they were)",
@@ -1126,7 +1050,6 @@ private:
         const std::string json = TimelineJson();
         const int undoBefore = document->GetUndoManager()->GetUndoCount();
         resolution = 3;
-        projectDates = false;
         std::string ids;
         for (const ItemSpec& spec : Items())
             ids += (ids.empty() ? "" : ",") + spec.id;
@@ -1264,20 +1187,6 @@ private:
                     document->ChooseTimelineValuesForSyncItems(spec.id);
                 if (pick == 1 || pick == 2)
                     wholeItems[spec.id] = pick == 1 ? 2 : 3;
-            }
-        }
-        projectDates = false;
-        for (const ItemSpec& spec : Items()) {
-            const auto whole = wholeItems.find(spec.id);
-            const auto chosen = choices.find(spec.id);
-            if ((whole != wholeItems.end() && whole->second == 2) ||
-                (chosen != choices.end() && chosen->second.count(kAxisId) && chosen->second.at(kAxisId) == 2))
-                projectDates = true;
-            for (const Field& field : Fields()) {
-                const std::string& was = base.at(spec.id).fields.at(field.key).item;
-                const std::string& now = before.at(spec.id).fields.at(field.key).item;
-                if (IsDate(field) && was != now && !Same(field, was, now))
-                    projectDates = true;
             }
         }
         document->SyncUpdateAll();
@@ -1467,13 +1376,10 @@ private:
 
     Bytes& bytes;
     std::unique_ptr<ZellFuzz::QuietDocument> document;
-    bool skipKnown = false;
     Snapshot settled;
     std::map<std::string, std::string> linkedEvents;
     // The dependencies, as a report names them.
     std::string ties;
-    // The sync took a date from the project's side (see IsKnownCase).
-    bool projectDates = false;
     ZLRangeProperty* axis = nullptr;
     std::int64_t epoch = 0, dayLength = 86400;
     int dates = 0;
@@ -1487,8 +1393,6 @@ private:
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    if (SkipKnown())
-        kScratch += "-skip";
     // Another folder for a run beside one already running (triage while fuzzing).
     if (const char* scratch = std::getenv("ZELL_SYNC_ROUNDS_SCRATCH"); scratch && *scratch)
         kScratch = scratch;
@@ -1511,10 +1415,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Every input starts from the same Guids and clock, so that a crash repeats alone.
     ZellFuzz::MakeRunsRepeatable();
     Bytes bytes(data, size);
-    try {
-        Run run(bytes, SkipKnown());
-        run.Go();
-    } catch (const KnownCase&) {
-    }
+    Run run(bytes);
+    run.Go();
     return 0;
 }

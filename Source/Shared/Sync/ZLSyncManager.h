@@ -146,8 +146,11 @@ public:
     // has is made in the role's type. Empty when the role takes every name, and for a key that
     // names no role.
     std::string RoleNamesRefusal(ZLEvent* event, const std::string& timelineKey, const std::string& value) const;
-    // The names of a list value as the comparison takes them: its lines (SplitLines, so no
-    // empty one), each name once, letter case ignored, the first spelling kept.
+    // The names of a list value (roles, tags, keywords): its lines without the blanks around
+    // them, empty ones left out. " Raefe " is the name Raefe, as a person types it.
+    static std::vector<std::string> ListLines(const std::string& value);
+    // The names of a list value as the comparison takes them: ListLines, each name once,
+    // letter case ignored, the first spelling kept.
     static std::vector<std::string> DistinctLines(const std::string& value);
     ZLSyncStatus FoldFieldStatuses(ZLSyncItemStatus& record) const;
     // A role's row whose item names what the role cannot take (RoleNamesRefusal) is a conflict

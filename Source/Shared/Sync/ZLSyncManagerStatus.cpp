@@ -348,9 +348,18 @@ std::string ZLSyncManager::GetEventValueText(ZLEvent* event, const std::string& 
     return CutToLength(FMLibrary::TrimString(text, "\r\n\t "), maxLength);
 }
 
-std::vector<std::string> ZLSyncManager::DistinctLines(const std::string& value)
+std::vector<std::string> ZLSyncManager::ListLines(const std::string& value)
 {
     std::vector<std::string> lines = FMLibrary::SplitLines(value);
+    for (std::string& line : lines)
+        line = FMLibrary::TrimString(line, " \t");
+    std::erase_if(lines, [](const std::string& line) { return line.empty(); });
+    return lines;
+}
+
+std::vector<std::string> ZLSyncManager::DistinctLines(const std::string& value)
+{
+    std::vector<std::string> lines = ListLines(value);
     for (size_t index = 1; index < lines.size();) {
         const auto earlier = std::find_if(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(index),
                                           [&](const std::string& line) {

@@ -69,7 +69,7 @@ std::vector<std::string> LinesNotIn(const std::vector<std::string>& lines, const
 std::string ListKeepingOrder(const std::string& own, const std::string& wanted)
 {
     const std::vector<std::string> names = ZLSyncManager::DistinctLines(wanted);
-    const std::vector<std::string> ownLines = FMLibrary::SplitLines(own);
+    const std::vector<std::string> ownLines = ZLSyncManager::ListLines(own);
     const std::vector<std::string> missing = LinesNotIn(names, ownLines);
     if (missing.empty() && LinesNotIn(ownLines, names).empty())
         return own;
@@ -80,7 +80,7 @@ std::string ListKeepingOrder(const std::string& own, const std::string& wanted)
     while (start < own.size()) {
         // The line with the break that ends it (none for the last).
         const auto [at, length] = FMLibrary::FindFirstSeparator(std::string_view(own).substr(start), kLineBreaks);
-        const std::string line = own.substr(start, at);
+        const std::string line = FMLibrary::TrimString(own.substr(start, at), " \t");
         if (line.empty() || ContainsIgnoringCase(names, line)) {
             kept += own.substr(start, at + length);
             endsLine = length > 0;
@@ -125,8 +125,8 @@ bool ReadsAsNumber(const std::string& text, double& number)
 // Each side's lines are all among the other's, ignoring letter case and order.
 bool SameLines(const std::string& a, const std::string& b)
 {
-    const std::vector<std::string> first = FMLibrary::SplitLines(a);
-    const std::vector<std::string> second = FMLibrary::SplitLines(b);
+    const std::vector<std::string> first = ZLSyncManager::ListLines(a);
+    const std::vector<std::string> second = ZLSyncManager::ListLines(b);
     for (const auto& [lines, other] : {std::pair{&first, &second}, std::pair{&second, &first}}) {
         for (const std::string& line : *lines) {
             if (!ContainsIgnoringCase(*other, line))
@@ -204,9 +204,9 @@ void ZLSyncManager::SetEventValue(ZLEvent* event, const std::string& timelineKey
         }
         document->SetEventsColor(eventId, value);
     } else if (timelineKey == "tags") {
-        document->SetEventsTags(eventId, FMLibrary::SplitLines(value));
+        document->SetEventsTags(eventId, ZLSyncManager::ListLines(value));
     } else if (role) {
-        SetEventRoleNames(*document, *timeline, event, role, FMLibrary::SplitLines(value), movableEntities);
+        SetEventRoleNames(*document, *timeline, event, role, ZLSyncManager::ListLines(value), movableEntities);
     } else if (property) {
         document->SetEventsValueFromText(eventId, value, property->GetId().ToString());
     } else if (rangeProperty) {
@@ -343,9 +343,9 @@ void ZLSyncManager::RecordSyncedValue(ZLSyncLink* link, const std::string& field
 std::string ZLSyncManager::MergeListValues(const std::string& lastValue, const std::string& eventValue,
                                            const std::string& itemValue, bool itemLeftEmpty)
 {
-    const std::vector<std::string> last = FMLibrary::SplitLines(lastValue);
-    const std::vector<std::string> eventLines = FMLibrary::SplitLines(eventValue);
-    const std::vector<std::string> itemLines = FMLibrary::SplitLines(itemValue);
+    const std::vector<std::string> last = ZLSyncManager::ListLines(lastValue);
+    const std::vector<std::string> eventLines = ZLSyncManager::ListLines(eventValue);
+    const std::vector<std::string> itemLines = ZLSyncManager::ListLines(itemValue);
     std::vector<std::string> result = last;
     for (const std::vector<std::string>* added : {&eventLines, &itemLines}) {
         for (const std::string& line : LinesNotIn(*added, last)) {
@@ -460,7 +460,7 @@ std::string ZLSyncManager::RoleNamesRefusal(ZLEvent* event, const std::string& t
     }
     std::vector<std::string> refusedNames;
     std::string refused;
-    for (const std::string& name : FMLibrary::SplitLines(value)) {
+    for (const std::string& name : ZLSyncManager::ListLines(value)) {
         // A name the event holds stays; one no entity has is made in the role's type.
         if (std::find(held.begin(), held.end(), name) != held.end() || timeline->FindEntityByName(name, entityType))
             continue;
@@ -518,7 +518,7 @@ ZLSyncManager::RoleWritePlan ZLSyncManager::PlanRoleWrites(ZLEvent* event,
         if (!entityType)
             continue;
         Claim claim{role, key, {}, {}};
-        for (const std::string& name : FMLibrary::SplitLines(value)) {
+        for (const std::string& name : ZLSyncManager::ListLines(value)) {
             const ZLEntity* entity = timeline->FindEntityByName(name, entityType);
             // Another type's name is the role's refusal to tell (RoleNamesRefusal).
             if (!entity && timeline->FindEntityByName(name))

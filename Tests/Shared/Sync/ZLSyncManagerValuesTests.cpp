@@ -1054,6 +1054,9 @@ TEST_F(SyncValuesTest, NamesAndKeywordsStayInTheUsersOrder)
         {"Keywords", "tags", "Mallory\nTrent\nAlice", "Bob", "Mallory\nTrent\nAlice\nBob", "Trent",
          "Mallory\nAlice\nBob"},
         {"Keywords", "tags", "Dave\nDave", "Bob", "Dave\nDave\nBob", "Bob", "Dave\nDave"},
+        // Blanks typed around a name are no part of it.
+        {"Cast", kParticipantId, "Raefe\n Raefe \nMik", "Bob", "Raefe\n Raefe \nMik\nBob", "Mik",
+         "Raefe\n Raefe \nBob"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.field) + ": " + c.typed);
@@ -1068,6 +1071,8 @@ TEST_F(SyncValuesTest, NamesAndKeywordsStayInTheUsersOrder)
         const auto eventText = [&] { return manager->GetEventValueText(event, c.key, 0, false, 0); };
         const auto names = [](const std::string& text) {
             std::vector<std::string> lines = FMLibrary::SplitLines(text);
+            for (std::string& line : lines)
+                line = FMLibrary::TrimString(line, " ");
             std::sort(lines.begin(), lines.end());
             lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
             return lines;

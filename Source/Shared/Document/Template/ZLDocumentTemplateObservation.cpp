@@ -23,16 +23,21 @@ namespace {
 
 // Keeps one observed map in step with the template's current parts of that kind: parts that
 // left stop being observed, parts that joined are registered, parts in both stay as they are.
+// A part is the object, not its id: one put in the place of another of the same id (as an
+// undo of a change of the template puts the earlier one back) is registered, and the one it
+// replaced, which the undo history may keep alive past the document, is let go.
 template <class Part, class Stop, class Start>
 void UpdateObserved(std::map<Guid, Part*>& observed, const std::map<Guid, Part*>& current, Stop stop, Start start)
 {
     for (const auto& [id, part] : observed) {
-        if (current.find(id) == current.end()) {
+        const auto now = current.find(id);
+        if (now == current.end() || now->second != part) {
             stop(part);
         }
     }
     for (const auto& [id, part] : current) {
-        if (observed.find(id) == observed.end()) {
+        const auto before = observed.find(id);
+        if (before == observed.end() || before->second != part) {
             start(part);
         }
     }

@@ -8,6 +8,7 @@
 #include "Model/Ranges/ZLDateRangeProperty.h"
 #include "Model/Ranges/ZLIntegerRangeProperty.h"
 #include "Model/Template/ZLEntityType.h"
+#include "Model/ZLNamedColor.h"
 #include "Model/Template/ZLRole.h"
 #include "Model/Template/ZLTemplate.h"
 #include "Model/ZLProperty.h"
@@ -197,6 +198,41 @@ TEST_F(TemplateObservationTest, TheViewNeverKeepsAnAxisTheTemplateLost)
     EXPECT_EQ(document->GetViewManager()->GetRangeProperty(), chapter) << "still in the template";
     document->Undo();
     EXPECT_EQ(document->GetViewManager()->GetRangeProperty(), date) << "the added one left again";
+}
+
+}
+
+namespace {
+
+// A colour put in the place of another of the same id is heard, and the one it replaced, kept
+// alive by the undo history, is let go: the document can go before that history without the
+// colour telling the gone document that it goes too.
+TEST_F(TemplateObservationTest, APartReplacedByAnotherOfTheSameIdIsLetGo)
+{
+    auto document = NewDocument();
+    ZLTemplate* metaTemplate = document->GetMetaTemplate();
+    ZLNamedColor* earlier = metaTemplate->GetColors().begin()->second;
+    auto replacement = ZLNamedColor_Auto::Create(earlier->GetSortOrder(), earlier->GetId(), "Ochre", "iconOrange");
+    ZLNamedColor* later = replacement.get();
+    {
+        auto group = document->OpenEventGroup();
+        metaTemplate->AddColor(std::move(replacement));
+    }
+    EXPECT_EQ(document->ObservedNamedColors.at(later->GetId()), later);
+    document->TakeNotices();
+    {
+        auto group = document->OpenEventGroup();
+        later->SetName("Umber");
+        EXPECT_TRUE(document->InspectorTemplateUpdatePending) << "the new colour is heard";
+    }
+    document->TakeNotices();
+    {
+        auto group = document->OpenEventGroup();
+        earlier->SetName("Sienna");
+        EXPECT_FALSE(document->InspectorTemplateUpdatePending) << "the replaced one is not";
+    }
+    // The undo step of the replacement holds the earlier colour; it outlives the document here.
+    document.reset();
 }
 
 }
