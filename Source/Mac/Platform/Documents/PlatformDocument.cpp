@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "Library/FMSafeFile.h"
+#include "Library/FMSafeFileSet.h"
+#include "Library/FMSafeWriteLeftovers.h"
+#include "Library/FMSaveLock.h"
 #include "Platform/Documents/PlatformDocumentController.h"
 #include "Platform/PlatformError.h"
 #include "Platform/PlatformServices.h"

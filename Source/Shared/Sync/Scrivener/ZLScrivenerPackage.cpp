@@ -9,6 +9,7 @@
 #include <cerrno>
 
 #include "Library/FMSafeFile.h"
+#include "Library/FMSafeFileSet.h"
 #include "Library/FMStringUtilities.h"
 #include "Library/ZLFileSystemDelegate.h"
 

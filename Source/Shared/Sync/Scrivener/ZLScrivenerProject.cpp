@@ -18,6 +18,8 @@
 #include "Library/ErrorReport.h"
 #include "Library/FMDataNumberText.h"
 #include "Library/FMSafeFile.h"
+#include "Library/FMSafeFileSet.h"
+#include "Library/FMSafeWriteLeftovers.h"
 #include "Library/FMStringUtilities.h"
 #include "Library/FMXmlDocument.h"
 #include "Library/FMXmlElement.h"
