@@ -17,6 +17,7 @@
 
 class ZLCalendar;
 class ZLDateRangeProperty;
+class ZLEntity;
 class ZLEntityType;
 class ZLEvent;
 class ZLExternalLink;
@@ -455,6 +456,10 @@ public:
     void AddEntityForType(const std::string& name, const std::string& entityTypeId, bool addToSelectedEvents,
                           const std::string& roleId, const std::string& createEventId,
                           const std::string& createOffset, bool addToStart, const std::string& createDate);
+    // A new entity of the type, also where entities of other types have the name, as the
+    // imports make those a role names: they read a role's names within its type. Null, and
+    // nothing done, when the type has an entity of that name or the id names no type.
+    ZLEntity* AddEntityInType(const std::string& name, const std::string& entityTypeId);
     void AddBookmark(const std::string& name, std::int64_t timestamp, double unitScale);
     void RenameBookmark(const std::string& bookmarkId, const std::string& name);
     void RemoveBookmark(const std::string& bookmarkId);

@@ -189,6 +189,20 @@ void ZLDocument::AddEntityForType(const std::string& name, const std::string& en
     }
 }
 
+ZLEntity* ZLDocument::AddEntityInType(const std::string& name, const std::string& entityTypeId)
+{
+    auto group = OpenEventGroup();
+    ZLEntity* entity = Timeline ? Timeline->CreateEntityInType(name, Guid(entityTypeId)) : nullptr;
+    if (!entity) {
+        return nullptr;
+    }
+    const std::string steps = CreationSteps(entity);
+    if (!steps.empty()) {
+        MarkSuggestionsComplete(steps);
+    }
+    return entity;
+}
+
 // ---- Bookmarks ----
 
 void ZLDocument::AddBookmark(const std::string& name, std::int64_t timestamp, double unitScale)

@@ -112,11 +112,14 @@ std::unique_ptr<ZLRelationship> ZLRelationship::FromXml(const FMXmlElement& elem
                                                         ZLEvent* event)
 {
     const FMXmlElement* entityName = element.GetChild("Entity");
-    ZLEntity* entity = entityName != nullptr && timeline != nullptr ? timeline->FindEntityByName(entityName->GetValue())
-                                                                    : nullptr;
+    const FMXmlElement* roleName = element.GetChild("Role");
+    // Entities of two types may share a name: the role tells which one the file means.
+    ZLEntity* entity = entityName != nullptr && timeline != nullptr
+                           ? timeline->FindEntityByNameForRole(entityName->GetValue(),
+                                                               roleName != nullptr ? roleName->GetValue() : "")
+                           : nullptr;
     if (entity == nullptr || entity->GetEntityType() == nullptr || event == nullptr)
         return nullptr;
-    const FMXmlElement* roleName = element.GetChild("Role");
     ZLRole* role = roleName != nullptr ? entity->GetEntityType()->FindRoleByName(roleName->GetValue()) : nullptr;
     if (role == nullptr)
         return nullptr;

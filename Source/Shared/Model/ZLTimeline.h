@@ -126,6 +126,10 @@ public:
     // The same among the entities of the type only: a rename may give entities of two types
     // one name, and a lookup for a role must find its own type's.
     ZLEntity* FindEntityByName(const std::string& name, const ZLEntityType* entityType) const;
+    // The first entity of the name in Guid order whose type has a role of that name, else the
+    // first of the name: a file that relates entities by their names finds the person
+    // "Victoria" as a guest and the place "Victoria" as a setting.
+    ZLEntity* FindEntityByNameForRole(const std::string& name, const std::string& roleName) const;
     // Every entity whose entity type is the given one (pointer comparison), by Guid.
     std::map<FMLibrary::Guid, ZLEntity*> GetEntitiesOfType(const ZLEntityType* entityType) const;
     std::map<FMLibrary::Guid, ZLEntity*> GetEntitiesOfTypes(
@@ -409,6 +413,9 @@ public:
     // entity count from the template's colours; none when the name is taken (exactly) or the
     // Guid names no entity type.
     ZLEntity* CreateEntity(const std::string& name, const FMLibrary::Guid& entityTypeId);
+    // The same where only the type's own entities take a name: the imports read a role's names
+    // within the role's type, so that a person and a place may both be "Victoria".
+    ZLEntity* CreateEntityInType(const std::string& name, const FMLibrary::Guid& entityTypeId);
     void SetEntityName(const FMLibrary::Guid& entityId, const std::string& name);
     void SetEntityNotes(const FMLibrary::Guid& entityId, const std::string& notes);
     void SetEntityColor(const FMLibrary::Guid& entityId, const std::string& color);
@@ -462,10 +469,10 @@ private:
     // Links each tie read from the file to its event, unless it has one.
     void ResolveLifespanTies(ZLEntity* entity);
 
-    // Only while the XML reader reads the events: the first entity of each name in Guid
-    // order, so that each relationship, which names its entity, finds it without a walk
-    // over every entity.
-    std::map<std::string, ZLEntity*> entitiesByNameWhileReading;
+    // Only while the XML reader reads the events: the entities of each name in Guid order, so
+    // that each relationship, which names its entity, finds it without a walk over every
+    // entity.
+    std::multimap<std::string, ZLEntity*> entitiesByNameWhileReading;
     // Members are released in the reverse order, suggestions first.
     FMLibrary::FMDataDictionary uiState;
     // The user-interface state members of the package last read whose JSON the dictionary

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "Model/Template/ZLEntityType.h"
 #include "Model/ZLEntity.h"
 
 namespace {
@@ -45,8 +46,9 @@ void ZLTimeline::SetTemplateGuidForLegacyId(int id, const FMLibrary::Guid& guid)
 ZLEntity* ZLTimeline::FindEntityByName(const std::string& name) const
 {
     if (!entitiesByNameWhileReading.empty()) {
-        auto found = entitiesByNameWhileReading.find(name);
-        return found != entitiesByNameWhileReading.end() ? found->second : nullptr;
+        // Equal names keep the order they were filed in: the first is the first by Guid.
+        auto found = entitiesByNameWhileReading.lower_bound(name);
+        return found != entitiesByNameWhileReading.end() && found->first == name ? found->second : nullptr;
     }
     for (const auto& [id, entity] : GetEntities()) {
         if (entity->GetName() == name)
@@ -62,6 +64,31 @@ ZLEntity* ZLTimeline::FindEntityByName(const std::string& name, const ZLEntityTy
             return entity;
     }
     return nullptr;
+}
+
+ZLEntity* ZLTimeline::FindEntityByNameForRole(const std::string& name, const std::string& roleName) const
+{
+    const auto playsRole = [&roleName](const ZLEntity* entity) {
+        const ZLEntityType* type = entity->GetEntityType();
+        return type != nullptr && type->FindRoleByName(roleName) != nullptr;
+    };
+    if (!entitiesByNameWhileReading.empty()) {
+        const auto [from, to] = entitiesByNameWhileReading.equal_range(name);
+        for (auto at = from; at != to; ++at) {
+            if (playsRole(at->second))
+                return at->second;
+        }
+        return from != to ? from->second : nullptr;
+    }
+    ZLEntity* first = nullptr;
+    for (const auto& [id, entity] : GetEntities()) {
+        if (entity->GetName() != name)
+            continue;
+        if (playsRole(entity))
+            return entity;
+        first = first ? first : entity;
+    }
+    return first;
 }
 
 std::map<FMLibrary::Guid, ZLEntity*> ZLTimeline::GetEntitiesOfType(

@@ -193,6 +193,22 @@ TEST_F(Relationship, XmlNamesEntityAndRoleAndTakesTheFirstEntityOfTheNameInGuidO
         EXPECT_EQ(FromXml(markup), nullptr) << markup;
 }
 
+// A person and a place may share a name (a rename, an import): the file's role tells which
+// one it relates, whichever of the two comes first by Guid. While the timeline reads its
+// events the same holds through the reader's table of names.
+TEST_F(Relationship, XmlTakesTheEntityOfTheNameWhoseTypeHasTheRole)
+{
+    ZLEntity* place = t.AddEntity("Ann", t.place, 0, Guid("00000000-0000-4000-8000-000000000001"));
+    ASSERT_EQ(t.timeline->FindEntityByName("Ann"), place) << "the place comes first";
+    auto guest = FromXml("<Relationship><Entity>Ann</Entity><Role>Guest</Role></Relationship>");
+    ASSERT_NE(guest, nullptr);
+    EXPECT_EQ(guest->GetEntity(), ann);
+    auto setting = FromXml("<Relationship><Entity>Ann</Entity><Role>Setting</Role></Relationship>");
+    ASSERT_NE(setting, nullptr);
+    EXPECT_EQ(setting->GetEntity(), place);
+    EXPECT_EQ(setting->GetRole(), t.setting);
+}
+
 namespace {
 
 // An entity born in year 10 and dead in year 50, and its relationships to events at a year.

@@ -91,7 +91,12 @@ public:
                "The first row names the columns: \"EventID\", \"Title\", \"Start Date\", \"Duration\",\n"
                "\"End Date\", \"Parent\", \"Color\", \"Tags\", \"Links\", then one column per property\n"
                "and role of the timeline's template. A file that cannot be written is named with\n"
-               "the system's reason and the exit status is 1.\n";
+               "the system's reason and the exit status is 1.\n\n"
+               "import-csv reads such a file back, with two things the columns cannot carry:\n"
+               "  a date's precision  every date is written with its time, so a date of a year,\n"
+               "                      a month or a day comes back as a moment, to the second\n"
+               "  a colour's value    only its name is written; a timeline that lacks a colour\n"
+               "                      of that name gets one of its own choosing\n";
     }
 
     std::string task() const override { return "export " + m_options.file + " as CSV"; }

@@ -170,14 +170,21 @@ public:
             "the cell names (made when missing). An option that names nothing is ignored. A\n"
             "column holds one option: of several entries that name it, the option that comes\n"
             "first in character order (\"Parent\" before \"Title\") takes it.\n\n"
+            "The numeric dates of a \"Start\" or \"End\" column (\"01/02/2024\") are all read in\n"
+            "one order: day first or month first as a day over 12 in the column shows it\n"
+            "(\"31/01/2024\"), else as the other date column shows it, else as the preferred\n"
+            "date order has it. A year of one or two digits (\"12/25/99\") and a bare number of\n"
+            "five or more digits (\"18500301\") are no dates: write the year in full or with\n"
+            "its era (\"1999\", \"99 AD\", \"18500301 AD\").\n\n"
             "A row without a title, or whose start does not read, is skipped. Once the\n"
             "timeline is saved, standard error tells how many rows became events and names\n"
             "each row skipped (by its row number in a spreadsheet), each cell that could not\n"
-            "be read or was too long to keep, each mapped column the file lacks or another\n"
-            "option takes, each mapping entry whose option or header is not a text, and each\n"
-            "option that names nothing. When no row becomes an event, or the timeline cannot\n"
-            "be saved, the timeline is left as it was, standard error says why and the exit\n"
-            "status is 1.\n";
+            "be read or was too long to keep, the order a column's dates were read in where\n"
+            "they read both ways, each mapped column the file lacks or another option takes,\n"
+            "each mapping entry whose option or header is not a text, and each option that\n"
+            "names nothing. When no row becomes an event, or the timeline cannot be saved,\n"
+            "the timeline is left as it was, standard error says why and the exit status\n"
+            "is 1.\n";
         const std::vector<ZLCliTemplateFields> templates = ZLCliShippedTemplateFields();
         if (!templates.empty())
             text += "\nThe shipped templates (zelltimeline new --help) name these:\n";
@@ -279,10 +286,8 @@ public:
         if (!SaveInPlace(session, *window))
             return 1;
         m_saved = true;
-        // The summary with the count the timeline shows.
-        ZLCsvImportReport counted = report;
-        counted.importedCount = imported;
-        session.report(counted.Summary() + JoinedDetails(report));
+        // The rows that became events: a parent's range may have made more events than rows.
+        session.report(report.Summary() + JoinedDetails(report));
         session.out() << *window->fileURL() << '\n';
         return 0;
     }

@@ -54,6 +54,31 @@ void ZLCsvImportReport::FieldUnmapped(const std::string& option)
     mappingNotes.push_back("no column is mapped to " + Quoted(option));
 }
 
+void ZLCsvImportReport::ColumnOrderShown(const std::string& column, const std::string& order, std::size_t row,
+                                         const std::string& text, const std::string& otherColumn)
+{
+    columnNotes.push_back("the dates of the column " + Quoted(column) + " that read both ways are read " + order +
+                          ", as row " + std::to_string(row) +
+                          (otherColumn.empty() ? "" : " of the column " + Quoted(otherColumn)) + " shows (" +
+                          Quoted(text) + ")");
+}
+
+void ZLCsvImportReport::ColumnOrderPreferred(const std::string& column, const std::string& order)
+{
+    columnNotes.push_back("the dates of the column " + Quoted(column) + " that read both ways are read " + order +
+                          ", the preferred order: no date of the file shows its order");
+}
+
+void ZLCsvImportReport::ColumnOrdersMixed(const std::string& column, std::size_t dayFirstRow,
+                                          const std::string& dayFirstText, std::size_t monthFirstRow,
+                                          const std::string& monthFirstText, const std::string& order)
+{
+    columnNotes.push_back("the column " + Quoted(column) + " holds dates day first (row " +
+                          std::to_string(dayFirstRow) + ": " + Quoted(dayFirstText) + ") and month first (row " +
+                          std::to_string(monthFirstRow) + ": " + Quoted(monthFirstText) + "): it is read " + order +
+                          ", the preferred order");
+}
+
 void ZLCsvImportReport::RowLeftOut(std::size_t row, const std::string& reason)
 {
     Note(rowsLeftOut, moreRowsLeftOut, "row " + std::to_string(row) + ": " + reason);
@@ -86,6 +111,7 @@ std::vector<std::string> ZLCsvImportReport::Details() const
         lines.push_back(error.message);
     }
     lines.insert(lines.end(), mappingNotes.begin(), mappingNotes.end());
+    lines.insert(lines.end(), columnNotes.begin(), columnNotes.end());
     lines.insert(lines.end(), rowsLeftOut.begin(), rowsLeftOut.end());
     if (moreRowsLeftOut > 0) {
         lines.push_back(Rest(moreRowsLeftOut, moreRowsLeftOut == 1 ? "row left out" : "rows left out"));

@@ -47,7 +47,20 @@ public:
     void CellLeftOut(std::size_t row, const std::string& column, const std::string& option,
                      const std::string& reason);
 
-    // "46 of 47 rows imported".
+    // A date column's numeric dates that read both ways ("01/02/2020") read in the order
+    // ("day first") that the row's text shows, in this column or, when named, in the file's
+    // other date column.
+    void ColumnOrderShown(const std::string& column, const std::string& order, std::size_t row,
+                          const std::string& text, const std::string& otherColumn);
+    // ... read in the preferred order, as none of the file's dates shows one.
+    void ColumnOrderPreferred(const std::string& column, const std::string& order);
+    // A date column whose cells show both orders, each by its first row: it is read in the
+    // preferred order, and the rows that do not read so are named with them.
+    void ColumnOrdersMixed(const std::string& column, std::size_t dayFirstRow, const std::string& dayFirstText,
+                           std::size_t monthFirstRow, const std::string& monthFirstText, const std::string& order);
+
+    // "46 of 47 rows imported": the file's rows that became events, whatever else the import
+    // made for them (a parent's "Start of" and "End of" events).
     std::string Summary() const;
     // One line for each thing that was left out, the unnamed rest counted; empty when every
     // row and cell came through.
@@ -55,6 +68,7 @@ public:
 
 private:
     std::vector<std::string> mappingNotes;
+    std::vector<std::string> columnNotes;
     std::vector<std::string> rowsLeftOut;
     std::size_t moreRowsLeftOut = 0;
     std::vector<std::string> cellsNotRead;

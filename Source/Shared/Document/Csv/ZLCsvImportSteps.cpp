@@ -30,20 +30,22 @@ std::string TrimmedCell(const std::vector<std::string>& row, int column)
 EntityIndex::EntityIndex(const ZLTimeline& timeline)
 {
     for (const auto& [id, entity] : timeline.GetEntities()) {
-        byName.emplace(entity->GetName(), entity);
+        Add(entity);
     }
 }
 
-ZLEntity* EntityIndex::Find(const std::string& name) const
+ZLEntity* EntityIndex::Find(const ZLEntityType* entityType, const std::string& name) const
 {
-    auto found = byName.find(name);
-    return found == byName.end() ? nullptr : found->second;
+    auto found = byTypeAndName.find({entityType, name});
+    return found == byTypeAndName.end() ? nullptr : found->second;
 }
 
 void EntityIndex::Add(ZLEntity* entity)
 {
     if (entity) {
-        byName.emplace(entity->GetName(), entity);
+        byTypeAndName.emplace(std::make_pair(static_cast<const ZLEntityType*>(entity->GetEntityType()),
+                                             entity->GetName()),
+                              entity);
     }
 }
 
@@ -51,14 +53,12 @@ bool RelateEntityByName(ZLDocument& document, const std::string& eventId, const 
                         const ZLRole& role, EntityIndex& entities)
 {
     const ZLEntityType* entityType = role.GetType();
-    ZLEntity* entity = entities.Find(name);
+    ZLEntity* entity = entityType ? entities.Find(entityType, name) : nullptr;
     if (!entity && entityType) {
-        document.AddEntityForType(name, entityType->GetId().ToString(), false, role.GetId().ToString(), "", "",
-                                  false, "");
-        entity = document.GetTimeline()->FindEntityByName(name);
+        entity = document.AddEntityInType(name, entityType->GetId().ToString());
         entities.Add(entity);
     }
-    if (entity && entityType && entity->GetEntityType() == entityType) {
+    if (entity) {
         document.AddRelationshipToEntity(eventId, entity->GetId().ToString(), role.GetId().ToString(), 1.0);
         return true;
     }

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <map>
+#include <utility>
 #include <string>
 #include <string_view>
 #include <vector>
 
 class ZLDocument;
 class ZLEntity;
+class ZLEntityType;
 class ZLRole;
 class ZLTimeline;
 class ZLViewManager;
@@ -22,22 +24,22 @@ std::string_view TrimmedText(std::string_view text);
 // end.
 std::string TrimmedCell(const std::vector<std::string>& row, int column);
 
-// Entities by exact name, the first in Guid order for each name, so that every name a run
-// reads is one map look-up; entities the run makes join it.
+// Entities by entity type and exact name, the first in Guid order for each, so that every name
+// a run reads is one map look-up; entities the run makes join it.
 class EntityIndex {
 public:
     explicit EntityIndex(const ZLTimeline& timeline);
-    ZLEntity* Find(const std::string& name) const;
+    ZLEntity* Find(const ZLEntityType* entityType, const std::string& name) const;
     void Add(ZLEntity* entity);
 
 private:
-    std::map<std::string, ZLEntity*> byName;
+    std::map<std::pair<const ZLEntityType*, std::string>, ZLEntity*> byTypeAndName;
 };
 
-// Relates the event to the entity of that name in the role, making the entity in the role's
-// type when there is none. An entity that cannot be made, or is of another type, is reported
-// on the standard output as "Could not add entity/relationship <name> for type <type>" and
-// gives false.
+// Relates the event to the entity of that name in the role's entity type, making it there when
+// the type has none, also where another type's entity has the name: a person and a place may
+// both be "Victoria". An entity that cannot be made is reported on the standard output as
+// "Could not add entity/relationship <name> for type <type>" and gives false.
 bool RelateEntityByName(ZLDocument& document, const std::string& eventId, const std::string& name,
                         const ZLRole& role, EntityIndex& entities);
 

@@ -26,6 +26,9 @@
 #include "Library/FMConsole.h"
 #include "Library/FMFileLimits.h"
 #include "Library/FMStringUtilities.h"
+#include "Library/ZLDateFormatDelegate.h"
+#include "Model/Calendar/ZLCalendar.h"
+#include "Model/Calendar/ZLColumnDateReading.h"
 #include "Model/Ranges/ZLRangePosition.h"
 #include "Model/Ranges/ZLRangeProperty.h"
 #include "Model/Ranges/ZLRangeSpan.h"
@@ -291,6 +294,47 @@ std::string GroupedDigits(std::size_t count)
     return digits;
 }
 
+// "day first", "month first": an order of day and month as the report names it.
+std::string OrderWords(int order)
+{
+    return order == ZLDateFormatDelegate::MonthDayYear ? "month first" : "day first";
+}
+
+// How to write a year the import does not take as one, with the year the cell holds: in full,
+// where a Gregorian axis lets a spreadsheet's two digits be guessed as its tools guess them
+// ("99" 1999, "21" 2021), or with its era, which every calendar reads.
+std::string YearReason(const ZLColumnDateReading& reading, bool gregorian)
+{
+    const std::string year = std::to_string(reading.year);
+    const std::string withEra = "with its era" + (reading.era.empty() ? "" : " (" + year + " " + reading.era + ")");
+    switch (reading.refusal) {
+    case ZLWholeDateRefusal::NoYear:
+        return "names no year: write the year in full, or " + year + " " + withEra + " if it is the year";
+    case ZLWholeDateRefusal::ShortYear: {
+        std::string full = "write it in full";
+        if (gregorian && reading.year >= 0 && reading.year < 100) {
+            full += " (" + std::to_string(reading.year + (reading.year < 30 ? 2000 : 1900)) + ")";
+        }
+        return std::string("has a year of ") + (reading.yearDigits == 1 ? "one digit" : "two digits") + ": " + full +
+               " or " + withEra;
+    }
+    case ZLWholeDateRefusal::LongYear: {
+        std::string reason = "has a year of " + std::to_string(reading.yearDigits) + " digits: write it ";
+        // Eight digits may be a day written without its separators: "18500301".
+        const std::int64_t month = reading.year / 100 % 100;
+        const std::int64_t day = reading.year % 100;
+        if (gregorian && reading.yearDigits == 8 && month >= 1 && month <= 12 && day >= 1 && day <= 31) {
+            const std::string digits = std::to_string(reading.year);
+            reason += "as a date (" + digits.substr(0, 4) + "-" + digits.substr(4, 2) + "-" + digits.substr(6, 2) +
+                      ") or ";
+        }
+        return reason + withEra;
+    }
+    default:
+        return std::string();
+    }
+}
+
 std::uint64_t ClockSeed()
 {
     return static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
@@ -348,6 +392,162 @@ namespace {
 
 // One run of the second step over the rows of the remembered file.
 class CsvImportRun {
+    // A column of start or end dates. Its numeric dates are read in one order of day and
+    // month: the one its cells show where one of them reads only one way ("23/08/1305"), else
+    // the one the file's other date column shows, else the preferred one. So the program's own
+    // export comes back whatever the date preference, and no date of a column moves to another
+    // day because another cell of it showed a day over 12. Each cell is read once before the
+    // rows are made, in the preferred order; only a cell whose order matters is read again.
+    class DateColumn {
+    public:
+        void Read(CsvImportRun& run, int column, bool end, bool header)
+        {
+            index = column;
+            isEnd = end;
+            if (index < 0) {
+                return;
+            }
+            const std::vector<std::string>& titles = run.table.rows.front();
+            name = header && static_cast<size_t>(index) < titles.size() && !titles[static_cast<size_t>(index)].empty()
+                       ? titles[static_cast<size_t>(index)]
+                       : ColumnName(static_cast<size_t>(index));
+            readOrder = ZLCalendar::PreferredDayMonthOrder();
+            order = readOrder;
+            cells.reserve(run.table.rows.size() - std::min(run.firstRow, run.table.rows.size()));
+            for (size_t r = run.firstRow; r < run.table.rows.size(); ++r) {
+                const std::string text = TrimmedCell(run.table.rows[r], index);
+                Cell cell;
+                if (!text.empty() && run.axis) {
+                    ZLColumnDateReading reading;
+                    reading.dayMonthOrder = readOrder;
+                    cell.position = run.axis->ParseColumnPosition(text, isEnd, reading);
+                    cell.dayFirst = reading.readsDayFirst;
+                    cell.monthFirst = reading.readsMonthFirst;
+                    Note(cell, run.table.numbers[r], text);
+                }
+                cells.push_back(std::move(cell));
+            }
+        }
+
+        // The order the column is read in, and what the report says of it; other is the
+        // file's other date column, whose order this one takes when its own cells show none.
+        void Decide(const DateColumn& other, ZLCsvImportReport& report)
+        {
+            if (index < 0) {
+                return;
+            }
+            const int preferred = readOrder;
+            if (dayFirst.row && monthFirst.row) {
+                mixed = true;
+                report.ColumnOrdersMixed(name, dayFirst.row, dayFirst.text, monthFirst.row, monthFirst.text,
+                                         OrderWords(preferred));
+                return;
+            }
+            if (dayFirst.row || monthFirst.row) {
+                const Shown& shown = dayFirst.row ? dayFirst : monthFirst;
+                order = dayFirst.row ? ZLDateFormatDelegate::DayMonthYear : ZLDateFormatDelegate::MonthDayYear;
+                if (bothWays) {
+                    report.ColumnOrderShown(name, OrderWords(order), shown.row, shown.text, std::string());
+                }
+                return;
+            }
+            const int otherOrder = other.ShownOrder();
+            if (otherOrder != 0) {
+                order = otherOrder;
+                if (bothWays) {
+                    const Shown& shown = other.dayFirst.row ? other.dayFirst : other.monthFirst;
+                    report.ColumnOrderShown(name, OrderWords(order), shown.row, shown.text, other.name);
+                }
+                return;
+            }
+            if (bothWays) {
+                report.ColumnOrderPreferred(name, OrderWords(order));
+            }
+        }
+
+        // The position of the cell of the data row (counted from 0), read in the column's order;
+        // null when it gives none.
+        std::unique_ptr<ZLRangePosition> Take(CsvImportRun& run, size_t dataRow, const std::string& text)
+        {
+            if (index < 0 || dataRow >= cells.size()) {
+                return nullptr;
+            }
+            Cell& cell = cells[dataRow];
+            if (order == readOrder || !(cell.dayFirst || cell.monthFirst)) {
+                return std::move(cell.position);
+            }
+            ZLColumnDateReading reading;
+            reading.dayMonthOrder = order;
+            return run.axis->ParseColumnPosition(text, isEnd, reading);
+        }
+
+        // Why the cell gives no position in the column's order; empty when it reads as no date.
+        std::string WhyNot(CsvImportRun& run, const std::string& text) const
+        {
+            ZLColumnDateReading reading;
+            reading.dayMonthOrder = order;
+            run.axis->ParseColumnPosition(text, isEnd, reading);
+            if (reading.refusal != ZLWholeDateRefusal::None) {
+                return YearReason(reading, run.axis->IsGregorian());
+            }
+            const bool other = order == ZLDateFormatDelegate::DayMonthYear ? reading.readsMonthFirst
+                                                                          : reading.readsDayFirst;
+            const bool own = order == ZLDateFormatDelegate::DayMonthYear ? reading.readsDayFirst
+                                                                        : reading.readsMonthFirst;
+            if (mixed && other && !own) {
+                const int otherOrder = order == ZLDateFormatDelegate::DayMonthYear
+                                           ? ZLDateFormatDelegate::MonthDayYear
+                                           : ZLDateFormatDelegate::DayMonthYear;
+                return "reads " + OrderWords(otherOrder) + ", not " + OrderWords(order) + " as its column is read";
+            }
+            return std::string();
+        }
+
+    private:
+        struct Cell {
+            std::unique_ptr<ZLRangePosition> position;
+            bool dayFirst = false;
+            bool monthFirst = false;
+        };
+        // The first row whose cell reads only in one order, and its text; row 0 for none.
+        struct Shown {
+            size_t row = 0;
+            std::string text;
+        };
+
+        void Note(const Cell& cell, size_t rowNumber, const std::string& text)
+        {
+            bothWays = bothWays || (cell.dayFirst && cell.monthFirst);
+            Shown& shown = cell.dayFirst && !cell.monthFirst   ? dayFirst
+                           : cell.monthFirst && !cell.dayFirst ? monthFirst
+                                                               : none;
+            if (&shown != &none && shown.row == 0) {
+                shown = Shown{rowNumber, text};
+            }
+        }
+
+        // The one order the column's cells show; 0 for none or both.
+        int ShownOrder() const
+        {
+            if (index < 0 || (dayFirst.row != 0) == (monthFirst.row != 0)) {
+                return 0;
+            }
+            return dayFirst.row ? ZLDateFormatDelegate::DayMonthYear : ZLDateFormatDelegate::MonthDayYear;
+        }
+
+        int index = -1;
+        bool isEnd = false;
+        std::string name;
+        std::vector<Cell> cells;
+        int readOrder = 0;
+        int order = 0;
+        bool mixed = false;
+        bool bothWays = false;
+        Shown dayFirst;
+        Shown monthFirst;
+        Shown none;
+    };
+
 public:
     CsvImportRun(ZLDocument& document, const ZLCsvTable& table, const ImportColumns& columns, std::string separators,
                  std::uint64_t seed, ZLCsvImportReport& report)
@@ -366,10 +566,18 @@ public:
         defaultColorName = defaultColor ? defaultColor->GetName() : std::string();
     }
 
-    void Run(size_t firstRow)
+    void Run(size_t firstRow, bool header)
     {
+        this->firstRow = firstRow;
+        starts.Read(*this, columns.Of("Start"), false, header);
+        // An end is read only where no duration is.
+        if (columns.Of("Duration") < 0) {
+            ends.Read(*this, columns.Of("End"), true, header);
+        }
+        starts.Decide(ends, report);
+        ends.Decide(starts, report);
         for (size_t r = firstRow; r < table.rows.size(); ++r) {
-            ImportRow(table.rows[r], table.numbers[r]);
+            ImportRow(table.rows[r], table.numbers[r], r - firstRow);
         }
         ApplyParents();
     }
@@ -400,7 +608,7 @@ private:
 
     // A duration or end that does not read, or an end before the start, gives a zero span.
     std::unique_ptr<ZLRangeSpan> SpanOf(const std::vector<std::string>& row, const ZLRangePosition& start,
-                                        size_t rowNumber)
+                                        size_t rowNumber, size_t dataRow)
     {
         if (columns.Of("Duration") >= 0) {
             const std::string durationText = Cell(row, "Duration");
@@ -416,11 +624,11 @@ private:
         }
         const std::string endText = Cell(row, "End");
         if (columns.Of("End") >= 0 && !endText.empty()) {
-            auto end = axis->ParsePositionEnd(endText);
+            auto end = ends.Take(*this, dataRow, endText);
             if (end && end->GetValue() >= start.GetValue()) {
                 return axis->SpanBetween(&start, end.get());
             }
-            report.CellNotRead(rowNumber, "End", endText, end ? "is before the start" : "");
+            report.CellNotRead(rowNumber, "End", endText, end ? "is before the start" : ends.WhyNot(*this, endText));
         }
         return axis->ParseSpan("0");
     }
@@ -474,7 +682,7 @@ private:
         return std::find(longColumns.begin(), longColumns.end(), columns.Of(option)) != longColumns.end();
     }
 
-    void ImportRow(const std::vector<std::string>& fileRow, size_t rowNumber)
+    void ImportRow(const std::vector<std::string>& fileRow, size_t rowNumber, size_t dataRow)
     {
         const std::vector<std::string>& row = StorableCells(fileRow, rowNumber);
         std::string colorName = Cell(row, "Color");
@@ -493,12 +701,13 @@ private:
             report.RowLeftOut(rowNumber, LeftOut("Start") ? "the start is too long" : "the start is empty");
             return;
         }
-        std::unique_ptr<ZLRangePosition> start = axis ? axis->ParsePosition(startText) : nullptr;
+        std::unique_ptr<ZLRangePosition> start = axis ? starts.Take(*this, dataRow, startText) : nullptr;
         if (!start) {
-            report.RowLeftOut(rowNumber, "the start \"" + startText + "\" could not be read");
+            const std::string why = axis ? starts.WhyNot(*this, startText) : std::string();
+            report.RowLeftOut(rowNumber, "the start \"" + startText + "\" " + (why.empty() ? "could not be read" : why));
             return;
         }
-        std::unique_ptr<ZLRangeSpan> span = SpanOf(row, *start, rowNumber);
+        std::unique_ptr<ZLRangeSpan> span = SpanOf(row, *start, rowNumber, dataRow);
         ZLEvent* event = timeline.CreateEvent(title, colorName, Guid(), false, std::move(start), std::move(span),
                                               Json::Value(), axis, true);
         if (!event) {
@@ -507,14 +716,14 @@ private:
         }
         const Guid id = event->GetId();
         created.push_back(id);
-        keys[title] = id;
+        titles[title] = id;
         const std::string uniqueId = Cell(row, "Unique ID");
         if (!uniqueId.empty()) {
-            keys[uniqueId] = id;
+            uniqueIds[uniqueId] = id;
         }
         const std::string parent = Cell(row, "Parent");
         if (!parent.empty()) {
-            parentTexts[id] = ParentCell{parent, rowNumber};
+            parentTexts.push_back(ParentCell{id, parent, rowNumber});
         }
         const std::string idText = id.ToString();
         AddTags(row, idText);
@@ -571,20 +780,35 @@ private:
         }
     }
 
-    // Parents resolve after all rows, so a row may name one that comes later.
+    // The event a Parent cell names: the row whose unique id it is before any row of that
+    // title, as an export writes each parent as its id ("2") and a title may be a number too.
+    // Null when it names none.
+    const Guid* NamedEvent(const std::string& text) const
+    {
+        auto found = uniqueIds.find(text);
+        if (found != uniqueIds.end()) {
+            return &found->second;
+        }
+        found = titles.find(text);
+        return found != titles.end() ? &found->second : nullptr;
+    }
+
+    // Parents resolve after all rows, so a row may name one that comes later. They are applied
+    // in the order of the rows, never of the events' random ids, so that one file always
+    // imports the same way, also where two rows name each other.
     void ApplyParents()
     {
-        std::map<Guid, Guid> parentOf;
+        std::vector<std::pair<Guid, Guid>> parentOf;
         std::map<Guid, std::vector<const ZLEvent*>> childrenOf;
-        for (const auto& [id, cell] : parentTexts) {
-            auto found = keys.find(cell.text);
-            if (found == keys.end()) {
+        for (const ParentCell& cell : parentTexts) {
+            const Guid* parentId = NamedEvent(cell.text);
+            if (!parentId) {
                 report.CellNotRead(cell.row, "Parent", cell.text, "names no event of the file");
                 continue;
             }
-            parentOf[id] = found->second;
-            if (found->second != id) {
-                childrenOf[found->second].push_back(timeline.GetEvent(id));
+            parentOf.emplace_back(cell.child, *parentId);
+            if (*parentId != cell.child) {
+                childrenOf[*parentId].push_back(timeline.GetEvent(cell.child));
             }
         }
         std::map<Guid, bool> preserve;
@@ -618,18 +842,23 @@ private:
     const ZLCsvTable& table;
     const ImportColumns& columns;
     const std::string separators;
+    size_t firstRow = 0;
+    DateColumn starts;
+    DateColumn ends;
     std::mt19937 random;
     ZLCsvImportSteps::EntityIndex entities;
     std::string defaultColorName;
     std::vector<Guid> created;
-    // Titles and unique ids of the created events; a later event with a key takes it over.
-    std::map<std::string, Guid> keys;
-    // A row's Parent cell, kept until every row is made.
+    // Unique ids and titles of the created events; a later event with a key takes it over.
+    std::map<std::string, Guid> uniqueIds;
+    std::map<std::string, Guid> titles;
+    // A row's Parent cell, kept in row order until every row is made.
     struct ParentCell {
+        Guid child;
         std::string text;
         size_t row = 0;
     };
-    std::map<Guid, ParentCell> parentTexts;
+    std::vector<ParentCell> parentTexts;
     const FMLibrary::FMTextLimits limits;
     // The columns of the row being imported whose cells were too long to store, and the row
     // without them.
@@ -686,7 +915,7 @@ void ZLDocument::ImportCsv(const std::string& mapping, bool commaSplit, bool pip
                 std::string separators = std::string(commaSplit ? "," : "") + (pipeSplit ? "|" : "");
                 CsvImportRun run(*this, table, columns, std::move(separators),
                                  CsvImportSeed ? CsvImportSeed() : ClockSeed(), CsvImportReport);
-                run.Run(firstRow);
+                run.Run(firstRow, CsvHasHeader);
                 created = run.Created();
             }
         }

@@ -2,6 +2,7 @@
 
 #include "Library/FMObserver.h"
 #include "Model/Calendar/ZLCalendar_Auto.h"
+#include "Model/Calendar/ZLColumnDateReading.h"
 #include "Model/Calendar/ZLDate.h"
 #include "Model/Calendar/ZLWholeDateRefusal.h"
 #include "Model/ZLSaveableJsonModel.h"
@@ -242,6 +243,17 @@ public:
     ZLDate ParseWholeEndDate(const std::string& text, bool& ok) const;
     // Why ParseWholeDate takes the text for no date; None exactly when it takes it.
     ZLWholeDateRefusal WholeDateRefusal(const std::string& text) const;
+    // A start (end) cell of a file, read as ParseDate (ParseEndDate) reads it but for two
+    // things. Three numbers whose day and month may stand either way are read in the column's
+    // order, reading.dayMonthOrder, and the reading tells which orders they make a date in. A
+    // year ParseWholeDate refuses for want of digits or an era (a day without its year, a year
+    // of one or two digits, a bare number of five or more) gives no date, reading.refusal
+    // telling which, whatever else the cell holds: a spreadsheet's "12/25/99" is no date of
+    // the first century. Years of three or more digits, with their era or a sign read as ever.
+    ZLDate ParseColumnDate(const std::string& text, bool end, ZLColumnDateReading& reading, bool& ok) const;
+    // Of the two orders of day and month (ZLDateFormatDelegate::DayMonthYear, MonthDayYear),
+    // the one the user's preferred order tries first.
+    static int PreferredDayMonthOrder();
     // The date moved by count of the periods its precision names (years, months, weeks or
     // days); a date of a finer precision names a moment and stays where it is.
     ZLDate ShiftByPeriods(const ZLDate& date, int count) const;
@@ -249,7 +261,10 @@ public:
     // the characters it used blanked one for one, so ranges stay positions in the typed text.
     std::string ParseEra(const std::string& leftover, ZLDateParseState& state) const;
     std::string ParseMonthNameDate(const std::string& leftover, ZLDateParseState& state) const;
-    std::string ParseNumericDate(const std::string& leftover, ZLDateParseState& state) const;
+    // Three numbers in the preferred order, with turns to the others where it makes no date;
+    // for a file's column, in its order of day and month and no other (see ParseColumnDate).
+    std::string ParseNumericDate(const std::string& leftover, ZLDateParseState& state,
+                                 ZLColumnDateReading* column = nullptr) const;
     // The year-month form "1068-09" (a year of four or more digits, a hyphen, a month of two)
     // as the only numbers of the text: that month, at month precision. A number that is no
     // month of that year ("1914-18") leaves the text to the year stage.

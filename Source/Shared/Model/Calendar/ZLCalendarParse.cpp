@@ -7,6 +7,7 @@
 #include "Library/FMStringUtilities.h"
 #include "Model/Calendar/ZLCalendarParseSupport.h"
 #include "Model/Calendar/ZLCalendarPatterns.h"
+#include "Model/Calendar/ZLColumnDateReading.h"
 #include "Model/Calendar/ZLDateParseState.h"
 #include "Model/Calendar/ZLTimeSpan.h"
 
@@ -143,7 +144,7 @@ void ListUnparsedRuns(const ZLCalendarParsePatterns& patterns, const std::string
 
 // Each type's parse returns its leftover: what no stage used, blanks where one did.
 std::string ParseAbsolute(const ZLCalendar& calendar, const std::string& text, int cursor, bool completeMonthWords,
-                          ZLDateParseState& state, ParseDetails* details)
+                          ZLDateParseState& state, ParseDetails* details, ZLColumnDateReading* column)
 {
     if (ParseKeyword(calendar, text, state)) {
         if (details) {
@@ -158,7 +159,7 @@ std::string ParseAbsolute(const ZLCalendar& calendar, const std::string& text, i
     const int timePrecision = state.date.precision;
     leftover = calendar.ParseMonthNameDate(leftover, state);
     if (!state.found) {
-        leftover = calendar.ParseNumericDate(leftover, state);
+        leftover = calendar.ParseNumericDate(leftover, state, column);
     }
     if (!state.found) {
         leftover = calendar.ParseYearMonth(leftover, state);
@@ -295,7 +296,7 @@ std::string ParseFloatingWeek(const ZLCalendar& calendar, const std::string& tex
 namespace ZLCalendarParsing {
 
 ZLDateParseState ParseWithDetails(const ZLCalendar& calendar, const std::string& text, int cursor,
-                                  bool completeMonthWords, ParseDetails* details)
+                                  bool completeMonthWords, ParseDetails* details, ZLColumnDateReading* column)
 {
     ZLDateParseState state;
     state.text = text;
@@ -323,7 +324,7 @@ ZLDateParseState ParseWithDetails(const ZLCalendar& calendar, const std::string&
     std::string leftover;
     switch (type) {
     case static_cast<int>(ZLCalendarType::Absolute):
-        leftover = ParseAbsolute(calendar, text, cursor, completeMonthWords, state, details);
+        leftover = ParseAbsolute(calendar, text, cursor, completeMonthWords, state, details, column);
         break;
     case static_cast<int>(ZLCalendarType::FloatingDay):
         leftover = ParseFloatingDay(calendar, text, state);
@@ -361,24 +362,11 @@ WholeReading ReadWhole(const ZLCalendar& calendar, const std::string& text)
     return reading;
 }
 
-// The one place that decides what the whole reading refuses: the lenient reading itself,
-// refused where it left a word, a number or a sign over, read a word whose date is the day of
-// the reading, or took for the year a number a person would not write as one (a day without
-// its year, a year of one or two digits, a bare number of five or more). A whole text reads as
-// the same date either way, and on any day.
-ZLWholeDateRefusal RefusalOf(const ZLCalendar& calendar, const WholeReading& reading)
+// The lenient reading's year, refused where it is a number a person would not write as one
+// without its era: a day without its year, a year of one or two digits, a bare number of five
+// or more. The relative calendars count days, weeks and hours, not years.
+ZLWholeDateRefusal YearRefusalOf(const ZLCalendar& calendar, const ZLDateParseState& state)
 {
-    const ZLDateParseState& state = reading.state;
-    if (!state.valid) {
-        return ZLWholeDateRefusal::NoDate;
-    }
-    if (reading.details.dateOfTheDay) {
-        return ZLWholeDateRefusal::DateOfTheDay;
-    }
-    if (reading.details.completedWord || !OnlySeparators(state.text, reading.details.leftover)) {
-        return ZLWholeDateRefusal::NotAllDate;
-    }
-    // The relative calendars count days, weeks and hours, not years.
     if (calendar.GetCalendarType() != ZLCalendarType::Absolute) {
         return ZLWholeDateRefusal::None;
     }
@@ -392,6 +380,25 @@ ZLWholeDateRefusal RefusalOf(const ZLCalendar& calendar, const WholeReading& rea
         return ZLWholeDateRefusal::LongYear;
     }
     return ZLWholeDateRefusal::None;
+}
+
+// The one place that decides what the whole reading refuses: the lenient reading itself,
+// refused where it left a word, a number or a sign over, read a word whose date is the day of
+// the reading, or took a year YearRefusalOf refuses. A whole text reads as the same date
+// either way, and on any day.
+ZLWholeDateRefusal RefusalOf(const ZLCalendar& calendar, const WholeReading& reading)
+{
+    const ZLDateParseState& state = reading.state;
+    if (!state.valid) {
+        return ZLWholeDateRefusal::NoDate;
+    }
+    if (reading.details.dateOfTheDay) {
+        return ZLWholeDateRefusal::DateOfTheDay;
+    }
+    if (reading.details.completedWord || !OnlySeparators(state.text, reading.details.leftover)) {
+        return ZLWholeDateRefusal::NotAllDate;
+    }
+    return YearRefusalOf(calendar, state);
 }
 
 }
@@ -424,6 +431,28 @@ ZLDate ZLCalendar::ParseWholeDate(const std::string& text, bool& ok) const
 ZLWholeDateRefusal ZLCalendar::WholeDateRefusal(const std::string& text) const
 {
     return RefusalOf(*this, ReadWhole(*this, text));
+}
+
+ZLDate ZLCalendar::ParseColumnDate(const std::string& text, bool end, ZLColumnDateReading& reading, bool& ok) const
+{
+    reading.readsDayFirst = false;
+    reading.readsMonthFirst = false;
+    reading.refusal = ZLWholeDateRefusal::None;
+    const ZLDateParseState state =
+        ParseWithDetails(*this, text, static_cast<int>(text.size()), true, nullptr, &reading);
+    ok = state.valid;
+    if (!ok) {
+        return ZLDate();
+    }
+    reading.refusal = YearRefusalOf(*this, state);
+    if (reading.refusal != ZLWholeDateRefusal::None) {
+        ok = false;
+        reading.year = state.date.year;
+        reading.yearDigits = state.yearRange.length;
+        reading.era = FormatWithPattern(state.date, "%t");
+        return ZLDate();
+    }
+    return end ? ShiftByPeriods(state.date, 1) : state.date;
 }
 
 ZLDate ZLCalendar::ParseWholeEndDate(const std::string& text, bool& ok) const

@@ -12,6 +12,7 @@
 #include "Model/Calendar/ZLCalendarMath.h"
 #include "Model/Calendar/ZLCalendarParseSupport.h"
 #include "Model/Calendar/ZLCalendarPatterns.h"
+#include "Model/Calendar/ZLColumnDateReading.h"
 #include "Model/Calendar/ZLDateParseState.h"
 #include "Model/Calendar/ZLEra.h"
 #include "Model/Calendar/ZLMonth.h"
@@ -50,6 +51,18 @@ int NumericDateOrder(std::size_t firstDigits, bool dotted)
     return dotted ? ZLDateFormatDelegate::DayMonthYear : PreferredDateOrder();
 }
 
+// Which of the two orders of day and month make a date of the three numbers, as a file's
+// column needs to know; neither where both make the same date.
+template <class Reads>
+void NoteDayMonthOrders(const std::int64_t (&values)[3], ZLColumnDateReading* column, const Reads& reads)
+{
+    const bool dayFirst = reads(ZLDateFormatDelegate::DayMonthYear);
+    const bool monthFirst = reads(ZLDateFormatDelegate::MonthDayYear);
+    const bool same = dayFirst && monthFirst && values[0] == values[1];
+    column->readsDayFirst = dayFirst && !same;
+    column->readsMonthFirst = monthFirst && !same;
+}
+
 void ShiftAfter(ZLDateParseRange& range, std::int64_t after, std::int64_t delta)
 {
     if (range.position > after) {
@@ -57,6 +70,13 @@ void ShiftAfter(ZLDateParseRange& range, std::int64_t after, std::int64_t delta)
     }
 }
 
+}
+
+int ZLCalendar::PreferredDayMonthOrder()
+{
+    // After a year first, the day comes before the month.
+    const int order = PreferredDateOrder();
+    return order == ZLDateFormatDelegate::YearMonthDay ? ZLDateFormatDelegate::DayMonthYear : order;
 }
 
 std::string ZLCalendar::ParseEra(const std::string& leftover, ZLDateParseState& state) const
@@ -135,7 +155,8 @@ std::string ZLCalendar::ParseMonthNameDate(const std::string& leftover, ZLDatePa
     return withoutMonth;
 }
 
-std::string ZLCalendar::ParseNumericDate(const std::string& leftover, ZLDateParseState& state) const
+std::string ZLCalendar::ParseNumericDate(const std::string& leftover, ZLDateParseState& state,
+                                         ZLColumnDateReading* column) const
 {
     std::smatch match;
     if (!Search(leftover, mPatterns->threeNumbers, match)) {
@@ -187,7 +208,22 @@ std::string ZLCalendar::ParseNumericDate(const std::string& leftover, ZLDatePars
     const std::size_t secondDigits = static_cast<std::size_t>(match.length(groups[1]));
     const std::string numbers = match.str(0);
     const bool dotted = numbers[firstDigits] == '.' && numbers[firstDigits + 1 + secondDigits] == '.';
-    const int preferred = NumericDateOrder(firstDigits, dotted);
+    int preferred = NumericDateOrder(firstDigits, dotted);
+    // The day and month of a file's column stand one way for all its cells: the other way is
+    // never tried. A year-first reading the preferred order asks for still comes first.
+    int otherDayMonth = 0;
+    if (column && firstDigits < 4 && !dotted && allRead) {
+        NoteDayMonthOrders(values, column, [&](int order) { return apply(order, false); });
+        const int wanted = column->dayMonthOrder == ZLDateFormatDelegate::DayMonthYear ||
+                                   column->dayMonthOrder == ZLDateFormatDelegate::MonthDayYear
+                               ? column->dayMonthOrder
+                               : ZLCalendar::PreferredDayMonthOrder();
+        otherDayMonth = wanted == ZLDateFormatDelegate::MonthDayYear ? ZLDateFormatDelegate::DayMonthYear
+                                                                      : ZLDateFormatDelegate::MonthDayYear;
+        if (preferred != ZLDateFormatDelegate::YearMonthDay) {
+            preferred = wanted;
+        }
+    }
     // A number too long for its type is a component not found: the three numbers are taken
     // and the date is not valid.
     bool valid = apply(preferred, true) && allRead;
@@ -195,7 +231,8 @@ std::string ZLCalendar::ParseNumericDate(const std::string& leftover, ZLDatePars
         const int fallbacks[3] = {ZLDateFormatDelegate::YearMonthDay, ZLDateFormatDelegate::DayMonthYear,
                                   ZLDateFormatDelegate::MonthDayYear};
         for (int order : fallbacks) {
-            if (order == preferred || (dotted && order == ZLDateFormatDelegate::MonthDayYear)) {
+            if (order == preferred || order == otherDayMonth ||
+                (dotted && order == ZLDateFormatDelegate::MonthDayYear)) {
                 continue;
             }
             if (apply(order, false)) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 class ZLCalendar;
+struct ZLColumnDateReading;
 
 namespace ZLCalendarParsing {
 
@@ -101,7 +102,9 @@ struct ParseDetails {
     bool dateOfTheDay = false;
 };
 
+// column, when given, reads three numbers in a file's column's order (ZLCalendar::ParseNumericDate).
 ZLDateParseState ParseWithDetails(const ZLCalendar& calendar, const std::string& text, int cursor,
-                                  bool completeMonthWords, ParseDetails* details);
+                                  bool completeMonthWords, ParseDetails* details,
+                                  ZLColumnDateReading* column = nullptr);
 
 }

@@ -306,6 +306,14 @@ ZLWholeDateRefusal ZLDateRangeProperty::WholePositionRefusal(const std::string& 
     return Calendar().WholeDateRefusal(text);
 }
 
+std::unique_ptr<ZLRangePosition> ZLDateRangeProperty::ParseColumnPosition(const std::string& text, bool end,
+                                                                          ZLColumnDateReading& reading)
+{
+    bool recognised = false;
+    const ZLDate date = Calendar().ParseColumnDate(text, end, reading, recognised);
+    return ReadPosition(date, recognised);
+}
+
 std::unique_ptr<ZLRangeSpan> ZLDateRangeProperty::ParseSpan(const std::string& text)
 {
     bool recognised = false;

@@ -5,6 +5,7 @@
 #include "Library/FMDataNumberText.h"
 #include "Library/FMStringUtilities.h"
 #include "Model/Calendar/ZLCalendarMath.h"
+#include "Model/Calendar/ZLColumnDateReading.h"
 #include "Model/Ranges/ZLIntegerRangePosition.h"
 #include "Model/Ranges/ZLIntegerRangeSpan.h"
 #include "Model/Ranges/ZLIntegerRangeValue.h"
@@ -260,6 +261,15 @@ ZLWholeDateRefusal ZLIntegerRangeProperty::WholePositionRefusal(const std::strin
     // one the text does not consist of.
     const bool digits = text.find_first_of("0123456789") != std::string::npos;
     return digits && !IsWholeNumber(text) ? ZLWholeDateRefusal::NotAllDate : ZLWholeDateRefusal::NoDate;
+}
+
+std::unique_ptr<ZLRangePosition> ZLIntegerRangeProperty::ParseColumnPosition(const std::string& text, bool,
+                                                                             ZLColumnDateReading& reading)
+{
+    reading.readsDayFirst = false;
+    reading.readsMonthFirst = false;
+    reading.refusal = ZLWholeDateRefusal::None;
+    return ParsePosition(text);
 }
 
 std::unique_ptr<ZLRangeSpan> ZLIntegerRangeProperty::ParseSpan(const std::string& text)

@@ -69,6 +69,8 @@ public:
     std::unique_ptr<ZLRangePosition> ParseWholePosition(const std::string& text) override;
     std::unique_ptr<ZLRangePosition> ParseWholePositionEnd(const std::string& text) override;
     ZLWholeDateRefusal WholePositionRefusal(const std::string& text) override;
+    std::unique_ptr<ZLRangePosition> ParseColumnPosition(const std::string& text, bool end,
+                                                         ZLColumnDateReading& reading) override;
     std::unique_ptr<ZLRangeSpan> ParseSpan(const std::string& text) override;
     std::unique_ptr<ZLRangeSpan> ParseSpanChecked(const std::string& text, bool& recognised) override;
     ZLRangeParseReport ParsePositionReport(const std::string& text, int cursor, int completion) override;

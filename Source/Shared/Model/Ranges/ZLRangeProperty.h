@@ -17,6 +17,7 @@
 class ZLRangePosition;
 class ZLRangeSpan;
 class ZLRangeValue;
+struct ZLColumnDateReading;
 
 struct ErrorReport;
 class ZLTimeline;
@@ -102,6 +103,11 @@ public:
     virtual std::unique_ptr<ZLRangePosition> ParseWholePositionEnd(const std::string& text) = 0;
     // Why ParseWholePosition finds no position in the text; None exactly when it finds one.
     virtual ZLWholeDateRefusal WholePositionRefusal(const std::string& text) = 0;
+    // A start (end) cell of a file: on a date axis as ZLCalendar::ParseColumnDate reads it, in
+    // the column's order of day and month and without the years no one writes that way; on
+    // an integer axis as ParsePosition, with no order or year to tell of.
+    virtual std::unique_ptr<ZLRangePosition> ParseColumnPosition(const std::string& text, bool end,
+                                                                 ZLColumnDateReading& reading) = 0;
     virtual std::unique_ptr<ZLRangeSpan> ParseSpan(const std::string& text) = 0;
     // Always a span; recognised tells whether the text was one.
     virtual std::unique_ptr<ZLRangeSpan> ParseSpanChecked(const std::string& text, bool& recognised) = 0;

@@ -116,10 +116,15 @@ std::unique_ptr<ZLRangePosition> ParseEntityPosition(ZLRangeProperty* axis, cons
 
 ZLEntity* ZLTimeline::CreateEntity(const std::string& name, const Guid& entityTypeId)
 {
+    // Exact names: "Anna" and "anna" are two entities.
+    return FindEntityByName(name) ? nullptr : CreateEntityInType(name, entityTypeId);
+}
+
+ZLEntity* ZLTimeline::CreateEntityInType(const std::string& name, const Guid& entityTypeId)
+{
     ZLTemplate* metaTemplate = GetMetaTemplate();
     ZLEntityType* entityType = metaTemplate ? metaTemplate->GetType(entityTypeId) : nullptr;
-    // Exact names: "Anna" and "anna" are two entities.
-    if (!entityType || FindEntityByName(name))
+    if (!entityType || FindEntityByName(name, entityType))
         return nullptr;
 
     const int sortOrder = ++entityCountByType[entityTypeId];

@@ -184,6 +184,10 @@ TEST_F(ZLCliEndToEndTest, EachCommandHasItsOwnHelp)
                              "\"Project\": properties \"Notes\""})
         EXPECT_NE(import.find(text), std::string::npos) << text;
     EXPECT_NE(Program({"new", "--help"}).out.find("\"Project\""), std::string::npos);
+    // What an export cannot carry back through an import.
+    const std::string exportHelp = Program({"export-csv", "--help"}).out;
+    for (const char* text : {"a date's precision", "to the second", "a colour's value", "only its name"})
+        EXPECT_NE(exportHelp.find(text), std::string::npos) << text;
     EXPECT_FALSE(fs::exists(PathFor("home/.config")));
 }
 

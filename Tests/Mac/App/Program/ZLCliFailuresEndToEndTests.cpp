@@ -139,7 +139,7 @@ TEST_F(ZLCliFailuresTest, TextFromTheUsersFilesReachesStandardErrorAsTextOnly)
     const std::string place = Place("text");
     const std::string timeline = WriteTimeline(place + "/Plan.zellzip", {"Survey"});
     // A start that sets the terminal's title and colour, a column name holding a zero byte,
-    // and a name the import relates in a role of another type, which the core reports itself.
+    // and a name the import relates in roles of two types, an entity of each.
     const std::string csv = Write(place + "/rows.csv", std::string("Name,When,Where,Who\n"
                                                                    "Dawn,2021-05-01,Lab,\n"
                                                                    "Dusk,2021-05-02,,Lab\n"
@@ -158,8 +158,7 @@ TEST_F(ZLCliFailuresTest, TextFromTheUsersFilesReachesStandardErrorAsTextOnly)
               std::string::npos)
         << run.err;
     EXPECT_NE(run.err.find("the file has no column \"Re\\x00marks\""), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("zelltimeline: Could not add entity/relationship Lab for type "), std::string::npos)
-        << run.err;
+    EXPECT_EQ(run.err.find("Could not add entity/relationship"), std::string::npos) << run.err;
 }
 
 TEST_F(ZLCliFailuresTest, AWebExportThatFailsTakesBackWhatItMade)

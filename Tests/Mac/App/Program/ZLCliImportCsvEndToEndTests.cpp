@@ -1,5 +1,11 @@
 #include "Mac/App/Program/ZLCliProgramTest.h"
 
+#include <algorithm>
+#include <sstream>
+
+#include "Library/ZLDateFormatDelegate.h"
+#include "Platform/Linux/JsonFileUserDefaults.h"
+
 namespace {
 
 using ZellTest::Names;
@@ -145,6 +151,75 @@ TEST_F(ZLCliImportCsvTest, SomeRowsImportedAreCountedAndWhatWasLeftOutIsNamed)
     EXPECT_EQ(all.status, 0) << all.err;
     EXPECT_EQ(all.err, "zelltimeline: 1 of 1 row imported\n");
     EXPECT_EQ(EventTitles(timeline), (Names{"Conquest", "Dawn", "Siege", "Survey"}));
+}
+
+// A parent whose range reaches beyond its child's keeps it through two events of its own: the
+// summary counts the file's rows, not the events they made.
+TEST_F(ZLCliImportCsvTest, TheSummaryCountsTheRowsNotTheEventsTheyMade)
+{
+    Write("parents.json", R"([{"option": "Unique ID", "header": "Id"}, {"option": "Title", "header": "Name"},
+                              {"option": "Start", "header": "From"}, {"option": "End", "header": "To"},
+                              {"option": "Parent", "header": "Up"}])");
+    const std::string csv = Write("parents.csv", "Id,Name,From,To,Up\n"
+                                                 "p,Whole,2021-05-01,2021-05-30,\n"
+                                                 "c,Part,2021-05-10,2021-05-12,p\n");
+    const ProgramRun run = Import(csv, "parents.json");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "zelltimeline: 2 of 2 rows imported\n");
+    EXPECT_EQ(EventTitles(timeline), (Names{"End of Whole", "Part", "Start of Whole", "Survey", "Whole"}));
+}
+
+// The program's own export, at every date form, imported back under a day-first and under a
+// month-first preference, gives every event its dates again: the dates of one column are read
+// in the one order its days over 12 show.
+TEST_F(ZLCliImportCsvTest, TheExportAtEveryDateFormComesBackUnderEitherDatePreference)
+{
+    Write("history.json", R"([{"option": "Title", "header": "Name"}, {"option": "Start", "header": "When"},
+                              {"option": "End", "header": "Until"}])");
+    const std::string history = Write("history.csv", "Name,When,Until\n"
+                                                     "Coronation,1305-08-23,1305-08-26\n"
+                                                     "Treaty,1992-02-07,1992-02-08\n"
+                                                     "Landing,1969-07-20 20:17:00,1969-07-21\n"
+                                                     "Founding,1066-12-10,1066-12-11\n");
+    ASSERT_EQ(Import(history, "history.json").status, 0);
+    Write("back.json", R"([{"option": "Title", "header": "Title"}, {"option": "Start", "header": "Start Date"},
+                           {"option": "End", "header": "End Date"}])");
+    // Title, start and end of each exported row, sorted.
+    const auto dates = [this](const std::string& file) {
+        const std::string out = PathFor("import/dates.csv");
+        const ProgramRun run = Program({"--yes", "export-csv", file, "--out", out, "--date", "1"});
+        EXPECT_EQ(run.status, 0) << run.err;
+        std::istringstream lines(ReadText(out));
+        Names rows;
+        std::string line;
+        std::getline(lines, line);
+        while (std::getline(lines, line)) {
+            std::vector<std::string> cells;
+            for (std::size_t at = 0, next = 0; next != std::string::npos; at = next + 3) {
+                next = line.find("\",\"", at);
+                cells.push_back(line.substr(at, next == std::string::npos ? next : next - at));
+            }
+            rows.push_back(cells.at(1) + " " + cells.at(2) + " " + cells.at(4));
+        }
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    };
+    const Names expected = dates(timeline);
+    ASSERT_EQ(expected.size(), 5u);
+    for (int form = 0; form < 4; ++form) {
+        const std::string exported = PathFor("import/form" + std::to_string(form) + ".csv");
+        ASSERT_EQ(Program({"export-csv", timeline, "--out", exported, "--date", std::to_string(form)}).status, 0);
+        for (const int preference : {ZLDateFormatDelegate::DayMonthYear, ZLDateFormatDelegate::MonthDayYear}) {
+            SCOPED_TRACE("--date " + std::to_string(form) + ", preference " + std::to_string(preference));
+            JsonFileUserDefaults(PathFor("home/.config/zelltimeline/defaults.json"))
+                .setObject_forKey(std::int64_t(preference), "PreferredDateOrder");
+            const std::string copy = WriteTimeline("import/Copy.zellzip", {});
+            const ProgramRun run = Program({"import-csv", copy, "--csv", exported, "--mapping",
+                                            PathFor("import/back.json"), "--header"});
+            EXPECT_EQ(run.status, 0) << run.err;
+            EXPECT_EQ(dates(copy), expected);
+        }
+    }
 }
 
 TEST_F(ZLCliImportCsvTest, ACsvFileThatCannotBeReadIsNamedWithTheSystemsReason)

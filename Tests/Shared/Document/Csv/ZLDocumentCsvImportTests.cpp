@@ -7,7 +7,10 @@
 
 #include "Document/Csv/ZLCsvReader.h"
 #include "Document/ZLDocumentJson.h"
+#include "Library/FMData.h"
 #include "Library/FMFileLimits.h"
+#include "Library/ZLDateFormatDelegate.h"
+#include "Library/ZLUserPreferenceDelegate.h"
 #include "Model/ZLEntity.h"
 
 namespace {
@@ -57,6 +60,27 @@ protected:
     {
         return Axis(document)->FormatPositionWithPattern(position, "%Y-%m-%d %H:%M:%S");
     }
+
+    // The event's start and end as "%Y-%m-%d %H:%M:%S %t".
+    static std::string RangeOf(const ZLDocument& document, const ZLEvent* event)
+    {
+        const ZLRangeValue* value = event->GetRangeValue(Axis(document)->GetId());
+        const std::string pattern = "%Y-%m-%d %H:%M:%S %t";
+        return Axis(document)->FormatPositionWithPattern(value->GetPosition(), pattern) + " - " +
+               Axis(document)->FormatPositionWithPattern(value->GetEndPosition(), pattern);
+    }
+
+    // The user's preferred order of a date's numbers for as long as it lives.
+    class DatePreference {
+    public:
+        explicit DatePreference(int order)
+        {
+            gUserPreferenceDelegate->SetValue("PreferredDateOrder", FMLibrary::FMData(order));
+        }
+        ~DatePreference() { gUserPreferenceDelegate->SetValue("PreferredDateOrder", FMLibrary::FMData(0)); }
+        DatePreference(const DatePreference&) = delete;
+        DatePreference& operator=(const DatePreference&) = delete;
+    };
 };
 
 TEST_F(CsvImportTest, TheFirstStepNamesTheColumnsAndShowsTheTemplate)
@@ -120,7 +144,7 @@ TEST_F(CsvImportTest, RowsBecomeEventsWithEverythingInOneUndoStep)
             {"Where", "Place"},
             {"Colour", "Color"}});
     const std::string output = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(output, "Could not add entity/relationship Rome for type Person\n");
+    EXPECT_EQ(output, "") << "a person may have a place's name";
 
     ASSERT_EQ(document->GetTimeline()->GetEvents().size(), 2u);
     const ZLEvent* launch = EventTitled(*document, "Launch");
@@ -138,7 +162,10 @@ TEST_F(CsvImportTest, RowsBecomeEventsWithEverythingInOneUndoStep)
     std::sort(people.begin(), people.end());
     EXPECT_EQ(people, (std::vector<std::string>{"Ann", "Bob"}));
     EXPECT_EQ(EntityNames(launch, RoleNamed(*document, "Place")), std::vector<std::string>{"Rome"});
-    EXPECT_TRUE(landing->GetRelationships().empty()) << "Rome is a place, not a person";
+    const std::vector<ZLRelationship*> landingPeople =
+        landing->GetRelationshipsForRole(RoleNamed(*document, "Participant"));
+    ASSERT_EQ(landingPeople.size(), 1u) << "the person Rome, beside the place";
+    EXPECT_EQ(landingPeople.front()->GetEntity()->GetEntityType(), TypeNamed(*document, "Person"));
 
     // One new colour for both rows, and one for the row that made no event.
     ASSERT_NE(document->GetMetaTemplate()->FindColorByName("Teal"), nullptr);
@@ -455,7 +482,6 @@ TEST_F(CsvImportTest, TheReportNamesTheRowsLeftOutTheCellsNotReadAndTheMappingTh
                                     "row 5: the start is empty",
                                     "row 2, End: 'ongoing'",
                                     "row 6, End: '2016-03-01' is before the start",
-                                    "row 7, Place: 'Ann'",
                                     "row 7, Parent: 'Nobody' names no event of the file",
                                 }));
 
@@ -730,6 +756,232 @@ TEST_F(CsvImportTest, EachStepReadsNoMoreRowsThanItNeeds)
     EXPECT_EQ(held, (std::vector<std::size_t>{1, 1 + 5 + 1}));
     EXPECT_EQ(reached, (std::vector<std::size_t>{1, 1 + 5 + 1}));
     EXPECT_TRUE(document->GetTimeline()->GetEvents().empty());
+}
+
+}
+
+namespace {
+
+// The export writes every date at one of four forms; read back under a day-first and under a
+// month-first preference, each comes back to the same moment. The dates of a column read in
+// one order, the one a day over 12 shows, so "07/02/1992" is not read month first beside
+// "23/08/1305" day first. A column whose days are all 12 or less takes the order the other
+// date column shows.
+TEST_F(CsvImportTest, AnExportAtEveryDateFormComesBackUnderEitherDatePreference)
+{
+    auto original = CsvDocument();
+    const std::vector<std::pair<const char*, const char*>> events = {
+        {"Coronation", "1305-08-23 10:30:00"}, {"Treaty", "1992-02-07"},  {"Landing", "1969-07-20 20:17:00"},
+        {"Founding", "1066-12-10"},            {"Census", "2024-03-04"},  {"Flood", "0500-06-11 BC"},
+        {"Comet", "0005-01-02"},               {"Siege", "1453-04-02"},
+    };
+    for (const auto& [title, start] : events) {
+        original->AddEvent(title, "", "", false, start, "3 days", "{}");
+    }
+    // Days of 12 or less at the start, whose ends show the order.
+    original->AddEvent("Fair", "", "", false, "1850-03-01", "20 days", "{}");
+    std::multiset<std::string> expected;
+    for (const auto& [id, event] : original->GetTimeline()->GetEvents()) {
+        expected.insert(event->GetTitle() + ": " + RangeOf(*original, event));
+    }
+    const Mapping mapping = {{"Title", "Title"}, {"Start Date", "Start"}, {"End Date", "End"}};
+    for (const int preference : {ZLDateFormatDelegate::DayMonthYear, ZLDateFormatDelegate::MonthDayYear}) {
+        for (int form = 0; form < 4; ++form) {
+            SCOPED_TRACE("preference " + std::to_string(preference) + ", --date " + std::to_string(form));
+            ASSERT_TRUE(original->ExportCsv(PathFor("round.csv"), form, true, true));
+            const DatePreference order(preference);
+            auto copy = CsvDocument();
+            Import(*copy, ReadFile(PathFor("round.csv")), mapping);
+            std::multiset<std::string> described;
+            for (const auto& [id, event] : copy->GetTimeline()->GetEvents()) {
+                described.insert(event->GetTitle() + ": " + RangeOf(*copy, event));
+            }
+            EXPECT_EQ(described, expected);
+            EXPECT_EQ(copy->GetCsvImportReport().Summary(), "9 of 9 rows imported");
+        }
+    }
+}
+
+// What the report says of a column's order: which one was taken where its dates read both
+// ways, and, where its cells show both, the rows that do not read in the preferred order,
+// which are left out rather than read another way.
+TEST_F(CsvImportTest, TheReportSaysWhichOrderAColumnsDatesWereReadIn)
+{
+    struct Case {
+        const char* name;
+        int preference;
+        std::string rows;
+        std::vector<std::string> titles;
+        std::vector<std::string> details;
+    };
+    const Case cases[] = {
+        {"shown by its own cells",
+         ZLDateFormatDelegate::MonthDayYear,
+         "A,01/02/2020,\nB,23/08/1305,\n",
+         {"A 2020-02-01", "B 1305-08-23"},
+         {"the dates of the column \"When\" that read both ways are read day first, as row 3 shows "
+          "(\"23/08/1305\")"}},
+        {"shown by the other date column",
+         ZLDateFormatDelegate::DayMonthYear,
+         "A,01/02/2020,01/13/2020\n",
+         {"A 2020-01-02"},
+         {"the dates of the column \"When\" that read both ways are read month first, as row 2 of the column "
+          "\"Until\" shows (\"01/13/2020\")"}},
+        {"shown by none",
+         ZLDateFormatDelegate::MonthDayYear,
+         "A,01/02/2020,\nB,2020-03-04,\n",
+         {"A 2020-01-02", "B 2020-03-04"},
+         {"the dates of the column \"When\" that read both ways are read month first, the preferred order: no "
+          "date of the file shows its order"}},
+        {"one way everywhere: nothing to say",
+         ZLDateFormatDelegate::MonthDayYear,
+         "A,13/02/2020,\nB,05/05/2020,\n",
+         {"A 2020-02-13", "B 2020-05-05"},
+         {}},
+        {"both ways shown",
+         ZLDateFormatDelegate::DayMonthYear,
+         "A,23/08/1305,\nB,02/03/2020,\nC,12/25/1999,\nD,12/26/1999,12/31/1999\n",
+         {"A 1305-08-23", "B 2020-03-02"},
+         {"the column \"When\" holds dates day first (row 2: \"23/08/1305\") and month first (row 4: "
+          "\"12/25/1999\"): it is read day first, the preferred order",
+          "row 4: the start \"12/25/1999\" reads month first, not day first as its column is read",
+          "row 5: the start \"12/26/1999\" reads month first, not day first as its column is read"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DatePreference order(c.preference);
+        auto document = CsvDocument();
+        Import(*document, "Name,When,Until\n" + c.rows, {{"Name", "Title"}, {"When", "Start"}, {"Until", "End"}});
+        std::vector<std::string> titles;
+        for (const auto& [id, event] : document->GetTimeline()->GetEvents()) {
+            titles.push_back(event->GetTitle() + " " + RangeOf(*document, event).substr(0, 10));
+        }
+        std::sort(titles.begin(), titles.end());
+        EXPECT_EQ(titles, c.titles);
+        EXPECT_EQ(document->GetCsvImportReport().Details(), c.details);
+    }
+}
+
+// A spreadsheet writes a year with two digits, or a day with no separators; the import does
+// not take them for the first century or the year 18,500,301, and names each row as it names
+// the cells it cannot read, saying how to write the year. Years of three or four digits, years
+// with their era and signed years read as ever.
+TEST_F(CsvImportTest, AColumnOfShortYearsAndCompactNumbersIsNamedInTheReport)
+{
+    const DatePreference order(ZLDateFormatDelegate::MonthDayYear);
+    auto document = CsvDocument();
+    Import(*document,
+           "Name,When,Until\n"
+           "A,12/25/99,\n"
+           "B,3/5/21,\n"
+           "C,5-Mar-21,\n"
+           "D,18500301,\n"
+           "E,May 5,\n"
+           "F,7,\n"
+           "G,12000 BC,\n"
+           "H,25000 AD,\n"
+           "I,999,\n"
+           "J,1/2/1850,1/2/99\n"
+           "K,123456,\n",
+           {{"Name", "Title"}, {"When", "Start"}, {"Until", "End"}});
+    const ZLCsvImportReport& report = document->GetCsvImportReport();
+    EXPECT_EQ(report.Summary(), "4 of 11 rows imported");
+    EXPECT_EQ(report.Details(),
+              (std::vector<std::string>{
+                  "the dates of the column \"When\" that read both ways are read month first, as row 2 shows "
+                  "(\"12/25/99\")",
+                  "the dates of the column \"Until\" that read both ways are read month first, as row 2 of the "
+                  "column \"When\" shows (\"12/25/99\")",
+                  "row 2: the start \"12/25/99\" has a year of two digits: write it in full (1999) or with its era "
+                  "(99 AD)",
+                  "row 3: the start \"3/5/21\" has a year of two digits: write it in full (2021) or with its era "
+                  "(21 AD)",
+                  "row 4: the start \"5-Mar-21\" has a year of two digits: write it in full (2021) or with its era "
+                  "(21 AD)",
+                  "row 5: the start \"18500301\" has a year of 8 digits: write it as a date (1850-03-01) or with its "
+                  "era (18500301 AD)",
+                  "row 6: the start \"May 5\" names no year: write the year in full, or 5 with its era (5 AD) if it "
+                  "is the year",
+                  "row 7: the start \"7\" has a year of one digit: write it in full (2007) or with its era (7 AD)",
+                  "row 12: the start \"123456\" has a year of 6 digits: write it with its era (123456 AD)",
+                  "row 11, End: '1/2/99' has a year of two digits: write it in full (1999) or with its era (99 AD)",
+              }));
+    const ZLEvent* far = EventTitled(*document, "G");
+    ASSERT_NE(far, nullptr);
+    EXPECT_EQ(RangeOf(*document, far).substr(0, 14), "12000-01-01 00");
+    ASSERT_NE(EventTitled(*document, "H"), nullptr);
+    ASSERT_NE(EventTitled(*document, "I"), nullptr);
+    const ZLEvent* j = EventTitled(*document, "J");
+    ASSERT_NE(j, nullptr);
+    EXPECT_EQ(Start(*document, j), End(*document, j)) << "an end that does not read is no length";
+}
+
+// A person and a place of one name: each role relates the entity of its own type, made there
+// when the type has none, whichever other type holds the name; and the timeline keeps both
+// through every file form.
+TEST_F(CsvImportTest, ARolesNamesAreLookedUpWithinItsEntityType)
+{
+    auto document = CsvDocument();
+    {
+        auto group = document->OpenEventGroup();
+        document->GetTimeline()->CreateEntity("Rome", TypeNamed(*document, "Place")->GetId());
+    }
+    testing::internal::CaptureStdout();
+    Import(*document,
+           "Name,When,Who,Where\n"
+           "Visit,2016-03-04,Victoria,\n"
+           "Stay,2016-03-05,,Victoria\n"
+           "Show,2016-03-06,Rome,Rome\n",
+           {{"Name", "Title"}, {"When", "Start"}, {"Who", "Observer"}, {"Where", "Place"}});
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_TRUE(document->GetCsvImportReport().Details().empty());
+    const ZLRole* observer = RoleNamed(*document, "Observer");
+    const ZLRole* place = RoleNamed(*document, "Place");
+    const auto typeOf = [&](const ZLEvent* event, const ZLRole* role) {
+        const std::vector<ZLRelationship*> related = event->GetRelationshipsForRole(role);
+        return related.size() == 1 ? related.front()->GetEntity()->GetName() + " " +
+                                         related.front()->GetEntity()->GetEntityType()->GetName()
+                                   : std::to_string(related.size()) + " entities";
+    };
+    EXPECT_EQ(typeOf(EventTitled(*document, "Visit"), observer), "Victoria Person");
+    EXPECT_EQ(typeOf(EventTitled(*document, "Stay"), place), "Victoria Place");
+    EXPECT_EQ(typeOf(EventTitled(*document, "Show"), observer), "Rome Person");
+    EXPECT_EQ(typeOf(EventTitled(*document, "Show"), place), "Rome Place");
+    EXPECT_EQ(document->GetTimeline()->GetEntities().size(), 4u);
+
+    for (const char* name : {"kept.zellzip", "kept.zell2", "kept.zellxml"}) {
+        SCOPED_TRACE(name);
+        ErrorReport error;
+        ASSERT_EQ(document->WriteTimelineFile(PathFor(name), error), 0) << error.message;
+        auto reopened = Open(PathFor(name), false, error);
+        ASSERT_NE(reopened, nullptr) << error.message;
+        EXPECT_EQ(typeOf(EventTitled(*reopened, "Visit"), RoleNamed(*reopened, "Observer")), "Victoria Person");
+        EXPECT_EQ(typeOf(EventTitled(*reopened, "Stay"), RoleNamed(*reopened, "Place")), "Victoria Place");
+        EXPECT_EQ(typeOf(EventTitled(*reopened, "Show"), RoleNamed(*reopened, "Observer")), "Rome Person");
+        EXPECT_EQ(typeOf(EventTitled(*reopened, "Show"), RoleNamed(*reopened, "Place")), "Rome Place");
+    }
+}
+
+// The export writes each parent as its id ("2"), and a title may be a number too: a Parent
+// cell names the row whose unique id it is before any row of that title, wherever the rows
+// stand, so one file always imports the same way.
+TEST_F(CsvImportTest, AParentCellNamesTheRowOfThatUniqueIdBeforeAnyRowOfThatTitle)
+{
+    const std::string book = "1,Book,1,100,\n";
+    const std::string part = "2,Part,10,50,1\n";
+    const std::string chapter = "3,2,60,90,1\n";
+    const std::string scene = "2.1,Scene,20,30,2\n";
+    for (const std::string& rows : {book + part + chapter + scene, book + chapter + part + scene,
+                                    scene + chapter + part + book}) {
+        SCOPED_TRACE(rows);
+        auto document = CsvDocument(Axes::Pages);
+        Import(*document, "Id,Name,From,To,Up\n" + rows,
+               {{"Id", "Unique ID"}, {"Name", "Title"}, {"From", "Start"}, {"To", "End"}, {"Up", "Parent"}});
+        const ZLEvent* parent = EventTitled(*document, "Scene")->GetParent();
+        ASSERT_NE(parent, nullptr);
+        EXPECT_EQ(parent->GetTitle(), "Part");
+        EXPECT_EQ(EventTitled(*document, "2")->GetParent(), EventTitled(*document, "Book"));
+    }
 }
 
 }

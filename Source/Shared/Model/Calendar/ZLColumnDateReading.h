@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "Model/Calendar/ZLWholeDateRefusal.h"
+
+// The reading of one date cell of a file (ZLCalendar::ParseColumnDate): the order its column
+// is read in, and what the cell showed. A file's column holds its dates in one order, which
+// only the cells together can tell: "01/02/2020" reads both ways, "23/08/1305" day first only.
+struct ZLColumnDateReading {
+    // In: the order of three numbers whose day and month may stand either way
+    // (ZLDateFormatDelegate::DayMonthYear or MonthDayYear), with no turn to the other.
+    int dayMonthOrder = 0;
+
+    // Out: whether such numbers make a date day first, and month first. Both false where the
+    // cell holds no such numbers ("1850-03-01" is year first, the dotted "01.02.2020" day
+    // first) or both orders give one date ("05/05/2020").
+    bool readsDayFirst = false;
+    bool readsMonthFirst = false;
+    // Out: NoYear, ShortYear or LongYear when the year read is none a person writes that way
+    // without its era; then the cell gives no date. The year as read, its digits as typed and
+    // the short name of the era it was read in ("AD") let the reason say how to write it.
+    ZLWholeDateRefusal refusal = ZLWholeDateRefusal::None;
+    std::int64_t year = 0;
+    int yearDigits = 0;
+    std::string era;
+};
