@@ -296,10 +296,10 @@ bool PlatformDocument::confirmAndTakeWriterLock(const std::string& path, SaveOpe
                                                 FMLibrary::FMSaveLock& lock, PlatformError& error,
                                                 std::optional<CheckedFile>& checked)
 {
-    // The question comes first: while it is open, other saves in the folder go on. A file that
-    // changed while the lock was waited for (another process's save that held it) is asked about
-    // in turn, with the lock let go again. Every round after the first asks, or refuses where no
-    // person answers, so the rounds end with the answers.
+    // The question comes first: while it is open, other saves in the folder go on. Only a file
+    // that another process's save changed while this one waited for the lock starts another
+    // round, with the lock let go again: that change is then asked about in turn (or refused
+    // where no person answers).
     for (;;) {
         if (!confirmSaveInPlace(path, operation, error, checked) || !takeWriterLock(path, lock, error))
             return false;
