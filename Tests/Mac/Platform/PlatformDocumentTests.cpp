@@ -510,6 +510,72 @@ TEST_F(PlatformDocumentTest, ASaveWaitsForAnotherProcessesSaveOfItsFileAndThenCh
     EXPECT_EQ(Listing(), (std::vector<std::string>{"Notes.txt", "Other.txt"}));
 }
 
+// The question over another writer's change is asked before the folder's writer's lock is taken,
+// so that no save of another process in the folder waits on an open question and fails; under
+// the lock the file is looked at again, and a save that ended meanwhile is asked about in turn.
+TEST_F(PlatformDocumentTest, TheQuestionOverAnotherWritersChangeComesBeforeTheWritersLock)
+{
+    std::ofstream(PathFor("Notes.txt")) << "old text";
+    for (const bool staged : {false, true}) {
+        SCOPED_TRACE(staged ? "staged" : "saved");
+        std::shared_ptr<TextDocument> document = Open("Notes.txt");
+        ASSERT_TRUE(document);
+        document->updateChangeCount(PlatformDocument::ChangeDone);
+        document->text = "mine";
+        std::ofstream(PathFor("Notes.txt"), std::ios::trunc) << "theirs, longer";
+
+        // Another process's save holds the lock, and commits once this one waits for it.
+        ZellTest::ChildProcess otherSave([&](ZellTest::ChildProcess& self) {
+            FMLibrary::FMSaveLock lock;
+            EXPECT_EQ(lock.Take(folder), 0);
+            self.Tell('h');
+            self.Await();
+            EXPECT_EQ(FMLibrary::WriteFileSafely(PathFor("Notes.txt"), "theirs again"),
+                      FMLibrary::FMSafeWriteResult::Written);
+        });
+        ASSERT_EQ(otherSave.Hear(), 'h');
+        const std::size_t before = platform.alerts().shown().size();
+        std::vector<std::size_t> askedAtWaits;
+        FMLibrary::SetSafeWriteFaultHook([&](FMLibrary::FMSafeWriteStep step) {
+            if (step == FMLibrary::FMSafeWriteStep::WaitForLock) {
+                askedAtWaits.push_back(platform.alerts().shown().size() - before);
+                otherSave.Say('c');
+            }
+            return 0;
+        });
+        struct HookReset {
+            ~HookReset() { FMLibrary::SetSafeWriteFaultHook(nullptr); }
+        } reset;
+        // Saving over the first change; then, asked about the save that ended meanwhile, keeping it.
+        platform.alerts().answer(0);
+        platform.alerts().answer(1);
+        PlatformError error;
+        bool saved = false;
+        if (staged) {
+            saved = document->stageSaveInPlace(&error);
+        } else {
+            document->saveToURL_ofType_forSaveOperation_completionHandler(
+                PathFor("Notes.txt"), "text", PlatformDocument::SaveOperation::Save, [&](const PlatformError* failed) {
+                    saved = failed == nullptr;
+                    if (failed)
+                        error = *failed;
+                });
+        }
+        EXPECT_TRUE(otherSave.Finish());
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(askedAtWaits, std::vector<std::size_t>{1}) << "asked once before the wait, and never under the lock";
+        ASSERT_EQ(platform.alerts().shown().size(), before + 2);
+        for (std::size_t index = before; index < before + 2; ++index)
+            EXPECT_EQ(platform.alerts().shown()[index].messageText,
+                      "The file has been changed by another application. Save anyway?");
+        EXPECT_EQ(error.userInfo[kLocalizedFailureReasonKey], "The file has been changed by another application.");
+        EXPECT_EQ(Read("Notes.txt"), "theirs again");
+        EXPECT_TRUE(document->isDocumentEdited());
+        EXPECT_EQ(Listing(), std::vector<std::string>{"Notes.txt"});
+        document->close();
+    }
+}
+
 TEST_F(PlatformDocumentTest, AStagedSaveInAFolderThatTakesNoNewFileIsRefusedWithoutWritingInPlace)
 {
     fs::create_directories(PathFor("shared"));

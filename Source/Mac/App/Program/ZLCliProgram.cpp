@@ -103,14 +103,22 @@ CommandLine ReadCommandLine(const std::vector<std::string>& arguments)
 }
 
 const char* const kGlobalOptions =
-    "  -y, --yes      answer every question with its first button (replace, import)\n"
-    "                 instead of the cautious second one\n"
+    "  -y, --yes      answer the program's questions with their first button instead\n"
+    "                 of the cautious second one. There are three: replace an\n"
+    "                 existing output file (\"Replace\"), export into a folder that\n"
+    "                 holds other files (\"Export\"), and import the linked pictures\n"
+    "                 of an older timeline that is upgraded as it opens (\"OK\"). A\n"
+    "                 timeline that another run or program changed since this run\n"
+    "                 read it is never replaced: that save is refused, with or\n"
+    "                 without --yes\n"
     "  -h, --help     show this help and exit (after a command: that command's help)\n"
     "      --version  show the version and exit\n\n"
     "Alerts and errors go to standard error. Exit status: 0 when everything worked,\n"
-    "1 when a step failed, 2 for a bad command line, 130 or 143 when Ctrl-C (SIGINT)\n"
-    "or SIGTERM stopped it: a stopped run leaves no file half-written and no temporary\n"
-    "file, and its last line tells which signal stopped it and what its files are.\n";
+    "1 when a step failed, 2 for a bad command line, and 128 and the signal's number\n"
+    "when a signal stopped it: 129 SIGHUP (its terminal was closed), 130 SIGINT\n"
+    "(Ctrl-C), 131 SIGQUIT (Ctrl-\\) or 143 SIGTERM. A stopped run leaves no file\n"
+    "half-written and no temporary file, gives up a project's lock, and its last line\n"
+    "tells which signal stopped it and what its files are.\n";
 
 void WriteUsage(std::ostream& out, const std::vector<std::unique_ptr<ZLCliVerb>>& verbs)
 {
@@ -173,9 +181,9 @@ private:
 // that cannot be made on demand: "out-of-memory" (the verb's work throws std::bad_alloc),
 // "disk-full" (every safe write fails as on a full disk), "timeline-rename" (once a sync has
 // written its project, every new file fails to take its place with an I/O error,
-// ZLCliRunReached) and a signal at a point of the run, "SIGINT@POINT" or "SIGTERM@POINT"
-// ("SIGINT@POINT/write": at the first block a safe write writes after it), as a user's Ctrl-C
-// or a kill would come.
+// ZLCliRunReached) and a signal at a point of the run, "SIGINT@POINT", "SIGTERM@POINT",
+// "SIGHUP@POINT" or "SIGQUIT@POINT" ("SIGINT@POINT/write": at the first block a safe write
+// writes after it), as a user's Ctrl-C, a kill, a closed terminal or Ctrl-\ would come.
 std::vector<std::string> TestFaults()
 {
     const char* faults = std::getenv("ZELLTIMELINE_TEST_FAULT");
@@ -207,13 +215,26 @@ extern "C" void NoteStopSignal(int signal)
 
 const char* SignalName(int signal)
 {
-    return signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : "a signal";
+    switch (signal) {
+    case SIGHUP:
+        return "SIGHUP";
+    case SIGINT:
+        return "SIGINT";
+    case SIGQUIT:
+        return "SIGQUIT";
+    case SIGTERM:
+        return "SIGTERM";
+    default:
+        return "a signal";
+    }
 }
 
-// For as long as it lives, SIGINT and SIGTERM ask the run to stop instead of ending the
-// program at once, which would leave a project's lock and the files staged beside the user's
-// behind; the safe writes stop with them. A signal that the program was started with ignored
-// (a job in the background of a shell) stays ignored.
+// For as long as it lives, the signals that end a run from outside ask it to stop instead of
+// ending the program at once, which would leave a project's lock and the files staged beside the
+// user's behind; the safe writes stop with them. They are Ctrl-C's (SIGINT), a kill's (SIGTERM),
+// a terminal's that was closed or an ssh session's that dropped (SIGHUP) and Ctrl-\'s (SIGQUIT,
+// whose core dump would help no one here). A signal that the program was started with ignored
+// (a job in the background of a shell, a run under nohup) stays ignored.
 class StopOnSignals {
 public:
     StopOnSignals()
@@ -250,9 +271,9 @@ public:
     }
 
 private:
-    static constexpr std::array<int, 2> kSignals = {SIGINT, SIGTERM};
-    std::array<struct sigaction, 2> m_previous {};
-    std::array<bool, 2> m_installed {};
+    static constexpr std::array<int, 4> kSignals = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
+    std::array<struct sigaction, kSignals.size()> m_previous {};
+    std::array<bool, kSignals.size()> m_installed {};
 };
 
 // A test's signal at the point, when a fault names it.
@@ -261,7 +282,11 @@ void RaiseTestSignal(const std::string& point)
     for (const std::string& fault : TestFaults()) {
         const std::size_t at = fault.find('@');
         const std::string name = fault.substr(0, at);
-        const int signal = name == "SIGINT" ? SIGINT : name == "SIGTERM" ? SIGTERM : 0;
+        int signal = 0;
+        for (const int candidate : {SIGHUP, SIGINT, SIGQUIT, SIGTERM}) {
+            if (name == SignalName(candidate))
+                signal = candidate;
+        }
         std::string place = at == std::string::npos ? std::string() : fault.substr(at + 1);
         const bool whileWriting = place.ends_with("/write");
         if (whileWriting)
@@ -281,7 +306,8 @@ void RaiseTestSignal(const std::string& point)
 }
 
 // Tells which signal stopped the run and what its files are left as; answers the exit status
-// a shell gives a program that a signal ended (130 for SIGINT, 143 for SIGTERM).
+// a shell gives a program that the signal ended (129 SIGHUP, 130 SIGINT, 131 SIGQUIT, 143
+// SIGTERM). The line may find no terminal left to write to, and is then lost.
 int ReportStop(CliAlerts& alerts, const ZLCliVerb& verb)
 {
     const int signal = ZLCliStopSignal();

@@ -7,8 +7,8 @@
 // The program: reads the command line (arguments without the program's name), starts the
 // application on the Linux platform, runs the verb and quits as the Quit command does.
 // Answers the exit status: 0 done, 1 a step failed, 2 a bad command line, 128 and the signal's
-// number for a run that SIGINT or SIGTERM stopped. Progress lines go to err only when
-// showProgress is set (the program sets it when standard error is a terminal).
+// number for a run that SIGHUP, SIGINT, SIGQUIT or SIGTERM stopped. Progress lines go to err
+// only when showProgress is set (the program sets it when standard error is a terminal).
 int ZLCliMain(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err, bool showProgress);
 
 // Where a verb's run has got to, for a fault that a test of the program asks for from that
@@ -19,9 +19,9 @@ int ZLCliMain(const std::vector<std::string>& arguments, std::ostream& out, std:
 // to put its timeline in place).
 void ZLCliRunReached(const std::string& point);
 
-// The signal that asked the program to stop (SIGINT, SIGTERM), 0 while none has. A verb asks
-// it between its steps and unwinds as from a failed step once it is set; the safe writes under
-// way fail meanwhile (ECANCELED), leaving their files as they were.
+// The signal that asked the program to stop (SIGHUP, SIGINT, SIGQUIT, SIGTERM), 0 while none
+// has. A verb asks it between its steps and unwinds as from a failed step once it is set; the
+// safe writes under way fail meanwhile (ECANCELED), leaving their files as they were.
 int ZLCliStopSignal();
 
 // The folder of the program's resources: "Resources" beside the program, the installed

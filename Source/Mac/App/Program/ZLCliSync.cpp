@@ -431,10 +431,14 @@ public:
                "the reason and makes the exit status 1: until it is removed, Scrivener and the\n"
                "next sync take the project to be open elsewhere. A project that holds a lock is\n"
                "refused, naming its lock file, which may be removed once no program has the\n"
-               "project open. A run that Ctrl-C (SIGINT) or SIGTERM stops gives up its lock and\n"
-               "leaves both files as they were; once the project is written, the timeline\n"
-               "still takes its place, so that the two agree (or that is said as above). Its\n"
-               "last line tells which, and the exit status is 130 or 143.\n";
+               "project open. A timeline that another run or program changed since this run\n"
+               "read it is never replaced, with or without --yes: neither file is written,\n"
+               "the run says so and the exit status is 1; run it again to sync with what the\n"
+               "timeline holds then. A run that a signal stops (Ctrl-C's SIGINT, SIGTERM, a\n"
+               "closed terminal's SIGHUP, Ctrl-\\'s SIGQUIT) gives up its lock and leaves both\n"
+               "files as they were; once the project is written, the timeline still takes its\n"
+               "place, so that the two agree (or that is said as above). Its last line tells\n"
+               "which, and the exit status is 128 and the signal's number (130, 143, 129, 131).\n";
     }
 
     std::string task() const override { return "sync " + m_file + " with " + m_project; }

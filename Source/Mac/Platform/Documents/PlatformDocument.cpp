@@ -114,7 +114,9 @@ bool PlatformDocument::changedFrom(const std::optional<FileStamp>& stamp) const
 bool PlatformDocument::confirmSaveOverChangedFile()
 {
     AlertPresenter* alerts = m_services.alerts.get();
-    if (!alerts)
+    // Only a person who has read the question may let a save replace another's work; an answer
+    // given in advance never does.
+    if (!alerts || !alerts->asksAPerson())
         return false;
     Alert alert;
     alert.style = Alert::Style::Warning;
@@ -253,7 +255,7 @@ void PlatformDocument::saveToURL_ofType_forSaveOperation_completionHandler(const
     PlatformError error;
     FMLibrary::FMSaveLock writerLock;
     std::optional<CheckedFile> checked;
-    if (!takeWriterLock(path, writerLock, error) || !confirmSaveInPlace(path, operation, error, checked)) {
+    if (!confirmAndTakeWriterLock(path, operation, writerLock, error, checked)) {
         if (handler)
             handler(&error);
         return;
@@ -291,6 +293,23 @@ bool PlatformDocument::confirmSaveInPlace(const std::string& path, SaveOperation
     // hears that this save did not happen.
     error = changedOnDiskError();
     return false;
+}
+
+bool PlatformDocument::confirmAndTakeWriterLock(const std::string& path, SaveOperation operation,
+                                                FMLibrary::FMSaveLock& lock, PlatformError& error,
+                                                std::optional<CheckedFile>& checked)
+{
+    // The question comes first: while it is open, other saves in the folder go on. Only a file
+    // that another process's save changed while this one waited for the lock starts another
+    // round, with the lock let go again: that change is then asked about in turn (or refused
+    // where no person answers).
+    for (;;) {
+        if (!confirmSaveInPlace(path, operation, error, checked) || !takeWriterLock(path, lock, error))
+            return false;
+        if (!changedSinceChecked(path, checked))
+            return true;
+        lock.Release();
+    }
 }
 
 bool PlatformDocument::changedSinceChecked(const std::string& path, const std::optional<CheckedFile>& checked)
@@ -339,8 +358,7 @@ bool PlatformDocument::stageSaveInPlace(PlatformError* error)
     PlatformError failure = replaceError(ENOENT);
     auto lock = std::make_unique<FMLibrary::FMSaveLock>();
     std::optional<CheckedFile> checked;
-    if (m_fileURL && takeWriterLock(*m_fileURL, *lock, failure) &&
-        confirmSaveInPlace(*m_fileURL, SaveOperation::Save, failure, checked)) {
+    if (m_fileURL && confirmAndTakeWriterLock(*m_fileURL, SaveOperation::Save, *lock, failure, checked)) {
         auto staged = std::make_unique<FMLibrary::FMSafeFileSet>();
         m_staging = staged.get();
         // Also when the writer throws: the set it fills goes away with this call.

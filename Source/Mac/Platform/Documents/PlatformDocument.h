@@ -112,10 +112,13 @@ public:
     // written file and counts as unchanged. The handler gets the error of a failed save.
     // A save in place (Save, AutosaveInPlace) over a file that another program changed since
     // it was read or saved first asks "The file has been changed by another application. Save
-    // anyway?"; the cautious answer writes nothing, keeps the edits and fails the save. Every
-    // save holds the writer's lock of its file's folder (FMSaveLock) from that check to its
-    // commit, so that another save of the file, in any process, waits for it (a bounded wait,
-    // then a failure that says so; never a question); and just before its new file takes the
+    // anyway?"; the cautious answer writes nothing, keeps the edits and fails the save. Where no
+    // person answers the questions (AlertPresenter::asksAPerson) the save fails so without
+    // asking. The question comes before the writer's lock of the file's folder (FMSaveLock) is
+    // taken, so that no save waits on it; under the lock the file is looked at again, and one
+    // that another save changed meanwhile is asked about in turn. Every save holds the lock from
+    // that check to its commit, so that another save of the file, in any process, waits for it
+    // (a bounded wait, then a failure that says so); and just before its new file takes the
     // place, a save in place finds the file as it checked it, or fails with that reason.
     void saveToURL_ofType_forSaveOperation_completionHandler(const std::string& path, const std::string& type,
                                                              SaveOperation operation, SaveCompletion handler);
@@ -206,6 +209,11 @@ private:
     // a save in place is to find again.
     bool confirmSaveInPlace(const std::string& path, SaveOperation operation, PlatformError& error,
                             std::optional<CheckedFile>& checked);
+    // confirmSaveInPlace, then the writer's lock of the path's folder, under which the file must
+    // still be as checked; one changed meanwhile is confirmed again with the lock let go. False,
+    // with the error, when the save may not go on; the lock is then not held.
+    bool confirmAndTakeWriterLock(const std::string& path, SaveOperation operation, FMLibrary::FMSaveLock& lock,
+                                  PlatformError& error, std::optional<CheckedFile>& checked);
     // Whether the file at the path is no longer as checked; a save left nothing checked passes.
     static bool changedSinceChecked(const std::string& path, const std::optional<CheckedFile>& checked);
     // Takes the writer's lock of the path's folder, waiting for another process's save; false,

@@ -52,8 +52,9 @@ private:
 
 // The alerts of the command-line program: every alert and error is one of its messages; a
 // question never waits for an answer but takes its second button (the cautious one), or its
-// first when the user gave --yes. Presented errors and critical alerts are counted, so the
-// program can end with a failure.
+// first when the user gave --yes. No person reads them, so a question whose first answer would
+// replace another's work is never put to them. Presented errors and critical alerts are
+// counted, so the program can end with a failure.
 class CliAlerts : public AlertPresenter {
 public:
     CliAlerts(std::string programName, bool answerYes, std::ostream& output);
@@ -61,6 +62,7 @@ public:
     int runModal(const Alert& alert) override;
     void presentError(const PlatformError& error) override;
     void beep() override {}
+    bool asksAPerson() const override { return false; }
 
     // A message of the program's own, written once among the alerts.
     void report(const std::string& text) { m_messages->report(text); }

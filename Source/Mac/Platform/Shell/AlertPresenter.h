@@ -37,6 +37,11 @@ public:
     // the informative text, and "OK". An error without a description shows its domain.
     virtual void presentError(const PlatformError& error);
     virtual void beep() = 0;
+    // Whether a person reads each question and chooses its answer. False where the answers are
+    // given before the question is seen (a program without windows, its --yes): a question
+    // whose first answer would replace another's work is then not asked, and the cautious way
+    // is taken.
+    virtual bool asksAPerson() const { return true; }
 
     static Alert AlertForError(const PlatformError& error);
 };

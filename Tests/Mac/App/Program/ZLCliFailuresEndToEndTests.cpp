@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Library/FMZipArchive.h"
@@ -96,9 +97,10 @@ TEST_F(ZLCliFailuresTest, AVerbStoppedByASignalSaysSoAndLeavesNothingHalfWritten
     const std::string before = ReadText(timeline);
     const std::string olderBefore = ReadText(older);
     const Names listing = FolderListing(place);
-    // The signal comes as a user's Ctrl-C (SIGINT) or a kill (SIGTERM) would: before the verb
-    // runs, or part-way through the first file it writes once started or once its timeline is
-    // open (ZELLTIMELINE_TEST_FAULT).
+    // The signal comes as a user's Ctrl-C (SIGINT), a kill (SIGTERM), a closed terminal or a
+    // dropped ssh session (SIGHUP) or Ctrl-\ (SIGQUIT) would: before the verb runs, or part-way
+    // through the first file it writes once started or once its timeline is open
+    // (ZELLTIMELINE_TEST_FAULT).
     struct Case {
         Names arguments;
         const char* fault;
@@ -117,12 +119,32 @@ TEST_F(ZLCliFailuresTest, AVerbStoppedByASignalSaysSoAndLeavesNothingHalfWritten
          "stopped by SIGTERM: " + site + " is as it was"},
         {{"new", "--template", "Project", "--out", made}, "SIGINT@run-started/write",
          "stopped by SIGINT: " + made + " was not written"},
+        {{"import-csv", timeline, "--csv", csv, "--mapping", mapping, "--header"}, "SIGHUP@run-started",
+         "stopped by SIGHUP: " + timeline + " is as it was"},
+        {{"import-csv", timeline, "--csv", csv, "--mapping", mapping, "--header"}, "SIGHUP@timeline-opened/write",
+         "stopped by SIGHUP: " + timeline + " is as it was"},
+        {{"import-csv", timeline, "--csv", csv, "--mapping", mapping, "--header"}, "SIGQUIT@timeline-opened/write",
+         "stopped by SIGQUIT: " + timeline + " is as it was"},
+        {{"export-web", timeline, "--out", site}, "SIGHUP@timeline-opened/write",
+         "stopped by SIGHUP: " + site + " is as it was"},
+        {{"export-web", timeline, "--out", site}, "SIGQUIT@timeline-opened/write",
+         "stopped by SIGQUIT: " + site + " is as it was"},
+        {{"attach-linked", timeline}, "SIGQUIT@timeline-opened/write", "stopped by SIGQUIT: " + timeline + " is as it was"},
+    };
+    // The status a shell gives a program that the signal ended.
+    const auto statusOf = [](const std::string& line) {
+        for (const auto& [name, status] : {std::pair<const char*, int>{"SIGHUP", 129}, {"SIGINT", 130},
+                                           {"SIGQUIT", 131}, {"SIGTERM", 143}}) {
+            if (line.starts_with(std::string("stopped by ") + name + ":"))
+                return status;
+        }
+        return -1;
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.front() + " " + c.fault);
         const ProgramRun run =
             Program(c.arguments, ProgramSetting{{std::string("ZELLTIMELINE_TEST_FAULT=") + c.fault}});
-        EXPECT_EQ(run.status, c.line.starts_with("stopped by SIGINT") ? 130 : 143) << run.err;
+        EXPECT_EQ(run.status, statusOf(c.line)) << run.err;
         EXPECT_EQ(run.out, "");
         EXPECT_TRUE(run.err.ends_with("zelltimeline: " + c.line + ".\n")) << run.err;
         EXPECT_EQ(ReadText(timeline), before);

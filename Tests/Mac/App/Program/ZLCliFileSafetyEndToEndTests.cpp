@@ -134,7 +134,9 @@ protected:
     std::string SettingsPath() const { return PathFor("home/.config/zelltimeline/defaults.json"); }
 };
 
-TEST_F(ZLCliFileSafetyTest, ASaveInPlaceOverAnotherWritersChangeIsRefusedUnlessYes)
+// No one reads the program's questions, so none of them may replace another's work: a timeline
+// that another program saved since the run read it is kept, and --yes changes nothing there.
+TEST_F(ZLCliFileSafetyTest, ASaveInPlaceOverAnotherWritersChangeIsRefusedEvenWithYes)
 {
     const std::string place = Place("writers");
     const std::string timeline = PathFor(place + "/Plan.zellzip");
@@ -147,23 +149,20 @@ TEST_F(ZLCliFileSafetyTest, ASaveInPlaceOverAnotherWritersChangeIsRefusedUnlessY
     LoopbackServer server({{"/picture.png", picture}});
     ASSERT_TRUE(server.running());
 
-    WriteLinkedTimeline(place + "/Plan.zellzip", {{"Survey", server.url("/picture.png")}});
-    const ProgramRun refused = Program({"attach-linked", timeline, "--remote"});
-    EXPECT_EQ(refused.status, 1);
-    EXPECT_NE(refused.err.find("zelltimeline: The file has been changed by another application. Save anyway?"),
-              std::string::npos)
-        << refused.err;
-    EXPECT_NE(refused.err.find("answered \"Cancel\""), std::string::npos) << refused.err;
-    EXPECT_EQ(EventTitles(timeline), (Names{"Survey", "Theirs"})) << "the other program's save stays";
-    EXPECT_EQ(FolderListing("writers"), Names{"Plan.zellzip"});
-
-    // With --yes the user's own run wins, with its download attached.
-    WriteLinkedTimeline(place + "/Plan.zellzip", {{"Survey", server.url("/picture.png")}});
-    const ProgramRun replaced = Program({"--yes", "attach-linked", timeline, "--remote"});
-    EXPECT_EQ(replaced.status, 0) << replaced.err;
-    EXPECT_EQ(replaced.out, timeline + "\n");
-    EXPECT_NE(replaced.err.find("answered \"Save Anyway\""), std::string::npos) << replaced.err;
-    EXPECT_EQ(Holdings(timeline), (std::map<std::string, std::string>{{"Survey", "image"}}));
+    for (const Names& options : {Names{}, Names{"--yes"}}) {
+        SCOPED_TRACE(options.empty() ? "plain" : "with --yes");
+        WriteLinkedTimeline(place + "/Plan.zellzip", {{"Survey", server.url("/picture.png")}});
+        Names arguments = options;
+        arguments.insert(arguments.end(), {"attach-linked", timeline, "--remote"});
+        const ProgramRun refused = Program(arguments);
+        EXPECT_EQ(refused.status, 1);
+        EXPECT_EQ(refused.out, "");
+        EXPECT_EQ(refused.err, "zelltimeline: The document \u201CPlan.zellzip\u201D could not be saved.\n"
+                               "  The file has been changed by another application.\n")
+            << "refused, asking nothing and suggesting nothing";
+        EXPECT_EQ(EventTitles(timeline), (Names{"Survey", "Theirs"})) << "the other program's save stays";
+        EXPECT_EQ(FolderListing("writers"), Names{"Plan.zellzip"});
+    }
     EXPECT_EQ(server.paths().size(), 2u);
 }
 

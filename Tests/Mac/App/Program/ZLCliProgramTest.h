@@ -81,9 +81,9 @@ protected:
         ProgramRun run;
         pid_t child = 0;
         // The child starts as from a shell: the signal of a write past the file size limit at
-        // its default, which ends a program that does not ignore it itself, and so Ctrl-C's and
-        // a kill's, which a program that a test runs in the background would otherwise find
-        // ignored.
+        // its default, which ends a program that does not ignore it itself, and so Ctrl-C's, a
+        // kill's, a closed terminal's and Ctrl-\'s, which a program that a test runs in the
+        // background (or under nohup) would otherwise find ignored.
         posix_spawnattr_t attributes;
         posix_spawnattr_init(&attributes);
         sigset_t defaulted;
@@ -91,6 +91,8 @@ protected:
         sigaddset(&defaulted, SIGXFSZ);
         sigaddset(&defaulted, SIGINT);
         sigaddset(&defaulted, SIGTERM);
+        sigaddset(&defaulted, SIGHUP);
+        sigaddset(&defaulted, SIGQUIT);
         posix_spawnattr_setsigdefault(&attributes, &defaulted);
         posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
         // The limits are this process's while the child starts; the signal stays away from it.

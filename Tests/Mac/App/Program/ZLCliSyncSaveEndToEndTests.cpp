@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -120,6 +121,8 @@ protected:
             FMLibrary::SetSafeWriteFaultHook(nullptr);
             EXPECT_EQ(ran, status) << arguments.front() << ": " << err.str();
             EXPECT_NE(err.str().find(told), std::string::npos) << arguments.front() << ": " << err.str();
+            // A refusal to replace another's save is no question that --yes would answer.
+            EXPECT_EQ(err.str().find("--yes"), std::string::npos) << err.str();
         });
     }
 };
@@ -206,7 +209,7 @@ TEST_F(ZLCliSyncSaveTest, TheProjectIsWrittenOnlyWhenTheTimelineCanBeSaved)
 // Two saves of one timeline at once, each in its own process: one waits between its check that
 // the file is as it read it and its commit. The other waits for it and then finds the file
 // changed, or (another program that takes no lock) is found by the first just before it writes
-// the project. Never do both report success with one's change gone.
+// the project. Never do both report success with one's change gone, not even with --yes.
 TEST_F(ZLCliSyncSaveTest, TwoSavesOfOneTimelineNeverBothSucceedWithOneLost)
 {
     const std::string mapping = PathFor(Place("csv") + "/map.json");
@@ -241,6 +244,14 @@ TEST_F(ZLCliSyncSaveTest, TwoSavesOfOneTimelineNeverBothSucceedWithOneLost)
             return Names{"import-csv", timeline, "--csv", one, "--mapping", mapping, "--header"};
         };
     };
+    // The same run, told to answer every question with --yes.
+    const auto yes = [](std::function<Names(const std::string&, const std::string&)> run) {
+        return [=](const std::string& timeline, const std::string& package) {
+            Names arguments = run(timeline, package);
+            arguments.insert(arguments.begin(), "--yes");
+            return arguments;
+        };
+    };
     const Case cases[] = {
         {"an import while a sync waits to commit", sync, 0, "", import("A"), 1, changed,
          {"Opening scene", "Scene"}, true, "Opening scene"},
@@ -248,6 +259,12 @@ TEST_F(ZLCliSyncSaveTest, TwoSavesOfOneTimelineNeverBothSucceedWithOneLost)
          {"Imported A", "Opening scene", "Scene"}, false, "Chapter One"},
         {"an import while another waits to commit", import("A"), 0, "", import("B"), 1, changed,
          {"Imported A", "Opening scene", "Scene"}, false, "Chapter One"},
+        {"an import with --yes while another waits to commit", import("A"), 0, "", yes(import("B")), 1, changed,
+         {"Imported A", "Opening scene", "Scene"}, false, "Chapter One"},
+        {"a sync with --yes while an import waits to commit", import("A"), 0, "", yes(sync), 1, changed,
+         {"Imported A", "Opening scene", "Scene"}, false, "Chapter One"},
+        {"an import while a sync with --yes waits to commit", yes(sync), 0, "", import("A"), 1, changed,
+         {"Opening scene", "Scene"}, true, "Opening scene"},
         {"a sync whose wait for an import's commit runs out", import("A"), 0, "", sync, 1,
          "The timeline cannot be written: Device or resource busy\n  Another save of \u201CPlan.zellzip\u201D, or "
          "of another file in its folder, is under way and did not end within 30 seconds: save again once it has "
@@ -390,7 +407,8 @@ TEST_F(ZLCliSyncSaveTest, ATimelineThatCannotTakeItsPlaceAfterTheProjectIsSavedI
 
 TEST_F(ZLCliSyncSaveTest, ARunStoppedByASignalLeavesNoLockAndNothingHalfWritten)
 {
-    // The signal comes at a point of the run, as a user's Ctrl-C (SIGINT) or a kill (SIGTERM).
+    // The signal comes at a point of the run, as a user's Ctrl-C (SIGINT), a kill (SIGTERM), a
+    // closed terminal or a dropped ssh session (SIGHUP) or Ctrl-\ (SIGQUIT).
     struct Case {
         const char* name;
         const char* fault;
@@ -411,7 +429,21 @@ TEST_F(ZLCliSyncSaveTest, ARunStoppedByASignalLeavesNoLockAndNothingHalfWritten)
         // where it cannot, that is told as a failed commit is.
         {"Written", "SIGINT@project-written", 130, true, true},
         {"WrittenAlone", "timeline-rename,SIGTERM@project-written", 143, true, false},
+        // A terminal that goes, and a quit from the keyboard, at each of the stages.
+        {"HungUpOpened", "SIGHUP@project-opened", 129, false, false},
+        {"HungUpWritingTimeline", "SIGHUP@timeline-staging/write", 129, false, false},
+        {"HungUpStaged", "SIGHUP@timeline-staged", 129, false, false},
+        {"HungUpWritingProject", "SIGHUP@timeline-staged/write", 129, false, false},
+        {"HungUpWritten", "SIGHUP@project-written", 129, true, true},
+        {"HungUpWrittenAlone", "timeline-rename,SIGHUP@project-written", 129, true, false},
+        {"QuitOpened", "SIGQUIT@project-opened", 131, false, false},
+        {"QuitWritingTimeline", "SIGQUIT@timeline-staging/write", 131, false, false},
+        {"QuitStaged", "SIGQUIT@timeline-staged", 131, false, false},
+        {"QuitWritingProject", "SIGQUIT@timeline-staged/write", 131, false, false},
+        {"QuitWritten", "SIGQUIT@project-written", 131, true, true},
+        {"QuitWrittenAlone", "timeline-rename,SIGQUIT@project-written", 131, true, false},
     };
+    const std::map<int, std::string> signalNames = {{129, "SIGHUP"}, {130, "SIGINT"}, {131, "SIGQUIT"}, {143, "SIGTERM"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string place = Place(std::string("Stopped") + c.name);
@@ -424,7 +456,7 @@ TEST_F(ZLCliSyncSaveTest, ARunStoppedByASignalLeavesNoLockAndNothingHalfWritten)
             Program({"sync-scrivener", timeline, package}, ProgramSetting{{std::string("ZELLTIMELINE_TEST_FAULT=") + c.fault}});
         EXPECT_EQ(run.status, c.status) << run.err;
         EXPECT_EQ(run.out, "");
-        const std::string signal = c.status == 130 ? "SIGINT" : "SIGTERM";
+        const std::string signal = signalNames.at(c.status);
         const std::string state =
             !c.projectWritten ? "the timeline " + timeline + " and the project " + package +
                                     " are as they were before this run"
