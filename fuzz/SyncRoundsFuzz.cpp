@@ -764,7 +764,12 @@ private:
                     const FieldState& s2 = post.fields.at(field->key);
                     asWas = asWas && s2.raw == s1.raw && s2.event == s1.event;
                     itemChanged = itemChanged || !(s1.item == b.item || Same(*field, s1.item, b.item));
-                    eventChanged = eventChanged || !(s1.event == b.event || Same(*field, s1.event, b.event));
+                    // The timeline's colours are told apart by their names' letter case ("Red" made
+                    // for a label is not the palette's "red"); a project's label may be read back
+                    // in another case, which Same allows.
+                    eventChanged = eventChanged || (field->kind == Kind::Color ? s1.event != b.event
+                                                                               : !(s1.event == b.event ||
+                                                                                   Same(*field, s1.event, b.event)));
                 }
                 int chosen = 0;
                 if (whole != wholeItems.end())
