@@ -1,6 +1,7 @@
 // Arbitrary files packed into a package under arbitrary small limits. Whatever the writer
 // writes, the reader opens under the same limits, to the very files it was given (less any
 // that were not there); what the writer does not write leaves the earlier file as it was.
+#include "FuzzBytes.h"
 #include "FuzzFiles.h"
 #include "Library/FMZipArchive.h"
 #include "Library/ZLStandardFileSystemDelegate.h"
@@ -28,25 +29,7 @@ using ZellFuzz::FileTree;
 
 constexpr auto Check = ZellFuzz::CheckProperty;
 
-// Reads the input a byte at a time; zeros once it is used up.
-class Bytes {
-public:
-    Bytes(const std::uint8_t* data, std::size_t size) : m_data(data), m_size(size) {}
-    bool Empty() const { return m_at >= m_size; }
-    std::uint8_t Next() { return m_at < m_size ? m_data[m_at++] : 0; }
-    std::string Take(std::size_t count)
-    {
-        const std::size_t taken = std::min(count, m_size - std::min(m_at, m_size));
-        std::string text(reinterpret_cast<const char*>(m_data) + m_at, taken);
-        m_at += taken;
-        return text;
-    }
-
-private:
-    const std::uint8_t* m_data;
-    std::size_t m_size;
-    std::size_t m_at = 0;
-};
+using ZellFuzz::Bytes;
 
 }
 

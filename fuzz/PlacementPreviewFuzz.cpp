@@ -5,6 +5,7 @@
 //
 // The input is read byte by byte (zero once it runs out): the number of events, then per
 // event its parent and its places on "Pages" and "Date", then the dependencies, then the moves.
+#include "FuzzBytes.h"
 #include "FuzzInput.h"
 #include "FuzzTimeline.h"
 
@@ -42,17 +43,7 @@ constexpr int kMaxDependencies = 8;
 constexpr int kMaxMoves = 8;
 constexpr int kPercentageKind = 2;
 
-class Bytes {
-public:
-    Bytes(const std::uint8_t* data, std::size_t size) : data(data), size(size) {}
-    std::uint8_t Next() { return at < size ? data[at++] : 0; }
-    std::int64_t Signed(int range) { return static_cast<std::int64_t>(Next() % (2 * range + 1)) - range; }
-
-private:
-    const std::uint8_t* data;
-    std::size_t size;
-    std::size_t at = 0;
-};
+using ZellFuzz::Bytes;
 
 // A start and an end: value and precision, -1 precision standing for none.
 struct Place {

@@ -42,6 +42,7 @@
 #include <json/writer.h>
 
 #include "FuzzDocument.h"
+#include "FuzzBytes.h"
 #include "FuzzInput.h"
 #include "Library/ErrorReport.h"
 #include "Library/FMStringUtilities.h"
@@ -88,19 +89,7 @@ constexpr int kMaxRounds = 3;
 
 // ---- Reading the input ----
 
-class Bytes {
-public:
-    Bytes(const std::uint8_t* data, std::size_t size) : data(data), size(size) {}
-    int Next() { return at < size ? data[at++] : 0; }
-    int Pick(int count) { return count <= 1 ? 0 : Next() % count; }
-    template <typename T>
-    const T& From(const std::vector<T>& list) { return list[static_cast<std::size_t>(Pick(static_cast<int>(list.size())))]; }
-
-private:
-    const std::uint8_t* data;
-    std::size_t size;
-    std::size_t at = 0;
-};
+using ZellFuzz::Bytes;
 
 // ---- Days of the proleptic Gregorian calendar ----
 
