@@ -463,6 +463,26 @@ TEST_F(ZLCliSyncScrivenerTest, TheRenamedEventsTitleReachesTheProjectFile)
     EXPECT_NE(project.find("<Title>Scene</Title>"), std::string::npos) << "the conflict stays as it was";
 }
 
+// A pager the user quit, or a "| head" that has its lines, takes the reader of the run's output
+// away: the conflict is told before the save, into a pipe no one reads. The run still ends as it
+// would have, both files saved and the project's lock gone, instead of the write ending it
+// part-way with the lock left for the next run to refuse.
+TEST_F(ZLCliSyncScrivenerTest, ARunWhoseOutputsReaderIsGoneEndsAsItWouldHave)
+{
+    const std::string timeline = WriteLinkedTimeline(Place("ReaderGone") + "/Linked.zellzip");
+    const std::string package = ZellTest::CopyScrivenerFixture("Novel", "ReaderGone");
+    const ProgramRun run = Program({"sync-scrivener", timeline, package}, ZellTest::ProgramSetting{{}, 0, 0, true});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_FALSE(fs::exists(package + "/Files/user.lock"));
+    EXPECT_EQ(FolderListing("ReaderGone"), Names{"Linked.zellzip"}) << "nothing is left beside the timeline";
+    EXPECT_EQ(LinkValue(timeline, kChapterOne), "Opening scene");
+    EXPECT_NE(ReadText(package + "/Novel.scrivx").find("<Title>Opening scene</Title>"), std::string::npos);
+
+    const ProgramRun next = Program({"sync-scrivener", timeline, package});
+    EXPECT_EQ(next.status, 0) << next.err;
+    EXPECT_NE(next.err.find("0 values written to the timeline, 0 to the project\n"), std::string::npos) << next.err;
+}
+
 TEST_F(ZLCliSyncScrivenerTest, AProjectThatCannotBeWrittenLeavesTheTimelineFileAsItWas)
 {
     const std::string timeline = WriteLinkedTimeline("Linked.zellzip");

@@ -35,12 +35,15 @@ struct ProgramRun {
 };
 
 // How a run's process is set up beyond its arguments: variables added to its environment, a
-// largest file it may write (0 for none), as a shell's "ulimit -f" sets it, and how many files it
-// may have open at once (0 for as many as this process), as "ulimit -n" sets it.
+// largest file it may write (0 for none), as a shell's "ulimit -f" sets it, how many files it
+// may have open at once (0 for as many as this process), as "ulimit -n" sets it; and whether
+// standard output and error are a pipe whose reader has gone, as a pager the user quit or a
+// "| head" that has its lines leaves them.
 struct ProgramSetting {
     Names environment;
     std::uint64_t fileSizeLimit = 0;
     unsigned openFileLimit = 0;
+    bool readerGone = false;
 };
 
 // Runs the built program with the user's folders inside the test's folder; standard output
@@ -76,14 +79,23 @@ protected:
         const std::string errPath = PathFor("home/err.txt");
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int pipeEnds[2] = {-1, -1};
+        if (setting.readerGone && ::pipe2(pipeEnds, O_CLOEXEC) == 0) {
+            ::close(pipeEnds[0]);
+            posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+            posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDERR_FILENO);
+        } else {
+            posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                             0600);
+            posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                             0600);
+        }
         ProgramRun run;
         pid_t child = 0;
         // The child starts as from a shell: the signal of a write past the file size limit at
         // its default, which ends a program that does not ignore it itself, and so Ctrl-C's, a
-        // kill's, a closed terminal's and Ctrl-\'s, which a program that a test runs in the
-        // background (or under nohup) would otherwise find ignored.
+        // kill's, a closed terminal's, Ctrl-\'s and a gone reader's, which a program that a test
+        // runs in the background (or under nohup) would otherwise find ignored.
         posix_spawnattr_t attributes;
         posix_spawnattr_init(&attributes);
         sigset_t defaulted;
@@ -93,6 +105,7 @@ protected:
         sigaddset(&defaulted, SIGTERM);
         sigaddset(&defaulted, SIGHUP);
         sigaddset(&defaulted, SIGQUIT);
+        sigaddset(&defaulted, SIGPIPE);
         posix_spawnattr_setsigdefault(&attributes, &defaulted);
         posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
         // The limits are this process's while the child starts; the signal stays away from it.
@@ -121,6 +134,8 @@ protected:
         }
         posix_spawnattr_destroy(&attributes);
         posix_spawn_file_actions_destroy(&actions);
+        if (pipeEnds[1] >= 0)
+            ::close(pipeEnds[1]);
         EXPECT_EQ(spawned, 0);
         if (spawned != 0)
             return run;
@@ -129,8 +144,11 @@ protected:
         }
         m_running = 0;
         run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        run.out = ReadText(outPath);
-        run.err = ReadText(errPath);
+        // With its reader gone, what the run wrote is nowhere.
+        if (!setting.readerGone) {
+            run.out = ReadText(outPath);
+            run.err = ReadText(errPath);
+        }
         return run;
     }
 
