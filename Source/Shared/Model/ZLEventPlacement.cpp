@@ -40,11 +40,6 @@ FMLibrary::Guid RangePropertyIdOf(const ZLEventDependency* dependency)
     return IdOf(dependency->GetRangeProperty());
 }
 
-bool SamePoint(const ZLRangePosition* a, const ZLRangePosition* b)
-{
-    return a->GetValue() == b->GetValue() && a->GetPrecision() == b->GetPrecision();
-}
-
 }  // namespace
 
 // ---- Lists ----

@@ -29,13 +29,6 @@ const ZLRangePosition* LiveEnd(const ZLEvent& event, const ZLRangeProperty* rang
     return value ? value->GetEndPosition() : nullptr;
 }
 
-bool SamePoint(const ZLRangePosition* a, const ZLRangePosition* b)
-{
-    if (!a || !b)
-        return a == b;
-    return a->GetValue() == b->GetValue() && a->GetPrecision() == b->GetPrecision();
-}
-
 // A range value takes only a position or span of its own kind, which the one it holds shows.
 template <class Part>
 bool SameKind(const Part& given, const Part* held)

@@ -8,10 +8,10 @@
 #include <memory>
 
 #include "Library/Guid.h"
+#include "Model/Ranges/ZLRangePosition.h"
 
 class ZLEvent;
 class ZLEventDependency;
-class ZLRangePosition;
 class ZLRangeProperty;
 class ZLRangeSpan;
 
@@ -50,6 +50,14 @@ private:
     ZLRangeProperty* rangeProperty;
     FMLibrary::Guid rangePropertyId;
 };
+
+// Both null, or the same value at the same precision.
+inline bool SamePoint(const ZLRangePosition* a, const ZLRangePosition* b)
+{
+    if (!a || !b)
+        return a == b;
+    return a->GetValue() == b->GetValue() && a->GetPrecision() == b->GetPrecision();
+}
 
 // The rules ZLEvent documents for its placement members, over a state.
 class ZLEventPlacementRules {

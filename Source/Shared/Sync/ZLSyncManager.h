@@ -438,17 +438,17 @@ private:
     // into reason.
     bool StartKeptAsGiven(ZLEvent* event, const std::string& text, const ZLRangePosition& given,
                           std::string* reason) const;
+    // The titles of the linked events, other than this one, whose items would show other dates
+    // once the preview's moves are made, in title order.
+    std::vector<std::string> LinkedEventsMoved(const ZLEventPlacementPreview& preview, ZLEvent* event,
+                                               const ZLSyncFieldValues& start, const ZLSyncFieldValues& end,
+                                               bool hasStart, bool hasEnd) const;
     // The date the item's text of one side asks of the event: the text read whole, or, in a
     // date field that shows no time, the event's own date moved by as many days as the user
     // moved the day the field shows, keeping what the field does not show (the time of day, a
     // month's or a year's precision). Null where the text reads as no date; null with why in
     // refusal where the event's date cannot move so and keep its precision (a month's date
     // moved to a day within a month).
-    // The titles of the linked events, other than this one, whose items would show other dates
-    // once the preview's moves are made, in title order.
-    std::vector<std::string> LinkedEventsMoved(const ZLEventPlacementPreview& preview, ZLEvent* event,
-                                               const ZLSyncFieldValues& start, const ZLSyncFieldValues& end,
-                                               bool hasStart, bool hasEnd) const;
     std::unique_ptr<ZLRangePosition> ItemDateOf(ZLEvent* event, const ZLSyncFieldValues& side, bool isEnd,
                                                 std::string& refusal) const;
     // Why the pair may not be written as the resolution says because a project date field of it

@@ -96,6 +96,13 @@ std::string ListKeepingOrder(const std::string& own, const std::string& wanted)
     return kept;
 }
 
+// What a side shows of the wanted value: for a list (names of a role, tags), its own lines in
+// its own order with the wanted names (ListKeepingOrder); any other value as it is.
+std::string SideTextOf(ZLSyncFieldKind kind, const std::string& own, const std::string& wanted)
+{
+    return kind == 8 || kind == 10 ? ListKeepingOrder(own, wanted) : wanted;
+}
+
 // "Yes" or "No" for a text that reads as one (the spellings a yes/no property and a checkbox
 // take), empty for any other text.
 std::string YesOrNo(const std::string& text)
@@ -634,7 +641,10 @@ void ZLSyncManager::WriteItemDatesIntoEvent(ZLEvent* event, ZLSyncLink* link, co
         return;
     // Both dates worked out from the event as it stands, before either is written: a date
     // field's day keeps the time of day of the date it moves.
-    ZLRangeProperty* axis = timeline->GetMetaTemplate()->GetFirstRangeProperty();
+    ZLTemplate* metaTemplate = timeline->GetMetaTemplate();
+    ZLRangeProperty* axis = metaTemplate ? metaTemplate->GetFirstRangeProperty() : nullptr;
+    if (!axis)
+        return;
     std::unique_ptr<ZLRangePosition> dates[2];
     for (int index = 0; index < 2; ++index) {
         const auto& [side, mapped] = sides[index];
@@ -784,7 +794,7 @@ void ZLSyncManager::WriteValues(ZLEvent* event, ZLSyncItem* item, ZLSyncLink* li
             WriteItemValueIntoEvent(event, item, link, field, key, kind, itemValue, eventValue);
         } else if (resolution == kKeepEventResolution) {
             // A list the user ordered keeps its order: only the names the event gained or lost change.
-            const std::string itemText = kind == 8 || kind == 10 ? ListKeepingOrder(itemValue, eventValue) : eventValue;
+            const std::string itemText = SideTextOf(kind, itemValue, eventValue);
             if (!ItemTakesValue(item, field, itemText))
                 continue;
             SetItemValue(item, field, itemText);
@@ -932,9 +942,7 @@ void ZLSyncManager::ApplyTimelineValues(ZLEvent* event, ZLSyncItem* item, ZLSync
         if ((value.kind == 2 || value.kind == 3) && !datesHeld)
             continue;
         // The event's names in the order the user gave the item's.
-        const std::string itemText = value.kind == 8 || value.kind == 10
-                                         ? ListKeepingOrder(item->GetPropertyValue(value.fieldKey), value.eventValue)
-                                         : value.eventValue;
+        const std::string itemText = SideTextOf(value.kind, item->GetPropertyValue(value.fieldKey), value.eventValue);
         if (!ItemTakesValue(item, value.fieldKey, itemText))
             continue;
         SetItemValue(item, value.fieldKey, itemText);
