@@ -227,6 +227,16 @@ public:
     static Json::Value EventNodeJson(const ZLEvent& event, ZLSyncStatus status);
     // The item's status rows; an empty object for an item the open project does not hold.
     Json::Value BuildItemStatusJson(const std::string& itemId) const;
+    // The item's rows in conflict were shown to the user (the window's item status, a run's
+    // conflict lines): its link records each with what it showed, and no other row. Nothing
+    // for an item without a link. The second form records so for every link, as a run that
+    // names every item in conflict does; a link whose item is gone records none.
+    void RecordConflictsShown(const std::string& itemId);
+    void RecordConflictsShown();
+    // The keys of the item's rows in conflict that show what the link records as shown: the
+    // conflicts the user has seen as they are now. A side taken for every conflict settles only
+    // these, so that an edit made since, on either side, is never overwritten unseen.
+    std::vector<std::string> ShownConflictKeys(const std::string& itemId) const;
     // The project's progress; {"show": false, "label": "", "progress": 1.0} without a project
     // or its sync data.
     Json::Value GetProgressJson() const;
