@@ -1252,3 +1252,41 @@ TEST_F(SyncValuesTest, SyncAllKeepsLinksToMissingItemsAndRemovesThoseOfDeletedEv
 }
 
 }
+
+namespace {
+
+using ShownConflictsTest = ZellTest::SyncDocumentTest;
+
+// A run that names every conflict records on each link the rows it showed, and no other: a link
+// whose item is no longer in conflict records none, and a timeline without any saves as before.
+TEST_F(ShownConflictsTest, ARunRecordsTheConflictsItShowsAndATimelineWithoutThemSavesAsBefore)
+{
+    Attach({{"Title", "title"}});
+    ZLEvent* first = Event("Event side");
+    ZLEvent* second = Event("Agreed");
+    Linked("1", first, {{"Title", "Last"}})->SetProperty("Title", "Item side");
+    Linked("2", second, {{"Title", "Agreed"}})->SetProperty("Title", "Agreed");
+    Recompute();
+    const std::string before = SavedJson(*document);
+    EXPECT_TRUE(manager->ShownConflictKeys("1").empty());
+
+    manager->RecordConflictsShown();
+    EXPECT_EQ(manager->ShownConflictKeys("1"), std::vector<std::string>{"title"});
+    EXPECT_EQ(LinkOf("1")->GetConflictsShown().size(), 1u);
+    EXPECT_TRUE(LinkOf("2")->GetConflictsShown().empty());
+    EXPECT_NE(SavedJson(*document).find("\"conflictsShown\""), std::string::npos);
+
+    // The item takes the event's title: no conflict is left to show.
+    project->FindItem("1")->SetProperty("Title", "Event side");
+    Recompute();
+    EXPECT_TRUE(manager->ShownConflictKeys("1").empty());
+    manager->RecordConflictsShown();
+    EXPECT_TRUE(LinkOf("1")->GetConflictsShown().empty());
+    EXPECT_EQ(SavedJson(*document).find("\"conflictsShown\""), std::string::npos);
+    EXPECT_NE(SavedJson(*document), before);  // the link records the title both now hold
+    // An unknown item, or an item without a link, records nothing.
+    manager->RecordConflictsShown("missing");
+    EXPECT_TRUE(manager->ShownConflictKeys("missing").empty());
+}
+
+}

@@ -443,6 +443,46 @@ TEST_F(ZLCliSyncValuesTest, ANameOfAnotherTypeOrInAnotherLetterCaseIsTheRolesOwn
     }
 }
 
+// A's title is in conflict, and a run names it. The user then moves P in the project, a date
+// that would move P's child C too, which no run has shown in conflict, and takes the timeline's
+// side for what was shown: A is settled and named, and P keeps the date the user just typed,
+// whatever the sync makes of it. A second run writes nothing.
+TEST_F(ZLCliSyncValuesTest, ResolveAfterAFreshEditSettlesWhatWasShownAndKeepsTheEdit)
+{
+    const std::string package = ZellTest::WriteScrivenerPackage(
+        "Fresh", "Novel", NovelText({{"A", "1 March 1850"}, {"P", "5 March 1850"}, {"C", "5 March 1850"}}));
+    const std::string scrivx = package + "/Novel.scrivx";
+    const std::string timeline = WriteMappedTimeline("Fresh.zellzip", {{"Title", "title"}, {"date", kStartKey}});
+    ASSERT_EQ(Program({"sync-scrivener", timeline, package, "--create-events"}).status, 0);
+    EditTimeline(timeline, [&](ZLDocument& document) {
+        std::map<std::string, std::string> ids;
+        for (ZLEvent* event : document.GetTimeline()->GetEventsSortedByStart())
+            ids[event->GetTitle()] = event->GetId().ToString();
+        document.SetEventsParent(ids["C"], ids["P"], true);
+        document.SetEventsTitle(ids["A"], "A (timeline)");
+    });
+    Rewrite(scrivx, "<Title>A</Title>", "<Title>A (project)</Title>");
+    const ProgramRun shown = Program({"sync-scrivener", timeline, package});
+    ASSERT_EQ(shown.status, 0) << shown.err;
+    ASSERT_NE(shown.err.find("Conflict: A (project)\n  field: Title\n"), std::string::npos) << shown.err;
+
+    const std::string element = ItemElement(ReadText(scrivx), "P");
+    const std::size_t value = element.find("<Value>") + 7;
+    RetypeItemDate(scrivx, "P", element.substr(value, element.find("</Value>") - value), "9 March 1850");
+    const ProgramRun resolved = Program({"sync-scrivener", timeline, package, "--resolve", "timeline"});
+    EXPECT_NE(resolved.err.find("zelltimeline: settled: \"A (timeline)\", Title: the timeline's value\n"),
+              std::string::npos)
+        << resolved.err;
+    EXPECT_NE(ItemElement(ReadText(scrivx), "A (timeline)"), "<missing>");
+    EXPECT_NE(ItemElement(ReadText(scrivx), "P").find("<Value>9 March 1850</Value>"), std::string::npos)
+        << ItemElement(ReadText(scrivx), "P") << resolved.err;
+
+    const std::string project = ReadText(scrivx);
+    const ProgramRun again = Program({"sync-scrivener", timeline, package});
+    EXPECT_NE(again.err.find("0 values written to the timeline, 0 to the project\n"), std::string::npos) << again.err;
+    EXPECT_EQ(ReadText(scrivx), project);
+}
+
 // The project's text fields "Participant" and "Observer" are mapped to the Person type's two
 // roles, "Location" to the role of places. --create-events makes the events: the one person
 // named in both fields of an item is the event's participant, and the item's observer field a
