@@ -82,7 +82,8 @@ Search SearchNumber(const std::string& text, const std::regex& pattern, std::int
     return status == std::errc() && end == last ? Search::Number : Search::TooLarge;
 }
 
-bool IsRegexSpace(char c)
+// White space as the patterns' \s reads it.
+bool IsBlank(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
@@ -100,9 +101,9 @@ std::string CompactForSearch(const std::string& text)
     std::size_t index = 0;
     while (index < text.size()) {
         const char c = text[index];
-        if (IsRegexSpace(c)) {
+        if (IsBlank(c)) {
             compact += ' ';
-            while (index < text.size() && IsRegexSpace(text[index]))
+            while (index < text.size() && IsBlank(text[index]))
                 ++index;
             continue;
         }
@@ -191,11 +192,6 @@ constexpr Wide kCountCeiling = Wide(1) << 64;
 // Decimals past this many (trailing zeros dropped) leave a fraction no calendar unit
 // divides; it keeps a remainder times a unit's length in range.
 constexpr std::size_t kMostDecimals = 18;
-
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
 
 bool IsDigit(char c)
 {

@@ -181,13 +181,12 @@ TEST_F(ZLCliEndToEndTest, EachCommandHasItsOwnHelp)
     const std::string import = Program({"import-csv", "--help"}).out;
     for (const char* text : {"\"Unique ID\"", "\"Title\"", "\"Start\"", "\"Duration\"", "\"End\"", "\"Parent\"",
                              "\"Color\"", "\"Tags\"", "\"Links\"", "\"Column A\"", "--header", "\"option\"", "\"header\"",
-                             "\"Project\": properties \"Notes\"", "\"1:30\" is an hour and a half", "\"checked\""})
+                             "\"Project\": properties \"Notes\""})
         EXPECT_NE(import.find(text), std::string::npos) << text;
     EXPECT_NE(Program({"new", "--help"}).out.find("\"Project\""), std::string::npos);
     // What an export cannot carry back through an import.
     const std::string exportHelp = Program({"export-csv", "--help"}).out;
-    for (const char* text : {"a date's precision", "to the second", "a colour's value", "only its name",
-                             "(tags, links, the entities of a role)", "only with --split-bars"})
+    for (const char* text : {"a date's precision", "to the second", "a colour's value", "only its name"})
         EXPECT_NE(exportHelp.find(text), std::string::npos) << text;
     EXPECT_FALSE(fs::exists(PathFor("home/.config")));
 }

@@ -237,9 +237,9 @@ TEST(ZLTimeSpanTests, ReadWholeReadsTheLongTextOfEverySpanBack)
         for (std::size_t m = 0; m < std::size(magnitudes); ++m) {
             for (const int sign : {1, -1}) {
                 std::int64_t values[7] = {};
-                for (int index = 0; index < 7; ++index) {
+                for (std::size_t index = 0; index < 7; ++index) {
                     if (parts & (1 << index))
-                        values[index] = sign * magnitudes[(m + static_cast<std::size_t>(index)) % std::size(magnitudes)];
+                        values[index] = sign * magnitudes[(m + index) % std::size(magnitudes)];
                 }
                 const ZLTimeSpan span(values[0], values[1], values[2], values[3], values[4], values[5], values[6]);
                 ZLWholeSpanReading reading;
