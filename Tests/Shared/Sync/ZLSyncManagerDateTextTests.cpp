@@ -4,12 +4,15 @@
 #include "Shared/Sync/SyncDocumentFixture.h"
 
 #include <json/value.h>
+#include <json/writer.h>
 
 #include "Library/ZLSettableDateFormatDelegate.h"
 #include "Model/Calendar/ZLDatePrecision.h"
+#include "Model/Calendar/ZLTimeSpan.h"
 #include "Model/Ranges/ZLIntegerRangeProperty.h"
 #include "Model/Ranges/ZLRangePosition.h"
 #include "Model/Ranges/ZLRangeProperty.h"
+#include "Model/Ranges/ZLRangeSpan.h"
 #include "Model/Ranges/ZLRangeValue.h"
 #include "Model/Template/ZLTemplate.h"
 #include "Model/ZLEvent.h"
@@ -671,6 +674,56 @@ TEST_F(SyncDatePairTest, AnEndIsNeverBeforeTheStartAtThePrecisionItsFieldShows)
             data->RemoveLinkByItemId(itemId);
             project->DeleteItem(itemId);
         }
+    }
+}
+
+// A range the user types in text fields keeps its length before the era as after it: 28 to 31
+// March is four days in 44 BC as in 1850, and moved 31 days in the timeline the item reads 28
+// April to 1 May in both. A range ending on the 31st of a month and one crossing into the era
+// keep theirs too. A second sync writes nothing.
+TEST_F(SyncDatePairTest, ARangeBeforeTheEraKeepsItsLengthWhenItMoves)
+{
+    AttachPair(kText, kText);
+    struct Case {
+        const char* start;
+        const char* end;
+        const char* span;  // as the event stores it
+        const char* movedStart;
+        const char* movedEnd;
+    };
+    const Case cases[] = {
+        {"28 March 44 BC", "31 March 44 BC", R"({"days":4})", "28 April 44 BC", "1 May 44 BC"},
+        {"28 March 1850", "31 March 1850", R"({"days":4})", "28 April 1850", "1 May 1850"},
+        {"1 March 44 BC", "31 March 44 BC", R"({"months":1})", "1 April 44 BC", "30 April 44 BC"},
+        {"2 January 44 BC", "31 January 44 BC", R"({"days":2,"weeks":4})", "2 February 44 BC", "3 March 44 BC"},
+        {"15 December 1 BC", "31 December 1 BC", R"({"days":3,"weeks":2})", "15 January 1 AD", "31 January 1 AD"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.start) + " to " + c.end);
+        ZLEvent* event = Dated("5 March 1850");
+        FakeSyncItem* item = SyncedItem(event);
+        item->SetProperty(Start().field, c.start);
+        item->SetProperty(End().field, c.end);
+        Recompute();
+        ASSERT_EQ(DateRow(item).status, kItemChanged) << DateRow(item).reason;
+        SyncTwice();
+        EXPECT_EQ(StartOf(event), At(c.start));
+        EXPECT_EQ(EndOf(event), EndAt(c.end));
+        Json::StreamWriterBuilder compact;
+        compact["indentation"] = "";
+        EXPECT_EQ(Json::writeString(compact, event->GetRangeValue(Axis()->GetId())->GetSpan()->ToJson()), c.span);
+
+        document->MoveEventsByTimeSpan(event->GetId().ToString(), ZLTimeSpan(0, 0, 0, 31, 0, 0, 0));
+        Recompute();
+        EXPECT_EQ(DateRow(item).status, 3);
+        SyncTwice();
+        EXPECT_EQ(StartOf(event), At(c.movedStart));
+        EXPECT_EQ(EndOf(event), EndAt(c.movedEnd));
+        EXPECT_EQ(Axis()->ParseWholePosition(item->GetPropertyValue(Start().field))->GetValue(), At(c.movedStart))
+            << item->GetPropertyValue(Start().field);
+        EXPECT_EQ(Axis()->ParseWholePositionEnd(item->GetPropertyValue(End().field))->GetValue(), EndAt(c.movedEnd))
+            << item->GetPropertyValue(End().field);
+        EXPECT_EQ(DateRow(item).status, 7);
     }
 }
 
