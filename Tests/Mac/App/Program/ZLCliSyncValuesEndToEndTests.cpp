@@ -11,6 +11,7 @@
 #include "Library/FMStringUtilities.h"
 #include "Mac/App/AppFixture.h"
 #include "Mac/App/Program/ZLCliProgramTest.h"
+#include "Model/Calendar/ZLTimeSpan.h"
 #include "Model/SyncRecords/ZLSyncData.h"
 #include "Model/SyncRecords/ZLSyncLink.h"
 #include "Model/SyncRecords/ZLSyncSettings.h"
@@ -27,6 +28,7 @@ using ZellTest::ZLCliEndToEndTest;
 const char* const kProjectId = "5D1F7E2A-3B4C-4D5E-8F60-718293A4B5C6";
 // The built-in template's date axis.
 const char* const kStartKey = "Start_B327CAD3-1CE1-475E-8F7A-C709D294EF2E";
+const char* const kEndKey = "End_B327CAD3-1CE1-475E-8F7A-C709D294EF2E";
 
 // A novel of one item per title, each with the texts of its own text fields (field id -> text),
 // the fields declared as (id, title); an item given no text has no MetaData at all.
@@ -336,6 +338,55 @@ TEST_F(ZLCliSyncValuesTest, AStartTheEventsDependencyWouldNotKeepStaysTheUsersAt
         EXPECT_EQ(ItemElement(ReadText(scrivx), "War"), written);
         EXPECT_EQ(EventStart(timeline, "War"), "1860-03-02");
     }
+}
+
+// The project's date fields "Start" and "End" have the custom format "MMM d, yyyy h:mm a", the
+// usual 12-hour pattern: they show the time of day. The event made of the item runs from 10:30
+// to 1 PM; moved a day in the timeline, the project's fields take the new day with those times,
+// and a time the user then types into the end moves the event's end to it. Every second run
+// writes nothing.
+TEST_F(ZLCliSyncValuesTest, ACustomDateFormatWithATwelveHourClockKeepsTheTimeOfDay)
+{
+    std::string text = NovelText({{"Meeting", {{"start", "1850-03-05 10:30:00 +0000"}, {"end", "1850-03-05 13:00:00 +0000"}}}},
+                                 {{"start", "Start"}, {"end", "End"}});
+    for (const char* field : {"start", "end"}) {
+        FMLibrary::ReplaceAll(text, std::string("<MetaDataField ID=\"") + field + "\" Type=\"Text\" Wraps=\"No\">",
+                              std::string("<MetaDataField ID=\"") + field +
+                                  "\" Type=\"Date\" Absolute=\"Yes\" DateType=\"Custom\">"
+                                  "<DateFormat>MMM d, yyyy h:mm a</DateFormat>");
+    }
+    const std::string package = ZellTest::WriteScrivenerPackage("Clock", "Novel", text);
+    const std::string scrivx = package + "/Novel.scrivx";
+    const std::string timeline =
+        WriteMappedTimeline("Clock.zellzip", {{"Title", "title"}, {"start", kStartKey}, {"end", kEndKey}});
+    const auto runTwice = [&](const char* firstWritten) {
+        for (const char* written : {firstWritten, "0 values written to the timeline, 0 to the project\n"}) {
+            const ProgramRun run = Program({"sync-scrivener", timeline, package});
+            EXPECT_EQ(run.status, 0) << run.err;
+            EXPECT_NE(run.err.find(written), std::string::npos) << run.err;
+            EXPECT_EQ(run.err.find("Conflict"), std::string::npos) << run.err;
+        }
+    };
+
+    const ProgramRun created = Program({"sync-scrivener", timeline, package, "--create-events"});
+    ASSERT_EQ(created.status, 0) << created.err;
+    EXPECT_EQ(EventValue(timeline, "Meeting", kStartKey), "Tue 5 Mar 1850 10:30:00");
+    EXPECT_EQ(EventValue(timeline, "Meeting", kEndKey), "Tue 05 Mar 1850 13:00:00");
+    runTwice("0 values written to the timeline, 0 to the project\n");
+
+    EditTimeline(timeline, [](ZLDocument& document) {
+        for (ZLEvent* event : document.GetTimeline()->GetEventsSortedByStart())
+            document.MoveEventsByTimeSpan(event->GetId().ToString(), ZLTimeSpan(0, 0, 0, 1, 0, 0, 0));
+    });
+    runTwice("0 values written to the timeline, 2 to the project\n");
+    const std::string moved = ItemElement(ReadText(scrivx), "Meeting");
+    EXPECT_NE(moved.find("<Value>1850-03-06 10:30:00</Value>"), std::string::npos) << moved;
+    EXPECT_NE(moved.find("<Value>1850-03-06 13:00:00</Value>"), std::string::npos) << moved;
+
+    RetypeItemDate(scrivx, "Meeting", "1850-03-06 13:00:00", "1850-03-06 15:30:00 +0000");
+    runTwice("1 value written to the timeline, 0 to the project\n");
+    EXPECT_EQ(EventValue(timeline, "Meeting", kStartKey), "Wed 6 Mar 1850 10:30:00");
+    EXPECT_EQ(EventValue(timeline, "Meeting", kEndKey), "Wed 06 Mar 1850 15:30:00");
 }
 
 TEST_F(ZLCliSyncValuesTest, AnUnlabelledItemTakesTheColourLaterGivenToItsEvent)
