@@ -348,6 +348,8 @@ private:
                      __int128& timestamp) const;
     int InferPrecision(int month, int day, int hour, int minute, int second, int firstMonth) const;
     std::int64_t EraDuration(int era) const;
+    // The count of months from a to b (a before b), less those that would carry a past b.
+    std::int64_t NotPast(const ZLDate& a, const ZLDate& b, std::int64_t months) const;
 
     bool mUsable = false;
     bool mIsGregorian = false;
