@@ -73,10 +73,11 @@ void ZLCsvImportReport::ColumnOrderPreferred(const std::string& column, const st
 }
 
 void ZLCsvImportReport::ColumnOrderAgreed(const std::string& column, const std::string& order,
-                                          const std::string& otherColumn)
+                                          const std::string& spanColumn, const std::string& endColumn)
 {
     columnNotes.push_back("the dates of the column " + Quoted(column) + " that read both ways are read " + order +
-                          ", the one order in which each row's start and duration give its " + Quoted(otherColumn));
+                          ", the one order in which each row's start and " + Quoted(spanColumn) + " give its " +
+                          Quoted(endColumn));
 }
 
 void ZLCsvImportReport::ColumnOrdersMixed(const std::string& column, std::size_t dayFirstRow,

@@ -411,10 +411,10 @@ struct ShownOrder {
     std::string text;
 };
 
-// The order of day and month that the file's date columns the mapping leaves out show: the
+// The order of day and month that the file's columns the mapping leaves out show: the
 // program's own export writes "End Date" beside "Start Date" and "Duration", and a user maps
-// the first two. A day over 12 shows it (row and text), or else the one order in which each
-// row's start and duration give that column's date (row 0).
+// two of them. A day over 12 shows it (row and text), or else the one order in which each row's
+// start and span give its end (row 0).
 struct FileOrder {
     int order = 0;
     // Those columns show both orders, which leaves the order untold.
@@ -422,6 +422,8 @@ struct FileOrder {
     std::string column;
     size_t row = 0;
     std::string text;
+    // Where the spans tell the order: the column that holds them.
+    std::string spanColumn;
 };
 
 // One run of the second step over the rows of the remembered file.
@@ -503,7 +505,7 @@ class CsvImportRun {
             }
             order = file.order;
             if (file.row == 0) {
-                report.ColumnOrderAgreed(name, OrderWords(order), file.column);
+                report.ColumnOrderAgreed(name, OrderWords(order), file.spanColumn, file.column);
             } else {
                 report.ColumnOrderShown(name, OrderWords(order), file.row, file.text, file.column);
             }
@@ -659,11 +661,13 @@ private:
             ShownOrder dayFirst;
             ShownOrder monthFirst;
             bool dates = true;
+            bool any = false;
             for (size_t r = firstRow; r < table.rows.size() && dates; ++r) {
                 const std::string text = TrimmedCell(table.rows[r], column);
                 if (text.empty()) {
                     continue;
                 }
+                any = true;
                 ZLColumnDateReading reading;
                 reading.dayMonthOrder = ZLCalendar::PreferredDayMonthOrder();
                 axis->ParseColumnPosition(text, false, reading);
@@ -675,7 +679,7 @@ private:
                     }
                 }
             }
-            if (!dates) {
+            if (!dates || !any) {
                 continue;
             }
             dateColumns.push_back(column);
@@ -687,28 +691,72 @@ private:
                 both = true;
             } else if (found.order == 0) {
                 const ShownOrder& shown = dayFirst.row ? dayFirst : monthFirst;
-                found = FileOrder{order, false, ColumnTitle(table, column, header), shown.row, shown.text};
+                found = FileOrder{order, false, ColumnTitle(table, column, header), shown.row, shown.text,
+                                  std::string()};
             }
         }
         if (both) {
-            return FileOrder{0, true, std::string(), 0, std::string()};
+            FileOrder untold;
+            untold.both = true;
+            return untold;
         }
-        if (found.order != 0 || columns.Of("Duration") < 0) {
+        if (found.order != 0) {
             return found;
         }
-        for (const int column : dateColumns) {
-            const int order = OrderInWhichRowsAgree(column);
-            if (order != 0) {
-                return FileOrder{order, false, ColumnTitle(table, column, header), 0, std::string()};
+        // The spans: the mapped durations, else a column the mapping leaves out whose every
+        // cell reads as one. The dates they lead to: a date column the mapping leaves out, or
+        // the mapped ends where no duration is mapped.
+        std::vector<int> spanColumns;
+        std::vector<int> endColumns = dateColumns;
+        if (columns.Of("Duration") >= 0) {
+            spanColumns.push_back(columns.Of("Duration"));
+        } else {
+            if (columns.Of("End") >= 0) {
+                endColumns.insert(endColumns.begin(), columns.Of("End"));
+            }
+            for (int column = 0; static_cast<size_t>(column) < width; ++column) {
+                if (!columns.read.count(column) &&
+                    std::find(dateColumns.begin(), dateColumns.end(), column) == dateColumns.end() &&
+                    HoldsSpans(column)) {
+                    spanColumns.push_back(column);
+                }
+            }
+        }
+        for (const int spans : spanColumns) {
+            for (const int ends : endColumns) {
+                const int order = OrderInWhichRowsAgree(spans, ends);
+                if (order != 0) {
+                    return FileOrder{order, false, ColumnTitle(table, ends, header), 0, std::string(),
+                                     ColumnTitle(table, spans, header)};
+                }
             }
         }
         return found;
     }
 
-    // The one order of day and month in which every row's start and duration give the date
-    // of the column (its moment, or the end of the period it names); 0 where both orders or
-    // neither do.
-    int OrderInWhichRowsAgree(int endColumn) const
+    // Every cell of the column, and at least one, reads as a span.
+    bool HoldsSpans(int column) const
+    {
+        bool any = false;
+        for (size_t r = firstRow; r < table.rows.size(); ++r) {
+            const std::string text = TrimmedCell(table.rows[r], column);
+            if (text.empty()) {
+                continue;
+            }
+            bool recognised = false;
+            axis->ParseSpanChecked(text, recognised);
+            if (!recognised) {
+                return false;
+            }
+            any = true;
+        }
+        return any;
+    }
+
+    // The one order of day and month in which every row's start and span give its date in the
+    // end column (the moment it names, or the end of the period it names); 0 where both orders
+    // or neither do. A row whose start or end reads in neither order tells nothing.
+    int OrderInWhichRowsAgree(int spanColumn, int endColumn) const
     {
         const int orders[2] = {ZLDateFormatDelegate::DayMonthYear, ZLDateFormatDelegate::MonthDayYear};
         bool agree[2] = {true, true};
@@ -720,22 +768,28 @@ private:
         for (size_t r = firstRow; r < table.rows.size() && (agree[0] || agree[1]); ++r) {
             const std::vector<std::string>& row = table.rows[r];
             const std::string startText = Cell(row, "Start");
-            const std::string durationText = Cell(row, "Duration");
+            const std::string spanText = TrimmedCell(row, spanColumn);
             const std::string endText = TrimmedCell(row, endColumn);
             bool recognised = false;
             const std::unique_ptr<ZLRangeSpan> span =
-                startText.empty() || endText.empty() ? nullptr : axis->ParseSpanChecked(durationText, recognised);
+                startText.empty() || endText.empty() ? nullptr : axis->ParseSpanChecked(spanText, recognised);
             if (!span || !recognised) {
                 continue;
             }
+            bool agrees[2] = {false, false};
+            bool reads = false;
             for (int i = 0; i < 2; ++i) {
                 const std::unique_ptr<ZLRangePosition> start = read(startText, orders[i], false);
                 const std::unique_ptr<ZLRangePosition> moment = read(endText, orders[i], false);
                 const std::unique_ptr<ZLRangePosition> periodEnd = read(endText, orders[i], true);
+                reads = reads || (start && moment);
                 const std::unique_ptr<ZLRangePosition> sum = start ? axis->AddSpan(start.get(), span.get()) : nullptr;
-                agree[i] = agree[i] && sum &&
-                           ((moment && sum->GetValue() == moment->GetValue()) ||
-                            (periodEnd && sum->GetValue() == periodEnd->GetValue()));
+                agrees[i] = sum && ((moment && sum->GetValue() == moment->GetValue()) ||
+                                    (periodEnd && sum->GetValue() == periodEnd->GetValue()));
+            }
+            if (reads) {
+                agree[0] = agree[0] && agrees[0];
+                agree[1] = agree[1] && agrees[1];
             }
         }
         return agree[0] == agree[1] ? 0 : agree[0] ? orders[0] : orders[1];
