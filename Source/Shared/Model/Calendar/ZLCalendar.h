@@ -262,6 +262,9 @@ public:
     // ("12/25/99" is no date of the first century). reading.refusal tells why a cell gives no
     // date; this is the one reading of a file's date cell.
     ZLDate ParseColumnDate(const std::string& text, bool end, ZLColumnDateReading& reading, bool& ok) const;
+    // "Between A and B" (any letter case, blanks around): A and B, trimmed; false for any other
+    // text. The whole readings read such a text as a range.
+    static bool SplitRangeText(const std::string& text, std::string& first, std::string& second);
     // Of the two orders of day and month (ZLDateFormatDelegate::DayMonthYear, MonthDayYear),
     // the one the user's preferred order tries first.
     static int PreferredDayMonthOrder();

@@ -542,26 +542,6 @@ TextReading ReadOne(const ZLCalendar& calendar, const std::string& text, const R
     return reading;
 }
 
-// "Between 47 and 50", "between 25 Jun 1381 and 26 Jun 1381": a date known to lie within a
-// range, as history files write it. False for any other text.
-bool SplitRange(const std::string& text, std::string& first, std::string& second)
-{
-    static const char* const kBlanks = " \t\r\n\f\v";
-    const std::size_t from = text.find_first_not_of(kBlanks);
-    if (from == std::string::npos || !FMLibrary::StartsWithIgnoreCase(std::string_view(text).substr(from), "between") ||
-        from + 7 >= text.size() || !std::isspace(static_cast<unsigned char>(text[from + 7]))) {
-        return false;
-    }
-    const std::string rest = text.substr(from + 7);
-    const std::int64_t joint = FMLibrary::FindIgnoreCase(rest, " and ");
-    if (joint < 0) {
-        return false;
-    }
-    first = FMLibrary::TrimString(rest.substr(0, static_cast<std::size_t>(joint)), kBlanks);
-    second = FMLibrary::TrimString(rest.substr(static_cast<std::size_t>(joint) + 5), kBlanks);
-    return !first.empty() && !second.empty();
-}
-
 // A whole text: one date, or a range whose start (end) is the text's. The range reads only
 // where both its dates read, the second not before the first; a refusal of either is the
 // text's.
@@ -569,7 +549,7 @@ TextReading ReadText(const ZLCalendar& calendar, const std::string& text, bool e
 {
     std::string first;
     std::string second;
-    if (text.size() > kMaxDateTextLength || !SplitRange(text, first, second)) {
+    if (text.size() > kMaxDateTextLength || !ZLCalendar::SplitRangeText(text, first, second)) {
         TextReading reading = ReadOne(calendar, text, rules);
         if (end && reading.refusal == ZLWholeDateRefusal::None) {
             reading.date = calendar.ShiftByPeriods(reading.date, 1);
@@ -603,6 +583,26 @@ TextReading ReadText(const ZLCalendar& calendar, const std::string& text, bool e
     return reading;
 }
 
+}
+
+// "Between 47 and 50", "between 25 Jun 1381 and 26 Jun 1381": a date known to lie within a
+// range, as history files write it.
+bool ZLCalendar::SplitRangeText(const std::string& text, std::string& first, std::string& second)
+{
+    static const char* const kBlanks = " \t\r\n\f\v";
+    const std::size_t from = text.find_first_not_of(kBlanks);
+    if (from == std::string::npos || !FMLibrary::StartsWithIgnoreCase(std::string_view(text).substr(from), "between") ||
+        from + 7 >= text.size() || !std::isspace(static_cast<unsigned char>(text[from + 7]))) {
+        return false;
+    }
+    const std::string rest = text.substr(from + 7);
+    const std::int64_t joint = FMLibrary::FindIgnoreCase(rest, " and ");
+    if (joint < 0) {
+        return false;
+    }
+    first = FMLibrary::TrimString(rest.substr(0, static_cast<std::size_t>(joint)), kBlanks);
+    second = FMLibrary::TrimString(rest.substr(static_cast<std::size_t>(joint) + 5), kBlanks);
+    return !first.empty() && !second.empty();
 }
 
 ZLDateParseState ZLCalendar::Parse(const std::string& text, int cursor, bool completeMonthWords) const
