@@ -171,7 +171,7 @@ public:
             "column holds one option: of several entries that name it, the option that comes\n"
             "first in character order (\"Parent\" before \"Title\") takes it.\n\n"
             "A \"Start\" or \"End\" cell is read whole, or its row or cell is named, never read\n"
-            "in part: a day (\"2024-01-31\", \"31 January 2024\", \"January 31st, 2024 1:45 p.m.\"),\n"
+            "in part: a day (\"2024-01-31\", \"31 January 2024\", \"Jan 31st, 2024 1:45 p.m.\"),\n"
             "an ISO 8601 date and time (\"2024-01-31T13:45:00Z\"), a month (\"January 2024\",\n"
             "\"2024-01\", \"01/2024\") or a year (\"1066\", \"43\"). The timeline keeps no time\n"
             "zones: a time is taken as written, its zone or offset (\"Z\", \"+02:00\") and any\n"
