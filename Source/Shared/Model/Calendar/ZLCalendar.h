@@ -273,6 +273,8 @@ public:
     ZLDate ShiftByPeriods(const ZLDate& date, int count) const;
     // The stages of Parse. Each takes the text the stage before it left and returns it with
     // the characters it used blanked one for one, so ranges stay positions in the typed text.
+    // An era at the end, after the year ("44 BC", "500BC"), else at the start before it
+    // ("AD 1066"); where the calendar's eras are the Gregorian ones, in their usual words too.
     std::string ParseEra(const std::string& leftover, ZLDateParseState& state) const;
     std::string ParseMonthNameDate(const std::string& leftover, ZLDateParseState& state) const;
     // Three numbers in the preferred order, with turns to the others where it makes no date;
@@ -329,6 +331,9 @@ private:
     static constexpr std::int64_t kDefaultZeroDateTS = 63460972800LL;
 
     void ComputeTables();
+    // Where an era name (or a usual word for it) stands at the start of the text, no letter
+    // after it, and that name as typed; -1 for none.
+    std::int64_t EraWordAtStart(const std::string& text, std::string& word) const;
     // Whole years and their days before day m of an era with leap years (floor for m < 0).
     YearCycle CountYears(std::int64_t m) const;
     // The same for any era: one without leap years has years of equal length.

@@ -183,11 +183,11 @@ std::string WithoutApproximateMarks(const ZLCalendar& calendar, const std::strin
     while (end < text.size() && std::isalpha(static_cast<unsigned char>(text[end]))) {
         ++end;
     }
-    const std::string word = text.substr(first, end - first);
+    const std::string_view word = std::string_view(text).substr(first, end - first);
     const bool mark = FMLibrary::EqualsIgnoreCase(word, "c") || FMLibrary::EqualsIgnoreCase(word, "ca") ||
                       FMLibrary::EqualsIgnoreCase(word, "circa");
-    if (mark && calendar.FindMonthIndex(word) < 0 && calendar.FindWeekdayIndex(word) < 0 &&
-        calendar.EraForWord(word) < 0) {
+    if (mark && calendar.FindMonthIndex(std::string(word)) < 0 && calendar.FindWeekdayIndex(std::string(word)) < 0 &&
+        calendar.EraForWord(std::string(word)) < 0) {
         // "c." and "ca." may run into the year ("c.886"); a word without its dot is followed by
         // a blank.
         const bool dot = end < text.size() && text[end] == '.';
@@ -203,6 +203,13 @@ std::string WithoutApproximateMarks(const ZLCalendar& calendar, const std::strin
         Blank(leftover, static_cast<std::int64_t>(last), 1);
     }
     return leftover;
+}
+
+// The text's last character that is no blank is a letter or a dot, as an era's is.
+bool EndsWithWord(const std::string& text)
+{
+    const std::size_t last = text.find_last_not_of(" \t\r\n\f\v");
+    return last != std::string::npos && (std::isalpha(static_cast<unsigned char>(text[last])) || text[last] == '.');
 }
 
 // A minus right before the year at the start of the text: a year before the era, as history
@@ -242,7 +249,7 @@ std::string ParseAbsolute(const ZLCalendar& calendar, const std::string& text, i
     std::string leftover = calendar.ParseEra(WithoutApproximateMarks(calendar, text), state);
     bool timeFound = false;
     leftover = calendar.ParseTimeOfDay(leftover, state, timeFound);
-    if (timeFound && state.eraRange.IsAbsent()) {
+    if (timeFound && state.eraRange.IsAbsent() && EndsWithWord(leftover)) {
         // The era between the date and its time: "44 BC 12:30".
         leftover = calendar.ParseEra(leftover, state);
     }

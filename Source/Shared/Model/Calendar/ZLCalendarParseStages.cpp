@@ -10,6 +10,7 @@
 #include "Library/FMStringUtilities.h"
 #include "Library/ZLDateFormatDelegate.h"
 #include "Model/Calendar/ZLCalendarMath.h"
+#include "Model/Calendar/ZLCalendarNames.h"
 #include "Model/Calendar/ZLCalendarParseSupport.h"
 #include "Model/Calendar/ZLCalendarPatterns.h"
 #include "Model/Calendar/ZLColumnDateReading.h"
@@ -25,6 +26,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <string_view>
 
 using namespace ZLCalendarParsing;
 using ZLCalendarMath::ClampToInt;
@@ -64,12 +66,6 @@ void NoteDayMonthOrders(const std::int64_t (&values)[3], ZLColumnDateReading* co
     column->readsMonthFirst = monthFirst && !same;
 }
 
-// The first character that is no blank is a letter: only then may an era stand first.
-bool StartsWithLetter(const std::string& text)
-{
-    const std::size_t first = text.find_first_not_of(" \t\r\n\f\v");
-    return first != std::string::npos && std::isalpha(static_cast<unsigned char>(text[first]));
-}
 
 // The English ordinal ending of a day ("1st", "2nd", "3rd", "11th", "21st"): only the one
 // that belongs to the number makes it a day.
@@ -100,6 +96,37 @@ int ZLCalendar::PreferredDayMonthOrder()
     return order == ZLDateFormatDelegate::YearMonthDay ? ZLDateFormatDelegate::DayMonthYear : order;
 }
 
+std::int64_t ZLCalendar::EraWordAtStart(const std::string& text, std::string& word) const
+{
+    const std::size_t first = text.find_first_not_of(" \t\r\n\f\v");
+    if (first == std::string::npos || !std::isalpha(static_cast<unsigned char>(text[first]))) {
+        return -1;
+    }
+    const std::string_view rest = std::string_view(text).substr(first);
+    // The longest name that stands there whole: "BCE" before "BC", "B.C." before "B.C".
+    std::string_view longest;
+    const auto consider = [&](const std::string& name) {
+        if (name.size() > longest.size() && FMLibrary::StartsWithIgnoreCase(rest, name) &&
+            (rest.size() == name.size() || !std::isalpha(static_cast<unsigned char>(rest[name.size()])))) {
+            longest = rest.substr(0, name.size());
+        }
+    };
+    for (const ZLEra* era : GetEras()) {
+        consider(era->GetName());
+        consider(era->GetShortName());
+    }
+    if (mGregorianEras) {
+        for (const std::string& spelling : ZLCalendarNames::GregorianEraSpellings()) {
+            consider(spelling);
+        }
+    }
+    if (longest.empty()) {
+        return -1;
+    }
+    word = std::string(longest);
+    return static_cast<std::int64_t>(first);
+}
+
 std::string ZLCalendar::ParseEra(const std::string& leftover, ZLDateParseState& state) const
 {
     state.eraRange = ZLDateParseRange();
@@ -110,12 +137,8 @@ std::string ZLCalendar::ParseEra(const std::string& leftover, ZLDateParseState& 
     if (match.IsMatched()) {
         word = match.GetFirstGroup();
         position = match.GetFirstGroupPosition();
-    } else if (StartsWithLetter(leftover)) {
-        std::smatch first;
-        if (Search(leftover, mPatterns->eraBeforeYear, first)) {
-            word = first.str(1);
-            position = first.position(1);
-        }
+    } else {
+        position = EraWordAtStart(leftover, word);
     }
     const int era = position >= 0 ? EraForWord(word) : -1;
     if (era < 0) {

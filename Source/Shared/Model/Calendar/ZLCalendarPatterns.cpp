@@ -119,12 +119,6 @@ std::string EraPattern(const std::string& prefix, const std::string& list)
     return std::string(kLead) + prefix + "(" + list + kEraTail;
 }
 
-// An era name at the start, before the year ("AD 1066"); no letter may follow it.
-std::string EraFirstPattern(const std::string& list)
-{
-    return R"(^\s*()" + list + R"()(?![A-Za-z]))";
-}
-
 // The era names, and where the eras are the Gregorian ones the usual words for them too.
 std::string EraList(const ZLCalendar& calendar)
 {
@@ -176,7 +170,6 @@ void ZLCalendar::BuildParseRegexes()
     const std::string eraWords = EraList(*this);
     Compile(p.eraAtEnd, EraPattern("", eraBoth), true);
     Compile(p.eraAfterDigits, EraPattern(R"(\d*)", eraWords), true);
-    Compile(p.eraBeforeYear, EraFirstPattern(eraWords), true);
     Compile(p.eraName, EraPattern("", NameList(GetEras(), NameKind::NameOnly)), true);
     Compile(p.eraShortName, EraPattern("", NameList(GetEras(), NameKind::ShortOnly)), true);
 

@@ -37,7 +37,6 @@ struct ZLCalendarParsePatterns {
     std::regex weekdayName;        // 25: weekday name (text-field stepping)
     std::regex nonBlankRun;        // 26: a run of non-blank characters
     std::regex yearMonth;          //     a year of four or more digits and a month, either way round
-    std::regex eraBeforeYear;      //     an era at the start ("AD 1066")
     std::regex isoTime;            //     an ISO 8601 date's time: "T13:45:00.5+02:00"
 
     // Capture groups read by the parse stages.
