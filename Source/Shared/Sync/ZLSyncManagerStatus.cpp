@@ -135,6 +135,10 @@ std::string UnreadDateReason(ZLRangeProperty* axis, const std::string& text)
         return quoted + " names the day of the sync, not a date";
     case ZLWholeDateRefusal::NotAllDate:
         return quoted + " is not all a date";
+    case ZLWholeDateRefusal::UnknownEra:
+        return quoted + " names an era the timeline's calendar does not have";
+    case ZLWholeDateRefusal::BackwardRange:
+        return quoted + " is a range that ends before it starts";
     case ZLWholeDateRefusal::NoDate:
         return quoted + " is no date";
     case ZLWholeDateRefusal::None:

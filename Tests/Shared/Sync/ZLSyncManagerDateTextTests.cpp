@@ -182,11 +182,12 @@ TEST_F(SyncDateTextTest, WordsWithANumberInADateFieldStayTheItemsAndTheEventKeep
 
 // Texts that read as some date, but not the one the user wrote: a day of a month whose year is
 // left unsaid (not May of year 5), a word that names the day of the sync (a different date on
-// the next day), a sign the date does not use (not 1850 AD).
+// the next day), a sign the date does not use (not 1 March 1850 AD; a minus before the year is
+// its era, below).
 TEST_F(SyncDateTextTest, DaysWithoutAYearWordsOfTheDayAndSignsStayTheItems)
 {
-    ExpectEachKept({"May 5", "5 May", "Dec 25", "4 July", "31 Dec", "March 3", "today", "now", "tomorrow",
-                    "yesterday", "-1850", "- 1850 -"});
+    ExpectEachKept({"May 5", "5 May", "Dec 25", "4 July", "31 Dec", "March 3", "March 5th", "today", "now",
+                    "tomorrow", "yesterday", "-1 March 1850", "- 1850 -", "-1850 AD"});
 }
 
 // Years a writer does not write as the lenient reading takes them: one or two digits with no
@@ -243,6 +244,18 @@ TEST_F(SyncDateTextTest, TextsThatAreAllDateStillMoveTheEvent)
         // A day and a month name with the year named by its era.
         {"May 5 AD", "May 5 AD"},
         {"5 May 5 AD", "5 May 5 AD"},
+        // Eras in their other words and places, and a minus for the era before.
+        {"500 BCE", "500 BC"},
+        {"AD 44", "44 AD"},
+        {"44 B.C. 12:30", "44 BC 12:30"},
+        {"-500", "500 BC"},
+        {"-0043-03-15", "15 March 43 BC"},
+        // ISO 8601 times taken as written, ordinal days, dotted markers, months and approximate years.
+        {"2024-01-02T13:45:00Z", "2 January 2024 13:45:00"},
+        {"March 5th, 1850", "5 March 1850"},
+        {"1 March 1850 1:45 p.m.", "1 March 1850 13:45"},
+        {"1850/03", "March 1850"},
+        {"c. 1850", "1850"},
     });
 }
 

@@ -313,9 +313,9 @@ TEST_F(ZLCliSyncValuesTest, ItemDatesTheEventCannotReadOrNoneStayAsTheUserWroteT
 
 // In a text field mapped to the start, a day without its year, a word naming the day of the
 // sync and a sign the date does not use name no date of their own: each stays the user's, a
-// conflict at every sync that moves nothing, its line saying why. A year named by its era moves
-// the event, and so does a year as large as 2147483647 written with it, which the event holds
-// and the sync writes back exactly.
+// conflict at every sync that moves nothing, its line saying why. A year named by its era, or
+// by a minus before it, moves the event, and so does a year as large as 2147483647 written with
+// its era, which the event holds and the sync writes back exactly.
 TEST_F(ZLCliSyncValuesTest, ItemTextsThatNameNoDateOfTheirOwnStayAsTheUserWroteThem)
 {
     struct Case {
@@ -328,10 +328,12 @@ TEST_F(ZLCliSyncValuesTest, ItemTextsThatNameNoDateOfTheirOwnStayAsTheUserWroteT
         {"Day", "May 5", nullptr, "\"May 5\" names no year"},
         {"Holiday", "4 July", nullptr, "\"4 July\" names no year"},
         {"Today", "today", nullptr, "\"today\" names the day of the sync, not a date"},
-        {"Sign", "-1850", nullptr, "\"-1850\" is not all a date"},
+        {"Sign", "-1 March 1850", nullptr, "\"-1 March 1850\" is not all a date"},
         {"Short year", "25.12.21", nullptr, "\"25.12.21\": a year of one or two digits needs its era"},
         {"Year five", "May 5 AD", "0005-05-01", nullptr},
         {"Far", "2147483647 AD", "2147483647-01-01", nullptr},
+        // A minus before the year is its era, as history files write it: 55 BC.
+        {"Minus", "-55", "0055-01-01", nullptr},
     };
     const char* const created = "1850-03-04";
     std::vector<std::pair<std::string, const char*>> items;
