@@ -324,6 +324,33 @@ int ZLCalendar::FindMonthIndex(const std::string& text) const
     return FindByName(GetMonths(), text);
 }
 
+int ZLCalendar::MonthForWord(const std::string& word) const
+{
+    const int index = FindMonthIndex(word);
+    if (index >= 0 || word.empty()) {
+        return index;
+    }
+    const bool dotted = word.back() == '.';
+    const std::string bare = dotted ? word.substr(0, word.size() - 1) : word;
+    const auto& months = GetMonths();
+    for (std::size_t i = 0; dotted && i < months.size(); ++i) {
+        if (!bare.empty() && FMLibrary::EqualsIgnoreCase(months[i]->GetShortName(), bare)) {
+            return static_cast<int>(i);
+        }
+    }
+    for (const ZLCalendarNames::MonthSpelling& spelling : ZLCalendarNames::MonthSpellings()) {
+        if (!FMLibrary::EqualsIgnoreCase(spelling.spelling, bare)) {
+            continue;
+        }
+        for (std::size_t i = 0; i < months.size(); ++i) {
+            if (FMLibrary::EqualsIgnoreCase(months[i]->GetName(), spelling.name)) {
+                return static_cast<int>(i);
+            }
+        }
+    }
+    return -1;
+}
+
 int ZLCalendar::FindWeekdayIndex(const std::string& text) const
 {
     return FindByName(GetWeekdays(), text);

@@ -102,6 +102,10 @@ public:
     // eras are the Gregorian ones one of their usual words; -1 for none.
     int EraForWord(const std::string& word) const;
     int FindMonthIndex(const std::string& text) const;
+    // The 0-based position of the month a typed word names: a name or short name of the
+    // calendar's, a short name with its dot ("Mar."), or a spelling people also write for one
+    // of its names, dotted or not ("Sept", "Sept."); -1 for none.
+    int MonthForWord(const std::string& word) const;
     int FindWeekdayIndex(const std::string& text) const;
 
     const ZLDate& GetZeroDate() const { return mZeroDate; }

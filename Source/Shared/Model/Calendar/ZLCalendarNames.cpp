@@ -45,4 +45,10 @@ const std::vector<std::string>& GregorianEraSpellings()
     return spellings;
 }
 
+const std::vector<MonthSpelling>& MonthSpellings()
+{
+    static const std::vector<MonthSpelling> spellings = {{"Sept", "September"}};
+    return spellings;
+}
+
 }

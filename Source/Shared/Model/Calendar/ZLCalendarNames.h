@@ -25,4 +25,12 @@ int GregorianEra(const std::string& word);
 // ("B.C.E.", "BCE", "A.D." ...), a longer spelling before the one it begins with.
 const std::vector<std::string>& GregorianEraSpellings();
 
+// A month name as people also write it besides a calendar's own names and short names, and
+// the name it stands for: "Sept" for "September".
+struct MonthSpelling {
+    std::string spelling;
+    std::string name;
+};
+const std::vector<MonthSpelling>& MonthSpellings();
+
 }

@@ -69,8 +69,9 @@ bool ParseKeyword(const ZLCalendar& calendar, const std::string& text, ZLDatePar
 // What a date may leave over and still be all of the text: blanks, and the separators that
 // stand between its own pieces ("March 1, 1850", "Fri, 1 Mar 1850", "10:30"). A hyphen with
 // no used piece on one side of it is no separator but a sign the date does not take ("-1 March
-// 1850") or a dash that leads nowhere ("1850 -"). The pieces it may not leave, as typed: each
-// run between blanks that holds one of them.
+// 1850") or a dash that leads nowhere ("1850 -"). The marks of an approximate date are blank
+// in the text given, as they are no piece of the date: "c. -1 March 1850" keeps its sign over.
+// The pieces it may not leave, as typed: each run between blanks that holds one of them.
 std::vector<std::string> UnreadPieces(const std::string& text, const std::string& leftover)
 {
     static const char* const kBlanks = " \t\r\n\f\v";
@@ -212,17 +213,31 @@ bool EndsWithWord(const std::string& text)
     return last != std::string::npos && (std::isalpha(static_cast<unsigned char>(text[last])) || text[last] == '.');
 }
 
-// A minus right before the year at the start of the text: a year before the era, as history
-// files write it ("-55" is 55 BC, "-0043-03-15" 15 March 43 BC), in a calendar whose eras are
-// the Gregorian ones. Not with an era written too, nor before a day ("-1 March 1850"): that
-// minus is left over, and the whole reading refuses it.
-std::string TakeYearSign(const ZLCalendar& calendar, const std::string& leftover, ZLDateParseState& state)
+// The text with the comma blanked that ends it, if one does: what parts a date from the time
+// after it ("15 March 44 BC, 12:30").
+std::string WithoutLastComma(const std::string& text)
+{
+    std::string result = text;
+    const std::size_t last = result.find_last_not_of(" \t\r\n\f\v");
+    if (last != std::string::npos && result[last] == ',') {
+        result[last] = ' ';
+    }
+    return result;
+}
+
+// A minus right before the year at the start of the text, after any mark of an approximate
+// date (unmarked is the text without them): a year before the era, as history files write it
+// ("-55" is 55 BC, "-0043-03-15" 15 March 43 BC, "c. -55" about 55 BC), in a calendar whose
+// eras are the Gregorian ones. Not with an era written too, nor before a day ("-1 March
+// 1850"): that minus is left over, and the whole reading refuses it.
+std::string TakeYearSign(const ZLCalendar& calendar, const std::string& unmarked, const std::string& leftover,
+                         ZLDateParseState& state)
 {
     if (!calendar.HasGregorianEras() || !state.found || !state.eraRange.IsAbsent() || calendar.GetEras().empty()) {
         return leftover;
     }
-    const std::size_t sign = state.text.find_first_not_of(" \t\r\n\f\v");
-    if (sign == std::string::npos || state.text[sign] != '-' || sign >= leftover.size() ||
+    const std::size_t sign = unmarked.find_first_not_of(" \t\r\n\f\v");
+    if (sign == std::string::npos || unmarked[sign] != '-' || sign >= leftover.size() ||
         state.yearRange.position != static_cast<std::int32_t>(sign + 1)) {
         return leftover;
     }
@@ -246,12 +261,17 @@ std::string ParseAbsolute(const ZLCalendar& calendar, const std::string& text, i
         return std::string();
     }
 
-    std::string leftover = calendar.ParseEra(WithoutApproximateMarks(calendar, text), state);
+    const std::string unmarked = WithoutApproximateMarks(calendar, text);
+    std::string leftover = calendar.ParseEra(unmarked, state);
     bool timeFound = false;
     leftover = calendar.ParseTimeOfDay(leftover, state, timeFound);
-    if (timeFound && state.eraRange.IsAbsent() && EndsWithWord(leftover)) {
-        // The era between the date and its time: "44 BC 12:30".
-        leftover = calendar.ParseEra(leftover, state);
+    if (timeFound && state.eraRange.IsAbsent()) {
+        // The era between the date and its time: "44 BC 12:30", "15 March 44 BC, 12:30".
+        const std::string beforeTime = WithoutLastComma(leftover);
+        if (EndsWithWord(beforeTime)) {
+            const std::string read = calendar.ParseEra(beforeTime, state);
+            leftover = state.eraRange.IsAbsent() ? leftover : read;
+        }
     }
     const int timePrecision = state.date.precision;
     leftover = calendar.ParseMonthNameDate(leftover, state);
@@ -275,7 +295,7 @@ std::string ParseAbsolute(const ZLCalendar& calendar, const std::string& text, i
     bool weekdayShort = false;
     leftover = calendar.ParseWeekday(leftover, state, weekdayIndex, weekdayFound, weekdayShort);
 
-    leftover = TakeYearSign(calendar, leftover, state);
+    leftover = TakeYearSign(calendar, unmarked, leftover, state);
 
     if (details) {
         details->stageComponents = state.date;
@@ -532,9 +552,9 @@ TextReading ReadOne(const ZLCalendar& calendar, const std::string& text, const R
         // What was typed, not the month it was completed to.
         const ZLDateParseState typed =
             ParseWithDetails(calendar, text, static_cast<int>(text.size()), false, &details);
-        pieces = UnreadPieces(typed.text, details.leftover);
+        pieces = UnreadPieces(WithoutApproximateMarks(calendar, typed.text), details.leftover);
     } else {
-        pieces = UnreadPieces(state.text, details.leftover);
+        pieces = UnreadPieces(WithoutApproximateMarks(calendar, state.text), details.leftover);
     }
     if (details.completedWord || !pieces.empty()) {
         reading.refusal = NamesAnotherEra(calendar, pieces) ? ZLWholeDateRefusal::UnknownEra

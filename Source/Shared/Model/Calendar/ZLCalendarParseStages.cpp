@@ -42,16 +42,31 @@ int PreferredDateOrder()
     return ZLDateFormatDelegate::MonthDayYear;
 }
 
+// A last number typed with three digits or more after a first of one or two is the year, as
+// no day is typed so: "26/04/0007" is 26 April of year 7 (the export's own form) under any
+// preference, never 7 April of year 26.
+bool IsYearLast(std::size_t firstDigits, std::size_t lastDigits)
+{
+    return firstDigits <= 2 && lastDigits >= 3;
+}
+
 // The order three numbers are read in first. A first number typed with four or more digits is
 // a year whatever its value ("0005-01-01" is 1 January of year 5, as the sync writes it, not
-// 5 January of year 1); no one writes a dotted date month first ("01.03.1850" is the first of
-// March); else slashes and hyphens follow the preferred order.
-int NumericDateOrder(std::size_t firstDigits, bool dotted)
+// 5 January of year 1), and so is a last one that IsYearLast finds; no one writes a dotted date
+// month first ("01.03.1850" is the first of March); else slashes and hyphens follow the
+// preferred order.
+int NumericDateOrder(std::size_t firstDigits, std::size_t lastDigits, bool dotted)
 {
     if (firstDigits >= 4) {
         return ZLDateFormatDelegate::YearMonthDay;
     }
-    return dotted ? ZLDateFormatDelegate::DayMonthYear : PreferredDateOrder();
+    if (dotted) {
+        return ZLDateFormatDelegate::DayMonthYear;
+    }
+    const int order = PreferredDateOrder();
+    return order == ZLDateFormatDelegate::YearMonthDay && IsYearLast(firstDigits, lastDigits)
+               ? ZLCalendar::PreferredDayMonthOrder()
+               : order;
 }
 
 // Which of the two orders of day and month make a date of the three numbers, as a file's
@@ -157,7 +172,8 @@ std::string ZLCalendar::ParseMonthNameDate(const std::string& leftover, ZLDatePa
     if (!match.IsMatched()) {
         return leftover;
     }
-    const int index = FindMonthIndex(match.GetFirstGroup());
+    const std::string word = match.GetFirstGroup();
+    const int index = MonthForWord(word);
     if (index < 0) {
         return leftover;
     }
@@ -165,7 +181,10 @@ std::string ZLCalendar::ParseMonthNameDate(const std::string& leftover, ZLDatePa
     // representable (an out-of-range month then simply makes the date invalid).
     const std::int64_t monthNumber = std::int64_t{GetMonths()[static_cast<std::size_t>(index)]->GetIndex()} + 1;
     state.date.month = static_cast<std::int32_t>(std::min<std::int64_t>(monthNumber, std::numeric_limits<std::int32_t>::max()));
-    state.monthRange = Range(match.GetPosition(), match.GetLength());
+    // The dot after a short name ("Mar.") goes with it, but the month a text field steps is
+    // the name alone, so that "Mar." steps to "Apr.".
+    const std::int64_t dot = word.size() > 1 && word.back() == '.' ? 1 : 0;
+    state.monthRange = Range(match.GetPosition(), match.GetLength() - dot);
 
     std::string withoutMonth = leftover;
     Blank(withoutMonth, match.GetPosition(), match.GetLength());
@@ -277,9 +296,10 @@ std::string ZLCalendar::ParseNumericDate(const std::string& leftover, ZLDatePars
 
     const std::size_t firstDigits = static_cast<std::size_t>(match.length(groups[0]));
     const std::size_t secondDigits = static_cast<std::size_t>(match.length(groups[1]));
+    const std::size_t lastDigits = static_cast<std::size_t>(match.length(groups[2]));
     const std::string numbers = match.str(0);
     const bool dotted = numbers[firstDigits] == '.' && numbers[firstDigits + 1 + secondDigits] == '.';
-    int preferred = NumericDateOrder(firstDigits, dotted);
+    int preferred = NumericDateOrder(firstDigits, lastDigits, dotted);
     // The day and month of a file's column stand one way for all its cells: the other way is
     // never tried. A year-first reading the preferred order asks for still comes first.
     int otherDayMonth = 0;
@@ -303,7 +323,8 @@ std::string ZLCalendar::ParseNumericDate(const std::string& leftover, ZLDatePars
                                   ZLDateFormatDelegate::MonthDayYear};
         for (int order : fallbacks) {
             if (order == preferred || order == otherDayMonth ||
-                (dotted && order == ZLDateFormatDelegate::MonthDayYear)) {
+                (dotted && order == ZLDateFormatDelegate::MonthDayYear) ||
+                (order == ZLDateFormatDelegate::YearMonthDay && IsYearLast(firstDigits, lastDigits))) {
                 continue;
             }
             if (apply(order, false)) {

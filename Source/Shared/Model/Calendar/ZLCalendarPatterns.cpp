@@ -4,12 +4,14 @@
 
 #include "Model/Calendar/ZLCalendarPatterns.h"
 
+#include "Library/FMStringUtilities.h"
 #include "Model/Calendar/ZLCalendar.h"
 #include "Model/Calendar/ZLCalendarNames.h"
 #include "Model/Calendar/ZLEra.h"
 #include "Model/Calendar/ZLMonth.h"
 #include "Model/Calendar/ZLWeekday.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <exception>
@@ -50,6 +52,45 @@ std::string NameList(const std::vector<Item*>& items, NameKind kind)
         }
         if (kind != NameKind::NameOnly) {
             append(item->GetShortName());
+        }
+    }
+    return list.empty() ? std::string(kNoName) : list;
+}
+
+// The month words a date may hold: each name, each short name (with the dot people write after
+// it where dotted: "Mar."), and the spellings people also write for one of the calendar's names
+// ("Sept" for September), dotted or not. The text field steps a month by the pattern of short
+// names, which so takes the spellings for short names too.
+std::string MonthList(const ZLCalendar& calendar, NameKind kind, bool dotted)
+{
+    std::string list;
+    auto append = [&list, dotted](const std::string& text) {
+        if (text.empty()) {
+            return;
+        }
+        if (!list.empty()) {
+            list += '|';
+        }
+        list += '(' + ZLCalendarPatternText::EscapeName(text) + (dotted ? "\\.?)" : ")");
+    };
+    const auto& months = calendar.GetMonths();
+    if (kind != NameKind::ShortOnly) {
+        list = NameList(months, NameKind::NameOnly);
+        if (list == kNoName) {
+            list.clear();
+        }
+    }
+    if (kind != NameKind::NameOnly) {
+        for (const ZLMonth* month : months) {
+            append(month->GetShortName());
+        }
+        for (const ZLCalendarNames::MonthSpelling& spelling : ZLCalendarNames::MonthSpellings()) {
+            const bool named = std::any_of(months.begin(), months.end(), [&](const ZLMonth* month) {
+                return FMLibrary::EqualsIgnoreCase(month->GetName(), spelling.name);
+            });
+            if (named) {
+                append(spelling.spelling);
+            }
         }
     }
     return list.empty() ? std::string(kNoName) : list;
@@ -162,9 +203,9 @@ void ZLCalendar::BuildParseRegexes()
     auto patterns = std::make_unique<ZLCalendarParsePatterns>();
     ZLCalendarParsePatterns& p = *patterns;
 
-    Compile(p.monthAnyName, NamePattern(NameList(GetMonths(), NameKind::Both)), true);
+    Compile(p.monthAnyName, NamePattern(MonthList(*this, NameKind::Both, true)), true);
     Compile(p.monthName, NamePattern(NameList(GetMonths(), NameKind::NameOnly)), true);
-    Compile(p.monthShortName, NamePattern(NameList(GetMonths(), NameKind::ShortOnly)), true);
+    Compile(p.monthShortName, NamePattern(MonthList(*this, NameKind::ShortOnly, false)), true);
 
     const std::string eraBoth = NameList(GetEras(), NameKind::Both);
     const std::string eraWords = EraList(*this);

@@ -883,13 +883,13 @@ namespace {
 // one order, the one a day over 12 shows, so "07/02/1992" is not read month first beside
 // "23/08/1305" day first. A column whose days are all 12 or less takes the order the other
 // date column shows.
-// The program's own export at every date form, imported back under a day-first and a
-// month-first preference, mapped as a user maps its columns: with "End Date", or with
+// The program's own export at every date form, imported back under a day-first, a month-first
+// and a year-first preference, mapped as a user maps its columns: with "End Date", or with
 // "Duration" and "End Date" left out. Every date comes back, for a timeline with days over 12,
 // one whose starts are all on days of 12 or less, and one dated only to months, whose dates
 // are all on the 1st: the order is the one the ends show, or the one in which each row's start
 // and duration give its end.
-TEST_F(CsvImportTest, AnExportAtEveryDateFormComesBackUnderEitherDatePreference)
+TEST_F(CsvImportTest, AnExportAtEveryDateFormComesBackUnderEveryDatePreference)
 {
     struct Timeline {
         const char* name;
@@ -904,6 +904,7 @@ TEST_F(CsvImportTest, AnExportAtEveryDateFormComesBackUnderEitherDatePreference)
           {"Census", "2024-03-04", "3 days"},
           {"Flood", "0500-06-11 BC", "3 days"},
           {"Comet", "0005-01-02", "3 days"},
+          {"Augustan census", "0008-04-26", "3 days"},
           {"Siege", "1453-04-02", "3 days"},
           // Days of 12 or less at the start, whose ends show the order.
           {"Fair", "1850-03-01", "20 days"}}},
@@ -932,7 +933,8 @@ TEST_F(CsvImportTest, AnExportAtEveryDateFormComesBackUnderEitherDatePreference)
         }
         ASSERT_EQ(expected.size(), timeline.events.size());
         for (const Mapping& mapping : mappings) {
-            for (const int preference : {ZLDateFormatDelegate::DayMonthYear, ZLDateFormatDelegate::MonthDayYear}) {
+            for (const int preference : {ZLDateFormatDelegate::DayMonthYear, ZLDateFormatDelegate::MonthDayYear,
+                                         ZLDateFormatDelegate::YearMonthDay}) {
                 for (int form = 0; form < 4; ++form) {
                     for (const bool twentyFourHour : {true, false}) {
                         SCOPED_TRACE(std::string(timeline.name) + ", " + mapping[2].first + ", preference " +
@@ -1135,6 +1137,7 @@ TEST_F(CsvImportTest, AHistoryFileImportsEveryRowAtItsYears)
         {"Smithfield", "Between 25 jun 1381 and 26 jun 1381", "",
          "1381-06-25 00:00:00 AD - 1381-06-25 00:00:00 AD"},
         {"Ides of March", "-0043-03-15", "", "0043-03-15 00:00:00 BC - 0043-03-15 00:00:00 BC"},
+        {"Caesar returns", "c. -54", "", "0054-01-01 00:00:00 BC - 0054-01-01 00:00:00 BC"},
     };
     std::string text = "Event,Year,Until\n";
     std::vector<std::string> expected;
@@ -1148,7 +1151,7 @@ TEST_F(CsvImportTest, AHistoryFileImportsEveryRowAtItsYears)
         const DatePreference order(preference);
         auto document = CsvDocument();
         Import(*document, text, {{"Event", "Title"}, {"Year", "Start"}, {"Until", "End"}});
-        EXPECT_EQ(document->GetCsvImportReport().Summary(), "11 of 11 rows imported");
+        EXPECT_EQ(document->GetCsvImportReport().Summary(), "12 of 12 rows imported");
         EXPECT_TRUE(document->GetCsvImportReport().Details().empty());
         std::vector<std::string> described;
         for (const auto& [id, event] : document->GetTimeline()->GetEvents()) {
@@ -1198,7 +1201,11 @@ TEST_F(CsvImportTest, AStartCellIsReadWholeOrNamedWithWhatItLeavesUnread)
         {"Q1 2024", nullptr, "is not all a date: \"Q1\" is left unread"},
         {"Spring 1850", nullptr, "is not all a date: \"Spring\" is left unread"},
         {"1850-03-05/1850-03-07", nullptr, "is not all a date: \"/1850-03-07\" is left unread"},
-        {"5 Sept 2021", nullptr, "is not all a date: \"Sept 2021\" is left unread"},
+        {"5 Sept 2021", "2021-09-05 00:00:00 AD", nullptr},
+        {"5 Mar. 1850", "1850-03-05 00:00:00 AD", nullptr},
+        {"15 March 44 BC, 12:30", "0044-03-15 12:30:00 BC", nullptr},
+        {"c. -55", "0055-01-01 00:00:00 BC", nullptr},
+        {"c. -1 March 1850", nullptr, "is not all a date: \"-\" is left unread"},
         {"-1 March 1850", nullptr, "is not all a date: \"-\" is left unread"},
         {"today", nullptr, "names the day it is read, not a date"},
         {"March 5th", nullptr, "names no year: add its year"},

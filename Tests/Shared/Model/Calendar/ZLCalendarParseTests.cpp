@@ -305,6 +305,25 @@ TEST_F(ParseTest, NumericDatesFollowThePreferredOrder)
     ASSERT_TRUE(state.valid);
     EXPECT_EQ(state.date.year, 2020);
     EXPECT_EQ(state.date.day, 12);
+
+    // A last number of four digits is the year whatever the order preferred, as the export
+    // writes 26 April of year 7; one that makes no date with the year last makes none.
+    for (const char* text : {"26/04/0007", "26-04-0007"}) {
+        SCOPED_TRACE(text);
+        state = ParseAtEnd(text);
+        ASSERT_TRUE(state.valid);
+        EXPECT_EQ(state.date.year, 7);
+        EXPECT_EQ(state.date.month, 4);
+        EXPECT_EQ(state.date.day, 26);
+        bool ok = false;
+        ZLColumnDateReading reading;
+        reading.dayMonthOrder = ZLDateFormatDelegate::MonthDayYear;
+        calendar->ParseColumnDate(text, false, reading, ok);
+        EXPECT_FALSE(ok) << "not a date month first, nor one year first";
+        EXPECT_TRUE(reading.readsDayFirst);
+    }
+    EXPECT_FALSE(ParseAtEnd("31/02/0007").valid);
+    EXPECT_EQ(ParseAtEnd("2/6/0003").date.month, 6);
 }
 
 TEST_F(ParseTest, PartlyTypedMonthIsCompleted)
@@ -901,7 +920,12 @@ TEST_F(ParseTest, ARefusedWholeDateSaysWhy)
         {"Q1 2024", ZLWholeDateRefusal::NotAllDate},
         {"Spring 1850", ZLWholeDateRefusal::NotAllDate},
         {"1850-03-05/1850-03-07", ZLWholeDateRefusal::NotAllDate},
-        {"5 Sept 2021", ZLWholeDateRefusal::NotAllDate},
+        {"5 Sept 2021", ZLWholeDateRefusal::None},
+        {"5 Septt 2021", ZLWholeDateRefusal::NotAllDate},
+        {"5 March. 2021", ZLWholeDateRefusal::NotAllDate},
+        {"c. -1 March 1850", ZLWholeDateRefusal::NotAllDate},
+        {"c. - 1850", ZLWholeDateRefusal::NotAllDate},
+        {"1850 -?", ZLWholeDateRefusal::NotAllDate},
         {"March 5th", ZLWholeDateRefusal::NoYear},
         {"Between 1850 and 1840", ZLWholeDateRefusal::BackwardRange},
         {"Between 1850 and later", ZLWholeDateRefusal::NotAllDate},
@@ -960,6 +984,16 @@ TEST_F(ParseTest, TheFormsPeopleAndProgramsWriteReadAsWhatTheySay)
         // A.m. and p.m. with their dots.
         {"2024-01-02 1:45 p.m.", 1, 2024, 1, 2, 13, 45, 0, 7},
         {"2 Jan 2024 9 a.m.", 1, 2024, 1, 2, 9, 0, 0, 6},
+        // Short month names with their dot, and "Sept".
+        {"5 Sept 2021", 1, 2021, 9, 5, 0, 0, 0, 5},
+        {"5 Sept. 2021", 1, 2021, 9, 5, 0, 0, 0, 5},
+        {"sept 16, 0993 8:36:13 am", 1, 993, 9, 16, 8, 36, 13, 8},
+        {"5 Mar. 1850", 1, 1850, 3, 5, 0, 0, 0, 5},
+        {"Mar. 5th, 1850", 1, 1850, 3, 5, 0, 0, 0, 5},
+        {"9-Aug.-1850", 1, 1850, 8, 9, 0, 0, 0, 5},
+        {"Jan. 2024", 1, 2024, 1, 1, 0, 0, 0, 3},
+        {"Sept-1850", 1, 1850, 9, 1, 0, 0, 0, 3},
+        {"May. 1850", 1, 1850, 5, 1, 0, 0, 0, 3},
         // A year and its month.
         {"1850/03", 1, 1850, 3, 1, 0, 0, 0, 3},
         {"1850-3", 1, 1850, 3, 1, 0, 0, 0, 3},
@@ -978,12 +1012,18 @@ TEST_F(ParseTest, TheFormsPeopleAndProgramsWriteReadAsWhatTheySay)
         {"44 BC 12:30", 0, 44, 1, 1, 12, 30, 0, 7},
         {"15 March 1944 BC 12:30", 0, 1944, 3, 15, 12, 30, 0, 7},
         {"15 March 44 BCE", 0, 44, 3, 15, 0, 0, 0, 5},
+        // The era between the date and a time after a comma.
+        {"15 March 44 BC, 12:30", 0, 44, 3, 15, 12, 30, 0, 7},
+        {"10 March 92 AD, 10:00 pm", 1, 92, 3, 10, 22, 0, 0, 7},
         // A minus before the year: the era before, as history files write it.
         {"-55", 0, 55, 1, 1, 0, 0, 0, 2},
         {"-500", 0, 500, 1, 1, 0, 0, 0, 2},
         {"-0043-03-15", 0, 43, 3, 15, 0, 0, 0, 5},
         {"-1850-03-15", 0, 1850, 3, 15, 0, 0, 0, 5},
         {" -10000", 0, 10000, 1, 1, 0, 0, 0, 2},
+        {"c. -55", 0, 55, 1, 1, 0, 0, 0, 2},
+        {"circa -0032", 0, 32, 1, 1, 0, 0, 0, 2},
+        {"c. -1850-03-15", 0, 1850, 3, 15, 0, 0, 0, 5},
         // Approximate dates.
         {"c. 886", 1, 886, 1, 1, 0, 0, 0, 2},
         {"ca. 1850", 1, 1850, 1, 1, 0, 0, 0, 2},
