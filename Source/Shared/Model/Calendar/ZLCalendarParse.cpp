@@ -213,16 +213,12 @@ bool EndsWithWord(const std::string& text)
     return last != std::string::npos && (std::isalpha(static_cast<unsigned char>(text[last])) || text[last] == '.');
 }
 
-// The text with the comma blanked that ends it, if one does: what parts a date from the time
-// after it ("15 March 44 BC, 12:30").
-std::string WithoutLastComma(const std::string& text)
+// Where the comma stands that ends the text, if one does: what parts a date from the time
+// after it ("15 March 44 BC, 12:30"); npos for none.
+std::size_t CommaAtEnd(const std::string& text)
 {
-    std::string result = text;
-    const std::size_t last = result.find_last_not_of(" \t\r\n\f\v");
-    if (last != std::string::npos && result[last] == ',') {
-        result[last] = ' ';
-    }
-    return result;
+    const std::size_t last = text.find_last_not_of(" \t\r\n\f\v");
+    return last != std::string::npos && text[last] == ',' ? last : std::string::npos;
 }
 
 // A minus right before the year at the start of the text, after any mark of an approximate
@@ -266,11 +262,17 @@ std::string ParseAbsolute(const ZLCalendar& calendar, const std::string& text, i
     bool timeFound = false;
     leftover = calendar.ParseTimeOfDay(leftover, state, timeFound);
     if (timeFound && state.eraRange.IsAbsent()) {
-        // The era between the date and its time: "44 BC 12:30", "15 March 44 BC, 12:30".
-        const std::string beforeTime = WithoutLastComma(leftover);
-        if (EndsWithWord(beforeTime)) {
-            const std::string read = calendar.ParseEra(beforeTime, state);
-            leftover = state.eraRange.IsAbsent() ? leftover : read;
+        // The era between the date and its time: "44 BC 12:30", "15 March 44 BC, 12:30". The
+        // comma that parts them is blanked while the era is looked for, and stays where none is.
+        const std::size_t comma = CommaAtEnd(leftover);
+        if (comma != std::string::npos) {
+            leftover[comma] = ' ';
+        }
+        if (EndsWithWord(leftover)) {
+            leftover = calendar.ParseEra(leftover, state);
+        }
+        if (comma != std::string::npos && state.eraRange.IsAbsent()) {
+            leftover[comma] = ',';
         }
     }
     const int timePrecision = state.date.precision;
