@@ -301,7 +301,11 @@ std::string ZLCalendar::ParseNumericDate(const std::string& leftover, ZLDatePars
     const bool dotted = numbers[firstDigits] == '.' && numbers[firstDigits + 1 + secondDigits] == '.';
     int preferred = NumericDateOrder(firstDigits, lastDigits, dotted);
     // The day and month of a file's column stand one way for all its cells: the other way is
-    // never tried. A year-first reading the preferred order asks for still comes first.
+    // never tried. Nor is a first number of one or two digits read there as the year, whatever
+    // the order preferred: the column's order, which the import's report names, tells whether
+    // it is the day or the month ("3/1/5 AD"). A first number of three digits or more is a
+    // year as ever.
+    const bool firstIsNoYear = column && firstDigits <= 2;
     int otherDayMonth = 0;
     if (column && firstDigits < 4 && !dotted && allRead) {
         NoteDayMonthOrders(values, column, [&](int order) { return apply(order, false); });
@@ -311,7 +315,7 @@ std::string ZLCalendar::ParseNumericDate(const std::string& leftover, ZLDatePars
                                : ZLCalendar::PreferredDayMonthOrder();
         otherDayMonth = wanted == ZLDateFormatDelegate::MonthDayYear ? ZLDateFormatDelegate::DayMonthYear
                                                                       : ZLDateFormatDelegate::MonthDayYear;
-        if (preferred != ZLDateFormatDelegate::YearMonthDay) {
+        if (preferred != ZLDateFormatDelegate::YearMonthDay || firstIsNoYear) {
             preferred = wanted;
         }
     }
@@ -324,7 +328,8 @@ std::string ZLCalendar::ParseNumericDate(const std::string& leftover, ZLDatePars
         for (int order : fallbacks) {
             if (order == preferred || order == otherDayMonth ||
                 (dotted && order == ZLDateFormatDelegate::MonthDayYear) ||
-                (order == ZLDateFormatDelegate::YearMonthDay && IsYearLast(firstDigits, lastDigits))) {
+                (order == ZLDateFormatDelegate::YearMonthDay &&
+                 (IsYearLast(firstDigits, lastDigits) || firstIsNoYear))) {
                 continue;
             }
             if (apply(order, false)) {

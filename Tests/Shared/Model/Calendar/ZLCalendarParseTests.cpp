@@ -324,6 +324,27 @@ TEST_F(ParseTest, NumericDatesFollowThePreferredOrder)
     }
     EXPECT_FALSE(ParseAtEnd("31/02/0007").valid);
     EXPECT_EQ(ParseAtEnd("2/6/0003").date.month, 6);
+
+    // In a column, a first number of one or two digits is the day or the month in the column's
+    // order, never the year the preference puts first.
+    struct ColumnCase {
+        const char* text;
+        int order;
+        int month;
+        int day;
+    };
+    for (const ColumnCase& c : {ColumnCase{"3/1/5 AD", ZLDateFormatDelegate::DayMonthYear, 1, 3},
+                                ColumnCase{"3/1/5 AD", ZLDateFormatDelegate::MonthDayYear, 3, 1},
+                                ColumnCase{"12/11/10 BC", ZLDateFormatDelegate::DayMonthYear, 11, 12}}) {
+        SCOPED_TRACE(c.text);
+        bool ok = false;
+        ZLColumnDateReading reading;
+        reading.dayMonthOrder = c.order;
+        const ZLDate date = calendar->ParseColumnDate(c.text, false, reading, ok);
+        ASSERT_TRUE(ok);
+        EXPECT_EQ(date.month, c.month);
+        EXPECT_EQ(date.day, c.day);
+    }
 }
 
 TEST_F(ParseTest, PartlyTypedMonthIsCompleted)
