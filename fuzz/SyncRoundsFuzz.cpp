@@ -19,8 +19,7 @@
 //      timeline or both), the edits (a byte for the item or event, one for the field, then the
 //      value's bytes) and the resolution of its sync (plain "Sync all", a side chosen for rows
 //      in conflict, or one side for whole items, with a byte per row or item).
-// A broken rule prints one paragraph to the standard error and traps. The environment may set
-// ZELL_SYNC_ROUNDS_SCRATCH (another scratch folder, to run beside a running fuzzer).
+// A broken rule prints one paragraph to the standard error and traps.
 #include <algorithm>
 #include <cctype>
 #include <cstddef>
@@ -41,8 +40,9 @@
 #include <json/value.h>
 #include <json/writer.h>
 
-#include "FuzzDocument.h"
 #include "FuzzBytes.h"
+#include "FuzzDocument.h"
+#include "FuzzFiles.h"
 #include "FuzzInput.h"
 #include "Library/ErrorReport.h"
 #include "Library/FMStringUtilities.h"
@@ -70,7 +70,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string kScratch = "/tmp/zell-sync-rounds-fuzz";
+std::string kScratch;
 std::string kTemplatePath, kDocumentPath, kProjectFolder, kPackage;
 
 const char* const kNotesId = "47672450-D415-4E2A-B6B2-769C7F216A90";
@@ -1387,15 +1387,12 @@ private:
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    // Another folder for a run beside one already running (triage while fuzzing).
-    if (const char* scratch = std::getenv("ZELL_SYNC_ROUNDS_SCRATCH"); scratch && *scratch)
-        kScratch = scratch;
+    kScratch = ZellFuzz::ScratchFolder("zell-sync-rounds-fuzz");
     kTemplatePath = kScratch + "/rounds.zelltemplate";
     kDocumentPath = kScratch + "/rounds.zellzip";
     kProjectFolder = kScratch + "/project";
     kPackage = kProjectFolder + "/Novel.scriv";
     std::error_code error;
-    fs::remove_all(kScratch, error);
     fs::create_directories(kScratch + "/Caches/OpenDocuments", error);
     ZellFuzz::InstallFuzzHostServices(kScratch, "Zell Timeline");
     ErrorReport report;
