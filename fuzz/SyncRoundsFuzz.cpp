@@ -1794,7 +1794,8 @@ private:
                 holds = holds && moved.count(predecessor);
         }
         if (holds && !moved.empty())
-            Hold(names + " moved " + std::to_string(days) + " days together", moved);
+            Hold(names + " moved " + std::to_string(days) + (days == 1 || days == -1 ? " day" : " days") + " together",
+                 moved);
     }
 
     // A day typed into a date field, as a user who learns it types it for an event dated to a
