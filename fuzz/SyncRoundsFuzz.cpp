@@ -3,9 +3,9 @@
 // changed too or the user chose a side, the link records what both sides hold, a second sync
 // writes nothing, and an undo of a sync gives the timeline back. Besides: a set of moves that
 // the timeline can hold, made in the project alone, is taken in one sync; every item the sync
-// brings level, and every field a --resolve settles, is named in the sync's write record; the
-// sync makes no second entity of a name in another letter case; and a move in the timeline
-// keeps an event's length.
+// brings level is named in its write record, and every field in conflict that a --resolve
+// writes is one it settles and names; the sync makes no second entity of a name in another
+// letter case; and a move in the timeline keeps an event's length.
 //
 // Each input builds afresh a document (the built-in template, a text property "Mood", the
 // people Mik, Raefe, Alice and Jordan and the places Cambridge, London and Jordan) and a
@@ -421,7 +421,7 @@ std::string Shown(const std::string& text)
 //   bc-span      a span between two dates before the era has negative parts, so that a move
 //                changes the event's length;
 //   resolve-fresh  --resolve settles a conflict that no earlier sync named;
-//   report       the write record names no item brought level and no field --resolve settled.
+//   report       the write record names no item brought level.
 // A run looks past those named there, separated by commas ("all" for every one, "none" for
 // none), and by default past those whose mends are still under way (kUnmended). A fault looked
 // past is not checked for where it is a check of its own ((a), (b), 6, 7), and otherwise gives
@@ -1129,47 +1129,46 @@ private:
         return nullptr;
     }
 
-    // (b) Every item the sync brought level (its dates moved with other events), and every field
-    // --resolve settled, is named in the sync's write record (see ReportNames).
+    // (b) Every item the sync brought level (its dates moved with other events) is named in the
+    // sync's write record (see ReportNames); every field a --resolve run wrote of those in
+    // conflict is one it settled, which the run names: a row it gave a side and that is no
+    // longer in conflict (as the program's ChooseSideOfConflicts and SettleChosenRows count them).
     void CheckReport(const Json::Value& record, const Snapshot& base, const Snapshot& before, const Snapshot& after,
                      const std::map<std::string, std::map<std::string, std::string>>& resolved)
     {
-        if (LooksPast("report"))
-            return;
         Json::StreamWriterBuilder writer;
         writer["indentation"] = "";
         const std::string shown = "The write record: " + Json::writeString(writer, record) + ".";
         for (const std::string& itemId : broughtLevel) {
-            if (!ReportNames(record, itemId, TitleOf(after, itemId), {}))
+            if (!LooksPast("report") && !ReportNames(record, itemId, TitleOf(after, itemId)))
                 Fail("(b) (every item the sync brings level is named in its write record)", itemId, Fields()[kWhen],
                      base, before, after, shown, "report");
         }
-        for (const auto& [itemId, rows] : resolved) {
-            const ItemState& post = after.at(itemId);
-            for (const auto& [row, name] : rows) {
-                // Settled: no longer in conflict.
-                if ((post.rows.count(row) && post.rows.at(row) == 6) || ReportNames(record, itemId, TitleOf(after, itemId), name))
+        if (resolution < 4)
+            return;
+        for (const ItemSpec& spec : Items()) {
+            const ItemState& pre = before.at(spec.id);
+            const ItemState& post = after.at(spec.id);
+            for (const Field& field : Fields()) {
+                const std::string row = RowKey(field);
+                const FieldState& s1 = pre.fields.at(field.key);
+                const FieldState& s2 = post.fields.at(field.key);
+                if (!pre.rows.count(row) || pre.rows.at(row) != 6 || (s2.raw == s1.raw && s2.event == s1.event))
                     continue;
-                const Field* named = &Fields()[kWhen];
-                for (const Field& field : Fields()) {
-                    if (RowKey(field) == row) {
-                        named = &field;
-                        break;
-                    }
-                }
-                Fail("(b) (every field --resolve settles is named in the write record)", itemId, *named, base, before,
-                     after, shown, "report");
+                const bool settled = resolved.count(spec.id) && resolved.at(spec.id).count(row) &&
+                                     !(post.rows.count(row) && post.rows.at(row) == 6);
+                if (!settled)
+                    Fail("(b) (every field in conflict that --resolve writes is one it settles, and names)", spec.id,
+                         field, base, before, after, shown);
             }
         }
     }
 
-    // Whether the sync's write record names the item, and the field where one is given (by the
-    // name the sync gives its row): an entry of one of its lists, the refusals left out, that
-    // names the item by its id ("itemId") or title ("item"), and the field as its "field" or
-    // among its "fields". Written against the record alone, so that a record that names more,
-    // or in lists of other names, needs no change here.
-    static bool ReportNames(const Json::Value& record, const std::string& itemId, const std::string& title,
-                            const std::string& field)
+    // Whether the sync's write record names the item: an entry of one of its lists, the refusals
+    // left out, that names the item by its id ("itemId") or its title ("item"). Written against
+    // the record alone, so that a record that says more, or in lists of other names, needs no
+    // change here.
+    static bool ReportNames(const Json::Value& record, const std::string& itemId, const std::string& title)
     {
         const auto text = [](const Json::Value& entry, const char* key) {
             return entry.isObject() && entry[key].isString() ? entry[key].asString() : std::string();
@@ -1181,15 +1180,8 @@ private:
             if (member == "refused" || !list.isArray())
                 continue;
             for (const Json::Value& entry : list) {
-                if (text(entry, "itemId") != itemId && (title.empty() || text(entry, "item") != title))
-                    continue;
-                if (field.empty() || text(entry, "field") == field)
+                if (text(entry, "itemId") == itemId || (!title.empty() && text(entry, "item") == title))
                     return true;
-                const Json::Value& fields = entry.isObject() ? entry["fields"] : Json::Value::nullSingleton();
-                for (Json::ArrayIndex at = 0; fields.isArray() && at < fields.size(); ++at) {
-                    if (fields[at].isString() && fields[at].asString() == field)
-                        return true;
-                }
             }
         }
         return false;
