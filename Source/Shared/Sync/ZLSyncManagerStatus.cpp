@@ -904,13 +904,10 @@ ZLSyncStatus ZLSyncManager::ComputeLinkRows(ZLSyncLink* link, const FieldRow& fi
             hasEnd = true;
         } else {
             ZLSyncFieldStatus row = fieldRow(values);
-            // A name the role cannot take would be dropped on its way into the event, and with
-            // it the user's text on the way back: the row writes neither way, and says why.
             if (values.kind == 8 || values.kind == 9) {
-                std::string refusal = RoleNamesRefusal(event, key, values.itemValue);
-                if (!refusal.empty()) {
+                if (std::string doubt = RoleNamesInDoubt(event, values); !doubt.empty()) {
                     LeaveUntakenItemValue(row);
-                    row.reason = std::move(refusal);
+                    row.reason = std::move(doubt);
                 }
             }
             row.displayName = project->GetFieldDisplayName(field);
@@ -936,6 +933,33 @@ ZLSyncStatus ZLSyncManager::ComputeLinkRows(ZLSyncLink* link, const FieldRow& fi
         record.fields[axis->GetId().ToString()] = std::move(row);
     }
     return FoldFieldStatuses(record);
+}
+
+std::string ZLSyncManager::RoleNamesInDoubt(ZLEvent* event, const ZLSyncFieldValues& values) const
+{
+    ZLTemplate* metaTemplate = timeline ? timeline->GetMetaTemplate() : nullptr;
+    const Guid guid(values.timelineKey);
+    const ZLRole* role = metaTemplate && !guid.IsNull() ? metaTemplate->FindRoleById(guid) : nullptr;
+    const ZLEntityType* entityType = role ? role->GetType() : nullptr;
+    if (!event || !entityType || values.lastValue.empty() || values.itemValue.empty())
+        return {};
+    const auto holds = [](const std::vector<std::string>& lines, const std::string& name) {
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const std::string& line) { return FMLibrary::EqualsIgnoreCase(line, name); });
+    };
+    const std::vector<std::string> eventNames = ListLines(values.eventValue);
+    const std::vector<std::string> itemNames = ListLines(values.itemValue);
+    for (const std::string& name : ListLines(values.lastValue)) {
+        if (holds(eventNames, name) || !holds(itemNames, name) || RoleEntityNamed(*timeline, name, entityType))
+            continue;
+        const ZLEntity* other = timeline->FindEntityByName(name);
+        const ZLEntityType* otherType = other ? other->GetEntityType() : nullptr;
+        if (!otherType)
+            continue;
+        return "the event holds no " + entityType->GetName() + " " + Quoted(name) + " (only a " +
+               otherType->GetName() + " of that name), though the last sync recorded one";
+    }
+    return {};
 }
 
 ZLSyncStatus ZLSyncManager::ComputeLinkStatus(ZLSyncLink* link)

@@ -14,6 +14,8 @@
 #include "Model/SyncRecords/ZLSyncData.h"
 #include "Model/SyncRecords/ZLSyncLink.h"
 #include "Model/SyncRecords/ZLSyncSettings.h"
+#include "Model/Template/ZLEntityType.h"
+#include "Model/ZLEntity.h"
 #include "Model/ZLEvent.h"
 #include "Model/ZLNamedColor.h"
 #include "Support/ScrivenerFixtures.h"
@@ -388,76 +390,97 @@ TEST_F(ZLCliSyncValuesTest, AnUnlabelledItemLabelledAndRenamedInTheProjectSyncsW
 }
 
 
-// "Paris" is a place in the timeline, and the project's text field "Cast" is mapped to the role
-// of persons. Made into an event, the item's "Paris" stays in the project, named on its
-// conflict line with why; so after the user gives the event Alice, at every later sync, and with
-// --resolve project, which cannot bring "Paris" into the event. --resolve timeline gives the
-// item the event's names.
-TEST_F(ZLCliSyncValuesTest, ANameTheRoleCannotTakeStaysInTheProjectNamedWithWhy)
+// "Victoria" is a place in the timeline, related to the event Voyage, and Carol a person; the
+// project's text field "Cast" is mapped to the role of persons. Made into events, the item that
+// names "Victoria" gets a person of that name, the place keeping Voyage, and the one that names
+// "carol" gets Carol, no second person: no conflict, the project as the user typed it, and a
+// second run writes nothing.
+TEST_F(ZLCliSyncValuesTest, ANameOfAnotherTypeOrInAnotherLetterCaseIsTheRolesOwn)
 {
     const char* const participant = "CD053561-6E09-4A43-9D2C-A138F5719C9E";
+    const char* const placeRole = "AC7F1F36-1417-4010-BBC8-B2CD81AEC94B";
     const char* const placeType = "3975A244-F199-4179-8361-DCF782167C1D";
-    const char* const sceneId = "C0000000-0000-4000-8000-000000000001";
+    const char* const personType = "6C857017-8B69-43D5-BD6A-B4A9B0A4A2EF";
     const std::string package = ZellTest::WriteScrivenerPackage(
-        "Cast", "Novel", NovelText({{"Scene", "Paris"}, {"Duet", "Bob"}}, "cast", "Cast"));
+        "Cast", "Novel", NovelText({{"Scene", "Victoria"}, {"Duet", "carol"}}, "cast", "Cast"));
     const std::string scrivx = package + "/Novel.scrivx";
     const std::string timeline = WriteMappedTimeline("Cast.zellzip", {{"Title", "title"}, {"cast", participant}});
     EditTimeline(timeline, [&](ZLDocument& document) {
-        document.AddEntityForType("Paris", placeType, false, "", "", "", false, "");
+        document.AddEntityForType("Victoria", placeType, false, "", "", "", false, "");
+        document.AddEntityForType("Carol", personType, false, "", "", "", false, "");
+        const ZLEvent* voyage = ZellTest::AddEvent(document, "Voyage", 0);
+        document.AddRelationshipToEntity(voyage->GetId().ToString(),
+                                         document.GetTimeline()->FindEntityByName("Victoria")->GetId().ToString(),
+                                         placeRole, 1);
     });
     const std::string scene = ItemElement(ReadText(scrivx), "Scene");
-    const std::string conflict =
-        "Conflict: Scene\n  field: Cast: \"Paris\" is a Place, and the role Participant takes only Person entities\n";
+    const std::string duet = ItemElement(ReadText(scrivx), "Duet");
 
-    const ProgramRun created = Program({"sync-scrivener", timeline, package, "--create-events"});
-    EXPECT_EQ(created.status, 0) << created.err;
-    EXPECT_NE(created.err.find(conflict), std::string::npos) << created.err;
-    EXPECT_EQ(created.err.find("Conflict: Duet"), std::string::npos) << created.err;
-    EXPECT_EQ(ItemElement(ReadText(scrivx), "Scene"), scene);
-    EXPECT_EQ(EventValue(timeline, "Scene", participant), "");
-    EXPECT_EQ(EventValue(timeline, "Duet", participant), "Bob");
-
-    EditTimeline(timeline, [&](ZLDocument& document) {
-        for (ZLEvent* event : document.GetTimeline()->GetEventsSortedByStart()) {
-            if (event->GetTitle() == "Scene")
-                document.AddRelationshipToNewEntity(event->GetId().ToString(), "Alice", participant, 1);
-        }
-    });
-    // The project's side cannot settle the name: --resolve says so, and fails the run.
-    const struct {
-        std::vector<std::string> options;
-        const char* resolved;
-        int status;
-    } runs[] = {
-        {{}, nullptr, 0},
-        {{}, nullptr, 0},
-        {{"--resolve", "project"},
-         "not settled: \"Scene\", Cast: \"Paris\" is a Place, and the role Participant takes only Person entities\n"
-         "zelltimeline: 4 binder items, 2 linked to events, 0 fields in conflict given the project's values",
-         1},
-    };
-    for (const auto& [options, resolved, status] : runs) {
-        SCOPED_TRACE(resolved ? resolved : "plain");
+    for (int run = 0; run <= 1; ++run) {
+        SCOPED_TRACE(run);
         std::vector<std::string> arguments = {"sync-scrivener", timeline, package};
-        arguments.insert(arguments.end(), options.begin(), options.end());
-        const ProgramRun run = Program(arguments);
-        EXPECT_EQ(run.status, status) << run.err;
-        EXPECT_NE(run.err.find(conflict), std::string::npos) << run.err;
-        if (resolved)
-            EXPECT_NE(run.err.find(resolved), std::string::npos) << run.err;
+        if (run == 0)
+            arguments.push_back("--create-events");
+        const ProgramRun synced = Program(arguments);
+        EXPECT_EQ(synced.status, 0) << synced.err;
+        EXPECT_EQ(synced.err.find("Conflict"), std::string::npos) << synced.err;
+        if (run > 0) {
+            EXPECT_NE(synced.err.find("0 values written to the timeline, 0 to the project\n"), std::string::npos)
+                << synced.err;
+        }
         EXPECT_EQ(ItemElement(ReadText(scrivx), "Scene"), scene);
-        EXPECT_EQ(EventValue(timeline, "Scene", participant), "Alice");
-        EXPECT_EQ(LinkValue(timeline, kProjectId, sceneId, "cast"), "") << "the link records only what both hold";
+        EXPECT_EQ(ItemElement(ReadText(scrivx), "Duet"), duet);
+        EXPECT_EQ(EventValue(timeline, "Scene", participant), "Victoria");
+        EXPECT_EQ(EventValue(timeline, "Duet", participant), "Carol");
+        EXPECT_EQ(EventValue(timeline, "Voyage", placeRole), "Victoria");
+        ErrorReport error;
+        ZellTest::RecordingDocument document(timeline, false, error);
+        std::vector<std::string> entities;
+        for (const auto& [id, entity] : document.GetTimeline()->GetEntities())
+            entities.push_back(entity->GetName() + " " + entity->GetEntityType()->GetName());
+        std::sort(entities.begin(), entities.end());
+        EXPECT_EQ(entities, (std::vector<std::string>{"Carol Person", "Victoria Person", "Victoria Place"}));
     }
+}
 
-    const ProgramRun taken = Program({"sync-scrivener", timeline, package, "--resolve", "timeline"});
-    EXPECT_EQ(taken.status, 0) << taken.err;
-    EXPECT_EQ(taken.err.find("Conflict"), std::string::npos) << taken.err;
-    EXPECT_NE(taken.err.find("1 field in conflict given the timeline's values"), std::string::npos) << taken.err;
-    EXPECT_NE(ItemElement(ReadText(scrivx), "Scene").find("<Value>Alice</Value>"), std::string::npos);
-    EXPECT_EQ(LinkValue(timeline, kProjectId, sceneId, "cast"), "Alice");
+// A's title is in conflict, and a run names it. The user then moves P in the project, a date
+// that would move P's child C too, which no run has shown in conflict, and takes the timeline's
+// side for what was shown: A is settled and named, and P keeps the date the user just typed,
+// whatever the sync makes of it. A second run writes nothing.
+TEST_F(ZLCliSyncValuesTest, ResolveAfterAFreshEditSettlesWhatWasShownAndKeepsTheEdit)
+{
+    const std::string package = ZellTest::WriteScrivenerPackage(
+        "Fresh", "Novel", NovelText({{"A", "1 March 1850"}, {"P", "5 March 1850"}, {"C", "5 March 1850"}}));
+    const std::string scrivx = package + "/Novel.scrivx";
+    const std::string timeline = WriteMappedTimeline("Fresh.zellzip", {{"Title", "title"}, {"date", kStartKey}});
+    ASSERT_EQ(Program({"sync-scrivener", timeline, package, "--create-events"}).status, 0);
+    EditTimeline(timeline, [&](ZLDocument& document) {
+        std::map<std::string, std::string> ids;
+        for (ZLEvent* event : document.GetTimeline()->GetEventsSortedByStart())
+            ids[event->GetTitle()] = event->GetId().ToString();
+        document.SetEventsParent(ids["C"], ids["P"], true);
+        document.SetEventsTitle(ids["A"], "A (timeline)");
+    });
+    Rewrite(scrivx, "<Title>A</Title>", "<Title>A (project)</Title>");
+    const ProgramRun shown = Program({"sync-scrivener", timeline, package});
+    ASSERT_EQ(shown.status, 0) << shown.err;
+    ASSERT_NE(shown.err.find("Conflict: A (project)\n  field: Title\n"), std::string::npos) << shown.err;
+
+    const std::string element = ItemElement(ReadText(scrivx), "P");
+    const std::size_t value = element.find("<Value>") + 7;
+    RetypeItemDate(scrivx, "P", element.substr(value, element.find("</Value>") - value), "9 March 1850");
+    const ProgramRun resolved = Program({"sync-scrivener", timeline, package, "--resolve", "timeline"});
+    EXPECT_NE(resolved.err.find("zelltimeline: settled: \"A (timeline)\", Title: the timeline's value\n"),
+              std::string::npos)
+        << resolved.err;
+    EXPECT_NE(ItemElement(ReadText(scrivx), "A (timeline)"), "<missing>");
+    EXPECT_NE(ItemElement(ReadText(scrivx), "P").find("<Value>9 March 1850</Value>"), std::string::npos)
+        << ItemElement(ReadText(scrivx), "P") << resolved.err;
+
+    const std::string project = ReadText(scrivx);
     const ProgramRun again = Program({"sync-scrivener", timeline, package});
     EXPECT_NE(again.err.find("0 values written to the timeline, 0 to the project\n"), std::string::npos) << again.err;
+    EXPECT_EQ(ReadText(scrivx), project);
 }
 
 // The project's text fields "Participant" and "Observer" are mapped to the Person type's two
@@ -476,6 +499,8 @@ TEST_F(ZLCliSyncValuesTest, OnePersonInTwoRolesAndNamesInTheUsersOrderStayAsType
         {"Scene", {{"participant", "Raefe"}, {"observer", "Raefe"}, {"location", "Cambridge\nLondon"}}},
         {"Ordered", {{"participant", "Mallory\nTrent\nAlice"}, {"observer", "Dave\nDave"}}},
         {"Spaced", {{"participant", "Carol\n\nEve"}}},
+        // The participant typed again in lower case as the observer is the same person.
+        {"Cased", {{"participant", "Alice"}, {"observer", "alice"}}},
     };
     const std::string package = ZellTest::WriteScrivenerPackage(
         "Roles", "Novel",
@@ -488,6 +513,7 @@ TEST_F(ZLCliSyncValuesTest, OnePersonInTwoRolesAndNamesInTheUsersOrderStayAsType
     for (const auto& [title, texts] : items)
         written[title] = ItemElement(ReadText(scrivx), title);
     const std::string conflict = "Conflict: Scene\n  field: Observer: Raefe is already the event's Participant\n";
+    const std::string cased = "Conflict: Cased\n  field: Observer: Alice is already the event's Participant\n";
     const auto sorted = [](const std::string& text) {
         std::vector<std::string> lines = FMLibrary::SplitLines(text);
         std::sort(lines.begin(), lines.end());
@@ -502,6 +528,7 @@ TEST_F(ZLCliSyncValuesTest, OnePersonInTwoRolesAndNamesInTheUsersOrderStayAsType
         const ProgramRun synced = Program(arguments);
         EXPECT_EQ(synced.status, 0) << synced.err;
         EXPECT_NE(synced.err.find(conflict), std::string::npos) << synced.err;
+        EXPECT_NE(synced.err.find(cased), std::string::npos) << synced.err;
         EXPECT_EQ(synced.err.find("Conflict: Ordered"), std::string::npos) << synced.err;
         EXPECT_EQ(synced.err.find("Conflict: Spaced"), std::string::npos) << synced.err;
         if (run > 0) {
@@ -516,6 +543,8 @@ TEST_F(ZLCliSyncValuesTest, OnePersonInTwoRolesAndNamesInTheUsersOrderStayAsType
         EXPECT_EQ(sorted(EventValue(timeline, "Ordered", participant)), sorted("Alice\nMallory\nTrent"));
         EXPECT_EQ(EventValue(timeline, "Ordered", observer), "Dave");
         EXPECT_EQ(sorted(EventValue(timeline, "Spaced", participant)), sorted("Carol\nEve"));
+        EXPECT_EQ(EventValue(timeline, "Cased", participant), "Alice");
+        EXPECT_EQ(EventValue(timeline, "Cased", observer), "");
         EXPECT_EQ(LinkValue(timeline, kProjectId, sceneId, "participant"), "Raefe");
         EXPECT_EQ(LinkValue(timeline, kProjectId, sceneId, "observer"), "") << "the link records what the event holds";
     }
