@@ -417,17 +417,16 @@ std::string Shown(const std::string& text)
 //   within-day   a start moved within the day that a date-only end field shows is refused;
 //   custom-hour  a Date field whose custom pattern holds a one-letter or 12-hour hour is taken
 //                for one without a time (its time of day is lost);
-//   letter-case  a name typed in another letter case than an entity's makes a second entity;
+//   letter-case  a name typed in another letter case than an entity's makes a second entity
+//                (mended);
 //   bc-span      a span between two dates before the era has negative parts, so that a move
 //                changes the event's length;
-//   resolve-fresh  --resolve settles a conflict that no earlier sync named;
 //   report       the write record names no item brought level.
 // A run looks past those named there, separated by commas ("all" for every one, "none" for
 // none), and by default past those whose mends are still under way (kUnmended). A fault looked
 // past is not checked for where it is a check of its own ((a), (b), 6, 7), and otherwise gives
 // the input up quietly, so that a long session finds other faults.
-const char* const kUnmended[] = {"group",       "typed-day", "within-day",    "custom-hour",
-                                 "letter-case", "bc-span",   "resolve-fresh", "report"};
+const char* const kUnmended[] = {"group", "typed-day", "within-day", "custom-hour", "bc-span", "report"};
 
 struct KnownCase {};
 
@@ -900,8 +899,7 @@ private:
     // before this sync and after it. The date pair is one row: its start and end are judged
     // together, as the sync compares them.
     void CheckSync(const Snapshot& base, const Snapshot& before, const Snapshot& after, const Choices& choices,
-                   const std::map<std::string, int>& wholeItems,
-                   const std::map<std::string, std::map<std::string, std::string>>& resolved = {})
+                   const std::map<std::string, int>& wholeItems)
     {
         for (const ItemSpec& spec : Items()) {
             const ItemState& was = base.at(spec.id);
@@ -936,10 +934,8 @@ private:
                     chosen = whole->second;
                 else if (choices.count(spec.id) && choices.at(spec.id).count(row))
                     chosen = choices.at(spec.id).at(row);
-                // A row --resolve gave a side without the user's choice (no earlier sync named it).
-                const bool resolvedUnshown = chosen == 0 && resolved.count(spec.id) && resolved.at(spec.id).count(row);
                 const auto fail = [&](const std::string& rule, const Field& field, const std::string& more = {}) {
-                    Fail(rule, spec.id, field, base, before, after, more, resolvedUnshown ? "resolve-fresh" : nullptr);
+                    Fail(rule, spec.id, field, base, before, after, more);
                 };
 
                 if (chosen != 0) {
@@ -1330,6 +1326,8 @@ private:
         Manager().TakeWriteRecordJson();
         document->SyncUpdateAll();
         document->FlushPendingUpdates();
+        // A second run names the same conflicts, which its links then hold already.
+        ShowConflicts();
         const Json::Value written = Manager().TakeWriteRecordJson();
         const Snapshot again = Take();
         const int toTimeline = written["toTimeline"].asInt();
@@ -1431,6 +1429,7 @@ private:
         }
         CheckLinks(base, before, after);
         CheckUndo(undoAt, jsonBefore, createEvents ? base : before, TimelineJson(), after, base);
+        ShowConflicts();
         settled = CheckSecondSync(base, after);
         if (createEvents) {
             // Nested and tied in the timeline as the user would, then synced.
@@ -1531,23 +1530,29 @@ private:
                     wholeItems[spec.id] = pick == 1 ? 2 : 3;
             }
         } else if (resolution >= 4) {
-            // As the program's --resolve SIDE does (ChooseSideOfConflicts): each row in conflict
-            // of each item in conflict given the side, then Sync all. Only what the last sync
-            // named in conflict was the user's to settle: a row in conflict since is judged as
-            // one nobody chose (see kUnmended, "resolve-fresh").
+            // As the program's --resolve SIDE does (ChooseSideOfConflicts): of each item in
+            // conflict, the rows the user has seen as they stand (named by an earlier run, see
+            // ShowConflicts) given the side, then Sync all; an item with a row in conflict that
+            // no run showed keeps all of them.
             const int side = resolution == 4 ? 3 : 2;
             for (const ItemSpec& spec : Items()) {
                 const ItemState& state = before.at(spec.id);
                 if (state.status != 6)
                     continue;
-                const ItemState& shown = base.at(spec.id);
+                const std::vector<std::string> seen = Manager().ShownConflictKeys(spec.id);
+                std::vector<std::string> rows;
+                bool unseen = false;
                 for (const auto& [row, status] : state.rows) {
                     if (status != 6)
                         continue;
+                    if (std::find(seen.begin(), seen.end(), row) == seen.end())
+                        unseen = true;
+                    rows.push_back(row);
+                }
+                for (const std::string& row : unseen ? std::vector<std::string>() : rows) {
                     document->ChooseResolution(spec.id, row, side == 2 ? "keepItem" : "keepEvent");
                     resolved[spec.id][row] = state.rowNames.count(row) ? state.rowNames.at(row) : row;
-                    if (shown.status == 6 && shown.rows.count(row) && shown.rows.at(row) == 6)
-                        choices[spec.id][row] = side;
+                    choices[spec.id][row] = side;
                 }
             }
         }
@@ -1558,13 +1563,18 @@ private:
         Trace("after the sync", after);
         const Json::Value record = Manager().TakeWriteRecordJson();
         broughtLevel.clear();
-        CheckSync(base, before, after, choices, wholeItems, resolved);
+        CheckSync(base, before, after, choices, wholeItems);
         CheckTaken(base, before, after);
         CheckReport(record, base, before, after, resolved);
         CheckNewEntities(entitiesBefore, base, before, after);
         CheckUndo(undoBefore, jsonBefore, before, TimelineJson(), after, base);
+        ShowConflicts();
         settled = CheckSecondSync(base, after);
     }
+
+    // As a run of the program does once it has named the items in conflict: their links record
+    // what it showed, which a later --resolve may settle.
+    void ShowConflicts() { Manager().RecordConflictsShown(); }
 
     // One edit of the project's side, as the writing program would make it.
     void ProjectEdit()
