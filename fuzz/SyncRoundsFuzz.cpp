@@ -1190,9 +1190,9 @@ private:
     }
 
     // Every entity's name and type, by Guid.
-    std::map<FMLibrary::Guid, std::pair<std::string, const void*>> Entities() const
+    std::map<FMLibrary::Guid, std::pair<std::string, const ZLEntityType*>> Entities() const
     {
-        std::map<FMLibrary::Guid, std::pair<std::string, const void*>> entities;
+        std::map<FMLibrary::Guid, std::pair<std::string, const ZLEntityType*>> entities;
         for (const auto& [id, entity] : document->GetTimeline()->GetEntities())
             entities[id] = {entity->GetName(), entity->GetEntityType()};
         return entities;
@@ -1200,7 +1200,7 @@ private:
 
     // 6. The sync makes no entity whose name another of its type holds in another letter case:
     // a name typed so is that entity's, as the comparison of lists has it.
-    void CheckNewEntities(const std::map<FMLibrary::Guid, std::pair<std::string, const void*>>& entitiesBefore,
+    void CheckNewEntities(const std::map<FMLibrary::Guid, std::pair<std::string, const ZLEntityType*>>& entitiesBefore,
                           const Snapshot& base, const Snapshot& before, const Snapshot& after)
     {
         if (LooksPast("letter-case"))
