@@ -320,12 +320,12 @@ struct Choice {
 // named on an earlier run's conflict lines, or shown in the window, with neither side changed
 // since. One the user has not seen stays a conflict, and is named: an edit made since the
 // conflict was shown, on either side, is never overwritten unseen; the item's other rows then
-// wait with it. An item whose event this run made and that the user named with --item
-// (madeAndNamed) has only rows no run could show, and gives the side to them all. Syncing then
+// wait with it. An item the user named with --item (named) was chosen knowing it is in
+// conflict, and gives the side to all its rows. Syncing then
 // writes the chosen rows that way and every other row of the item in its own direction: a field
 // changed on one side only is kept.
 Choice ChooseSideOfConflicts(ZLBRGDocumentBridge& bridge, const std::vector<std::string>& itemIds,
-                             const std::set<std::string>& madeAndNamed, const char* resolution)
+                             const std::set<std::string>& named, const char* resolution)
 {
     Choice choice;
     for (const std::string& itemId : itemIds) {
@@ -333,7 +333,7 @@ Choice ChooseSideOfConflicts(ZLBRGDocumentBridge& bridge, const std::vector<std:
         std::vector<ConflictRow> seen;
         std::vector<std::string> unseenFields;
         for (const ConflictRow& row : ConflictRows(bridge, itemId)) {
-            if (madeAndNamed.count(itemId) || std::find(shown.begin(), shown.end(), row.key) != shown.end()) {
+            if (named.count(itemId) || std::find(shown.begin(), shown.end(), row.key) != shown.end()) {
                 seen.push_back(row);
                 continue;
             }
@@ -458,10 +458,9 @@ public:
                "  --item NAME      with --resolve: only the item in conflict of that name, as\n"
                "                   its \"Conflict:\" line gives it, or of that title, once\n"
                "                   --create-events has made its events; may be given more\n"
-               "                   than once. Its fields too are settled only as they were\n"
-               "                   seen, but for an item whose event --create-events makes in\n"
-               "                   the same run: no run could show its conflicts, and all of\n"
-               "                   them are settled. A NAME that names no item in conflict, or\n"
+               "                   than once. Every field in conflict of a named item is\n"
+               "                   settled, seen or not: naming it is the choice. A NAME that\n"
+               "                   names no item in conflict, or\n"
                "                   several, fails the run (exit status 1) before anything is\n"
                "                   synced\n\n"
                "Only events linked to binder items are synced; a timeline without links syncs\n"
@@ -646,8 +645,6 @@ public:
         // Counted from here: what --create-events writes as well as what syncing does.
         bridge->syncTakeJsonWriteRecord();
         int created = 0;
-        // The items this run makes events of, whose conflicts no earlier run could show.
-        const std::set<std::string> unlinkedBefore(binder.unlinkedIds.begin(), binder.unlinkedIds.end());
         if (m_createEvents && !binder.unlinkedIds.empty()) {
             session.progress("Creating events ...");
             // The sync panel's selection and the place its menu was opened at.
@@ -670,18 +667,15 @@ public:
             return failUnwritten(problem);
         Choice choice;
         if (!m_resolve.empty() && !binder.conflicts.empty()) {
-            std::set<std::string> madeAndNamed;
+            // Items named with --item are the user's choice as they stand; without it, only what
+            // the user has seen is settled.
+            const std::set<std::string> named(chosen.begin(), chosen.end());
             if (m_items.empty()) {
                 for (const auto& [itemId, name] : binder.conflicts)
                     chosen.push_back(itemId);
-            } else if (m_createEvents) {
-                for (const std::string& itemId : chosen) {
-                    if (unlinkedBefore.count(itemId))
-                        madeAndNamed.insert(itemId);
-                }
             }
             session.progress("Resolving conflicts ...");
-            choice = ChooseSideOfConflicts(*bridge, chosen, madeAndNamed,
+            choice = ChooseSideOfConflicts(*bridge, chosen, named,
                                            m_resolve == "timeline" ? kKeepEvent : kKeepItem);
             session.pump();
             if (stoppedUnwritten())

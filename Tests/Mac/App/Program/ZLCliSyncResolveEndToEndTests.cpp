@@ -681,3 +681,34 @@ TEST_F(ZLCliSyncResolveTest, ATimelineThatCannotBeSavedIsRefusedBeforeTheProject
         EXPECT_EQ(ZellTest::FileText(timeline), timelineBefore);
     }
 }
+
+// An item named with --item is the user's choice as it stands: its fields in conflict are
+// settled whether or not a run showed them, a fresh conflict among them too. The item not
+// named keeps its conflict.
+TEST_F(ZLCliSyncResolveTest, ResolveOfANamedItemSettlesItsConflictsSeenOrNot)
+{
+    const std::string timeline = WriteLinkedTimeline(
+        "Named.zellzip", kNovelId,
+        {{"Opening scene", kChapterOne, "Chapter Zero", "The first chapter.", "The first chapter."},
+         {"Scene B", kScene, "Scene A"}},
+        {{"Title", "title"}, {"Synopsis", kNotesKey}});
+    const std::string package = ZellTest::CopyScrivenerFixture("Novel", "Named");
+    const std::string synopsis = package + "/Files/Data/" + kChapterOne + "/synopsis.txt";
+    ShowConflicts(timeline, package);
+    EditTimeline(timeline, [&](ZLDocument& document) { SetNotes(document, "Opening scene", "Planned anew."); });
+    std::ofstream(synopsis, std::ios::binary | std::ios::trunc) << "Written anew.";
+
+    const ProgramRun run =
+        Program({"sync-scrivener", timeline, package, "--resolve", "project", "--item", "Chapter One"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(Holds(run.err, "zelltimeline: settled: \"Chapter One\", Title: the project's value\n")) << run.err;
+    EXPECT_TRUE(Holds(run.err, "zelltimeline: settled: \"Chapter One\", Synopsis: the project's value\n")) << run.err;
+    EXPECT_FALSE(Holds(run.err, "not settled")) << run.err;
+    EXPECT_TRUE(Holds(run.err, "Conflict: Scene\n")) << run.err;
+    EXPECT_EQ(EventValue(timeline, "Chapter One", kNotesKey), "Written anew.");
+    EXPECT_EQ(ZellTest::FileText(synopsis), "Written anew.");
+
+    const ProgramRun again = Program({"sync-scrivener", timeline, package});
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_TRUE(Holds(again.err, "0 values written to the timeline, 0 to the project\n")) << again.err;
+}
