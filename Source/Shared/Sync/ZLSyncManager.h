@@ -321,7 +321,9 @@ public:
     // What the value writes did since the record was last taken, as JSON: "toTimeline" and
     // "toProject", the numbers of values that changed on each side, and "refused", each value
     // the project would not hold ({"itemId", "item", "field", "reason"}, once per item and
-    // field, in the order first refused). The record then starts afresh.
+    // field, in the order first refused), and "dated", each side of an event dated to a month
+    // or a year that an item's day dated to the day ({"itemId", "item", "side": "start" or
+    // "end", "now": the event's date there}). The record then starts afresh.
     Json::Value TakeWriteRecordJson();
 
     // Outside items made, renamed, moved and trashed by the user, each undoable.
@@ -421,8 +423,18 @@ private:
             std::string itemId, item, field, reason;
         };
         std::vector<Refusal> refused;
+        // A side of an event dated to a month or a year that an item's day dated to the day.
+        struct Dated {
+            std::string itemId, item;
+            bool isEnd = false;
+            std::string now;
+        };
+        std::vector<Dated> dated;
     };
     WriteRecord writeRecord;
+    // Notes in the record that the item's date just dated the event's side to the day, where
+    // it was dated more coarsely (precisionBefore) until then.
+    void RecordDatedToTheDay(ZLEvent* event, const ZLSyncLink* link, bool isEnd, int precisionBefore);
     // Links the pair as the user's link does, then writes each field's proposed winner.
     void LinkAndWriteValues(const FMLibrary::Guid& eventId, const std::string& itemId, bool preferItem);
     // ---- End of writing values and outside items ----
@@ -461,11 +473,20 @@ private:
     // The date the item's text of one side asks of the event: the text read whole, or, in a
     // date field that shows no time, the event's own date moved by as many days as the user
     // moved the day the field shows, keeping what the field does not show (the time of day, a
-    // month's or a year's precision). Null where the text reads as no date; null with why in
-    // refusal where the event's date cannot move so and keep its precision (a month's date
-    // moved to a day within a month).
+    // month's or a year's precision). A day other than a month's or a year's first is a day the
+    // user learnt: the date becomes that day, at day precision. Null where the text reads as no
+    // date; null with why in refusal where the event's date cannot move so.
     std::unique_ptr<ZLRangePosition> ItemDateOf(ZLEvent* event, const ZLSyncFieldValues& side, bool isEnd,
                                                 std::string& refusal) const;
+    // Whether the side's field is a project date field without the time of day that showed the
+    // event's date at the last sync: what it holds is the day alone.
+    bool ShowsOnlyTheDay(const ZLSyncFieldValues& side) const;
+    // The end the pair asks of the event once its start moves to itemStart: where the end's
+    // field shows only its day and the user left it as it was, the end keeps the event's
+    // length as long as it then stays on that day; else itemEnd (ItemDateOf) as it is.
+    std::unique_ptr<ZLRangePosition> ItemEndWithStart(ZLEvent* event, const ZLSyncFieldValues& end,
+                                                      const ZLRangePosition* itemStart,
+                                                      std::unique_ptr<ZLRangePosition> itemEnd) const;
     // Why the pair may not be written as the resolution says because a project date field of it
     // cannot hold the event's date there exactly (a date before year 1 would lose its era, one
     // the project would cut its end); empty where it may. The event's dates never go into such

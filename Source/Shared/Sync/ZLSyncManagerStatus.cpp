@@ -483,7 +483,8 @@ bool ZLSyncManager::ItemDatesFitEvent(ZLEvent* event, const ZLSyncFieldValues& s
     std::string refusal;
     const std::unique_ptr<ZLRangePosition> itemStart = givesStart ? ItemDateOf(event, start, false, refusal) : nullptr;
     const std::unique_ptr<ZLRangePosition> itemEnd =
-        givesEnd && refusal.empty() ? ItemDateOf(event, end, true, refusal) : nullptr;
+        givesEnd && refusal.empty() ? ItemEndWithStart(event, end, itemStart.get(), ItemDateOf(event, end, true, refusal))
+                                    : nullptr;
     if (!refusal.empty())
         return refuse(std::move(refusal));
     if ((givesStart && !itemStart) || (givesEnd && !itemEnd))
@@ -498,8 +499,13 @@ bool ZLSyncManager::ItemDatesFitEvent(ZLEvent* event, const ZLSyncFieldValues& s
     // start's period of that size ends the event before it starts, whatever moment the end
     // stands for within it.
     const std::unique_ptr<ZLRangePosition> endShown = itemEnd ? axis->ParseWholePosition(end.itemValue) : nullptr;
-    if (itemEnd && (itemEnd->GetValue() < from->GetValue() ||
-                    (endShown && endShown->GetValue() < PeriodStart(axis, *from, endShown->GetPrecision())))) {
+    const bool shownBefore = endShown && endShown->GetValue() < PeriodStart(axis, *from, endShown->GetPrecision());
+    if (itemEnd && !shownBefore && itemEnd->GetValue() < from->GetValue() && ShowsOnlyTheDay(end)) {
+        // The day the field shows is not before the start: the end's time on it is.
+        return refuse(Quoted(end.itemValue) + " ends the event at " + DateInReason(axis, itemEnd.get()) +
+                      ", a time the field does not show, before its start at " + DateInReason(axis, from));
+    }
+    if (itemEnd && (itemEnd->GetValue() < from->GetValue() || shownBefore)) {
         return refuse(Quoted(end.itemValue) + (itemStart ? " is before the start " + Quoted(start.itemValue)
                                                          : " is before the event's start, " +
                                                                DateInReason(axis, from)));
@@ -609,26 +615,64 @@ std::unique_ptr<ZLRangePosition> ZLSyncManager::ItemDateOf(ZLEvent* event, const
     const ZLRangePosition* held = value ? (isEnd ? value->GetEndPosition() : value->GetPosition()) : nullptr;
     // Every other field shows all of the date it holds; one that showed none (empty, or a new
     // link's) gives the date as the user typed it.
-    if (!given || !held || !project || axis->GetTypeName() != "date" ||
-        project->GetFieldType(side.fieldKey) != kDateFieldType || project->FieldShowsTime(side.fieldKey) ||
-        side.lastValue.empty() || side.itemLeftEmpty)
+    if (!given || !held || !ShowsOnlyTheDay(side))
         return given;
     // A text of another form than the field's own (a time typed into it) is taken as read.
     const std::unique_ptr<ZLRangePosition> shown = read(side.eventValue);
     if (!shown || shown->GetPrecision() != given->GetPrecision())
         return given;
     // The days between the one the field showed and the one the user put there.
-    std::unique_ptr<ZLRangePosition> moved = axis->CreatePositionFromTimestamp(
-        ZLCalendarMath::SatAdd(held->GetValue(), ZLCalendarMath::SatSub(given->GetValue(), shown->GetValue())),
-        held->GetPrecision());
-    // A date of a month or a year is shown by its first day; another day is no such date.
-    const std::unique_ptr<ZLRangePosition> named = axis->ParseWholePosition(axis->FormatWholePosition(moved.get()));
-    if (!named || named->GetValue() != moved->GetValue()) {
-        refusal = Quoted(side.itemValue) + ": the event is dated to " + PrecisionUnit(held->GetPrecision()) + " (" +
-                  axis->FormatWholePosition(held) + "), which the field shows by its first day";
-        return nullptr;
+    const std::int64_t movedTo =
+        ZLCalendarMath::SatAdd(held->GetValue(), ZLCalendarMath::SatSub(given->GetValue(), shown->GetValue()));
+    const auto namesItself = [axis](const ZLRangePosition& date) {
+        const std::unique_ptr<ZLRangePosition> named = axis->ParseWholePosition(axis->FormatWholePosition(&date));
+        return named && named->GetValue() == date.GetValue();
+    };
+    std::unique_ptr<ZLRangePosition> moved = axis->CreatePositionFromTimestamp(movedTo, held->GetPrecision());
+    if (namesItself(*moved))
+        return moved;
+    // A date of a month or a year is shown by its first day; another day is a day the user
+    // learnt, and the event's date becomes that day.
+    if (held->GetPrecision() < ZLDatePrecisionDay) {
+        moved = axis->CreatePositionFromTimestamp(movedTo, ZLDatePrecisionDay);
+        if (namesItself(*moved))
+            return moved;
     }
-    return moved;
+    refusal = Quoted(side.itemValue) + ": the event is dated to " + PrecisionUnit(held->GetPrecision()) + " (" +
+              axis->FormatWholePosition(held) + "), which the field shows by its first day";
+    return nullptr;
+}
+
+bool ZLSyncManager::ShowsOnlyTheDay(const ZLSyncFieldValues& side) const
+{
+    ZLRangeProperty* axis = DateAxis(timeline);
+    return axis && project && axis->GetTypeName() == "date" &&
+           project->GetFieldType(side.fieldKey) == kDateFieldType && !project->FieldShowsTime(side.fieldKey) &&
+           !side.lastValue.empty() && !side.itemLeftEmpty;
+}
+
+std::unique_ptr<ZLRangePosition> ZLSyncManager::ItemEndWithStart(ZLEvent* event, const ZLSyncFieldValues& end,
+                                                                 const ZLRangePosition* itemStart,
+                                                                 std::unique_ptr<ZLRangePosition> itemEnd) const
+{
+    ZLRangeProperty* axis = DateAxis(timeline);
+    const ZLRangeValue* value = axis && event ? event->GetRangeValue(axis->GetId()) : nullptr;
+    if (!value || !value->GetPosition() || !value->GetEndPosition() || !itemStart || !itemEnd ||
+        !value->GetSpan() || itemStart->GetValue() == value->GetPosition()->GetValue() ||
+        itemEnd->GetValue() != value->GetEndPosition()->GetValue() || !ShowsOnlyTheDay(end))
+        return itemEnd;
+    // The field shows the end's day, not its time: the end stands for a time on that day, and
+    // keeps the event's length with the moved start while it stays there.
+    std::unique_ptr<ZLRangePosition> kept = axis->AddSpan(itemStart, value->GetSpan());
+    if (!kept)
+        return itemEnd;
+    const std::unique_ptr<ZLRangeValue> after =
+        axis->CreateValueFromStartEnd(axis->CopyPosition(itemStart), axis->CopyPosition(kept.get()), -1.0);
+    bool unused = false;
+    if (after && after->GetEndPosition() && after->GetEndPosition()->GetValue() == kept->GetValue() &&
+        SameEndDate(RangeValueText(axis, after.get(), true, kDateFieldType, false), end.itemValue, unused, unused))
+        return kept;
+    return itemEnd;
 }
 
 bool ZLSyncManager::StartKeptAsGiven(ZLEvent* event, const std::string& text, const ZLRangePosition& given,
@@ -978,8 +1022,14 @@ ZLSyncStatus ZLSyncManager::ComputeLinkStatus(ZLSyncLink* link)
             // nothing, as a conflict. So does one whose date field cannot hold the event's date.
             std::string reason = DateFieldsRefusal(event, start, end, hasStart, hasEnd, row.resolution, link);
             if (!reason.empty() ||
-                (row.resolution == 2 && !ItemDatesFitEvent(event, start, end, hasStart, hasEnd, &reason)))
+                (row.resolution == 2 && !ItemDatesFitEvent(event, start, end, hasStart, hasEnd, &reason))) {
                 LeaveUntakenItemValue(row, reason);
+            } else if (row.status == 6 && row.reason.empty() &&
+                       !ItemDatesFitEvent(event, start, end, hasStart, hasEnd, &reason)) {
+                // Both sides changed, and the item's dates are ones the event would not keep:
+                // the line says why, as the item's side cannot settle it.
+                row.reason = reason;
+            }
             return row;
         });
 }

@@ -19,8 +19,10 @@
 #include "Library/FMStringUtilities.h"
 #include "Library/FMUndoManager.h"
 #include "Library/Guid.h"
+#include "Model/Calendar/ZLDatePrecision.h"
 #include "Model/Ranges/ZLRangePosition.h"
 #include "Model/Ranges/ZLRangeProperty.h"
+#include "Model/Ranges/ZLRangeValue.h"
 #include "Model/SyncRecords/ZLSyncData.h"
 #include "Model/SyncRecords/ZLSyncLink.h"
 #include "Model/Template/ZLEntityType.h"
@@ -421,6 +423,16 @@ Json::Value ZLSyncManager::TakeWriteRecordJson()
         refused.append(std::move(row));
     }
     json["refused"] = std::move(refused);
+    Json::Value dated(Json::arrayValue);
+    for (const WriteRecord::Dated& entry : writeRecord.dated) {
+        Json::Value row(Json::objectValue);
+        row["itemId"] = entry.itemId;
+        row["item"] = entry.item;
+        row["side"] = entry.isEnd ? "end" : "start";
+        row["now"] = entry.now;
+        dated.append(std::move(row));
+    }
+    json["dated"] = std::move(dated);
     writeRecord = WriteRecord();
     return json;
 }
@@ -637,10 +649,20 @@ void ZLSyncManager::WriteItemDatesIntoEvent(ZLEvent* event, ZLSyncLink* link, co
         if (mapped && !side->itemValue.empty() && !(dates[index] = ItemDateOf(event, *side, index == 1, refusal)))
             return;
     }
+    if (dates[1])
+        dates[1] = ItemEndWithStart(event, end, dates[0].get(), std::move(dates[1]));
     // The start first: it moves the whole event, and the end then lands where the item has it.
+    // A side already where the item has it is left as it is, its precision with it: an end's
+    // edit changes the end alone.
+    const auto heldAt = [&](int index) {
+        const ZLRangeValue* value = event->GetRangeValue(axis->GetId());
+        return value ? (index == 0 ? value->GetPosition() : value->GetEndPosition()) : nullptr;
+    };
     for (int index = 0; index < 2; ++index) {
-        if (!dates[index])
+        const ZLRangePosition* held = heldAt(index);
+        if (!dates[index] || (held && held->GetValue() == dates[index]->GetValue()))
             continue;
+        const int precisionBefore = held ? held->GetPrecision() : ZLDatePrecisionSecond;
         if (index == 0)
             timeline->MoveEventToTimestamp(event->GetId(), dates[0]->GetValue(), dates[0]->GetPrecision(), axis);
         else
@@ -648,6 +670,7 @@ void ZLSyncManager::WriteItemDatesIntoEvent(ZLEvent* event, ZLSyncLink* link, co
         const ZLSyncFieldValues& side = *sides[index].first;
         if (EventValueFor(event, side.fieldKey, side.timelineKey) != side.eventValue)
             ++writeRecord.toTimeline;
+        RecordDatedToTheDay(event, link, index == 1, precisionBefore);
     }
     // Read again once both are written, as the start may have moved the end.
     for (const auto& [side, mapped] : sides) {
@@ -665,6 +688,19 @@ void ZLSyncManager::WriteItemDatesIntoEvent(ZLEvent* event, ZLSyncLink* link, co
         if (SameDateOf(side->timelineKey, side->itemValue, held, reads))
             RecordSyncedValue(link, side->fieldKey, side->itemValue);
     }
+}
+
+void ZLSyncManager::RecordDatedToTheDay(ZLEvent* event, const ZLSyncLink* link, bool isEnd, int precisionBefore)
+{
+    ZLRangeProperty* axis = timeline->GetMetaTemplate() ? timeline->GetMetaTemplate()->GetFirstRangeProperty() : nullptr;
+    ZLRangeValue* value = axis ? event->GetRangeValue(axis->GetId()) : nullptr;
+    const ZLRangePosition* date = value ? (isEnd ? value->GetEndPosition() : value->GetPosition()) : nullptr;
+    if (!date || precisionBefore >= ZLDatePrecisionDay || date->GetPrecision() != ZLDatePrecisionDay)
+        return;
+    const ZLSyncItem* item = project ? project->FindItem(link->GetItemId()) : nullptr;
+    writeRecord.dated.push_back(WriteRecord::Dated{
+        link->GetItemId(), item ? item->GetTitle() : std::string(), isEnd,
+        isEnd ? axis->FormatWholeEndPosition(value) : axis->FormatWholePosition(date)});
 }
 
 void ZLSyncManager::WriteItemValueIntoEvent(ZLEvent* event, ZLSyncItem* item, ZLSyncLink* link,

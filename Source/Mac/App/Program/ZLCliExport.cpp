@@ -92,6 +92,8 @@ public:
                "\"End Date\", \"Parent\", \"Color\", \"Tags\", \"Links\", then one column per property\n"
                "and role of the timeline's template. A file that cannot be written is named with\n"
                "the system's reason and the exit status is 1.\n\n"
+               "A cell of several values (tags, links, the entities of a role) joins them with\n"
+               "\"|\": import-csv takes them apart again only with --split-bars.\n\n"
                "import-csv reads such a file back, with two things the columns cannot carry:\n"
                "  a date's precision  every date is written with its time, so a date of a year,\n"
                "                      a month or a day comes back as a moment, to the second\n"

@@ -471,7 +471,9 @@ public:
                "conflict; --resolve takes one side), among them a text that the event's field\n"
                "cannot hold, such as a yes/no property given a name. Where the sync writes a\n"
                "field neither way for a reason of its own, the line names it (\"field: FIELD:\n"
-               "REASON\", such as '\"May 5\" names no year'). An item is named by its\n"
+               "REASON\", such as '\"May 5\" names no year'). An event dated to a month or a year\n"
+               "that a day typed in the project dates to that day is named (\"NAME: the event now\n"
+               "has a day, DATE\", or \"the event's end now has a day\"). An item is named by its\n"
                "title, or where titles repeat by its binder path (\"Draft/Act 1/Scene\", with\n"
                "\" #2\" after it for the second item of the same path). A value the project\n"
                "cannot hold is named (\"not written to the project: \"NAME\", FIELD: REASON\"),\n"
@@ -701,6 +703,14 @@ public:
         const std::string side = m_resolve == "timeline" ? "the timeline's value" : "the project's value";
         for (const auto& [itemId, row] : settlement.settled)
             session.report("settled: \"" + synced.NameOf(itemId, std::string()) + "\", " + row.field + ": " + side);
+        // Each event side a day typed in the project dated to the day, where it had a month or a year.
+        const Json::Value& dated = written["dated"];
+        for (Json::ArrayIndex index = 0; dated.isArray() && index < dated.size(); ++index) {
+            const std::string item = synced.NameOf(TextOf(dated[index], "itemId"), TextOf(dated[index], "item"));
+            session.listLine(item + (TextOf(dated[index], "side") == "end" ? ": the event's end now has a day, "
+                                                                           : ": the event now has a day, ") +
+                             TextOf(dated[index], "now"));
+        }
         for (const auto& [itemId, item] : synced.conflicts) {
             session.listLine("Conflict: " + item);
             for (const ConflictRow& row : ConflictRows(*bridge, itemId))

@@ -11,6 +11,7 @@
 #include <exception>
 #include <map>
 #include <new>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -29,6 +30,7 @@
 #include "Library/ZLDateFormatDelegate.h"
 #include "Model/Calendar/ZLCalendar.h"
 #include "Model/Calendar/ZLColumnDateReading.h"
+#include "Model/Calendar/ZLWholeSpanReading.h"
 #include "Model/Ranges/ZLRangePosition.h"
 #include "Model/Ranges/ZLRangeProperty.h"
 #include "Model/Ranges/ZLRangeSpan.h"
@@ -40,6 +42,7 @@
 #include "Model/ZLJsonMembers.h"
 #include "Model/ZLNamedColor.h"
 #include "Model/ZLProperty.h"
+#include "Model/ZLPropertyType.h"
 #include "Model/ZLTimeline.h"
 #include "View/ZLViewManager.h"
 
@@ -255,6 +258,33 @@ std::vector<std::string> SplitCell(const std::string& cell, const std::string& s
         piece = FMLibrary::TrimString(piece, " ");
     }
     return pieces;
+}
+
+// Why a Duration cell gives no span, after its text in the report. On an axis of plain
+// numbers a length is a whole number of its one unit.
+std::string SpanReason(const ZLWholeSpanReading& reading, bool dates)
+{
+    const std::string part = "\"" + reading.part + "\"";
+    if (!dates) {
+        return reading.refusal == ZLWholeSpanRefusal::TooLarge ? "is too large a number" : "is no whole number";
+    }
+    switch (reading.refusal) {
+    case ZLWholeSpanRefusal::NoUnit:
+        return "gives no unit for " + part + " (\"90 minutes\", \"90 seconds\")";
+    case ZLWholeSpanRefusal::NotAllSpan:
+        return "is not all a length: " + part + " does not read";
+    case ZLWholeSpanRefusal::UnitTwice:
+        return "gives the " + reading.unit + "s twice";
+    case ZLWholeSpanRefusal::MonthsOrMinutes:
+        return "has " + part + ", which may be months or minutes: write \"mo\" or \"min\"";
+    case ZLWholeSpanRefusal::Fraction:
+        return "leaves a fraction of a " + reading.unit + " in " + part +
+               (reading.unit == "second" ? "" : ": a " + reading.unit + " has no fixed length");
+    case ZLWholeSpanRefusal::TooLarge:
+        return "is too long a length: " + part;
+    default:
+        return "is no length: write it as \"3 days\", \"1.5 hours\" or \"1:30\"";
+    }
 }
 
 // The rows that become an event's children, and whether its own range reaches beyond theirs:
@@ -577,7 +607,11 @@ public:
         starts.Decide(ends, report);
         ends.Decide(starts, report);
         for (size_t r = firstRow; r < table.rows.size(); ++r) {
+            const size_t made = created.size();
             ImportRow(table.rows[r], table.numbers[r], r - firstRow);
+            if (created.size() == made) {
+                NoteLeftOutId(table.rows[r], table.numbers[r]);
+            }
         }
         ApplyParents();
     }
@@ -612,13 +646,16 @@ private:
     {
         if (columns.Of("Duration") >= 0) {
             const std::string durationText = Cell(row, "Duration");
-            bool recognised = false;
-            auto span = axis->ParseSpanChecked(durationText, recognised);
-            if (recognised && span) {
+            // Read whole: a part left unread or a number without its unit is named, never
+            // guessed at.
+            ZLWholeSpanReading reading;
+            auto span = durationText.empty() ? nullptr : axis->ParseWholeSpan(durationText, reading);
+            if (span) {
                 return span;
             }
             if (!durationText.empty()) {
-                report.CellNotRead(rowNumber, "Duration", durationText);
+                report.CellNotRead(rowNumber, "Duration", durationText,
+                                   SpanReason(reading, axis->GetTypeName() == "date"));
             }
             return axis->ParseSpan("0");
         }
@@ -727,7 +764,7 @@ private:
         }
         const std::string idText = id.ToString();
         AddTags(row, idText);
-        SetValues(row, idText);
+        SetValues(row, idText, rowNumber);
         Relate(row, idText, rowNumber);
         AddLinks(row, idText);
     }
@@ -743,13 +780,26 @@ private:
         }
     }
 
-    void SetValues(const std::vector<std::string>& row, const std::string& idText)
+    void SetValues(const std::vector<std::string>& row, const std::string& idText, size_t rowNumber)
     {
         for (const auto& [column, property] : columns.properties) {
             const std::string cell = TrimmedCell(row, column);
-            if (!cell.empty()) {
-                document.SetEventsValueFromText(idText, cell, property->GetId().ToString());
+            if (cell.empty()) {
+                continue;
             }
+            const std::string propertyId = property->GetId().ToString();
+            if (property->GetType().kind != ZLPropertyType::kBooleanKind) {
+                document.SetEventsValueFromText(idText, cell, propertyId);
+                continue;
+            }
+            // A tick column's marks are yes; a text that says neither is named and sets
+            // nothing, where the property's own reading would take it for no.
+            const std::optional<bool> yes = ZLCsvImportSteps::ReadYesNo(cell);
+            if (!yes) {
+                report.CellNotRead(rowNumber, property->GetName(), cell, "is neither yes nor no");
+                continue;
+            }
+            document.SetEventsValueFromText(idText, *yes ? "Yes" : "No", propertyId);
         }
     }
 
@@ -780,17 +830,36 @@ private:
         }
     }
 
+    // A row that made no event keeps its unique id, so that no Parent cell naming that row
+    // is taken for another row of that title.
+    void NoteLeftOutId(const std::vector<std::string>& row, size_t rowNumber)
+    {
+        const std::string uniqueId = Cell(row, "Unique ID");
+        if (!uniqueId.empty()) {
+            leftOutIds.emplace(uniqueId, rowNumber);
+        }
+    }
+
     // The event a Parent cell names: the row whose unique id it is before any row of that
-    // title, as an export writes each parent as its id ("2") and a title may be a number too.
-    // Null when it names none.
-    const Guid* NamedEvent(const std::string& text) const
+    // title, as an export writes each parent as its id ("2") and a title may be a number too,
+    // also where that row made no event. Null, with why, when it names none.
+    const Guid* NamedEvent(const std::string& text, std::string& why) const
     {
         auto found = uniqueIds.find(text);
         if (found != uniqueIds.end()) {
             return &found->second;
         }
+        auto leftOut = leftOutIds.find(text);
+        if (leftOut != leftOutIds.end()) {
+            why = "names row " + std::to_string(leftOut->second) + ", which was left out";
+            return nullptr;
+        }
         found = titles.find(text);
-        return found != titles.end() ? &found->second : nullptr;
+        if (found != titles.end()) {
+            return &found->second;
+        }
+        why = "names no event of the file";
+        return nullptr;
     }
 
     // Parents resolve after all rows, so a row may name one that comes later. They are applied
@@ -801,9 +870,10 @@ private:
         std::vector<std::pair<Guid, Guid>> parentOf;
         std::map<Guid, std::vector<const ZLEvent*>> childrenOf;
         for (const ParentCell& cell : parentTexts) {
-            const Guid* parentId = NamedEvent(cell.text);
+            std::string why;
+            const Guid* parentId = NamedEvent(cell.text, why);
             if (!parentId) {
-                report.CellNotRead(cell.row, "Parent", cell.text, "names no event of the file");
+                report.CellNotRead(cell.row, "Parent", cell.text, why);
                 continue;
             }
             parentOf.emplace_back(cell.child, *parentId);
@@ -852,6 +922,8 @@ private:
     // Unique ids and titles of the created events; a later event with a key takes it over.
     std::map<std::string, Guid> uniqueIds;
     std::map<std::string, Guid> titles;
+    // Unique ids of the rows that made no event, each with its first such row.
+    std::map<std::string, size_t> leftOutIds;
     // A row's Parent cell, kept in row order until every row is made.
     struct ParentCell {
         Guid child;

@@ -18,6 +18,7 @@ struct ErrorReport;
 struct ZLDateParseState;
 struct ZLDateTextFieldResult;
 struct ZLCalendarParsePatterns;
+struct ZLWholeSpanReading;
 class ZLTimeSpan;
 class ZLTimeline;
 namespace FMLibrary {
@@ -219,6 +220,10 @@ public:
     std::string FormatSpan(const ZLTimeSpan& span) const;
     std::string FormatSpanParts(const ZLTimeSpan& span, int count) const;
     std::string FormatSpanPartsShort(const ZLTimeSpan& span, int count) const;
+    // A duration written in a file, read whole (ZLTimeSpan::ReadWhole) with this calendar's
+    // months in a year, days in a week and hours in a day; zero and the reason where it
+    // does not read.
+    ZLTimeSpan ParseWholeSpan(const std::string& text, ZLWholeSpanReading& reading) const;
     // Seconds per pixel at which one unit of the word ("year", "decade" ...) spans 400 pixels.
     double UnitScaleForUnit(const std::string& unit) const;
 
@@ -343,6 +348,8 @@ private:
                      __int128& timestamp) const;
     int InferPrecision(int month, int day, int hour, int minute, int second, int firstMonth) const;
     std::int64_t EraDuration(int era) const;
+    // The count of months from a to b (a before b), less those that would carry a past b.
+    std::int64_t NotPast(const ZLDate& a, const ZLDate& b, std::int64_t months) const;
 
     bool mUsable = false;
     bool mIsGregorian = false;

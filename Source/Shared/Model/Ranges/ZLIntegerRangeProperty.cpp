@@ -6,6 +6,7 @@
 #include "Library/FMStringUtilities.h"
 #include "Model/Calendar/ZLCalendarMath.h"
 #include "Model/Calendar/ZLColumnDateReading.h"
+#include "Model/Calendar/ZLWholeSpanReading.h"
 #include "Model/Ranges/ZLIntegerRangePosition.h"
 #include "Model/Ranges/ZLIntegerRangeSpan.h"
 #include "Model/Ranges/ZLIntegerRangeValue.h"
@@ -281,6 +282,26 @@ std::unique_ptr<ZLRangeSpan> ZLIntegerRangeProperty::ParseSpan(const std::string
 std::unique_ptr<ZLRangeSpan> ZLIntegerRangeProperty::ParseSpanChecked(const std::string& text, bool& recognised)
 {
     return NewSpan(ReadNumber(text, recognised));
+}
+
+std::unique_ptr<ZLRangeSpan> ZLIntegerRangeProperty::ParseWholeSpan(const std::string& text,
+                                                                    ZLWholeSpanReading& reading)
+{
+    reading = ZLWholeSpanReading();
+    bool recognised = false;
+    const std::int64_t count = ReadNumber(text, recognised);
+    // An axis of plain numbers has one unit: a length is a whole number of it.
+    if (recognised && IsWholeNumber(text)) {
+        return NewSpan(count);
+    }
+    if (IsWholeNumber(text)) {
+        reading.refusal = ZLWholeSpanRefusal::TooLarge;
+    } else {
+        const bool digits = text.find_first_of("0123456789") != std::string::npos;
+        reading.refusal = digits ? ZLWholeSpanRefusal::NotAllSpan : ZLWholeSpanRefusal::NoSpan;
+    }
+    reading.part = FMLibrary::TrimString(text, " \t\r\n\f\v");
+    return nullptr;
 }
 
 ZLRangeParseReport ZLIntegerRangeProperty::ParsePositionReport(const std::string& text, int cursor, int)

@@ -18,6 +18,7 @@ class ZLRangePosition;
 class ZLRangeSpan;
 class ZLRangeValue;
 struct ZLColumnDateReading;
+struct ZLWholeSpanReading;
 
 struct ErrorReport;
 class ZLTimeline;
@@ -111,6 +112,10 @@ public:
     virtual std::unique_ptr<ZLRangeSpan> ParseSpan(const std::string& text) = 0;
     // Always a span; recognised tells whether the text was one.
     virtual std::unique_ptr<ZLRangeSpan> ParseSpanChecked(const std::string& text, bool& recognised) = 0;
+    // A duration cell of a file, read whole: null unless all of the text is one span and
+    // nothing in it is guessed (on a date axis a number needs its unit); the reading says
+    // why not. ParseSpan stays the window's lenient reading.
+    virtual std::unique_ptr<ZLRangeSpan> ParseWholeSpan(const std::string& text, ZLWholeSpanReading& reading) = 0;
     virtual ZLRangeParseReport ParsePositionReport(const std::string& text, int cursor, int completion) = 0;
     virtual std::vector<ZLRangeParseReport> SuggestSpans(const std::string& text, int caret,
                                                           ZLTextFieldState& state) = 0;

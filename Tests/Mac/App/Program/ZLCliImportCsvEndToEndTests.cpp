@@ -3,8 +3,13 @@
 #include <algorithm>
 #include <sstream>
 
+#include "Library/FMData.h"
 #include "Library/ZLDateFormatDelegate.h"
+#include "Model/Ranges/ZLRangeProperty.h"
+#include "Model/Ranges/ZLRangeValue.h"
+#include "Model/ZLValue.h"
 #include "Platform/Linux/JsonFileUserDefaults.h"
+#include "View/ZLViewManager.h"
 
 namespace {
 
@@ -127,6 +132,46 @@ TEST_F(ZLCliImportCsvTest, AnImportThatCannotBeSavedSaysOnlyWhy)
     EXPECT_EQ(run.err.find("imported"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("zelltimeline: "), std::string::npos) << run.err;
     EXPECT_EQ(ReadText(timeline), before);
+}
+
+// A Duration cell gives the length it writes and a yes/no cell what a tick column means, or
+// the cell is named: "90" is no number of seconds, "maybe" no "No".
+TEST_F(ZLCliImportCsvTest, DurationAndYesNoCellsGiveWhatTheySayOrAreNamed)
+{
+    Write("cells.json", R"([{"option": "Title", "header": "Name"}, {"option": "Start", "header": "When"},
+                            {"option": "Duration", "header": "Length"}, {"option": "Complete", "header": "Done"}])");
+    const std::string csv = Write("cells.csv", "Name,When,Length,Done\n"
+                                               "Talk,2021-05-01 09:00,1.5 hours,x\n"
+                                               "Walk,2021-05-02 09:00,1:30,\u2713\n"
+                                               "Wait,2021-05-03 09:00,90,maybe\n");
+    const ProgramRun run = Import(csv, "cells.json");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "zelltimeline: 3 of 3 rows imported; row 4, Duration: '90' gives no unit for \"90\" "
+                       "(\"90 minutes\", \"90 seconds\"); row 4, Complete: 'maybe' is neither yes nor no\n");
+    // Each event's length and "Complete" as the timeline shows them.
+    ErrorReport error;
+    ZellTest::RecordingDocument document(timeline, false, error);
+    ASSERT_EQ(error.code, 0) << error.message;
+    ZLRangeProperty* axis = document.GetViewManager()->GetRangeProperty();
+    Names shown;
+    for (const ZLEvent* event : document.GetTimeline()->GetEventsSortedByStart()) {
+        const ZLValue* complete = event->FindValueByPropertyName("Complete");
+        shown.push_back(event->GetTitle() + " " + axis->FormatSpan(event->GetRangeValue(axis->GetId())->GetSpan()) +
+                        " " + (complete ? complete->GetDisplayText().GetString() : "unset"));
+    }
+    EXPECT_EQ(shown, (Names{"Survey 86400 seconds unset", "Talk 1 hour, 30 minutes Yes", "Walk 1 hour, 30 minutes Yes",
+                            "Wait 0 seconds unset"}));
+}
+
+// Both helps tell how such cells are read, and how cells of several values come back.
+TEST_F(ZLCliImportCsvTest, TheHelpsSayHowDurationsYesNoAndSeveralValuesAreRead)
+{
+    const std::string import = Program({"import-csv", "--help"}).out;
+    for (const char* text : {"\"1.5 hours\", \"2h30m\"", "\"1:30\" is an hour and a half", "\"\u2713\"", "\"checked\""})
+        EXPECT_NE(import.find(text), std::string::npos) << text;
+    const std::string exportHelp = Program({"export-csv", "--help"}).out;
+    for (const char* text : {"(tags, links, the entities of a role)", "only with --split-bars"})
+        EXPECT_NE(exportHelp.find(text), std::string::npos) << text;
 }
 
 TEST_F(ZLCliImportCsvTest, SomeRowsImportedAreCountedAndWhatWasLeftOutIsNamed)

@@ -11,6 +11,7 @@
 #include "Library/FMFileLimits.h"
 #include "Library/ZLDateFormatDelegate.h"
 #include "Library/ZLUserPreferenceDelegate.h"
+#include "Model/Calendar/ZLTimeSpan.h"
 #include "Model/ZLEntity.h"
 
 namespace {
@@ -336,6 +337,120 @@ TEST_F(CsvImportTest, SpansComeFromTheDurationElseTheEnd)
         EXPECT_EQ(End(*document, a) - Start(*document, a), c.length) << c.name;
         EXPECT_EQ(End(*document, early), Start(*document, early)) << c.name << ": what does not read is no length";
     }
+}
+
+// A Duration cell gives the event exactly the length it writes, or it is named and the event
+// gets no length from it: no part of it is dropped, no unit guessed.
+TEST_F(CsvImportTest, ADurationCellIsReadWholeOrNamed)
+{
+    struct Case {
+        const char* cell;
+        ZLTimeSpan span;
+        const char* reason;
+    };
+    const auto hours = [](std::int64_t h, std::int64_t m = 0, std::int64_t s = 0) {
+        return ZLTimeSpan(0, 0, 0, 0, h, m, s);
+    };
+    const Case cases[] = {
+        // Read as before.
+        {"3 days", ZLTimeSpan(0, 0, 0, 3, 0, 0, 0), nullptr},
+        {"90 minutes", hours(0, 90), nullptr},
+        {"2 hours, 30 minutes", hours(2, 30), nullptr},
+        {"3d", ZLTimeSpan(0, 0, 0, 3, 0, 0, 0), nullptr},
+        {"36h", hours(36), nullptr},
+        {"1 year 6 months", ZLTimeSpan(1, 6, 0, 0, 0, 0, 0), nullptr},
+        {"1y 6m", ZLTimeSpan(1, 6, 0, 0, 0, 0, 0), nullptr},
+        {"1 year, 2 months, 3 weeks, 4 days, 5 hours, 6 minutes, 7 seconds", ZLTimeSpan(1, 2, 3, 4, 5, 6, 7),
+         nullptr},
+        {"0 seconds", ZLTimeSpan(), nullptr},
+        // Read whole, where only a part of them was read.
+        {"1.5 hours", hours(1, 30), nullptr},
+        {"0.5 days", hours(12), nullptr},
+        {"2h30m", hours(2, 30), nullptr},
+        {"1:30", hours(1, 30), nullptr},
+        {"1:30:15", hours(1, 30, 15), nullptr},
+        // Named, and no length.
+        {"90", ZLTimeSpan(), "gives no unit for \"90\" (\"90 minutes\", \"90 seconds\")"},
+        {"3 days ago", ZLTimeSpan(), "is not all a length: \"ago\" does not read"},
+        {"1 day 2 days", ZLTimeSpan(), "gives the days twice"},
+        {"1y 6m 30s", ZLTimeSpan(), "has \"6m\", which may be months or minutes: write \"mo\" or \"min\""},
+        {"1.5 months", ZLTimeSpan(), "leaves a fraction of a month in \"1.5 months\": a month has no fixed length"},
+        {"1.5 seconds", ZLTimeSpan(), "leaves a fraction of a second in \"1.5 seconds\""},
+        {"99999999999999999999 days", ZLTimeSpan(), "is too long a length: \"99999999999999999999 days\""},
+        {"soon", ZLTimeSpan(), "is no length: write it as \"3 days\", \"1.5 hours\" or \"1:30\""},
+    };
+    std::string text = "Name,When,Length\n";
+    std::vector<std::string> named;
+    for (std::size_t index = 0; index < std::size(cases); ++index) {
+        const Case& c = cases[index];
+        text += "Row " + std::to_string(index) + ",2016-03-04,\"" + c.cell + "\"\n";
+        if (c.reason) {
+            named.push_back("row " + std::to_string(index + 2) + ", Duration: '" + c.cell + "' " + c.reason);
+        }
+    }
+    auto document = CsvDocument();
+    Import(*document, text, {{"Name", "Title"}, {"When", "Start"}, {"Length", "Duration"}});
+    for (std::size_t index = 0; index < std::size(cases); ++index) {
+        const ZLEvent* event = EventTitled(*document, "Row " + std::to_string(index));
+        ASSERT_NE(event, nullptr) << cases[index].cell;
+        const ZLRangeValue* value = event->GetRangeValue(Axis(*document)->GetId());
+        EXPECT_EQ(ZLDateRangeProperty::TimeSpanOf(value->GetSpan()), cases[index].span)
+            << cases[index].cell << " gave " << ZLDateRangeProperty::TimeSpanOf(value->GetSpan()).ToLongString();
+    }
+    EXPECT_EQ(document->GetCsvImportReport().Details(), named);
+
+    // An axis of plain numbers has one unit: a length is a whole number of it.
+    auto pages = CsvDocument(Axes::Pages);
+    Import(*pages, "Name,From,Length\nA,10,5\nB,10,5 pages\nC,10,2.5\n",
+           {{"Name", "Title"}, {"From", "Start"}, {"Length", "Duration"}});
+    EXPECT_EQ(End(*pages, EventTitled(*pages, "A")), 15);
+    EXPECT_EQ(End(*pages, EventTitled(*pages, "B")), 10);
+    EXPECT_EQ(End(*pages, EventTitled(*pages, "C")), 10);
+    EXPECT_EQ(pages->GetCsvImportReport().Details(),
+              (std::vector<std::string>{"row 3, Duration: '5 pages' is no whole number",
+                                        "row 4, Duration: '2.5' is no whole number"}));
+}
+
+// A yes/no cell says yes as a spreadsheet's tick column says it, or no, or it is named and
+// the value stays unset; it is never taken for no.
+TEST_F(CsvImportTest, AYesNoCellSaysYesOrNoOrIsNamed)
+{
+    const std::vector<std::string> yes = {"yes", "TRUE", "On", "1", "y", "Y", "x", "X", "\u2713", "\u2714",
+                                          "done", "Done", "checked", "CHECKED"};
+    const std::vector<std::string> no = {"no", "No", "n", "N", "false", "OFF", "0"};
+    const std::vector<std::string> neither = {"maybe", "yes!", "2", "\u2717", "not done"};
+    struct Row {
+        std::string cell;
+        const char* shown;
+    };
+    std::vector<Row> rows;
+    for (const std::string& cell : yes) {
+        rows.push_back({cell, "Yes"});
+    }
+    for (const std::string& cell : no) {
+        rows.push_back({cell, "No"});
+    }
+    for (const std::string& cell : neither) {
+        rows.push_back({cell, "(none)"});
+    }
+    rows.push_back({"", "(none)"});
+    std::string text = "Name,When,Complete\n";
+    std::vector<std::string> named;
+    for (std::size_t index = 0; index < rows.size(); ++index) {
+        text += "Row " + std::to_string(index) + ",2016-03-04," + rows[index].cell + "\n";
+        if (std::string(rows[index].shown) == "(none)" && !rows[index].cell.empty()) {
+            named.push_back("row " + std::to_string(index + 2) + ", Done: '" + rows[index].cell +
+                            "' is neither yes nor no");
+        }
+    }
+    auto document = CsvDocument();
+    Import(*document, text, {{"Name", "Title"}, {"When", "Start"}, {"Complete", "Done"}});
+    for (std::size_t index = 0; index < rows.size(); ++index) {
+        const ZLEvent* event = EventTitled(*document, "Row " + std::to_string(index));
+        ASSERT_NE(event, nullptr) << rows[index].cell;
+        EXPECT_EQ(ValueText(event, "Done"), rows[index].shown) << rows[index].cell;
+    }
+    EXPECT_EQ(document->GetCsvImportReport().Details(), named);
 }
 
 TEST_F(CsvImportTest, ParentsResolveAfterAllRowsByTitleOrUniqueId)
@@ -982,6 +1097,50 @@ TEST_F(CsvImportTest, AParentCellNamesTheRowOfThatUniqueIdBeforeAnyRowOfThatTitl
         EXPECT_EQ(parent->GetTitle(), "Part");
         EXPECT_EQ(EventTitled(*document, "2")->GetParent(), EventTitled(*document, "Book"));
     }
+}
+
+// An untitled event's row is left out of the import, and its child's Parent cell names that
+// row by its unique id: the child comes in at the top level and its cell is named, instead of
+// going under an event whose title is that id and stretching it over the child's dates.
+TEST_F(CsvImportTest, AParentCellNamingARowLeftOutIsNamedAndNeverTakenForATitle)
+{
+    auto original = CsvDocument();
+    ZLEvent* untitled = original->AddEvent("", "", "", false, "2016-03-01", "1 day", "{}");
+    ASSERT_NE(untitled, nullptr);
+    original->AddEvent("Kid", "", Id(untitled), false, "2016-03-01", "1 day", "{}");
+    original->AddEvent("1", "", "", false, "2017-06-01", "1 day", "{}");
+    ASSERT_EQ(untitled->GetDisplayId(), "1");
+    ASSERT_TRUE(original->ExportCsv(PathFor("kid.csv"), 1, true, true));
+    const std::string text = ReadFile(PathFor("kid.csv"));
+    // Rows come in the order of the events' ids: find them.
+    const std::vector<std::string> lines = FMLibrary::SplitString(text, "\n");
+    const auto rowOf = [&](const std::string& start) {
+        for (std::size_t index = 0; index < lines.size(); ++index) {
+            if (lines[index].starts_with(start)) {
+                return std::to_string(index + 1);
+            }
+        }
+        return std::string("none");
+    };
+    const std::string untitledRow = rowOf("\"1\",\"\",");
+    const std::string kidRow = rowOf("\"1.1\",\"Kid\",");
+
+    auto copy = CsvDocument();
+    Import(*copy, text,
+           {{"EventID", "Unique ID"}, {"Title", "Title"}, {"Start Date", "Start"}, {"Duration", "Duration"},
+            {"Parent", "Parent"}});
+    const ZLEvent* kid = EventTitled(*copy, "Kid");
+    const ZLEvent* one = EventTitled(*copy, "1");
+    ASSERT_TRUE(kid && one) << text;
+    EXPECT_EQ(kid->GetParent(), nullptr);
+    EXPECT_TRUE(one->GetChildren().empty());
+    EXPECT_EQ(End(*copy, one) - Start(*copy, one), kDay) << "the event titled \"1\" keeps its own day";
+    EXPECT_EQ(copy->GetTimeline()->GetEvents().size(), 2u);
+    EXPECT_EQ(copy->GetCsvImportReport().Details(),
+              (std::vector<std::string>{"row " + untitledRow + ": the title is empty",
+                                        "row " + kidRow + ", Parent: '1' names row " + untitledRow +
+                                            ", which was left out"}))
+        << text;
 }
 
 }
