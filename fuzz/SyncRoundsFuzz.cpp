@@ -408,7 +408,8 @@ std::string Shown(const std::string& text)
     return shown + "\"";
 }
 
-// The faults known to the target, by the name that ZELL_SYNC_ROUNDS_KNOWN gives them:
+// The faults this target was written to find, by the name that ZELL_SYNC_ROUNDS_KNOWN gives
+// them (kUnmended names those whose mends are not in yet):
 //   group        the date rows of one sync are judged each alone, so a set of moves the timeline
 //                can hold (a group moved together, a member alone that moves others) is a
 //                conflict ("would move ... too", "its dependency on ... places the event");
@@ -417,8 +418,7 @@ std::string Shown(const std::string& text)
 //   within-day   a start moved within the day that a date-only end field shows is refused;
 //   custom-hour  a Date field whose custom pattern holds a one-letter or 12-hour hour is taken
 //                for one without a time (its time of day is lost);
-//   letter-case  a name typed in another letter case than an entity's makes a second entity
-//                (mended);
+//   letter-case  a name typed in another letter case than an entity's makes a second entity;
 //   bc-span      a span between two dates before the era has negative parts, so that a move
 //                changes the event's length;
 //   report       the write record names no item brought level.
@@ -426,7 +426,7 @@ std::string Shown(const std::string& text)
 // none), and by default past those whose mends are still under way (kUnmended). A fault looked
 // past is not checked for where it is a check of its own ((a), (b), 6, 7), and otherwise gives
 // the input up quietly, so that a long session finds other faults.
-const char* const kUnmended[] = {"group", "typed-day", "within-day", "custom-hour", "bc-span", "report"};
+const char* const kUnmended[] = {"group", "report"};
 
 struct KnownCase {};
 
@@ -1053,7 +1053,9 @@ private:
                              *field);
                     }
                     // What a date field without a time does not show is kept: the time of day,
-                    // and a month's or a year's precision.
+                    // and the precision, save that a day typed for an event dated to a month or
+                    // a year (other than the first, which may name the month or year itself)
+                    // dates it to that day, a more precise date that loses nothing.
                     const FieldState& b = was.fields.at(field->key);
                     if (DayOnly(*field) && itemChanged && !s1.item.empty() &&
                         !Same(*field, s1.item, b.item)) {
@@ -1062,9 +1064,12 @@ private:
                         const std::int64_t nowAt = isStart ? post.start : post.end;
                         const int wasPrecision = isStart ? pre.startPrecision : pre.endPrecision;
                         const int nowPrecision = isStart ? post.startPrecision : post.endPrecision;
-                        if (wasPrecision != nowPrecision || TimeOfDay(wasAt) != TimeOfDay(nowAt)) {
+                        const bool keptPrecision = nowPrecision == wasPrecision ||
+                                                   (wasPrecision < ZLDatePrecisionDay && nowPrecision == ZLDatePrecisionDay);
+                        if (!keptPrecision || TimeOfDay(wasAt) != TimeOfDay(nowAt)) {
                             fail("1 (a Date field's edit changes only what the field shows: the event's time of "
-                                 "day and precision stay)",
+                                 "day and precision stay, or a day typed for a month's or a year's event dates it "
+                                 "to the day)",
                                  *field,
                                  "The event's precision was " + std::to_string(wasPrecision) + " and is " +
                                      std::to_string(nowPrecision) + "; its time of day was " +
