@@ -355,6 +355,18 @@ std::string Counted(int count, const std::string& one, const std::string& many)
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
+// "A", "A and B", "A, B and C": names as a line of the report lists them.
+std::string SpokenList(const std::vector<std::string>& names)
+{
+    std::string text;
+    for (std::size_t index = 0; index < names.size(); ++index) {
+        if (index > 0)
+            text += index + 1 == names.size() ? " and " : ", ";
+        text += names[index];
+    }
+    return text;
+}
+
 std::string JoinedIds(const std::vector<std::string>& ids)
 {
     std::string joined;
@@ -632,6 +644,17 @@ public:
             const std::string item = synced.NameOf(TextOf(refused[index], "itemId"), TextOf(refused[index], "item"));
             session.report("not written to the project: \"" + item + "\", " + TextOf(refused[index], "field") + ": " +
                            TextOf(refused[index], "reason"));
+        }
+        // Each item whose event other items' dates moved, and that took its new dates.
+        const Json::Value& level = written["level"];
+        for (Json::ArrayIndex index = 0; level.isArray() && index < level.size(); ++index) {
+            const Json::Value& entry = level[index];
+            std::vector<std::string> movers;
+            const Json::Value& movedWith = entry["movedWith"];
+            for (Json::ArrayIndex by = 0; movedWith.isArray() && by < movedWith.size(); ++by)
+                movers.push_back(synced.NameOf(TextOf(movedWith[by], "itemId"), TextOf(movedWith[by], "item")));
+            session.listLine(synced.NameOf(TextOf(entry, "itemId"), TextOf(entry, "item")) + ": now " +
+                             TextOf(entry, "now") + (movers.empty() ? "" : ", moved with " + SpokenList(movers)));
         }
         for (const auto& [itemId, item] : synced.conflicts) {
             session.listLine("Conflict: " + item);
