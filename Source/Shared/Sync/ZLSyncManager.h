@@ -19,7 +19,6 @@
 
 class ZLDocument;
 class ZLEvent;
-class ZLEventPlacementPreview;
 class ZLRangePosition;
 class ZLRangeValue;
 class ZLSyncData;
@@ -467,7 +466,8 @@ private:
     // settled placement: taken when each written event stands where its item has it and every
     // other linked event it moves has an item unchanged since the last sync in the dates that
     // move (then brought level) or already giving where it will stand; else every write of the
-    // set is refused, with why.
+    // set is refused, with why. A refused set is judged once more without its writes that would
+    // not stand where their items have them even alone, which keep their own reasons.
     void JudgeDateWrites(DateWritePlan& plan) const;
     // The writes gathered while every status was recomputed, judged: an item in conflict over
     // another field writes none of them, and each refused write's row becomes a conflict.

@@ -1395,6 +1395,10 @@ void ZLSyncManager::JudgeDateWrites(DateWritePlan& plan) const
         write.made = false;
         write.refusal = inStep.count(write.event) ? std::string() : write.aloneReason;
     }
+    // Named by title, whatever order the placement reached them in.
+    std::stable_sort(plan.level.begin(), plan.level.end(), [](const LevelMove& a, const LevelMove& b) {
+        return a.event->GetTitle() < b.event->GetTitle();
+    });
 }
 
 void ZLSyncManager::JudgeGatheredDateWrites(DateWritePlan& plan)
