@@ -46,8 +46,19 @@ struct ZLSyncManager::LevelMove {
     std::vector<std::size_t> movedBy;
 };
 
+// A linked event moved in the timeline since the last sync that a refused set would move
+// again: its row waits with the set, as a conflict that says why.
+struct ZLSyncManager::HeldMove {
+    ZLSyncLink* link = nullptr;
+    ZLSyncItem* item = nullptr;
+    ZLEvent* event = nullptr;
+    std::vector<std::size_t> movedBy;
+    std::string reason;
+};
+
 struct ZLSyncManager::DateWritePlan {
     // In the order they are made, once judged.
     std::vector<DateWrite> writes;
     std::vector<LevelMove> level;
+    std::vector<HeldMove> held;
 };

@@ -455,6 +455,7 @@ private:
     // in one run are judged as one placement.
     struct DateWrite;
     struct LevelMove;
+    struct HeldMove;
     struct DateWritePlan;
     // The item's dates of the pair as one write of the run: ItemDatesFitEvent's checks of the
     // pair itself (false, with why into reason, where they fail), the dates worked out, and
@@ -470,7 +471,8 @@ private:
     // not stand where their items have them even alone, which keep their own reasons.
     void JudgeDateWrites(DateWritePlan& plan) const;
     // The writes gathered while every status was recomputed, judged: an item in conflict over
-    // another field writes none of them, and each refused write's row becomes a conflict.
+    // another field writes none of them, and each refused write's row becomes a conflict, as
+    // does the row of an event moved in the timeline since that a refused set would move again.
     void JudgeGatheredDateWrites(DateWritePlan& plan);
     // The taken writes in their order, the links recording what the items give, then the items
     // brought level; each counted in the write record.

@@ -1187,8 +1187,9 @@ void ZLSyncManager::JudgeDateWrites(DateWritePlan& plan) const
     std::unordered_set<const ZLEvent*> inStep;
 
     // Judges one set of writes in one settled placement; true when it is taken. Refused, each
-    // write says which items hold it.
-    const auto judgeSet = [&](const std::vector<std::size_t>& members) {
+    // write says which items hold it; a refusal that stands (final) holds the timeline's moves
+    // it would undo.
+    const auto judgeSet = [&](const std::vector<std::size_t>& members, bool final) {
         std::unique_ptr<ZLEventPlacementPreview> together;
         const ZLEventPlacementPreview* preview = writes[members.front()].alone.get();
         if (members.size() > 1) {
@@ -1226,10 +1227,14 @@ void ZLSyncManager::JudgeDateWrites(DateWritePlan& plan) const
             if (!standsThere || (members.size() == 1 && !write.aloneReason.empty()))
                 misplaced.push_back(index);
         }
-        // Every other linked event moved, by what its item shows of it: unchanged there, it is
-        // brought level; already giving the new date, it is in step; else the user gave it
-        // another date, which no write may take from it.
+        // Every other linked event moved, by its date row: unchanged on both sides since the last
+        // sync, its item is brought level; its item already giving the new date, it is in step.
+        // Else the user gave its item another date, or moved it in the timeline since, and no
+        // write may take that from it: such an event holds the set, and a row of its that would
+        // write the timeline's move waits with it, so that the next sync finds all as it was.
         std::vector<const ZLEvent*> holding, matching;
+        std::unordered_set<const ZLEvent*> movedInTimeline;
+        std::vector<HeldMove> held;
         std::vector<LevelMove> level;
         for (const ZLEventPlacementPreview::Move& move : preview->GetMoves()) {
             if (written.count(move.event) || free.count(move.event) || !move.start)
@@ -1242,11 +1247,10 @@ void ZLSyncManager::JudgeDateWrites(DateWritePlan& plan) const
             const std::unique_ptr<ZLRangeValue> after = axis->CreateValueFromStartEnd(
                 axis->CopyPosition(move.start.get()), axis->CopyPosition(move.end ? move.end.get() : move.start.get()),
                 -1.0);
-            bool takes = false, refuses = false, matches = false;
+            bool takes = false, refuses = false, matches = false, moved = false;
             for (const Side& side : sides) {
+                const std::string now = DateFieldText(value, side.isEnd, side.field);
                 const std::string then = DateFieldText(after.get(), side.isEnd, side.field);
-                if (then == DateFieldText(value, side.isEnd, side.field))
-                    continue;
                 ZLSyncFieldValues values;
                 values.fieldKey = side.field;
                 values.timelineKey = side.key;
@@ -1254,18 +1258,31 @@ void ZLSyncManager::JudgeDateWrites(DateWritePlan& plan) const
                 values.itemValue = item->GetPropertyValue(side.field);
                 values.itemLeftEmpty = link->IsItemLeftEmpty(side.field);
                 bool unused = false;
+                const auto same = [&](const std::string& a, const std::string& b) {
+                    return a == b || (side.isEnd ? SameEndDate(a, b, unused, unused) : SameStartDate(a, b, unused, unused));
+                };
+                if (!same(now, values.lastValue)) {
+                    moved = refuses = true;
+                    continue;
+                }
+                if (then == now)
+                    continue;
                 if (ItemDateUnchanged(values, side.isEnd))
                     takes = true;
-                else if (!values.itemValue.empty() && (side.isEnd ? SameEndDate(then, values.itemValue, unused, unused)
-                                                                  : SameStartDate(then, values.itemValue, unused, unused)))
+                else if (!values.itemValue.empty() && same(then, values.itemValue))
                     matches = true;
                 else
                     refuses = true;
             }
-            if (refuses)
+            if (refuses) {
                 holding.push_back(move.event);
-            else if (takes)
+                if (moved) {
+                    movedInTimeline.insert(move.event);
+                    held.push_back(HeldMove{link, item, move.event, movers(move.event, writes.size()), {}});
+                }
+            } else if (takes) {
                 level.push_back(LevelMove{link, item, move.event, movers(move.event, writes.size())});
+            }
             if (matches && !refuses)
                 matching.push_back(move.event);
         }
@@ -1292,6 +1309,14 @@ void ZLSyncManager::JudgeDateWrites(DateWritePlan& plan) const
                 names.push_back(writes[index].event->GetTitle());
             return NamesInReason(names);
         };
+        for (HeldMove& move : held) {
+            if (!final)
+                break;
+            move.reason = "moved in the timeline since the last sync, and the project's " +
+                          std::string(move.movedBy.size() == 1 ? "date of " : "dates of ") +
+                          titles(move.movedBy.empty() ? members : move.movedBy) + " would move it again";
+            plan.held.push_back(std::move(move));
+        }
         for (std::size_t index : members) {
             DateWrite& write = writes[index];
             const std::string given = Quoted(write.startDate ? write.start.itemValue : write.end.itemValue);
@@ -1317,13 +1342,21 @@ void ZLSyncManager::JudgeDateWrites(DateWritePlan& plan) const
                 continue;
             }
             std::vector<std::string> reached, others;
+            bool anyMoved = false, allMoved = true;
             for (const ZLEvent* event : holding) {
-                if (event != write.event)
-                    (write.alone->FindMove(event) ? reached : others).push_back(event->GetTitle());
+                if (event == write.event)
+                    continue;
+                (write.alone->FindMove(event) ? reached : others).push_back(event->GetTitle());
+                const bool moved = movedInTimeline.count(event) > 0;
+                anyMoved = anyMoved || moved;
+                allMoved = allMoved && moved;
             }
-            const std::size_t count = reached.empty() ? others.size() : reached.size();
-            const std::string whose =
-                count == 1 ? " too, whose item the user gave another date" : " too, whose items the user gave other dates";
+            const bool one = (reached.empty() ? others.size() : reached.size()) == 1;
+            const std::string whose = !anyMoved ? (one ? " too, whose item the user gave another date"
+                                                       : " too, whose items the user gave other dates")
+                                      : allMoved ? (one ? " too, which was moved in the timeline since the last sync"
+                                                        : " too, which were moved in the timeline since the last sync")
+                                                 : " too, whose dates changed since the last sync";
             if (!reached.empty()) {
                 write.refusal = given + " would move " + NamesInReason(reached) + whose;
                 continue;
@@ -1377,7 +1410,9 @@ void ZLSyncManager::JudgeDateWrites(DateWritePlan& plan) const
         std::vector<std::size_t> again;
         for (const auto& entry : sets) {
             const std::vector<std::size_t>& members = entry.second;
-            if (judgeSet(members) || round > 0)
+            const bool alone = std::any_of(members.begin(), members.end(),
+                                           [&](std::size_t index) { return !writes[index].aloneReason.empty(); });
+            if (judgeSet(members, round > 0 || !alone) || round > 0)
                 continue;
             std::vector<std::size_t> rest;
             for (std::size_t index : members)
@@ -1419,6 +1454,15 @@ void ZLSyncManager::JudgeGatheredDateWrites(DateWritePlan& plan)
         if (row == record.fields.end())
             continue;
         LeaveUntakenItemValue(row->second, write.refusal);
+        FoldFieldStatuses(record);
+    }
+    // An event the timeline moved since, which a refused set would move again, waits with it.
+    for (const HeldMove& move : plan.held) {
+        ZLSyncItemStatus& record = move.item->GetStatus();
+        const auto row = record.fields.find(rowKey);
+        if (row == record.fields.end() || row->second.status == 6)
+            continue;
+        LeaveUntakenItemValue(row->second, move.reason);
         FoldFieldStatuses(record);
     }
 }

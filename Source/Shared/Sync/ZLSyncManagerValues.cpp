@@ -1119,6 +1119,9 @@ void ZLSyncManager::UpdateLinks(const std::vector<ZLSyncLink*>& links)
     JudgeDateWrites(plan);
     for (const LevelMove& move : plan.level)
         datePairsOfRun.insert(move.link);
+    // A move of the timeline's that a refused set would undo waits with it.
+    for (const HeldMove& move : plan.held)
+        datePairsOfRun.insert(move.link);
     ApplyDateWrites(plan);
     std::set<std::string> unlinked;
     for (const auto& [link, itemId] : entries) {

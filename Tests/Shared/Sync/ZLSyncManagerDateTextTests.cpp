@@ -741,6 +741,8 @@ TEST_F(SyncDatePairTest, LinkedEventsMoveTogetherAndItemsLeftAsTheyWereAreBrough
         std::map<std::string, std::string> conflicts;
         // The items brought level, in the order the sync names them.
         std::vector<Level> level;
+        // Events the user moved in the timeline since the last sync, by title, to the date given.
+        std::map<std::string, std::string> timeline = {};
     };
     const Case cases[] = {
         {"a parent's start", false, {{"Part", "10 March 1850", nullptr}}, {},
@@ -791,6 +793,17 @@ TEST_F(SyncDatePairTest, LinkedEventsMoveTogetherAndItemsLeftAsTheyWereAreBrough
          {{"Part", "\"10 March 1850\": with \"Scene 1\" where its item puts it, the event would start at Wed 6 Mar 1850"},
           {"Scene 1", "\"6 March 1850\" would move \"Part\" too, whose item the user gave another date"}},
          {}},
+        {"a parent moved while the timeline moved its child", false, {{"Part", "10 March 1850", nullptr}},
+         {{"Part", "\"10 March 1850\" would move \"Scene 2\" too, which was moved in the timeline since the last sync"},
+          {"Scene 2",
+           "moved in the timeline since the last sync, and the project's date of \"Part\" would move it again"}},
+         {},
+         {{"Scene 2", "7 March 1850"}}},
+        {"a chain's head moved while the timeline moved its end", false, {{"Pred", "2 March 1850", nullptr}},
+         {{"Pred", "\"2 March 1850\" would move \"Succ2\" too, which was moved in the timeline since the last sync"},
+          {"Succ2", "moved in the timeline since the last sync, and the project's date of \"Pred\" would move it again"}},
+         {},
+         {{"Succ2", "25 March 1850"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -832,6 +845,11 @@ TEST_F(SyncDatePairTest, LinkedEventsMoveTogetherAndItemsLeftAsTheyWereAreBrough
                 dates[title] = {StartOf(event), EndOf(event)};
             return dates;
         };
+        {
+            auto group = document->OpenEventGroup();
+            for (const auto& [title, date] : c.timeline)
+                document->SetEventsStartFromText(id(title.c_str()), date, axisId);
+        }
         const auto before = datesOf();
         for (const Edit& edit : c.edits) {
             if (edit.start)
