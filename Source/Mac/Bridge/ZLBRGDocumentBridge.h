@@ -388,6 +388,13 @@ public:
     std::string syncFetchJsonTree();
     std::string syncFetchJsonRemoteProgress();
     std::string syncFetchStatusForItemId(const std::string& itemId);
+    // The item's rows in conflict were shown to the user (its item status in the window), or
+    // every item's (a run's conflict lines): the links record what each showed. The keys of
+    // the item's rows in conflict that still show what was recorded, which a side taken for
+    // every conflict may settle.
+    void syncRecordConflictsShown(const std::string& itemId);
+    void syncRecordAllConflictsShown();
+    std::vector<std::string> syncShownConflictKeys(const std::string& itemId);
     // What the sync's value writes did since the last call, as Base64 JSON: "toTimeline" and
     // "toProject", the values changed on each side, and "refused", each value the project
     // would not hold ("itemId", "item", "field", "reason"). The record starts afresh.

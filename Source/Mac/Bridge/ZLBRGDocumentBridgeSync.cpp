@@ -168,6 +168,24 @@ std::string ZLBRGDocumentBridge::syncFetchStatusForItemId(const std::string& ite
     return wrappedDoc->SyncFetchStatusForItemId(itemId);
 }
 
+void ZLBRGDocumentBridge::syncRecordConflictsShown(const std::string& itemId)
+{
+    if (ZLSyncManager* manager = wrappedDoc->GetSyncManager())
+        manager->RecordConflictsShown(itemId);
+}
+
+void ZLBRGDocumentBridge::syncRecordAllConflictsShown()
+{
+    if (ZLSyncManager* manager = wrappedDoc->GetSyncManager())
+        manager->RecordConflictsShown();
+}
+
+std::vector<std::string> ZLBRGDocumentBridge::syncShownConflictKeys(const std::string& itemId)
+{
+    ZLSyncManager* manager = wrappedDoc->GetSyncManager();
+    return manager ? manager->ShownConflictKeys(itemId) : std::vector<std::string>();
+}
+
 std::string ZLBRGDocumentBridge::syncTakeJsonWriteRecord()
 {
     ZLSyncManager* manager = wrappedDoc->GetSyncManager();

@@ -64,6 +64,7 @@ public:
     // Position of the first child with that child's id; -1 when none.
     int IndexOfChild(const ZLSyncItem* child) const;
     ZLSyncItemStatus& GetStatus() { return status; }
+    const ZLSyncItemStatus& GetStatus() const { return status; }
 
     // The value without leading and trailing line breaks, tabs and blanks; empty when absent.
     // Every comparison reads item values through here.

@@ -18,6 +18,8 @@
 #include "Sync/ZLSyncStatus.h"
 
 class ZLDocument;
+class ZLEntity;
+class ZLEntityType;
 class ZLEvent;
 class ZLRangePosition;
 class ZLRangeValue;
@@ -142,12 +144,13 @@ public:
     // event always has one), any text elsewhere. An empty item value empties the event's field
     // only where the user emptied it (see WriteItemValueIntoEvent).
     static bool EventFieldTakesItemValue(ZLSyncFieldKind kind, const std::string& itemValue);
-    // Why the event's role of the key cannot take the names of the value, in the user's words
-    // ("Paris" is a Place, and the role Participant takes only Person entities): each name the
-    // event does not hold in the role that only entities of other types have. A name no entity
-    // has is made in the role's type. Empty when the role takes every name, and for a key that
-    // names no role.
-    std::string RoleNamesRefusal(ZLEvent* event, const std::string& timelineKey, const std::string& value) const;
+    // The entity of the role's type that a name typed into the role stands for: the one of that
+    // very name, else the first (by Guid) whose name differs only in letter case, as the lists
+    // of names compare ("alice" is Alice); null when the type has neither, and the sync then
+    // makes it there. Another type's entity of the name is never it: a person and a place may
+    // both be "Victoria".
+    static ZLEntity* RoleEntityNamed(const ZLTimeline& timeline, const std::string& name,
+                                     const ZLEntityType* entityType);
     // The names of a list value (roles, tags, keywords): its lines without the blanks around
     // them, empty ones left out. " Raefe " is the name Raefe, as a person types it.
     static std::vector<std::string> ListLines(const std::string& value);
@@ -155,9 +158,9 @@ public:
     // letter case ignored, the first spelling kept.
     static std::vector<std::string> DistinctLines(const std::string& value);
     ZLSyncStatus FoldFieldStatuses(ZLSyncItemStatus& record) const;
-    // A role's row whose item names what the role cannot take (RoleNamesRefusal) is a conflict
-    // with that reason, however the sides changed, here and in ComputeNewLinkStatus; so is one
-    // whose write would take a name the event holds in another role (PlanRoleWrites).
+    // A role's row whose write would take a name the event holds in another role is a conflict
+    // with that reason, however the sides changed, here and in ComputeNewLinkStatus
+    // (PlanRoleWrites). A name only another type's entity has is made in the role's type.
     ZLSyncStatus ComputeLinkStatus(ZLSyncLink* link);
     void BuildItemOnlyRows(ZLSyncItem* item);
     // A link just made, without last values. Linked toward the item, an empty item value stays
@@ -226,6 +229,16 @@ public:
     static Json::Value EventNodeJson(const ZLEvent& event, ZLSyncStatus status);
     // The item's status rows; an empty object for an item the open project does not hold.
     Json::Value BuildItemStatusJson(const std::string& itemId) const;
+    // The item's rows in conflict were shown to the user (the window's item status, a run's
+    // conflict lines): its link records each with what it showed, and no other row. Nothing
+    // for an item without a link. The second form records so for every link, as a run that
+    // names every item in conflict does; a link whose item is gone records none.
+    void RecordConflictsShown(const std::string& itemId);
+    void RecordConflictsShown();
+    // The keys of the item's rows in conflict that show what the link records as shown: the
+    // conflicts the user has seen as they are now. A side taken for every conflict settles only
+    // these, so that an edit made since, on either side, is never overwritten unseen.
+    std::vector<std::string> ShownConflictKeys(const std::string& itemId) const;
     // The project's progress; {"show": false, "label": "", "progress": 1.0} without a project
     // or its sync data.
     Json::Value GetProgressJson() const;
@@ -310,9 +323,11 @@ public:
     // What the value writes did since the record was last taken, as JSON: "toTimeline" and
     // "toProject", the numbers of values that changed on each side, "refused", each value
     // the project would not hold ({"itemId", "item", "field", "reason"}, once per item and
-    // field, in the order first refused), and "level", each item whose dates were brought level
+    // field, in the order first refused), "level", each item whose dates were brought level
     // with an event that other items' dates moved ({"itemId", "item", "now": the item's new
-    // texts, "movedWith": [{"itemId", "item"}] the items whose dates moved it}). The record
+    // texts, "movedWith": [{"itemId", "item"}] the items whose dates moved it}), and "dated",
+    // each side of an event dated to a month or a year that an item's day dated to the day
+    // ({"itemId", "item", "side": "start" or "end", "now": the event's date there}). The record
     // then starts afresh.
     Json::Value TakeWriteRecordJson();
 
@@ -336,9 +351,11 @@ private:
     // the value its row writes; a role not listed keeps what the event holds. An event holds an
     // entity in one role only, so a row may not take a name the event holds in another role
     // that keeps it, nor one that a role before it (in the template's order) takes in the same
-    // write: refused gives why, in the user's words ("Raefe is already the event's
-    // Participant"). Released are the entities (Guid texts) that the rows not refused drop
-    // from their roles, which another of them may then take.
+    // write: refused gives why, in the user's words, naming the entity as the event will hold
+    // it ("Raefe is already the event's Participant", also for "raefe"): a name stands for the
+    // role type's entity of that spelling, else of another letter case only. Released are the
+    // entities (Guid texts) that the rows not refused drop from their roles, which another of
+    // them may then take.
     struct RoleWritePlan {
         std::map<std::string, std::string> refused;
         std::set<std::string> released;
@@ -416,8 +433,18 @@ private:
             std::vector<std::pair<std::string, std::string>> movedWith;
         };
         std::vector<Level> level;
+        // A side of an event dated to a month or a year that an item's day dated to the day.
+        struct Dated {
+            std::string itemId, item;
+            bool isEnd = false;
+            std::string now;
+        };
+        std::vector<Dated> dated;
     };
     WriteRecord writeRecord;
+    // Notes in the record that the item's date just dated the event's side to the day, where
+    // it was dated more coarsely (precisionBefore) until then.
+    void RecordDatedToTheDay(ZLEvent* event, const ZLSyncLink* link, bool isEnd, int precisionBefore);
     // Links the pair as the user's link does, then writes each field's proposed winner.
     void LinkAndWriteValues(const FMLibrary::Guid& eventId, const std::string& itemId, bool preferItem);
     // ---- End of writing values and outside items ----
@@ -493,11 +520,20 @@ private:
     // The date the item's text of one side asks of the event: the text read whole, or, in a
     // date field that shows no time, the event's own date moved by as many days as the user
     // moved the day the field shows, keeping what the field does not show (the time of day, a
-    // month's or a year's precision). Null where the text reads as no date; null with why in
-    // refusal where the event's date cannot move so and keep its precision (a month's date
-    // moved to a day within a month).
+    // month's or a year's precision). A day other than a month's or a year's first is a day the
+    // user learnt: the date becomes that day, at day precision. Null where the text reads as no
+    // date; null with why in refusal where the event's date cannot move so.
     std::unique_ptr<ZLRangePosition> ItemDateOf(ZLEvent* event, const ZLSyncFieldValues& side, bool isEnd,
                                                 std::string& refusal) const;
+    // Whether the side's field is a project date field without the time of day that showed the
+    // event's date at the last sync: what it holds is the day alone.
+    bool ShowsOnlyTheDay(const ZLSyncFieldValues& side) const;
+    // The end the pair asks of the event once its start moves to itemStart: where the end's
+    // field shows only its day and the user left it as it was, the end keeps the event's
+    // length as long as it then stays on that day; else itemEnd (ItemDateOf) as it is.
+    std::unique_ptr<ZLRangePosition> ItemEndWithStart(ZLEvent* event, const ZLSyncFieldValues& end,
+                                                      const ZLRangePosition* itemStart,
+                                                      std::unique_ptr<ZLRangePosition> itemEnd) const;
     // Why the pair may not be written as the resolution says because a project date field of it
     // cannot hold the event's date there exactly (a date before year 1 would lose its era, one
     // the project would cut its end); empty where it may. The event's dates never go into such
@@ -507,6 +543,12 @@ private:
     std::string DateFieldsRefusal(ZLEvent* event, const ZLSyncFieldValues& start, const ZLSyncFieldValues& end,
                                   bool hasStart, bool hasEnd, ZLSyncResolution resolution,
                                   const ZLSyncLink* link) const;
+    // Why a role's row is a conflict however the sides changed, or empty: a name the item
+    // holds and the link records that the event lacks, while the role's type has no entity of
+    // it and another type has. Syncs that could not make such a name recorded it all the same
+    // (the event never held it), and a user may have removed it from the event: the sync
+    // cannot tell which, so it writes neither way and says why.
+    std::string RoleNamesInDoubt(ZLEvent* event, const ZLSyncFieldValues& values) const;
     // GetFieldKind with the date keys made once by the caller, for loops over every field.
     ZLSyncFieldKind FieldKindWith(const std::string& timelineKey, const std::string& startKey,
                                   const std::string& endKey) const;

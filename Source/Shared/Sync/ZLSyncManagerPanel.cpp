@@ -6,6 +6,10 @@
 #include <json/value.h>
 
 #include <algorithm>
+#include <cinttypes>
+#include <cstdint>
+#include <cstdio>
+#include <map>
 #include <vector>
 #include <utility>
 
@@ -21,6 +25,39 @@
 using FMLibrary::Guid;
 
 namespace {
+
+// What a row in conflict shows the user, as a short text that changes whenever either side's
+// text does: FNV-1a over both texts, in hexadecimal. Kept in the link, it stands for pages of
+// notes in sixteen characters.
+std::string ShownText(const ZLSyncFieldStatus& row)
+{
+    std::uint64_t hash = 14695981039346656037ULL;
+    const auto add = [&hash](const std::string& text) {
+        for (const char byte : text) {
+            hash ^= static_cast<unsigned char>(byte);
+            hash *= 1099511628211ULL;
+        }
+        // Where one text ends, so that "ab" and "c" differ from "a" and "bc".
+        hash ^= 0x100;
+        hash *= 1099511628211ULL;
+    };
+    add(row.eventVal);
+    add(row.itemVal);
+    char text[17];
+    std::snprintf(text, sizeof text, "%016" PRIx64, hash);
+    return text;
+}
+
+// The item's rows in conflict with what each shows, by row key.
+std::map<std::string, std::string> ConflictsShownBy(const ZLSyncItem& item)
+{
+    std::map<std::string, std::string> shown;
+    for (const auto& [key, row] : item.GetStatus().fields) {
+        if (row.status == 6)
+            shown.emplace(key, ShownText(row));
+    }
+    return shown;
+}
 
 Json::Value GroupNode(const std::string& groupId, const std::string& label, int count, Json::Value children)
 {
@@ -184,6 +221,42 @@ Json::Value ZLSyncManager::BuildItemStatusJson(const std::string& itemId) const
         fields[key] = FieldRowJson(row);
     json["fields"] = std::move(fields);
     return json;
+}
+
+void ZLSyncManager::RecordConflictsShown(const std::string& itemId)
+{
+    ZLSyncLink* link = project && syncData ? syncData->FindLinkByItemId(project->GetCurrentItemId(itemId)) : nullptr;
+    if (!link)
+        return;
+    const ZLSyncItem* item = project->FindItem(link->GetItemId());
+    link->SetConflictsShown(item ? ConflictsShownBy(*item) : std::map<std::string, std::string>());
+}
+
+void ZLSyncManager::RecordConflictsShown()
+{
+    if (!project || !syncData)
+        return;
+    for (ZLSyncLink* link : syncData->GetLinks()) {
+        const ZLSyncItem* item = project->FindItem(link->GetItemId());
+        link->SetConflictsShown(item ? ConflictsShownBy(*item) : std::map<std::string, std::string>());
+    }
+}
+
+std::vector<std::string> ZLSyncManager::ShownConflictKeys(const std::string& itemId) const
+{
+    std::vector<std::string> keys;
+    const ZLSyncLink* link =
+        project && syncData ? syncData->FindLinkByItemId(project->GetCurrentItemId(itemId)) : nullptr;
+    const ZLSyncItem* item = link ? project->FindItem(link->GetItemId()) : nullptr;
+    if (!item)
+        return keys;
+    const std::map<std::string, std::string>& recorded = link->GetConflictsShown();
+    for (const auto& [key, shown] : ConflictsShownBy(*item)) {
+        const auto found = recorded.find(key);
+        if (found != recorded.end() && found->second == shown)
+            keys.push_back(key);
+    }
+    return keys;
 }
 
 Json::Value ZLSyncManager::GetProgressJson() const

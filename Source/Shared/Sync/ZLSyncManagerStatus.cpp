@@ -141,6 +141,10 @@ std::string UnreadDateReason(ZLRangeProperty* axis, const std::string& text)
         return quoted + " names the day of the sync, not a date";
     case ZLWholeDateRefusal::NotAllDate:
         return quoted + " is not all a date";
+    case ZLWholeDateRefusal::UnknownEra:
+        return quoted + " names an era the timeline's calendar does not have";
+    case ZLWholeDateRefusal::BackwardRange:
+        return quoted + " is a range that ends before it starts";
     case ZLWholeDateRefusal::NoDate:
         return quoted + " is no date";
     case ZLWholeDateRefusal::None:
@@ -518,7 +522,8 @@ bool ZLSyncManager::ProposeItemDates(ZLEvent* event, const ZLSyncFieldValues& st
     std::string refusal;
     const std::unique_ptr<ZLRangePosition> itemStart = givesStart ? ItemDateOf(event, start, false, refusal) : nullptr;
     const std::unique_ptr<ZLRangePosition> itemEnd =
-        givesEnd && refusal.empty() ? ItemDateOf(event, end, true, refusal) : nullptr;
+        givesEnd && refusal.empty() ? ItemEndWithStart(event, end, itemStart.get(), ItemDateOf(event, end, true, refusal))
+                                    : nullptr;
     if (!refusal.empty())
         return refuse(std::move(refusal));
     if ((givesStart && !itemStart) || (givesEnd && !itemEnd))
@@ -533,8 +538,13 @@ bool ZLSyncManager::ProposeItemDates(ZLEvent* event, const ZLSyncFieldValues& st
     // start's period of that size ends the event before it starts, whatever moment the end
     // stands for within it.
     const std::unique_ptr<ZLRangePosition> endShown = itemEnd ? axis->ParseWholePosition(end.itemValue) : nullptr;
-    if (itemEnd && (itemEnd->GetValue() < from->GetValue() ||
-                    (endShown && endShown->GetValue() < PeriodStart(axis, *from, endShown->GetPrecision())))) {
+    const bool shownBefore = endShown && endShown->GetValue() < PeriodStart(axis, *from, endShown->GetPrecision());
+    if (itemEnd && !shownBefore && itemEnd->GetValue() < from->GetValue() && ShowsOnlyTheDay(end)) {
+        // The day the field shows is not before the start: the end's time on it is.
+        return refuse(Quoted(end.itemValue) + " ends the event at " + DateInReason(axis, itemEnd.get()) +
+                      ", a time the field does not show, before its start at " + DateInReason(axis, from));
+    }
+    if (itemEnd && (itemEnd->GetValue() < from->GetValue() || shownBefore)) {
         return refuse(Quoted(end.itemValue) + (itemStart ? " is before the start " + Quoted(start.itemValue)
                                                          : " is before the event's start, " +
                                                                DateInReason(axis, from)));
@@ -611,26 +621,64 @@ std::unique_ptr<ZLRangePosition> ZLSyncManager::ItemDateOf(ZLEvent* event, const
     const ZLRangePosition* held = value ? (isEnd ? value->GetEndPosition() : value->GetPosition()) : nullptr;
     // Every other field shows all of the date it holds; one that showed none (empty, or a new
     // link's) gives the date as the user typed it.
-    if (!given || !held || !project || axis->GetTypeName() != "date" ||
-        project->GetFieldType(side.fieldKey) != kDateFieldType || project->FieldShowsTime(side.fieldKey) ||
-        side.lastValue.empty() || side.itemLeftEmpty)
+    if (!given || !held || !ShowsOnlyTheDay(side))
         return given;
     // A text of another form than the field's own (a time typed into it) is taken as read.
     const std::unique_ptr<ZLRangePosition> shown = read(side.eventValue);
     if (!shown || shown->GetPrecision() != given->GetPrecision())
         return given;
     // The days between the one the field showed and the one the user put there.
-    std::unique_ptr<ZLRangePosition> moved = axis->CreatePositionFromTimestamp(
-        ZLCalendarMath::SatAdd(held->GetValue(), ZLCalendarMath::SatSub(given->GetValue(), shown->GetValue())),
-        held->GetPrecision());
-    // A date of a month or a year is shown by its first day; another day is no such date.
-    const std::unique_ptr<ZLRangePosition> named = axis->ParseWholePosition(axis->FormatWholePosition(moved.get()));
-    if (!named || named->GetValue() != moved->GetValue()) {
-        refusal = Quoted(side.itemValue) + ": the event is dated to " + PrecisionUnit(held->GetPrecision()) + " (" +
-                  axis->FormatWholePosition(held) + "), which the field shows by its first day";
-        return nullptr;
+    const std::int64_t movedTo =
+        ZLCalendarMath::SatAdd(held->GetValue(), ZLCalendarMath::SatSub(given->GetValue(), shown->GetValue()));
+    const auto namesItself = [axis](const ZLRangePosition& date) {
+        const std::unique_ptr<ZLRangePosition> named = axis->ParseWholePosition(axis->FormatWholePosition(&date));
+        return named && named->GetValue() == date.GetValue();
+    };
+    std::unique_ptr<ZLRangePosition> moved = axis->CreatePositionFromTimestamp(movedTo, held->GetPrecision());
+    if (namesItself(*moved))
+        return moved;
+    // A date of a month or a year is shown by its first day; another day is a day the user
+    // learnt, and the event's date becomes that day.
+    if (held->GetPrecision() < ZLDatePrecisionDay) {
+        moved = axis->CreatePositionFromTimestamp(movedTo, ZLDatePrecisionDay);
+        if (namesItself(*moved))
+            return moved;
     }
-    return moved;
+    refusal = Quoted(side.itemValue) + ": the event is dated to " + PrecisionUnit(held->GetPrecision()) + " (" +
+              axis->FormatWholePosition(held) + "), which the field shows by its first day";
+    return nullptr;
+}
+
+bool ZLSyncManager::ShowsOnlyTheDay(const ZLSyncFieldValues& side) const
+{
+    ZLRangeProperty* axis = DateAxis(timeline);
+    return axis && project && axis->GetTypeName() == "date" &&
+           project->GetFieldType(side.fieldKey) == kDateFieldType && !project->FieldShowsTime(side.fieldKey) &&
+           !side.lastValue.empty() && !side.itemLeftEmpty;
+}
+
+std::unique_ptr<ZLRangePosition> ZLSyncManager::ItemEndWithStart(ZLEvent* event, const ZLSyncFieldValues& end,
+                                                                 const ZLRangePosition* itemStart,
+                                                                 std::unique_ptr<ZLRangePosition> itemEnd) const
+{
+    ZLRangeProperty* axis = DateAxis(timeline);
+    const ZLRangeValue* value = axis && event ? event->GetRangeValue(axis->GetId()) : nullptr;
+    if (!value || !value->GetPosition() || !value->GetEndPosition() || !itemStart || !itemEnd ||
+        !value->GetSpan() || itemStart->GetValue() == value->GetPosition()->GetValue() ||
+        itemEnd->GetValue() != value->GetEndPosition()->GetValue() || !ShowsOnlyTheDay(end))
+        return itemEnd;
+    // The field shows the end's day, not its time: the end stands for a time on that day, and
+    // keeps the event's length with the moved start while it stays there.
+    std::unique_ptr<ZLRangePosition> kept = axis->AddSpan(itemStart, value->GetSpan());
+    if (!kept)
+        return itemEnd;
+    const std::unique_ptr<ZLRangeValue> after =
+        axis->CreateValueFromStartEnd(axis->CopyPosition(itemStart), axis->CopyPosition(kept.get()), -1.0);
+    bool unused = false;
+    if (after && after->GetEndPosition() && after->GetEndPosition()->GetValue() == kept->GetValue() &&
+        SameEndDate(RangeValueText(axis, after.get(), true, kDateFieldType, false), end.itemValue, unused, unused))
+        return kept;
+    return itemEnd;
 }
 
 bool ZLSyncManager::StartKeptAsGiven(ZLEvent* event, const std::string& text, const ZLRangePosition& given,
@@ -906,13 +954,10 @@ ZLSyncStatus ZLSyncManager::ComputeLinkRows(ZLSyncLink* link, const FieldRow& fi
             hasEnd = true;
         } else {
             ZLSyncFieldStatus row = fieldRow(values);
-            // A name the role cannot take would be dropped on its way into the event, and with
-            // it the user's text on the way back: the row writes neither way, and says why.
             if (values.kind == 8 || values.kind == 9) {
-                std::string refusal = RoleNamesRefusal(event, key, values.itemValue);
-                if (!refusal.empty()) {
+                if (std::string doubt = RoleNamesInDoubt(event, values); !doubt.empty()) {
                     LeaveUntakenItemValue(row);
-                    row.reason = std::move(refusal);
+                    row.reason = std::move(doubt);
                 }
             }
             row.displayName = project->GetFieldDisplayName(field);
@@ -938,6 +983,33 @@ ZLSyncStatus ZLSyncManager::ComputeLinkRows(ZLSyncLink* link, const FieldRow& fi
         record.fields[axis->GetId().ToString()] = std::move(row);
     }
     return FoldFieldStatuses(record);
+}
+
+std::string ZLSyncManager::RoleNamesInDoubt(ZLEvent* event, const ZLSyncFieldValues& values) const
+{
+    ZLTemplate* metaTemplate = timeline ? timeline->GetMetaTemplate() : nullptr;
+    const Guid guid(values.timelineKey);
+    const ZLRole* role = metaTemplate && !guid.IsNull() ? metaTemplate->FindRoleById(guid) : nullptr;
+    const ZLEntityType* entityType = role ? role->GetType() : nullptr;
+    if (!event || !entityType || values.lastValue.empty() || values.itemValue.empty())
+        return {};
+    const auto holds = [](const std::vector<std::string>& lines, const std::string& name) {
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const std::string& line) { return FMLibrary::EqualsIgnoreCase(line, name); });
+    };
+    const std::vector<std::string> eventNames = ListLines(values.eventValue);
+    const std::vector<std::string> itemNames = ListLines(values.itemValue);
+    for (const std::string& name : ListLines(values.lastValue)) {
+        if (holds(eventNames, name) || !holds(itemNames, name) || RoleEntityNamed(*timeline, name, entityType))
+            continue;
+        const ZLEntity* other = timeline->FindEntityByName(name);
+        const ZLEntityType* otherType = other ? other->GetEntityType() : nullptr;
+        if (!otherType)
+            continue;
+        return "the event holds no " + entityType->GetName() + " " + Quoted(name) + " (only a " +
+               otherType->GetName() + " of that name), though the last sync recorded one";
+    }
+    return {};
 }
 
 ZLSyncStatus ZLSyncManager::ComputeLinkStatus(ZLSyncLink* link)
@@ -967,8 +1039,14 @@ ZLSyncStatus ZLSyncManager::ComputeLinkStatus(ZLSyncLink* link)
             } else if (reason.empty() && row.resolution == 2) {
                 fits = ItemDatesFitEvent(event, start, end, hasStart, hasEnd, &reason);
             }
-            if (!reason.empty() || !fits)
+            if (!reason.empty() || !fits) {
                 LeaveUntakenItemValue(row, reason);
+            } else if (row.status == 6 && row.reason.empty() &&
+                       !ItemDatesFitEvent(event, start, end, hasStart, hasEnd, &reason)) {
+                // Both sides changed, and the item's dates are ones the event would not keep:
+                // the line says why, as the item's side cannot settle it.
+                row.reason = reason;
+            }
             return row;
         });
 }

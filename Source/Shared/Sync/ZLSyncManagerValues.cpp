@@ -19,8 +19,10 @@
 #include "Library/FMStringUtilities.h"
 #include "Library/FMUndoManager.h"
 #include "Library/Guid.h"
+#include "Model/Calendar/ZLDatePrecision.h"
 #include "Model/Ranges/ZLRangePosition.h"
 #include "Model/Ranges/ZLRangeProperty.h"
+#include "Model/Ranges/ZLRangeValue.h"
 #include "Model/SyncRecords/ZLSyncData.h"
 #include "Model/SyncRecords/ZLSyncLink.h"
 #include "Model/Template/ZLEntityType.h"
@@ -144,38 +146,31 @@ bool SameLines(const std::string& a, const std::string& b)
     return true;
 }
 
-// "a Place", "an Arc": an entity type as a sentence names it.
-std::string WithArticle(const std::string& typeName)
-{
-    const char first = typeName.empty() ? ' ' : static_cast<char>(std::tolower(static_cast<unsigned char>(typeName[0])));
-    return (std::string("aeiou").find(first) != std::string::npos ? "an " : "a ") + typeName;
-}
-
-// The event's entities in the role become those of the names: others leave the role, and
-// missing ones are made in the role's entity type. A name only another type's entity has is
-// passed over: the comparison shows such a value as a conflict, which no writer brings here.
-// So is an entity the event holds in another role, which relating it here would move, unless
-// it is among the movable (Guid texts): the role it leaves drops it in the same write.
+// The event's entities in the role become those of the names (RoleEntityNamed): others leave
+// the role, and a name the role's type lacks is made there, also where another type's entity
+// has it, as the imports do. An entity the event holds in another role, which relating it
+// here would move, stays where it is unless it is among the movable (Guid texts): the role it
+// leaves drops it in the same write.
 void SetEventRoleNames(ZLDocument& document, ZLTimeline& timeline, ZLEvent* event, ZLRole* role,
                        const std::vector<std::string>& names, const std::set<std::string>& movable)
 {
     const std::string eventId = event->GetId().ToString();
     const std::string roleId = role->GetId().ToString();
     ZLEntityType* entityType = role->GetType();
+    std::vector<ZLEntity*> wanted;
+    for (const std::string& name : names) {
+        ZLEntity* entity = ZLSyncManager::RoleEntityNamed(timeline, name, entityType);
+        if (!entity && entityType)
+            entity = document.AddEntityInType(name, entityType->GetId().ToString());
+        if (entity && std::find(wanted.begin(), wanted.end(), entity) == wanted.end())
+            wanted.push_back(entity);
+    }
     for (ZLRelationship* relationship : event->GetRelationshipsForRole(role)) {
         ZLEntity* entity = relationship->GetEntity();
-        if (entity && std::find(names.begin(), names.end(), entity->GetName()) == names.end())
+        if (entity && std::find(wanted.begin(), wanted.end(), entity) == wanted.end())
             document.RemoveRelationshipToEntity(eventId, entity->GetId().ToString());
     }
-    for (const std::string& name : names) {
-        // The role's own type: another type's entity may have the same name.
-        ZLEntity* entity = timeline.FindEntityByName(name, entityType);
-        if (!entity && entityType) {
-            document.AddEntityForType(name, entityType->GetId().ToString(), false, "", "", "", false, "");
-            entity = timeline.FindEntityByName(name, entityType);
-        }
-        if (!entity)
-            continue;
+    for (ZLEntity* entity : wanted) {
         // Relating again would reset the allocation the user gave the relationship.
         ZLRelationship* existing = event->GetRelationship(entity->GetId());
         if (existing && (existing->GetRole() == role || !movable.count(entity->GetId().ToString())))
@@ -187,6 +182,20 @@ void SetEventRoleNames(ZLDocument& document, ZLTimeline& timeline, ZLEvent* even
 }  // namespace
 
 // ---- The three writers ----
+
+ZLEntity* ZLSyncManager::RoleEntityNamed(const ZLTimeline& timeline, const std::string& name,
+                                         const ZLEntityType* entityType)
+{
+    if (!entityType)
+        return nullptr;
+    if (ZLEntity* exact = timeline.FindEntityByName(name, entityType))
+        return exact;
+    for (const auto& [id, entity] : timeline.GetEntities()) {
+        if (entity->GetEntityType() == entityType && FMLibrary::EqualsIgnoreCase(entity->GetName(), name))
+            return entity;
+    }
+    return nullptr;
+}
 
 void ZLSyncManager::SetEventValue(ZLEvent* event, const std::string& timelineKey, const std::string& value)
 {
@@ -432,6 +441,16 @@ Json::Value ZLSyncManager::TakeWriteRecordJson()
         level.append(std::move(row));
     }
     json["level"] = std::move(level);
+    Json::Value dated(Json::arrayValue);
+    for (const WriteRecord::Dated& entry : writeRecord.dated) {
+        Json::Value row(Json::objectValue);
+        row["itemId"] = entry.itemId;
+        row["item"] = entry.item;
+        row["side"] = entry.isEnd ? "end" : "start";
+        row["now"] = entry.now;
+        dated.append(std::move(row));
+    }
+    json["dated"] = std::move(dated);
     writeRecord = WriteRecord();
     return json;
 }
@@ -469,38 +488,6 @@ bool ZLSyncManager::EventFieldTakesItemValue(ZLSyncFieldKind kind, const std::st
     return true;
 }
 
-std::string ZLSyncManager::RoleNamesRefusal(ZLEvent* event, const std::string& timelineKey,
-                                            const std::string& value) const
-{
-    ZLTemplate* metaTemplate = timeline ? timeline->GetMetaTemplate() : nullptr;
-    const Guid guid(timelineKey);
-    ZLRole* role = metaTemplate && event && !guid.IsNull() ? metaTemplate->FindRoleById(guid) : nullptr;
-    const ZLEntityType* entityType = role ? role->GetType() : nullptr;
-    if (!entityType)
-        return {};
-    std::vector<std::string> held;
-    for (ZLRelationship* relationship : event->GetRelationshipsForRole(role)) {
-        if (relationship->GetEntity())
-            held.push_back(relationship->GetEntity()->GetName());
-    }
-    std::vector<std::string> refusedNames;
-    std::string refused;
-    for (const std::string& name : ZLSyncManager::ListLines(value)) {
-        // A name the event holds stays; one no entity has is made in the role's type.
-        if (std::find(held.begin(), held.end(), name) != held.end() || timeline->FindEntityByName(name, entityType))
-            continue;
-        const ZLEntity* other = timeline->FindEntityByName(name);
-        if (!other || std::find(refusedNames.begin(), refusedNames.end(), name) != refusedNames.end())
-            continue;
-        refusedNames.push_back(name);
-        const ZLEntityType* otherType = other->GetEntityType();
-        refused += "\"" + name + "\" is " + (otherType ? WithArticle(otherType->GetName()) : "another entity") + ", ";
-    }
-    if (refused.empty())
-        return {};
-    return refused + "and the role " + role->GetName() + " takes only " + entityType->GetName() + " entities";
-}
-
 std::optional<std::string> ZLSyncManager::RoleRowWrite(const ZLSyncFieldValues& values,
                                                        ZLSyncResolution resolution) const
 {
@@ -522,12 +509,22 @@ ZLSyncManager::RoleWritePlan ZLSyncManager::PlanRoleWrites(ZLEvent* event,
     if (!event || !metaTemplate || writes.empty())
         return plan;
     // One role's write: the entities it names, each once, by the Guid text of the entity, or for
-    // a name no entity of the role's type has yet, the type's Guid text and the name (two roles
-    // of one type naming it would make it once and relate it twice).
+    // a name no entity of the role's type has yet, the type's Guid text and the name as first
+    // written in any letter case (two roles of one type naming it would make it once and relate
+    // it twice).
     struct Named {
         std::string id;
-        std::string name;  // as written
+        std::string name;  // as the event will hold it: the entity's, or as first written
         const ZLEntity* entity = nullptr;
+    };
+    std::vector<std::pair<const ZLEntityType*, std::string>> unmade;
+    const auto unmadeSpelling = [&unmade](const ZLEntityType* entityType, const std::string& name) {
+        for (const auto& [type, spelling] : unmade) {
+            if (type == entityType && FMLibrary::EqualsIgnoreCase(spelling, name))
+                return spelling;
+        }
+        unmade.emplace_back(entityType, name);
+        return name;
     };
     struct Claim {
         const ZLRole* role = nullptr;
@@ -535,33 +532,33 @@ ZLSyncManager::RoleWritePlan ZLSyncManager::PlanRoleWrites(ZLEvent* event,
         std::vector<Named> names;
         std::set<std::string> entities;
     };
-    std::vector<Claim> claims;
+    std::vector<std::pair<Claim, std::string>> written;
     for (const auto& [key, value] : writes) {
         const Guid guid(key);
         const ZLRole* role = guid.IsNull() ? nullptr : metaTemplate->FindRoleById(guid);
-        const ZLEntityType* entityType = role ? role->GetType() : nullptr;
-        if (!entityType)
-            continue;
-        Claim claim{role, key, {}, {}};
-        for (const std::string& name : ZLSyncManager::ListLines(value)) {
-            const ZLEntity* entity = timeline->FindEntityByName(name, entityType);
-            // Another type's name is the role's refusal to tell (RoleNamesRefusal).
-            if (!entity && timeline->FindEntityByName(name))
-                continue;
-            std::string id = entity ? entity->GetId().ToString() : entityType->GetId().ToString() + "\n" + name;
-            if (claim.entities.insert(id).second)
-                claim.names.push_back(Named{std::move(id), name, entity});
-        }
-        claims.push_back(std::move(claim));
+        if (role && role->GetType())
+            written.emplace_back(Claim{role, key, {}, {}}, value);
     }
     // The template's order of types and of the roles of a type decides which role takes a name
-    // first: the Person type's Participant before its Observer.
+    // first: the Person type's Participant before its Observer. A name it makes has its spelling.
     const auto order = [](const ZLRole* role) {
         const ZLEntityType* type = role->GetType();
         return std::tuple(type ? type->GetSortOrder() : 0, role->GetSortOrder(), role->GetId());
     };
-    std::sort(claims.begin(), claims.end(),
-              [&](const Claim& a, const Claim& b) { return order(a.role) < order(b.role); });
+    std::sort(written.begin(), written.end(),
+              [&](const auto& a, const auto& b) { return order(a.first.role) < order(b.first.role); });
+    std::vector<Claim> claims;
+    for (auto& [claim, value] : written) {
+        const ZLEntityType* entityType = claim.role->GetType();
+        for (const std::string& typed : ZLSyncManager::ListLines(value)) {
+            const ZLEntity* entity = ZLSyncManager::RoleEntityNamed(*timeline, typed, entityType);
+            std::string name = entity ? entity->GetName() : unmadeSpelling(entityType, typed);
+            std::string id = entity ? entity->GetId().ToString() : entityType->GetId().ToString() + "\n" + name;
+            if (claim.entities.insert(id).second)
+                claim.names.push_back(Named{std::move(id), std::move(name), entity});
+        }
+        claims.push_back(std::move(claim));
+    }
     const auto holder = [&](const ZLEntity* entity) -> const ZLRole* {
         const ZLRelationship* held = entity ? event->GetRelationship(entity->GetId()) : nullptr;
         return held ? held->GetRole() : nullptr;
@@ -727,16 +724,24 @@ void ZLSyncManager::ApplyDateWrites(const DateWritePlan& plan)
     if (!axis || !project)
         return;
     // In the judged order, each start first: it moves the whole event, and the end then lands
-    // where the item has it.
+    // where the item has it. A side already where the item has it is left as it is, its
+    // precision with it: an end's edit changes the end alone.
     for (const DateWrite& write : plan.writes) {
         if (!write.made)
             continue;
-        if (write.startDate)
-            timeline->MoveEventToTimestamp(write.event->GetId(), write.startDate->GetValue(),
-                                           write.startDate->GetPrecision(), axis);
-        if (write.endDate)
-            timeline->ResizeEventToTimestamp(write.event->GetId(), write.endDate->GetValue(),
-                                             write.endDate->GetPrecision(), axis);
+        for (const bool isEnd : {false, true}) {
+            const ZLRangePosition* date = isEnd ? write.endDate.get() : write.startDate.get();
+            const ZLRangeValue* value = write.event->GetRangeValue(axis->GetId());
+            const ZLRangePosition* held = value ? (isEnd ? value->GetEndPosition() : value->GetPosition()) : nullptr;
+            if (!date || (held && held->GetValue() == date->GetValue()))
+                continue;
+            const int precisionBefore = held ? held->GetPrecision() : ZLDatePrecisionSecond;
+            if (isEnd)
+                timeline->ResizeEventToTimestamp(write.event->GetId(), date->GetValue(), date->GetPrecision(), axis);
+            else
+                timeline->MoveEventToTimestamp(write.event->GetId(), date->GetValue(), date->GetPrecision(), axis);
+            RecordDatedToTheDay(write.event, write.link, isEnd, precisionBefore);
+        }
     }
     // Read again once all are written, as a later write may have moved an earlier one's event.
     for (const DateWrite& write : plan.writes) {
@@ -809,6 +814,19 @@ void ZLSyncManager::ApplyDateWrites(const DateWritePlan& plan)
     }
 }
 
+void ZLSyncManager::RecordDatedToTheDay(ZLEvent* event, const ZLSyncLink* link, bool isEnd, int precisionBefore)
+{
+    ZLRangeProperty* axis = timeline->GetMetaTemplate() ? timeline->GetMetaTemplate()->GetFirstRangeProperty() : nullptr;
+    ZLRangeValue* value = axis ? event->GetRangeValue(axis->GetId()) : nullptr;
+    const ZLRangePosition* date = value ? (isEnd ? value->GetEndPosition() : value->GetPosition()) : nullptr;
+    if (!date || precisionBefore >= ZLDatePrecisionDay || date->GetPrecision() != ZLDatePrecisionDay)
+        return;
+    const ZLSyncItem* item = project ? project->FindItem(link->GetItemId()) : nullptr;
+    writeRecord.dated.push_back(WriteRecord::Dated{
+        link->GetItemId(), item ? item->GetTitle() : std::string(), isEnd,
+        isEnd ? axis->FormatWholeEndPosition(value) : axis->FormatWholePosition(date)});
+}
+
 void ZLSyncManager::WriteItemValueIntoEvent(ZLEvent* event, ZLSyncItem* item, ZLSyncLink* link,
                                             const std::string& fieldKey, const std::string& timelineKey,
                                             ZLSyncFieldKind kind, const std::string& itemValue,
@@ -829,10 +847,6 @@ void ZLSyncManager::WriteItemValueIntoEvent(ZLEvent* event, ZLSyncItem* item, ZL
             LeaveItemEmpty(link, fieldKey, written);
         return;
     }
-    // The event would drop a name its role cannot take, and the item's text with it: the
-    // comparison shows the pair as a conflict, and nothing is written either way.
-    if ((kind == 8 || kind == 9) && !RoleNamesRefusal(event, timelineKey, itemValue).empty())
-        return;
     if (kind == 8 || kind == 10) {
         // Lists keep each side's order: the event gains the names it lacks after its own, and
         // an item that names what the event then holds stays as the user typed it.
@@ -906,7 +920,7 @@ void ZLSyncManager::WriteValues(ZLEvent* event, ZLSyncItem* item, ZLSyncLink* li
             // Each side keeps its own order: a side that holds the merged names already is not
             // written, and one that gains names gets them after its own.
             const std::string itemText = ListKeepingOrder(itemValue, merged);
-            if ((kind == 8 && !RoleNamesRefusal(event, key, merged).empty()) || !ItemTakesValue(item, field, itemText))
+            if (!ItemTakesValue(item, field, itemText))
                 continue;
             const std::string eventText = ListKeepingOrder(eventValue, merged);
             const std::string written =

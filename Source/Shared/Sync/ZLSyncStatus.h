@@ -27,7 +27,8 @@ struct ZLSyncFieldStatus {
     std::string eventVal;
     bool singleLine = true;
     // Why a row in conflict writes nothing either way, in the user's words (a date text that
-    // names no year, a name the role cannot take); empty for two sides that both changed.
+    // names no year, a name the event holds in another role); empty for two sides that both
+    // changed.
     std::string reason;
 };
 

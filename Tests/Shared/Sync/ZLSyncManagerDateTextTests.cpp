@@ -4,12 +4,15 @@
 #include "Shared/Sync/SyncDocumentFixture.h"
 
 #include <json/value.h>
+#include <json/writer.h>
 
 #include "Library/ZLSettableDateFormatDelegate.h"
 #include "Model/Calendar/ZLDatePrecision.h"
+#include "Model/Calendar/ZLTimeSpan.h"
 #include "Model/Ranges/ZLIntegerRangeProperty.h"
 #include "Model/Ranges/ZLRangePosition.h"
 #include "Model/Ranges/ZLRangeProperty.h"
+#include "Model/Ranges/ZLRangeSpan.h"
 #include "Model/Ranges/ZLRangeValue.h"
 #include "Model/Template/ZLTemplate.h"
 #include "Model/ZLEvent.h"
@@ -179,11 +182,12 @@ TEST_F(SyncDateTextTest, WordsWithANumberInADateFieldStayTheItemsAndTheEventKeep
 
 // Texts that read as some date, but not the one the user wrote: a day of a month whose year is
 // left unsaid (not May of year 5), a word that names the day of the sync (a different date on
-// the next day), a sign the date does not use (not 1850 AD).
+// the next day), a sign the date does not use (not 1 March 1850 AD; a minus before the year is
+// its era, below).
 TEST_F(SyncDateTextTest, DaysWithoutAYearWordsOfTheDayAndSignsStayTheItems)
 {
-    ExpectEachKept({"May 5", "5 May", "Dec 25", "4 July", "31 Dec", "March 3", "today", "now", "tomorrow",
-                    "yesterday", "-1850", "- 1850 -"});
+    ExpectEachKept({"May 5", "5 May", "Dec 25", "4 July", "31 Dec", "March 3", "March 5th", "today", "now",
+                    "tomorrow", "yesterday", "-1 March 1850", "- 1850 -", "-1850 AD"});
 }
 
 // Years a writer does not write as the lenient reading takes them: one or two digits with no
@@ -240,6 +244,18 @@ TEST_F(SyncDateTextTest, TextsThatAreAllDateStillMoveTheEvent)
         // A day and a month name with the year named by its era.
         {"May 5 AD", "May 5 AD"},
         {"5 May 5 AD", "5 May 5 AD"},
+        // Eras in their other words and places, and a minus for the era before.
+        {"500 BCE", "500 BC"},
+        {"AD 44", "44 AD"},
+        {"44 B.C. 12:30", "44 BC 12:30"},
+        {"-500", "500 BC"},
+        {"-0043-03-15", "15 March 43 BC"},
+        // ISO 8601 times taken as written, ordinal days, dotted markers, months and approximate years.
+        {"2024-01-02T13:45:00Z", "2 January 2024 13:45:00"},
+        {"March 5th, 1850", "5 March 1850"},
+        {"1 March 1850 1:45 p.m.", "1 March 1850 13:45"},
+        {"1850/03", "March 1850"},
+        {"c. 1850", "1850"},
     });
 }
 
@@ -456,6 +472,56 @@ TEST_F(SyncDateTextTest, AnItemDateTheEventWouldNotKeepWhereItIsPlacedIsAConflic
 
 namespace {
 
+// A conflict over dates that the item's side cannot settle says why also once the event moved
+// in the timeline as well (both sides changed), and when the item is made an event of with an
+// end before its start: taking the project's side then moves nothing, the row stays a conflict
+// with its reason, and a second sync writes nothing.
+TEST_F(SyncDateTextTest, AConflictTheItemsSideCannotSettleSaysWhyAfterTheEventMovedAndWhenMade)
+{
+    AttachFields(kTextField);
+    const std::string axisId = Axis()->GetId().ToString();
+    ZLEvent* treaty = Event("Treaty", At("1 March 1850"));
+    ZLEvent* war = Event("War", At("1 January 1900"));
+    document->AddPredecessor(war->GetId().ToString(), treaty->GetId().ToString(), "10 years", false, axisId);
+    FakeSyncItem* item = Linked("war", war,
+                                {{Start().field, manager->GetEventValueText(war, Start().key, kTextField, false, 0)},
+                                 {End().field, manager->GetEventValueText(war, End().key, kTextField, false, 0)}});
+    for (const Side& side : {Start(), End()})
+        item->SetProperty(side.field, LinkOf("war")->GetSyncValue(side.field));
+    item->SetProperty(Start().field, "1 March 1855");
+    // The predecessor moves a year, and with it the event.
+    document->MoveEventsByTimeSpan(treaty->GetId().ToString(), ZLTimeSpan(1, 0, 0, 0, 0, 0, 0));
+    ASSERT_EQ(StartOf(war), At("2 March 1861"));
+    Recompute();
+    const char* const reason = "\"1 March 1855\": its dependency on \"Treaty\" places the event at Sat 2 Mar 1861";
+    EXPECT_EQ(item->GetStatus().fields[axisId].status, kConflict);
+    EXPECT_EQ(item->GetStatus().fields[axisId].reason, reason);
+    document->ChooseProjectValuesForSyncItems("war");
+    document->SyncUpdateAll();
+    manager->TakeWriteRecordJson();
+    document->SyncUpdateAll();
+    const Json::Value second = manager->TakeWriteRecordJson();
+    EXPECT_EQ(second["toTimeline"].asInt(), 0);
+    EXPECT_EQ(second["toProject"].asInt(), 0);
+    EXPECT_EQ(StartOf(war), At("2 March 1861"));
+    EXPECT_EQ(item->GetPropertyValue(Start().field), "1 March 1855");
+    EXPECT_EQ(item->GetStatus().fields[axisId].status, kConflict);
+    EXPECT_EQ(item->GetStatus().fields[axisId].reason, reason);
+
+    FakeSyncItem* backwards = project->AddItem("backwards", "Backwards", "draft");
+    backwards->SetProperty(Start().field, "10 March 1850");
+    backwards->SetProperty(End().field, "5 March 1850");
+    document->CreateEventsFromSyncItems("backwards", "5", "");
+    ASSERT_TRUE(LinkOf("backwards"));
+    Recompute();
+    EXPECT_EQ(backwards->GetStatus().fields[axisId].status, kConflict);
+    EXPECT_EQ(backwards->GetStatus().fields[axisId].reason, "\"5 March 1850\" is before the start \"10 March 1850\"");
+}
+
+}
+
+namespace {
+
 // A field of the pair: a text field, or a date field with or without its time of day.
 struct FieldForm {
     const char* label;
@@ -524,9 +590,10 @@ protected:
 // A date field that shows no time shows the day of the event's date, and a month's or a year's
 // date by its first day. The user's edit moves what the field shows; what it does not show
 // stays: the time of day, a month's or a year's precision. An end left as it was stays where it
-// is, however the start moves. A day that a month's or a year's
-// date cannot move to is a conflict that says why. A field that shows the time moves the
-// event to the moment typed, as before.
+// is, however the start moves. A day other than the first typed for a month's or a year's date,
+// at the start or at the end, is a day the user learnt: the event's side is dated to it, and a
+// month's or a year's first day keeps its precision. A field that shows the time moves the event
+// to the moment typed, as before.
 TEST_F(SyncDatePairTest, ADateFieldsEditChangesOnlyWhatTheFieldShows)
 {
     struct Case {
@@ -540,6 +607,7 @@ TEST_F(SyncDatePairTest, ADateFieldsEditChangesOnlyWhatTheFieldShows)
         const char* endAfter;
         int precisionAfter;                    // of the start
         const char* reason;                    // null: taken
+        int endPrecisionAfter = 0;             // 0: not looked at
     };
     const Case cases[] = {
         {"a time of day", kDay, "5 March 1850 10:30", nullptr, "1850-03-06", "1850-03-07", "6 March 1850 10:30",
@@ -550,12 +618,20 @@ TEST_F(SyncDatePairTest, ADateFieldsEditChangesOnlyWhatTheFieldShows)
          "5 March 1850 10:00", "7 March 1850 13:00", ZLDatePrecisionMinute, nullptr},
         {"a month", kDay, "March 1850", nullptr, "1850-04-01", "1850-04-01", "April 1850", "2 April 1850",
          ZLDatePrecisionMonth, nullptr},
-        {"a month moved to a day within one", kDay, "March 1850", nullptr, "1850-04-15", nullptr, nullptr, nullptr, 0,
-         "\"1850-04-15\": the event is dated to the month (Mar 1850), which the field shows by its first day"},
+        {"a month moved to a day within one", kDay, "March 1850", nullptr, "1850-04-15", "1850-04-15",
+         "15 April 1850", "16 April 1850", ZLDatePrecisionDay, nullptr},
+        {"a month given a day", kDay, "March 1850", "March 1850", "1850-03-15", nullptr, "15 March 1850",
+         "1 April 1850", ZLDatePrecisionDay, nullptr},
+        {"a month's end given a day", kDay, "March 1850", "March 1850", nullptr, "1850-03-20", "1 March 1850",
+         "21 March 1850", ZLDatePrecisionMonth, nullptr, ZLDatePrecisionDay},
         {"a year", kDay, "1850", nullptr, "1851-01-01", "1851-01-01", "1851", "2 January 1851", ZLDatePrecisionYear,
          nullptr},
-        {"a year moved to a day within one", kDay, "1850", nullptr, "1851-03-01", nullptr, nullptr, nullptr, 0,
-         "\"1851-03-01\": the event is dated to the year (1850), which the field shows by its first day"},
+        {"a year moved to a day within one", kDay, "1850", nullptr, "1851-03-01", "1851-03-01", "1 March 1851",
+         "2 March 1851", ZLDatePrecisionDay, nullptr},
+        {"a year given a day", kDay, "1850", "1850", "1850-07-01", nullptr, "1 July 1850", "1 January 1851",
+         ZLDatePrecisionDay, nullptr},
+        {"a year's end given a day", kDay, "1850", "1850", nullptr, "1850-07-01", "1 January 1850", "2 July 1850",
+         ZLDatePrecisionYear, nullptr, ZLDatePrecisionDay},
         {"a field that shows the time", kDayAndTime, "5 March 1850 10:30", nullptr, "1850-03-06 11:00:00",
          "1850-03-07 11:00:00",
          "6 March 1850 11:00:00", "7 March 1850 11:00:00", ZLDatePrecisionSecond, nullptr},
@@ -591,7 +667,108 @@ TEST_F(SyncDatePairTest, ADateFieldsEditChangesOnlyWhatTheFieldShows)
         EXPECT_EQ(StartOf(event), At(c.startAfter));
         EXPECT_EQ(EndOf(event), At(c.endAfter));
         EXPECT_EQ(StartPosition(event)->GetPrecision(), c.precisionAfter);
+        if (c.endPrecisionAfter)
+            EXPECT_EQ(event->GetRangeValue(Axis()->GetId())->GetEndPosition()->GetPrecision(), c.endPrecisionAfter);
         EXPECT_EQ(DateRow(item).status, 7);
+    }
+}
+
+// An end whose date field shows only its day stands for a time on that day: when the start
+// moves, the end keeps the event's length as long as it then stays on that day, so a meeting
+// moved within its day keeps its hour and a half. Where it would leave the day, an end it
+// then came before the start of is a conflict that names the time the field does not show.
+// Either way a second sync writes nothing.
+TEST_F(SyncDatePairTest, AnEndThatShowsOnlyItsDayKeepsTheEventsLengthWhenTheStartMoves)
+{
+    struct Case {
+        const char* label;
+        FieldForm startForm;
+        const char* start;
+        const char* end;
+        const char* startTyped;
+        const char* startAfter;  // null: a conflict
+        const char* endAfter;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a meeting moved later in its day", kText, "5 March 1850 10:30", "5 March 1850 12:00", "5 March 1850 13:00",
+         "5 March 1850 13:00", "5 March 1850 14:30", nullptr},
+        {"a meeting moved earlier in its day", kText, "5 March 1850 10:30", "5 March 1850 12:00", "5 March 1850 9:00",
+         "5 March 1850 9:00", "5 March 1850 10:30", nullptr},
+        {"past midnight, moved within the end's day", kText, "5 March 1850 23:30", "6 March 1850 0:30",
+         "5 March 1850 23:45", "5 March 1850 23:45", "6 March 1850 0:45", nullptr},
+        {"past midnight, moved a day", kDay, "5 March 1850 23:30", "6 March 1850 0:30", "1850-03-06", nullptr,
+         nullptr,
+         "\"1850-03-06\" ends the event at Wed 6 Mar 1850 0:30, a time the field does not show, before its start "
+         "at Wed 6 Mar 1850 23:30"},
+        {"past midnight, moved into the end's day", kText, "5 March 1850 23:30", "6 March 1850 0:30",
+         "6 March 1850 1:00", "6 March 1850 1:00", "6 March 1850 2:00", nullptr},
+        {"past midnight, moved to the end's night", kText, "5 March 1850 23:30", "6 March 1850 0:30",
+         "6 March 1850 23:45", nullptr, nullptr,
+         "\"1850-03-06\" ends the event at Wed 6 Mar 1850 0:30, a time the field does not show, before its start "
+         "at Wed 6 Mar 1850 23:45"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        AttachPair(c.startForm, kDay);
+        ZLEvent* event = Dated(c.start, c.end);
+        FakeSyncItem* item = SyncedItem(event);
+        const std::string endShown = item->GetPropertyValue(End().field);
+        const std::int64_t startBefore = StartOf(event), endBefore = EndOf(event);
+        item->SetProperty(Start().field, c.startTyped);
+        Recompute();
+        EXPECT_EQ(DateRow(item).status, c.reason ? kConflict : kItemChanged);
+        EXPECT_EQ(DateRow(item).reason, c.reason ? c.reason : "");
+        SyncTwice();
+        EXPECT_EQ(item->GetPropertyValue(Start().field), c.startTyped);
+        EXPECT_EQ(item->GetPropertyValue(End().field), endShown);
+        if (c.reason) {
+            EXPECT_EQ(StartOf(event), startBefore);
+            EXPECT_EQ(EndOf(event), endBefore);
+            EXPECT_EQ(DateRow(item).status, kConflict);
+            continue;
+        }
+        EXPECT_EQ(StartOf(event), At(c.startAfter));
+        EXPECT_EQ(EndOf(event), At(c.endAfter));
+        EXPECT_EQ(DateRow(item).status, 7);
+        EXPECT_EQ(LinkOf(item->GetId())->GetSyncValue(Start().field), c.startTyped);
+        EXPECT_EQ(LinkOf(item->GetId())->GetSyncValue(End().field), endShown);
+    }
+}
+
+// An edit of the end alone changes the end alone: the start keeps its moment and its precision
+// (an hour), also where a dependency places the event. A second sync writes nothing.
+TEST_F(SyncDatePairTest, AnEndsEditLeavesTheStartAndItsPrecision)
+{
+    const std::string axisId = Axis()->GetId().ToString();
+    for (const FieldForm& startForm : {kText, kDay}) {
+        for (const bool placed : {false, true}) {
+            SCOPED_TRACE(std::string(startForm.label) + (placed ? ", placed by a dependency" : ""));
+            document = NewDocument();
+            manager = document->GetSyncManager();
+            AttachPair(startForm, kDay);
+            ZLEvent* event = Event("Meeting", At("5 March 1850 10:00"), ZLDatePrecisionHour);
+            document->SetEventsEndFromText(event->GetId().ToString(), "5 March 1850 13:00", axisId);
+            if (placed) {
+                ZLEvent* before = Event("Breakfast", At("5 March 1850 8:00"), ZLDatePrecisionHour);
+                document->SetEventsEndFromText(before->GetId().ToString(), "5 March 1850 9:00", axisId);
+                document->AddPredecessor(event->GetId().ToString(), before->GetId().ToString(), "1 hour", false,
+                                         axisId);
+            }
+            ASSERT_EQ(StartOf(event), At("5 March 1850 10:00"));
+            ASSERT_EQ(StartPosition(event)->GetPrecision(), ZLDatePrecisionHour);
+            FakeSyncItem* item = SyncedItem(event);
+            const std::string startShown = item->GetPropertyValue(Start().field);
+            item->SetProperty(End().field, "1850-03-07");
+            Recompute();
+            EXPECT_EQ(DateRow(item).status, kItemChanged) << DateRow(item).reason;
+            SyncTwice();
+            EXPECT_EQ(StartOf(event), At("5 March 1850 10:00"));
+            EXPECT_EQ(StartPosition(event)->GetPrecision(), ZLDatePrecisionHour);
+            EXPECT_EQ(EndOf(event), At("7 March 1850 13:00"));
+            EXPECT_EQ(item->GetPropertyValue(Start().field), startShown);
+            EXPECT_EQ(DateRow(item).status, 7);
+        }
     }
 }
 
@@ -671,6 +848,56 @@ TEST_F(SyncDatePairTest, AnEndIsNeverBeforeTheStartAtThePrecisionItsFieldShows)
             data->RemoveLinkByItemId(itemId);
             project->DeleteItem(itemId);
         }
+    }
+}
+
+// A range the user types in text fields keeps its length before the era as after it: 28 to 31
+// March is four days in 44 BC as in 1850, and moved 31 days in the timeline the item reads 28
+// April to 1 May in both. A range ending on the 31st of a month and one crossing into the era
+// keep theirs too. A second sync writes nothing.
+TEST_F(SyncDatePairTest, ARangeBeforeTheEraKeepsItsLengthWhenItMoves)
+{
+    AttachPair(kText, kText);
+    struct Case {
+        const char* start;
+        const char* end;
+        const char* span;  // as the event stores it
+        const char* movedStart;
+        const char* movedEnd;
+    };
+    const Case cases[] = {
+        {"28 March 44 BC", "31 March 44 BC", R"({"days":4})", "28 April 44 BC", "1 May 44 BC"},
+        {"28 March 1850", "31 March 1850", R"({"days":4})", "28 April 1850", "1 May 1850"},
+        {"1 March 44 BC", "31 March 44 BC", R"({"months":1})", "1 April 44 BC", "30 April 44 BC"},
+        {"2 January 44 BC", "31 January 44 BC", R"({"days":2,"weeks":4})", "2 February 44 BC", "3 March 44 BC"},
+        {"15 December 1 BC", "31 December 1 BC", R"({"days":3,"weeks":2})", "15 January 1 AD", "31 January 1 AD"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.start) + " to " + c.end);
+        ZLEvent* event = Dated("5 March 1850");
+        FakeSyncItem* item = SyncedItem(event);
+        item->SetProperty(Start().field, c.start);
+        item->SetProperty(End().field, c.end);
+        Recompute();
+        ASSERT_EQ(DateRow(item).status, kItemChanged) << DateRow(item).reason;
+        SyncTwice();
+        EXPECT_EQ(StartOf(event), At(c.start));
+        EXPECT_EQ(EndOf(event), EndAt(c.end));
+        Json::StreamWriterBuilder compact;
+        compact["indentation"] = "";
+        EXPECT_EQ(Json::writeString(compact, event->GetRangeValue(Axis()->GetId())->GetSpan()->ToJson()), c.span);
+
+        document->MoveEventsByTimeSpan(event->GetId().ToString(), ZLTimeSpan(0, 0, 0, 31, 0, 0, 0));
+        Recompute();
+        EXPECT_EQ(DateRow(item).status, 3);
+        SyncTwice();
+        EXPECT_EQ(StartOf(event), At(c.movedStart));
+        EXPECT_EQ(EndOf(event), EndAt(c.movedEnd));
+        EXPECT_EQ(Axis()->ParseWholePosition(item->GetPropertyValue(Start().field))->GetValue(), At(c.movedStart))
+            << item->GetPropertyValue(Start().field);
+        EXPECT_EQ(Axis()->ParseWholePositionEnd(item->GetPropertyValue(End().field))->GetValue(), EndAt(c.movedEnd))
+            << item->GetPropertyValue(End().field);
+        EXPECT_EQ(DateRow(item).status, 7);
     }
 }
 

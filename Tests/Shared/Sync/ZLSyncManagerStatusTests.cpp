@@ -317,6 +317,11 @@ TEST_F(SyncManagerFixture, ANameTheEventHoldsInAnotherRoleIsAConflictThatSaysWhy
          "Raefe is already the event's Participant"},
         {"the participant typed as observer", false, "Mik", "", "Mik", "", "Mik", "Mik", 7, 6, "",
          "Mik is already the event's Participant"},
+        // A name in another letter case is the same person.
+        {"the participant typed in lower case as observer", false, "Mik", "", "Mik", "", "Mik", "mik", 7, 6, "",
+         "Mik is already the event's Participant"},
+        {"new link, one name in two letter cases", true, "", "", "", "", "Raefe", "raefe", 4, 6, "",
+         "Raefe is already the event's Participant"},
         {"the observer typed as participant", false, "", "Mik", "", "Mik", "Mik", "Mik", 6, 7,
          "Mik is already the event's Observer", ""},
         {"both new, in one item", false, "", "", "", "", "Mik\nAnn", "Ann", 4, 6, "",

@@ -53,6 +53,11 @@ protected:
         return document->GetTimeline()->FindEntityByName(name);
     }
 
+    ZLEntityType* RoleType(const char* roleId) const
+    {
+        return document->GetMetaTemplate()->FindRoleById(Guid(roleId))->GetType();
+    }
+
     static std::vector<std::string> SortedLines(const std::string& text)
     {
         std::vector<std::string> lines = FMLibrary::SplitLines(text);
@@ -720,21 +725,29 @@ TEST_F(SyncValuesTest, EventWritesAddMissingColoursAndEntitiesOfTheRole)
     const std::string personType = "6C857017-8B69-43D5-BD6A-B4A9B0A4A2EF";
     const std::string placeType = "3975A244-F199-4179-8361-DCF782167C1D";
     document->AddEntityForType("Bob", personType, false, "", "", "", false, "");
+    document->AddEntityForType("Carol", personType, false, "", "", "", false, "");
     document->AddEntityForType("Paris", placeType, false, "", "", "", false, "");
+    ZLEntity* place = timeline->FindEntityByName("Paris");
     document->AddRelationshipToEntity(eventId, timeline->FindEntityByName("Bob")->GetId().ToString(), kParticipantId,
                                       1);
+    document->AddRelationshipToEntity(eventId, place->GetId().ToString(), kPlaceRoleId, 1);
     ASSERT_EQ(RoleNames(event, kParticipantId), (std::vector<std::string>{"Bob"}));
+    const size_t entitiesBefore = timeline->GetEntities().size();
 
     {
         auto group = document->OpenEventGroup();
         manager->SetEventValue(event, "color", "Plum");
-        manager->SetEventValue(event, kParticipantId, "Ann\nParis\nZed");
+        manager->SetEventValue(event, kParticipantId, "Ann\nParis\nZed\ncarol");
     }
     ASSERT_NE(document->GetMetaTemplate()->FindColorByName("Plum"), nullptr);
     EXPECT_EQ(event->GetColor(), document->GetMetaTemplate()->FindColorByName("Plum"));
-    // Bob is no longer listed, Paris is a place, Ann and Zed are made as persons.
-    EXPECT_EQ(RoleNames(event, kParticipantId), (std::vector<std::string>{"Ann", "Zed"}));
+    // Bob is no longer listed; Ann, Zed and a person Paris are made, the place keeping its
+    // role; "carol" is Carol.
+    EXPECT_EQ(RoleNames(event, kParticipantId), (std::vector<std::string>{"Ann", "Carol", "Paris", "Zed"}));
     EXPECT_EQ(timeline->FindEntityByName("Zed")->GetEntityType()->GetId().ToString(), personType);
+    EXPECT_EQ(timeline->GetEntities().size(), entitiesBefore + 3);
+    EXPECT_EQ(RoleNames(event, kPlaceRoleId), (std::vector<std::string>{"Paris"}));
+    EXPECT_EQ(event->GetRelationship(place->GetId())->GetRole()->GetId().ToString(), kPlaceRoleId);
 
     // Keys match exactly: a differently written word is no field of the event.
     const std::string before = SavedJson(*document);
@@ -748,111 +761,106 @@ TEST_F(SyncValuesTest, EventWritesAddMissingColoursAndEntitiesOfTheRole)
     EXPECT_EQ(SavedJson(*document), before);
 }
 
-// "Paris" is a place, which a role of persons or of arcs cannot take. The item is made into an
-// event and synced, the user then gives the event a name of the role's own, and it is synced
-// again: the item keeps "Paris" at every step, the link never records what the event lacks, and
-// the row is a conflict that says why. Once the user renames the place, "Paris" is a name the
-// role makes an entity of, and the two sides are compared as any others.
-TEST_F(SyncValuesTest, ANameTheRoleCannotTakeStaysInTheItemAsAConflictThatSaysWhy)
+// "Victoria" is a place, related to the event Voyage, and no person or arc has the name. An
+// item names her in a role of persons or of arcs, once made into an event and once typed into
+// a linked item: the sync makes an entity of the role's type, as the import does, relates the
+// event to it and leaves the place where it was. A second sync writes nothing, and an undo
+// gives the timeline back.
+TEST_F(SyncValuesTest, ANameOnlyAnotherTypeHasIsMadeInTheRolesTypeAndTheOtherKeepsItsRelationships)
 {
     struct Case {
         const char* field;
         const char* role;
-        const char* userAdds;
-        const char* reason;
-        // Once the place is renamed: the item's value, the event's names and the row's status.
-        const char* renamedItem;
-        const char* renamedEvent;
-        ZLSyncStatus renamedStatus;
+        bool madeIntoEvent;
     };
     const Case cases[] = {
-        // The item's "Paris" first, as the user typed it, the event's Alice after it.
-        {"Cast", kParticipantId, "Alice", "\"Paris\" is a Place, and the role Participant takes only Person entities",
-         "Paris\nAlice", "Alice\nParis", 7},
-        {"Arc", kArcId, "Rise", "\"Paris\" is a Place, and the role Arc takes only Arc entities", "Paris", "Rise", 6},
+        {"Cast", kParticipantId, true},
+        {"Cast", kParticipantId, false},
+        {"Arc", kArcId, true},
+        {"Arc", kArcId, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.field);
+        SCOPED_TRACE(std::string(c.field) + (c.madeIntoEvent ? ", made into an event" : ", typed"));
         document = NewDocument();
         manager = document->GetSyncManager();
         Attach({{"Title", "title"}, {c.field, c.role}});
-        ZLEntity* place = AddEntity("Paris", kPlaceType);
-        project->AddItem("A", "A", "draft")->SetProperty(c.field, "Paris");
-        document->CreateEventsFromSyncItems("A", "5", "");
-        ASSERT_NE(LinkOf("A"), nullptr);
-        ZLSyncItem* item = project->FindItem("A");
-        ZLEvent* event = document->GetTimeline()->GetEvent(LinkOf("A")->GetEventId());
-        const auto expectKept = [&](const std::vector<std::string>& eventNames) {
-            EXPECT_EQ(item->GetPropertyValue(c.field), "Paris");
-            EXPECT_EQ(RoleNames(event, c.role), eventNames);
-            EXPECT_EQ(LinkOf("A")->GetSyncValue(c.field), "") << "the link records only what both sides hold";
-            const ZLSyncFieldStatus& row = item->GetStatus().fields[c.role];
-            EXPECT_EQ(row.status, 6);
-            EXPECT_EQ(row.resolution, 4);
-            EXPECT_EQ(row.reason, c.reason);
-            EXPECT_EQ(item->GetStatus().status, 6);
-        };
-        expectKept({});
-        for (int sync = 1; sync <= 2; ++sync) {
-            SCOPED_TRACE(sync);
+        ZLEntity* place = AddEntity("Victoria", kPlaceType);
+        ZLEvent* voyage = Event("Voyage");
+        document->AddRelationshipToEntity(voyage->GetId().ToString(), place->GetId().ToString(), kPlaceRoleId, 1);
+        ZLEvent* event = nullptr;
+        std::string itemId;
+        std::string before;
+        if (c.madeIntoEvent) {
+            itemId = "F";
+            project->AddItem(itemId, "F", "draft")->SetProperty(c.field, "Victoria");
+            document->CreateEventsFromSyncItems(itemId, "5", "");
+            ASSERT_NE(LinkOf(itemId), nullptr);
+            event = document->GetTimeline()->GetEvent(LinkOf(itemId)->GetEventId());
+        } else {
+            itemId = "1";
+            event = Event("F");
+            Linked(itemId, event, {{"Title", "F"}})->SetProperty(c.field, "Victoria");
+            Recompute();
+            before = SavedJson(*document);
             document->SyncUpdateAll();
-            expectKept({});
         }
+        ZLSyncItem* item = project->FindItem(itemId);
+        const std::vector<ZLRelationship*> related =
+            event->GetRelationshipsForRole(document->GetMetaTemplate()->FindRoleById(Guid(c.role)));
+        ASSERT_EQ(related.size(), 1u);
+        EXPECT_NE(related.front()->GetEntity(), place);
+        EXPECT_EQ(related.front()->GetEntity()->GetName(), "Victoria");
+        EXPECT_EQ(related.front()->GetEntity()->GetEntityType(), RoleType(c.role));
+        EXPECT_EQ(RoleNames(voyage, kPlaceRoleId), (std::vector<std::string>{"Victoria"}));
+        EXPECT_EQ(voyage->GetRelationship(place->GetId())->GetRole()->GetId().ToString(), kPlaceRoleId);
+        EXPECT_EQ(item->GetPropertyValue(c.field), "Victoria");
+        EXPECT_EQ(LinkOf(itemId)->GetSyncValue(c.field), "Victoria");
+        EXPECT_EQ(item->GetStatus().fields[c.role].status, 7);
+        EXPECT_EQ(item->GetStatus().status, 7);
 
-        document->AddRelationshipToNewEntity(event->GetId().ToString(), c.userAdds, c.role, 1);
-        expectKept({c.userAdds});
-        for (int sync = 1; sync <= 2; ++sync) {
-            SCOPED_TRACE(sync);
-            document->SyncUpdateAll();
-            expectKept({c.userAdds});
-        }
-
-        document->SetEntityName(place->GetId().ToString(), "Paris, France");
-        for (int sync = 1; sync <= 2; ++sync) {
-            SCOPED_TRACE(sync);
-            document->SyncUpdateAll();
-            EXPECT_EQ(item->GetPropertyValue(c.field), c.renamedItem);
-            EXPECT_EQ(RoleNames(event, c.role), SortedLines(c.renamedEvent));
-            EXPECT_EQ(SortedLines(LinkOf("A")->GetSyncValue(c.field)),
-                      SortedLines(c.renamedStatus == 7 ? c.renamedItem : ""));
-            EXPECT_EQ(item->GetStatus().fields[c.role].status, c.renamedStatus);
-            EXPECT_EQ(item->GetStatus().fields[c.role].reason, "");
+        const std::string synced = SavedJson(*document);
+        const int undoBefore = UndoCount();
+        document->SyncUpdateAll();
+        EXPECT_EQ(SavedJson(*document), synced) << "a second sync writes nothing";
+        EXPECT_EQ(UndoCount(), undoBefore);
+        if (!c.madeIntoEvent) {
+            document->Undo();
+            EXPECT_EQ(SavedJson(*document), before);
+            EXPECT_EQ(RoleNames(voyage, kPlaceRoleId), (std::vector<std::string>{"Victoria"}));
         }
     }
 }
 
-// The event holds Alice, the item Bob and "Paris", a place. Taking the event's side gives the
-// item the event's names: the user chose them, and "Paris" goes. Taking the item's side, or
-// merging the two, would bring "Paris" into the event, which cannot hold it: nothing is written
-// either way, not even Bob, and the row stays a conflict that says why.
-TEST_F(SyncValuesTest, ChoosingASideOfANameTheRoleCannotTakeWritesOnlyWhatBothSidesCanHold)
+// The event holds Alice, the item Bob and "Paris", a name only a place has. Each side the user
+// takes, for the row or the whole item, is written as any names are: "Paris" made a person
+// where the item's side reaches the event, and a second sync writes nothing.
+TEST_F(SyncValuesTest, ChoosingASideOfANameOnlyAnotherTypeHasWritesItAsAnyName)
 {
     struct Case {
         const char* choice;  // a resolution of the row, or the side taken for the whole item
         const char* itemAfter;
         const char* eventAfter;
-        ZLSyncStatus status;
     };
     const Case cases[] = {
-        {"keepEvent", "Alice", "Alice", 7},
-        {"timeline", "Alice", "Alice", 7},
-        {"keepItem", "Bob\nParis", "Alice", 6},
-        {"merged", "Bob\nParis", "Alice", 6},
-        {"project", "Bob\nParis", "Alice", 6},
+        {"keepEvent", "Alice", "Alice"},
+        {"timeline", "Alice", "Alice"},
+        {"keepItem", "Bob\nParis", "Bob\nParis"},
+        {"merged", "Bob\nParis\nAlice", "Alice\nBob\nParis"},
+        {"project", "Bob\nParis", "Bob\nParis"},
     };
-    const std::string reason = "\"Paris\" is a Place, and the role Participant takes only Person entities";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.choice);
         document = NewDocument();
         manager = document->GetSyncManager();
         Attach({{"Cast", kParticipantId}});
-        AddEntity("Paris", kPlaceType);
+        ZLEntity* place = AddEntity("Paris", kPlaceType);
         ZLEvent* event = Event("Scene");
         document->AddRelationshipToNewEntity(event->GetId().ToString(), "Alice", kParticipantId, 1);
         FakeSyncItem* item = Linked("1", event);
         item->SetProperty("Cast", "Bob\nParis");
         Recompute();
-        ASSERT_EQ(item->GetStatus().fields[kParticipantId].reason, reason);
+        ASSERT_EQ(item->GetStatus().fields[kParticipantId].status, 5);
+        ASSERT_EQ(item->GetStatus().fields[kParticipantId].reason, "");
 
         const std::string choice = c.choice;
         if (choice == "timeline") {
@@ -865,37 +873,134 @@ TEST_F(SyncValuesTest, ChoosingASideOfANameTheRoleCannotTakeWritesOnlyWhatBothSi
         }
         for (int sync = 1; sync <= 2; ++sync) {
             SCOPED_TRACE(sync);
+            const std::string saved = SavedJson(*document);
             EXPECT_EQ(item->GetPropertyValue("Cast"), c.itemAfter);
             EXPECT_EQ(RoleNames(event, kParticipantId), SortedLines(c.eventAfter));
-            EXPECT_EQ(LinkOf("1")->GetSyncValue("Cast"), c.status == 7 ? c.itemAfter : "");
-            EXPECT_EQ(item->GetStatus().fields[kParticipantId].status, c.status);
-            EXPECT_EQ(item->GetStatus().fields[kParticipantId].reason, c.status == 7 ? "" : reason);
-            EXPECT_EQ(document->GetTimeline()->FindEntityByName("Bob"), nullptr);
+            EXPECT_EQ(SortedLines(LinkOf("1")->GetSyncValue("Cast")), SortedLines(c.eventAfter));
+            EXPECT_EQ(item->GetStatus().fields[kParticipantId].status, 7);
+            EXPECT_EQ(event->GetRelationship(place->GetId()), nullptr);
             document->SyncUpdateAll();
+            if (sync == 1)
+                EXPECT_EQ(SavedJson(*document), saved) << "a second sync writes nothing";
         }
     }
 }
 
-// A link may already record a name the event lacks (an earlier sync recorded what it meant to
-// write): the event no longer holding "Paris" is then no removal of the user's, and the item
-// keeps it.
-TEST_F(SyncValuesTest, ANameTheLinkRecordsButTheRoleCannotTakeIsNotTakenFromTheItem)
+// A link may record a name the event lacks while only a place has it: syncs that could not make
+// it in the role's type recorded it all the same, and a user may also have removed it from the
+// event. The sync cannot tell which: the item keeps "Paris", nothing is written either way, and
+// the row says why, until the user takes a side.
+TEST_F(SyncValuesTest, ANameTheLinkRecordsThatOnlyAnotherTypeHasIsAConflictUntilASideIsTaken)
 {
-    Attach({{"Cast", kParticipantId}});
-    AddEntity("Paris", kPlaceType);
-    ZLEvent* event = Event("Scene");
-    document->AddRelationshipToNewEntity(event->GetId().ToString(), "Alice", kParticipantId, 1);
-    FakeSyncItem* item = Linked("1", event, {{"Cast", "Alice\nParis"}});
-    item->SetProperty("Cast", "Alice\nParis");
-    for (int sync = 1; sync <= 2; ++sync) {
-        SCOPED_TRACE(sync);
+    const std::string reason =
+        "the event holds no Person \"Paris\" (only a Place of that name), though the last sync recorded one";
+    for (const char* side : {"keepItem", "keepEvent"}) {
+        SCOPED_TRACE(side);
+        document = NewDocument();
+        manager = document->GetSyncManager();
+        Attach({{"Cast", kParticipantId}});
+        AddEntity("Paris", kPlaceType);
+        ZLEvent* event = Event("Scene");
+        document->AddRelationshipToNewEntity(event->GetId().ToString(), "Alice", kParticipantId, 1);
+        FakeSyncItem* item = Linked("1", event, {{"Cast", "Alice\nParis"}});
+        item->SetProperty("Cast", "Alice\nParis");
+        for (int sync = 1; sync <= 2; ++sync) {
+            SCOPED_TRACE(sync);
+            Recompute();
+            document->SyncUpdateAll();
+            EXPECT_EQ(item->GetPropertyValue("Cast"), "Alice\nParis");
+            EXPECT_EQ(RoleNames(event, kParticipantId), (std::vector<std::string>{"Alice"}));
+            EXPECT_EQ(item->GetStatus().fields[kParticipantId].status, 6);
+            EXPECT_EQ(item->GetStatus().fields[kParticipantId].reason, reason);
+        }
+        document->ChooseResolution("1", kParticipantId, side);
+        document->SyncUpdateAll();
+        const bool keepItem = std::string(side) == "keepItem";
+        EXPECT_EQ(item->GetPropertyValue("Cast"), keepItem ? "Alice\nParis" : "Alice");
+        EXPECT_EQ(RoleNames(event, kParticipantId),
+                  keepItem ? (std::vector<std::string>{"Alice", "Paris"}) : (std::vector<std::string>{"Alice"}));
+        EXPECT_EQ(item->GetStatus().fields[kParticipantId].status, 7);
+        const std::string saved = SavedJson(*document);
+        document->SyncUpdateAll();
+        EXPECT_EQ(SavedJson(*document), saved) << "a second sync writes nothing";
+    }
+}
+
+// A name typed in another letter case is the role type's entity of that name, as the lists of
+// names compare: the event relates Carol for "carol" and makes no second person, a one-entity
+// role takes the arc Rise for "rise" and gives the item the arc's spelling, and a change of
+// letter case alone is no change. The letter case folds as every such comparison of the
+// project does, so the look-up and the comparison agree: "zoë" is Zoë, and whatever "ZOË" is
+// to both, a second sync writes nothing.
+TEST_F(SyncValuesTest, ANameInAnotherLetterCaseIsTheSameEntity)
+{
+    struct Case {
+        const char* label;
+        const char* field;
+        const char* role;
+        const char* eventHolds;  // the event's and the link's names before; the item's unless typed
+        const char* typed;
+        const char* eventAfter;
+        const char* itemAfter;
+        int newEntities;
+    };
+    const Case cases[] = {
+        {"a person's name in lower case", "Cast", kParticipantId, "", "carol", "Carol", "carol", 0},
+        {"the arc's name in lower case", "Arc", kArcId, "", "rise", "Rise", "Rise", 0},
+        {"the case of a held name changed alone", "Cast", kParticipantId, "Carol", "CAROL", "Carol", "CAROL", 0},
+        {"ASCII letters of a name in another case", "Cast", kParticipantId, "", "zoë", "Zoë", "zoë", 0},
+        {"a name beside the one held", "Cast", kParticipantId, "Carol", "Carol\nrise", "Carol\nrise", "Carol\nrise",
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        document = NewDocument();
+        manager = document->GetSyncManager();
+        Attach({{"Title", "title"}, {c.field, c.role}});
+        AddEntity("Carol", kPersonType);
+        AddEntity("Zoë", kPersonType);
+        document->AddEntityForType("Rise", RoleType(kArcId)->GetId().ToString(), false, "", "", "", false, "");
+        ZLEvent* event = Event("Scene");
+        {
+            auto group = document->OpenEventGroup();
+            manager->SetEventValue(event, c.role, c.eventHolds);
+        }
+        FakeSyncItem* item = Linked("1", event, {{"Title", "Scene"}, {c.field, c.eventHolds}});
+        item->SetProperty("Title", "Scene");
+        item->SetProperty(c.field, c.typed);
+        const size_t entitiesBefore = document->GetTimeline()->GetEntities().size();
         Recompute();
         document->SyncUpdateAll();
-        EXPECT_EQ(item->GetPropertyValue("Cast"), "Alice\nParis");
-        EXPECT_EQ(RoleNames(event, kParticipantId), (std::vector<std::string>{"Alice"}));
-        EXPECT_EQ(item->GetStatus().fields[kParticipantId].status, 6);
-        EXPECT_NE(item->GetStatus().fields[kParticipantId].reason, "");
+        EXPECT_EQ(RoleNames(event, c.role), SortedLines(c.eventAfter));
+        EXPECT_EQ(item->GetPropertyValue(c.field), c.itemAfter);
+        EXPECT_EQ(document->GetTimeline()->GetEntities().size(), entitiesBefore + c.newEntities);
+        EXPECT_EQ(item->GetStatus().status, 7);
+        const std::string saved = SavedJson(*document);
+        const auto properties = item->GetProperties();
+        document->SyncUpdateAll();
+        EXPECT_EQ(SavedJson(*document), saved) << "a second sync writes nothing";
+        EXPECT_EQ(item->GetProperties(), properties);
     }
+    // Whatever the comparison makes of "ZOË" beside "Zoë", the look-up makes the same.
+    document = NewDocument();
+    manager = document->GetSyncManager();
+    Attach({{"Cast", kParticipantId}});
+    AddEntity("Zoë", kPersonType);
+    ZLEvent* event = Event("Scene");
+    {
+        auto group = document->OpenEventGroup();
+        manager->SetEventValue(event, kParticipantId, "Zoë");
+    }
+    FakeSyncItem* item = Linked("1", event, {{"Cast", "Zoë"}});
+    item->SetProperty("Cast", "ZOË");
+    Recompute();
+    document->SyncUpdateAll();
+    const bool sameName = FMLibrary::EqualsIgnoreCase("ZOË", "Zoë");
+    EXPECT_EQ(RoleNames(event, kParticipantId), (std::vector<std::string>{sameName ? "Zoë" : "ZOË"}));
+    EXPECT_EQ(item->GetStatus().status, 7);
+    const std::string saved = SavedJson(*document);
+    document->SyncUpdateAll();
+    EXPECT_EQ(SavedJson(*document), saved) << "a second sync writes nothing";
 }
 
 // A rename may give a place and a person one name. Whichever of the two the timeline lists
@@ -956,6 +1061,8 @@ TEST_F(SyncValuesTest, OnePersonInTwoRolesOfOneTypeStaysWhereTheEventHoldsIt)
          kObserverId, "Raefe is already the event's Participant"},
         {"the event's participant typed as observer", false, "Mik", "", nullptr, nullptr, "Mik", "Mik", "Mik", "",
          kObserverId, "Mik is already the event's Participant"},
+        {"the event's participant typed in lower case as observer", false, "Mik", "", nullptr, nullptr, "Mik", "mik",
+         "Mik", "", kObserverId, "Mik is already the event's Participant"},
         {"the event's observer typed as participant", false, "", "Mik", nullptr, nullptr, "Mik", "Mik", "", "Mik",
          kParticipantId, "Mik is already the event's Observer"},
         {"two names, one held", false, "Mik", "", nullptr, nullptr, "Mik", "Ann\nMik", "Mik", "",
@@ -1142,6 +1249,44 @@ TEST_F(SyncValuesTest, SyncAllKeepsLinksToMissingItemsAndRemovesThoseOfDeletedEv
     document->Undo();
     ASSERT_NE(LinkOf("gone-event"), nullptr);
     EXPECT_NE(LinkOf("no-such-item"), nullptr);
+}
+
+}
+
+namespace {
+
+using ShownConflictsTest = ZellTest::SyncDocumentTest;
+
+// A run that names every conflict records on each link the rows it showed, and no other: a link
+// whose item is no longer in conflict records none, and a timeline without any saves as before.
+TEST_F(ShownConflictsTest, ARunRecordsTheConflictsItShowsAndATimelineWithoutThemSavesAsBefore)
+{
+    Attach({{"Title", "title"}});
+    ZLEvent* first = Event("Event side");
+    ZLEvent* second = Event("Agreed");
+    Linked("1", first, {{"Title", "Last"}})->SetProperty("Title", "Item side");
+    Linked("2", second, {{"Title", "Agreed"}})->SetProperty("Title", "Agreed");
+    Recompute();
+    const std::string before = SavedJson(*document);
+    EXPECT_TRUE(manager->ShownConflictKeys("1").empty());
+
+    manager->RecordConflictsShown();
+    EXPECT_EQ(manager->ShownConflictKeys("1"), std::vector<std::string>{"title"});
+    EXPECT_EQ(LinkOf("1")->GetConflictsShown().size(), 1u);
+    EXPECT_TRUE(LinkOf("2")->GetConflictsShown().empty());
+    EXPECT_NE(SavedJson(*document).find("\"conflictsShown\""), std::string::npos);
+
+    // The item takes the event's title: no conflict is left to show.
+    project->FindItem("1")->SetProperty("Title", "Event side");
+    Recompute();
+    EXPECT_TRUE(manager->ShownConflictKeys("1").empty());
+    manager->RecordConflictsShown();
+    EXPECT_TRUE(LinkOf("1")->GetConflictsShown().empty());
+    EXPECT_EQ(SavedJson(*document).find("\"conflictsShown\""), std::string::npos);
+    EXPECT_NE(SavedJson(*document), before);  // the link records the title both now hold
+    // An unknown item, or an item without a link, records nothing.
+    manager->RecordConflictsShown("missing");
+    EXPECT_TRUE(manager->ShownConflictKeys("missing").empty());
 }
 
 }

@@ -203,8 +203,12 @@ void ZLMACDocument::showSyncStatusForItem(const std::string& itemId)
     if (!_bridge)
         return;
     const std::string status = _bridge->syncFetchStatusForItemId(itemId);
-    if (!status.empty())
-        webkitShowSyncItemStatusModal(status);
+    if (status.empty())
+        return;
+    webkitShowSyncItemStatusModal(status);
+    // The user has seen the item's conflicts as they stand: a side taken later for every
+    // conflict may settle them.
+    _bridge->syncRecordConflictsShown(itemId);
 }
 
 // ---- The selection record ----

@@ -4,6 +4,8 @@
 #include <map>
 #include <memory>
 #include <ostream>
+#include <set>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -303,44 +305,91 @@ std::vector<ConflictRow> ConflictRows(ZLBRGDocumentBridge& bridge, const std::st
     return rows;
 }
 
-// The rows in conflict of the items, by item id, each given the side as the panel's choice of
-// that row does (kKeepEvent or kKeepItem). Syncing then writes those rows that way and every
-// other row of the item in its own direction: a field changed on one side only is kept.
-std::map<std::string, std::vector<std::string>> ChooseSideOfConflicts(ZLBRGDocumentBridge& bridge,
-                                                                      const std::vector<std::string>& itemIds,
-                                                                      const char* resolution)
-{
-    std::map<std::string, std::vector<std::string>> chosen;
-    for (const std::string& itemId : itemIds) {
-        for (const ConflictRow& row : ConflictRows(bridge, itemId)) {
-            bridge.chooseResolution_forProperty_ofSyncItem(resolution, row.key, itemId);
-            chosen[itemId].push_back(row.key);
-        }
-    }
-    return chosen;
-}
-
-// What the sync made of the chosen rows: those no longer in conflict are settled; one still in
-// conflict (an item date that does not read, given the project's side; an event date the
-// project's date field cannot hold, given the timeline's) is named with why, by its item's id.
-struct Settlement {
-    int settled = 0;
-    std::vector<std::pair<std::string, ConflictRow>> unsettled;
+// What --resolve chose: the rows in conflict of the items, by item id, each given the side as
+// the panel's choice of that row does (kKeepEvent or kKeepItem); the rows it left as they are
+// because no earlier run showed them as they stand now; and the rows shown that it left with
+// them, as an item with a row in conflict writes none of its fields (each by its item's id,
+// with the names of the item's unseen fields).
+struct Choice {
+    std::map<std::string, std::vector<ConflictRow>> chosen;
+    std::vector<std::pair<std::string, ConflictRow>> unseen;
+    std::vector<std::tuple<std::string, ConflictRow, std::vector<std::string>>> held;
 };
 
-Settlement SettleChosenRows(ZLBRGDocumentBridge& bridge, const std::map<std::string, std::vector<std::string>>& chosen)
+// Gives the side to the rows in conflict of the items that the user has seen as they stand:
+// named on an earlier run's conflict lines, or shown in the window, with neither side changed
+// since. One the user has not seen stays a conflict, and is named: an edit made since the
+// conflict was shown, on either side, is never overwritten unseen; the item's other rows then
+// wait with it. An item the user named with --item (named) was chosen knowing it is in
+// conflict, and gives the side to all its rows. Syncing then
+// writes the chosen rows that way and every other row of the item in its own direction: a field
+// changed on one side only is kept.
+Choice ChooseSideOfConflicts(ZLBRGDocumentBridge& bridge, const std::vector<std::string>& itemIds,
+                             const std::set<std::string>& named, const char* resolution)
+{
+    Choice choice;
+    for (const std::string& itemId : itemIds) {
+        const std::vector<std::string> shown = bridge.syncShownConflictKeys(itemId);
+        std::vector<ConflictRow> seen;
+        std::vector<std::string> unseenFields;
+        for (const ConflictRow& row : ConflictRows(bridge, itemId)) {
+            if (named.count(itemId) || std::find(shown.begin(), shown.end(), row.key) != shown.end()) {
+                seen.push_back(row);
+                continue;
+            }
+            choice.unseen.emplace_back(itemId, row);
+            unseenFields.push_back(row.field);
+        }
+        for (const ConflictRow& row : seen) {
+            if (!unseenFields.empty()) {
+                choice.held.emplace_back(itemId, row, unseenFields);
+                continue;
+            }
+            bridge.chooseResolution_forProperty_ofSyncItem(resolution, row.key, itemId);
+            choice.chosen[itemId].push_back(row);
+        }
+    }
+    return choice;
+}
+
+// What the sync made of the chosen rows: those no longer in conflict are settled, each named by
+// its item's id; one still in conflict (an item date that does not read, given the project's
+// side; an event date the project's date field cannot hold, given the timeline's) is named with
+// why, by its item's id. So is a row left unseen that is still in conflict.
+struct Settlement {
+    std::vector<std::pair<std::string, ConflictRow>> settled;
+    std::vector<std::pair<std::string, ConflictRow>> unsettled;
+    std::vector<std::pair<std::string, ConflictRow>> unseen;
+    std::vector<std::tuple<std::string, ConflictRow, std::vector<std::string>>> held;
+};
+
+Settlement SettleChosenRows(ZLBRGDocumentBridge& bridge, const Choice& choice)
 {
     Settlement settlement;
-    for (const auto& [itemId, keys] : chosen) {
-        const std::vector<ConflictRow> left = ConflictRows(bridge, itemId);
-        for (const std::string& key : keys) {
-            const auto open = std::find_if(left.begin(), left.end(),
-                                           [&key](const ConflictRow& row) { return row.key == key; });
-            if (open == left.end())
-                ++settlement.settled;
-            else
+    std::map<std::string, std::vector<ConflictRow>> left;
+    const auto stillOpen = [&](const std::string& itemId, const std::string& key) -> const ConflictRow* {
+        auto found = left.find(itemId);
+        if (found == left.end())
+            found = left.emplace(itemId, ConflictRows(bridge, itemId)).first;
+        const auto open = std::find_if(found->second.begin(), found->second.end(),
+                                       [&key](const ConflictRow& row) { return row.key == key; });
+        return open == found->second.end() ? nullptr : &*open;
+    };
+    for (const auto& [itemId, rows] : choice.chosen) {
+        for (const ConflictRow& row : rows) {
+            if (const ConflictRow* open = stillOpen(itemId, row.key))
                 settlement.unsettled.emplace_back(itemId, *open);
+            else
+                settlement.settled.emplace_back(itemId, row);
         }
+    }
+    for (const auto& [itemId, row] : choice.unseen) {
+        if (const ConflictRow* open = stillOpen(itemId, row.key))
+            settlement.unseen.emplace_back(itemId, *open);
+    }
+    for (const auto& [itemId, row, unseenFields] : choice.held) {
+        if (const ConflictRow* open = stillOpen(itemId, row.key))
+            settlement.held.emplace_back(itemId, *open, unseenFields);
     }
     return settlement;
 }
@@ -402,17 +451,28 @@ public:
                "                   value of one side, the timeline's (SIDE timeline) or the\n"
                "                   project's (SIDE project), as choosing that side of a field\n"
                "                   in the sync panel's item status does; the item's other\n"
-               "                   fields sync as they would without it. A field that side\n"
-               "                   cannot settle (an item date that does not read, with SIDE\n"
-               "                   project; an event date the project's date field cannot\n"
-               "                   hold) stays in conflict and is named with why (\"not\n"
+               "                   fields sync as they would without it. It settles only the\n"
+               "                   conflicts you have seen as they stand: named on an earlier\n"
+               "                   run's conflict lines (or shown in the window's item\n"
+               "                   status), neither side changed since. A conflict not seen\n"
+               "                   so (a field that came into conflict since, or whose sides\n"
+               "                   changed since) keeps both sides, is named on the conflict\n"
+               "                   lines and on a line \"not settled: \"NAME\", FIELD: no\n"
+               "                   earlier run showed this conflict; ...\", and the exit status\n"
+               "                   is 1: the next run with --resolve settles it. A field that\n"
+               "                   side cannot settle (an item date that does not read, with\n"
+               "                   SIDE project; an event date the project's date field\n"
+               "                   cannot hold) stays in conflict and is named with why (\"not\n"
                "                   settled: \"NAME\", FIELD: REASON\"): the rest is synced and\n"
-               "                   saved, and the exit status is 1. The count tells the\n"
-               "                   fields settled\n"
+               "                   saved, and the exit status is 1. Each field settled is\n"
+               "                   named (\"settled: \"NAME\", FIELD: the timeline's value\"),\n"
+               "                   and the count tells how many\n"
                "  --item NAME      with --resolve: only the item in conflict of that name, as\n"
                "                   its \"Conflict:\" line gives it, or of that title, once\n"
                "                   --create-events has made its events; may be given more\n"
-               "                   than once. A NAME that names no item in conflict, or\n"
+               "                   than once. Every field in conflict of a named item is\n"
+               "                   settled, seen or not: naming it is the choice. A NAME that\n"
+               "                   names no item in conflict, or\n"
                "                   several, fails the run (exit status 1) before anything is\n"
                "                   synced\n\n"
                "Only events linked to binder items are synced; a timeline without links syncs\n"
@@ -430,7 +490,9 @@ public:
                "synced, each named on a line (\"NAME: now DATE, moved with NAME\"); where\n"
                "such an item holds another date of the user's, or the timeline moved its\n"
                "event since, those dates are in conflict, naming it, and none of them is\n"
-               "written. An item is named by its\n"
+               "written. An event dated to a month or a year that a day typed in the\n"
+               "project dates to that day is named (\"NAME: the event now has a day,\n"
+               "DATE\", or \"the event's end now has a day\"). An item is named by its\n"
                "title, or where titles repeat by its binder path (\"Draft/Act 1/Scene\", with\n"
                "\" #2\" after it for the second item of the same path). A value the project\n"
                "cannot hold is named (\"not written to the project: \"NAME\", FIELD: REASON\"),\n"
@@ -624,14 +686,18 @@ public:
         std::vector<std::string> chosen;
         if (!ChosenConflicts(binder, m_items, chosen, problem))
             return failUnwritten(problem);
-        std::map<std::string, std::vector<std::string>> chosenRows;
+        Choice choice;
         if (!m_resolve.empty() && !binder.conflicts.empty()) {
+            // Items named with --item are the user's choice as they stand; without it, only what
+            // the user has seen is settled.
+            const std::set<std::string> named(chosen.begin(), chosen.end());
             if (m_items.empty()) {
                 for (const auto& [itemId, name] : binder.conflicts)
                     chosen.push_back(itemId);
             }
             session.progress("Resolving conflicts ...");
-            chosenRows = ChooseSideOfConflicts(*bridge, chosen, m_resolve == "timeline" ? kKeepEvent : kKeepItem);
+            choice = ChooseSideOfConflicts(*bridge, chosen, named,
+                                           m_resolve == "timeline" ? kKeepEvent : kKeepItem);
             session.pump();
             if (stoppedUnwritten())
                 return 1;
@@ -645,7 +711,7 @@ public:
         const Json::Value written = DecodedJson(bridge->syncTakeJsonWriteRecord());
         const Json::Value& refused = written["refused"];
         const BinderState synced = ReadBinder(*bridge);
-        const Settlement settlement = SettleChosenRows(*bridge, chosenRows);
+        const Settlement settlement = SettleChosenRows(*bridge, choice);
         // Each refusal on a line of its own, its item named so that it can be found.
         for (Json::ArrayIndex index = 0; refused.isArray() && index < refused.size(); ++index) {
             const std::string item = synced.NameOf(TextOf(refused[index], "itemId"), TextOf(refused[index], "item"));
@@ -663,19 +729,46 @@ public:
             session.listLine(synced.NameOf(TextOf(entry, "itemId"), TextOf(entry, "item")) + ": now " +
                              TextOf(entry, "now") + (movers.empty() ? "" : ", moved with " + SpokenList(movers)));
         }
+        // Each field --resolve settled, on a line of its own.
+        const std::string side = m_resolve == "timeline" ? "the timeline's value" : "the project's value";
+        for (const auto& [itemId, row] : settlement.settled)
+            session.report("settled: \"" + synced.NameOf(itemId, std::string()) + "\", " + row.field + ": " + side);
+        // Each event side a day typed in the project dated to the day, where it had a month or a year.
+        const Json::Value& dated = written["dated"];
+        for (Json::ArrayIndex index = 0; dated.isArray() && index < dated.size(); ++index) {
+            const std::string item = synced.NameOf(TextOf(dated[index], "itemId"), TextOf(dated[index], "item"));
+            session.listLine(item + (TextOf(dated[index], "side") == "end" ? ": the event's end now has a day, "
+                                                                           : ": the event now has a day, ") +
+                             TextOf(dated[index], "now"));
+        }
         for (const auto& [itemId, item] : synced.conflicts) {
             session.listLine("Conflict: " + item);
             for (const ConflictRow& row : ConflictRows(*bridge, itemId))
                 session.listLine("  field: " + row.Described());
         }
+        // What the lines above showed is what a later --resolve may settle.
+        bridge->syncRecordAllConflictsShown();
         // Each chosen field the side could not settle, on a line of its own.
         for (const auto& [itemId, row] : settlement.unsettled) {
             session.report("not settled: \"" + synced.NameOf(itemId, std::string()) + "\", " + row.field + ": " +
                            (row.reason.empty() ? std::string("it is still in conflict") : row.reason));
         }
+        // Each conflict --resolve left because no earlier run showed it as it stands, and those
+        // of the same item it left with it.
+        for (const auto& [itemId, row, unseenFields] : settlement.held) {
+            session.report("not settled: \"" + synced.NameOf(itemId, std::string()) + "\", " + row.field +
+                           ": the item's " + ZLCliJoinedNames(unseenFields) +
+                           " is in conflict too, which no earlier run showed; --resolve settles them once it has "
+                           "been shown");
+        }
+        for (const auto& [itemId, row] : settlement.unseen) {
+            session.report("not settled: \"" + synced.NameOf(itemId, std::string()) + "\", " + row.field +
+                           ": no earlier run showed this conflict; --resolve settles it once it has been shown");
+        }
         // The hint is for items --resolve was not given; those it was are named above.
-        const bool unchosenLeft = std::any_of(synced.conflicts.begin(), synced.conflicts.end(),
-                                              [&](const auto& conflict) { return !chosenRows.count(conflict.first); });
+        const bool unchosenLeft =
+            std::any_of(synced.conflicts.begin(), synced.conflicts.end(),
+                        [&](const auto& conflict) { return !choice.chosen.count(conflict.first); });
         if (unchosenLeft) {
             session.report("an item in conflict keeps both sides until --resolve timeline or --resolve project "
                            "takes one (--item NAME for one of them)");
@@ -754,8 +847,8 @@ public:
         if (m_createEvents)
             report += " (" + Counted(created, "event", "events") + " created)";
         if (!m_resolve.empty()) {
-            report += ", " + Counted(settlement.settled, "field", "fields") + " in conflict given the " + m_resolve +
-                      "'s values";
+            report += ", " + Counted(static_cast<int>(settlement.settled.size()), "field", "fields") +
+                      " in conflict given the " + m_resolve + "'s values";
         }
         report += "; " + Counted(CountOf(written, "toTimeline"), "value", "values") + " written to the timeline, "
                   + std::to_string(CountOf(written, "toProject")) + " to the project";
@@ -766,7 +859,8 @@ public:
         }
         // What was written is saved; a value left out, a chosen field left unsettled, or a lock
         // left in the project, fails the run all the same.
-        if ((refused.isArray() && !refused.empty()) || !settlement.unsettled.empty() || !closing->problems.empty())
+        if ((refused.isArray() && !refused.empty()) || !settlement.unsettled.empty() || !settlement.unseen.empty() ||
+            !settlement.held.empty() || !closing->problems.empty())
             return 1;
         session.out() << projectPath << '\n';
         session.out().flush();

@@ -8,6 +8,8 @@
 #include "Model/ZLTimeline.h"
 #include "View/ZLViewManager.h"
 
+#include <algorithm>
+
 namespace ZLCsvImportSteps {
 
 std::string_view TrimmedText(std::string_view text)
@@ -25,6 +27,38 @@ std::string TrimmedCell(const std::vector<std::string>& row, int column)
         return {};
     }
     return std::string(TrimmedText(row[static_cast<size_t>(column)]));
+}
+
+namespace {
+
+// Letter case of the ASCII letters only, whatever the locale: the words are English and the
+// marks' bytes are no letters.
+bool SameWord(std::string_view cell, std::string_view word)
+{
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return cell.size() == word.size() && std::equal(cell.begin(), cell.end(), word.begin(),
+                                                    [&](char a, char b) { return lower(a) == lower(b); });
+}
+
+}
+
+std::optional<bool> ReadYesNo(std::string_view cell)
+{
+    // "\u2713" and "\u2714" are the check marks.
+    static constexpr std::string_view kYes[] = {"yes", "true", "on",     "1",    "y",
+                                                "x",   "\u2713", "\u2714", "done", "checked"};
+    static constexpr std::string_view kNo[] = {"no", "false", "off", "0", "n"};
+    for (std::string_view word : kYes) {
+        if (SameWord(cell, word)) {
+            return true;
+        }
+    }
+    for (std::string_view word : kNo) {
+        if (SameWord(cell, word)) {
+            return false;
+        }
+    }
+    return std::nullopt;
 }
 
 EntityIndex::EntityIndex(const ZLTimeline& timeline)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <utility>
 #include <string>
 #include <string_view>
@@ -23,6 +24,12 @@ std::string_view TrimmedText(std::string_view text);
 // The cell trimmed as TrimmedText does; empty for a column index below 0 or beyond the row's
 // end.
 std::string TrimmedCell(const std::vector<std::string>& row, int column);
+
+// A yes/no cell: the words the timeline writes and reads ("Yes", "true", "on", "1"; "No",
+// "false", "off", "0"), "y" and "n", and the marks a spreadsheet's tick column holds ("x",
+// "✓", "✔", "done", "checked"), in any letter case. Nothing for any other text: a cell that
+// says neither is named, never taken for no.
+std::optional<bool> ReadYesNo(std::string_view cell);
 
 // Entities by entity type and exact name, the first in Guid order for each, so that every name
 // a run reads is one map look-up; entities the run makes join it.

@@ -292,12 +292,14 @@ std::int64_t ZLCalendar::MonthsBetween(const ZLDate& a, const ZLDate& b) const
         return 0;
     }
     if (a.era == b.era) {
-        Wide months = IsEraBackwards(a.era) ? Wide(MonthNumberOfDate(a)) - MonthNumberOfDate(b)
-                                            : Wide(MonthNumberOfDate(b)) - MonthNumberOfDate(a);
+        // Months in the order of time: a backwards era counts its years down, but each year's
+        // months still run forward, whatever day of its month a date is on.
+        const Wide years = IsEraBackwards(a.era) ? Wide(a.year) - b.year : Wide(b.year) - a.year;
+        Wide months = years * mMonthCount + b.month - a.month;
         if (DayAndTimeLater(a, b)) {
             months -= 1;
         }
-        return Saturate(months);
+        return NotPast(a, b, Saturate(months));
     }
 
     const Wide n = mMonthCount;
@@ -316,6 +318,22 @@ std::int64_t ZLCalendar::MonthsBetween(const ZLDate& a, const ZLDate& b) const
             break;
         }
         ++months;
+    }
+    return NotPast(a, b, months);
+}
+
+std::int64_t ZLCalendar::NotPast(const ZLDate& a, const ZLDate& b, std::int64_t months) const
+{
+    // A day the month lacks moves to the next month's first: from 31 January at noon, one
+    // month is 1 March at noon, which is past 1 March at six. A span built of such a count
+    // would need negative parts to come back.
+    for (int attempt = 0; attempt < 2 && months > 0; ++attempt) {
+        bool fitted = true;
+        const ZLDate moved = AddSpan(a, ZLTimeSpan(0, months, 0, 0, 0, 0, 0), &fitted);
+        if (!fitted || moved.timestamp <= b.timestamp) {
+            break;
+        }
+        --months;
     }
     return months;
 }

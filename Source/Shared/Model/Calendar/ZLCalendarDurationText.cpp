@@ -45,6 +45,15 @@ std::string ZLCalendar::FormatSpanPartsShort(const ZLTimeSpan& span, int count) 
     return LeadingParts(span, count).ToShortString();
 }
 
+ZLTimeSpan ZLCalendar::ParseWholeSpan(const std::string& text, ZLWholeSpanReading& reading) const
+{
+    ZLTimeSpan::Units units;
+    units.monthsPerYear = GetMonthCount();
+    units.daysPerWeek = GetWeekdayCount();
+    units.hoursPerDay = GetHoursInDay();
+    return ZLTimeSpan::ReadWhole(text, units, reading);
+}
+
 double ZLCalendar::UnitScaleForUnit(const std::string& unit) const
 {
     // One unit spans 400 pixels, except a billion years, which spans 20: the widest zoom

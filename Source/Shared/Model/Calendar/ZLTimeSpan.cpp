@@ -3,6 +3,7 @@
 #include "Library/FMStringUtilities.h"
 #include "Library/FMXmlElement.h"
 #include "Model/Calendar/ZLDatePrecision.h"
+#include "Model/Calendar/ZLWholeSpanReading.h"
 #include "Model/ZLJsonMembers.h"
 #include "Library/ErrorReport.h"
 
@@ -13,6 +14,7 @@
 #include <iterator>
 #include <regex>
 #include <string_view>
+#include <vector>
 
 using FMLibrary::FMXmlElement;
 
@@ -80,7 +82,8 @@ Search SearchNumber(const std::string& text, const std::regex& pattern, std::int
     return status == std::errc() && end == last ? Search::Number : Search::TooLarge;
 }
 
-bool IsRegexSpace(char c)
+// White space as the patterns' \s reads it.
+bool IsBlank(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
@@ -98,9 +101,9 @@ std::string CompactForSearch(const std::string& text)
     std::size_t index = 0;
     while (index < text.size()) {
         const char c = text[index];
-        if (IsRegexSpace(c)) {
+        if (IsBlank(c)) {
             compact += ' ';
-            while (index < text.size() && IsRegexSpace(text[index]))
+            while (index < text.size() && IsBlank(text[index]))
                 ++index;
             continue;
         }
@@ -156,6 +159,369 @@ std::string JoinParts(const ZLTimeSpan& span, bool longForm)
     }
     return text;
 }
+
+// ---- The whole reading of a written duration ----
+
+enum WrittenUnit { kYear, kMonth, kWeek, kDay, kHour, kMinute, kSecond, kMonthOrMinute };
+
+const char* const kUnitNames[] = {"year", "month", "week", "day", "hour", "minute", "second"};
+
+struct UnitWord {
+    std::string_view word;
+    int unit;
+};
+
+// The words a unit is written with, in any letter case. A lone "m" is decided by its
+// neighbours (see WholeSpanReader::DecideM).
+constexpr UnitWord kUnitWords[] = {
+    {"y", kYear},       {"yr", kYear},       {"yrs", kYear},       {"year", kYear},       {"years", kYear},
+    {"mo", kMonth},     {"mos", kMonth},     {"mon", kMonth},      {"mons", kMonth},      {"mth", kMonth},
+    {"mths", kMonth},   {"month", kMonth},   {"months", kMonth},   {"w", kWeek},          {"wk", kWeek},
+    {"wks", kWeek},     {"week", kWeek},     {"weeks", kWeek},     {"d", kDay},           {"day", kDay},
+    {"days", kDay},     {"h", kHour},        {"hr", kHour},        {"hrs", kHour},        {"hour", kHour},
+    {"hours", kHour},   {"min", kMinute},    {"mins", kMinute},    {"minute", kMinute},   {"minutes", kMinute},
+    {"s", kSecond},     {"sec", kSecond},    {"secs", kSecond},    {"second", kSecond},   {"seconds", kSecond},
+    {"m", kMonthOrMinute},
+};
+
+using Wide = unsigned __int128;
+
+// Counts beyond this are too large for a part of either sign; it also keeps every sum and
+// product below in range.
+constexpr Wide kCountCeiling = Wide(1) << 64;
+// Decimals past this many (trailing zeros dropped) leave a fraction no calendar unit
+// divides; it keeps a remainder times a unit's length in range.
+constexpr std::size_t kMostDecimals = 18;
+
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+bool IsLetter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// One number with its unit as written: "1.5 hours" is whole 1, fraction 5 of scale 10.
+struct WrittenPart {
+    Wide whole = 0;
+    std::uint64_t fraction = 0;
+    std::uint64_t scale = 1;
+    // More decimals than kMostDecimals that are not all zeros.
+    bool tooFine = false;
+    int unit = kSecond;
+    std::string_view text;
+};
+
+// Reads a duration left to right into its written parts, then decides each lone "m", then
+// carries every fraction down into whole counts of the smaller units.
+class WholeSpanReader {
+public:
+    WholeSpanReader(std::string_view text, const ZLTimeSpan::Units& units, ZLWholeSpanReading& reading)
+        : text(text), units(units), reading(reading)
+    {
+    }
+
+    ZLTimeSpan Read()
+    {
+        reading = ZLWholeSpanReading();
+        if (text.find_first_of("0123456789") == std::string_view::npos) {
+            Fail(ZLWholeSpanRefusal::NoSpan, text);
+            return ZLTimeSpan();
+        }
+        SkipBlanks();
+        if (at < text.size() && (text[at] == '-' || text[at] == '+')) {
+            negative = text[at] == '-';
+            ++at;
+            SkipBlanks();
+        }
+        const bool read = StartsClock() ? ReadClock() : ReadParts();
+        if (!read || !DecideM() || !CheckEachUnitOnce() || !Carry())
+            return ZLTimeSpan();
+        return Signed();
+    }
+
+private:
+    bool Fail(ZLWholeSpanRefusal refusal, std::string_view part, const char* unit = "")
+    {
+        reading.refusal = refusal;
+        reading.part = std::string(part);
+        reading.unit = unit;
+        return false;
+    }
+
+    void SkipBlanks()
+    {
+        while (at < text.size() && IsBlank(text[at]))
+            ++at;
+    }
+
+    // The run of text from here to the next blank: what the user sees as the word not read.
+    std::string_view WordHere() const
+    {
+        std::size_t end = at;
+        while (end < text.size() && !IsBlank(text[end]))
+            ++end;
+        return text.substr(at, end - at);
+    }
+
+    // Digits from here as a count that stops growing at the ceiling.
+    Wide Digits(std::size_t& digits)
+    {
+        Wide value = 0;
+        digits = 0;
+        while (at < text.size() && IsDigit(text[at])) {
+            value = std::min(value * 10 + Wide(text[at] - '0'), kCountCeiling);
+            ++at;
+            ++digits;
+        }
+        return value;
+    }
+
+    bool StartsClock() const
+    {
+        std::size_t end = at;
+        while (end < text.size() && IsDigit(text[end]))
+            ++end;
+        return end > at && end < text.size() && text[end] == ':';
+    }
+
+    // "1:30" is 1 hour 30 minutes, "1:30:15" with 15 seconds; minutes and seconds of two
+    // digits each, below 60. A clock is all of the text after the sign, or it is named whole.
+    bool ReadClock()
+    {
+        const std::string_view written = text.substr(at);
+        std::size_t digits = 0;
+        const Wide hours = Digits(digits);
+        Wide sixties[2] = {0, 0};
+        int count = 0;
+        while (count < 2 && at < text.size() && text[at] == ':') {
+            ++at;
+            sixties[count] = Digits(digits);
+            if (digits != 2 || sixties[count] >= 60)
+                return Fail(ZLWholeSpanRefusal::NotAllSpan, written);
+            ++count;
+        }
+        SkipBlanks();
+        if (at != text.size())
+            return Fail(ZLWholeSpanRefusal::NotAllSpan, written);
+        parts.push_back(WrittenPart{hours, 0, 1, false, kHour, written});
+        parts.push_back(WrittenPart{sixties[0], 0, 1, false, kMinute, written});
+        if (count == 2)
+            parts.push_back(WrittenPart{sixties[1], 0, 1, false, kSecond, written});
+        return true;
+    }
+
+    bool ReadParts()
+    {
+        while (true) {
+            WrittenPart part;
+            const std::size_t start = at;
+            if (!ReadNumber(part))
+                return Fail(ZLWholeSpanRefusal::NotAllSpan, WordHere());
+            const std::size_t numberEnd = at;
+            SkipBlanks();
+            const std::size_t wordStart = at;
+            while (at < text.size() && IsLetter(text[at]))
+                ++at;
+            const std::string_view word = text.substr(wordStart, at - wordStart);
+            if (word.empty()) {
+                // A zero needs no unit: it is no length in any.
+                const bool zero = part.whole == 0 && part.fraction == 0 && !part.tooFine;
+                if (parts.empty() && zero && at == text.size())
+                    return true;
+                if (at < text.size() && !IsDigit(text[at])) {
+                    at = numberEnd;
+                    return Fail(ZLWholeSpanRefusal::NotAllSpan, WordHere());
+                }
+                return Fail(ZLWholeSpanRefusal::NoUnit, text.substr(start, numberEnd - start));
+            }
+            if (!FindUnit(word, part.unit)) {
+                at = wordStart;
+                return Fail(ZLWholeSpanRefusal::NotAllSpan, WordHere());
+            }
+            part.text = text.substr(start, at - start);
+            parts.push_back(part);
+            const std::size_t separator = at;
+            if (SkipSeparator() && at == text.size()) {
+                at = separator;
+                SkipBlanks();
+                return Fail(ZLWholeSpanRefusal::NotAllSpan, WordHere());
+            }
+            if (at == text.size())
+                return true;
+        }
+    }
+
+    // A number: digits, a point and digits, or both. The fraction is kept without its
+    // trailing zeros. False when no digit stands here.
+    bool ReadNumber(WrittenPart& part)
+    {
+        std::size_t digits = 0;
+        part.whole = Digits(digits);
+        if (at + 1 >= text.size() || text[at] != '.' || !IsDigit(text[at + 1]))
+            return digits > 0;
+        ++at;
+        const std::size_t first = at;
+        while (at < text.size() && IsDigit(text[at]))
+            ++at;
+        std::size_t last = at;
+        while (last > first && text[last - 1] == '0')
+            --last;
+        if (last - first > kMostDecimals) {
+            part.tooFine = true;
+            last = first + kMostDecimals;
+        }
+        for (std::size_t index = first; index < last; ++index) {
+            part.fraction = part.fraction * 10 + std::uint64_t(text[index] - '0');
+            part.scale *= 10;
+        }
+        return true;
+    }
+
+    static bool FindUnit(std::string_view word, int& unit)
+    {
+        for (const UnitWord& entry : kUnitWords) {
+            if (FMLibrary::EqualsIgnoreCase(word, entry.word)) {
+                unit = entry.unit;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Blanks, one comma, "and": whatever stands between two parts. True when a comma or an
+    // "and" was there, which the text may not end on.
+    bool SkipSeparator()
+    {
+        SkipBlanks();
+        bool marked = false;
+        if (at < text.size() && text[at] == ',') {
+            ++at;
+            marked = true;
+            SkipBlanks();
+        }
+        if (at + 3 < text.size() && FMLibrary::EqualsIgnoreCase(text.substr(at, 3), "and") && IsBlank(text[at + 3])) {
+            at += 3;
+            marked = true;
+            SkipBlanks();
+        }
+        return marked;
+    }
+
+    // A lone "m" is months, as the window's entry reads it, unless it stands among the
+    // smaller units: after months, weeks, days or hours ("2h30m", "1y 2m 3m") or before
+    // seconds ("5m 30s"). Between a year and seconds ("1y 6m 30s") it may be either, and is
+    // named.
+    bool DecideM()
+    {
+        for (std::size_t index = 0; index < parts.size(); ++index) {
+            WrittenPart& part = parts[index];
+            if (part.unit != kMonthOrMinute)
+                continue;
+            const int before = index > 0 ? parts[index - 1].unit : -1;
+            const int after = index + 1 < parts.size() ? parts[index + 1].unit : -1;
+            const bool minutes = (before >= kMonth && before <= kHour) || after == kSecond;
+            const bool months = before == kYear || (after >= kWeek && after <= kMinute);
+            if (minutes && months)
+                return Fail(ZLWholeSpanRefusal::MonthsOrMinutes, part.text);
+            part.unit = minutes ? kMinute : kMonth;
+        }
+        return true;
+    }
+
+    bool CheckEachUnitOnce()
+    {
+        bool seen[7] = {};
+        for (const WrittenPart& part : parts) {
+            if (seen[part.unit])
+                return Fail(ZLWholeSpanRefusal::UnitTwice, part.text, kUnitNames[part.unit]);
+            seen[part.unit] = true;
+        }
+        return true;
+    }
+
+    // The unit one of this one divides into, and how many of it: a year into months, a week
+    // into days, down to seconds. A month has no fixed length and a second nothing below it,
+    // so both give -1; so does a unit the calendar gives no length.
+    int NextUnit(int unit, std::int64_t& count) const
+    {
+        switch (unit) {
+        case kYear:
+            count = units.monthsPerYear;
+            break;
+        case kWeek:
+            count = units.daysPerWeek;
+            break;
+        case kDay:
+            count = units.hoursPerDay;
+            break;
+        case kHour:
+        case kMinute:
+            count = 60;
+            break;
+        default:
+            count = 0;
+        }
+        if (count <= 0)
+            return -1;
+        return unit == kYear ? kMonth : unit + 1;
+    }
+
+    bool Carry()
+    {
+        for (const WrittenPart& part : parts) {
+            int unit = part.unit;
+            if (!Add(unit, part.whole, part))
+                return false;
+            Wide remainder = part.fraction;
+            while (remainder != 0 || part.tooFine) {
+                std::int64_t count = 0;
+                const int next = NextUnit(unit, count);
+                if (next < 0 || part.tooFine) {
+                    // So fine a fraction gives no whole count of any unit a calendar has.
+                    const int finest = part.tooFine ? (unit <= kMonth ? kMonth : kSecond) : unit;
+                    return Fail(ZLWholeSpanRefusal::Fraction, part.text, kUnitNames[finest]);
+                }
+                const Wide product = remainder * Wide(count);
+                if (!Add(next, product / part.scale, part))
+                    return false;
+                remainder = product % part.scale;
+                unit = next;
+            }
+        }
+        return true;
+    }
+
+    bool Add(int unit, Wide count, const WrittenPart& part)
+    {
+        totals[unit] += count;
+        // A part of a negative span reaches one further, to the least 64-bit number.
+        const Wide ceiling = (Wide(1) << 63) - (negative ? 0 : 1);
+        if (count >= kCountCeiling || totals[unit] > ceiling)
+            return Fail(ZLWholeSpanRefusal::TooLarge, part.text);
+        return true;
+    }
+
+    ZLTimeSpan Signed() const
+    {
+        ZLTimeSpan span;
+        for (int index = 0; index < 7; ++index) {
+            const std::uint64_t magnitude = static_cast<std::uint64_t>(totals[index]);
+            span.*kMembers[index] = static_cast<std::int64_t>(negative ? std::uint64_t(0) - magnitude : magnitude);
+        }
+        return span;
+    }
+
+    std::string_view text;
+    const ZLTimeSpan::Units& units;
+    ZLWholeSpanReading& reading;
+    std::size_t at = 0;
+    bool negative = false;
+    std::vector<WrittenPart> parts;
+    Wide totals[7] = {};
+};
 
 }
 
@@ -296,6 +662,11 @@ ZLTimeSpan ZLTimeSpan::FromString(const std::string& text)
 {
     bool found = false;
     return Parse(text, found);
+}
+
+ZLTimeSpan ZLTimeSpan::ReadWhole(std::string_view text, const Units& units, ZLWholeSpanReading& reading)
+{
+    return WholeSpanReader(text, units, reading).Read();
 }
 
 std::string ZLTimeSpan::ToLongString() const

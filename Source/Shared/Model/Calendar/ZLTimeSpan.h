@@ -11,6 +11,7 @@
 #include <string_view>
 
 struct ErrorReport;
+struct ZLWholeSpanReading;
 class ZLTimeline;
 namespace FMLibrary {
 class FMXmlElement;
@@ -53,6 +54,20 @@ public:
     // taken. Never throws: a number too large for a part counts as not found.
     static ZLTimeSpan Parse(const std::string& text, bool& found);
     static ZLTimeSpan FromString(const std::string& text);
+
+    // What a fraction of a year, a week and a day is in the next smaller unit; a calendar
+    // fixes them (ZLCalendar::SpanUnits). A month has no fixed length, so nothing divides it.
+    struct Units {
+        std::int64_t monthsPerYear = 12;
+        std::int64_t daysPerWeek = 7;
+        std::int64_t hoursPerDay = 24;
+    };
+    // Reads a duration written in a file, all of it or nothing: every part a number with its
+    // unit ("1 year 6 months", "2h30m", "1.5 hours", "2 hours, 30 minutes"), or a clock
+    // ("1:30", "1:30:15"), after an optional sign; "0" alone is the zero span. A decimal is
+    // carried into the smaller units exactly. Where anything is left unread or would be a
+    // guess, the reading says why and the span is zero. The window's entry reads with Parse.
+    static ZLTimeSpan ReadWhole(std::string_view text, const Units& units, ZLWholeSpanReading& reading);
 
     // "1 year, 2 months" and "1y 2m": the first part written carries the sign.
     std::string ToLongString() const;

@@ -8,6 +8,7 @@
 #include "Model/Calendar/ZLDateTextFieldResult.h"
 #include "Model/Calendar/ZLMonth.h"
 #include "Model/Calendar/ZLTimeSpan.h"
+#include "Model/Calendar/ZLWholeSpanReading.h"
 #include "Model/Ranges/ZLDateRangePosition.h"
 #include "Model/Ranges/ZLDateRangeSpan.h"
 #include "Model/Ranges/ZLDateRangeValue.h"
@@ -323,6 +324,15 @@ std::unique_ptr<ZLRangeSpan> ZLDateRangeProperty::ParseSpan(const std::string& t
 std::unique_ptr<ZLRangeSpan> ZLDateRangeProperty::ParseSpanChecked(const std::string& text, bool& recognised)
 {
     return ZLDateRangeSpan_Auto::Create(ZLTimeSpan::Parse(text, recognised));
+}
+
+std::unique_ptr<ZLRangeSpan> ZLDateRangeProperty::ParseWholeSpan(const std::string& text, ZLWholeSpanReading& reading)
+{
+    const ZLTimeSpan span = Calendar().ParseWholeSpan(text, reading);
+    if (reading.refusal != ZLWholeSpanRefusal::None) {
+        return nullptr;
+    }
+    return ZLDateRangeSpan_Auto::Create(span);
 }
 
 ZLRangeParseReport ZLDateRangeProperty::ParsePositionReport(const std::string& text, int cursor, int completion)

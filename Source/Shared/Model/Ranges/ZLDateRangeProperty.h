@@ -83,6 +83,7 @@ public:
                                                          ZLColumnDateReading& reading) override;
     std::unique_ptr<ZLRangeSpan> ParseSpan(const std::string& text) override;
     std::unique_ptr<ZLRangeSpan> ParseSpanChecked(const std::string& text, bool& recognised) override;
+    std::unique_ptr<ZLRangeSpan> ParseWholeSpan(const std::string& text, ZLWholeSpanReading& reading) override;
     // The calendar's parser with the cursor, completing month words when completion is not 0.
     ZLRangeParseReport ParsePositionReport(const std::string& text, int cursor, int completion) override;
     std::vector<ZLRangeParseReport> SuggestSpans(const std::string& text, int caret,

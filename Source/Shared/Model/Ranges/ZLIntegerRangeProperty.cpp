@@ -6,6 +6,7 @@
 #include "Library/FMStringUtilities.h"
 #include "Model/Calendar/ZLCalendarMath.h"
 #include "Model/Calendar/ZLColumnDateReading.h"
+#include "Model/Calendar/ZLWholeSpanReading.h"
 #include "Model/Ranges/ZLIntegerRangePosition.h"
 #include "Model/Ranges/ZLIntegerRangeSpan.h"
 #include "Model/Ranges/ZLIntegerRangeValue.h"
@@ -268,8 +269,11 @@ std::unique_ptr<ZLRangePosition> ZLIntegerRangeProperty::ParseColumnPosition(con
 {
     reading.readsDayFirst = false;
     reading.readsMonthFirst = false;
-    reading.refusal = ZLWholeDateRefusal::None;
-    return ParsePosition(text);
+    std::unique_ptr<ZLRangePosition> position = ParseWholePosition(text);
+    reading.refusal = position ? ZLWholeDateRefusal::None : WholePositionRefusal(text);
+    reading.unread = reading.refusal == ZLWholeDateRefusal::NotAllDate ? FMLibrary::TrimString(text, " \t\r\n\f\v")
+                                                                       : std::string();
+    return position;
 }
 
 std::unique_ptr<ZLRangeSpan> ZLIntegerRangeProperty::ParseSpan(const std::string& text)
@@ -281,6 +285,26 @@ std::unique_ptr<ZLRangeSpan> ZLIntegerRangeProperty::ParseSpan(const std::string
 std::unique_ptr<ZLRangeSpan> ZLIntegerRangeProperty::ParseSpanChecked(const std::string& text, bool& recognised)
 {
     return NewSpan(ReadNumber(text, recognised));
+}
+
+std::unique_ptr<ZLRangeSpan> ZLIntegerRangeProperty::ParseWholeSpan(const std::string& text,
+                                                                    ZLWholeSpanReading& reading)
+{
+    reading = ZLWholeSpanReading();
+    bool recognised = false;
+    const std::int64_t count = ReadNumber(text, recognised);
+    // An axis of plain numbers has one unit: a length is a whole number of it.
+    if (recognised && IsWholeNumber(text)) {
+        return NewSpan(count);
+    }
+    if (IsWholeNumber(text)) {
+        reading.refusal = ZLWholeSpanRefusal::TooLarge;
+    } else {
+        const bool digits = text.find_first_of("0123456789") != std::string::npos;
+        reading.refusal = digits ? ZLWholeSpanRefusal::NotAllSpan : ZLWholeSpanRefusal::NoSpan;
+    }
+    reading.part = FMLibrary::TrimString(text, " \t\r\n\f\v");
+    return nullptr;
 }
 
 ZLRangeParseReport ZLIntegerRangeProperty::ParsePositionReport(const std::string& text, int cursor, int)

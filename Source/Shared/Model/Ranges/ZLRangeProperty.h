@@ -18,6 +18,7 @@ class ZLRangePosition;
 class ZLRangeSpan;
 class ZLRangeValue;
 struct ZLColumnDateReading;
+struct ZLWholeSpanReading;
 
 struct ErrorReport;
 class ZLTimeline;
@@ -103,14 +104,19 @@ public:
     virtual std::unique_ptr<ZLRangePosition> ParseWholePositionEnd(const std::string& text) = 0;
     // Why ParseWholePosition finds no position in the text; None exactly when it finds one.
     virtual ZLWholeDateRefusal WholePositionRefusal(const std::string& text) = 0;
-    // A start (end) cell of a file: on a date axis as ZLCalendar::ParseColumnDate reads it, in
-    // the column's order of day and month and without the years no one writes that way; on
-    // an integer axis as ParsePosition, with no order or year to tell of.
+    // A start (end) cell of a file, read whole or not at all, reading.refusal telling why not:
+    // on a date axis as ZLCalendar::ParseColumnDate reads it, in the column's order of day and
+    // month and without the years no one writes that way; on an integer axis as
+    // ParseWholePosition, with no order or year to tell of.
     virtual std::unique_ptr<ZLRangePosition> ParseColumnPosition(const std::string& text, bool end,
                                                                  ZLColumnDateReading& reading) = 0;
     virtual std::unique_ptr<ZLRangeSpan> ParseSpan(const std::string& text) = 0;
     // Always a span; recognised tells whether the text was one.
     virtual std::unique_ptr<ZLRangeSpan> ParseSpanChecked(const std::string& text, bool& recognised) = 0;
+    // A duration cell of a file, read whole: null unless all of the text is one span and
+    // nothing in it is guessed (on a date axis a number needs its unit); the reading says
+    // why not. ParseSpan stays the window's lenient reading.
+    virtual std::unique_ptr<ZLRangeSpan> ParseWholeSpan(const std::string& text, ZLWholeSpanReading& reading) = 0;
     virtual ZLRangeParseReport ParsePositionReport(const std::string& text, int cursor, int completion) = 0;
     virtual std::vector<ZLRangeParseReport> SuggestSpans(const std::string& text, int caret,
                                                           ZLTextFieldState& state) = 0;

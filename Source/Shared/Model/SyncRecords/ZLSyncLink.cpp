@@ -45,9 +45,9 @@ constexpr LastSeenField kLastSeenFields[] = {
 };
 
 // The members ZLSyncLink::ToJson writes; a file's others are kept.
-constexpr std::string_view kWrittenKeys[] = {"eventId",          "itemId",       "itemLeftEmpty",
-                                             "lastItemFullPath", "lastItemName", "lastItemOpenPath",
-                                             "lastItemQuicklookPath", "syncValues"};
+constexpr std::string_view kWrittenKeys[] = {"conflictsShown",   "eventId",      "itemId",
+                                             "itemLeftEmpty",    "lastItemFullPath", "lastItemName",
+                                             "lastItemOpenPath", "lastItemQuicklookPath", "syncValues"};
 static_assert(std::ranges::is_sorted(kWrittenKeys), "in byte order, as the JSON library keeps members");
 
 // The version-1 dictionary keys of the last-synced values, in the order they are read.
@@ -151,6 +151,13 @@ std::unique_ptr<ZLSyncLink> ZLSyncLink::FromJson(const Json::Value& json, ZLTime
                 link->itemLeftEmpty.insert(field.asString());
         }
     }
+    // So for the conflicts shown; what is shown of a row is a text.
+    if (const Json::Value* shown = ZLJsonMembers::Find(json, "conflictsShown"); shown && shown->isObject()) {
+        for (auto it = shown->begin(); it != shown->end(); ++it) {
+            if (it->isString())
+                link->conflictsShown[it.name()] = it->asString();
+        }
+    }
     return link;
 }
 
@@ -189,6 +196,13 @@ std::unique_ptr<ZLSyncLink> ZLSyncLink::FromXml(const FMXmlElement& element, ZLT
     if (const FMXmlElement* fields = element.GetChild("ItemLeftEmpty")) {
         for (const FMXmlElement* field : fields->GetChildren("Field"))
             link->itemLeftEmpty.insert(field->GetValue());
+    }
+    if (const FMXmlElement* shown = element.GetChild("ConflictsShown")) {
+        for (const FMXmlElement* field : shown->GetChildren("Field")) {
+            // A row without a key could never be asked for: it is left out.
+            if (const auto* key = field->GetAttribute("Key"))
+                link->conflictsShown[key->GetValue()] = field->GetValue();
+        }
     }
     return link;
 }
@@ -240,6 +254,11 @@ std::unique_ptr<FMXmlElement> ZLSyncLink::ToXml() const
         for (const std::string& field : itemLeftEmpty)
             fields->AddChild("Field", field);
     }
+    if (!conflictsShown.empty()) {
+        FMXmlElement* shown = element->AddChild("ConflictsShown");
+        for (const auto& [key, what] : conflictsShown)
+            shown->AddChild("Field", what)->AddAttribute("Key", key);
+    }
     return element;
 }
 
@@ -260,6 +279,11 @@ Json::Value ZLSyncLink::ToJson(const std::string&)
         Json::Value& fields = Member(json, "itemLeftEmpty") = Json::Value(Json::arrayValue);
         for (const std::string& field : itemLeftEmpty)
             fields.append(field);
+    }
+    if (!conflictsShown.empty()) {
+        Json::Value& shown = Member(json, "conflictsShown") = Json::Value(Json::objectValue);
+        for (const auto& [key, what] : conflictsShown)
+            shown[key] = what;
     }
     AddKeptMembers(json);
     return json;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "Library/Guid.h"
 #include "Model/ZLSaveableJsonModel.h"
@@ -60,6 +61,12 @@ public:
     bool IsItemLeftEmpty(const std::string& key) const { return itemLeftEmpty.count(key) != 0; }
     void SetItemLeftEmpty(const std::string& key, bool leftEmpty);
 
+    // The rows of the item's status in conflict that were shown to the user (the window's item
+    // status, a run's conflict lines) with what each showed ("conflictsShown"), by status row
+    // key: a side taken for every conflict of an item settles only those still showing it.
+    const std::map<std::string, std::string>& GetConflictsShown() const { return conflictsShown; }
+    void SetConflictsShown(std::map<std::string, std::string> shown) { conflictsShown = std::move(shown); }
+
     const std::string& GetLastItemName() const { return lastItemName; }
     void SetLastItemName(const std::string& text) { lastItemName = text; }
     const std::string& GetLastItemFullPath() const { return lastItemFullPath; }
@@ -76,6 +83,7 @@ private:
     FMLibrary::Guid eventId;
     std::map<std::string, std::string> syncValues;
     std::set<std::string> itemLeftEmpty;
+    std::map<std::string, std::string> conflictsShown;
     std::string lastItemName;
     std::string lastItemFullPath;
     std::string lastItemQuicklookPath;

@@ -60,8 +60,22 @@ const ZLScrivenerCustomField* FindField(const ZLScrivenerTables::FieldList& fiel
     return nullptr;
 }
 
+// Whether a date pattern shows an hour: a letter of any hour field (h, H, k, K), of any width,
+// outside the quoted literal text ("'at'", "'o''clock'").
+bool PatternShowsHour(const std::string& pattern)
+{
+    bool quoted = false;
+    for (const char letter : pattern) {
+        if (letter == '\'')
+            quoted = !quoted;
+        else if (!quoted && (letter == 'h' || letter == 'H' || letter == 'k' || letter == 'K'))
+            return true;
+    }
+    return false;
+}
+
 // Whether a date field's values carry the time of day: its type names a time, or it is a
-// custom format with a two-letter hour pattern.
+// custom format whose pattern shows an hour ("MMM d, yyyy h:mm a" as much as "HH:mm").
 bool DateShowsTime(const FMXmlElement& field, const std::string& dateType)
 {
     if (FMLibrary::ContainsIgnoreCase(dateType, "time"))
@@ -69,10 +83,7 @@ bool DateShowsTime(const FMXmlElement& field, const std::string& dateType)
     if (!FMLibrary::ContainsIgnoreCase(dateType, "custom"))
         return false;
     const FMXmlElement* format = field.GetChild(Layout::kDateFormatElement);
-    if (!format)
-        return false;
-    return FMLibrary::ContainsIgnoreCase(format->GetValue(), "hh") ||
-           FMLibrary::ContainsIgnoreCase(format->GetValue(), "kk");
+    return format && PatternShowsHour(format->GetValue());
 }
 
 int KindOfType(const std::string& type)

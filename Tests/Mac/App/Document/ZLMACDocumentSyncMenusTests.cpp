@@ -189,4 +189,38 @@ TEST_F(ZLMACDocumentSyncMenusTest, AChosenProjectShowsTheBinderReopensOnReloadAn
     window->synchronizeCloseClicked(nullptr);
 }
 
+
+// The item status the window shows is what the user has seen: the link records the rows in
+// conflict it showed, which a side taken later for every conflict may settle while they stand
+// as shown; an edit since on either side makes the row one the user has not seen.
+TEST_F(ZLMACDocumentSyncMenusTest, TheItemStatusShownRecordsTheConflictsTheUserHasSeen)
+{
+    const std::string package = ZellTest::CopyScrivenerFixture("Novel", "ShownProject");
+    app->panels().answerOpen({package});
+    window->synchronizeOpenClicked(nullptr);
+    ASSERT_TRUE(window->bridge()->isSyncProjectOpen());
+    const std::string chapter = "6E1C2A4B-0D3F-4A5B-9C7D-1E2F3A4B5C6D";
+    ZLBRGDocument& document = ZLBRGDocumentBridgeTestAccess::Document(*window->bridge());
+    const std::string survey = document.GetTimeline()->GetEventsSortedByStart().front()->GetId().ToString();
+    // Linked without a preference, "Survey" and "Chapter One" are two titles in conflict, and
+    // so are the event's colour and the item's label.
+    window->bridge()->linkEvent_andSyncItem(survey, chapter);
+    EXPECT_EQ(window->bridge()->syncShownConflictKeys(chapter), Names{});
+
+    Page(window).clearStatements();
+    window->showSyncStatusForItem(chapter);
+    const Names statements = Statements();
+    EXPECT_TRUE(std::any_of(statements.begin(), statements.end(), [](const std::string& statement) {
+        return statement.find("showSyncItemStatusModal") != std::string::npos;
+    }));
+    EXPECT_EQ(window->bridge()->syncShownConflictKeys(chapter), (Names{"color", "title"}));
+
+    // The title changed since: that row is no longer as the user saw it, the colour's still is.
+    document.SetEventsTitle(survey, "Survey, revised");
+    EXPECT_EQ(window->bridge()->syncShownConflictKeys(chapter), Names{"color"});
+    window->showSyncStatusForItem(chapter);
+    EXPECT_EQ(window->bridge()->syncShownConflictKeys(chapter), (Names{"color", "title"}));
+    window->synchronizeCloseClicked(nullptr);
+}
+
 }

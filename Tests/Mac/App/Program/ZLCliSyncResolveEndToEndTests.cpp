@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <tuple>
@@ -80,6 +81,33 @@ protected:
 
     static bool Holds(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
+    // A run without --resolve: its conflict lines show the user the conflicts that a later
+    // --resolve may settle, as long as they stand as shown.
+    void ShowConflicts(const std::string& timeline, const std::string& package)
+    {
+        const ProgramRun shown = Program({"sync-scrivener", timeline, package});
+        EXPECT_TRUE(Holds(shown.err, "Conflict: ")) << shown.err;
+    }
+
+    // The user's edit of the timeline between two runs, saved.
+    static void EditTimeline(const std::string& timeline, const std::function<void(ZLDocument&)>& edit)
+    {
+        ErrorReport error;
+        ZellTest::RecordingDocument document(timeline, false, error);
+        ASSERT_EQ(error.code, 0) << error.message;
+        edit(document);
+        ASSERT_EQ(document.WriteTimelineFile(timeline, error), 0) << error.message;
+    }
+
+    // Sets the notes of the event titled so, as the inspector does.
+    static void SetNotes(ZLDocument& document, const std::string& title, const std::string& notes)
+    {
+        for (ZLEvent* event : document.GetTimeline()->GetEventsSortedByStart()) {
+            if (event->GetTitle() == title)
+                document.SetEventsValueFromText(event->GetId().ToString(), notes, kNotesKey);
+        }
+    }
+
     static void Rewrite(const std::string& path, const std::string& from, const std::string& to)
     {
         std::string text = ZellTest::FileText(path);
@@ -138,30 +166,40 @@ TEST_F(ZLCliSyncResolveTest, ResolveGivesTheItemsInConflictOneSideAndTheRestSync
         Names events;
         std::string conflictsLeft;
         std::string counted;
+        // Each field settled, named on a line of its own.
+        std::string settled;
     };
     const Case cases[] = {
         {"timeline, all", {"--resolve", "timeline"}, {"Opening scene", "Scene B"}, {"Opening scene", "Scene B"}, "",
-         "2 fields in conflict given the timeline's values; 0 values written to the timeline, 2 to the project\n"},
+         "2 fields in conflict given the timeline's values; 0 values written to the timeline, 2 to the project\n",
+         "zelltimeline: settled: \"Opening scene\", Title: the timeline's value\n"
+         "zelltimeline: settled: \"Scene B\", Title: the timeline's value\n"},
         {"project, all", {"--resolve=project"}, {"Chapter One", "Scene"}, {"Chapter One", "Scene"}, "",
-         "2 fields in conflict given the project's values; 2 values written to the timeline, 0 to the project\n"},
+         "2 fields in conflict given the project's values; 2 values written to the timeline, 0 to the project\n",
+         "zelltimeline: settled: \"Chapter One\", Title: the project's value\n"
+         "zelltimeline: settled: \"Scene\", Title: the project's value\n"},
         {"timeline, by title", {"--resolve", "timeline", "--item", "Scene"}, {"Chapter One", "Scene B"},
          {"Opening scene", "Scene B"}, "Conflict: Chapter One\n  field: Title\n",
-         "1 field in conflict given the timeline's values; 0 values written to the timeline, 1 to the project\n"},
+         "1 field in conflict given the timeline's values; 0 values written to the timeline, 1 to the project\n",
+         "zelltimeline: settled: \"Scene B\", Title: the timeline's value\nConflict: Chapter One\n"},
         {"project, both named", {"--item", "Chapter One", "--resolve", "project", "--item=Scene"},
          {"Chapter One", "Scene"}, {"Chapter One", "Scene"}, "",
-         "2 fields in conflict given the project's values; 2 values written to the timeline, 0 to the project\n"},
+         "2 fields in conflict given the project's values; 2 values written to the timeline, 0 to the project\n",
+         "zelltimeline: settled: \"Chapter One\", Title: the project's value\n"},
     };
     int index = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         const std::string timeline = WriteTwoConflicts("Resolve" + std::to_string(index) + ".zellzip");
         const std::string package = ZellTest::CopyScrivenerFixture("Novel", "Resolve" + std::to_string(index++));
+        ShowConflicts(timeline, package);
         Names arguments = {"sync-scrivener", timeline, package};
         arguments.insert(arguments.end(), c.options.begin(), c.options.end());
         const ProgramRun run = Program(arguments);
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.out, package + "\n");
         EXPECT_TRUE(Holds(run.err, "6 binder items, 2 linked to events, " + c.counted)) << run.err;
+        EXPECT_TRUE(Holds(run.err, c.settled)) << run.err;
         const std::string project = ZellTest::FileText(package + "/Novel.scrivx");
         for (const std::string& title : c.project)
             EXPECT_TRUE(Holds(project, "<Title>" + title + "</Title>")) << title;
@@ -331,39 +369,132 @@ TEST_F(ZLCliSyncResolveTest, ResolveAndItemAreCheckedWithTheCommandLineAndDocume
 
 TEST_F(ZLCliSyncResolveTest, ResolveGivesTheSideOnlyToTheFieldsInConflictAndTheOthersSyncTheirOwnWay)
 {
-    // Chapter One's title changed on both sides, its synopsis on one side only: what that
-    // side wrote is kept whichever side --resolve takes. The project's synopsis is "The first
-    // chapter.".
+    // Chapter One's title changed on both sides and a run showed it; its synopsis, "The first
+    // chapter." on both sides, is then changed on one side only: what that side wrote is kept
+    // whichever side --resolve takes.
     struct Case {
         const char* side;
-        std::string notes;
-        std::string lastSynopsis;
+        // The one-sided edit since the conflict was shown: the event's notes, or else the
+        // project's synopsis.
+        bool inTimeline;
+        std::string edit;
         // What both sides end with.
         std::string title;
-        std::string synopsis;
         std::string counted;
     };
     const Case cases[] = {
-        {"timeline", "As first planned.", "As first planned.", "Opening scene", "The first chapter.",
+        {"timeline", false, "The first chapter, revised.", "Opening scene",
          "1 field in conflict given the timeline's values; 1 value written to the timeline, 1 to the project\n"},
-        {"project", "Rewritten in the timeline.", "The first chapter.", "Chapter One", "Rewritten in the timeline.",
+        {"project", true, "Rewritten in the timeline.", "Chapter One",
          "1 field in conflict given the project's values; 1 value written to the timeline, 1 to the project\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.side);
-        const std::string timeline =
-            WriteLinkedTimeline(std::string("Kept-") + c.side + ".zellzip", kNovelId,
-                                {{"Opening scene", kChapterOne, "Chapter Zero", c.notes, c.lastSynopsis}},
-                                {{"Title", "title"}, {"Synopsis", kNotesKey}});
+        const std::string timeline = WriteLinkedTimeline(
+            std::string("Kept-") + c.side + ".zellzip", kNovelId,
+            {{"Opening scene", kChapterOne, "Chapter Zero", "The first chapter.", "The first chapter."}},
+            {{"Title", "title"}, {"Synopsis", kNotesKey}});
         const std::string package = ZellTest::CopyScrivenerFixture("Novel", std::string("Kept-") + c.side);
+        const std::string synopsis = package + "/Files/Data/" + kChapterOne + "/synopsis.txt";
+        ShowConflicts(timeline, package);
+        if (c.inTimeline)
+            EditTimeline(timeline, [&](ZLDocument& document) { SetNotes(document, "Opening scene", c.edit); });
+        else
+            std::ofstream(synopsis, std::ios::binary | std::ios::trunc) << c.edit;
         const ProgramRun run = Program({"sync-scrivener", timeline, package, "--resolve", c.side});
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_TRUE(Holds(run.err, c.counted)) << run.err;
         EXPECT_FALSE(Holds(run.err, "Conflict:")) << run.err;
-        EXPECT_EQ(ZellTest::FileText(package + "/Files/Data/" + kChapterOne + "/synopsis.txt"), c.synopsis);
-        EXPECT_EQ(EventValue(timeline, c.title, kNotesKey), c.synopsis);
+        EXPECT_EQ(ZellTest::FileText(synopsis), c.edit);
+        EXPECT_EQ(EventValue(timeline, c.title, kNotesKey), c.edit);
         EXPECT_TRUE(Holds(ZellTest::FileText(package + "/Novel.scrivx"), "<Title>" + c.title + "</Title>"));
         EXPECT_EQ(LinkValue(timeline, kChapterOne), c.title);
+    }
+}
+
+// --resolve settles only the conflicts a run showed as they stand. Chapter One's and Scene's
+// titles are in conflict, and a run names them. Then the user writes afresh on both sides of
+// Chapter One's synopsis (a conflict no run showed), or renames Scene in the project again (a
+// conflict that no longer stands as shown). --resolve settles and names the rest; the fresh
+// conflict keeps both sides, is named, and fails the run; a second run writes nothing, and the
+// next --resolve settles it, as it has now been shown.
+TEST_F(ZLCliSyncResolveTest, ResolveSettlesOnlyTheConflictsARunShowedAsTheyStand)
+{
+    struct Case {
+        const char* label;
+        const char* side;
+        bool freshSynopsis;  // else Scene renamed again in the project
+        std::string settled;
+        std::string unseen;
+        std::string counted;
+    };
+    const Case cases[] = {
+        // An item with a row in conflict writes none of its fields: its title waits with it.
+        {"a fresh conflict in a field of an item shown", "project", true,
+         "zelltimeline: settled: \"Scene\", Title: the project's value\n",
+         "zelltimeline: not settled: \"Chapter One\", Title: the item's \"Synopsis\" is in conflict too, which no "
+         "earlier run showed; --resolve settles them once it has been shown\n"
+         "zelltimeline: not settled: \"Chapter One\", Synopsis: no earlier run showed this conflict; --resolve "
+         "settles it once it has been shown\n",
+         "1 field in conflict given the project's values"},
+        {"a conflict changed since it was shown", "timeline", false,
+         "zelltimeline: settled: \"Opening scene\", Title: the timeline's value\n",
+         "zelltimeline: not settled: \"Scene C\", Title: no earlier run showed this conflict",
+         "1 field in conflict given the timeline's values"},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string name = "Fresh" + std::to_string(index++);
+        const std::string timeline = WriteLinkedTimeline(
+            name + ".zellzip", kNovelId,
+            {{"Opening scene", kChapterOne, "Chapter Zero", "The first chapter.", "The first chapter."},
+             {"Scene B", kScene, "Scene A"}},
+            {{"Title", "title"}, {"Synopsis", kNotesKey}});
+        const std::string package = ZellTest::CopyScrivenerFixture("Novel", name);
+        const std::string synopsis = package + "/Files/Data/" + kChapterOne + "/synopsis.txt";
+        ShowConflicts(timeline, package);
+        if (c.freshSynopsis) {
+            EditTimeline(timeline, [&](ZLDocument& document) { SetNotes(document, "Opening scene", "Planned anew."); });
+            std::ofstream(synopsis, std::ios::binary | std::ios::trunc) << "Written anew.";
+        } else {
+            Rewrite(package + "/Novel.scrivx", "<Title>Scene</Title>", "<Title>Scene C</Title>");
+        }
+
+        const ProgramRun run = Program({"sync-scrivener", timeline, package, "--resolve", c.side});
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_TRUE(run.out.empty()) << run.out;
+        EXPECT_TRUE(Holds(run.err, c.settled)) << run.err;
+        EXPECT_TRUE(Holds(run.err, c.unseen)) << run.err;
+        EXPECT_TRUE(Holds(run.err, c.counted)) << run.err;
+        EXPECT_TRUE(Holds(run.err, c.freshSynopsis ? "Conflict: Chapter One\n  field: Synopsis\n"
+                                                   : "Conflict: Scene C\n  field: Title\n"))
+            << run.err;
+        // Both sides of the fresh conflict are as the user left them.
+        EXPECT_EQ(ZellTest::FileText(synopsis), c.freshSynopsis ? "Written anew." : "The first chapter.");
+        EXPECT_EQ(EventValue(timeline, "Opening scene", kNotesKey),
+                  c.freshSynopsis ? "Planned anew." : "The first chapter.");
+        EXPECT_EQ(EventTitles(timeline), c.freshSynopsis ? (Names{"Opening scene", "Scene"})
+                                                         : (Names{"Opening scene", "Scene B"}));
+        EXPECT_TRUE(Holds(ZellTest::FileText(package + "/Novel.scrivx"),
+                          c.freshSynopsis ? "<Title>Scene</Title>" : "<Title>Scene C</Title>"));
+
+        const ProgramRun again = Program({"sync-scrivener", timeline, package});
+        EXPECT_EQ(again.status, 0) << again.err;
+        EXPECT_TRUE(Holds(again.err, "0 values written to the timeline, 0 to the project\n")) << again.err;
+
+        // Shown now: the next --resolve settles it.
+        const ProgramRun settled = Program({"sync-scrivener", timeline, package, "--resolve", c.side});
+        EXPECT_EQ(settled.status, 0) << settled.err;
+        EXPECT_FALSE(Holds(settled.err, "Conflict:")) << settled.err;
+        EXPECT_TRUE(Holds(settled.err, c.freshSynopsis ? "2 fields in conflict given the" : "1 field in conflict given the"))
+            << settled.err;
+        if (c.freshSynopsis) {
+            EXPECT_EQ(EventValue(timeline, "Chapter One", kNotesKey), "Written anew.");
+            EXPECT_EQ(ZellTest::FileText(synopsis), "Written anew.");
+        } else {
+            EXPECT_TRUE(Holds(ZellTest::FileText(package + "/Novel.scrivx"), "<Title>Scene B</Title>"));
+        }
     }
 }
 
@@ -394,6 +525,7 @@ TEST_F(ZLCliSyncResolveTest, AFieldTheSideCannotSettleStaysInConflictNamedAndUnc
         const std::string timeline = WriteLinkedTimeline(name + ".zellzip", kNovelId, {{"Scene B", kScene, "Scene A"}},
                                                          {{"Title", "title"}, {"place", kStartKey}});
         const std::string package = WriteUndatedScene(name, c.place);
+        ShowConflicts(timeline, package);
         const ProgramRun run = Program({"sync-scrivener", timeline, package, "--resolve", c.side});
         EXPECT_EQ(run.status, c.reason ? 1 : 0) << run.err;
         EXPECT_TRUE(Holds(run.err, c.counted)) << run.err;
@@ -453,6 +585,7 @@ TEST_F(ZLCliSyncResolveTest, ADateTheProjectsDateFieldCannotHoldIsNamedUnsettled
             ErrorReport error;
             ASSERT_EQ(document->WriteTimelineFile(timeline, error), 0) << error.message;
         }
+        ShowConflicts(timeline, package);
         const ProgramRun run = Program({"sync-scrivener", timeline, package, "--resolve", c.side});
         EXPECT_EQ(run.status, 1) << run.err;
         EXPECT_TRUE(run.out.empty()) << run.out;
@@ -547,4 +680,35 @@ TEST_F(ZLCliSyncResolveTest, ATimelineThatCannotBeSavedIsRefusedBeforeTheProject
         EXPECT_EQ(ZellTest::FolderSnapshot(package), projectBefore);
         EXPECT_EQ(ZellTest::FileText(timeline), timelineBefore);
     }
+}
+
+// An item named with --item is the user's choice as it stands: its fields in conflict are
+// settled whether or not a run showed them, a fresh conflict among them too. The item not
+// named keeps its conflict.
+TEST_F(ZLCliSyncResolveTest, ResolveOfANamedItemSettlesItsConflictsSeenOrNot)
+{
+    const std::string timeline = WriteLinkedTimeline(
+        "Named.zellzip", kNovelId,
+        {{"Opening scene", kChapterOne, "Chapter Zero", "The first chapter.", "The first chapter."},
+         {"Scene B", kScene, "Scene A"}},
+        {{"Title", "title"}, {"Synopsis", kNotesKey}});
+    const std::string package = ZellTest::CopyScrivenerFixture("Novel", "Named");
+    const std::string synopsis = package + "/Files/Data/" + kChapterOne + "/synopsis.txt";
+    ShowConflicts(timeline, package);
+    EditTimeline(timeline, [&](ZLDocument& document) { SetNotes(document, "Opening scene", "Planned anew."); });
+    std::ofstream(synopsis, std::ios::binary | std::ios::trunc) << "Written anew.";
+
+    const ProgramRun run =
+        Program({"sync-scrivener", timeline, package, "--resolve", "project", "--item", "Chapter One"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(Holds(run.err, "zelltimeline: settled: \"Chapter One\", Title: the project's value\n")) << run.err;
+    EXPECT_TRUE(Holds(run.err, "zelltimeline: settled: \"Chapter One\", Synopsis: the project's value\n")) << run.err;
+    EXPECT_FALSE(Holds(run.err, "not settled")) << run.err;
+    EXPECT_TRUE(Holds(run.err, "Conflict: Scene\n")) << run.err;
+    EXPECT_EQ(EventValue(timeline, "Chapter One", kNotesKey), "Written anew.");
+    EXPECT_EQ(ZellTest::FileText(synopsis), "Written anew.");
+
+    const ProgramRun again = Program({"sync-scrivener", timeline, package});
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_TRUE(Holds(again.err, "0 values written to the timeline, 0 to the project\n")) << again.err;
 }

@@ -6,15 +6,22 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "Library/FMStringUtilities.h"
 #include "Library/Guid.h"
 #include "Mac/App/AppFixture.h"
 #include "Mac/App/Program/ZLCliProgramTest.h"
+#include "Model/Calendar/ZLTimeSpan.h"
+#include "Model/Calendar/ZLDatePrecision.h"
+#include "Model/Ranges/ZLRangePosition.h"
+#include "Model/Ranges/ZLRangeValue.h"
 #include "Model/SyncRecords/ZLSyncData.h"
 #include "Model/SyncRecords/ZLSyncLink.h"
 #include "Model/SyncRecords/ZLSyncSettings.h"
+#include "Model/Template/ZLEntityType.h"
+#include "Model/ZLEntity.h"
 #include "Model/ZLEvent.h"
 #include "Model/ZLNamedColor.h"
 #include "Support/ScrivenerFixtures.h"
@@ -28,6 +35,7 @@ using ZellTest::ZLCliEndToEndTest;
 const char* const kProjectId = "5D1F7E2A-3B4C-4D5E-8F60-718293A4B5C6";
 // The built-in template's date axis.
 const char* const kStartKey = "Start_B327CAD3-1CE1-475E-8F7A-C709D294EF2E";
+const char* const kEndKey = "End_B327CAD3-1CE1-475E-8F7A-C709D294EF2E";
 
 // A novel of one item per title, each with the texts of its own text fields (field id -> text),
 // the fields declared as (id, title); an item given no text has no MetaData at all.
@@ -141,6 +149,73 @@ protected:
         std::ofstream(path, std::ios::binary) << text;
     }
 
+    // An event of each title, from its start text to its end text, each at the precision its
+    // text names, linked to the novel's item of the same place in the list (as NovelText numbers
+    // them) whose fields last synced what they show of the event (a date field as the
+    // project's field of that type shows it). Each item's texts come back for NovelText, a date
+    // field's as Scrivener stores it.
+    struct Dated {
+        const char* title;
+        const char* start;
+        const char* end;
+    };
+    std::vector<std::pair<std::string, std::map<std::string, std::string>>> WriteDatedTimeline(
+        const std::string& name, const std::vector<Dated>& events, bool startIsDateField,
+        const std::function<void(ZLDocument&, const std::map<std::string, ZLEvent*>&)>& arrange = {})
+    {
+        auto document = NewDocument();
+        const std::string axisId = std::string(kStartKey).substr(6);
+        ZLSyncData* data = document->GetTimeline()->GetSyncData(kProjectId, true);
+        data->SetSettings(ZLSyncSettings::Create({{"Title", "title"}, {"start", kStartKey}, {"end", kEndKey}}, "", false));
+        std::map<std::string, ZLEvent*> made;
+        for (const Dated& dated : events) {
+            ZLEvent* event = ZellTest::AddEvent(*document, dated.title, 0);
+            document->SetEventsStartFromText(event->GetId().ToString(), dated.start, axisId);
+            document->SetEventsEndFromText(event->GetId().ToString(), dated.end, axisId);
+            made[dated.title] = document->GetTimeline()->GetEvent(event->GetId());
+        }
+        if (arrange)
+            arrange(*document, made);
+        std::vector<std::pair<std::string, std::map<std::string, std::string>>> items;
+        int number = 0;
+        for (const Dated& dated : events) {
+            char itemId[40];
+            std::snprintf(itemId, sizeof itemId, "C0000000-0000-4000-8000-%012d", ++number);
+            ZLEvent* event = made.at(dated.title);
+            data->AddLink(itemId, event->GetId());
+            ZLSyncLink* link = data->FindLinkByItemId(itemId);
+            link->SetSyncValue("Title", dated.title);
+            std::map<std::string, std::string> texts;
+            for (const auto& [field, key, isDate] : {std::tuple{"start", kStartKey, startIsDateField},
+                                                     std::tuple{"end", kEndKey, true}}) {
+                const std::string shown =
+                    document->GetSyncManager()->GetEventValueText(event, key, isDate ? 1 : 0, false, 0);
+                link->SetSyncValue(field, shown);
+                texts[field] = isDate ? shown + " 00:00:00 +0000" : shown;
+            }
+            items.emplace_back(dated.title, texts);
+        }
+        ErrorReport error;
+        EXPECT_EQ(document->WriteTimelineFile(PathFor(name), error), 0) << error.message;
+        return items;
+    }
+
+    // The novel of those items, its fields "start" (a date field that shows no time, or a text
+    // field) and "end" (a date field that shows no time).
+    static std::string DatedNovelText(const std::vector<std::pair<std::string, std::map<std::string, std::string>>>& items,
+                                      bool startIsDateField)
+    {
+        std::string text = NovelText(items, {{"start", "Start"}, {"end", "End"}});
+        for (const char* field : {"start", "end"}) {
+            if (std::string(field) == "start" && !startIsDateField)
+                continue;
+            FMLibrary::ReplaceAll(text, std::string("<MetaDataField ID=\"") + field + "\" Type=\"Text\" Wraps=\"No\">",
+                                  std::string("<MetaDataField ID=\"") + field +
+                                      "\" Type=\"Date\" Absolute=\"Yes\" DateType=\"Short\">");
+        }
+        return text;
+    }
+
     // The user changes the item's date from one text to another in the project file.
     static void RetypeItemDate(const std::string& scrivx, const std::string& title, const std::string& from,
                                const std::string& to)
@@ -239,9 +314,9 @@ TEST_F(ZLCliSyncValuesTest, ItemDatesTheEventCannotReadOrNoneStayAsTheUserWroteT
 
 // In a text field mapped to the start, a day without its year, a word naming the day of the
 // sync and a sign the date does not use name no date of their own: each stays the user's, a
-// conflict at every sync that moves nothing, its line saying why. A year named by its era moves
-// the event, and so does a year as large as 2147483647 written with it, which the event holds
-// and the sync writes back exactly.
+// conflict at every sync that moves nothing, its line saying why. A year named by its era, or
+// by a minus before it, moves the event, and so does a year as large as 2147483647 written with
+// its era, which the event holds and the sync writes back exactly.
 TEST_F(ZLCliSyncValuesTest, ItemTextsThatNameNoDateOfTheirOwnStayAsTheUserWroteThem)
 {
     struct Case {
@@ -254,10 +329,12 @@ TEST_F(ZLCliSyncValuesTest, ItemTextsThatNameNoDateOfTheirOwnStayAsTheUserWroteT
         {"Day", "May 5", nullptr, "\"May 5\" names no year"},
         {"Holiday", "4 July", nullptr, "\"4 July\" names no year"},
         {"Today", "today", nullptr, "\"today\" names the day of the sync, not a date"},
-        {"Sign", "-1850", nullptr, "\"-1850\" is not all a date"},
+        {"Sign", "-1 March 1850", nullptr, "\"-1 March 1850\" is not all a date"},
         {"Short year", "25.12.21", nullptr, "\"25.12.21\": a year of one or two digits needs its era"},
         {"Year five", "May 5 AD", "0005-05-01", nullptr},
         {"Far", "2147483647 AD", "2147483647-01-01", nullptr},
+        // A minus before the year is its era, as history files write it: 55 BC.
+        {"Minus", "-55", "0055-01-01", nullptr},
     };
     const char* const created = "1850-03-04";
     std::vector<std::pair<std::string, const char*>> items;
@@ -337,6 +414,224 @@ TEST_F(ZLCliSyncValuesTest, AStartTheEventsDependencyWouldNotKeepStaysTheUsersAt
         EXPECT_EQ(ItemElement(ReadText(scrivx), "War"), written);
         EXPECT_EQ(EventStart(timeline, "War"), "1860-03-02");
     }
+
+    // The treaty moves a year in the timeline, and the war with it: both sides changed, and the
+    // conflict still says why the project's side cannot settle it, on its line and on the one
+    // naming it unsettled.
+    EditTimeline(timeline, [](ZLDocument& document) {
+        for (ZLEvent* event : document.GetTimeline()->GetEventsSortedByStart()) {
+            if (event->GetTitle() == "Treaty")
+                document.MoveEventsByTimeSpan(event->GetId().ToString(), ZLTimeSpan(1, 0, 0, 0, 0, 0, 0));
+        }
+    });
+    ASSERT_EQ(EventStart(timeline, "War"), "1861-03-02");
+    const std::string reason = "\"1 March 1855\": its dependency on \"Treaty\" places the event at Sat 2 Mar 1861";
+    const ProgramRun resolved = Program({"sync-scrivener", timeline, package, "--resolve", "project", "--item", "War"});
+    EXPECT_EQ(resolved.status, 1) << resolved.err;
+    EXPECT_NE(resolved.err.find("Conflict: War\n  field: Event Start Date: " + reason + "\n"), std::string::npos)
+        << resolved.err;
+    EXPECT_NE(resolved.err.find("zelltimeline: not settled: \"War\", Event Start Date: " + reason + "\n"),
+              std::string::npos)
+        << resolved.err;
+    EXPECT_EQ(resolved.err.find("it is still in conflict"), std::string::npos) << resolved.err;
+    EXPECT_EQ(ItemElement(ReadText(scrivx), "War"), written);
+    EXPECT_EQ(EventStart(timeline, "War"), "1861-03-02");
+    const ProgramRun again = Program({"sync-scrivener", timeline, package});
+    EXPECT_NE(again.err.find("0 values written to the timeline, 0 to the project\n"), std::string::npos) << again.err;
+    EXPECT_NE(again.err.find("Conflict: War\n  field: Event Start Date: " + reason + "\n"), std::string::npos)
+        << again.err;
+}
+
+// An item whose end is before its start, made an event of: the event cannot take its dates,
+// and the conflict line says why, as does the line naming it unsettled by the project's side.
+// The item keeps its texts, and a later run writes nothing.
+TEST_F(ZLCliSyncValuesTest, AnItemWhoseEndIsBeforeItsStartIsAConflictThatSaysWhyWhenMadeAnEvent)
+{
+    const std::string package = ZellTest::WriteScrivenerPackage(
+        "Backwards", "Novel",
+        NovelText({{"Backwards", {{"start", "10 March 1850"}, {"end", "5 March 1850"}}}},
+                  {{"start", "Start"}, {"end", "End"}}));
+    const std::string scrivx = package + "/Novel.scrivx";
+    const std::string written = ItemElement(ReadText(scrivx), "Backwards");
+    const std::string timeline =
+        WriteMappedTimeline("Backwards.zellzip", {{"Title", "title"}, {"start", kStartKey}, {"end", kEndKey}});
+    const std::string reason = "\"5 March 1850\" is before the start \"10 March 1850\"";
+    const ProgramRun created = Program({"sync-scrivener", timeline, package, "--create-events"});
+    EXPECT_EQ(created.status, 0) << created.err;
+    EXPECT_NE(created.err.find("Conflict: Backwards\n  field: Event Date: " + reason + "\n"), std::string::npos)
+        << created.err;
+    const ProgramRun resolved = Program({"sync-scrivener", timeline, package, "--resolve", "project"});
+    EXPECT_EQ(resolved.status, 1) << resolved.err;
+    EXPECT_NE(resolved.err.find("zelltimeline: not settled: \"Backwards\", Event Date: " + reason + "\n"),
+              std::string::npos)
+        << resolved.err;
+    const ProgramRun again = Program({"sync-scrivener", timeline, package});
+    EXPECT_NE(again.err.find("0 values written to the timeline, 0 to the project\n"), std::string::npos) << again.err;
+    EXPECT_NE(again.err.find("Conflict: Backwards\n  field: Event Date: " + reason + "\n"), std::string::npos)
+        << again.err;
+    EXPECT_EQ(ItemElement(ReadText(scrivx), "Backwards"), written);
+}
+
+// The project's date fields "Start" and "End" have the custom format "MMM d, yyyy h:mm a", the
+// usual 12-hour pattern: they show the time of day. The event made of the item runs from 10:30
+// to 1 PM; moved a day in the timeline, the project's fields take the new day with those times,
+// and a time the user then types into the end moves the event's end to it. Every second run
+// writes nothing.
+TEST_F(ZLCliSyncValuesTest, ACustomDateFormatWithATwelveHourClockKeepsTheTimeOfDay)
+{
+    std::string text = NovelText({{"Meeting", {{"start", "1850-03-05 10:30:00 +0000"}, {"end", "1850-03-05 13:00:00 +0000"}}}},
+                                 {{"start", "Start"}, {"end", "End"}});
+    for (const char* field : {"start", "end"}) {
+        FMLibrary::ReplaceAll(text, std::string("<MetaDataField ID=\"") + field + "\" Type=\"Text\" Wraps=\"No\">",
+                              std::string("<MetaDataField ID=\"") + field +
+                                  "\" Type=\"Date\" Absolute=\"Yes\" DateType=\"Custom\">"
+                                  "<DateFormat>MMM d, yyyy h:mm a</DateFormat>");
+    }
+    const std::string package = ZellTest::WriteScrivenerPackage("Clock", "Novel", text);
+    const std::string scrivx = package + "/Novel.scrivx";
+    const std::string timeline =
+        WriteMappedTimeline("Clock.zellzip", {{"Title", "title"}, {"start", kStartKey}, {"end", kEndKey}});
+    const auto runTwice = [&](const char* firstWritten) {
+        for (const char* written : {firstWritten, "0 values written to the timeline, 0 to the project\n"}) {
+            const ProgramRun run = Program({"sync-scrivener", timeline, package});
+            EXPECT_EQ(run.status, 0) << run.err;
+            EXPECT_NE(run.err.find(written), std::string::npos) << run.err;
+            EXPECT_EQ(run.err.find("Conflict"), std::string::npos) << run.err;
+        }
+    };
+
+    const ProgramRun created = Program({"sync-scrivener", timeline, package, "--create-events"});
+    ASSERT_EQ(created.status, 0) << created.err;
+    EXPECT_EQ(EventValue(timeline, "Meeting", kStartKey), "Tue 5 Mar 1850 10:30:00");
+    EXPECT_EQ(EventValue(timeline, "Meeting", kEndKey), "Tue 05 Mar 1850 13:00:00");
+    runTwice("0 values written to the timeline, 0 to the project\n");
+
+    EditTimeline(timeline, [](ZLDocument& document) {
+        for (ZLEvent* event : document.GetTimeline()->GetEventsSortedByStart())
+            document.MoveEventsByTimeSpan(event->GetId().ToString(), ZLTimeSpan(0, 0, 0, 1, 0, 0, 0));
+    });
+    runTwice("0 values written to the timeline, 2 to the project\n");
+    const std::string moved = ItemElement(ReadText(scrivx), "Meeting");
+    EXPECT_NE(moved.find("<Value>1850-03-06 10:30:00</Value>"), std::string::npos) << moved;
+    EXPECT_NE(moved.find("<Value>1850-03-06 13:00:00</Value>"), std::string::npos) << moved;
+
+    RetypeItemDate(scrivx, "Meeting", "1850-03-06 13:00:00", "1850-03-06 15:30:00 +0000");
+    runTwice("1 value written to the timeline, 0 to the project\n");
+    EXPECT_EQ(EventValue(timeline, "Meeting", kStartKey), "Wed 6 Mar 1850 10:30:00");
+    EXPECT_EQ(EventValue(timeline, "Meeting", kEndKey), "Wed 06 Mar 1850 15:30:00");
+}
+
+// The project's date fields "Start" and "End" show no time. Events dated to a month or a year
+// show by their first and last days; the user learns a day and types it: the event's side is
+// dated to that day, the run says so, and the item keeps the day as typed. A second run writes
+// nothing and says nothing of it.
+TEST_F(ZLCliSyncValuesTest, ADayTypedForAnEventOfAMonthOrAYearDatesItToTheDay)
+{
+    const auto items = WriteDatedTimeline("Days.zellzip",
+                                          {{"Month", "March 1850", "March 1850"},
+                                           {"Month end", "March 1850", "March 1850"},
+                                           {"Year", "1850", "1850"},
+                                           {"Year end", "1850", "1850"}},
+                                          true);
+    const std::string timeline = PathFor("Days.zellzip");
+    const std::string package = ZellTest::WriteScrivenerPackage("Days", "Novel", DatedNovelText(items, true));
+    const std::string scrivx = package + "/Novel.scrivx";
+    RetypeItemDate(scrivx, "Month", "1850-03-01 00:00:00 +0000", "1850-03-15 00:00:00 +0000");
+    RetypeItemDate(scrivx, "Month end", "1850-03-31 00:00:00 +0000", "1850-03-20 00:00:00 +0000");
+    RetypeItemDate(scrivx, "Year", "1850-01-01 00:00:00 +0000", "1850-07-01 00:00:00 +0000");
+    RetypeItemDate(scrivx, "Year end", "1850-12-31 00:00:00 +0000", "1850-07-01 00:00:00 +0000");
+    const std::string written = ReadText(scrivx);
+
+    const ProgramRun run = Program({"sync-scrivener", timeline, package});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err.find("Conflict"), std::string::npos) << run.err;
+    for (const char* line : {"Month: the event now has a day, Fri 15 Mar 1850\n",
+                             "\nMonth end: the event's end now has a day, Wed 20 Mar 1850\n",
+                             "\nYear: the event now has a day, Mon 1 Jul 1850\n",
+                             "\nYear end: the event's end now has a day, Mon 01 Jul 1850\n",
+                             "4 values written to the timeline, 0 to the project\n"})
+        EXPECT_NE(run.err.find(line), std::string::npos) << line << run.err;
+    EXPECT_EQ(ReadText(scrivx), written);
+    EXPECT_EQ(EventValue(timeline, "Month", kStartKey), "Fri 15 Mar 1850");
+    EXPECT_EQ(EventValue(timeline, "Month", kEndKey), "Sun 31 Mar 1850");
+    EXPECT_EQ(EventValue(timeline, "Month end", kStartKey), "Mar 1850");
+    EXPECT_EQ(EventValue(timeline, "Month end", kEndKey), "Wed 20 Mar 1850");
+    EXPECT_EQ(EventValue(timeline, "Year", kStartKey), "Mon 1 Jul 1850");
+    EXPECT_EQ(EventValue(timeline, "Year end", kEndKey), "Mon 01 Jul 1850");
+
+    const ProgramRun again = Program({"sync-scrivener", timeline, package});
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_NE(again.err.find("0 values written to the timeline, 0 to the project\n"), std::string::npos) << again.err;
+    EXPECT_EQ(again.err.find("now has a day"), std::string::npos) << again.err;
+    EXPECT_EQ(again.err.find("Conflict"), std::string::npos) << again.err;
+    EXPECT_EQ(ReadText(scrivx), written);
+}
+
+// "Start" is a text field and "End" a date field that shows no time. A meeting from 10:30 to
+// 12:00 moved to 13:00 in the project keeps its hour and a half on the day its end field shows.
+// One from 23:30 to 0:30 moved to 23:45 on the end's day would keep the end's time on that day,
+// before the start: a conflict at every run whose line names that time. An end's edit under a
+// start of hour precision that a dependency places changes the end alone, and a second run
+// writes nothing.
+TEST_F(ZLCliSyncValuesTest, AnEndFieldThatShowsOnlyItsDayKeepsTheMeetingsLengthAndTheStartItsPrecision)
+{
+    const auto items = WriteDatedTimeline(
+        "Meetings.zellzip",
+        {{"Meeting", "5 March 1850 10:30", "5 March 1850 12:00"},
+         {"Late", "5 March 1850 23:30", "6 March 1850 0:30"},
+         {"Breakfast", "5 March 1850 8:00", "5 March 1850 9:00"},
+         {"Placed", "5 March 1850 10:00", "5 March 1850 13:00"}},
+        false, [](ZLDocument& document, const std::map<std::string, ZLEvent*>& events) {
+            const std::string axisId = std::string(kStartKey).substr(6);
+            // Both dated to the hour, the one placing the other.
+            for (const char* title : {"Breakfast", "Placed"}) {
+                const ZLEvent* event = events.at(title);
+                document.MoveEventToTimestamp(event->GetId().ToString(),
+                                              event->GetRangeValue(FMLibrary::Guid(axisId))->GetPosition()->GetValue(),
+                                              ZLDatePrecisionHour);
+            }
+            document.AddPredecessor(events.at("Placed")->GetId().ToString(),
+                                    events.at("Breakfast")->GetId().ToString(), "1 hour", false, axisId);
+        });
+    const std::string timeline = PathFor("Meetings.zellzip");
+    const std::string package = ZellTest::WriteScrivenerPackage("Meetings", "Novel", DatedNovelText(items, false));
+    const std::string scrivx = package + "/Novel.scrivx";
+    RetypeItemDate(scrivx, "Meeting", items[0].second.at("start"), "5 March 1850 13:00");
+    RetypeItemDate(scrivx, "Late", items[1].second.at("start"), "6 March 1850 23:45");
+    RetypeItemDate(scrivx, "Placed", "1850-03-05 00:00:00 +0000", "1850-03-07 00:00:00 +0000");
+    const std::string written = ReadText(scrivx);
+    const auto placedPrecision = [&] {
+        ErrorReport error;
+        ZellTest::RecordingDocument document(timeline, false, error);
+        for (ZLEvent* event : document.GetTimeline()->GetEventsSortedByStart()) {
+            if (event->GetTitle() == "Placed")
+                return event->GetRangeValue(FMLibrary::Guid(std::string(kStartKey).substr(6)))->GetPosition()->GetPrecision();
+        }
+        return 0;
+    };
+    ASSERT_EQ(placedPrecision(), ZLDatePrecisionHour);
+    ASSERT_EQ(EventValue(timeline, "Placed", kStartKey), "Tue 5 Mar 1850 10:00");
+    const std::string conflict = "Conflict: Late\n  field: Event Date: \"1850-03-06\" ends the event at Wed 6 Mar 1850 "
+                                 "0:30, a time the field does not show, before its start at Wed 6 Mar 1850 23:45\n";
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        const ProgramRun synced = Program({"sync-scrivener", timeline, package});
+        EXPECT_EQ(synced.status, 0) << synced.err;
+        EXPECT_NE(synced.err.find(conflict), std::string::npos) << synced.err;
+        EXPECT_EQ(synced.err.find("Conflict: Meeting"), std::string::npos) << synced.err;
+        EXPECT_EQ(synced.err.find("Conflict: Placed"), std::string::npos) << synced.err;
+        EXPECT_NE(synced.err.find(run == 1 ? "2 values written to the timeline, 0 to the project\n"
+                                           : "0 values written to the timeline, 0 to the project\n"),
+                  std::string::npos)
+            << synced.err;
+        EXPECT_EQ(ReadText(scrivx), written);
+        EXPECT_EQ(EventValue(timeline, "Meeting", kStartKey), "Tue 5 Mar 1850 13:00");
+        EXPECT_EQ(EventValue(timeline, "Meeting", kEndKey), "Tue 05 Mar 1850 14:30");
+        EXPECT_EQ(EventValue(timeline, "Late", kStartKey), "Tue 5 Mar 1850 23:30");
+        EXPECT_EQ(EventValue(timeline, "Placed", kStartKey), "Tue 5 Mar 1850 10:00");
+        EXPECT_EQ(EventValue(timeline, "Placed", kEndKey), "Thu 07 Mar 1850 13:00");
+        EXPECT_EQ(placedPrecision(), ZLDatePrecisionHour);
+    }
 }
 
 TEST_F(ZLCliSyncValuesTest, AnUnlabelledItemTakesTheColourLaterGivenToItsEvent)
@@ -389,76 +684,97 @@ TEST_F(ZLCliSyncValuesTest, AnUnlabelledItemLabelledAndRenamedInTheProjectSyncsW
 }
 
 
-// "Paris" is a place in the timeline, and the project's text field "Cast" is mapped to the role
-// of persons. Made into an event, the item's "Paris" stays in the project, named on its
-// conflict line with why; so after the user gives the event Alice, at every later sync, and with
-// --resolve project, which cannot bring "Paris" into the event. --resolve timeline gives the
-// item the event's names.
-TEST_F(ZLCliSyncValuesTest, ANameTheRoleCannotTakeStaysInTheProjectNamedWithWhy)
+// "Victoria" is a place in the timeline, related to the event Voyage, and Carol a person; the
+// project's text field "Cast" is mapped to the role of persons. Made into events, the item that
+// names "Victoria" gets a person of that name, the place keeping Voyage, and the one that names
+// "carol" gets Carol, no second person: no conflict, the project as the user typed it, and a
+// second run writes nothing.
+TEST_F(ZLCliSyncValuesTest, ANameOfAnotherTypeOrInAnotherLetterCaseIsTheRolesOwn)
 {
     const char* const participant = "CD053561-6E09-4A43-9D2C-A138F5719C9E";
+    const char* const placeRole = "AC7F1F36-1417-4010-BBC8-B2CD81AEC94B";
     const char* const placeType = "3975A244-F199-4179-8361-DCF782167C1D";
-    const char* const sceneId = "C0000000-0000-4000-8000-000000000001";
+    const char* const personType = "6C857017-8B69-43D5-BD6A-B4A9B0A4A2EF";
     const std::string package = ZellTest::WriteScrivenerPackage(
-        "Cast", "Novel", NovelText({{"Scene", "Paris"}, {"Duet", "Bob"}}, "cast", "Cast"));
+        "Cast", "Novel", NovelText({{"Scene", "Victoria"}, {"Duet", "carol"}}, "cast", "Cast"));
     const std::string scrivx = package + "/Novel.scrivx";
     const std::string timeline = WriteMappedTimeline("Cast.zellzip", {{"Title", "title"}, {"cast", participant}});
     EditTimeline(timeline, [&](ZLDocument& document) {
-        document.AddEntityForType("Paris", placeType, false, "", "", "", false, "");
+        document.AddEntityForType("Victoria", placeType, false, "", "", "", false, "");
+        document.AddEntityForType("Carol", personType, false, "", "", "", false, "");
+        const ZLEvent* voyage = ZellTest::AddEvent(document, "Voyage", 0);
+        document.AddRelationshipToEntity(voyage->GetId().ToString(),
+                                         document.GetTimeline()->FindEntityByName("Victoria")->GetId().ToString(),
+                                         placeRole, 1);
     });
     const std::string scene = ItemElement(ReadText(scrivx), "Scene");
-    const std::string conflict =
-        "Conflict: Scene\n  field: Cast: \"Paris\" is a Place, and the role Participant takes only Person entities\n";
+    const std::string duet = ItemElement(ReadText(scrivx), "Duet");
 
-    const ProgramRun created = Program({"sync-scrivener", timeline, package, "--create-events"});
-    EXPECT_EQ(created.status, 0) << created.err;
-    EXPECT_NE(created.err.find(conflict), std::string::npos) << created.err;
-    EXPECT_EQ(created.err.find("Conflict: Duet"), std::string::npos) << created.err;
-    EXPECT_EQ(ItemElement(ReadText(scrivx), "Scene"), scene);
-    EXPECT_EQ(EventValue(timeline, "Scene", participant), "");
-    EXPECT_EQ(EventValue(timeline, "Duet", participant), "Bob");
-
-    EditTimeline(timeline, [&](ZLDocument& document) {
-        for (ZLEvent* event : document.GetTimeline()->GetEventsSortedByStart()) {
-            if (event->GetTitle() == "Scene")
-                document.AddRelationshipToNewEntity(event->GetId().ToString(), "Alice", participant, 1);
-        }
-    });
-    // The project's side cannot settle the name: --resolve says so, and fails the run.
-    const struct {
-        std::vector<std::string> options;
-        const char* resolved;
-        int status;
-    } runs[] = {
-        {{}, nullptr, 0},
-        {{}, nullptr, 0},
-        {{"--resolve", "project"},
-         "not settled: \"Scene\", Cast: \"Paris\" is a Place, and the role Participant takes only Person entities\n"
-         "zelltimeline: 4 binder items, 2 linked to events, 0 fields in conflict given the project's values",
-         1},
-    };
-    for (const auto& [options, resolved, status] : runs) {
-        SCOPED_TRACE(resolved ? resolved : "plain");
+    for (int run = 0; run <= 1; ++run) {
+        SCOPED_TRACE(run);
         std::vector<std::string> arguments = {"sync-scrivener", timeline, package};
-        arguments.insert(arguments.end(), options.begin(), options.end());
-        const ProgramRun run = Program(arguments);
-        EXPECT_EQ(run.status, status) << run.err;
-        EXPECT_NE(run.err.find(conflict), std::string::npos) << run.err;
-        if (resolved)
-            EXPECT_NE(run.err.find(resolved), std::string::npos) << run.err;
+        if (run == 0)
+            arguments.push_back("--create-events");
+        const ProgramRun synced = Program(arguments);
+        EXPECT_EQ(synced.status, 0) << synced.err;
+        EXPECT_EQ(synced.err.find("Conflict"), std::string::npos) << synced.err;
+        if (run > 0) {
+            EXPECT_NE(synced.err.find("0 values written to the timeline, 0 to the project\n"), std::string::npos)
+                << synced.err;
+        }
         EXPECT_EQ(ItemElement(ReadText(scrivx), "Scene"), scene);
-        EXPECT_EQ(EventValue(timeline, "Scene", participant), "Alice");
-        EXPECT_EQ(LinkValue(timeline, kProjectId, sceneId, "cast"), "") << "the link records only what both hold";
+        EXPECT_EQ(ItemElement(ReadText(scrivx), "Duet"), duet);
+        EXPECT_EQ(EventValue(timeline, "Scene", participant), "Victoria");
+        EXPECT_EQ(EventValue(timeline, "Duet", participant), "Carol");
+        EXPECT_EQ(EventValue(timeline, "Voyage", placeRole), "Victoria");
+        ErrorReport error;
+        ZellTest::RecordingDocument document(timeline, false, error);
+        std::vector<std::string> entities;
+        for (const auto& [id, entity] : document.GetTimeline()->GetEntities())
+            entities.push_back(entity->GetName() + " " + entity->GetEntityType()->GetName());
+        std::sort(entities.begin(), entities.end());
+        EXPECT_EQ(entities, (std::vector<std::string>{"Carol Person", "Victoria Person", "Victoria Place"}));
     }
+}
 
-    const ProgramRun taken = Program({"sync-scrivener", timeline, package, "--resolve", "timeline"});
-    EXPECT_EQ(taken.status, 0) << taken.err;
-    EXPECT_EQ(taken.err.find("Conflict"), std::string::npos) << taken.err;
-    EXPECT_NE(taken.err.find("1 field in conflict given the timeline's values"), std::string::npos) << taken.err;
-    EXPECT_NE(ItemElement(ReadText(scrivx), "Scene").find("<Value>Alice</Value>"), std::string::npos);
-    EXPECT_EQ(LinkValue(timeline, kProjectId, sceneId, "cast"), "Alice");
+// A's title is in conflict, and a run names it. The user then moves P in the project, a date
+// that would move P's child C too, which no run has shown in conflict, and takes the timeline's
+// side for what was shown: A is settled and named, and P keeps the date the user just typed,
+// whatever the sync makes of it. A second run writes nothing.
+TEST_F(ZLCliSyncValuesTest, ResolveAfterAFreshEditSettlesWhatWasShownAndKeepsTheEdit)
+{
+    const std::string package = ZellTest::WriteScrivenerPackage(
+        "Fresh", "Novel", NovelText({{"A", "1 March 1850"}, {"P", "5 March 1850"}, {"C", "5 March 1850"}}));
+    const std::string scrivx = package + "/Novel.scrivx";
+    const std::string timeline = WriteMappedTimeline("Fresh.zellzip", {{"Title", "title"}, {"date", kStartKey}});
+    ASSERT_EQ(Program({"sync-scrivener", timeline, package, "--create-events"}).status, 0);
+    EditTimeline(timeline, [&](ZLDocument& document) {
+        std::map<std::string, std::string> ids;
+        for (ZLEvent* event : document.GetTimeline()->GetEventsSortedByStart())
+            ids[event->GetTitle()] = event->GetId().ToString();
+        document.SetEventsParent(ids["C"], ids["P"], true);
+        document.SetEventsTitle(ids["A"], "A (timeline)");
+    });
+    Rewrite(scrivx, "<Title>A</Title>", "<Title>A (project)</Title>");
+    const ProgramRun shown = Program({"sync-scrivener", timeline, package});
+    ASSERT_EQ(shown.status, 0) << shown.err;
+    ASSERT_NE(shown.err.find("Conflict: A (project)\n  field: Title\n"), std::string::npos) << shown.err;
+
+    const std::string element = ItemElement(ReadText(scrivx), "P");
+    const std::size_t value = element.find("<Value>") + 7;
+    RetypeItemDate(scrivx, "P", element.substr(value, element.find("</Value>") - value), "9 March 1850");
+    const ProgramRun resolved = Program({"sync-scrivener", timeline, package, "--resolve", "timeline"});
+    EXPECT_NE(resolved.err.find("zelltimeline: settled: \"A (timeline)\", Title: the timeline's value\n"),
+              std::string::npos)
+        << resolved.err;
+    EXPECT_NE(ItemElement(ReadText(scrivx), "A (timeline)"), "<missing>");
+    EXPECT_NE(ItemElement(ReadText(scrivx), "P").find("<Value>9 March 1850</Value>"), std::string::npos)
+        << ItemElement(ReadText(scrivx), "P") << resolved.err;
+
+    const std::string project = ReadText(scrivx);
     const ProgramRun again = Program({"sync-scrivener", timeline, package});
     EXPECT_NE(again.err.find("0 values written to the timeline, 0 to the project\n"), std::string::npos) << again.err;
+    EXPECT_EQ(ReadText(scrivx), project);
 }
 
 // The project's text fields "Participant" and "Observer" are mapped to the Person type's two
@@ -477,6 +793,8 @@ TEST_F(ZLCliSyncValuesTest, OnePersonInTwoRolesAndNamesInTheUsersOrderStayAsType
         {"Scene", {{"participant", "Raefe"}, {"observer", "Raefe"}, {"location", "Cambridge\nLondon"}}},
         {"Ordered", {{"participant", "Mallory\nTrent\nAlice"}, {"observer", "Dave\nDave"}}},
         {"Spaced", {{"participant", "Carol\n\nEve"}}},
+        // The participant typed again in lower case as the observer is the same person.
+        {"Cased", {{"participant", "Alice"}, {"observer", "alice"}}},
     };
     const std::string package = ZellTest::WriteScrivenerPackage(
         "Roles", "Novel",
@@ -489,6 +807,7 @@ TEST_F(ZLCliSyncValuesTest, OnePersonInTwoRolesAndNamesInTheUsersOrderStayAsType
     for (const auto& [title, texts] : items)
         written[title] = ItemElement(ReadText(scrivx), title);
     const std::string conflict = "Conflict: Scene\n  field: Observer: Raefe is already the event's Participant\n";
+    const std::string cased = "Conflict: Cased\n  field: Observer: Alice is already the event's Participant\n";
     const auto sorted = [](const std::string& text) {
         std::vector<std::string> lines = FMLibrary::SplitLines(text);
         std::sort(lines.begin(), lines.end());
@@ -503,6 +822,7 @@ TEST_F(ZLCliSyncValuesTest, OnePersonInTwoRolesAndNamesInTheUsersOrderStayAsType
         const ProgramRun synced = Program(arguments);
         EXPECT_EQ(synced.status, 0) << synced.err;
         EXPECT_NE(synced.err.find(conflict), std::string::npos) << synced.err;
+        EXPECT_NE(synced.err.find(cased), std::string::npos) << synced.err;
         EXPECT_EQ(synced.err.find("Conflict: Ordered"), std::string::npos) << synced.err;
         EXPECT_EQ(synced.err.find("Conflict: Spaced"), std::string::npos) << synced.err;
         if (run > 0) {
@@ -517,6 +837,8 @@ TEST_F(ZLCliSyncValuesTest, OnePersonInTwoRolesAndNamesInTheUsersOrderStayAsType
         EXPECT_EQ(sorted(EventValue(timeline, "Ordered", participant)), sorted("Alice\nMallory\nTrent"));
         EXPECT_EQ(EventValue(timeline, "Ordered", observer), "Dave");
         EXPECT_EQ(sorted(EventValue(timeline, "Spaced", participant)), sorted("Carol\nEve"));
+        EXPECT_EQ(EventValue(timeline, "Cased", participant), "Alice");
+        EXPECT_EQ(EventValue(timeline, "Cased", observer), "");
         EXPECT_EQ(LinkValue(timeline, kProjectId, sceneId, "participant"), "Raefe");
         EXPECT_EQ(LinkValue(timeline, kProjectId, sceneId, "observer"), "") << "the link records what the event holds";
     }
@@ -675,6 +997,11 @@ TEST_F(ZLCliSyncValuesTest, DatesMovedTogetherInTheProjectMoveTheirEventsTogethe
 
         std::vector<std::string> arguments = {"sync-scrivener", timeline, package};
         arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        // --resolve settles only what a run has shown: one shows the conflicts first.
+        if (!c.options.empty()) {
+            const ProgramRun shown = Program({"sync-scrivener", timeline, package});
+            EXPECT_EQ(shown.status, 0) << shown.err;
+        }
         const ProgramRun run = Program(arguments);
         EXPECT_EQ(run.status, c.status) << run.err;
         for (const std::string& line : c.said)

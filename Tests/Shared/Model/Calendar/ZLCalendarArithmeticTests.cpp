@@ -205,6 +205,134 @@ TEST_F(CalendarArithmetic, SpanBetweenIsExactAndGreedy)
     EXPECT_EQ(calendar->SpanBetween(a, AD(2020, 1, 10, 1)), ZLTimeSpan(0, 0, 0, 9, 1, 0, 0));
 }
 
+namespace {
+
+bool HasNegativePart(const ZLTimeSpan& span)
+{
+    return span.years < 0 || span.months < 0 || span.weeks < 0 || span.days < 0 || span.hours < 0 ||
+           span.minutes < 0 || span.seconds < 0;
+}
+
+// The span from a to b has no negative part and leads from a to b.
+void ExpectExactSpan(const ZLCalendar& calendar, const ZLDate& a, const ZLDate& b, const ZLTimeSpan& span)
+{
+    EXPECT_FALSE(HasNegativePart(span)) << span.ToShortString();
+    EXPECT_EQ(calendar.AddSpan(a, span).timestamp, b.timestamp) << span.ToShortString();
+}
+
+}
+
+// Before the era the years count down, but each year's months run forward as after it: a range
+// there is as long as the same days of a year after the era, from any day of a month to any
+// other, and crossing from one era into the next.
+TEST_F(CalendarArithmetic, ASpanBeforeTheEraIsTheSpanBetweenItsDates)
+{
+    struct Case {
+        ZLDate from, to;
+        ZLTimeSpan span;
+    };
+    const Case cases[] = {
+        // 28 to 31 March, the end being the start of the day after.
+        {BC(44, 3, 28), BC(44, 4, 1), Days(4)},
+        {AD(1850, 3, 28), AD(1850, 4, 1), Days(4)},
+        {BC(44, 3, 1), BC(44, 4, 1), Months(1)},
+        {BC(44, 3, 15), BC(44, 4, 14), ZLTimeSpan(0, 0, 4, 2, 0, 0, 0)},
+        {BC(44, 1, 31), BC(44, 3, 1), Months(1)},
+        {BC(44, 11, 30), BC(43, 1, 1), ZLTimeSpan(0, 1, 0, 2, 0, 0, 0)},
+        {BC(45, 3, 28), BC(44, 4, 1), ZLTimeSpan(1, 0, 0, 4, 0, 0, 0)},
+        {BC(1, 12, 28), AD(1, 1, 4), Weeks(1)},
+        {BC(2, 11, 15), AD(1, 2, 15), ZLTimeSpan(1, 3, 0, 0, 0, 0, 0)},
+        {BC(1, 3, 31), AD(1, 3, 1), Months(11)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(calendar->FormatDate(c.from) + " to " + calendar->FormatDate(c.to));
+        EXPECT_EQ(calendar->SpanBetween(c.from, c.to), c.span) << calendar->SpanBetween(c.from, c.to).ToShortString();
+        ExpectExactSpan(*calendar, c.from, c.to, calendar->SpanBetween(c.from, c.to));
+    }
+    // Every range of up to 100 days from any day of a year before the era (none of which is a
+    // leap year) has the span of the same range in a common year after it.
+    for (std::int64_t first = 0; first < 365; ++first) {
+        const ZLDate before = calendar->AddSpan(BC(44, 1, 1), Days(first));
+        const ZLDate after = calendar->AddSpan(AD(1850, 1, 1), Days(first));
+        for (std::int64_t length = 1; length <= 100; length += 3) {
+            const ZLDate beforeEnd = calendar->AddSpan(before, Days(length));
+            const ZLTimeSpan span = calendar->SpanBetween(before, beforeEnd);
+            ASSERT_EQ(span, calendar->SpanBetween(after, calendar->AddSpan(after, Days(length))))
+                << calendar->FormatDate(before) << " + " << length << " days: " << span.ToShortString();
+            ExpectExactSpan(*calendar, before, beforeEnd, span);
+        }
+    }
+    // Across the eras' boundary, from every day of the last year before it.
+    for (std::int64_t first = 0; first < 365; first += 2) {
+        const ZLDate from = calendar->AddSpan(BC(1, 1, 1), Days(first));
+        for (std::int64_t length : {1, 30, 200, 400, 800}) {
+            const ZLDate to = calendar->AddSpan(from, ZLTimeSpan(0, 0, 0, length, 7, 0, 0));
+            ExpectExactSpan(*calendar, from, to, calendar->SpanBetween(from, to));
+            EXPECT_EQ(calendar->MonthsBetween(to, from), -calendar->MonthsBetween(from, to));
+        }
+    }
+}
+
+// A day the month lacks moves a month step to the next month's first at the same time of day:
+// a month from 31 January at noon would pass 1 March at six, so it is no whole month.
+TEST_F(CalendarArithmetic, AMonthStepPastTheEndIsNoWholeMonth)
+{
+    const ZLDate from = AD(2021, 1, 31, 12);
+    const ZLDate to = AD(2021, 3, 1, 6);
+    EXPECT_EQ(calendar->MonthsBetween(from, to), 0);
+    EXPECT_EQ(calendar->SpanBetween(from, to), ZLTimeSpan(0, 0, 4, 0, 18, 0, 0));
+    ExpectExactSpan(*calendar, AD(2020, 2, 29, 12), AD(2021, 3, 1, 6),
+                    calendar->SpanBetween(AD(2020, 2, 29, 12), AD(2021, 3, 1, 6)));
+    ExpectExactSpan(*calendar, BC(44, 1, 31), BC(44, 3, 1), calendar->SpanBetween(BC(44, 1, 31), BC(44, 3, 1)));
+}
+
+// Several eras that count their years down, then one that counts up: spans within and across
+// them are exact, with no negative parts.
+TEST_F(CalendarArithmetic, SpansInAndAcrossBackwardsErasAreExact)
+{
+    auto three = ZLCalendar_Auto::Create(
+        ZLCalendarType::Absolute, 0, 0, 24, ZLDateFormat::Medium, ZLTimeFormat::TwentyFourHour, true, "T", "",
+        [] {
+            std::vector<std::unique_ptr<ZLEra>> eras;
+            eras.push_back(ZLEra_Auto::Create(0, 20, true, false, "First", "F"));
+            eras.push_back(ZLEra_Auto::Create(1, 5, true, false, "Second", "S"));
+            eras.push_back(ZLEra_Auto::Create(2, 100, false, false, "Third", "T"));
+            return eras;
+        }(),
+        [] {
+            const std::unique_ptr<ZLCalendar> standard = ZLCalendar::CreateDefault();
+            std::vector<std::unique_ptr<ZLMonth>> months;
+            for (const ZLMonth* month : standard->GetMonths()) {
+                months.push_back(ZLMonth_Auto::Create(month->GetIndex(), month->GetDurationInNormalYear(),
+                                                      month->GetDurationInNormalYear(), month->GetName(),
+                                                      month->GetShortName()));
+            }
+            return months;
+        }(),
+        [] {
+            std::vector<std::unique_ptr<ZLWeekday>> weekdays;
+            for (int index = 0; index < 7; ++index)
+                weekdays.push_back(ZLWeekday_Auto::Create(index, "Day", "D"));
+            return weekdays;
+        }());
+    const ZLDate in = three->DateFromComponents(1, 3, 3, 28, 0, 0, 0, ZLDatePrecisionDay);
+    EXPECT_EQ(three->SpanBetween(in, three->DateFromComponents(1, 3, 4, 1, 0, 0, 0, ZLDatePrecisionDay)), Days(4));
+    EXPECT_EQ(three->SpanBetween(three->DateFromComponents(0, 1, 12, 28, 0, 0, 0, ZLDatePrecisionDay),
+                                 three->DateFromComponents(1, 5, 1, 4, 0, 0, 0, ZLDatePrecisionDay)),
+              Weeks(1));
+    // From every fifth day of the first era's last years to points in each later era.
+    const ZLDate start = three->DateFromComponents(0, 2, 1, 1, 0, 0, 0, ZLDatePrecisionDay);
+    for (std::int64_t first = 0; first < 730; first += 5) {
+        const ZLDate from = three->AddSpan(start, Days(first));
+        for (std::int64_t length : {3, 40, 400, 2000, 2500}) {
+            const ZLDate to = three->AddSpan(from, ZLTimeSpan(0, 0, 0, length, 5, 0, 0));
+            SCOPED_TRACE(std::to_string(from.era) + "/" + std::to_string(from.year) + "/" + std::to_string(from.month) +
+                         "/" + std::to_string(from.day) + " + " + std::to_string(length));
+            ExpectExactSpan(*three, from, to, three->SpanBetween(from, to));
+        }
+    }
+}
+
 TEST_F(CalendarArithmetic, SingleUnitSpans)
 {
     EXPECT_EQ(calendar->SpanInOneUnit(AD(2020, 1, 1), AD(2022, 1, 1)), Years(2));

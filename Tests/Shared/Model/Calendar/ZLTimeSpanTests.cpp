@@ -1,5 +1,6 @@
 #include "Library/FMXmlElement.h"
 #include "Model/Calendar/ZLTimeSpan.h"
+#include "Model/Calendar/ZLWholeSpanReading.h"
 #include "Library/ErrorReport.h"
 
 #include <gtest/gtest.h>
@@ -93,6 +94,165 @@ TEST(ZLTimeSpanTests, ParseSurvivesLongRunsOfDigitsAndBlanks)
     // Leading zeros do not make a number too large.
     EXPECT_EQ(ZLTimeSpan::Parse(std::string(200000, '0') + "42 min", found), Span(0, 0, 0, 0, 0, 42, 0));
     EXPECT_TRUE(found);
+}
+
+// The reading of a file's duration cell: all of the text as it is written, or a reason.
+TEST(ZLTimeSpanTests, ReadWholeReadsEveryPartOfTheText)
+{
+    constexpr std::int64_t kLeast = std::numeric_limits<std::int64_t>::min();
+    const ParseCase cases[] = {
+        // As the window's entry reads them.
+        {"3 days", true, Span(0, 0, 0, 3, 0, 0, 0)},
+        {"90 minutes", true, Span(0, 0, 0, 0, 0, 90, 0)},
+        {"2 hours, 30 minutes", true, Span(0, 0, 0, 0, 2, 30, 0)},
+        {"3d", true, Span(0, 0, 0, 3, 0, 0, 0)},
+        {"36h", true, Span(0, 0, 0, 0, 36, 0, 0)},
+        {"1 year 6 months", true, Span(1, 6, 0, 0, 0, 0, 0)},
+        {"1y 6m", true, Span(1, 6, 0, 0, 0, 0, 0)},
+        {"5m", true, Span(0, 5, 0, 0, 0, 0, 0)},
+        {"  3 DAYS ", true, Span(0, 0, 0, 3, 0, 0, 0)},
+        {"-2h", true, Span(0, 0, 0, 0, -2, 0, 0)},
+        {" - 1 year, 2 months", true, Span(-1, -2, 0, 0, 0, 0, 0)},
+        {"+3 days", true, Span(0, 0, 0, 3, 0, 0, 0)},
+        {"1y 2mo 3w 4d 5h 6min 7s", true, Span(1, 2, 3, 4, 5, 6, 7)},
+        {"0", true, ZLTimeSpan()},
+        {"-9223372036854775808 seconds", true, Span(0, 0, 0, 0, 0, 0, kLeast)},
+        // Each unit of a run taken, an "m" among the small units being minutes.
+        {"2h30m", true, Span(0, 0, 0, 0, 2, 30, 0)},
+        {"5m 30s", true, Span(0, 0, 0, 0, 0, 5, 30)},
+        {"1y 2m 3m", true, Span(1, 2, 0, 0, 0, 3, 0)},
+        {"1 hour and 30 minutes", true, Span(0, 0, 0, 0, 1, 30, 0)},
+        {"2 hrs, and 5 mins", true, Span(0, 0, 0, 0, 2, 5, 0)},
+        // Decimals carried exactly into the smaller units.
+        {"1.5 hours", true, Span(0, 0, 0, 0, 1, 30, 0)},
+        {"0.5 days", true, Span(0, 0, 0, 0, 12, 0, 0)},
+        {".25 hours", true, Span(0, 0, 0, 0, 0, 15, 0)},
+        {"1.5 years", true, Span(1, 6, 0, 0, 0, 0, 0)},
+        {"1.5 weeks", true, Span(0, 0, 1, 3, 12, 0, 0)},
+        {"0.1 minutes", true, Span(0, 0, 0, 0, 0, 0, 6)},
+        {"1.50000000000000000000000 hours", true, Span(0, 0, 0, 0, 1, 30, 0)},
+        {"1.5 hours 10 minutes", true, Span(0, 0, 0, 0, 1, 40, 0)},
+        {"-1.5 days", true, Span(0, 0, 0, -1, -12, 0, 0)},
+        // A clock: hours and minutes, and seconds.
+        {"1:30", true, Span(0, 0, 0, 0, 1, 30, 0)},
+        {"1:30:15", true, Span(0, 0, 0, 0, 1, 30, 15)},
+        {"-0:45", true, Span(0, 0, 0, 0, 0, -45, 0)},
+        {"36:00", true, Span(0, 0, 0, 0, 36, 0, 0)},
+    };
+    for (const ParseCase& entry : cases) {
+        ZLWholeSpanReading reading;
+        reading.part = "stale";
+        const ZLTimeSpan span = ZLTimeSpan::ReadWhole(entry.text, ZLTimeSpan::Units(), reading);
+        EXPECT_EQ(reading.refusal, ZLWholeSpanRefusal::None) << entry.text << ": " << reading.part;
+        EXPECT_EQ(reading.part, "") << entry.text;
+        EXPECT_EQ(span, entry.span) << entry.text << " gave " << span.ToLongString();
+    }
+}
+
+TEST(ZLTimeSpanTests, ReadWholeNamesWhatItCannotReadWithoutAGuess)
+{
+    struct RefusalCase {
+        const char* text;
+        ZLWholeSpanRefusal refusal;
+        const char* part;
+        const char* unit;
+    };
+    using R = ZLWholeSpanRefusal;
+    const RefusalCase cases[] = {
+        {"", R::NoSpan, "", ""},
+        {"soon", R::NoSpan, "soon", ""},
+        {"-", R::NoSpan, "-", ""},
+        // A number without its unit is no span: seconds would be a guess.
+        {"90", R::NoUnit, "90", ""},
+        {"1.5", R::NoUnit, "1.5", ""},
+        {"1h30", R::NoUnit, "30", ""},
+        {"1 30 minutes", R::NoUnit, "1", ""},
+        {"3 Days ago", R::NotAllSpan, "ago", ""},
+        {"about 3 days", R::NotAllSpan, "about", ""},
+        {"1 day -2 hours", R::NotAllSpan, "-2", ""},
+        {"3 dayz", R::NotAllSpan, "dayz", ""},
+        {"3 days,", R::NotAllSpan, ",", ""},
+        {"3 days and", R::NotAllSpan, "and", ""},
+        {"1,5 hours", R::NotAllSpan, ",5", ""},
+        {"5. hours", R::NotAllSpan, ".", ""},
+        {"5 ms", R::NotAllSpan, "ms", ""},
+        {"1:75", R::NotAllSpan, "1:75", ""},
+        {"1:5", R::NotAllSpan, "1:5", ""},
+        {"1:30 hours", R::NotAllSpan, "1:30 hours", ""},
+        {"1 day, 2:30:00", R::NotAllSpan, ":30:00", ""},
+        {"1 day 2 days", R::UnitTwice, "2 days", "day"},
+        {"2h 3min 4 minutes", R::UnitTwice, "4 minutes", "minute"},
+        {"1y 6m 30s", R::MonthsOrMinutes, "6m", ""},
+        {"2h 3m 4min", R::MonthsOrMinutes, "3m", ""},
+        // A month has no fixed length; below a second there is nothing.
+        {"1.5 months", R::Fraction, "1.5 months", "month"},
+        {"1.1 years", R::Fraction, "1.1 years", "month"},
+        {"1.5 seconds", R::Fraction, "1.5 seconds", "second"},
+        {"0.01 minutes", R::Fraction, "0.01 minutes", "second"},
+        {"1.0000000000000000000001 days", R::Fraction, "1.0000000000000000000001 days", "second"},
+        {"99999999999999999999 days", R::TooLarge, "99999999999999999999 days", ""},
+        {"9223372036854775808 seconds", R::TooLarge, "9223372036854775808 seconds", ""},
+        {"9223372036854775807 hours 0.5 days", R::TooLarge, "0.5 days", ""},
+    };
+    for (const RefusalCase& entry : cases) {
+        ZLWholeSpanReading reading;
+        const ZLTimeSpan span = ZLTimeSpan::ReadWhole(entry.text, ZLTimeSpan::Units(), reading);
+        EXPECT_EQ(reading.refusal, entry.refusal) << entry.text;
+        EXPECT_EQ(reading.part, entry.part) << entry.text;
+        EXPECT_EQ(reading.unit, entry.unit) << entry.text;
+        EXPECT_EQ(span, ZLTimeSpan()) << entry.text;
+    }
+}
+
+// A calendar of its own making divides its year, week and day its own way.
+TEST(ZLTimeSpanTests, ReadWholeCarriesFractionsByTheCalendarsUnits)
+{
+    ZLTimeSpan::Units units;
+    units.monthsPerYear = 10;
+    units.daysPerWeek = 5;
+    units.hoursPerDay = 10;
+    ZLWholeSpanReading reading;
+    EXPECT_EQ(ZLTimeSpan::ReadWhole("0.5 days", units, reading), Span(0, 0, 0, 0, 5, 0, 0));
+    EXPECT_EQ(ZLTimeSpan::ReadWhole("0.5 years", units, reading), Span(0, 5, 0, 0, 0, 0, 0));
+    EXPECT_EQ(ZLTimeSpan::ReadWhole("1.2 weeks", units, reading), Span(0, 0, 1, 1, 0, 0, 0));
+    EXPECT_EQ(reading.refusal, ZLWholeSpanRefusal::None);
+    EXPECT_EQ(ZLTimeSpan::ReadWhole("0.25 years", units, reading), ZLTimeSpan());
+    EXPECT_EQ(reading.refusal, ZLWholeSpanRefusal::Fraction);
+    EXPECT_EQ(reading.unit, "month");
+
+    // A calendar that gives a unit no length divides nothing of it.
+    units.hoursPerDay = 0;
+    EXPECT_EQ(ZLTimeSpan::ReadWhole("2 days", units, reading), Span(0, 0, 0, 2, 0, 0, 0));
+    EXPECT_EQ(ZLTimeSpan::ReadWhole("2.5 days", units, reading), ZLTimeSpan());
+    EXPECT_EQ(reading.refusal, ZLWholeSpanRefusal::Fraction);
+    EXPECT_EQ(reading.unit, "day");
+}
+
+// Every span the long text writes with one sign, zero and the extremes included, reads back.
+TEST(ZLTimeSpanTests, ReadWholeReadsTheLongTextOfEverySpanBack)
+{
+    const std::int64_t magnitudes[] = {1, 2, 59, 1000, std::numeric_limits<std::int64_t>::max()};
+    int checked = 0;
+    for (int parts = 0; parts < 128; ++parts) {
+        for (std::size_t m = 0; m < std::size(magnitudes); ++m) {
+            for (const int sign : {1, -1}) {
+                std::int64_t values[7] = {};
+                for (std::size_t index = 0; index < 7; ++index) {
+                    if (parts & (1 << index))
+                        values[index] = sign * magnitudes[(m + index) % std::size(magnitudes)];
+                }
+                const ZLTimeSpan span(values[0], values[1], values[2], values[3], values[4], values[5], values[6]);
+                ZLWholeSpanReading reading;
+                EXPECT_EQ(ZLTimeSpan::ReadWhole(span.ToLongString(), ZLTimeSpan::Units(), reading), span)
+                    << span.ToLongString() << ": " << reading.part;
+                ++checked;
+            }
+        }
+    }
+    const ZLTimeSpan least(0, 0, 0, 0, 0, 0, std::numeric_limits<std::int64_t>::min());
+    ZLWholeSpanReading reading;
+    EXPECT_EQ(ZLTimeSpan::ReadWhole(least.ToLongString(), ZLTimeSpan::Units(), reading), least);
+    EXPECT_EQ(checked, 128 * 5 * 2);
 }
 
 TEST(ZLTimeSpanTests, PrecisionIsTheFinestNonZeroPart)

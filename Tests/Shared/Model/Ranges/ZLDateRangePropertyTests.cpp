@@ -6,12 +6,14 @@
 #include "Library/ErrorReport.h"
 #include "Model/Calendar/ZLCalendar.h"
 #include "Model/Calendar/ZLDateTextFieldResult.h"
+#include "Model/Calendar/ZLWholeSpanReading.h"
 #include "Model/Ranges/ZLDateRangePosition.h"
 #include "Model/Ranges/ZLDateRangeProperty.h"
 #include "Model/Ranges/ZLDateRangeSpan.h"
 #include "Model/Ranges/ZLRangeValue.h"
 #include "Model/ZLTimeline.h"
 #include "Shared/Model/Ranges/RangeFixtures.h"
+#include "Support/CalendarFixtures.h"
 #include "Support/JsonFixtures.h"
 
 using ZellTest::ParseElement;
@@ -249,6 +251,40 @@ TEST(DateRangeProperty, EveryTextTheAxisWritesReadsAsAWholePosition)
     // The axis asks its calendar why.
     EXPECT_EQ(axis->WholePositionRefusal("May 5"), ZLWholeDateRefusal::NoYear);
     EXPECT_EQ(axis->WholePositionRefusal("today"), ZLWholeDateRefusal::DateOfTheDay);
+}
+
+// The export writes each span with FormatSpan: the whole reading of a file's cell takes every
+// such text back, and divides a fraction by the axis's own calendar.
+TEST(DateRangeProperty, EverySpanTheAxisWritesReadsAsAWholeSpan)
+{
+    auto axis = Axis();
+    const ZLTimeSpan spans[] = {
+        ZLTimeSpan(),
+        ZLTimeSpan(0, 0, 0, 10, 0, 0, 0),
+        ZLTimeSpan(0, 0, 0, 3, 4, 0, 0),
+        ZLTimeSpan(1, 2, 3, 4, 5, 6, 7),
+        ZLTimeSpan(-1, -2, 0, 0, 0, 0, 0),
+        ZLTimeSpan(0, 0, 0, 0, 0, 0, -1),
+        ZLTimeSpan(0, 0, 0, 0, 0, 0, std::numeric_limits<std::int64_t>::min()),
+        ZLTimeSpan(std::numeric_limits<std::int64_t>::max(), 0, 0, 0, 0, 1, 0),
+    };
+    for (const ZLTimeSpan& span : spans) {
+        const std::string text = axis->FormatSpan(ZLDateRangeSpan_Auto::Create(span).get());
+        ZLWholeSpanReading reading;
+        auto read = axis->ParseWholeSpan(text, reading);
+        ASSERT_NE(read, nullptr) << text << ": " << reading.part;
+        EXPECT_EQ(SpanOf(read), span) << text;
+    }
+
+    ZLWholeSpanReading reading;
+    EXPECT_EQ(axis->ParseWholeSpan("90", reading), nullptr);
+    EXPECT_EQ(reading.refusal, ZLWholeSpanRefusal::NoUnit);
+    EXPECT_EQ(SpanOf(axis->ParseWholeSpan("0.5 days", reading)), ZLTimeSpan(0, 0, 0, 0, 12, 0, 0));
+
+    auto tenHours = ZLDateRangeProperty_Auto::Create(true, 3, FMLibrary::Guid(kGuid), "Date", "hour", "thousand",
+                                                     "year", ZellTest::MakeTestCalendar(ZLCalendarType::Absolute, 10));
+    EXPECT_EQ(SpanOf(tenHours->ParseWholeSpan("0.5 days", reading)), ZLTimeSpan(0, 0, 0, 0, 5, 0, 0));
+    EXPECT_EQ(reading.refusal, ZLWholeSpanRefusal::None);
 }
 
 TEST(DateRangeProperty, ValuesFromStartAndEndNeverRunBackwards)

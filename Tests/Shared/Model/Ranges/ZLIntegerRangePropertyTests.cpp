@@ -4,6 +4,7 @@
 
 #include "Library/ErrorReport.h"
 #include "Library/FMXmlElement.h"
+#include "Model/Calendar/ZLWholeSpanReading.h"
 #include "Model/Ranges/ZLIntegerRangePosition.h"
 #include "Model/Ranges/ZLIntegerRangeProperty.h"
 #include "Model/Ranges/ZLIntegerRangeSpan.h"
@@ -127,6 +128,16 @@ TEST(IntegerRangeProperty, TextsAreDecimalAndPatternsAreIgnored)
     EXPECT_TRUE(recognised);
     EXPECT_EQ(Numbers::Count(n.axis->ParseSpanChecked("pages", recognised)), 0);
     EXPECT_FALSE(recognised);
+    // A file's cell is read whole: a length is a whole number and nothing else.
+    ZLWholeSpanReading reading;
+    EXPECT_EQ(Numbers::Count(n.axis->ParseWholeSpan(" -15 ", reading)), -15);
+    EXPECT_EQ(reading.refusal, ZLWholeSpanRefusal::None);
+    EXPECT_EQ(n.axis->ParseWholeSpan("15 pages", reading), nullptr);
+    EXPECT_EQ(reading.refusal, ZLWholeSpanRefusal::NotAllSpan);
+    EXPECT_EQ(n.axis->ParseWholeSpan("pages", reading), nullptr);
+    EXPECT_EQ(reading.refusal, ZLWholeSpanRefusal::NoSpan);
+    EXPECT_EQ(n.axis->ParseWholeSpan("99999999999999999999", reading), nullptr);
+    EXPECT_EQ(reading.refusal, ZLWholeSpanRefusal::TooLarge);
 
     auto point = n.axis->CreateValue(n.At(3), n.Span(0), 1);
     auto range = n.axis->CreateValue(n.At(3), n.Span(4), 1);

@@ -2,6 +2,7 @@
 
 #include <json/value.h>
 
+#include <map>
 #include <set>
 #include <string>
 
@@ -125,6 +126,54 @@ TEST(ZLSyncLink, FieldsLeftEmptyTravelThroughJsonAndXmlAndAreWrittenOnlyWhenTher
         nullptr, error);
     ASSERT_NE(none, nullptr);
     EXPECT_TRUE(none->GetItemLeftEmpty().empty());
+}
+
+// The conflicts shown are written only where there are some, so that a link without them is
+// written byte for byte as before; entries that are no text, and XML rows without a key, are
+// left out.
+TEST(ZLSyncLink, ConflictsShownTravelThroughJsonAndXmlAndAreWrittenOnlyWhenThere)
+{
+    auto link = ZLSyncLink::Create("7", Guid(kEventText));
+    link->SetSyncValue("Title", "Scene");
+    const Json::Value plainJson = link->ToJson();
+    EXPECT_FALSE(plainJson.isMember("conflictsShown"));
+    EXPECT_EQ(link->ToXml()->GetChild("ConflictsShown"), nullptr);
+
+    const std::map<std::string, std::string> shown = {{"title", "0123456789abcdef"},
+                                                      {"B327CAD3-1CE1-475E-8F7A-C709D294EF2E", "fedcba9876543210"}};
+    link->SetConflictsShown(shown);
+    ErrorReport error;
+    auto fromJson = ZLSyncLink::FromJson(link->ToJson(), nullptr, error);
+    auto fromXml = ZLSyncLink::FromXml(*link->ToXml(), nullptr, error);
+    ASSERT_NE(fromJson, nullptr);
+    ASSERT_NE(fromXml, nullptr);
+    EXPECT_EQ(error.code, 0);
+    for (const ZLSyncLink* read : {fromJson.get(), fromXml.get()}) {
+        EXPECT_EQ(read->GetConflictsShown(), shown);
+        EXPECT_EQ(read->GetSyncValue("Title"), "Scene");
+    }
+    // Once none is shown, the link is written as it was without them.
+    fromJson->SetConflictsShown({});
+    EXPECT_EQ(fromJson->ToJson(), plainJson);
+
+    auto odd = ZLSyncLink::FromJson(
+        ParseJson(R"({"itemId": "7", "eventId": "0A000000-0000-4000-8000-000000000002",
+                      "conflictsShown": {"title": "ab", "tags": 3, "color": ["x"]}})"),
+        nullptr, error);
+    ASSERT_NE(odd, nullptr);
+    EXPECT_EQ(odd->GetConflictsShown(), (std::map<std::string, std::string>{{"title", "ab"}}));
+    auto none = ZLSyncLink::FromJson(
+        ParseJson(R"({"itemId": "7", "eventId": "0A000000-0000-4000-8000-000000000002", "conflictsShown": "title"})"),
+        nullptr, error);
+    ASSERT_NE(none, nullptr);
+    EXPECT_TRUE(none->GetConflictsShown().empty());
+    auto keyless = ZLSyncLink::FromXml(
+        *ParseXml("<Link><SyncItemId>7</SyncItemId><EventGuid>0A000000-0000-4000-8000-000000000002</EventGuid>"
+                  "<ConflictsShown><Field>ab</Field><Field Key=\"title\">cd</Field></ConflictsShown></Link>")
+             ->GetRoot(),
+        nullptr, error);
+    ASSERT_NE(keyless, nullptr);
+    EXPECT_EQ(keyless->GetConflictsShown(), (std::map<std::string, std::string>{{"title", "cd"}}));
 }
 
 TEST(ZLSyncLink, XmlTakesTheGuidBeforeTheOlderNumberAndReportsWhatIsMissing)

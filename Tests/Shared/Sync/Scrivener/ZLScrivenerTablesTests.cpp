@@ -183,6 +183,55 @@ TEST(ScrivenerTablesTest, CustomFieldsHaveKindsTimesAndListOptions)
     EXPECT_NE(saved.find("<Option ID=\"3\">Calm</Option>"), std::string::npos);
 }
 
+// A custom date format shows a time when its pattern holds an hour of any letter and width, the
+// usual 12-hour "h" among them; letters in quoted literal text are no pattern. Such a field's
+// values carry the time of day, as those of a type that names a time do.
+TEST(ScrivenerTablesTest, ACustomDateFormatWithAnHourOfAnyLetterShowsTheTime)
+{
+    ZellTest::ResetTestServices();
+    const struct {
+        const char* format;
+        bool showsTime;
+    } cases[] = {
+        {"MMM d, yyyy h:mm a", true},
+        {"dd/MM/yyyy h:mm", true},
+        {"dd/MM/yyyy hh:mm", true},
+        {"dd/MM/yyyy H:mm", true},
+        {"dd/MM/yyyy HH:mm", true},
+        {"k:mm", true},
+        {"kk:mm", true},
+        {"K:mm a", true},
+        {"KK:mm a", true},
+        {"d MMMM yyyy 'at' h", true},
+        {"yyyy-MM-dd'T'HH:mm:ss", true},
+        {"dd/MM/yyyy", false},
+        {"MMM d, yyyy", false},
+        {"EEEE, d MMMM yyyy", false},
+        {"d MMMM yyyy 'at noon'", false},
+        {"d MMMM yyyy 'o''clock, hour'", false},
+        {"", false},
+    };
+    std::string fields;
+    for (std::size_t index = 0; index < std::size(cases); ++index) {
+        fields += "<MetaDataField ID=\"f" + std::to_string(index) +
+                  "\" Type=\"Date\" Absolute=\"Yes\" DateType=\"Custom\"><Title>F</Title><DateFormat>" +
+                  cases[index].format + "</DateFormat></MetaDataField>";
+    }
+    const std::string package = ZellTest::WriteScrivenerPackage(
+        "Tables/formats", "Formats",
+        ZellTest::ScrivenerProjectText("Version=\"2.0\"", "<CustomMetaDataSettings>" + fields +
+                                                               "</CustomMetaDataSettings>\n"));
+    auto project = OpenProject(package);
+    ASSERT_TRUE(project);
+    for (std::size_t index = 0; index < std::size(cases); ++index) {
+        const std::string key = "f" + std::to_string(index);
+        SCOPED_TRACE(cases[index].format);
+        EXPECT_EQ(project->GetFieldType(key), 1);
+        EXPECT_EQ(project->FieldShowsTime(key), cases[index].showsTime);
+        EXPECT_EQ(project->GetTables().DateFieldLength(key), cases[index].showsTime ? 19 : 10);
+    }
+}
+
 TEST(ScrivenerTablesTest, AnOldProjectHasNoTypedFields)
 {
     ZellTest::ResetTestServices();
