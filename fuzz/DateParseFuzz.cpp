@@ -2,7 +2,8 @@
 // names of its own, and of the three relative calendar types, into the date text-field
 // operations, and into the duration parser. Nothing may throw or crash, every range the
 // parser reports must lie inside the text it reports, and what the whole reading takes the
-// lenient one reads as the same date, refused exactly where it gives a reason.
+// lenient one reads as the same date, refused exactly where it gives a reason; a file's cell
+// reads as the whole reading does but for a year written alone with one or two digits.
 #include "FuzzFiles.h"
 #include "Library/ZLHostServices.h"
 #include "Library/ZLMemoryClipboardDelegate.h"
@@ -11,6 +12,7 @@
 #include "Library/ZLStandardApplicationDelegate.h"
 #include "Library/ZLStandardFileSystemDelegate.h"
 #include "Model/Calendar/ZLCalendar.h"
+#include "Model/Calendar/ZLColumnDateReading.h"
 #include "Model/Calendar/ZLDateParseState.h"
 #include "Model/Calendar/ZLDateTextFieldResult.h"
 #include "Model/Calendar/ZLEra.h"
@@ -103,16 +105,44 @@ void Exercise(const ZLCalendar& calendar, const std::string& text, int cursor, b
     bool ok = false;
     calendar.ParseDate(text, ok);
     calendar.ParseEndDate(text, ok);
-    // The whole reading takes no more than the lenient one, and reads it as the same date.
+    // The whole reading takes no more than the lenient one, and reads it as the same date; a
+    // range "Between A and B" as A, its end as B's.
     bool whole = false;
     const ZLDate wholeDate = calendar.ParseWholeDate(text, whole);
     // The reason it gives for a refusal is given exactly when it refuses.
-    Check(whole == (calendar.WholeDateRefusal(text) == ZLWholeDateRefusal::None));
-    if (whole) {
+    const ZLWholeDateRefusal refusal = calendar.WholeDateRefusal(text);
+    Check(whole == (refusal == ZLWholeDateRefusal::None));
+    std::string first;
+    std::string second;
+    const bool range = ZLCalendar::SplitRangeText(text, first, second);
+    bool wholeEnd = false;
+    const ZLDate wholeEndDate = calendar.ParseWholeEndDate(text, wholeEnd);
+    Check(wholeEnd == whole);
+    if (whole && !range) {
         const ZLDate lenient = calendar.ParseDate(text, ok);
         Check(ok && lenient.timestamp == wholeDate.timestamp && lenient.precision == wholeDate.precision);
+    } else if (whole) {
+        const ZLDate from = calendar.ParseWholeDate(first, ok);
+        Check(ok && from.timestamp == wholeDate.timestamp && from.precision == wholeDate.precision);
+        const ZLDate to = calendar.ParseWholeEndDate(second, ok);
+        Check(ok && to.timestamp == wholeEndDate.timestamp && to.timestamp >= from.timestamp);
     }
-    calendar.ParseWholeEndDate(text, whole);
+
+    // A file's cell, read in the preferred order of day and month, reads as the whole reading
+    // does, but for a year of one or two digits written alone, which only the cell takes, and
+    // numbers that make a date only in the other order, which only the whole reading turns to.
+    ZLColumnDateReading reading;
+    reading.dayMonthOrder = ZLCalendar::PreferredDayMonthOrder();
+    bool cell = false;
+    const ZLDate cellDate = calendar.ParseColumnDate(text, false, reading, cell);
+    Check(cell == (reading.refusal == ZLWholeDateRefusal::None));
+    if (cell && whole) {
+        Check(cellDate.timestamp == wholeDate.timestamp && cellDate.precision == wholeDate.precision);
+    } else if (cell) {
+        Check(refusal == ZLWholeDateRefusal::ShortYear);
+    } else if (whole) {
+        Check(reading.readsDayFirst != reading.readsMonthFirst);
+    }
 
     const ZLDateTextFieldResult next = calendar.NextComponentRange(text, cursor);
     Check(next.position >= 0 && static_cast<std::size_t>(next.position) + next.length <= next.text.size());

@@ -63,10 +63,21 @@ void ZLCsvImportReport::ColumnOrderShown(const std::string& column, const std::s
                           Quoted(text) + ")");
 }
 
-void ZLCsvImportReport::ColumnOrderPreferred(const std::string& column, const std::string& order)
+void ZLCsvImportReport::ColumnOrderPreferred(const std::string& column, const std::string& order,
+                                             bool otherColumnsShowBoth)
 {
     columnNotes.push_back("the dates of the column " + Quoted(column) + " that read both ways are read " + order +
-                          ", the preferred order: no date of the file shows its order");
+                          ", the preferred order: " +
+                          (otherColumnsShowBoth ? "the file's other dates show both orders"
+                                                : "no date of the file shows its order"));
+}
+
+void ZLCsvImportReport::ColumnOrderAgreed(const std::string& column, const std::string& order,
+                                          const std::string& spanColumn, const std::string& endColumn)
+{
+    columnNotes.push_back("the dates of the column " + Quoted(column) + " that read both ways are read " + order +
+                          ", the one order in which each row's start and " + Quoted(spanColumn) + " give its " +
+                          Quoted(endColumn));
 }
 
 void ZLCsvImportReport::ColumnOrdersMixed(const std::string& column, std::size_t dayFirstRow,

@@ -52,8 +52,13 @@ public:
     // other date column.
     void ColumnOrderShown(const std::string& column, const std::string& order, std::size_t row,
                           const std::string& text, const std::string& otherColumn);
-    // ... read in the preferred order, as none of the file's dates shows one.
-    void ColumnOrderPreferred(const std::string& column, const std::string& order);
+    // ... read in the preferred order, as none of the file's dates shows one, or as the file's
+    // other date columns show both.
+    void ColumnOrderPreferred(const std::string& column, const std::string& order, bool otherColumnsShowBoth);
+    // ... read in the one order in which each row's start and its span in spanColumn give its
+    // end in endColumn.
+    void ColumnOrderAgreed(const std::string& column, const std::string& order, const std::string& spanColumn,
+                           const std::string& endColumn);
     // A date column whose cells show both orders, each by its first row: it is read in the
     // preferred order, and the rows that do not read so are named with them.
     void ColumnOrdersMixed(const std::string& column, std::size_t dayFirstRow, const std::string& dayFirstText,

@@ -330,24 +330,18 @@ std::string OrderWords(int order)
     return order == ZLDateFormatDelegate::MonthDayYear ? "month first" : "day first";
 }
 
-// How to write a year the import does not take as one, with the year the cell holds: in full,
-// where a Gregorian axis lets a spreadsheet's two digits be guessed as its tools guess them
-// ("99" 1999, "21" 2021), or with its era, which every calendar reads.
-std::string YearReason(const ZLColumnDateReading& reading, bool gregorian)
+// Why a start or end cell gives no position, in the report's words; empty where nothing in it
+// reads as one. The advice names no century or era the cell does not: "12/25/99" may be 1999
+// or 2099.
+std::string DateReason(const ZLColumnDateReading& reading, const ZLRangeProperty& axis)
 {
-    const std::string year = std::to_string(reading.year);
-    const std::string withEra = "with its era" + (reading.era.empty() ? "" : " (" + year + " " + reading.era + ")");
+    const bool gregorian = axis.IsGregorian();
     switch (reading.refusal) {
     case ZLWholeDateRefusal::NoYear:
-        return "names no year: write the year in full, or " + year + " " + withEra + " if it is the year";
-    case ZLWholeDateRefusal::ShortYear: {
-        std::string full = "write it in full";
-        if (gregorian && reading.year >= 0 && reading.year < 100) {
-            full += " (" + std::to_string(reading.year + (reading.year < 30 ? 2000 : 1900)) + ")";
-        }
-        return std::string("has a year of ") + (reading.yearDigits == 1 ? "one digit" : "two digits") + ": " + full +
-               " or " + withEra;
-    }
+        return "names no year: add its year";
+    case ZLWholeDateRefusal::ShortYear:
+        return std::string("has a year of ") + (reading.yearDigits == 1 ? "one digit" : "two digits") +
+               ": write the year in full";
     case ZLWholeDateRefusal::LongYear: {
         std::string reason = "has a year of " + std::to_string(reading.yearDigits) + " digits: write it ";
         // Eight digits may be a day written without its separators: "18500301".
@@ -358,11 +352,30 @@ std::string YearReason(const ZLColumnDateReading& reading, bool gregorian)
             reason += "as a date (" + digits.substr(0, 4) + "-" + digits.substr(4, 2) + "-" + digits.substr(6, 2) +
                       ") or ";
         }
-        return reason + withEra;
+        return reason + "with its era";
     }
-    default:
-        return std::string();
+    case ZLWholeDateRefusal::DateOfTheDay:
+        return "names the day it is read, not a date";
+    case ZLWholeDateRefusal::NotAllDate:
+        return std::string("is not all a ") + (axis.GetTypeName() == "date" ? "date" : "number") + ": \"" +
+               reading.unread + "\" is left unread";
+    case ZLWholeDateRefusal::UnknownEra:
+        return "names an era the timeline's calendar does not have (\"" + reading.unread + "\")";
+    case ZLWholeDateRefusal::BackwardRange:
+        return "is a range that ends before it starts";
+    case ZLWholeDateRefusal::None:
+    case ZLWholeDateRefusal::NoDate:
+        break;
     }
+    return std::string();
+}
+
+// The name a column goes by in the report: its header, else its letters.
+std::string ColumnTitle(const ZLCsvTable& table, int index, bool header)
+{
+    const std::vector<std::string>& titles = table.rows.front();
+    const auto at = static_cast<size_t>(index);
+    return header && at < titles.size() && !titles[at].empty() ? titles[at] : ColumnName(at);
 }
 
 std::uint64_t ClockSeed()
@@ -420,14 +433,37 @@ void ZLDocument::ImportCsvSecondModal(const std::string& mapping, bool commaSpli
 
 namespace {
 
+// The first row of a column whose cell reads only in one order of day and month, and its
+// text; row 0 for none.
+struct ShownOrder {
+    size_t row = 0;
+    std::string text;
+};
+
+// The order of day and month that the file's columns the mapping leaves out show: the
+// program's own export writes "End Date" beside "Start Date" and "Duration", and a user maps
+// two of them. A day over 12 shows it (row and text), or else the one order in which each row's
+// start and span give its end (row 0).
+struct FileOrder {
+    int order = 0;
+    // Those columns show both orders, which leaves the order untold.
+    bool both = false;
+    std::string column;
+    size_t row = 0;
+    std::string text;
+    // Where the spans tell the order: the column that holds them.
+    std::string spanColumn;
+};
+
 // One run of the second step over the rows of the remembered file.
 class CsvImportRun {
     // A column of start or end dates. Its numeric dates are read in one order of day and
     // month: the one its cells show where one of them reads only one way ("23/08/1305"), else
-    // the one the file's other date column shows, else the preferred one. So the program's own
-    // export comes back whatever the date preference, and no date of a column moves to another
-    // day because another cell of it showed a day over 12. Each cell is read once before the
-    // rows are made, in the preferred order; only a cell whose order matters is read again.
+    // the one the file's other date column shows, else the one the file's date columns the
+    // mapping leaves out show, else the preferred one. So the program's own export comes back
+    // whatever the date preference, and no date of a column moves to another day because
+    // another cell of it showed a day over 12. Each cell is read once before the rows are
+    // made, in the preferred order; only a cell whose order matters is read again.
     class DateColumn {
     public:
         void Read(CsvImportRun& run, int column, bool end, bool header)
@@ -437,10 +473,7 @@ class CsvImportRun {
             if (index < 0) {
                 return;
             }
-            const std::vector<std::string>& titles = run.table.rows.front();
-            name = header && static_cast<size_t>(index) < titles.size() && !titles[static_cast<size_t>(index)].empty()
-                       ? titles[static_cast<size_t>(index)]
-                       : ColumnName(static_cast<size_t>(index));
+            name = ColumnTitle(run.table, index, header);
             readOrder = ZLCalendar::PreferredDayMonthOrder();
             order = readOrder;
             cells.reserve(run.table.rows.size() - std::min(run.firstRow, run.table.rows.size()));
@@ -460,8 +493,9 @@ class CsvImportRun {
         }
 
         // The order the column is read in, and what the report says of it; other is the
-        // file's other date column, whose order this one takes when its own cells show none.
-        void Decide(const DateColumn& other, ZLCsvImportReport& report)
+        // file's other mapped date column, whose order this one takes when its own cells show
+        // none. Only a column with a cell that reads both ways has an order to find.
+        void Decide(CsvImportRun& run, const DateColumn& other, ZLCsvImportReport& report)
         {
             if (index < 0) {
                 return;
@@ -490,8 +524,19 @@ class CsvImportRun {
                 }
                 return;
             }
-            if (bothWays) {
-                report.ColumnOrderPreferred(name, OrderWords(order));
+            if (!bothWays) {
+                return;
+            }
+            const FileOrder& file = run.OrderOfUnmappedColumns();
+            if (file.order == 0) {
+                report.ColumnOrderPreferred(name, OrderWords(order), file.both);
+                return;
+            }
+            order = file.order;
+            if (file.row == 0) {
+                report.ColumnOrderAgreed(name, OrderWords(order), file.spanColumn, file.column);
+            } else {
+                report.ColumnOrderShown(name, OrderWords(order), file.row, file.text, file.column);
             }
         }
 
@@ -517,20 +562,17 @@ class CsvImportRun {
             ZLColumnDateReading reading;
             reading.dayMonthOrder = order;
             run.axis->ParseColumnPosition(text, isEnd, reading);
-            if (reading.refusal != ZLWholeDateRefusal::None) {
-                return YearReason(reading, run.axis->IsGregorian());
-            }
             const bool other = order == ZLDateFormatDelegate::DayMonthYear ? reading.readsMonthFirst
                                                                           : reading.readsDayFirst;
             const bool own = order == ZLDateFormatDelegate::DayMonthYear ? reading.readsDayFirst
                                                                         : reading.readsMonthFirst;
-            if (mixed && other && !own) {
+            if (reading.refusal == ZLWholeDateRefusal::NoDate && mixed && other && !own) {
                 const int otherOrder = order == ZLDateFormatDelegate::DayMonthYear
                                            ? ZLDateFormatDelegate::MonthDayYear
                                            : ZLDateFormatDelegate::DayMonthYear;
                 return "reads " + OrderWords(otherOrder) + ", not " + OrderWords(order) + " as its column is read";
             }
-            return std::string();
+            return DateReason(reading, *run.axis);
         }
 
     private:
@@ -539,11 +581,7 @@ class CsvImportRun {
             bool dayFirst = false;
             bool monthFirst = false;
         };
-        // The first row whose cell reads only in one order, and its text; row 0 for none.
-        struct Shown {
-            size_t row = 0;
-            std::string text;
-        };
+        using Shown = ShownOrder;
 
         void Note(const Cell& cell, size_t rowNumber, const std::string& text)
         {
@@ -599,13 +637,14 @@ public:
     void Run(size_t firstRow, bool header)
     {
         this->firstRow = firstRow;
+        this->header = header;
         starts.Read(*this, columns.Of("Start"), false, header);
         // An end is read only where no duration is.
         if (columns.Of("Duration") < 0) {
             ends.Read(*this, columns.Of("End"), true, header);
         }
-        starts.Decide(ends, report);
-        ends.Decide(starts, report);
+        starts.Decide(*this, ends, report);
+        ends.Decide(*this, starts, report);
         for (size_t r = firstRow; r < table.rows.size(); ++r) {
             const size_t made = created.size();
             ImportRow(table.rows[r], table.numbers[r], r - firstRow);
@@ -622,6 +661,171 @@ private:
     std::string Cell(const std::vector<std::string>& row, const char* option) const
     {
         return TrimmedCell(row, columns.Of(option));
+    }
+
+    // What the date columns the mapping leaves out show of the file's order; found once, and
+    // only when a mapped date column needs it.
+    const FileOrder& OrderOfUnmappedColumns()
+    {
+        if (!fileOrder) {
+            fileOrder = FindFileOrder();
+        }
+        return *fileOrder;
+    }
+
+    FileOrder FindFileOrder() const
+    {
+        FileOrder found;
+        if (!axis) {
+            return found;
+        }
+        size_t width = 0;
+        for (size_t r = firstRow; r < table.rows.size(); ++r) {
+            width = std::max(width, table.rows[r].size());
+        }
+        // A column whose every cell reads as a date, in one order or the other, is a date
+        // column; the first cell that does not ends the look at it.
+        std::vector<int> dateColumns;
+        bool both = false;
+        for (int column = 0; static_cast<size_t>(column) < width; ++column) {
+            if (columns.read.count(column)) {
+                continue;
+            }
+            ShownOrder dayFirst;
+            ShownOrder monthFirst;
+            bool dates = true;
+            bool any = false;
+            for (size_t r = firstRow; r < table.rows.size() && dates; ++r) {
+                const std::string text = TrimmedCell(table.rows[r], column);
+                if (text.empty()) {
+                    continue;
+                }
+                any = true;
+                ZLColumnDateReading reading;
+                reading.dayMonthOrder = ZLCalendar::PreferredDayMonthOrder();
+                axis->ParseColumnPosition(text, false, reading);
+                dates = reading.refusal == ZLWholeDateRefusal::None || reading.readsDayFirst || reading.readsMonthFirst;
+                if (dates && reading.readsDayFirst != reading.readsMonthFirst) {
+                    ShownOrder& shown = reading.readsDayFirst ? dayFirst : monthFirst;
+                    if (shown.row == 0) {
+                        shown = ShownOrder{table.numbers[r], text};
+                    }
+                }
+            }
+            if (!dates || !any) {
+                continue;
+            }
+            dateColumns.push_back(column);
+            if (!dayFirst.row && !monthFirst.row) {
+                continue;
+            }
+            const int order = dayFirst.row ? ZLDateFormatDelegate::DayMonthYear : ZLDateFormatDelegate::MonthDayYear;
+            if ((dayFirst.row && monthFirst.row) || (found.order != 0 && found.order != order)) {
+                both = true;
+            } else if (found.order == 0) {
+                const ShownOrder& shown = dayFirst.row ? dayFirst : monthFirst;
+                found = FileOrder{order, false, ColumnTitle(table, column, header), shown.row, shown.text,
+                                  std::string()};
+            }
+        }
+        if (both) {
+            FileOrder untold;
+            untold.both = true;
+            return untold;
+        }
+        if (found.order != 0) {
+            return found;
+        }
+        // The spans: the mapped durations, else a column the mapping leaves out whose every
+        // cell reads as one. The dates they lead to: a date column the mapping leaves out, or
+        // the mapped ends where no duration is mapped.
+        std::vector<int> spanColumns;
+        std::vector<int> endColumns = dateColumns;
+        if (columns.Of("Duration") >= 0) {
+            spanColumns.push_back(columns.Of("Duration"));
+        } else {
+            if (columns.Of("End") >= 0) {
+                endColumns.insert(endColumns.begin(), columns.Of("End"));
+            }
+            for (int column = 0; static_cast<size_t>(column) < width; ++column) {
+                if (!columns.read.count(column) &&
+                    std::find(dateColumns.begin(), dateColumns.end(), column) == dateColumns.end() &&
+                    HoldsSpans(column)) {
+                    spanColumns.push_back(column);
+                }
+            }
+        }
+        for (const int spans : spanColumns) {
+            for (const int ends : endColumns) {
+                const int order = OrderInWhichRowsAgree(spans, ends);
+                if (order != 0) {
+                    return FileOrder{order, false, ColumnTitle(table, ends, header), 0, std::string(),
+                                     ColumnTitle(table, spans, header)};
+                }
+            }
+        }
+        return found;
+    }
+
+    // Every cell of the column, and at least one, reads as a span.
+    bool HoldsSpans(int column) const
+    {
+        bool any = false;
+        for (size_t r = firstRow; r < table.rows.size(); ++r) {
+            const std::string text = TrimmedCell(table.rows[r], column);
+            if (text.empty()) {
+                continue;
+            }
+            bool recognised = false;
+            axis->ParseSpanChecked(text, recognised);
+            if (!recognised) {
+                return false;
+            }
+            any = true;
+        }
+        return any;
+    }
+
+    // The one order of day and month in which every row's start and span give its date in the
+    // end column (the moment it names, or the end of the period it names); 0 where both orders
+    // or neither do. A row whose start or end reads in neither order tells nothing.
+    int OrderInWhichRowsAgree(int spanColumn, int endColumn) const
+    {
+        const int orders[2] = {ZLDateFormatDelegate::DayMonthYear, ZLDateFormatDelegate::MonthDayYear};
+        bool agree[2] = {true, true};
+        const auto read = [this](const std::string& text, int order, bool end) {
+            ZLColumnDateReading reading;
+            reading.dayMonthOrder = order;
+            return axis->ParseColumnPosition(text, end, reading);
+        };
+        for (size_t r = firstRow; r < table.rows.size() && (agree[0] || agree[1]); ++r) {
+            const std::vector<std::string>& row = table.rows[r];
+            const std::string startText = Cell(row, "Start");
+            const std::string spanText = TrimmedCell(row, spanColumn);
+            const std::string endText = TrimmedCell(row, endColumn);
+            bool recognised = false;
+            const std::unique_ptr<ZLRangeSpan> span =
+                startText.empty() || endText.empty() ? nullptr : axis->ParseSpanChecked(spanText, recognised);
+            if (!span || !recognised) {
+                continue;
+            }
+            bool agrees[2] = {false, false};
+            bool reads = false;
+            for (int i = 0; i < 2; ++i) {
+                const std::unique_ptr<ZLRangePosition> start = read(startText, orders[i], false);
+                const std::unique_ptr<ZLRangePosition> moment = read(endText, orders[i], false);
+                const std::unique_ptr<ZLRangePosition> periodEnd = read(endText, orders[i], true);
+                reads = reads || (start && moment);
+                const std::unique_ptr<ZLRangePosition> sum = start ? axis->AddSpan(start.get(), span.get()) : nullptr;
+                agrees[i] = sum && ((moment && sum->GetValue() == moment->GetValue()) ||
+                                    (periodEnd && sum->GetValue() == periodEnd->GetValue()));
+            }
+            if (reads) {
+                agree[0] = agree[0] && agrees[0];
+                agree[1] = agree[1] && agrees[1];
+            }
+        }
+        return agree[0] == agree[1] ? 0 : agree[0] ? orders[0] : orders[1];
     }
 
     // The generator's next number in [0, 1]: 31 random bits over their largest value.
@@ -913,6 +1117,8 @@ private:
     const ImportColumns& columns;
     const std::string separators;
     size_t firstRow = 0;
+    bool header = false;
+    std::optional<FileOrder> fileOrder;
     DateColumn starts;
     DateColumn ends;
     std::mt19937 random;

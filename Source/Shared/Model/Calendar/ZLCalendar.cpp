@@ -3,6 +3,7 @@
 #include "Library/FMStringUtilities.h"
 #include "Library/ZLDateFormatDelegate.h"
 #include "Model/Calendar/ZLCalendarMath.h"
+#include "Model/Calendar/ZLCalendarNames.h"
 #include "Model/Calendar/ZLCalendarPatterns.h"
 #include "Model/Calendar/ZLEra.h"
 #include "Model/Calendar/ZLMonth.h"
@@ -39,6 +40,20 @@ bool MonthTableIsGregorian(const std::vector<ZLMonth*>& months)
         }
     }
     return true;
+}
+
+// Each of the two eras named as one of the Gregorian ones, in their order: the names decide,
+// not the lengths, as a calendar of "BC" and "AD" is read so whatever its zero.
+bool ErasAreGregorian(const std::vector<ZLEra*>& eras)
+{
+    if (eras.size() != 2 || !eras[0]->IsBackwards() || eras[1]->IsBackwards()) {
+        return false;
+    }
+    const auto names = [](const ZLEra* era, int wanted) {
+        return ZLCalendarNames::GregorianEra(era->GetName()) == wanted ||
+               ZLCalendarNames::GregorianEra(era->GetShortName()) == wanted;
+    };
+    return names(eras[0], 0) && names(eras[1], 1);
 }
 
 // Tabulates the forward month lookup (the last month whose start lies at or before the
@@ -143,6 +158,7 @@ void ZLCalendar::ComputeTables()
     const auto& eras = GetEras();
 
     mIsGregorian = MonthTableIsGregorian(months);
+    mGregorianEras = ErasAreGregorian(eras);
 
     mDaysBeforeMonthNormal.clear();
     mDaysBeforeMonthLeap.clear();
@@ -289,6 +305,18 @@ void ZLCalendar::UpdateTimeFormatString()
 int ZLCalendar::FindEraIndex(const std::string& text) const
 {
     return FindByName(GetEras(), text);
+}
+
+int ZLCalendar::EraForWord(const std::string& word) const
+{
+    const auto& eras = GetEras();
+    int position = FindEraIndex(word);
+    if (position < 0 && mGregorianEras) {
+        position = ZLCalendarNames::GregorianEra(word);
+    }
+    return position >= 0 && static_cast<std::size_t>(position) < eras.size()
+               ? eras[static_cast<std::size_t>(position)]->GetIndex()
+               : -1;
 }
 
 int ZLCalendar::FindMonthIndex(const std::string& text) const

@@ -59,6 +59,10 @@ public:
     std::string GetMonthFormatString() const { return mMonthFormatString; }
     bool IncludesDayName() const { return GetDateFormatIncludeDayName(); }
     bool IsGregorian() const { return mIsGregorian; }
+    // Two eras, the first counting backwards, named as the Gregorian ones ("BC" and "AD",
+    // "BCE" and "CE", ...): then a date may also carry the other usual words for them, or a
+    // minus for the first ("-55" is 55 BC).
+    bool HasGregorianEras() const { return mGregorianEras; }
 
     // False when the calendar lacks what its arithmetic divides by (eras, months, weekdays,
     // a positive day length, a normal year of at least one day). Such a calendar answers
@@ -94,6 +98,9 @@ public:
     // 0-based position of the first child whose name, or else short name, equals the text
     // ignoring case; -1 when none does.
     int FindEraIndex(const std::string& text) const;
+    // The index of the era a typed word names: one of the calendar's era names, or where its
+    // eras are the Gregorian ones one of their usual words; -1 for none.
+    int EraForWord(const std::string& word) const;
     int FindMonthIndex(const std::string& text) const;
     int FindWeekdayIndex(const std::string& text) const;
 
@@ -239,23 +246,30 @@ public:
     // The same readings, but only of a text that is all date: no word or number is left that
     // the date does not use (blanks and separators between its pieces may be). The lenient
     // ones find year 12 in "Chapter 12"; these find no date there, nor complete a month word.
-    // Refused as well: a word whose date is that of the day it is read ("today", "now"), a sign
-    // the date does not use ("-1850"), and in an absolute calendar a year a person would not
-    // write as one unless its era is written too: a month name beside one number of one or two
-    // digits ("May 5", "4 July", a day without its year), any other year typed with one or two
-    // digits ("25.12.21", "1 March 50", "12"), and a bare number of five or more ("18500301").
+    // A date may be marked as approximate ("c. 886", "ca. 1850", "circa 1850", "1850?"), and
+    // a text "Between A and B" is a range whose start is A's and whose end is B's (refused when
+    // either is, or B comes before A). Refused as well: a word whose date is that of the day
+    // it is read ("today", "now"), a sign the date does not use ("-1 March 1850"), an era word
+    // the calendar has no era for, and in an absolute calendar a year a person would not
+    // write as one unless its era is written too: a month name beside one number of one or
+    // two digits ("May 5", "4 July", a day without its year, as "March 5th" is), any other year
+    // typed with one or two digits ("25.12.21", "1 March 50", "12"), and a bare number of five
+    // or more ("18500301"). A leading minus is an era: "-55" is 55 BC (HasGregorianEras).
     ZLDate ParseWholeDate(const std::string& text, bool& ok) const;
     ZLDate ParseWholeEndDate(const std::string& text, bool& ok) const;
     // Why ParseWholeDate takes the text for no date; None exactly when it takes it.
     ZLWholeDateRefusal WholeDateRefusal(const std::string& text) const;
-    // A start (end) cell of a file, read as ParseDate (ParseEndDate) reads it but for two
-    // things. Three numbers whose day and month may stand either way are read in the column's
-    // order, reading.dayMonthOrder, and the reading tells which orders they make a date in. A
-    // year ParseWholeDate refuses for want of digits or an era (a day without its year, a year
-    // of one or two digits, a bare number of five or more) gives no date, reading.refusal
-    // telling which, whatever else the cell holds: a spreadsheet's "12/25/99" is no date of
-    // the first century. Years of three or more digits, with their era or a sign read as ever.
+    // A start (end) cell of a file, read as ParseWholeDate (ParseWholeEndDate) reads it but for
+    // two things. Three numbers whose day and month may stand either way are read in the
+    // column's order, reading.dayMonthOrder, and the reading tells which orders they make a
+    // date in. A year of one or two digits written alone is a year ("43", "c. 79", "Between
+    // 47 and 50"), as history files write them; beside a day and a month it is still refused
+    // ("12/25/99" is no date of the first century). reading.refusal tells why a cell gives no
+    // date; this is the one reading of a file's date cell.
     ZLDate ParseColumnDate(const std::string& text, bool end, ZLColumnDateReading& reading, bool& ok) const;
+    // "Between A and B" (any letter case, blanks around): A and B, trimmed; false for any other
+    // text. The whole readings read such a text as a range.
+    static bool SplitRangeText(const std::string& text, std::string& first, std::string& second);
     // Of the two orders of day and month (ZLDateFormatDelegate::DayMonthYear, MonthDayYear),
     // the one the user's preferred order tries first.
     static int PreferredDayMonthOrder();
@@ -264,15 +278,18 @@ public:
     ZLDate ShiftByPeriods(const ZLDate& date, int count) const;
     // The stages of Parse. Each takes the text the stage before it left and returns it with
     // the characters it used blanked one for one, so ranges stay positions in the typed text.
+    // An era at the end, after the year ("44 BC", "500BC"), else at the start before it
+    // ("AD 1066"); where the calendar's eras are the Gregorian ones, in their usual words too.
     std::string ParseEra(const std::string& leftover, ZLDateParseState& state) const;
     std::string ParseMonthNameDate(const std::string& leftover, ZLDateParseState& state) const;
     // Three numbers in the preferred order, with turns to the others where it makes no date;
     // for a file's column, in its order of day and month and no other (see ParseColumnDate).
     std::string ParseNumericDate(const std::string& leftover, ZLDateParseState& state,
                                  ZLColumnDateReading* column = nullptr) const;
-    // The year-month form "1068-09" (a year of four or more digits, a hyphen, a month of two)
-    // as the only numbers of the text: that month, at month precision. A number that is no
-    // month of that year ("1914-18") leaves the text to the year stage.
+    // The year-month forms "1068-09", "1068/9" and "09/1068" (a year of four or more digits
+    // and a month, joined by a hyphen or a slash) as the only numbers of the text: that month,
+    // at month precision. A number that is no month of that year ("1914-18") leaves the text
+    // to the year stage.
     std::string ParseYearMonth(const std::string& leftover, ZLDateParseState& state) const;
     std::string CompleteMonthWord(const std::string& leftover, ZLDateParseState& state, const std::string& text,
                                   int cursor) const;
@@ -319,6 +336,9 @@ private:
     static constexpr std::int64_t kDefaultZeroDateTS = 63460972800LL;
 
     void ComputeTables();
+    // Where an era name (or a usual word for it) stands at the start of the text, no letter
+    // after it, and that name as typed; -1 for none.
+    std::int64_t EraWordAtStart(const std::string& text, std::string& word) const;
     // Whole years and their days before day m of an era with leap years (floor for m < 0).
     YearCycle CountYears(std::int64_t m) const;
     // The same for any era: one without leap years has years of equal length.
@@ -353,6 +373,7 @@ private:
 
     bool mUsable = false;
     bool mIsGregorian = false;
+    bool mGregorianEras = false;
     std::int32_t mDaysInNormalYear = 0;
     std::int32_t mDaysInLeapYear = 0;
     std::int64_t mDaysIn400Years = 0;

@@ -5,18 +5,23 @@
 #include "Model/Calendar/ZLCalendar.h"
 
 #include "Library/FMStringUtilities.h"
+#include "Model/Calendar/ZLCalendarNames.h"
 #include "Model/Calendar/ZLCalendarParseSupport.h"
 #include "Model/Calendar/ZLCalendarPatterns.h"
 #include "Model/Calendar/ZLColumnDateReading.h"
 #include "Model/Calendar/ZLDateParseState.h"
+#include "Model/Calendar/ZLEra.h"
 #include "Model/Calendar/ZLTimeSpan.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 using namespace ZLCalendarParsing;
 
@@ -63,12 +68,15 @@ bool ParseKeyword(const ZLCalendar& calendar, const std::string& text, ZLDatePar
 
 // What a date may leave over and still be all of the text: blanks, and the separators that
 // stand between its own pieces ("March 1, 1850", "Fri, 1 Mar 1850", "10:30"). A hyphen with
-// no used piece on one side of it is no separator but a sign the date does not take ("-1850"
-// is not 1850) or a dash that leads nowhere ("1850 -").
-bool OnlySeparators(const std::string& text, const std::string& leftover)
+// no used piece on one side of it is no separator but a sign the date does not take ("-1 March
+// 1850") or a dash that leads nowhere ("1850 -"). The pieces it may not leave, as typed: each
+// run between blanks that holds one of them.
+std::vector<std::string> UnreadPieces(const std::string& text, const std::string& leftover)
 {
-    if (leftover.find_first_not_of(" \t\r\n\f\v,.-/:") != std::string::npos) {
-        return false;
+    static const char* const kBlanks = " \t\r\n\f\v";
+    std::vector<std::string> pieces;
+    if (leftover.find_first_not_of(kBlanks) == std::string::npos) {
+        return pieces;
     }
     const auto used = [&](std::size_t i) {
         return i < text.size() && leftover[i] == ' ' && !std::isspace(static_cast<unsigned char>(text[i]));
@@ -81,38 +89,56 @@ bool OnlySeparators(const std::string& text, const std::string& leftover)
             lastUsed = i;
         }
     }
-    for (std::size_t i = 0; i < leftover.size(); ++i) {
-        if (leftover[i] == '-' && (i < firstUsed || i > lastUsed)) {
-            return false;
+    std::size_t from = leftover.find_first_not_of(kBlanks);
+    while (from != std::string::npos) {
+        const std::size_t to = std::min(leftover.find_first_of(kBlanks, from), leftover.size());
+        bool unread = false;
+        for (std::size_t i = from; i < to && !unread; ++i) {
+            const bool separator = std::strchr(",.-/:", leftover[i]) != nullptr && leftover[i] != '\0';
+            unread = !separator || (leftover[i] == '-' && (i < firstUsed || i > lastUsed));
         }
+        if (unread) {
+            pieces.push_back(leftover.substr(from, to - from));
+        }
+        from = leftover.find_first_not_of(kBlanks, to);
     }
-    return true;
+    return pieces;
 }
 
-// A year typed with one or two digits and no era: "25.12.21", "1 March 50", "12". The lenient
-// reading takes it as typed, year 21 AD; a writer means 2021 there, or a number of another
-// kind. The digits are counted as typed: "May 005" and "0050" name their year.
+// A year typed with one or two digits and neither an era nor a sign: "25.12.21", "1 March 50",
+// "12". The lenient reading takes it as typed, year 21 AD; a writer means 2021 there, or a
+// number of another kind. The digits are counted as typed: "May 005" and "0050" name their year.
 bool IsShortYear(const ZLDateParseState& state)
 {
-    return state.yearRange.length > 0 && state.yearRange.length <= 2 && state.eraRange.length <= 0;
+    return state.yearRange.length > 0 && state.yearRange.length <= 2 && state.eraRange.length <= 0 &&
+           state.signRange.length <= 0;
+}
+
+// The year is all the date gives: no month, no day ("43", "c. 79").
+bool IsYearAlone(const ZLDateParseState& state)
+{
+    return state.monthRange.length <= 0 && state.dayRange.length <= 0;
 }
 
 // A month name beside one number of one or two digits, without an era: "May 5", "4 July",
 // "Dec 25". The lenient reading takes the number for the year; written by a person it is
-// almost always the day of a month in a year left unsaid.
+// almost always the day of a month in a year left unsaid. So is an ordinal day: "March 5th".
 bool IsDayWithoutYear(const ZLDateParseState& state)
 {
+    if (state.monthRange.length > 0 && state.dayRange.length > 0 && state.yearRange.length <= 0) {
+        return true;
+    }
     return state.monthRange.length > 0 && state.dayRange.length <= 0 && IsShortYear(state);
 }
 
-// A number of five or more digits alone, without an era: no one writes a year of the tenth
-// millennium or later that way, while "18500301" is a compact day the lenient reading would
-// take for year 18,500,301. Such years are written with their era ("2147483647 AD") or in
+// A number of five or more digits alone, without an era or a sign: no one writes a year of the
+// tenth millennium or later that way, while "18500301" is a compact day the lenient reading
+// would take for year 18,500,301. Such years are written with their era ("2147483647 AD") or in
 // words ("5 million").
 bool IsLongBareYear(const ZLDateParseState& state)
 {
-    if (state.eraRange.length > 0 || state.monthRange.length > 0 || state.dayRange.length > 0 ||
-        state.yearRange.length < 5) {
+    if (state.eraRange.length > 0 || state.signRange.length > 0 || state.monthRange.length > 0 ||
+        state.dayRange.length > 0 || state.yearRange.length < 5) {
         return false;
     }
     const std::size_t position = static_cast<std::size_t>(state.yearRange.position);
@@ -142,6 +168,73 @@ void ListUnparsedRuns(const ZLCalendarParsePatterns& patterns, const std::string
     }
 }
 
+// "c. 886", "ca. 1850", "circa 1850", "1850?": a date marked as approximate is that date,
+// as the calendar keeps no mark of it. The marks are blanked; a word the calendar uses as a
+// name of its own ("Ca" a month, say) is no mark.
+std::string WithoutApproximateMarks(const ZLCalendar& calendar, const std::string& text)
+{
+    static const char* const kBlanks = " \t\r\n\f\v";
+    std::string leftover = text;
+    const std::size_t first = text.find_first_not_of(kBlanks);
+    if (first == std::string::npos) {
+        return leftover;
+    }
+    std::size_t end = first;
+    while (end < text.size() && std::isalpha(static_cast<unsigned char>(text[end]))) {
+        ++end;
+    }
+    const std::string_view word = std::string_view(text).substr(first, end - first);
+    const bool mark = FMLibrary::EqualsIgnoreCase(word, "c") || FMLibrary::EqualsIgnoreCase(word, "ca") ||
+                      FMLibrary::EqualsIgnoreCase(word, "circa");
+    if (mark && calendar.FindMonthIndex(std::string(word)) < 0 && calendar.FindWeekdayIndex(std::string(word)) < 0 &&
+        calendar.EraForWord(std::string(word)) < 0) {
+        // "c." and "ca." may run into the year ("c.886"); a word without its dot is followed by
+        // a blank.
+        const bool dot = end < text.size() && text[end] == '.';
+        const std::size_t after = end + (dot ? 1 : 0);
+        const bool followed = after < text.size() && (std::isspace(static_cast<unsigned char>(text[after])) ||
+                                                      (dot && std::isdigit(static_cast<unsigned char>(text[after]))));
+        if (followed) {
+            Blank(leftover, static_cast<std::int64_t>(first), static_cast<std::int64_t>(after - first));
+        }
+    }
+    const std::size_t last = leftover.find_last_not_of(kBlanks);
+    if (last != std::string::npos && last > first && leftover[last] == '?') {
+        Blank(leftover, static_cast<std::int64_t>(last), 1);
+    }
+    return leftover;
+}
+
+// The text's last character that is no blank is a letter or a dot, as an era's is.
+bool EndsWithWord(const std::string& text)
+{
+    const std::size_t last = text.find_last_not_of(" \t\r\n\f\v");
+    return last != std::string::npos && (std::isalpha(static_cast<unsigned char>(text[last])) || text[last] == '.');
+}
+
+// A minus right before the year at the start of the text: a year before the era, as history
+// files write it ("-55" is 55 BC, "-0043-03-15" 15 March 43 BC), in a calendar whose eras are
+// the Gregorian ones. Not with an era written too, nor before a day ("-1 March 1850"): that
+// minus is left over, and the whole reading refuses it.
+std::string TakeYearSign(const ZLCalendar& calendar, const std::string& leftover, ZLDateParseState& state)
+{
+    if (!calendar.HasGregorianEras() || !state.found || !state.eraRange.IsAbsent() || calendar.GetEras().empty()) {
+        return leftover;
+    }
+    const std::size_t sign = state.text.find_first_not_of(" \t\r\n\f\v");
+    if (sign == std::string::npos || state.text[sign] != '-' || sign >= leftover.size() ||
+        state.yearRange.position != static_cast<std::int32_t>(sign + 1)) {
+        return leftover;
+    }
+    const ZLDate& d = state.date;
+    state.date.era = calendar.GetEras().front()->GetIndex();
+    state.valid = state.valid && calendar.IsValidDateComponents(d.era, d.year, d.month, d.day, 0, 0, 0);
+    state.signRange = Range(static_cast<std::int64_t>(sign), 1);
+    std::string result = leftover;
+    Blank(result, static_cast<std::int64_t>(sign), 1);
+    return result;
+}
+
 // Each type's parse returns its leftover: what no stage used, blanks where one did.
 std::string ParseAbsolute(const ZLCalendar& calendar, const std::string& text, int cursor, bool completeMonthWords,
                           ZLDateParseState& state, ParseDetails* details, ZLColumnDateReading* column)
@@ -153,9 +246,13 @@ std::string ParseAbsolute(const ZLCalendar& calendar, const std::string& text, i
         return std::string();
     }
 
-    std::string leftover = calendar.ParseEra(text, state);
+    std::string leftover = calendar.ParseEra(WithoutApproximateMarks(calendar, text), state);
     bool timeFound = false;
     leftover = calendar.ParseTimeOfDay(leftover, state, timeFound);
+    if (timeFound && state.eraRange.IsAbsent() && EndsWithWord(leftover)) {
+        // The era between the date and its time: "44 BC 12:30".
+        leftover = calendar.ParseEra(leftover, state);
+    }
     const int timePrecision = state.date.precision;
     leftover = calendar.ParseMonthNameDate(leftover, state);
     if (!state.found) {
@@ -177,6 +274,8 @@ std::string ParseAbsolute(const ZLCalendar& calendar, const std::string& text, i
     bool weekdayFound = false;
     bool weekdayShort = false;
     leftover = calendar.ParseWeekday(leftover, state, weekdayIndex, weekdayFound, weekdayShort);
+
+    leftover = TakeYearSign(calendar, leftover, state);
 
     if (details) {
         details->stageComponents = state.date;
@@ -349,23 +448,32 @@ ZLDateParseState ParseWithDetails(const ZLCalendar& calendar, const std::string&
 
 namespace {
 
-// The lenient reading of a whole text, with what its stages left over and how they read it.
-struct WholeReading {
-    ZLDateParseState state;
-    ParseDetails details;
+// What a reading of a whole text serves: the sync's item dates, or the cells of a file.
+struct ReadingRules {
+    // A year of one or two digits written alone is a year ("43", "c. 79", "Between 47 and
+    // 50"), as a file's column of years holds them; the sync asks for the era instead.
+    bool shortYearsAlone = false;
+    // A file's column: the order its three numbers are read in, and what its cells show.
+    const ZLColumnDateReading* column = nullptr;
 };
 
-WholeReading ReadWhole(const ZLCalendar& calendar, const std::string& text)
-{
-    WholeReading reading;
-    reading.state = ParseWithDetails(calendar, text, static_cast<int>(text.size()), true, &reading.details);
-    return reading;
-}
+// One text read whole: its date, or why it gives none and what the reason may tell of it.
+struct TextReading {
+    ZLDate date;
+    ZLWholeDateRefusal refusal = ZLWholeDateRefusal::NoDate;
+    std::int64_t year = 0;
+    int yearDigits = 0;
+    std::string unread;
+    bool readsDayFirst = false;
+    bool readsMonthFirst = false;
+};
 
 // The lenient reading's year, refused where it is a number a person would not write as one
-// without its era: a day without its year, a year of one or two digits, a bare number of five
-// or more. The relative calendars count days, weeks and hours, not years.
-ZLWholeDateRefusal YearRefusalOf(const ZLCalendar& calendar, const ZLDateParseState& state)
+// without its era: a day without its year, a year of one or two digits (where the rules take
+// it alone, only beside a day and a month), a bare number of five or more. The relative
+// calendars count days, weeks and hours, not years.
+ZLWholeDateRefusal YearRefusalOf(const ZLCalendar& calendar, const ZLDateParseState& state,
+                                 const ReadingRules& rules)
 {
     if (calendar.GetCalendarType() != ZLCalendarType::Absolute) {
         return ZLWholeDateRefusal::None;
@@ -373,7 +481,7 @@ ZLWholeDateRefusal YearRefusalOf(const ZLCalendar& calendar, const ZLDateParseSt
     if (IsDayWithoutYear(state)) {
         return ZLWholeDateRefusal::NoYear;
     }
-    if (IsShortYear(state)) {
+    if (IsShortYear(state) && !(rules.shortYearsAlone && IsYearAlone(state))) {
         return ZLWholeDateRefusal::ShortYear;
     }
     if (IsLongBareYear(state)) {
@@ -382,25 +490,126 @@ ZLWholeDateRefusal YearRefusalOf(const ZLCalendar& calendar, const ZLDateParseSt
     return ZLWholeDateRefusal::None;
 }
 
-// The one place that decides what the whole reading refuses: the lenient reading itself,
+// An era word left over in a calendar that has no such era ("55 BC" where the eras are "BF"
+// and "AF"): the text names an era the calendar cannot place.
+bool NamesAnotherEra(const ZLCalendar& calendar, const std::vector<std::string>& pieces)
+{
+    if (calendar.HasGregorianEras()) {
+        return false;
+    }
+    return std::any_of(pieces.begin(), pieces.end(),
+                       [](const std::string& piece) { return ZLCalendarNames::GregorianEra(piece) >= 0; });
+}
+
+// The one place that decides what a whole reading refuses: the lenient reading itself,
 // refused where it left a word, a number or a sign over, read a word whose date is the day of
 // the reading, or took a year YearRefusalOf refuses. A whole text reads as the same date
 // either way, and on any day.
-ZLWholeDateRefusal RefusalOf(const ZLCalendar& calendar, const WholeReading& reading)
+TextReading ReadOne(const ZLCalendar& calendar, const std::string& text, const ReadingRules& rules)
 {
-    const ZLDateParseState& state = reading.state;
+    TextReading reading;
+    ZLColumnDateReading column;
+    if (rules.column) {
+        column.dayMonthOrder = rules.column->dayMonthOrder;
+    }
+    ParseDetails details;
+    const ZLDateParseState state = ParseWithDetails(calendar, text, static_cast<int>(text.size()), true, &details,
+                                                    rules.column ? &column : nullptr);
+    reading.readsDayFirst = column.readsDayFirst;
+    reading.readsMonthFirst = column.readsMonthFirst;
+    reading.year = state.date.year;
+    reading.yearDigits = state.yearRange.length;
     if (!state.valid) {
-        return ZLWholeDateRefusal::NoDate;
+        reading.refusal = IsDayWithoutYear(state) ? ZLWholeDateRefusal::NoYear : ZLWholeDateRefusal::NoDate;
+        return reading;
     }
-    if (reading.details.dateOfTheDay) {
-        return ZLWholeDateRefusal::DateOfTheDay;
+    if (details.dateOfTheDay) {
+        reading.refusal = ZLWholeDateRefusal::DateOfTheDay;
+        return reading;
     }
-    if (reading.details.completedWord || !OnlySeparators(state.text, reading.details.leftover)) {
-        return ZLWholeDateRefusal::NotAllDate;
+    std::vector<std::string> pieces;
+    if (details.completedWord) {
+        // What was typed, not the month it was completed to.
+        const ZLDateParseState typed =
+            ParseWithDetails(calendar, text, static_cast<int>(text.size()), false, &details);
+        pieces = UnreadPieces(typed.text, details.leftover);
+    } else {
+        pieces = UnreadPieces(state.text, details.leftover);
     }
-    return YearRefusalOf(calendar, state);
+    if (details.completedWord || !pieces.empty()) {
+        reading.refusal = NamesAnotherEra(calendar, pieces) ? ZLWholeDateRefusal::UnknownEra
+                                                            : ZLWholeDateRefusal::NotAllDate;
+        reading.unread = FMLibrary::JoinStrings(pieces, " ");
+        return reading;
+    }
+    reading.refusal = YearRefusalOf(calendar, state, rules);
+    if (reading.refusal == ZLWholeDateRefusal::None) {
+        reading.date = state.date;
+    }
+    return reading;
 }
 
+// A whole text: one date, or a range whose start (end) is the text's. The range reads only
+// where both its dates read, the second not before the first; a refusal of either is the
+// text's.
+TextReading ReadText(const ZLCalendar& calendar, const std::string& text, bool end, const ReadingRules& rules)
+{
+    std::string first;
+    std::string second;
+    if (text.size() > kMaxDateTextLength || !ZLCalendar::SplitRangeText(text, first, second)) {
+        TextReading reading = ReadOne(calendar, text, rules);
+        if (end && reading.refusal == ZLWholeDateRefusal::None) {
+            reading.date = calendar.ShiftByPeriods(reading.date, 1);
+        }
+        return reading;
+    }
+    const TextReading from = ReadOne(calendar, first, rules);
+    const TextReading to = ReadOne(calendar, second, rules);
+    TextReading reading = from.refusal != ZLWholeDateRefusal::None ? from : to;
+    if (reading.refusal == ZLWholeDateRefusal::NoDate && !reading.readsDayFirst && !reading.readsMonthFirst) {
+        // "Between 1850 and later": a part with no date in it is what the text leaves unread.
+        reading.refusal = ZLWholeDateRefusal::NotAllDate;
+        reading.unread = from.refusal != ZLWholeDateRefusal::None ? first : second;
+    }
+    // The range shows an order where one of its dates reads in that order only, and the other
+    // does not read in the other order only.
+    const auto only = [](const TextReading& part, bool dayFirst) {
+        return dayFirst ? part.readsDayFirst && !part.readsMonthFirst : part.readsMonthFirst && !part.readsDayFirst;
+    };
+    reading.readsDayFirst = (from.readsDayFirst || to.readsDayFirst) && !only(from, false) && !only(to, false);
+    reading.readsMonthFirst = (from.readsMonthFirst || to.readsMonthFirst) && !only(from, true) && !only(to, true);
+    if (reading.refusal != ZLWholeDateRefusal::None) {
+        return reading;
+    }
+    if (to.date.timestamp < from.date.timestamp) {
+        reading.refusal = ZLWholeDateRefusal::BackwardRange;
+        reading.date = ZLDate();
+        return reading;
+    }
+    reading.date = end ? calendar.ShiftByPeriods(to.date, 1) : from.date;
+    return reading;
+}
+
+}
+
+// "Between 47 and 50", "between 25 Jun 1381 and 26 Jun 1381": a date known to lie within a
+// range, as history files write it.
+bool ZLCalendar::SplitRangeText(const std::string& text, std::string& first, std::string& second)
+{
+    static const char* const kBlanks = " \t\r\n\f\v";
+    const std::size_t from = text.find_first_not_of(kBlanks);
+    if (from == std::string::npos || !FMLibrary::StartsWithIgnoreCase(std::string_view(text).substr(from), "between") ||
+        from + 7 >= text.size() || !std::isspace(static_cast<unsigned char>(text[from + 7]))) {
+        return false;
+    }
+    const std::string rest = text.substr(from + 7);
+    const std::int64_t joint = FMLibrary::FindIgnoreCase(rest, " and ");
+    if (joint < 0) {
+        return false;
+    }
+    first = FMLibrary::TrimString(rest.substr(0, static_cast<std::size_t>(joint)), kBlanks);
+    second = FMLibrary::TrimString(rest.substr(static_cast<std::size_t>(joint) + 5), kBlanks);
+    return !first.empty() && !second.empty();
 }
 
 ZLDateParseState ZLCalendar::Parse(const std::string& text, int cursor, bool completeMonthWords) const
@@ -423,42 +632,37 @@ ZLDate ZLCalendar::ParseEndDate(const std::string& text, bool& ok) const
 
 ZLDate ZLCalendar::ParseWholeDate(const std::string& text, bool& ok) const
 {
-    const WholeReading reading = ReadWhole(*this, text);
-    ok = RefusalOf(*this, reading) == ZLWholeDateRefusal::None;
-    return ok ? reading.state.date : ZLDate();
-}
-
-ZLWholeDateRefusal ZLCalendar::WholeDateRefusal(const std::string& text) const
-{
-    return RefusalOf(*this, ReadWhole(*this, text));
-}
-
-ZLDate ZLCalendar::ParseColumnDate(const std::string& text, bool end, ZLColumnDateReading& reading, bool& ok) const
-{
-    reading.readsDayFirst = false;
-    reading.readsMonthFirst = false;
-    reading.refusal = ZLWholeDateRefusal::None;
-    const ZLDateParseState state =
-        ParseWithDetails(*this, text, static_cast<int>(text.size()), true, nullptr, &reading);
-    ok = state.valid;
-    if (!ok) {
-        return ZLDate();
-    }
-    reading.refusal = YearRefusalOf(*this, state);
-    if (reading.refusal != ZLWholeDateRefusal::None) {
-        ok = false;
-        reading.year = state.date.year;
-        reading.yearDigits = state.yearRange.length;
-        reading.era = FormatWithPattern(state.date, "%t");
-        return ZLDate();
-    }
-    return end ? ShiftByPeriods(state.date, 1) : state.date;
+    const TextReading reading = ReadText(*this, text, false, ReadingRules());
+    ok = reading.refusal == ZLWholeDateRefusal::None;
+    return reading.date;
 }
 
 ZLDate ZLCalendar::ParseWholeEndDate(const std::string& text, bool& ok) const
 {
-    const ZLDate date = ParseWholeDate(text, ok);
-    return ok ? ShiftByPeriods(date, 1) : date;
+    const TextReading reading = ReadText(*this, text, true, ReadingRules());
+    ok = reading.refusal == ZLWholeDateRefusal::None;
+    return reading.date;
+}
+
+ZLWholeDateRefusal ZLCalendar::WholeDateRefusal(const std::string& text) const
+{
+    return ReadText(*this, text, false, ReadingRules()).refusal;
+}
+
+ZLDate ZLCalendar::ParseColumnDate(const std::string& text, bool end, ZLColumnDateReading& reading, bool& ok) const
+{
+    ReadingRules rules;
+    rules.shortYearsAlone = true;
+    rules.column = &reading;
+    const TextReading read = ReadText(*this, text, end, rules);
+    reading.readsDayFirst = read.readsDayFirst;
+    reading.readsMonthFirst = read.readsMonthFirst;
+    reading.refusal = read.refusal;
+    reading.year = read.year;
+    reading.yearDigits = read.yearDigits;
+    reading.unread = read.unread;
+    ok = read.refusal == ZLWholeDateRefusal::None;
+    return read.date;
 }
 
 ZLDate ZLCalendar::ShiftByPeriods(const ZLDate& date, int count) const

@@ -10,6 +10,7 @@
 #include "Library/FMStringUtilities.h"
 #include "Library/ZLDateFormatDelegate.h"
 #include "Model/Calendar/ZLCalendarMath.h"
+#include "Model/Calendar/ZLCalendarNames.h"
 #include "Model/Calendar/ZLCalendarParseSupport.h"
 #include "Model/Calendar/ZLCalendarPatterns.h"
 #include "Model/Calendar/ZLColumnDateReading.h"
@@ -19,11 +20,13 @@
 #include "Model/Calendar/ZLWeekday.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <string_view>
 
 using namespace ZLCalendarParsing;
 using ZLCalendarMath::ClampToInt;
@@ -63,6 +66,20 @@ void NoteDayMonthOrders(const std::int64_t (&values)[3], ZLColumnDateReading* co
     column->readsMonthFirst = monthFirst && !same;
 }
 
+
+// The English ordinal ending of a day ("1st", "2nd", "3rd", "11th", "21st"): only the one
+// that belongs to the number makes it a day.
+bool IsOrdinalOf(std::int64_t number, const std::string& suffix)
+{
+    const std::int64_t tens = number % 100;
+    const std::int64_t units = number % 10;
+    const char* wanted = "th";
+    if (tens < 11 || tens > 13) {
+        wanted = units == 1 ? "st" : units == 2 ? "nd" : units == 3 ? "rd" : "th";
+    }
+    return FMLibrary::EqualsIgnoreCase(suffix, wanted);
+}
+
 void ShiftAfter(ZLDateParseRange& range, std::int64_t after, std::int64_t delta)
 {
     if (range.position > after) {
@@ -79,19 +96,56 @@ int ZLCalendar::PreferredDayMonthOrder()
     return order == ZLDateFormatDelegate::YearMonthDay ? ZLDateFormatDelegate::DayMonthYear : order;
 }
 
+std::int64_t ZLCalendar::EraWordAtStart(const std::string& text, std::string& word) const
+{
+    const std::size_t first = text.find_first_not_of(" \t\r\n\f\v");
+    if (first == std::string::npos || !std::isalpha(static_cast<unsigned char>(text[first]))) {
+        return -1;
+    }
+    const std::string_view rest = std::string_view(text).substr(first);
+    // The longest name that stands there whole: "BCE" before "BC", "B.C." before "B.C".
+    std::string_view longest;
+    const auto consider = [&](const std::string& name) {
+        if (name.size() > longest.size() && FMLibrary::StartsWithIgnoreCase(rest, name) &&
+            (rest.size() == name.size() || !std::isalpha(static_cast<unsigned char>(rest[name.size()])))) {
+            longest = rest.substr(0, name.size());
+        }
+    };
+    for (const ZLEra* era : GetEras()) {
+        consider(era->GetName());
+        consider(era->GetShortName());
+    }
+    if (mGregorianEras) {
+        for (const std::string& spelling : ZLCalendarNames::GregorianEraSpellings()) {
+            consider(spelling);
+        }
+    }
+    if (longest.empty()) {
+        return -1;
+    }
+    word = std::string(longest);
+    return static_cast<std::int64_t>(first);
+}
+
 std::string ZLCalendar::ParseEra(const std::string& leftover, ZLDateParseState& state) const
 {
-    const RegexMatch match(leftover, mPatterns->eraAfterDigits);
     state.eraRange = ZLDateParseRange();
-    if (!match.IsMatched()) {
+    // At the end, after the year ("44 BC", "500BC"), else at the start before it ("AD 1066").
+    std::string word;
+    std::int64_t position = -1;
+    const RegexMatch match(leftover, mPatterns->eraAfterDigits);
+    if (match.IsMatched()) {
+        word = match.GetFirstGroup();
+        position = match.GetFirstGroupPosition();
+    } else {
+        position = EraWordAtStart(leftover, word);
+    }
+    const int era = position >= 0 ? EraForWord(word) : -1;
+    if (era < 0) {
         return leftover;
     }
-    const int index = FindEraIndex(match.GetFirstGroup());
-    if (index < 0) {
-        return leftover;
-    }
-    state.date.era = GetEras()[static_cast<std::size_t>(index)]->GetIndex();
-    state.eraRange = Range(match.GetFirstGroupPosition(), match.GetLength());
+    state.date.era = era;
+    state.eraRange = Range(position, static_cast<std::int64_t>(word.size()));
     std::string result = leftover;
     Blank(result, state.eraRange.position, state.eraRange.length);
     return result;
@@ -120,6 +174,7 @@ std::string ZLCalendar::ParseMonthNameDate(const std::string& leftover, ZLDatePa
         return leftover;
     }
     const auto& first = numbers[static_cast<std::size_t>(mPatterns->pairFirstGroup)];
+    const auto& suffix = numbers[static_cast<std::size_t>(mPatterns->pairSuffixGroup)];
     const auto& second = numbers[static_cast<std::size_t>(mPatterns->pairSecondGroup)];
     const std::int64_t start = numbers.position(0);
     const bool two = second.matched && second.length() > 0;
@@ -127,6 +182,22 @@ std::string ZLCalendar::ParseMonthNameDate(const std::string& leftover, ZLDatePa
     std::int64_t year = 0;
     bool dayRead = true;
     bool yearRead = true;
+    if (suffix.matched && suffix.length() > 0) {
+        // "5th", "1st": a day, never a year, and only with the ending its number takes.
+        if (!ReadInt32(first.str(), day) || !IsOrdinalOf(day, suffix.str())) {
+            return leftover;
+        }
+        state.dayRange = Range(start, first.length());
+        if (!two) {
+            // A day without its year: found, so that no later stage reads the day as a year.
+            state.date.day = day;
+            state.yearRange = ZLDateParseRange();
+            state.found = true;
+            state.valid = false;
+            Blank(withoutMonth, start, numbers.length(0));
+            return withoutMonth;
+        }
+    }
     if (two) {
         dayRead = ReadInt32(first.str(), day);
         yearRead = ReadInt64(second.str(), year);
@@ -261,8 +332,12 @@ std::string ZLCalendar::ParseYearMonth(const std::string& leftover, ZLDateParseS
     if (std::any_of(rest.begin(), rest.end(), [](char c) { return c >= '0' && c <= '9'; })) {
         return leftover;
     }
-    const auto& yearDigits = match[static_cast<std::size_t>(mPatterns->yearMonthYearGroup)];
-    const auto& monthDigits = match[static_cast<std::size_t>(mPatterns->yearMonthMonthGroup)];
+    // "1850-03", "1850/3", or the month first: "03/1850".
+    const bool yearFirst = match[static_cast<std::size_t>(mPatterns->yearMonthYearGroup)].matched;
+    const auto& yearDigits =
+        match[static_cast<std::size_t>(yearFirst ? mPatterns->yearMonthYearGroup : mPatterns->monthYearYearGroup)];
+    const auto& monthDigits =
+        match[static_cast<std::size_t>(yearFirst ? mPatterns->yearMonthMonthGroup : mPatterns->monthYearMonthGroup)];
     std::int64_t year = 0;
     std::int32_t month = 0;
     if (!ReadInt64(yearDigits.str(), year) || !ReadInt32(monthDigits.str(), month) || year <= 0 ||
@@ -272,8 +347,9 @@ std::string ZLCalendar::ParseYearMonth(const std::string& leftover, ZLDateParseS
     state.date.year = year;
     state.date.month = month;
     state.date.day = 1;
-    state.yearRange = Range(match.position(0), yearDigits.length());
-    state.monthRange = Range(match.position(0) + yearDigits.length() + 1, monthDigits.length());
+    const std::int64_t second = match.position(0) + (yearFirst ? yearDigits.length() : monthDigits.length()) + 1;
+    state.yearRange = Range(yearFirst ? match.position(0) : second, yearDigits.length());
+    state.monthRange = Range(yearFirst ? second : match.position(0), monthDigits.length());
     state.dayRange = ZLDateParseRange();
     state.date.precision = std::max<int>(state.date.precision, ZLDatePrecisionMonth);
     state.found = true;

@@ -9,6 +9,7 @@
 #include "Model/Calendar/ZLCalendarPatterns.h"
 #include "Model/Calendar/ZLDateParseState.h"
 
+#include <cctype>
 #include <cstdint>
 
 using namespace ZLCalendarParsing;
@@ -34,14 +35,44 @@ std::string NoTime(const std::string& leftover, ZLDateParseState& state, bool& t
     return leftover;
 }
 
+// "am", "AM", "a.m.", "A.M": the marker with its dots left out.
+std::string MarkerLetters(const std::string& marker)
+{
+    std::string letters;
+    for (char c : marker) {
+        if (c != '.') {
+            letters += c;
+        }
+    }
+    return letters;
+}
+
 bool IsMorningMarker(const std::string& marker)
 {
-    return marker == "am" || marker == "AM" || marker == "Am" || marker == "aM";
+    return FMLibrary::EqualsIgnoreCase(MarkerLetters(marker), "am");
 }
 
 bool IsAfternoonMarker(const std::string& marker)
 {
-    return marker == "pm" || marker == "PM" || marker == "Pm" || marker == "pM";
+    return FMLibrary::EqualsIgnoreCase(MarkerLetters(marker), "pm");
+}
+
+// Whether the text may hold an ISO 8601 date's time: a "T" between digits, or after a colon
+// a zone ("Z", "+02:00", "-05") or a fraction of a second. Most texts hold neither, and are
+// spared the search.
+bool MayHoldIsoTime(const std::string& text)
+{
+    const std::size_t colon = text.find(':');
+    if (colon != std::string::npos && text.find_first_of("Zz+-.,", colon) != std::string::npos) {
+        return true;
+    }
+    for (std::size_t i = 1; i + 1 < text.size(); ++i) {
+        if ((text[i] == 'T' || text[i] == 't') && std::isdigit(static_cast<unsigned char>(text[i - 1])) &&
+            std::isdigit(static_cast<unsigned char>(text[i + 1]))) {
+            return true;
+        }
+    }
+    return false;
 }
 
 }
@@ -65,7 +96,32 @@ std::string ZLCalendar::ParseTimeOfDay(const std::string& leftover, ZLDateParseS
         return static_cast<int>(value);
     };
 
-    if (hoursInDay % 2 == 0 && Search(leftover, p.timeAmPm, match)) {
+    // Where the matched time starts in the text: an ISO 8601 time starts at its "T", after the
+    // date, which the date stages still read.
+    std::int64_t timeStart = -1;
+    if (MayHoldIsoTime(leftover) && Search(leftover, p.isoTime, match)) {
+        // The calendar keeps no time zone: the time is the one written, its zone and any
+        // fraction of its second left aside.
+        matched = true;
+        timeStart = match.position(static_cast<std::size_t>(p.isoSeparatorGroup));
+        const auto& minuteGroup = match[static_cast<std::size_t>(p.isoMinuteGroup)];
+        const auto& secondGroup = match[static_cast<std::size_t>(p.isoSecondGroup)];
+        hour = read(p.isoHourGroup);
+        state.hourRange = Range(match.position(static_cast<std::size_t>(p.isoHourGroup)),
+                                match.length(static_cast<std::size_t>(p.isoHourGroup)));
+        minute = read(p.isoMinuteGroup);
+        state.minuteRange = Range(match.position(static_cast<std::size_t>(p.isoMinuteGroup)), minuteGroup.length());
+        state.date.precision = ZLDatePrecisionMinute;
+        if (HasDigits(secondGroup)) {
+            second = read(p.isoSecondGroup);
+            state.secondRange =
+                Range(match.position(static_cast<std::size_t>(p.isoSecondGroup)), secondGroup.length());
+            state.date.precision = ZLDatePrecisionSecond;
+        } else {
+            state.secondRange = ZLDateParseRange();
+        }
+        state.amPmRange = ZLDateParseRange();
+    } else if (hoursInDay % 2 == 0 && Search(leftover, p.timeAmPm, match)) {
         matched = true;
         const std::int64_t start = match.position(0);
         const auto& hourGroup = match[static_cast<std::size_t>(p.amPmHourGroup)];
@@ -150,7 +206,8 @@ std::string ZLCalendar::ParseTimeOfDay(const std::string& leftover, ZLDateParseS
         state.date.second = second;
         timeFound = true;
         std::string result = leftover;
-        Blank(result, match.position(0), match.length(0));
+        const std::int64_t start = timeStart >= 0 ? timeStart : match.position(0);
+        Blank(result, start, match.position(0) + match.length(0) - start);
         return result;
     }
 

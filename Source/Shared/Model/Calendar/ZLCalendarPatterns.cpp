@@ -5,6 +5,7 @@
 #include "Model/Calendar/ZLCalendarPatterns.h"
 
 #include "Model/Calendar/ZLCalendar.h"
+#include "Model/Calendar/ZLCalendarNames.h"
 #include "Model/Calendar/ZLEra.h"
 #include "Model/Calendar/ZLMonth.h"
 #include "Model/Calendar/ZLWeekday.h"
@@ -118,6 +119,19 @@ std::string EraPattern(const std::string& prefix, const std::string& list)
     return std::string(kLead) + prefix + "(" + list + kEraTail;
 }
 
+// The era names, and where the eras are the Gregorian ones the usual words for them too.
+std::string EraList(const ZLCalendar& calendar)
+{
+    std::string list = NameList(calendar.GetEras(), NameKind::Both);
+    if (!calendar.HasGregorianEras()) {
+        return list;
+    }
+    for (const std::string& word : ZLCalendarNames::GregorianEraSpellings()) {
+        list += "|(" + ZLCalendarPatternText::EscapeName(word) + ")";
+    }
+    return list;
+}
+
 }
 
 namespace ZLCalendarPatternText {
@@ -153,8 +167,9 @@ void ZLCalendar::BuildParseRegexes()
     Compile(p.monthShortName, NamePattern(NameList(GetMonths(), NameKind::ShortOnly)), true);
 
     const std::string eraBoth = NameList(GetEras(), NameKind::Both);
+    const std::string eraWords = EraList(*this);
     Compile(p.eraAtEnd, EraPattern("", eraBoth), true);
-    Compile(p.eraAfterDigits, EraPattern(R"(\d*)", eraBoth), true);
+    Compile(p.eraAfterDigits, EraPattern(R"(\d*)", eraWords), true);
     Compile(p.eraName, EraPattern("", NameList(GetEras(), NameKind::NameOnly)), true);
     Compile(p.eraShortName, EraPattern("", NameList(GetEras(), NameKind::ShortOnly)), true);
 
@@ -162,12 +177,15 @@ void ZLCalendar::BuildParseRegexes()
     Compile(p.leadingWord, R"(^([a-zA-Z]+))", false);
     Compile(p.wholeNumber, R"(\b(\d+)\b)", false);
     Compile(p.bigYear, R"(\b((\d+)(.\d+)?)\s?(billion|million)\b)", true);
-    Compile(p.timeAmPm, R"(\b(\d{1,2})(:(\d{1,2})(:(\d{1,2}))?)?\s?([ap][m])\b)", true);
+    Compile(p.timeAmPm, R"(\b(\d{1,2})(:(\d{1,2})(:(\d{1,2}))?)?\s?([ap]\.?m\b\.?))", true);
+    Compile(p.isoTime,
+            R"((\d{4,}-\d{1,2}-\d{1,2})([Tt]|\s)(\d{1,2}):(\d{2})(:(\d{2})([.,]\d+)?)?(Z|z|[+-]\d{2}(:?\d{2})?)?(?=$|[\s,])(?!\s*[aApP]\.?[mM]\b))",
+            false);
     Compile(p.timeColon, R"(\b(\d{1,2}):(\d{2})(:(\d{2}))?)", false);
     Compile(p.timeHours, R"(\b(\d{1,2})(\d{2})\s?hr?s?\b)", false);
     Compile(p.threeNumbers, R"(\b(\d+)[/.-](\d+)[/.-](\d+)\b)", false);
-    Compile(p.numberPair, R"(\b(\d+)([\s,/-]+(\d+))?\b)", false);
-    Compile(p.yearMonth, R"(\b(\d{4,})-(\d{2})\b)", false);
+    Compile(p.numberPair, R"(\b(\d+)(st|nd|rd|th|ST|ND|RD|TH)?([\s,/-]+(\d+))?\b)", false);
+    Compile(p.yearMonth, R"(\b(?:(\d{4,})[-/](\d{1,2})|(\d{1,2})[-/](\d{4,}))\b)", false);
     Compile(p.zeroHourOffset, R"(^\s*([-+])?\s*(\d+)((:(\d{2}))(:(\d{2}))?)?(.\d+)?\s*$)", false);
     Compile(p.dayNumber, R"((\b(d(ay)?)\s*)(-?\d+)\b)", true);
     Compile(p.weekNumber, R"((\b(w(eek|k)?)\s*)(-?\d+))", true);

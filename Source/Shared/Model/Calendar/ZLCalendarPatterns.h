@@ -36,7 +36,8 @@ struct ZLCalendarParsePatterns {
     std::regex weekdayShortName;   // 24: weekday short name (text-field stepping)
     std::regex weekdayName;        // 25: weekday name (text-field stepping)
     std::regex nonBlankRun;        // 26: a run of non-blank characters
-    std::regex yearMonth;          //     a year of four or more digits, a hyphen, two month digits
+    std::regex yearMonth;          //     a year of four or more digits and a month, either way round
+    std::regex isoTime;            //     an ISO 8601 date's time: "T13:45:00.5+02:00"
 
     // Capture groups read by the parse stages.
     int wholeNumberGroup = 1;
@@ -53,9 +54,16 @@ struct ZLCalendarParsePatterns {
     int threeSecondGroup = 2;
     int threeThirdGroup = 3;
     int pairFirstGroup = 1;
-    int pairSecondGroup = 3;
+    int pairSuffixGroup = 2;
+    int pairSecondGroup = 4;
     int yearMonthYearGroup = 1;
     int yearMonthMonthGroup = 2;
+    int monthYearMonthGroup = 3;
+    int monthYearYearGroup = 4;
+    int isoSeparatorGroup = 2;
+    int isoHourGroup = 3;
+    int isoMinuteGroup = 4;
+    int isoSecondGroup = 6;
     int offsetHoursGroup = 2;
     int offsetMinutesGroup = 5;
     int offsetSecondsGroup = 7;

@@ -18,11 +18,11 @@ struct ZLColumnDateReading {
     // first) or both orders give one date ("05/05/2020").
     bool readsDayFirst = false;
     bool readsMonthFirst = false;
-    // Out: NoYear, ShortYear or LongYear when the year read is none a person writes that way
-    // without its era; then the cell gives no date. The year as read, its digits as typed and
-    // the short name of the era it was read in ("AD") let the reason say how to write it.
+    // Out: why the cell gives no date (ZLWholeDateRefusal::None when it gives one), and what
+    // the reason may tell of it: the year as read and its digits as typed, and the pieces of
+    // the cell that are no part of a date.
     ZLWholeDateRefusal refusal = ZLWholeDateRefusal::None;
     std::int64_t year = 0;
     int yearDigits = 0;
-    std::string era;
+    std::string unread;
 };

@@ -269,8 +269,11 @@ std::unique_ptr<ZLRangePosition> ZLIntegerRangeProperty::ParseColumnPosition(con
 {
     reading.readsDayFirst = false;
     reading.readsMonthFirst = false;
-    reading.refusal = ZLWholeDateRefusal::None;
-    return ParsePosition(text);
+    std::unique_ptr<ZLRangePosition> position = ParseWholePosition(text);
+    reading.refusal = position ? ZLWholeDateRefusal::None : WholePositionRefusal(text);
+    reading.unread = reading.refusal == ZLWholeDateRefusal::NotAllDate ? FMLibrary::TrimString(text, " \t\r\n\f\v")
+                                                                       : std::string();
+    return position;
 }
 
 std::unique_ptr<ZLRangeSpan> ZLIntegerRangeProperty::ParseSpan(const std::string& text)

@@ -104,9 +104,10 @@ public:
     virtual std::unique_ptr<ZLRangePosition> ParseWholePositionEnd(const std::string& text) = 0;
     // Why ParseWholePosition finds no position in the text; None exactly when it finds one.
     virtual ZLWholeDateRefusal WholePositionRefusal(const std::string& text) = 0;
-    // A start (end) cell of a file: on a date axis as ZLCalendar::ParseColumnDate reads it, in
-    // the column's order of day and month and without the years no one writes that way; on
-    // an integer axis as ParsePosition, with no order or year to tell of.
+    // A start (end) cell of a file, read whole or not at all, reading.refusal telling why not:
+    // on a date axis as ZLCalendar::ParseColumnDate reads it, in the column's order of day and
+    // month and without the years no one writes that way; on an integer axis as
+    // ParseWholePosition, with no order or year to tell of.
     virtual std::unique_ptr<ZLRangePosition> ParseColumnPosition(const std::string& text, bool end,
                                                                  ZLColumnDateReading& reading) = 0;
     virtual std::unique_ptr<ZLRangeSpan> ParseSpan(const std::string& text) = 0;

@@ -181,12 +181,16 @@ TEST_F(ZLCliEndToEndTest, EachCommandHasItsOwnHelp)
     const std::string import = Program({"import-csv", "--help"}).out;
     for (const char* text : {"\"Unique ID\"", "\"Title\"", "\"Start\"", "\"Duration\"", "\"End\"", "\"Parent\"",
                              "\"Color\"", "\"Tags\"", "\"Links\"", "\"Column A\"", "--header", "\"option\"", "\"header\"",
-                             "\"Project\": properties \"Notes\""})
+                             "\"Project\": properties \"Notes\"",
+                             // How the dates read: a minus, time zones, ranges and the export's forms.
+                             "\"-55\" is 55 BC", "year 0 is 1 BC", "keeps no time", "\"Between 47 and 50\"",
+                             "forms 0 and 1 on every machine", "preferred date order"})
         EXPECT_NE(import.find(text), std::string::npos) << text;
     EXPECT_NE(Program({"new", "--help"}).out.find("\"Project\""), std::string::npos);
     // What an export cannot carry back through an import.
     const std::string exportHelp = Program({"export-csv", "--help"}).out;
-    for (const char* text : {"a date's precision", "to the second", "a colour's value", "only its name"})
+    for (const char* text : {"a date's precision", "to the second", "a colour's value", "only its name",
+                             "Forms 0 and 1 come back to the same dates", "preferred date order"})
         EXPECT_NE(exportHelp.find(text), std::string::npos) << text;
     EXPECT_FALSE(fs::exists(PathFor("home/.config")));
 }

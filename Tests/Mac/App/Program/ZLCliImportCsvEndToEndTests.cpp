@@ -198,6 +198,38 @@ TEST_F(ZLCliImportCsvTest, SomeRowsImportedAreCountedAndWhatWasLeftOutIsNamed)
     EXPECT_EQ(EventTitles(timeline), (Names{"Conquest", "Dawn", "Siege", "Survey"}));
 }
 
+// A history file as history sites write its dates: years alone, approximate or between two
+// years, with their era or a minus, days, and an end written as a range. Every row comes in at
+// its years, and nothing is named.
+TEST_F(ZLCliImportCsvTest, AHistoryFileImportsEveryRowAtItsYears)
+{
+    Write("years.json", R"([{"option": "Title", "header": "Name"}, {"option": "Start", "header": "When"},
+                            {"option": "End", "header": "Until"}])");
+    const std::string csv = Write("years.csv", "Name,When,Until\n"
+                                               "Conquest,43,\n"
+                                               "Boudica,61,\n"
+                                               "Vesuvius,c. 79,\n"
+                                               "Londinium,Between 47 and 50,\n"
+                                               "Caesar,55 BC,\n"
+                                               "Caesar again,-55,\n"
+                                               "Wedmore,c. 886,\n"
+                                               "Alfred,26 oct 899,\n"
+                                               "Revolt,13 jun 1381,Between 25 jun 1381 and 26 jun 1381\n");
+    const ProgramRun run = Import(csv, "years.json");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "zelltimeline: 9 of 9 rows imported\n");
+    const std::string out = PathFor("import/years-out.csv");
+    ASSERT_EQ(Program({"export-csv", timeline, "--out", out, "--date", "1"}).status, 0);
+    const std::string exported = ReadText(out);
+    for (const char* row : {"\"Conquest\",\"0043-01-01 00:00:00\"", "\"Boudica\",\"0061-01-01 00:00:00\"",
+                            "\"Vesuvius\",\"0079-01-01 00:00:00\"", "\"Londinium\",\"0047-01-01 00:00:00\"",
+                            "\"Caesar\",\"0055-01-01 00:00:00 BC\"", "\"Caesar again\",\"0055-01-01 00:00:00 BC\"",
+                            "\"Wedmore\",\"0886-01-01 00:00:00\"", "\"Alfred\",\"0899-10-26 00:00:00\"",
+                            "\"Revolt\",\"1381-06-13 00:00:00\""})
+        EXPECT_NE(exported.find(row), std::string::npos) << row << "\n" << exported;
+    EXPECT_NE(exported.find("\"1381-06-27 00:00:00\""), std::string::npos) << exported;
+}
+
 // A parent whose range reaches beyond its child's keeps it through two events of its own: the
 // summary counts the file's rows, not the events they made.
 TEST_F(ZLCliImportCsvTest, TheSummaryCountsTheRowsNotTheEventsTheyMade)
@@ -225,10 +257,14 @@ TEST_F(ZLCliImportCsvTest, TheExportAtEveryDateFormComesBackUnderEitherDatePrefe
                                                      "Coronation,1305-08-23,1305-08-26\n"
                                                      "Treaty,1992-02-07,1992-02-08\n"
                                                      "Landing,1969-07-20 20:17:00,1969-07-21\n"
-                                                     "Founding,1066-12-10,1066-12-11\n");
+                                                     "Founding,1066-12-10,1066-12-11\n"
+                                                     "Survey,March 1850,April 1850\n");
     ASSERT_EQ(Import(history, "history.json").status, 0);
     Write("back.json", R"([{"option": "Title", "header": "Title"}, {"option": "Start", "header": "Start Date"},
                            {"option": "End", "header": "End Date"}])");
+    // As a user maps the export: its start and duration, its "End Date" left out.
+    Write("spans.json", R"([{"option": "Title", "header": "Title"}, {"option": "Start", "header": "Start Date"},
+                            {"option": "Duration", "header": "Duration"}])");
     // Title, start and end of each exported row, sorted.
     const auto dates = [this](const std::string& file) {
         const std::string out = PathFor("import/dates.csv");
@@ -250,19 +286,22 @@ TEST_F(ZLCliImportCsvTest, TheExportAtEveryDateFormComesBackUnderEitherDatePrefe
         return rows;
     };
     const Names expected = dates(timeline);
-    ASSERT_EQ(expected.size(), 5u);
+    ASSERT_EQ(expected.size(), 6u);
     for (int form = 0; form < 4; ++form) {
         const std::string exported = PathFor("import/form" + std::to_string(form) + ".csv");
         ASSERT_EQ(Program({"export-csv", timeline, "--out", exported, "--date", std::to_string(form)}).status, 0);
         for (const int preference : {ZLDateFormatDelegate::DayMonthYear, ZLDateFormatDelegate::MonthDayYear}) {
-            SCOPED_TRACE("--date " + std::to_string(form) + ", preference " + std::to_string(preference));
-            JsonFileUserDefaults(PathFor("home/.config/zelltimeline/defaults.json"))
-                .setObject_forKey(std::int64_t(preference), "PreferredDateOrder");
-            const std::string copy = WriteTimeline("import/Copy.zellzip", {});
-            const ProgramRun run = Program({"import-csv", copy, "--csv", exported, "--mapping",
-                                            PathFor("import/back.json"), "--header"});
-            EXPECT_EQ(run.status, 0) << run.err;
-            EXPECT_EQ(dates(copy), expected);
+            for (const char* mapping : {"back.json", "spans.json"}) {
+                SCOPED_TRACE("--date " + std::to_string(form) + ", preference " + std::to_string(preference) + ", " +
+                             mapping);
+                JsonFileUserDefaults(PathFor("home/.config/zelltimeline/defaults.json"))
+                    .setObject_forKey(std::int64_t(preference), "PreferredDateOrder");
+                const std::string copy = WriteTimeline("import/Copy.zellzip", {});
+                const ProgramRun run = Program({"import-csv", copy, "--csv", exported, "--mapping",
+                                                PathFor(std::string("import/") + mapping), "--header"});
+                EXPECT_EQ(run.status, 0) << run.err;
+                EXPECT_EQ(dates(copy), expected);
+            }
         }
     }
 }

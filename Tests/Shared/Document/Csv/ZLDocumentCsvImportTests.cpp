@@ -3,6 +3,7 @@
 #include <json/value.h>
 
 #include <algorithm>
+#include <array>
 #include <set>
 
 #include "Document/Csv/ZLCsvReader.h"
@@ -882,37 +883,76 @@ namespace {
 // one order, the one a day over 12 shows, so "07/02/1992" is not read month first beside
 // "23/08/1305" day first. A column whose days are all 12 or less takes the order the other
 // date column shows.
+// The program's own export at every date form, imported back under a day-first and a
+// month-first preference, mapped as a user maps its columns: with "End Date", or with
+// "Duration" and "End Date" left out. Every date comes back, for a timeline with days over 12,
+// one whose starts are all on days of 12 or less, and one dated only to months, whose dates
+// are all on the 1st: the order is the one the ends show, or the one in which each row's start
+// and duration give its end.
 TEST_F(CsvImportTest, AnExportAtEveryDateFormComesBackUnderEitherDatePreference)
 {
-    auto original = CsvDocument();
-    const std::vector<std::pair<const char*, const char*>> events = {
-        {"Coronation", "1305-08-23 10:30:00"}, {"Treaty", "1992-02-07"},  {"Landing", "1969-07-20 20:17:00"},
-        {"Founding", "1066-12-10"},            {"Census", "2024-03-04"},  {"Flood", "0500-06-11 BC"},
-        {"Comet", "0005-01-02"},               {"Siege", "1453-04-02"},
+    struct Timeline {
+        const char* name;
+        std::vector<std::array<const char*, 3>> events;
     };
-    for (const auto& [title, start] : events) {
-        original->AddEvent(title, "", "", false, start, "3 days", "{}");
-    }
-    // Days of 12 or less at the start, whose ends show the order.
-    original->AddEvent("Fair", "", "", false, "1850-03-01", "20 days", "{}");
-    std::multiset<std::string> expected;
-    for (const auto& [id, event] : original->GetTimeline()->GetEvents()) {
-        expected.insert(event->GetTitle() + ": " + RangeOf(*original, event));
-    }
-    const Mapping mapping = {{"Title", "Title"}, {"Start Date", "Start"}, {"End Date", "End"}};
-    for (const int preference : {ZLDateFormatDelegate::DayMonthYear, ZLDateFormatDelegate::MonthDayYear}) {
-        for (int form = 0; form < 4; ++form) {
-            SCOPED_TRACE("preference " + std::to_string(preference) + ", --date " + std::to_string(form));
-            ASSERT_TRUE(original->ExportCsv(PathFor("round.csv"), form, true, true));
-            const DatePreference order(preference);
-            auto copy = CsvDocument();
-            Import(*copy, ReadFile(PathFor("round.csv")), mapping);
-            std::multiset<std::string> described;
-            for (const auto& [id, event] : copy->GetTimeline()->GetEvents()) {
-                described.insert(event->GetTitle() + ": " + RangeOf(*copy, event));
+    const Timeline timelines[] = {
+        {"days over 12",
+         {{"Coronation", "1305-08-23 10:30:00", "3 days"},
+          {"Treaty", "1992-02-07", "3 days"},
+          {"Landing", "1969-07-20 20:17:00", "3 days"},
+          {"Founding", "1066-12-10", "3 days"},
+          {"Census", "2024-03-04", "3 days"},
+          {"Flood", "0500-06-11 BC", "3 days"},
+          {"Comet", "0005-01-02", "3 days"},
+          {"Siege", "1453-04-02", "3 days"},
+          // Days of 12 or less at the start, whose ends show the order.
+          {"Fair", "1850-03-01", "20 days"}}},
+        {"days of 12 or less",
+         {{"Kick-off", "2024-03-01", "5 months, 18 days"},
+          {"Build", "2024-06-03", "2 months"},
+          {"Launch", "2024-10-01", "1 day"}}},
+        {"months only",
+         {{"Survey", "March 1850", "1 month"},
+          {"Harvest", "September 1850", "2 months"},
+          {"Winter", "December 1850", "3 months"},
+          {"Thaw", "March 1851", "0"}}},
+    };
+    const Mapping mappings[] = {
+        {{"Title", "Title"}, {"Start Date", "Start"}, {"End Date", "End"}},
+        {{"Title", "Title"}, {"Start Date", "Start"}, {"Duration", "Duration"}},
+    };
+    for (const Timeline& timeline : timelines) {
+        auto original = CsvDocument();
+        for (const auto& [title, start, span] : timeline.events) {
+            original->AddEvent(title, "", "", false, start, span, "{}");
+        }
+        std::multiset<std::string> expected;
+        for (const auto& [id, event] : original->GetTimeline()->GetEvents()) {
+            expected.insert(event->GetTitle() + ": " + RangeOf(*original, event));
+        }
+        ASSERT_EQ(expected.size(), timeline.events.size());
+        for (const Mapping& mapping : mappings) {
+            for (const int preference : {ZLDateFormatDelegate::DayMonthYear, ZLDateFormatDelegate::MonthDayYear}) {
+                for (int form = 0; form < 4; ++form) {
+                    for (const bool twentyFourHour : {true, false}) {
+                        SCOPED_TRACE(std::string(timeline.name) + ", " + mapping[2].first + ", preference " +
+                                     std::to_string(preference) + ", --date " + std::to_string(form) +
+                                     (twentyFourHour ? "" : " --12h"));
+                        ASSERT_TRUE(original->ExportCsv(PathFor("round.csv"), form, twentyFourHour, true));
+                        const DatePreference order(preference);
+                        auto copy = CsvDocument();
+                        Import(*copy, ReadFile(PathFor("round.csv")), mapping);
+                        std::multiset<std::string> described;
+                        for (const auto& [id, event] : copy->GetTimeline()->GetEvents()) {
+                            described.insert(event->GetTitle() + ": " + RangeOf(*copy, event));
+                        }
+                        EXPECT_EQ(described, expected);
+                        const std::size_t count = timeline.events.size();
+                        EXPECT_EQ(copy->GetCsvImportReport().Summary(),
+                                  std::to_string(count) + " of " + std::to_string(count) + " rows imported");
+                    }
+                }
             }
-            EXPECT_EQ(described, expected);
-            EXPECT_EQ(copy->GetCsvImportReport().Summary(), "9 of 9 rows imported");
         }
     }
 }
@@ -928,7 +968,10 @@ TEST_F(CsvImportTest, TheReportSaysWhichOrderAColumnsDatesWereReadIn)
         std::string rows;
         std::vector<std::string> titles;
         std::vector<std::string> details;
+        std::string columns = "Name,When,Until\n";
+        Mapping mapping = {{"Name", "Title"}, {"When", "Start"}, {"Until", "End"}};
     };
+    const Mapping withDuration = {{"Name", "Title"}, {"When", "Start"}, {"Length", "Duration"}};
     const Case cases[] = {
         {"shown by its own cells",
          ZLDateFormatDelegate::MonthDayYear,
@@ -961,12 +1004,46 @@ TEST_F(CsvImportTest, TheReportSaysWhichOrderAColumnsDatesWereReadIn)
           "\"12/25/1999\"): it is read day first, the preferred order",
           "row 4: the start \"12/25/1999\" reads month first, not day first as its column is read",
           "row 5: the start \"12/26/1999\" reads month first, not day first as its column is read"}},
+        {"shown by a date column the mapping leaves out",
+         ZLDateFormatDelegate::MonthDayYear,
+         "A,01/03/2024,5 months,01/08/2024\nB,03/06/2024,2 months,19/08/2024\n",
+         {"A 2024-03-01", "B 2024-06-03"},
+         {"the dates of the column \"When\" that read both ways are read day first, as row 3 of the column "
+          "\"Until\" shows (\"19/08/2024\")"},
+         "Name,When,Length,Until\n",
+         withDuration},
+        {"given by the spans",
+         ZLDateFormatDelegate::DayMonthYear,
+         "A,03/01/1850,1 month,04/01/1850\nB,09/01/1850,2 months,11/01/1850\n",
+         {"A 1850-03-01", "B 1850-09-01"},
+         {"the dates of the column \"When\" that read both ways are read month first, the one order in which "
+          "each row's start and \"Length\" give its \"Until\""},
+         "Name,When,Length,Until\n",
+         withDuration},
+        {"given by the spans the mapping leaves out",
+         ZLDateFormatDelegate::DayMonthYear,
+         "A,03/01/1850,1 month,04/01/1850\n",
+         {"A 1850-03-01"},
+         {"the dates of the column \"When\" that read both ways are read month first, the one order in which "
+          "each row's start and \"Length\" give its \"Until\"",
+          "the dates of the column \"Until\" that read both ways are read month first, the one order in which "
+          "each row's start and \"Length\" give its \"Until\""},
+         "Name,When,Length,Until\n",
+         {{"Name", "Title"}, {"When", "Start"}, {"Until", "End"}}},
+        {"the columns left out show both orders",
+         ZLDateFormatDelegate::MonthDayYear,
+         "A,01/02/2020,13/01/2020,01/13/2020\n",
+         {"A 2020-01-02"},
+         {"the dates of the column \"When\" that read both ways are read month first, the preferred order: the "
+          "file's other dates show both orders"},
+         "Name,When,Seen,Told\n",
+         {{"Name", "Title"}, {"When", "Start"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const DatePreference order(c.preference);
         auto document = CsvDocument();
-        Import(*document, "Name,When,Until\n" + c.rows, {{"Name", "Title"}, {"When", "Start"}, {"Until", "End"}});
+        Import(*document, c.columns + c.rows, c.mapping);
         std::vector<std::string> titles;
         for (const auto& [id, event] : document->GetTimeline()->GetEvents()) {
             titles.push_back(event->GetTitle() + " " + RangeOf(*document, event).substr(0, 10));
@@ -977,11 +1054,12 @@ TEST_F(CsvImportTest, TheReportSaysWhichOrderAColumnsDatesWereReadIn)
     }
 }
 
-// A spreadsheet writes a year with two digits, or a day with no separators; the import does
-// not take them for the first century or the year 18,500,301, and names each row as it names
-// the cells it cannot read, saying how to write the year. Years of three or four digits, years
-// with their era and signed years read as ever.
-TEST_F(CsvImportTest, AColumnOfShortYearsAndCompactNumbersIsNamedInTheReport)
+// A spreadsheet writes a year with two digits beside a day and a month, or a day with no
+// separators; the import does not take them for the first century or the year 18,500,301, and
+// names each row as it names the cells it cannot read, saying how to write the year without
+// guessing its century. A year written alone is a year, as history files write them; years of
+// three or four digits, years with their era and signed years read as ever.
+TEST_F(CsvImportTest, ShortYearsBesideADayAndAMonthAndCompactNumbersAreNamedInTheReport)
 {
     const DatePreference order(ZLDateFormatDelegate::MonthDayYear);
     auto document = CsvDocument();
@@ -997,38 +1075,167 @@ TEST_F(CsvImportTest, AColumnOfShortYearsAndCompactNumbersIsNamedInTheReport)
            "H,25000 AD,\n"
            "I,999,\n"
            "J,1/2/1850,1/2/99\n"
-           "K,123456,\n",
+           "K,123456,\n"
+           "L,25.12.21,\n",
            {{"Name", "Title"}, {"When", "Start"}, {"Until", "End"}});
     const ZLCsvImportReport& report = document->GetCsvImportReport();
-    EXPECT_EQ(report.Summary(), "4 of 11 rows imported");
+    EXPECT_EQ(report.Summary(), "5 of 12 rows imported");
     EXPECT_EQ(report.Details(),
               (std::vector<std::string>{
                   "the dates of the column \"When\" that read both ways are read month first, as row 2 shows "
                   "(\"12/25/99\")",
                   "the dates of the column \"Until\" that read both ways are read month first, as row 2 of the "
                   "column \"When\" shows (\"12/25/99\")",
-                  "row 2: the start \"12/25/99\" has a year of two digits: write it in full (1999) or with its era "
-                  "(99 AD)",
-                  "row 3: the start \"3/5/21\" has a year of two digits: write it in full (2021) or with its era "
-                  "(21 AD)",
-                  "row 4: the start \"5-Mar-21\" has a year of two digits: write it in full (2021) or with its era "
-                  "(21 AD)",
+                  "row 2: the start \"12/25/99\" has a year of two digits: write the year in full",
+                  "row 3: the start \"3/5/21\" has a year of two digits: write the year in full",
+                  "row 4: the start \"5-Mar-21\" has a year of two digits: write the year in full",
                   "row 5: the start \"18500301\" has a year of 8 digits: write it as a date (1850-03-01) or with its "
-                  "era (18500301 AD)",
-                  "row 6: the start \"May 5\" names no year: write the year in full, or 5 with its era (5 AD) if it "
-                  "is the year",
-                  "row 7: the start \"7\" has a year of one digit: write it in full (2007) or with its era (7 AD)",
-                  "row 12: the start \"123456\" has a year of 6 digits: write it with its era (123456 AD)",
-                  "row 11, End: '1/2/99' has a year of two digits: write it in full (1999) or with its era (99 AD)",
+                  "era",
+                  "row 6: the start \"May 5\" names no year: add its year",
+                  "row 12: the start \"123456\" has a year of 6 digits: write it with its era",
+                  "row 13: the start \"25.12.21\" has a year of two digits: write the year in full",
+                  "row 11, End: '1/2/99' has a year of two digits: write the year in full",
               }));
     const ZLEvent* far = EventTitled(*document, "G");
     ASSERT_NE(far, nullptr);
     EXPECT_EQ(RangeOf(*document, far).substr(0, 14), "12000-01-01 00");
     ASSERT_NE(EventTitled(*document, "H"), nullptr);
     ASSERT_NE(EventTitled(*document, "I"), nullptr);
+    const ZLEvent* seven = EventTitled(*document, "F");
+    ASSERT_NE(seven, nullptr);
+    EXPECT_EQ(RangeOf(*document, seven), "0007-01-01 00:00:00 AD - 0007-01-01 00:00:00 AD");
     const ZLEvent* j = EventTitled(*document, "J");
     ASSERT_NE(j, nullptr);
     EXPECT_EQ(Start(*document, j), End(*document, j)) << "an end that does not read is no length";
+}
+
+// The rows of a history file as history sites write them: years alone, approximate, between
+// two years, with their era or a minus, and days and ranges of days. Every row comes in at its
+// years, under either date preference; an end written as a range gives the range's end.
+TEST_F(CsvImportTest, AHistoryFileImportsEveryRowAtItsYears)
+{
+    struct Row {
+        const char* title;
+        const char* start;
+        const char* end;
+        const char* range;
+    };
+    const Row rows[] = {
+        {"Roman conquest of Britain", "43", "", "0043-01-01 00:00:00 AD - 0043-01-01 00:00:00 AD"},
+        {"Boudica defeated", "61", "", "0061-01-01 00:00:00 AD - 0061-01-01 00:00:00 AD"},
+        {"Vesuvius", "c. 79", "", "0079-01-01 00:00:00 AD - 0079-01-01 00:00:00 AD"},
+        {"Londinium founded", "Between 47 and 50", "Between 47 and 50",
+         "0047-01-01 00:00:00 AD - 0051-01-01 00:00:00 AD"},
+        {"Caesar lands", "55 BC", "", "0055-01-01 00:00:00 BC - 0055-01-01 00:00:00 BC"},
+        {"Caesar lands again", "-55", "-54", "0055-01-01 00:00:00 BC - 0053-01-01 00:00:00 BC"},
+        {"Treaty of Wedmore", "c. 886", "", "0886-01-01 00:00:00 AD - 0886-01-01 00:00:00 AD"},
+        {"Alfred dies", "26 oct 899", "", "0899-10-26 00:00:00 AD - 0899-10-26 00:00:00 AD"},
+        {"Peasants' Revolt", "13 jun 1381", "Between 25 jun 1381 and 26 jun 1381",
+         "1381-06-13 00:00:00 AD - 1381-06-27 00:00:00 AD"},
+        {"Smithfield", "Between 25 jun 1381 and 26 jun 1381", "",
+         "1381-06-25 00:00:00 AD - 1381-06-25 00:00:00 AD"},
+        {"Ides of March", "-0043-03-15", "", "0043-03-15 00:00:00 BC - 0043-03-15 00:00:00 BC"},
+    };
+    std::string text = "Event,Year,Until\n";
+    std::vector<std::string> expected;
+    for (const Row& row : rows) {
+        text += std::string(row.title) + "," + row.start + "," + row.end + "\n";
+        expected.push_back(std::string(row.title) + ": " + row.range);
+    }
+    std::sort(expected.begin(), expected.end());
+    for (const int preference : {ZLDateFormatDelegate::DayMonthYear, ZLDateFormatDelegate::MonthDayYear}) {
+        SCOPED_TRACE(preference);
+        const DatePreference order(preference);
+        auto document = CsvDocument();
+        Import(*document, text, {{"Event", "Title"}, {"Year", "Start"}, {"Until", "End"}});
+        EXPECT_EQ(document->GetCsvImportReport().Summary(), "11 of 11 rows imported");
+        EXPECT_TRUE(document->GetCsvImportReport().Details().empty());
+        std::vector<std::string> described;
+        for (const auto& [id, event] : document->GetTimeline()->GetEvents()) {
+            described.push_back(event->GetTitle() + ": " + RangeOf(*document, event));
+        }
+        std::sort(described.begin(), described.end());
+        EXPECT_EQ(described, expected);
+    }
+}
+
+struct CellCase {
+    const char* cell;
+    // The event's start, or the reason its row is named.
+    const char* start;
+    const char* reason;
+};
+
+// A start cell gives the event exactly what it says, or its row is named with a true reason:
+// never a coarser precision, another date or the other era. The forms spreadsheets, databases
+// and history sites write read whole; what leaves a part unread is named with that part.
+TEST_F(CsvImportTest, AStartCellIsReadWholeOrNamedWithWhatItLeavesUnread)
+{
+    const CellCase cases[] = {
+        {"2024-01-02T13:45:00", "2024-01-02 13:45:00 AD", nullptr},
+        {"2024-01-02T13:45", "2024-01-02 13:45:00 AD", nullptr},
+        {"2024-01-02T13:45:00.5Z", "2024-01-02 13:45:00 AD", nullptr},
+        {"2024-01-02T13:45:00+02:00", "2024-01-02 13:45:00 AD", nullptr},
+        {"March 5th, 1850", "1850-03-05 00:00:00 AD", nullptr},
+        {"1st May 1850", "1850-05-01 00:00:00 AD", nullptr},
+        {"May 1st 1850", "1850-05-01 00:00:00 AD", nullptr},
+        {"2024-01-02 1:45 p.m.", "2024-01-02 13:45:00 AD", nullptr},
+        {"1850/03", "1850-03-01 00:00:00 AD", nullptr},
+        {"1850-3", "1850-03-01 00:00:00 AD", nullptr},
+        {"03/1850", "1850-03-01 00:00:00 AD", nullptr},
+        {"12/1850", "1850-12-01 00:00:00 AD", nullptr},
+        {"500 BCE", "0500-01-01 00:00:00 BC", nullptr},
+        {"-500", "0500-01-01 00:00:00 BC", nullptr},
+        {"-1850-03-15", "1850-03-15 00:00:00 BC", nullptr},
+        {"15 March 1944 BC 12:30", "1944-03-15 12:30:00 BC", nullptr},
+        {"44 BCE", "0044-01-01 00:00:00 BC", nullptr},
+        {"44 B.C.", "0044-01-01 00:00:00 BC", nullptr},
+        {"AD 44", "0044-01-01 00:00:00 AD", nullptr},
+        {"44 CE", "0044-01-01 00:00:00 AD", nullptr},
+        {"44 BC 12:30", "0044-01-01 12:30:00 BC", nullptr},
+        {"ca. 1850", "1850-01-01 00:00:00 AD", nullptr},
+        {"1850?", "1850-01-01 00:00:00 AD", nullptr},
+        {"Q1 2024", nullptr, "is not all a date: \"Q1\" is left unread"},
+        {"Spring 1850", nullptr, "is not all a date: \"Spring\" is left unread"},
+        {"1850-03-05/1850-03-07", nullptr, "is not all a date: \"/1850-03-07\" is left unread"},
+        {"5 Sept 2021", nullptr, "is not all a date: \"Sept 2021\" is left unread"},
+        {"-1 March 1850", nullptr, "is not all a date: \"-\" is left unread"},
+        {"today", nullptr, "names the day it is read, not a date"},
+        {"March 5th", nullptr, "names no year: add its year"},
+        {"Between 1850 and 1840", nullptr, "is a range that ends before it starts"},
+    };
+    std::string text = "Name,When\n";
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        text += "Row " + std::to_string(i + 2) + ",\"" + cases[i].cell + "\"\n";
+    }
+    auto document = CsvDocument();
+    Import(*document, text, {{"Name", "Title"}, {"When", "Start"}});
+    std::vector<std::string> reasons;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const CellCase& c = cases[i];
+        SCOPED_TRACE(c.cell);
+        const ZLEvent* event = EventTitled(*document, "Row " + std::to_string(i + 2));
+        if (c.start) {
+            ASSERT_NE(event, nullptr);
+            EXPECT_EQ(RangeOf(*document, event).substr(0, 22), c.start);
+        } else {
+            EXPECT_EQ(event, nullptr);
+            reasons.push_back("row " + std::to_string(i + 2) + ": the start \"" + c.cell + "\" " + c.reason);
+        }
+    }
+    EXPECT_EQ(document->GetCsvImportReport().Details(), reasons);
+
+    // On an axis of numbers a cell is all one number or is named, never taken for 0 or for
+    // the number it begins with.
+    auto pages = CsvDocument(Axes::Pages);
+    Import(*pages, "Name,From\nA,12\nB,Chapter 12\nC,ongoing\nD,12 pages\n", {{"Name", "Title"}, {"From", "Start"}});
+    EXPECT_EQ(pages->GetCsvImportReport().Details(),
+              (std::vector<std::string>{"row 3: the start \"Chapter 12\" is not all a number: \"Chapter 12\" is left "
+                                        "unread",
+                                        "row 4: the start \"ongoing\" could not be read",
+                                        "row 5: the start \"12 pages\" is not all a number: \"12 pages\" is left "
+                                        "unread"}));
+    EXPECT_EQ(pages->GetTimeline()->GetEvents().size(), 1u);
 }
 
 // A person and a place of one name: each role relates the entity of its own type, made there

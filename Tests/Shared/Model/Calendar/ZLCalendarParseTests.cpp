@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "Library/ZLDateFormatDelegate.h"
 #include "Library/ZLSettableDateFormatDelegate.h"
 #include "Model/Calendar/ZLCalendar.h"
+#include "Model/Calendar/ZLColumnDateReading.h"
 #include "Model/Calendar/ZLDateParseState.h"
 #include "Model/Calendar/ZLEra.h"
 #include "Model/Calendar/ZLMonth.h"
@@ -130,17 +132,23 @@ TEST_F(ParseTest, TheYearMonthFormReadsAsThatMonthAndOtherNumberPairsAsBefore)
     };
     const Case cases[] = {
         {"1068-09", 1, 1068, 9, 0, 3, {5, 2}, {0, 4}, {}},
-        {"circa 1367-04", 1, 1367, 4, 0, 3, {11, 2}, {6, 4}, {{0, 5}}},
-        {"c. 1066-12", 1, 1066, 12, 0, 3, {8, 2}, {3, 4}, {{0, 2}}},
+        // An approximate date's mark is read, and left aside.
+        {"circa 1367-04", 1, 1367, 4, 0, 3, {11, 2}, {6, 4}, {}},
+        {"c. 1066-12", 1, 1066, 12, 0, 3, {8, 2}, {3, 4}, {}},
         {"12345-01", 1, 12345, 1, 0, 3, {6, 2}, {0, 5}, {}},
         {"1068-09 BC", 0, 1068, 9, 0, 3, {5, 2}, {0, 4}, {}},
         {"1068-09 14:30", 1, 1068, 9, 14, 7, {5, 2}, {0, 4}, {}},
+        // A month of one digit, a slash, and the month first.
+        {"1068-9", 1, 1068, 9, 0, 3, {5, 1}, {0, 4}, {}},
+        {"1068/09", 1, 1068, 9, 0, 3, {5, 2}, {0, 4}, {}},
+        {"03/1850", 1, 1850, 3, 0, 3, {0, 2}, {3, 4}, {}},
+        {"12/1850", 1, 1850, 12, 0, 3, {0, 2}, {3, 4}, {}},
+        {"3-1850", 1, 1850, 3, 0, 3, {0, 1}, {2, 4}, {}},
         // Not the form: the first number is the year, as it always was.
         {"1914-18", 1, 1914, 1, 0, 2, kAbsent, {0, 4}, {{4, 3}}},
         {"1068-00", 1, 1068, 1, 0, 2, kAbsent, {0, 4}, {{4, 3}}},
         {"886-09", 1, 886, 1, 0, 2, kAbsent, {0, 3}, {{3, 3}}},
-        {"1068-9", 1, 1068, 1, 0, 2, kAbsent, {0, 4}, {{4, 2}}},
-        {"1068/09", 1, 1068, 1, 0, 2, kAbsent, {0, 4}, {{4, 3}}},
+        {"13/1850", 1, 13, 1, 0, 2, kAbsent, {0, 2}, {{2, 5}}},
         {"1068 09", 1, 1068, 1, 0, 2, kAbsent, {0, 4}, {{5, 2}}},
         {"12 1068-09", 1, 12, 1, 0, 2, kAbsent, {0, 2}, {{3, 7}}},
     };
@@ -368,6 +376,9 @@ TEST_F(ParseTest, TimeOfDayStage)
         {"14:30:15", true, 14, 30, 15, 8}, {"14:61", false, 0, 0, 0, 2},    {"14:60", true, 14, 60, 0, 7},
         {"24:00", true, 24, 0, 0, 7},     {"25:00", false, 0, 0, 0, 2},     {"1430 hrs", true, 14, 30, 0, 7},
         {"1430h", true, 14, 30, 0, 7},    {"1430", false, 0, 0, 0, 2},      {"MIDNIGHT", true, 24, 0, 0, 6},
+        // The marker with its dots, as people write it.
+        {"1:45 p.m.", true, 13, 45, 0, 7}, {"1:45 P.M", true, 13, 45, 0, 7}, {"10 a.m.", true, 10, 0, 0, 6},
+        {"12 a.m.", true, 0, 0, 0, 6},    {"9:05:30a.m.", true, 9, 5, 30, 8},
     };
     for (const TimeCase& c : cases) {
         SCOPED_TRACE(c.text);
@@ -391,6 +402,17 @@ TEST_F(ParseTest, TimeOfDayStage)
     EXPECT_EQ(state.secondRange, (Range{6, 2}));
     calendar->ParseTimeOfDay("at midnight", state, found);
     EXPECT_EQ(state.midnightRange, (Range{3, 8}));
+
+    // An ISO 8601 time is read from its "T" on, its zone and the fraction of its second left
+    // aside; the date before it is left to the date stages.
+    const std::string iso = "2024-01-02T13:45:07.250+02:00";
+    const std::string leftover = calendar->ParseTimeOfDay(iso, state, found);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(leftover, "2024-01-02" + std::string(iso.size() - 10, ' '));
+    EXPECT_EQ(state.date.hour, 13);
+    EXPECT_EQ(state.date.second, 7);
+    EXPECT_EQ(state.hourRange, (Range{11, 2}));
+    EXPECT_EQ(state.secondRange, (Range{17, 2}));
 }
 
 TEST_F(ParseTest, OddDayLengthReadsNoAmPm)
@@ -657,17 +679,26 @@ TEST_F(ParseTest, AWholeDateLeavesNoWordOrNumberOver)
                                        {"15 March 44 BC", true},
                                        {"Fri 15 Mar 44 BC", true},
                                        {"2.5 billion BC", true},
+                                       // Marked as approximate.
+                                       {"c. 1850", true},
+                                       {"c.1850", true},
+                                       {"ca. 1850", true},
+                                       {"circa 1850", true},
+                                       {"1850?", true},
+                                       {"c. 5 March 1850?", true},
                                        {"Chapter 12", false},
                                        {"Day 3", false},
                                        {"Book 2, ch 4", false},
                                        {"10 years later", false},
                                        {"Spring 1850", false},
+                                       {"Q1 2024", false},
+                                       {"1850-03-05/1850-03-07", false},
                                        {"Chapter 12 BC", false},
                                        {"1 March 1850 and after", false},
                                        {"1 March 1850 12", false},
-                                       {"c. 1850", false},
                                        {"(1850)", false},
-                                       {"1850?", false},
+                                       {"1850??", false},
+                                       {"cc 1850", false},
                                        // A partly typed month is completed only in the lenient reading.
                                        {"12 Ma", false},
                                        {"1850 Ju", false},
@@ -698,10 +729,14 @@ TEST_F(ParseTest, AWholeDateNamesItsYearItsSignAndTheSameMomentOnAnyDay)
                                        {"Now", false},
                                        {"tomorrow", false},
                                        {"yesterday", false},
-                                       {"-1850", false},
+                                       // A minus before the year is its era; one anywhere else is left over.
+                                       {"-1850", true},
                                        {"- 1850 -", false},
                                        {"1850 -", false},
                                        {"-1 March 1850", false},
+                                       {"-1850 BC", false},
+                                       {"-1850 AD", false},
+                                       {"1850-", false},
                                        // The year named, by its era or its digits.
                                        {"May 5 AD", true},
                                        {"5 May 5", false},
@@ -861,7 +896,16 @@ TEST_F(ParseTest, ARefusedWholeDateSaysWhy)
         {"today", ZLWholeDateRefusal::DateOfTheDay},
         {"now", ZLWholeDateRefusal::DateOfTheDay},
         {"Chapter 12", ZLWholeDateRefusal::NotAllDate},
-        {"-1850", ZLWholeDateRefusal::NotAllDate},
+        {"-1850", ZLWholeDateRefusal::None},
+        {"-1 March 1850", ZLWholeDateRefusal::NotAllDate},
+        {"Q1 2024", ZLWholeDateRefusal::NotAllDate},
+        {"Spring 1850", ZLWholeDateRefusal::NotAllDate},
+        {"1850-03-05/1850-03-07", ZLWholeDateRefusal::NotAllDate},
+        {"5 Sept 2021", ZLWholeDateRefusal::NotAllDate},
+        {"March 5th", ZLWholeDateRefusal::NoYear},
+        {"Between 1850 and 1840", ZLWholeDateRefusal::BackwardRange},
+        {"Between 1850 and later", ZLWholeDateRefusal::NotAllDate},
+        {"Between May 5 and 1850", ZLWholeDateRefusal::NoYear},
         {"1850 -", ZLWholeDateRefusal::NotAllDate},
         {"12 Ma", ZLWholeDateRefusal::NotAllDate},
         {"May 5 and after", ZLWholeDateRefusal::NotAllDate},
@@ -877,6 +921,251 @@ TEST_F(ParseTest, ARefusedWholeDateSaysWhy)
     for (const RefusalCase& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(calendar->WholeDateRefusal(c.text), c.refusal);
+    }
+}
+
+struct FormCase {
+    const char* text;
+    int era;
+    std::int64_t year;
+    int month, day, hour, minute, second;
+    int precision;
+};
+
+// The forms people and programs write a date in, read by the window's lenient reading, the
+// sync's whole reading and a file's column reading alike, as exactly what they say: the same
+// moment at the same precision. A time zone is left aside, the calendar keeping none, and so is
+// a fraction of a second, the calendar counting whole ones.
+TEST_F(ParseTest, TheFormsPeopleAndProgramsWriteReadAsWhatTheySay)
+{
+    const FormCase cases[] = {
+        // ISO 8601 with a "T".
+        {"2024-01-02T13:45:00", 1, 2024, 1, 2, 13, 45, 0, 8},
+        {"2024-01-02T13:45", 1, 2024, 1, 2, 13, 45, 0, 7},
+        {"2024-01-02T13:45:00.123", 1, 2024, 1, 2, 13, 45, 0, 8},
+        {"2024-01-02T13:45:00Z", 1, 2024, 1, 2, 13, 45, 0, 8},
+        {"2024-01-02T13:45:00+02:00", 1, 2024, 1, 2, 13, 45, 0, 8},
+        {"2024-01-02T13:45:00-0500", 1, 2024, 1, 2, 13, 45, 0, 8},
+        {"2024-01-02t13:45:59,5z", 1, 2024, 1, 2, 13, 45, 59, 8},
+        {"2024-01-02 13:45:00+01", 1, 2024, 1, 2, 13, 45, 0, 8},
+        // Ordinal days.
+        {"March 5th, 1850", 1, 1850, 3, 5, 0, 0, 0, 5},
+        {"1st May 1850", 1, 1850, 5, 1, 0, 0, 0, 5},
+        {"May 1st 1850", 1, 1850, 5, 1, 0, 0, 0, 5},
+        {"2nd June 1850", 1, 1850, 6, 2, 0, 0, 0, 5},
+        {"3rd June 1850", 1, 1850, 6, 3, 0, 0, 0, 5},
+        {"21st March 1850", 1, 1850, 3, 21, 0, 0, 0, 5},
+        {"11th March 1850", 1, 1850, 3, 11, 0, 0, 0, 5},
+        {"Tuesday, January 2nd, 2024", 1, 2024, 1, 2, 0, 0, 0, 5},
+        // A.m. and p.m. with their dots.
+        {"2024-01-02 1:45 p.m.", 1, 2024, 1, 2, 13, 45, 0, 7},
+        {"2 Jan 2024 9 a.m.", 1, 2024, 1, 2, 9, 0, 0, 6},
+        // A year and its month.
+        {"1850/03", 1, 1850, 3, 1, 0, 0, 0, 3},
+        {"1850-3", 1, 1850, 3, 1, 0, 0, 0, 3},
+        {"03/1850", 1, 1850, 3, 1, 0, 0, 0, 3},
+        {"12/1850", 1, 1850, 12, 1, 0, 0, 0, 3},
+        // Eras, before or after the year, in any letter case.
+        {"500 BCE", 0, 500, 1, 1, 0, 0, 0, 2},
+        {"44 B.C.", 0, 44, 1, 1, 0, 0, 0, 2},
+        {"44 bc", 0, 44, 1, 1, 0, 0, 0, 2},
+        {"44 b.c.e.", 0, 44, 1, 1, 0, 0, 0, 2},
+        {"AD 44", 1, 44, 1, 1, 0, 0, 0, 2},
+        {"A.D. 1066", 1, 1066, 1, 1, 0, 0, 0, 2},
+        {"44 CE", 1, 44, 1, 1, 0, 0, 0, 2},
+        {"44 A.D.", 1, 44, 1, 1, 0, 0, 0, 2},
+        {"BC 55", 0, 55, 1, 1, 0, 0, 0, 2},
+        {"44 BC 12:30", 0, 44, 1, 1, 12, 30, 0, 7},
+        {"15 March 1944 BC 12:30", 0, 1944, 3, 15, 12, 30, 0, 7},
+        {"15 March 44 BCE", 0, 44, 3, 15, 0, 0, 0, 5},
+        // A minus before the year: the era before, as history files write it.
+        {"-55", 0, 55, 1, 1, 0, 0, 0, 2},
+        {"-500", 0, 500, 1, 1, 0, 0, 0, 2},
+        {"-0043-03-15", 0, 43, 3, 15, 0, 0, 0, 5},
+        {"-1850-03-15", 0, 1850, 3, 15, 0, 0, 0, 5},
+        {" -10000", 0, 10000, 1, 1, 0, 0, 0, 2},
+        // Approximate dates.
+        {"c. 886", 1, 886, 1, 1, 0, 0, 0, 2},
+        {"ca. 1850", 1, 1850, 1, 1, 0, 0, 0, 2},
+        {"circa 1850", 1, 1850, 1, 1, 0, 0, 0, 2},
+        {"C. 55 BC", 0, 55, 1, 1, 0, 0, 0, 2},
+        {"1850?", 1, 1850, 1, 1, 0, 0, 0, 2},
+        // What read right before reads the same.
+        {"2024-01-02 13:45", 1, 2024, 1, 2, 13, 45, 0, 7},
+        {"1/2/2024 1:45 PM", 1, 2024, 2, 1, 13, 45, 0, 7},
+        {"Tuesday, January 2, 2024", 1, 2024, 1, 2, 0, 0, 0, 5},
+        {"5 March 1850, 10:30", 1, 1850, 3, 5, 10, 30, 0, 7},
+        {"Jan-2024", 1, 2024, 1, 1, 0, 0, 0, 3},
+        {"26 oct 899", 1, 899, 10, 26, 0, 0, 0, 5},
+        {"1850-03-01 10:30:15", 1, 1850, 3, 1, 10, 30, 15, 8},
+        {"23 August 1305 10:30:00", 1, 1305, 8, 23, 10, 30, 0, 8},
+        {"23/08/1305 10:30:00AM", 1, 1305, 8, 23, 10, 30, 0, 8},
+        {"11/06/0500 12:00:00AM BC", 0, 500, 6, 11, 0, 0, 0, 8},
+    };
+    for (const FormCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::int64_t moment =
+            calendar->TimestampFromComponents(c.era, c.year, c.month, c.day, c.hour, c.minute, c.second);
+        bool ok = false;
+        const ZLDate lenient = calendar->ParseDate(c.text, ok);
+        ASSERT_TRUE(ok);
+        EXPECT_EQ(lenient.timestamp, moment);
+        EXPECT_EQ(lenient.precision, c.precision);
+        const ZLDate whole = calendar->ParseWholeDate(c.text, ok);
+        ASSERT_TRUE(ok) << static_cast<int>(calendar->WholeDateRefusal(c.text));
+        EXPECT_EQ(whole.timestamp, moment);
+        EXPECT_EQ(whole.precision, c.precision);
+        ZLColumnDateReading reading;
+        reading.dayMonthOrder = ZLDateFormatDelegate::DayMonthYear;
+        const ZLDate cell = calendar->ParseColumnDate(c.text, false, reading, ok);
+        ASSERT_TRUE(ok) << static_cast<int>(reading.refusal);
+        EXPECT_EQ(cell.timestamp, moment);
+        EXPECT_EQ(cell.precision, c.precision);
+        EXPECT_EQ(calendar->ParseColumnDate(c.text, true, reading, ok).timestamp,
+                  calendar->ParseWholeEndDate(c.text, ok).timestamp);
+    }
+}
+
+struct YearAloneCase {
+    const char* text;
+    ZLWholeDateRefusal whole;
+    // The year a file's cell gives, 0 where it is refused as the sync refuses it.
+    std::int64_t cellYear;
+};
+
+// A year of one or two digits written alone is a year in a file's column, as history files
+// write them ("43", "c. 79"); the sync asks for its era. Beside a day and a month both refuse
+// it, a spreadsheet's "3/5/21" meaning 2021; and neither takes a day without its year.
+TEST_F(ParseTest, AYearWrittenAloneIsAYearInAFilesColumn)
+{
+    const YearAloneCase cases[] = {
+        {"43", ZLWholeDateRefusal::ShortYear, 43},
+        {"61", ZLWholeDateRefusal::ShortYear, 61},
+        {"7", ZLWholeDateRefusal::ShortYear, 7},
+        {"c. 79", ZLWholeDateRefusal::ShortYear, 79},
+        {"ca. 9", ZLWholeDateRefusal::ShortYear, 9},
+        {"61?", ZLWholeDateRefusal::ShortYear, 61},
+        {"Between 47 and 50", ZLWholeDateRefusal::ShortYear, 47},
+        {"55 BC", ZLWholeDateRefusal::None, 55},
+        {"-55", ZLWholeDateRefusal::None, 55},
+        {"3/5/21", ZLWholeDateRefusal::ShortYear, 0},
+        {"05/03/21", ZLWholeDateRefusal::ShortYear, 0},
+        {"5-Mar-21", ZLWholeDateRefusal::ShortYear, 0},
+        {"25.12.21", ZLWholeDateRefusal::ShortYear, 0},
+        {"12/25/99", ZLWholeDateRefusal::ShortYear, 0},
+        {"1 March 50", ZLWholeDateRefusal::ShortYear, 0},
+        {"May 5", ZLWholeDateRefusal::NoYear, 0},
+        {"4 July", ZLWholeDateRefusal::NoYear, 0},
+        {"March 5th", ZLWholeDateRefusal::NoYear, 0},
+        {"18500301", ZLWholeDateRefusal::LongYear, 0},
+        {"03/1850", ZLWholeDateRefusal::None, 1850},
+    };
+    for (const int order : {ZLDateFormatDelegate::DayMonthYear, ZLDateFormatDelegate::MonthDayYear}) {
+        for (const YearAloneCase& c : cases) {
+            SCOPED_TRACE(std::string(c.text) + " " + std::to_string(order));
+            EXPECT_EQ(calendar->WholeDateRefusal(c.text), c.whole);
+            ZLColumnDateReading reading;
+            reading.dayMonthOrder = order;
+            bool ok = false;
+            const ZLDate cell = calendar->ParseColumnDate(c.text, false, reading, ok);
+            EXPECT_EQ(ok, c.cellYear != 0);
+            if (c.cellYear == 0) {
+                // "12/25/99" makes no date day first: the column's order is the only one tried.
+                const bool otherOrderOnly = order == ZLDateFormatDelegate::DayMonthYear
+                                                ? reading.readsMonthFirst && !reading.readsDayFirst
+                                                : reading.readsDayFirst && !reading.readsMonthFirst;
+                EXPECT_EQ(reading.refusal, otherOrderOnly ? ZLWholeDateRefusal::NoDate : c.whole);
+                continue;
+            }
+            EXPECT_EQ(reading.refusal, ZLWholeDateRefusal::None);
+            EXPECT_EQ(cell.year, c.cellYear);
+        }
+    }
+    // The digits a refused year was typed with, for the reason to name.
+    ZLColumnDateReading reading;
+    bool ok = true;
+    calendar->ParseColumnDate("12/25/9", false, reading, ok);
+    EXPECT_EQ(reading.yearDigits, 1);
+}
+
+// "Between A and B" is a date known to lie in a range: its start is A's, its end B's, each
+// read whole; it reads only where both do and B is not before A.
+TEST_F(ParseTest, ARangeGivesItsStartAndItsEnd)
+{
+    bool ok = false;
+    const ZLDate start = calendar->ParseWholeDate("Between 25 jun 1381 and 26 jun 1381", ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(start.timestamp, calendar->TimestampFromComponents(1, 1381, 6, 25, 0, 0, 0));
+    EXPECT_EQ(start.precision, ZLDatePrecisionDay);
+    const ZLDate end = calendar->ParseWholeEndDate("  between 25 jun 1381 AND 26 jun 1381 ", ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(end.timestamp, calendar->TimestampFromComponents(1, 1381, 6, 27, 0, 0, 0));
+
+    ZLColumnDateReading reading;
+    const ZLDate cellEnd = calendar->ParseColumnDate("Between 47 and 50", true, reading, ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(cellEnd.timestamp, calendar->TimestampFromComponents(1, 51, 1, 1, 0, 0, 0));
+    calendar->ParseColumnDate("Between 50 and 47", true, reading, ok);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(reading.refusal, ZLWholeDateRefusal::BackwardRange);
+
+    // In a file's column a range shows the order its dates read in.
+    reading = ZLColumnDateReading();
+    reading.dayMonthOrder = ZLDateFormatDelegate::MonthDayYear;
+    calendar->ParseColumnDate("Between 01/02/2020 and 13/02/2020", false, reading, ok);
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(reading.readsDayFirst);
+    EXPECT_FALSE(reading.readsMonthFirst);
+    reading.dayMonthOrder = ZLDateFormatDelegate::DayMonthYear;
+    const ZLDate dayFirst = calendar->ParseColumnDate("Between 01/02/2020 and 13/02/2020", false, reading, ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(dayFirst.month, 2);
+}
+
+// Where the calendar's eras are others, the Gregorian words and the minus name no era of it:
+// such a date is refused, never read in one of its own eras; the reason says which word.
+// Where its eras are the Gregorian ones under other names, the usual words read as well.
+TEST_F(ParseTest, AnEraTheCalendarCannotPlaceIsRefused)
+{
+    const auto custom = MakeCustomCalendar();
+    EXPECT_EQ(custom->WholeDateRefusal("55 BC"), ZLWholeDateRefusal::UnknownEra);
+    EXPECT_EQ(custom->WholeDateRefusal("AD 300"), ZLWholeDateRefusal::UnknownEra);
+    EXPECT_EQ(custom->WholeDateRefusal("-300"), ZLWholeDateRefusal::NotAllDate);
+    EXPECT_EQ(custom->WholeDateRefusal("300 BF"), ZLWholeDateRefusal::None);
+    ZLColumnDateReading reading;
+    bool ok = true;
+    custom->ParseColumnDate("5 Tredecim 300 B.C.", false, reading, ok);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(reading.refusal, ZLWholeDateRefusal::UnknownEra);
+    EXPECT_EQ(reading.unread, "B.C.");
+    calendar->ParseColumnDate("Q1 2024", false, reading, ok);
+    EXPECT_EQ(reading.refusal, ZLWholeDateRefusal::NotAllDate);
+    EXPECT_EQ(reading.unread, "Q1");
+
+    std::vector<std::unique_ptr<ZLEra>> eras;
+    eras.push_back(ZLEra_Auto::Create(0, 9007199254740992LL, true, false, "Before Common Era", "BCE"));
+    eras.push_back(ZLEra_Auto::Create(1, 9007199254740992LL, false, true, "Common Era", "CE"));
+    std::vector<std::unique_ptr<ZLMonth>> months;
+    std::vector<std::unique_ptr<ZLWeekday>> weekdays;
+    for (const ZLMonth* month : calendar->GetMonths()) {
+        months.push_back(ZLMonth_Auto::Create(month->GetIndex(), month->GetDurationInNormalYear(),
+                                              month->GetDurationInLeapYear(), month->GetName(),
+                                              month->GetShortName()));
+    }
+    for (const ZLWeekday* weekday : calendar->GetWeekdays()) {
+        weekdays.push_back(ZLWeekday_Auto::Create(weekday->GetIndex(), weekday->GetName(), weekday->GetShortName()));
+    }
+    const auto common = ZLCalendar_Auto::Create(ZLCalendarType::Absolute, 0, 0, 24, ZLDateFormat::Medium,
+                                                ZLTimeFormat::TwentyFourHour, false, "Common", "", std::move(eras),
+                                                std::move(months), std::move(weekdays));
+    ASSERT_TRUE(common->HasGregorianEras());
+    EXPECT_FALSE(custom->HasGregorianEras());
+    for (const char* text : {"55 BC", "55 BCE", "-55", "55 B.C."}) {
+        SCOPED_TRACE(text);
+        const ZLDate date = common->ParseWholeDate(text, ok);
+        ASSERT_TRUE(ok);
+        EXPECT_EQ(date.era, 0);
+        EXPECT_EQ(date.year, 55);
     }
 }
 
