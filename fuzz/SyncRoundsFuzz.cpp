@@ -426,7 +426,8 @@ std::string Shown(const std::string& text)
 // none), and by default past those whose mends are still under way (kUnmended). A fault looked
 // past is not checked for where it is a check of its own ((a), (b), 6, 7), and otherwise gives
 // the input up quietly, so that a long session finds other faults.
-const char* const kUnmended[] = {"group", "report"};
+// None at present: every mend is in.
+const std::vector<std::string> kUnmended = {};
 
 struct KnownCase {};
 
@@ -435,11 +436,8 @@ bool LooksPast(const char* fault)
     static const std::vector<std::string> known = [] {
         std::vector<std::string> list;
         const char* names = std::getenv("ZELL_SYNC_ROUNDS_KNOWN");
-        if (!names) {
-            for (const char* name : kUnmended)
-                list.push_back(name);
-            return list;
-        }
+        if (!names)
+            return kUnmended;
         for (const std::string& name : FMLibrary::SplitString(names, ","))
             list.push_back(FMLibrary::TrimString(name, " "));
         return list;
