@@ -897,7 +897,7 @@ private:
     // before this sync and after it. The date pair is one row: its start and end are judged
     // together, as the sync compares them.
     void CheckSync(const Snapshot& base, const Snapshot& before, const Snapshot& after, const Choices& choices,
-                   const std::map<std::string, int>& wholeItems)
+                   const std::map<std::string, int>& wholeItems, const Json::Value& record = Json::Value())
     {
         for (const ItemSpec& spec : Items()) {
             const ItemState& was = base.at(spec.id);
@@ -964,7 +964,11 @@ private:
                         const std::string& otherBefore = chosen == 2 ? s1.event : s1.item;
                         const bool carried = !chosenChanged && otherChanged && Same(*field, s2.item, otherBefore) &&
                                              Same(*field, s2.event, otherBefore);
-                        if (!kept && !carried && !(s2.raw == s1.raw && s2.event == s1.event))
+                        // A date the same run then moves with another linked event's (one whose
+                        // side the user chose too, say) is brought level, and named so.
+                        const bool movedAlong = IsDate(*field) && Same(*field, s2.item, s2.event) &&
+                                                NamedLevel(record, spec.id, TitleOf(after, spec.id));
+                        if (!kept && !carried && !movedAlong && !(s2.raw == s1.raw && s2.event == s1.event))
                             fail(std::string("of a chosen side (") + (chosen == 2 ? "the project's" : "the timeline's") +
                                      (whole != wholeItems.end() ? " for the whole item" : " for this row") +
                                      ": the chosen side's value is on both sides, or both are as they were)",
@@ -1129,7 +1133,7 @@ private:
     }
 
     // (b) Every item the sync brought level (its dates moved with other events) is named in the
-    // sync's write record (see ReportNames); every field a --resolve run wrote of those in
+    // sync's write record (see NamedLevel); every field a --resolve run wrote of those in
     // conflict is one it settled, which the run names: a row it gave a side and that is no
     // longer in conflict (as the program's ChooseSideOfConflicts and SettleChosenRows count them).
     void CheckReport(const Json::Value& record, const Snapshot& base, const Snapshot& before, const Snapshot& after,
@@ -1139,7 +1143,7 @@ private:
         writer["indentation"] = "";
         const std::string shown = "The write record: " + Json::writeString(writer, record) + ".";
         for (const std::string& itemId : broughtLevel) {
-            if (!LooksPast("report") && !ReportNames(record, itemId, TitleOf(after, itemId)))
+            if (!LooksPast("report") && !NamedLevel(record, itemId, TitleOf(after, itemId)))
                 Fail("(b) (every item the sync brings level is named in its write record)", itemId, Fields()[kWhen],
                      base, before, after, shown, "report");
         }
@@ -1163,25 +1167,17 @@ private:
         }
     }
 
-    // Whether the sync's write record names the item: an entry of one of its lists, the refusals
-    // left out, that names the item by its id ("itemId") or its title ("item"). Written against
-    // the record alone, so that a record that says more, or in lists of other names, needs no
-    // change here.
-    static bool ReportNames(const Json::Value& record, const std::string& itemId, const std::string& title)
+    // Whether the sync's write record names the item as one brought level (its list "level",
+    // by the item's id or title).
+    static bool NamedLevel(const Json::Value& record, const std::string& itemId, const std::string& title)
     {
         const auto text = [](const Json::Value& entry, const char* key) {
             return entry.isObject() && entry[key].isString() ? entry[key].asString() : std::string();
         };
-        if (!record.isObject())
-            return false;
-        for (const std::string& member : record.getMemberNames()) {
-            const Json::Value& list = record[member];
-            if (member == "refused" || !list.isArray())
-                continue;
-            for (const Json::Value& entry : list) {
-                if (text(entry, "itemId") == itemId || (!title.empty() && text(entry, "item") == title))
-                    return true;
-            }
+        const Json::Value& level = record.isObject() ? record["level"] : Json::Value::nullSingleton();
+        for (Json::ArrayIndex at = 0; level.isArray() && at < level.size(); ++at) {
+            if (text(level[at], "itemId") == itemId || (!title.empty() && text(level[at], "item") == title))
+                return true;
         }
         return false;
     }
@@ -1566,7 +1562,7 @@ private:
         Trace("after the sync", after);
         const Json::Value record = Manager().TakeWriteRecordJson();
         broughtLevel.clear();
-        CheckSync(base, before, after, choices, wholeItems);
+        CheckSync(base, before, after, choices, wholeItems, record);
         CheckTaken(base, before, after);
         CheckReport(record, base, before, after, resolved);
         CheckNewEntities(entitiesBefore, base, before, after);
