@@ -962,8 +962,12 @@ private:
                         const bool chosenChanged = chosen == 2 ? itemChanged : eventChanged;
                         const bool otherChanged = chosen == 2 ? eventChanged : itemChanged;
                         const std::string& otherBefore = chosen == 2 ? s1.event : s1.item;
-                        const bool carried = !chosenChanged && otherChanged && Same(*field, s2.item, otherBefore) &&
-                                             Same(*field, s2.event, otherBefore);
+                        // A change of the other side that an earlier sync left waiting (its item was
+                        // in conflict) shows against the link, which still holds what was synced.
+                        const bool waiting = !s1.link.empty() && Same(*field, winner, s1.link) &&
+                                             !Same(*field, otherBefore, s1.link);
+                        const bool carried = ((!chosenChanged && otherChanged) || waiting) &&
+                                             Same(*field, s2.item, otherBefore) && Same(*field, s2.event, otherBefore);
                         // A date the same run then moves with another linked event's (one whose
                         // side the user chose too, say) is brought level, and named so.
                         const bool movedAlong = IsDate(*field) && Same(*field, s2.item, s2.event) &&
