@@ -1,6 +1,7 @@
 // Arbitrary texts, one per line, as answers to three callback-URL requests sent one at a
 // time. Each request is sent once and answered at most once; an answer that does not begin
 // with the client's own prefix changes nothing.
+#include "FuzzFiles.h"
 #include "FuzzInput.h"
 
 #include "Sync/ZLXCallbackUrlDelegate.h"
@@ -32,7 +33,7 @@ public:
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    ZellFuzz::InstallFuzzHostServices("/tmp/zell-callback-response-fuzz", "Zell Timeline");
+    ZellFuzz::InstallFuzzHostServices(ZellFuzz::ScratchFolder("zell-callback-response-fuzz"), "Zell Timeline");
     return 0;
 }
 

@@ -2,6 +2,7 @@
 // template, then undone: the import is at most one undo step, selects only events it made,
 // and once undone leaves the timeline exactly as before. The first byte sets the remembered
 // header flag (bit 0); the rest is the file.
+#include "FuzzFiles.h"
 #include "FuzzDocument.h"
 #include "FuzzInput.h"
 
@@ -33,7 +34,7 @@
 
 namespace {
 
-const std::string kScratch = "/tmp/zell-case-file-fuzz";
+const std::string kScratch = ZellFuzz::ScratchFolder("zell-case-file-fuzz");
 const std::string kTemplatePath = kScratch + "/case.zelltemplate";
 const std::string kDocumentPath = kScratch + "/case.zellzip";
 const std::string kCsvPath = kScratch + "/input.csv";
@@ -99,7 +100,6 @@ std::string TimelineText(ZellFuzz::QuietDocument& document)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     std::error_code error;
-    std::filesystem::remove_all(kScratch, error);
     std::filesystem::create_directories(kScratch + "/Caches/OpenDocuments", error);
     ZellFuzz::InstallFuzzHostServices(kScratch, "Zell Timeline");
     WriteTemplate();

@@ -3,6 +3,7 @@
 // the current filter, its items and a saved filter make it. Nothing may crash or take time
 // beyond the size of the text; the description of every tree must compile again, and the
 // filter's file forms must read back.
+#include "FuzzFiles.h"
 #include "FuzzInput.h"
 #include "Library/ErrorReport.h"
 #include "Library/FMXmlElement.h"
@@ -84,7 +85,7 @@ void Compile(const std::string& text)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    ZellFuzz::InstallFuzzHostServices("/tmp/zell-condition-fuzz", "ZellConditionFuzz");
+    ZellFuzz::InstallFuzzHostServices(ZellFuzz::ScratchFolder("zell-condition-fuzz"), "ZellConditionFuzz");
     fixture = new ZellTest::ConditionTimeline();
     AddEvents(*fixture);
     return 0;

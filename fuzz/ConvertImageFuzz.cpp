@@ -12,8 +12,6 @@
 #include "Platform/Image/ImageCodec.h"
 #include "Platform/MainLoop.h"
 
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -46,7 +44,7 @@ void Check(bool condition)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    gScratch = fs::temp_directory_path() / ("zell-convert-image-fuzz-" + std::to_string(::getpid()));
+    gScratch = ZellFuzz::ScratchFolder("zell-convert-image-fuzz");
     return 0;
 }
 

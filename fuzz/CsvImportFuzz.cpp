@@ -6,6 +6,7 @@
 // split at commas, bit 3 split at "|", bit 4 the integer axis "Pages" (else the date axis).
 // The second byte turns the list of options the columns are mapped to, in column order; the
 // rest is the file.
+#include "FuzzFiles.h"
 #include "FuzzDocument.h"
 #include "FuzzInput.h"
 
@@ -33,7 +34,7 @@
 
 namespace {
 
-const std::string kScratch = "/tmp/zell-csv-import-fuzz";
+const std::string kScratch = ZellFuzz::ScratchFolder("zell-csv-import-fuzz");
 const std::string kTemplatePath = kScratch + "/import.zelltemplate";
 const std::string kDocumentPath = kScratch + "/import.zellzip";
 const std::string kCsvPath = kScratch + "/input.csv";
@@ -102,7 +103,6 @@ std::string MappingFor(const Json::Value& names, std::size_t rotation)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     std::error_code error;
-    std::filesystem::remove_all(kScratch, error);
     std::filesystem::create_directories(kScratch + "/Caches/OpenDocuments", error);
     ZellFuzz::InstallFuzzHostServices(kScratch, "Zell Timeline");
     MakeDocument();

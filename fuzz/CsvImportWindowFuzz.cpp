@@ -16,6 +16,7 @@
 #include "App/Document/ZLMACDocument.h"
 #include "App/Headless/TestApp.h"
 #include "Bridge/ZLBRGDocumentBridge.h"
+#include "FuzzFiles.h"
 #include "FuzzDocument.h"
 #include "Library/ErrorReport.h"
 #include "Library/FMXmlDocument.h"
@@ -30,7 +31,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kScratch = "/tmp/zell-csv-import-window-fuzz";
+const std::string kScratch = ZellFuzz::ScratchFolder("zell-csv-import-window-fuzz");
 
 void Check(bool condition)
 {
@@ -59,7 +60,6 @@ std::set<std::string> OutsideWork()
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     std::error_code error;
-    fs::remove_all(kScratch, error);
     fs::create_directories(kScratch + "/Resources/dist", error);
     fs::create_directories(kScratch + "/input", error);
     gApp = std::make_unique<TestApp>(kScratch + "/Resources", kScratch + "/home");

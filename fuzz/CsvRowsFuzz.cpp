@@ -15,6 +15,7 @@
 #include "Model/ZLTimeline.h"
 #include "Model/Filter/ZLFilter.h"
 
+#include "FuzzFiles.h"
 #include "FuzzInput.h"
 
 #include <json/value.h>
@@ -60,7 +61,7 @@ std::vector<std::string> Split(const std::string& text, char separator)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    ZellFuzz::InstallFuzzHostServices("/tmp/zell-csv-fuzz", "ZellCsvRowsFuzz");
+    ZellFuzz::InstallFuzzHostServices(ZellFuzz::ScratchFolder("zell-csv-fuzz"), "ZellCsvRowsFuzz");
     dated = new ZLTimeline();
     dated->SetMetaTemplate(ZLTemplate::CreateDefault());
     numbered = MakeNumberedTimeline();

@@ -4,6 +4,7 @@
 // parser reports must lie inside the text it reports, and what the whole reading takes the
 // lenient one reads as the same date, refused exactly where it gives a reason; a file's cell
 // reads as the whole reading does but for a year written alone with one or two digits.
+#include "FuzzFiles.h"
 #include "Library/ZLHostServices.h"
 #include "Library/ZLMemoryClipboardDelegate.h"
 #include "Library/ZLMemoryUserPreferenceDelegate.h"
@@ -162,9 +163,10 @@ void Exercise(const ZLCalendar& calendar, const std::string& text, int cursor, b
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     ZLStandardFileSystemDelegate::Folders folders;
-    folders.bundle = "/tmp/zell-date-fuzz/Bundle";
-    folders.appSupport = "/tmp/zell-date-fuzz/Application Support";
-    folders.cache = "/tmp/zell-date-fuzz/Caches";
+    const std::string& scratch = ZellFuzz::ScratchFolder("zell-date-fuzz");
+    folders.bundle = scratch + "/Bundle";
+    folders.appSupport = scratch + "/Application Support";
+    folders.cache = scratch + "/Caches";
     gFormats = new ZLSettableDateFormatDelegate("%d/%m/%Y", "%d %B %Y");
     ZLInstallHostServices({new ZLStandardFileSystemDelegate(folders),
                            new ZLStandardApplicationDelegate("ZellDateFuzz", "0", false),

@@ -1,6 +1,7 @@
 // Arbitrary bytes as the user's defaults file. A file that reads must keep every value
 // through a change and a reopening; one that does not is moved aside byte for byte, with
 // one log line, and never overwritten.
+#include "FuzzFiles.h"
 #include "Platform/Headless/RecordingSystemLog.h"
 #include "Platform/Linux/JsonFileUserDefaults.h"
 
@@ -14,7 +15,7 @@
 
 namespace {
 
-const std::string kScratch = "/tmp/zell-defaults-file-fuzz";
+const std::string kScratch = ZellFuzz::ScratchFolder("zell-defaults-file-fuzz");
 
 void Check(bool condition)
 {

@@ -26,6 +26,7 @@
 #include "Model/ZLValue.h"
 #include "Model/Filter/ZLFilter.h"
 
+#include "FuzzFiles.h"
 #include "FuzzInput.h"
 #include "FuzzTimeline.h"
 
@@ -38,6 +39,8 @@
 #include <vector>
 
 namespace {
+
+const std::string kScratch = ZellFuzz::ScratchFolder("zell-dependency-fuzz");
 
 constexpr int kEvents = 5;
 constexpr std::size_t kItems = 64;
@@ -74,8 +77,8 @@ ZLTimeline& FreshTimeline()
 template <typename Record>
 void WriteBack(Record& record)
 {
-    record.ToJson("/tmp/zell-dependency-fuzz/Story.zellzip");
-    record.ToXml("/tmp/zell-dependency-fuzz/Story.zellzip");
+    record.ToJson(kScratch + "/Story.zellzip");
+    record.ToXml(kScratch + "/Story.zellzip");
 }
 
 void Keep(ZLTimeline& timeline, std::unique_ptr<ZLEventDependency> dependency)
@@ -125,7 +128,7 @@ void ReadXml(ZLTimeline& timeline, const std::string& text)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    ZellFuzz::InstallFuzzHostServices("/tmp/zell-dependency-fuzz", "ZellDependencyFuzz");
+    ZellFuzz::InstallFuzzHostServices(kScratch, "ZellDependencyFuzz");
     shared = MakeTimeline();
     return 0;
 }

@@ -2,6 +2,7 @@
 // with properties and roles, then written back and read again from the stored state. Nothing
 // may throw or crash; what goes back to the page must be JSON, and reading the stored names
 // again must resolve only entries the template knows.
+#include "FuzzFiles.h"
 #include "FuzzInput.h"
 #include "View/ZLViewManager.h"
 
@@ -22,7 +23,7 @@ ZLViewManager* view = nullptr;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    ZellFuzz::InstallFuzzHostServices("/tmp/zell-display-settings-fuzz", "ZellDisplaySettingsFuzz");
+    ZellFuzz::InstallFuzzHostServices(ZellFuzz::ScratchFolder("zell-display-settings-fuzz"), "ZellDisplaySettingsFuzz");
     fixture = new ZellTest::ConditionTimeline();
     view = new ZLViewManager(fixture->timeline.get());
     view->SetRangeProperty(fixture->dates);

@@ -6,6 +6,7 @@
 // duration text, tags text, and the duration the selection is moved by. In the relationships
 // text "$E" stands for the Guid of the entity "Ann" and "$R" for the Guid of her type's role,
 // so seeds can name both.
+#include "FuzzFiles.h"
 #include "FuzzDocument.h"
 #include "FuzzInput.h"
 
@@ -36,7 +37,7 @@
 
 namespace {
 
-const std::string kScratch = "/tmp/zell-document-edits-fuzz";
+const std::string kScratch = ZellFuzz::ScratchFolder("zell-document-edits-fuzz");
 const std::string kTemplatePath = kScratch + "/edits.zelltemplate";
 const std::string kDocumentPath = kScratch + "/edits.zellzip";
 constexpr std::size_t kMaxRounds = 8;
@@ -133,7 +134,6 @@ std::vector<FMLibrary::Guid> EventIds(const ZLTimeline& timeline)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     std::error_code error;
-    std::filesystem::remove_all(kScratch, error);
     std::filesystem::create_directories(kScratch + "/Caches/OpenDocuments", error);
     ZellFuzz::InstallFuzzHostServices(kScratch, "Zell Timeline");
     WriteTemplate();

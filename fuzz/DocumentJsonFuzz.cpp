@@ -1,5 +1,6 @@
 // Arbitrary text as the "timeline.json" of a package, opened through the document. A text
 // that opens must save, open again, and save to the same "timeline.json".
+#include "FuzzFiles.h"
 #include "FuzzDocument.h"
 #include "FuzzInput.h"
 
@@ -15,7 +16,7 @@
 
 namespace {
 
-const std::string kScratch = "/tmp/zell-document-json-fuzz";
+const std::string kScratch = ZellFuzz::ScratchFolder("zell-document-json-fuzz");
 
 void Check(bool condition)
 {
@@ -38,7 +39,6 @@ std::string SavedJson(ZellFuzz::QuietDocument& document, const std::string& path
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     std::error_code error;
-    std::filesystem::remove_all(kScratch, error);
     std::filesystem::create_directories(kScratch + "/Caches/OpenDocuments", error);
     ZellFuzz::InstallFuzzHostServices(kScratch, "Zell Timeline");
     return 0;

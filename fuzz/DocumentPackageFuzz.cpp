@@ -1,5 +1,6 @@
 // Arbitrary bytes opened as a ".zellzip" document. Nothing may crash, nothing may appear
 // outside the document's working folder, and the working folder goes with the document.
+#include "FuzzFiles.h"
 #include "FuzzDocument.h"
 #include "FuzzInput.h"
 
@@ -17,7 +18,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kScratch = "/tmp/zell-document-package-fuzz";
+const std::string kScratch = ZellFuzz::ScratchFolder("zell-document-package-fuzz");
 
 void Check(bool condition)
 {
@@ -45,7 +46,6 @@ std::set<std::string> PathsOutside(const fs::path& skipped)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     std::error_code error;
-    fs::remove_all(kScratch, error);
     fs::create_directories(kScratch + "/Caches/OpenDocuments", error);
     ZellFuzz::InstallFuzzHostServices(kScratch, "Zell Timeline");
     return 0;

@@ -26,6 +26,7 @@
 #include "Model/ZLValue.h"
 #include "Model/Filter/ZLFilter.h"
 
+#include "FuzzFiles.h"
 #include "FuzzInput.h"
 #include "FuzzTimeline.h"
 
@@ -41,7 +42,8 @@ namespace {
 
 constexpr int kEvents = 4;
 constexpr std::size_t kItems = 32;
-const std::string kPath = "/tmp/zell-entity-fuzz/Story.zellzip";
+const std::string kScratch = ZellFuzz::ScratchFolder("zell-entity-fuzz");
+const std::string kPath = kScratch + "/Story.zellzip";
 
 // The axes of FuzzAxes; type "Person" a0000000-...-1 with roles
 // "Lead" b...-1 and "Guest" b...-2, type "Place" a...-2 with role "Setting" b...-3; colours
@@ -173,7 +175,7 @@ void AskEverything(ZLTimeline& timeline)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    ZellFuzz::InstallFuzzHostServices("/tmp/zell-entity-fuzz", "ZellEntityFuzz");
+    ZellFuzz::InstallFuzzHostServices(kScratch, "ZellEntityFuzz");
     shared = MakeTimeline();
     return 0;
 }

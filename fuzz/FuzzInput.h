@@ -79,8 +79,8 @@ inline void MakeRunsRepeatable()
     FMLibrary::DateTimeStamp::FixNow(1709210096);
 }
 
-// Installs the host services with their folders under the scratch folder (for example
-// "/tmp/zell-range-fuzz") and the application named as given; benchmarks share it too.
+// Installs the host services with their folders under the scratch folder (a target's
+// ScratchFolder, a benchmark's own) and the application named as given; benchmarks share it too.
 inline void InstallHostServicesIn(const std::string& scratch, const std::string& application)
 {
     ZLStandardFileSystemDelegate::Folders folders;

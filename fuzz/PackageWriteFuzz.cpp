@@ -6,8 +6,6 @@
 #include "Library/FMZipArchive.h"
 #include "Library/ZLStandardFileSystemDelegate.h"
 
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -35,7 +33,7 @@ using ZellFuzz::Bytes;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    gScratch = fs::temp_directory_path() / ("zell-package-write-fuzz-" + std::to_string(::getpid()));
+    gScratch = ZellFuzz::ScratchFolder("zell-package-write-fuzz");
     return 0;
 }
 

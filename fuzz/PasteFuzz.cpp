@@ -4,6 +4,7 @@
 // of an open document can be named) and "ALPHA", "BETA", "GAMMA" and "DELTA" for the Guid
 // texts of its events. Nothing
 // may throw or crash, and undoing the paste must give back the timeline's JSON exactly.
+#include "FuzzFiles.h"
 #include "FuzzDocument.h"
 #include "FuzzInput.h"
 
@@ -40,7 +41,7 @@
 
 namespace {
 
-const std::string kScratch = "/tmp/zell-paste-fuzz";
+const std::string kScratch = ZellFuzz::ScratchFolder("zell-paste-fuzz");
 
 void Check(bool condition)
 {
@@ -137,7 +138,6 @@ void MakeFixture()
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     std::error_code error;
-    std::filesystem::remove_all(kScratch, error);
     std::filesystem::create_directories(kScratch, error);
     ZellFuzz::InstallFuzzHostServices(kScratch, "Zell Timeline");
     // Refused files are told on the standard output; the fuzzer's log needs none of it.

@@ -5,6 +5,7 @@
 //
 // The input is read byte by byte (zero once it runs out): the number of events, then per
 // event its parent and its places on "Pages" and "Date", then the dependencies, then the moves.
+#include "FuzzFiles.h"
 #include "FuzzBytes.h"
 #include "FuzzInput.h"
 #include "FuzzTimeline.h"
@@ -257,7 +258,7 @@ void Move(World& world, Bytes& bytes)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    ZellFuzz::InstallFuzzHostServices("/tmp/zell-placement-preview-fuzz", "ZellPlacementPreviewFuzz");
+    ZellFuzz::InstallFuzzHostServices(ZellFuzz::ScratchFolder("zell-placement-preview-fuzz"), "ZellPlacementPreviewFuzz");
     shared = MakeWorld();
     return 0;
 }

@@ -19,6 +19,7 @@
 #include "Model/ZLProperty.h"
 #include "Model/ZLTimeline.h"
 
+#include "FuzzFiles.h"
 #include "FuzzInput.h"
 
 #include <json/value.h>
@@ -152,7 +153,7 @@ void ReadXml(const std::string& text)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    ZellFuzz::InstallFuzzHostServices("/tmp/zell-range-fuzz", "ZellRangeFuzz");
+    ZellFuzz::InstallFuzzHostServices(ZellFuzz::ScratchFolder("zell-range-fuzz"), "ZellRangeFuzz");
     axes = new Axes();
     return 0;
 }

@@ -7,6 +7,7 @@
 //
 // Input: byte 0 picks the format (odd: 1.5) and bytes 1 to 4 pick the edits; then the
 // subtree text, then optionally "\n@@\n" and the settings JSON.
+#include "FuzzFiles.h"
 #include "FuzzInput.h"
 
 #include "Library/ErrorReport.h"
@@ -29,7 +30,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kScratch = "/tmp/zell-scrivener-binder-fuzz";
+const std::string kScratch = ZellFuzz::ScratchFolder("zell-scrivener-binder-fuzz");
 const std::string kPackage = kScratch + "/trial/Binder.scriv";
 
 void Check(bool condition)
@@ -118,7 +119,6 @@ ZLSyncItem* Pick(ZLScrivenerProject& project, std::uint8_t selector)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     std::error_code error;
-    fs::remove_all(kScratch, error);
     fs::create_directories(kScratch + "/Caches", error);
     ZellFuzz::InstallFuzzHostServices(kScratch, "Zell Timeline");
     return 0;

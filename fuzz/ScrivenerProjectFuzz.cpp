@@ -6,6 +6,7 @@
 // no file appears outside the package, no lock is left after Close or a refused open, a save
 // the project refuses leaves every byte of the package as it was, and a save that went
 // through is there whole: the label and every item's synopsis.
+#include "FuzzFiles.h"
 #include "FuzzInput.h"
 
 #include "Library/ErrorReport.h"
@@ -28,7 +29,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kScratch = "/tmp/zell-scrivener-project-fuzz";
+const std::string kScratch = ZellFuzz::ScratchFolder("zell-scrivener-project-fuzz");
 const std::string kWork = kScratch + "/trial";
 const std::string kPackage = kWork + "/Novel.scriv";
 const std::string kOutside = kWork + "/Outside";
@@ -78,7 +79,6 @@ std::map<std::string, std::string> PackageSnapshot()
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     std::error_code error;
-    fs::remove_all(kScratch, error);
     fs::create_directories(kScratch + "/Caches", error);
     ZellFuzz::InstallFuzzHostServices(kScratch, "Zell Timeline");
     return 0;

@@ -11,6 +11,7 @@
 #include "Model/ZLTimeline.h"
 #include "Model/ZLTodoItem.h"
 
+#include "FuzzFiles.h"
 #include "FuzzInput.h"
 
 #include <json/value.h>
@@ -22,8 +23,9 @@
 
 namespace {
 
-const char* const kFolder = "/tmp/zell-records-fuzz/Attachments";
-const char* const kDocument = "/tmp/zell-records-fuzz/Story.zellzip";
+const std::string kScratch = ZellFuzz::ScratchFolder("zell-records-fuzz");
+const std::string kFolder = kScratch + "/Attachments";
+const std::string kDocument = kScratch + "/Story.zellzip";
 
 void Check(bool condition)
 {
@@ -41,7 +43,7 @@ void CheckAttachment(std::unique_ptr<ZLAttachment> attachment)
 {
     if (!attachment)
         return;
-    const std::string prefix = std::string(kFolder) + "/";
+    const std::string prefix = kFolder + "/";
     const std::string& path = attachment->GetFilePath();
     Check(path.compare(0, prefix.size(), prefix) == 0);
     Check(ZLAttachment::IsBareFileName(path.substr(prefix.size())));
@@ -90,7 +92,7 @@ void ReadXml(const std::string& text)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    ZellFuzz::InstallFuzzHostServices("/tmp/zell-records-fuzz", "ZellRecordsFuzz");
+    ZellFuzz::InstallFuzzHostServices(kScratch, "ZellRecordsFuzz");
     return 0;
 }
 

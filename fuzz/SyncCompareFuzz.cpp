@@ -5,6 +5,7 @@
 #include "Model/ZLTimeline.h"
 #include "Sync/ZLSyncManager.h"
 
+#include "FuzzFiles.h"
 #include "FuzzInput.h"
 
 #include <cstddef>
@@ -47,7 +48,7 @@ void CheckRow(const ZLSyncFieldStatus& row)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    ZellFuzz::InstallFuzzHostServices("/tmp/zell-sync-compare-fuzz", "ZellSyncCompareFuzz");
+    ZellFuzz::InstallFuzzHostServices(ZellFuzz::ScratchFolder("zell-sync-compare-fuzz"), "ZellSyncCompareFuzz");
     return 0;
 }
 

@@ -7,6 +7,7 @@
 #include "Model/SyncRecords/ZLSyncData.h"
 #include "Model/ZLTimeline.h"
 
+#include "FuzzFiles.h"
 #include "FuzzInput.h"
 
 #include <json/value.h>
@@ -18,6 +19,8 @@
 #include <string>
 
 namespace {
+
+const std::string kScratch = ZellFuzz::ScratchFolder("zell-sync-fuzz");
 
 void Check(bool condition)
 {
@@ -60,7 +63,7 @@ ZLTimeline* Version1Timeline()
                                      "</Timeline>");
         std::unique_ptr<ZLTimeline> read;
         if (document)
-            read = ZLTimeline::FromVersion1XmlDocument(*document, "/tmp/zell-sync-fuzz/old.zellxml", error);
+            read = ZLTimeline::FromVersion1XmlDocument(*document, kScratch + "/old.zellxml", error);
         if (!read) {
             fprintf(stderr, "%s\n", error.message.c_str());
             __builtin_trap();
@@ -123,7 +126,7 @@ void ReadVersion1(const std::string& text)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    ZellFuzz::InstallFuzzHostServices("/tmp/zell-sync-fuzz", "ZellSyncDataFuzz");
+    ZellFuzz::InstallFuzzHostServices(kScratch, "ZellSyncDataFuzz");
     return 0;
 }
 

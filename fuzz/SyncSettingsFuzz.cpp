@@ -1,6 +1,7 @@
 // The settings dialog's text from the page, applied to a document with an open project and
 // then undone: nothing may crash, an input that is no JSON object registers nothing, a mapped
 // row names a field the project has, and after undo the dialog's JSON is exactly as before.
+#include "FuzzFiles.h"
 #include "FuzzDocument.h"
 #include "FuzzInput.h"
 #include "Library/ErrorReport.h"
@@ -25,7 +26,7 @@
 
 namespace {
 
-const std::string kScratch = "/tmp/zell-sync-settings-fuzz";
+const std::string kScratch = ZellFuzz::ScratchFolder("zell-sync-settings-fuzz");
 const std::string kTemplatePath = kScratch + "/settings.zelltemplate";
 
 void Check(bool condition)
@@ -71,7 +72,6 @@ void MakeFixture()
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     std::error_code error;
-    std::filesystem::remove_all(kScratch, error);
     std::filesystem::create_directories(kScratch + "/Caches/OpenDocuments", error);
     ZellFuzz::InstallFuzzHostServices(kScratch, "Zell Timeline");
     MakeFixture();

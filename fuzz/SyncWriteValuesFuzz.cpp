@@ -15,6 +15,7 @@
 #include <json/writer.h>
 
 #include "../Tests/Shared/Sync/FakeSyncProject.h"
+#include "FuzzFiles.h"
 #include "FuzzDocument.h"
 #include "FuzzInput.h"
 #include "Library/FMUndoManager.h"
@@ -29,7 +30,7 @@
 
 namespace {
 
-const std::string kScratch = "/tmp/zell-sync-write-values-fuzz";
+const std::string kScratch = ZellFuzz::ScratchFolder("zell-sync-write-values-fuzz");
 const std::string kTemplatePath = kScratch + "/values.zelltemplate";
 const std::string kDocumentPath = kScratch + "/values.zellzip";
 // The built-in template's "Notes" property and "Participant" role.
@@ -120,7 +121,6 @@ std::vector<std::string> Pieces(const std::uint8_t* data, std::size_t size, std:
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     std::error_code error;
-    std::filesystem::remove_all(kScratch, error);
     std::filesystem::create_directories(kScratch + "/Caches/OpenDocuments", error);
     ZellFuzz::InstallFuzzHostServices(kScratch, "Zell Timeline");
     MakeFixture();

@@ -8,6 +8,7 @@
 //    saved timeline. The document's Guids are new in every process, so "{{n}}" in the input
 //    stands for the n-th id of the object the editor is shown (in the order it is written):
 //    the seeds can then name the document's own properties, types, roles and colours.
+#include "FuzzFiles.h"
 #include "FuzzDocument.h"
 #include "FuzzInput.h"
 
@@ -44,7 +45,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kScratch = "/tmp/zell-template-editor-fuzz";
+const std::string kScratch = ZellFuzz::ScratchFolder("zell-template-editor-fuzz");
 
 std::unique_ptr<ZellFuzz::QuietDocument> gDocument;
 std::string gCustomFolder;
@@ -205,7 +206,6 @@ void OpenDocument()
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     std::error_code error;
-    fs::remove_all(kScratch, error);
     fs::create_directories(kScratch + "/Caches/OpenDocuments", error);
     ZellFuzz::InstallFuzzHostServices(kScratch, "Zell Timeline");
     OpenDocument();

@@ -2,6 +2,7 @@
 // package's "timeline.json" reader, or the XML file reader and the maker of new timelines from
 // a template file. None may crash or let an exception out; a timeline that reads must write
 // itself in both forms, and what it wrote as JSON must read again.
+#include "FuzzFiles.h"
 #include "FuzzInput.h"
 #include "Model/ZLTimeline.h"
 
@@ -15,12 +16,14 @@
 
 namespace {
 
+const std::string kScratch = ZellFuzz::ScratchFolder("zell-timeline-fuzz");
+
 void WriteAndReread(ZLTimeline* timeline)
 {
     if (timeline == nullptr)
         return;
-    const Json::Value json = timeline->ToJson("/tmp/zell-timeline-fuzz/file.zellzip");
-    timeline->ToXmlDocument("/tmp/zell-timeline-fuzz/file.zell2")->ToString();
+    const Json::Value json = timeline->ToJson(kScratch + "/file.zellzip");
+    timeline->ToXmlDocument(kScratch + "/file.zell2")->ToString();
     ErrorReport error;
     if (!ZLTimeline::FromJson(json, "", "", error))
         std::abort(); // what a timeline wrote must open again
@@ -32,9 +35,7 @@ void ReadJson(const std::string& text)
     if (!ParseFuzzJson(text, json))
         return;
     ErrorReport error;
-    WriteAndReread(ZLTimeline::FromJson(json, "/tmp/zell-timeline-fuzz/file.zellzip", "/tmp/zell-timeline-fuzz",
-                                        error)
-                       .get());
+    WriteAndReread(ZLTimeline::FromJson(json, kScratch + "/file.zellzip", kScratch, error).get());
 }
 
 void ReadXml(const std::string& text)
@@ -43,9 +44,7 @@ void ReadXml(const std::string& text)
     if (!document)
         return;
     ErrorReport error;
-    WriteAndReread(ZLTimeline::FromXmlDocument(*document, "/tmp/zell-timeline-fuzz/file.zell2",
-                                               "/tmp/zell-timeline-fuzz", error)
-                       .get());
+    WriteAndReread(ZLTimeline::FromXmlDocument(*document, kScratch + "/file.zell2", kScratch, error).get());
     ErrorReport templateError;
     WriteAndReread(ZLTimeline::FromTemplateXmlDocument(*document, "", templateError).get());
 }
@@ -54,7 +53,7 @@ void ReadXml(const std::string& text)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    ZellFuzz::InstallFuzzHostServices("/tmp/zell-timeline-fuzz", "ZellTimelineFileFuzz");
+    ZellFuzz::InstallFuzzHostServices(kScratch, "ZellTimelineFileFuzz");
     return 0;
 }
 

@@ -7,8 +7,6 @@
 #include "Platform/Headless/FakeClock.h"
 #include "Platform/MainLoop.h"
 
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -44,7 +42,7 @@ std::set<std::string> NamesIn(const fs::path& folder)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    gScratch = fs::temp_directory_path() / ("zell-unzip-fuzz-" + std::to_string(::getpid()));
+    gScratch = ZellFuzz::ScratchFolder("zell-unzip-fuzz");
     return 0;
 }
 

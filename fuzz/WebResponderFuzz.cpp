@@ -23,6 +23,7 @@
 #include "Bridge/ZLOBJDocumentProtocol.h"
 #include "Bridge/ZLOBJDocumentViewProtocol.h"
 #include "Bridge/ZLOBJWebResponder.h"
+#include "FuzzFiles.h"
 #include "FuzzInput.h"
 #include "Library/ErrorReport.h"
 #include "Library/FMXmlDocument.h"
@@ -42,7 +43,7 @@ struct ZLBRGDocumentBridgeTestAccess {
 
 namespace {
 
-const std::string kScratch = "/tmp/zell-web-responder-fuzz";
+const std::string kScratch = ZellFuzz::ScratchFolder("zell-web-responder-fuzz");
 const std::string kCustomTemplates = kScratch + "/Application Support/CustomTemplates";
 const std::string kCaches = kScratch + "/Caches";
 
@@ -129,7 +130,6 @@ std::vector<ScriptValue> Arguments(const std::string& text)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     std::error_code error;
-    fs::remove_all(kScratch, error);
     fs::create_directories(kScratch + "/input", error);
     ZellFuzz::InstallFuzzHostServices(kScratch, "Zell Timeline");
     gTemplatePath = kScratch + "/input/start.xml";

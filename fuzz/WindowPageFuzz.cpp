@@ -18,6 +18,7 @@
 #include "App/Document/ZLMACDocument.h"
 #include "App/Headless/TestApp.h"
 #include "Document/ZLDocument.h"
+#include "FuzzFiles.h"
 #include "FuzzDocument.h"
 #include "Library/ErrorReport.h"
 #include "Library/FMXmlDocument.h"
@@ -29,7 +30,7 @@
 
 namespace {
 
-const std::string kScratch = "/tmp/zell-window-page-fuzz";
+const std::string kScratch = ZellFuzz::ScratchFolder("zell-window-page-fuzz");
 
 void Check(bool condition)
 {
@@ -50,7 +51,6 @@ bool StartsWith(const std::string& text, const char* prefix)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     std::error_code error;
-    std::filesystem::remove_all(kScratch, error);
     std::filesystem::create_directories(kScratch + "/Resources/dist", error);
     gApp = std::make_unique<TestApp>(kScratch + "/Resources", kScratch + "/home");
     gApp->setFailureHandler([](const std::string&) {});

@@ -128,15 +128,35 @@ private:
 ZLEventPlacementPreview::ZLEventPlacementPreview(ZLEvent& event, ZLRangeProperty* rangeProperty,
                                                  std::unique_ptr<ZLRangePosition> start,
                                                  std::unique_ptr<ZLRangePosition> end, bool settled)
+    : ZLEventPlacementPreview(
+          [&] {
+              std::vector<Change> changes;
+              changes.push_back(Change{&event, std::move(start), std::move(end)});
+              return changes;
+          }(),
+          rangeProperty, settled)
+{
+}
+
+ZLEventPlacementPreview::ZLEventPlacementPreview(std::vector<Change> changes, ZLRangeProperty* rangeProperty,
+                                                 bool settled)
     : rangeProperty(rangeProperty)
 {
     OverlayPlacement state(rangeProperty);
-    if (start)
-        ZLEventPlacementRules::SetStart(state, event, std::move(start), true);
-    if (end)
-        ZLEventPlacementRules::SetEnd(state, event, std::move(end));
-    if (settled)
-        ZLEventPlacementRules::ApplyDependencies(state, event);
+    for (Change& change : changes) {
+        if (!change.event)
+            continue;
+        if (change.start)
+            ZLEventPlacementRules::SetStart(state, *change.event, std::move(change.start), true);
+        if (change.end)
+            ZLEventPlacementRules::SetEnd(state, *change.event, std::move(change.end));
+    }
+    if (settled) {
+        for (const Change& change : changes) {
+            if (change.event)
+                ZLEventPlacementRules::ApplyDependencies(state, *change.event);
+        }
+    }
     // An event the rules moved and then put back where it was is no move.
     for (OverlayPlacement::Entry& place : state.GetEntries()) {
         if (SamePoint(place.start.get(), LiveStart(*place.event, rangeProperty)) &&

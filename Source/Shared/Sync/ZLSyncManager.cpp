@@ -14,6 +14,7 @@
 #include "Model/SyncRecords/ZLSyncSettings.h"
 #include "Model/Template/ZLTemplate.h"
 #include "Model/ZLTimeline.h"
+#include "Sync/ZLSyncDateWritePlan.h"
 #include "Sync/ZLSyncItem.h"
 #include "Sync/ZLSyncProject.h"
 #include "Sync/ZLSyncProjectFactory.h"
@@ -250,8 +251,14 @@ void ZLSyncManager::RefreshAllItemStatuses()
         items.reserve(project->GetItemsById().size());
         for (const auto& [id, item] : project->GetItemsById())
             items.push_back(item);
+        // The date rows that would write the items' dates into their events are judged
+        // together once all are known: one may move what another's event shows, or place it.
+        DateWritePlan plan;
+        gatheringDateWrites = &plan;
         for (ZLSyncItem* item : items)
             RefreshItemStatus(item, &index);
+        gatheringDateWrites = nullptr;
+        JudgeGatheredDateWrites(plan);
     }
     statusesDirty = false;
     if (document) {

@@ -21,8 +21,8 @@ class ZLDocument;
 class ZLEntity;
 class ZLEntityType;
 class ZLEvent;
-class ZLEventPlacementPreview;
 class ZLRangePosition;
+class ZLRangeValue;
 class ZLSyncData;
 class ZLSyncItem;
 class ZLSyncLink;
@@ -133,8 +133,10 @@ public:
     // takes them, worked out before anything is written: an item end never before the item's
     // start (or, without one, the event's), a start where everything that places the event
     // (its predecessors, a parent they place) leaves it, a parent's end where its children end
-    // it, and the event's text of each date in its field reading back as that date. Texts that
-    // read as no date are left to the comparison. Why not, in the user's words, into reason.
+    // it, and the event's text of each date in its field reading back as that date. The other
+    // linked events the dates move (JudgeDateWrites) are brought level where their items were
+    // left as they were; one whose item the user gave another date makes it a conflict. Texts
+    // that read as no date are left to the comparison. Why not, in the user's words, into reason.
     bool ItemDatesFitEvent(ZLEvent* event, const ZLSyncFieldValues& start, const ZLSyncFieldValues& end,
                            bool hasStart, bool hasEnd, std::string* reason = nullptr) const;
     // Whether the item's text is a value the event's field of that kind can hold, so that the
@@ -319,11 +321,14 @@ public:
     static bool IsEventFormOfItemValue(ZLSyncFieldKind kind, const std::string& itemValue,
                                        const std::string& eventValue);
     // What the value writes did since the record was last taken, as JSON: "toTimeline" and
-    // "toProject", the numbers of values that changed on each side, and "refused", each value
+    // "toProject", the numbers of values that changed on each side, "refused", each value
     // the project would not hold ({"itemId", "item", "field", "reason"}, once per item and
-    // field, in the order first refused), and "dated", each side of an event dated to a month
-    // or a year that an item's day dated to the day ({"itemId", "item", "side": "start" or
-    // "end", "now": the event's date there}). The record then starts afresh.
+    // field, in the order first refused), "level", each item whose dates were brought level
+    // with an event that other items' dates moved ({"itemId", "item", "now": the item's new
+    // texts, "movedWith": [{"itemId", "item"}] the items whose dates moved it}), and "dated",
+    // each side of an event dated to a month or a year that an item's day dated to the day
+    // ({"itemId", "item", "side": "start" or "end", "now": the event's date there}). The record
+    // then starts afresh.
     Json::Value TakeWriteRecordJson();
 
     // Outside items made, renamed, moved and trashed by the user, each undoable.
@@ -423,6 +428,11 @@ private:
             std::string itemId, item, field, reason;
         };
         std::vector<Refusal> refused;
+        struct Level {
+            std::string itemId, item, now;
+            std::vector<std::pair<std::string, std::string>> movedWith;
+        };
+        std::vector<Level> level;
         // A side of an event dated to a month or a year that an item's day dated to the day.
         struct Dated {
             std::string itemId, item;
@@ -465,11 +475,48 @@ private:
     // into reason.
     bool StartKeptAsGiven(ZLEvent* event, const std::string& text, const ZLRangePosition& given,
                           std::string* reason) const;
-    // The titles of the linked events, other than this one, whose items would show other dates
-    // once the preview's moves are made, in title order.
-    std::vector<std::string> LinkedEventsMoved(const ZLEventPlacementPreview& preview, ZLEvent* event,
-                                               const ZLSyncFieldValues& start, const ZLSyncFieldValues& end,
-                                               bool hasStart, bool hasEnd) const;
+    // ---- The date writes of one run, judged and made together (ZLSyncDateWritePlan.h) ----
+    // A date row's write may move other linked events (children with their parent, successors
+    // through their dependencies, a parent whose span its children give), and other rows'
+    // writes may move the same events or place this one: so the rows that take the item's side
+    // in one run are judged as one placement.
+    struct DateWrite;
+    struct LevelMove;
+    struct HeldMove;
+    struct DateWritePlan;
+    // The item's dates of the pair as one write of the run: ItemDatesFitEvent's checks of the
+    // pair itself (false, with why into reason, where they fail), the dates worked out, and
+    // where the event would stand were they written alone.
+    bool ProposeItemDates(ZLEvent* event, const ZLSyncFieldValues& start, const ZLSyncFieldValues& end,
+                          bool hasStart, bool hasEnd, std::string* reason, DateWrite& write) const;
+    // Orders the writes as they are made (parents before their children, predecessors before
+    // their successors) and judges each set of writes that move the same events in one
+    // settled placement: taken when each written event stands where its item has it and every
+    // other linked event it moves has an item unchanged since the last sync in the dates that
+    // move (then brought level) or already giving where it will stand; else every write of the
+    // set is refused, with why. A refused set is judged once more without its writes that would
+    // not stand where their items have them even alone, which keep their own reasons.
+    void JudgeDateWrites(DateWritePlan& plan) const;
+    // The writes gathered while every status was recomputed, judged: an item in conflict over
+    // another field writes none of them, and each refused write's row becomes a conflict, as
+    // does the row of an event moved in the timeline since that a refused set would move again.
+    void JudgeGatheredDateWrites(DateWritePlan& plan);
+    // The taken writes in their order, the links recording what the items give, then the items
+    // brought level; each counted in the write record.
+    void ApplyDateWrites(const DateWritePlan& plan);
+    // The rows of the links given that would write the item's dates into their events now,
+    // judged together; every such link's date pair is left out of WriteValues meanwhile.
+    void GatherRunDateWrites(const std::vector<std::pair<ZLSyncLink*, std::string>>& links, DateWritePlan& plan);
+    // Whether the item's text of the side is what the link last synced, as the comparison takes
+    // it: a date left empty toward the event is, a date typed or emptied since is not.
+    bool ItemDateUnchanged(const ZLSyncFieldValues& side, bool isEnd) const;
+    // The text of one end of the range value as the project's field holds it.
+    std::string DateFieldText(ZLRangeValue* value, bool isEnd, const std::string& fieldKey) const;
+    // While every status is recomputed, the date rows that take the item's side gather here,
+    // to be judged together once all are known.
+    DateWritePlan* gatheringDateWrites = nullptr;
+    // The links whose date pairs the run's writes take care of: WriteValues leaves them.
+    std::set<const ZLSyncLink*> datePairsOfRun;
     // The date the item's text of one side asks of the event: the text read whole, or, in a
     // date field that shows no time, the event's own date moved by as many days as the user
     // moved the day the field shows, keeping what the field does not show (the time of day, a

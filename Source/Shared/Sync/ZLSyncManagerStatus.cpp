@@ -4,7 +4,12 @@
 #include "Sync/ZLSyncManager.h"
 
 #include <algorithm>
+#include <map>
 #include <optional>
+#include <tuple>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include "Library/FMStringUtilities.h"
 #include "Library/FMTextDiff.h"
@@ -29,6 +34,7 @@
 #include "Model/ZLRelationship.h"
 #include "Model/ZLTimeline.h"
 #include "Model/ZLValue.h"
+#include "Sync/ZLSyncDateWritePlan.h"
 #include "Sync/ZLSyncItem.h"
 #include "Sync/ZLSyncProject.h"
 
@@ -472,16 +478,45 @@ bool ZLSyncManager::IsValidDateText(const std::string& text) const
 bool ZLSyncManager::ItemDatesFitEvent(ZLEvent* event, const ZLSyncFieldValues& start, const ZLSyncFieldValues& end,
                                       bool hasStart, bool hasEnd, std::string* reason) const
 {
+    // A run of this pair's write alone.
+    DateWritePlan plan;
+    DateWrite& write = plan.writes.emplace_back();
+    if (!ProposeItemDates(event, start, end, hasStart, hasEnd, reason, write))
+        return false;
+    JudgeDateWrites(plan);
+    const std::string& refusal = plan.writes.front().refusal;
+    if (refusal.empty())
+        return true;
+    if (reason)
+        *reason = refusal;
+    return false;
+}
+
+bool ZLSyncManager::ProposeItemDates(ZLEvent* event, const ZLSyncFieldValues& start, const ZLSyncFieldValues& end,
+                                     bool hasStart, bool hasEnd, std::string* reason, DateWrite& write) const
+{
+    write.event = event;
+    write.start = start;
+    write.end = end;
+    write.hasStart = hasStart;
+    write.hasEnd = hasEnd;
     ZLRangeProperty* axis = DateAxis(timeline);
     ZLRangeValue* placed = axis && event ? event->GetRangeValue(axis->GetId()) : nullptr;
     const bool givesStart = hasStart && !start.itemValue.empty();
     const bool givesEnd = hasEnd && !end.itemValue.empty();
     if (!placed || !placed->GetPosition() || (!givesStart && !givesEnd))
         return true;
-    const auto refuse = [reason](std::string why) {
+    // A reason met earlier, as the event would be placed alone, comes first.
+    const auto refuse = [reason, &write](std::string why) {
         if (reason)
-            *reason = std::move(why);
+            *reason = write.aloneReason.empty() ? std::move(why) : write.aloneReason;
         return false;
+    };
+    // Where the event would not stand as its item has it, were the dates written alone: the
+    // run's other writes may move what places it, so the judgement of them all decides.
+    const auto misplaced = [&write](std::string why) {
+        if (write.aloneReason.empty())
+            write.aloneReason = std::move(why);
     };
     // A text that reads as no date is decided by the comparison: the user's, as a conflict.
     std::string refusal;
@@ -497,8 +532,8 @@ bool ZLSyncManager::ItemDatesFitEvent(ZLEvent* event, const ZLSyncFieldValues& s
     // The event as the writes would leave it, worked out before anything is written: the
     // start moves the whole event, and the end then lands where the item has it.
     const ZLRangePosition* from = itemStart ? itemStart.get() : placed->GetPosition();
-    if (itemStart && !StartKeptAsGiven(event, start.itemValue, *itemStart, reason))
-        return false;
+    if (std::string why; itemStart && !StartKeptAsGiven(event, start.itemValue, *itemStart, &why))
+        misplaced(std::move(why));
     // The end's text names a period (the day a date field shows): one that begins before the
     // start's period of that size ends the event before it starts, whatever moment the end
     // stands for within it.
@@ -520,8 +555,8 @@ bool ZLSyncManager::ItemDatesFitEvent(ZLEvent* event, const ZLSyncFieldValues& s
     if (itemEnd && event->FindChildrenBounds(axis, earliest, latest) &&
         (!itemStart || NamesPeriodHolding(axis, start.itemValue, *placed->GetPosition(), false)) &&
         !NamesPeriodHolding(axis, end.itemValue, *latest, true))
-        return refuse(Quoted(end.itemValue) + ": its children end the event on " +
-                      DateInReason(axis, placed->GetPosition(), latest.get()));
+        misplaced(Quoted(end.itemValue) + ": its children end the event on " +
+                  DateInReason(axis, placed->GetPosition(), latest.get()));
 
     std::unique_ptr<ZLRangePosition> to = itemEnd ? axis->CopyPosition(itemEnd.get())
                                           : placed->GetSpan() ? axis->AddSpan(from, placed->GetSpan())
@@ -552,57 +587,24 @@ bool ZLSyncManager::ItemDatesFitEvent(ZLEvent* event, const ZLSyncFieldValues& s
     if (!((!itemStart || holds(start, itemStart.get(), false)) && (!itemEnd || holds(end, itemEnd.get(), true))))
         return false;
 
-    // Where the timeline would leave every event once the dates are written and it is opened
-    // again: the event where the item has it, and no other linked event moved in what its
-    // item shows (children with their parent, successors, a parent's span), as that item
-    // would then differ from its event with neither changed by the user.
-    const ZLEventPlacementPreview preview(*event, axis, itemStart ? axis->CopyPosition(itemStart.get()) : nullptr,
-                                          itemEnd ? axis->CopyPosition(itemEnd.get()) : nullptr, true);
+    // Where the timeline would leave every event once the dates are written alone and it is
+    // opened again: the event where the item has it. The other linked events it moves are the
+    // judgement's (JudgeDateWrites).
+    write.alone = std::make_unique<ZLEventPlacementPreview>(
+        *event, axis, itemStart ? axis->CopyPosition(itemStart.get()) : nullptr,
+        itemEnd ? axis->CopyPosition(itemEnd.get()) : nullptr, true);
     const std::string& given = itemStart ? start.itemValue : end.itemValue;
-    const std::vector<std::string> moved = LinkedEventsMoved(preview, event, start, end, hasStart, hasEnd);
-    if (!moved.empty())
-        return refuse(Quoted(given) + " would move " + JoinedNames(moved) + " too");
-    const ZLRangePosition* placedStart = preview.GetStart(event);
-    const ZLRangePosition* placedEnd = preview.GetEnd(event);
+    const ZLRangePosition* placedStart = write.alone->GetStart(event);
+    const ZLRangePosition* placedEnd = write.alone->GetEnd(event);
     if (!placedStart || (itemStart && placedStart->GetValue() != itemStart->GetValue()))
-        return refuse(Quoted(given) + ": its children and dependencies would place the event at " +
-                      (placedStart ? DateInReason(axis, placedStart) : std::string("no date")));
-    if (itemEnd && (!placedEnd || placedEnd->GetValue() != itemEnd->GetValue()))
-        return refuse(Quoted(end.itemValue) + ": its children and dependencies would end the event on " +
-                      (placedEnd ? DateInReason(axis, placedStart, placedEnd) : std::string("no date")));
+        misplaced(Quoted(given) + ": its children and dependencies would place the event at " +
+                  (placedStart ? DateInReason(axis, placedStart) : std::string("no date")));
+    else if (itemEnd && (!placedEnd || placedEnd->GetValue() != itemEnd->GetValue()))
+        misplaced(Quoted(end.itemValue) + ": its children and dependencies would end the event on " +
+                  (placedEnd ? DateInReason(axis, placedStart, placedEnd) : std::string("no date")));
+    write.startDate = itemStart ? axis->CopyPosition(itemStart.get()) : nullptr;
+    write.endDate = itemEnd ? axis->CopyPosition(itemEnd.get()) : nullptr;
     return true;
-}
-
-std::vector<std::string> ZLSyncManager::LinkedEventsMoved(const ZLEventPlacementPreview& preview, ZLEvent* event,
-                                                          const ZLSyncFieldValues& start, const ZLSyncFieldValues& end,
-                                                          bool hasStart, bool hasEnd) const
-{
-    std::vector<std::string> titles;
-    ZLRangeProperty* axis = DateAxis(timeline);
-    if (!axis || !project || !syncData)
-        return titles;
-    for (const ZLEventPlacementPreview::Move& move : preview.GetMoves()) {
-        const ZLSyncLink* link = move.event == event ? nullptr : syncData->FindLinkByEventId(move.event->GetId());
-        ZLRangeValue* value = move.event->GetRangeValue(axis->GetId());
-        if (!link || !value || !move.start || !project->FindItem(link->GetItemId()))
-            continue;
-        const std::unique_ptr<ZLRangeValue> after = axis->CreateValueFromStartEnd(
-            axis->CopyPosition(move.start.get()),
-            move.end ? axis->CopyPosition(move.end.get()) : axis->CopyPosition(move.start.get()), -1.0);
-        for (const auto& [side, present] : {std::pair{&start, hasStart}, std::pair{&end, hasEnd}}) {
-            const bool isEnd = side == &end;
-            const int fieldType = project->GetFieldType(side->fieldKey);
-            const bool showsTime = project->FieldShowsTime(side->fieldKey);
-            if (present && RangeValueText(axis, value, isEnd, fieldType, showsTime) !=
-                               RangeValueText(axis, after.get(), isEnd, fieldType, showsTime)) {
-                titles.push_back(move.event->GetTitle());
-                break;
-            }
-        }
-    }
-    // Named in one order whatever order the children are reached in.
-    std::sort(titles.begin(), titles.end());
-    return titles;
 }
 
 std::unique_ptr<ZLRangePosition> ZLSyncManager::ItemDateOf(ZLEvent* event, const ZLSyncFieldValues& side, bool isEnd,
@@ -1025,8 +1027,19 @@ ZLSyncStatus ZLSyncManager::ComputeLinkStatus(ZLSyncLink* link)
             // it starts, its dependency places it): such a pair stays in the item and writes
             // nothing, as a conflict. So does one whose date field cannot hold the event's date.
             std::string reason = DateFieldsRefusal(event, start, end, hasStart, hasEnd, row.resolution, link);
-            if (!reason.empty() ||
-                (row.resolution == 2 && !ItemDatesFitEvent(event, start, end, hasStart, hasEnd, &reason))) {
+            bool fits = true;
+            if (reason.empty() && row.resolution == 2 && gatheringDateWrites) {
+                // Judged with the other rows' date writes once every status is known.
+                DateWrite write;
+                fits = ProposeItemDates(event, start, end, hasStart, hasEnd, &reason, write);
+                write.link = link;
+                write.item = project->FindItem(link->GetItemId());
+                if (fits)
+                    gatheringDateWrites->writes.push_back(std::move(write));
+            } else if (reason.empty() && row.resolution == 2) {
+                fits = ItemDatesFitEvent(event, start, end, hasStart, hasEnd, &reason);
+            }
+            if (!reason.empty() || !fits) {
                 LeaveUntakenItemValue(row, reason);
             } else if (row.status == 6 && row.reason.empty() &&
                        !ItemDatesFitEvent(event, start, end, hasStart, hasEnd, &reason)) {
@@ -1120,4 +1133,441 @@ FMLibrary::FMColor ZLSyncManager::GetColorForName(const std::string& name) const
     if (!named)
         return kGrey;
     return FMLibrary::FMColor::TryParse(named->GetColor()).value_or(kGrey);
+}
+
+// ---- The date writes of one run ----
+
+namespace {
+
+// How many predecessors deep the event is placed: the longest chain of dependencies leading
+// to it (a loop, which the model refuses, is not followed round).
+int ChainDepth(const ZLEvent* event, const Guid& axisId, std::unordered_map<const ZLEvent*, int>& depths)
+{
+    std::vector<std::pair<const ZLEvent*, bool>> pending{{event, false}};
+    std::unordered_set<const ZLEvent*> open;
+    while (!pending.empty()) {
+        const auto [current, expanded] = pending.back();
+        if (depths.count(current)) {
+            pending.pop_back();
+            continue;
+        }
+        const ZLEvent::DependencyList predecessors = current->GetPredecessorDependencies(axisId);
+        if (!expanded) {
+            pending.back().second = true;
+            open.insert(current);
+            for (const ZLEventDependency* dependency : predecessors) {
+                const ZLEvent* predecessor = dependency->GetPredecessor();
+                if (predecessor && !depths.count(predecessor) && !open.count(predecessor))
+                    pending.emplace_back(predecessor, false);
+            }
+            continue;
+        }
+        int depth = 0;
+        for (const ZLEventDependency* dependency : predecessors) {
+            const auto found = depths.find(dependency->GetPredecessor());
+            if (found != depths.end())
+                depth = std::max(depth, found->second + 1);
+        }
+        depths[current] = depth;
+        open.erase(current);
+        pending.pop_back();
+    }
+    return depths[event];
+}
+
+int AncestorCount(const ZLEvent* event)
+{
+    int count = 0;
+    for (const ZLEvent* parent = event->GetParent(); parent; parent = parent->GetParent())
+        ++count;
+    return count;
+}
+
+// Titles as a reason lists them: each once, in order, the first few where there are many.
+std::string NamesInReason(std::vector<std::string> titles)
+{
+    std::sort(titles.begin(), titles.end());
+    titles.erase(std::unique(titles.begin(), titles.end()), titles.end());
+    constexpr std::size_t kMost = 5;
+    if (titles.size() <= kMost)
+        return JoinedNames(titles);
+    std::string text;
+    for (std::size_t index = 0; index + 1 < kMost; ++index)
+        text += Quoted(titles[index]) + ", ";
+    return text + "and " + std::to_string(titles.size() - (kMost - 1)) + " more";
+}
+
+}  // namespace
+
+void ZLSyncManager::JudgeDateWrites(DateWritePlan& plan) const
+{
+    ZLRangeProperty* axis = DateAxis(timeline);
+    std::vector<DateWrite>& writes = plan.writes;
+    if (!axis || !project || !syncData || writes.empty())
+        return;
+    const Guid axisId = axis->GetId();
+
+    // The order of the writes: a parent carries its children along, so it goes before them, and
+    // a predecessor before the successors it places, which then stand where it puts them.
+    if (writes.size() > 1) {
+        std::unordered_map<const ZLEvent*, int> chains;
+        std::vector<std::tuple<int, int, std::size_t>> order;
+        for (std::size_t index = 0; index < writes.size(); ++index) {
+            const ZLEvent* event = writes[index].event;
+            order.emplace_back(event ? AncestorCount(event) : 0, event ? ChainDepth(event, axisId, chains) : 0, index);
+        }
+        std::sort(order.begin(), order.end());
+        std::vector<DateWrite> ordered;
+        ordered.reserve(writes.size());
+        for (const auto& [depth, chain, index] : order)
+            ordered.push_back(std::move(writes[index]));
+        writes = std::move(ordered);
+    }
+
+    // A write of no date (a date the user emptied) leaves its item empty: its event may move.
+    std::unordered_set<const ZLEvent*> free;
+    std::vector<std::size_t> pending;
+    for (std::size_t index = 0; index < writes.size(); ++index) {
+        DateWrite& write = writes[index];
+        write.made = false;
+        write.refusal.clear();
+        if (!write.event)
+            continue;
+        if (write.GivesDates() && write.alone)
+            pending.push_back(index);
+        else
+            free.insert(write.event);
+    }
+
+    // The project's fields of the pair, and the links of the events, looked up once.
+    struct Side {
+        std::string field, key;
+        bool isEnd;
+    };
+    std::vector<Side> sides;
+    const std::string startKey = StartKey();
+    const std::string endKey = EndKey();
+    for (const auto& [field, key] : activeFieldMap) {
+        if (key == startKey || key == endKey)
+            sides.push_back(Side{field, key, key == endKey});
+    }
+    std::optional<std::map<Guid, ZLSyncLink*>> linksByEvent;
+    const auto linkOf = [&](const ZLEvent* event) -> ZLSyncLink* {
+        if (!linksByEvent) {
+            linksByEvent.emplace();
+            for (ZLSyncLink* link : syncData->GetLinks())
+                linksByEvent->emplace(link->GetEventId(), link);
+        }
+        const auto found = linksByEvent->find(event->GetId());
+        return found == linksByEvent->end() ? nullptr : found->second;
+    };
+    // Events whose items already give where the taken writes leave them.
+    std::unordered_set<const ZLEvent*> inStep;
+
+    // Judges one set of writes in one settled placement; true when it is taken. Refused, each
+    // write says which items hold it; a refusal that stands (final) holds the timeline's moves
+    // it would undo.
+    const auto judgeSet = [&](const std::vector<std::size_t>& members, bool final) {
+        std::unique_ptr<ZLEventPlacementPreview> together;
+        const ZLEventPlacementPreview* preview = writes[members.front()].alone.get();
+        if (members.size() > 1) {
+            std::vector<ZLEventPlacementPreview::Change> changes;
+            for (std::size_t index : members) {
+                const DateWrite& write = writes[index];
+                changes.push_back({write.event, write.startDate ? axis->CopyPosition(write.startDate.get()) : nullptr,
+                                   write.endDate ? axis->CopyPosition(write.endDate.get()) : nullptr});
+            }
+            together = std::make_unique<ZLEventPlacementPreview>(std::move(changes), axis, true);
+            preview = together.get();
+        }
+        std::unordered_set<const ZLEvent*> written;
+        for (std::size_t index : members)
+            written.insert(writes[index].event);
+        // The set's writes whose dates alone move the event.
+        const auto movers = [&](const ZLEvent* event, std::size_t except) {
+            std::vector<std::size_t> found;
+            for (std::size_t index : members) {
+                if (index != except && writes[index].alone->FindMove(event))
+                    found.push_back(index);
+            }
+            return found;
+        };
+
+        // Each written event where its item has it.
+        std::vector<std::size_t> misplaced;
+        for (std::size_t index : members) {
+            const DateWrite& write = writes[index];
+            const ZLRangePosition* placedStart = preview->GetStart(write.event);
+            const ZLRangePosition* placedEnd = preview->GetEnd(write.event);
+            const bool standsThere =
+                (!write.startDate || (placedStart && placedStart->GetValue() == write.startDate->GetValue())) &&
+                (!write.endDate || (placedEnd && placedEnd->GetValue() == write.endDate->GetValue()));
+            if (!standsThere || (members.size() == 1 && !write.aloneReason.empty()))
+                misplaced.push_back(index);
+        }
+        // Every other linked event moved, by its date row: unchanged on both sides since the last
+        // sync, its item is brought level; its item already giving the new date, it is in step.
+        // Else the user gave its item another date, or moved it in the timeline since, and no
+        // write may take that from it: such an event holds the set, and a row of its that would
+        // write the timeline's move waits with it, so that the next sync finds all as it was.
+        std::vector<const ZLEvent*> holding, matching;
+        std::unordered_set<const ZLEvent*> movedInTimeline;
+        std::vector<HeldMove> held;
+        std::vector<LevelMove> level;
+        for (const ZLEventPlacementPreview::Move& move : preview->GetMoves()) {
+            if (written.count(move.event) || free.count(move.event) || !move.start)
+                continue;
+            ZLSyncLink* link = linkOf(move.event);
+            ZLSyncItem* item = link ? project->FindItem(link->GetItemId()) : nullptr;
+            ZLRangeValue* value = move.event->GetRangeValue(axisId);
+            if (!item || !value)
+                continue;
+            const std::unique_ptr<ZLRangeValue> after = axis->CreateValueFromStartEnd(
+                axis->CopyPosition(move.start.get()), axis->CopyPosition(move.end ? move.end.get() : move.start.get()),
+                -1.0);
+            bool takes = false, refuses = false, matches = false, moved = false;
+            for (const Side& side : sides) {
+                const std::string now = DateFieldText(value, side.isEnd, side.field);
+                const std::string then = DateFieldText(after.get(), side.isEnd, side.field);
+                ZLSyncFieldValues values;
+                values.fieldKey = side.field;
+                values.timelineKey = side.key;
+                values.lastValue = link->GetSyncValue(side.field);
+                values.itemValue = item->GetPropertyValue(side.field);
+                values.itemLeftEmpty = link->IsItemLeftEmpty(side.field);
+                bool unused = false;
+                const auto same = [&](const std::string& a, const std::string& b) {
+                    return a == b || (side.isEnd ? SameEndDate(a, b, unused, unused) : SameStartDate(a, b, unused, unused));
+                };
+                if (!same(now, values.lastValue)) {
+                    moved = refuses = true;
+                    continue;
+                }
+                if (then == now)
+                    continue;
+                if (ItemDateUnchanged(values, side.isEnd))
+                    takes = true;
+                else if (!values.itemValue.empty() && same(then, values.itemValue))
+                    matches = true;
+                else
+                    refuses = true;
+            }
+            if (refuses) {
+                holding.push_back(move.event);
+                if (moved) {
+                    movedInTimeline.insert(move.event);
+                    held.push_back(HeldMove{link, item, move.event, movers(move.event, writes.size()), {}});
+                }
+            } else if (takes) {
+                level.push_back(LevelMove{link, item, move.event, movers(move.event, writes.size())});
+            }
+            if (matches && !refuses)
+                matching.push_back(move.event);
+        }
+        if (misplaced.empty() && holding.empty()) {
+            for (std::size_t index : members) {
+                writes[index].made = true;
+                writes[index].refusal.clear();
+            }
+            for (LevelMove& move : level) {
+                if (move.movedBy.empty())
+                    move.movedBy = members;
+                plan.level.push_back(std::move(move));
+            }
+            inStep.insert(matching.begin(), matching.end());
+            return true;
+        }
+
+        // Nothing of the set is written.
+        for (std::size_t index : misplaced)
+            holding.push_back(writes[index].event);
+        const auto titles = [&](const std::vector<std::size_t>& indices) {
+            std::vector<std::string> names;
+            for (std::size_t index : indices)
+                names.push_back(writes[index].event->GetTitle());
+            return NamesInReason(names);
+        };
+        for (HeldMove& move : held) {
+            if (!final)
+                break;
+            move.reason = "moved in the timeline since the last sync, and the project's " +
+                          std::string(move.movedBy.size() == 1 ? "date of " : "dates of ") +
+                          titles(move.movedBy.empty() ? members : move.movedBy) + " would move it again";
+            plan.held.push_back(std::move(move));
+        }
+        for (std::size_t index : members) {
+            DateWrite& write = writes[index];
+            const std::string given = Quoted(write.startDate ? write.start.itemValue : write.end.itemValue);
+            if (std::find(misplaced.begin(), misplaced.end(), index) != misplaced.end()) {
+                const std::vector<std::size_t> by =
+                    members.size() > 1 ? movers(write.event, index) : std::vector<std::size_t>();
+                const ZLRangePosition* placedStart = preview->GetStart(write.event);
+                const ZLRangePosition* placedEnd = preview->GetEnd(write.event);
+                const std::string placedAt = placedStart ? DateInReason(axis, placedStart) : std::string("no date");
+                if (by.empty()) {
+                    write.refusal = !write.aloneReason.empty()
+                                        ? write.aloneReason
+                                        : given + ": its children and dependencies would place the event at " + placedAt;
+                    continue;
+                }
+                const bool startOff =
+                    write.startDate && (!placedStart || placedStart->GetValue() != write.startDate->GetValue());
+                write.refusal = given + ": with " + titles(by) +
+                                (by.size() == 1 ? " where its item puts it" : " where their items put them") +
+                                ", the event would " +
+                                (startOff || !placedEnd ? "start at " + placedAt
+                                                        : "end on " + DateInReason(axis, placedStart, placedEnd));
+                continue;
+            }
+            std::vector<std::string> reached, others;
+            bool anyMoved = false, allMoved = true;
+            for (const ZLEvent* event : holding) {
+                if (event == write.event)
+                    continue;
+                (write.alone->FindMove(event) ? reached : others).push_back(event->GetTitle());
+                const bool moved = movedInTimeline.count(event) > 0;
+                anyMoved = anyMoved || moved;
+                allMoved = allMoved && moved;
+            }
+            const bool one = (reached.empty() ? others.size() : reached.size()) == 1;
+            const std::string whose = !anyMoved ? (one ? " too, whose item the user gave another date"
+                                                       : " too, whose items the user gave other dates")
+                                      : allMoved ? (one ? " too, which was moved in the timeline since the last sync"
+                                                        : " too, which were moved in the timeline since the last sync")
+                                                 : " too, whose dates changed since the last sync";
+            if (!reached.empty()) {
+                write.refusal = given + " would move " + NamesInReason(reached) + whose;
+                continue;
+            }
+            std::vector<std::size_t> with;
+            for (std::size_t other : members) {
+                if (other != index)
+                    with.push_back(other);
+            }
+            write.refusal = given + ", moved with " + titles(with) + ", would move " + NamesInReason(others) + whose;
+        }
+        return false;
+    };
+
+    // Sets of writes: two belong together when what one moves, or the events those place (their
+    // successors and parents), the other moves or places too. A set refused with writes among
+    // it that would not stand where their items have them even alone is judged again without
+    // those: the rest may still be taken, once.
+    std::vector<std::size_t> dropped;
+    for (int round = 0; round < 2 && !pending.empty(); ++round) {
+        std::unordered_map<std::size_t, std::size_t> root;
+        for (std::size_t index : pending)
+            root[index] = index;
+        const auto find = [&root](std::size_t index) {
+            while (root[index] != index)
+                index = root[index] = root[root[index]];
+            return index;
+        };
+        std::unordered_map<const ZLEvent*, std::size_t> reachedBy;
+        const auto reach = [&](std::size_t index, const ZLEvent* event) {
+            if (!event)
+                return;
+            const auto [found, added] = reachedBy.emplace(event, index);
+            if (!added)
+                root[find(index)] = find(found->second);
+        };
+        const auto reachAround = [&](std::size_t index, const ZLEvent* event) {
+            reach(index, event);
+            reach(index, event->GetParent());
+            for (const ZLEventDependency* dependency : event->GetSuccessorDependencies(axisId))
+                reach(index, dependency->GetSuccessor());
+        };
+        for (std::size_t index : pending) {
+            reachAround(index, writes[index].event);
+            for (const ZLEventPlacementPreview::Move& move : writes[index].alone->GetMoves())
+                reachAround(index, move.event);
+        }
+        std::map<std::size_t, std::vector<std::size_t>> sets;
+        for (std::size_t index : pending)
+            sets[find(index)].push_back(index);
+        std::vector<std::size_t> again;
+        for (const auto& entry : sets) {
+            const std::vector<std::size_t>& members = entry.second;
+            const bool alone = std::any_of(members.begin(), members.end(),
+                                           [&](std::size_t index) { return !writes[index].aloneReason.empty(); });
+            if (judgeSet(members, round > 0 || !alone) || round > 0)
+                continue;
+            std::vector<std::size_t> rest;
+            for (std::size_t index : members)
+                (writes[index].aloneReason.empty() ? rest : dropped).push_back(index);
+            if (rest.size() < members.size())
+                again.insert(again.end(), rest.begin(), rest.end());
+        }
+        std::sort(again.begin(), again.end());
+        pending = std::move(again);
+    }
+    // A write left out keeps its own reason, unless the taken ones leave its event where its
+    // item has it.
+    for (std::size_t index : dropped) {
+        DateWrite& write = writes[index];
+        write.made = false;
+        write.refusal = inStep.count(write.event) ? std::string() : write.aloneReason;
+    }
+    // Named by title, whatever order the placement reached them in.
+    std::stable_sort(plan.level.begin(), plan.level.end(), [](const LevelMove& a, const LevelMove& b) {
+        return a.event->GetTitle() < b.event->GetTitle();
+    });
+}
+
+void ZLSyncManager::JudgeGatheredDateWrites(DateWritePlan& plan)
+{
+    ZLRangeProperty* axis = DateAxis(timeline);
+    if (!axis)
+        return;
+    // An item in conflict over another field syncs none of its fields: its dates are no write
+    // of this run, and its event only another write's to move.
+    std::erase_if(plan.writes, [](const DateWrite& write) { return !write.item || write.item->GetStatus().status == 6; });
+    JudgeDateWrites(plan);
+    const std::string rowKey = axis->GetId().ToString();
+    for (const DateWrite& write : plan.writes) {
+        if (write.refusal.empty())
+            continue;
+        ZLSyncItemStatus& record = write.item->GetStatus();
+        const auto row = record.fields.find(rowKey);
+        if (row == record.fields.end())
+            continue;
+        LeaveUntakenItemValue(row->second, write.refusal);
+        FoldFieldStatuses(record);
+    }
+    // An event the timeline moved since, which a refused set would move again, waits with it.
+    for (const HeldMove& move : plan.held) {
+        ZLSyncItemStatus& record = move.item->GetStatus();
+        const auto row = record.fields.find(rowKey);
+        if (row == record.fields.end() || row->second.status == 6)
+            continue;
+        LeaveUntakenItemValue(row->second, move.reason);
+        FoldFieldStatuses(record);
+    }
+}
+
+bool ZLSyncManager::ItemDateUnchanged(const ZLSyncFieldValues& side, bool isEnd) const
+{
+    if (side.itemValue.empty())
+        return side.itemLeftEmpty || side.lastValue.empty();
+    if (side.itemLeftEmpty)
+        return false;
+    if (side.itemValue == side.lastValue)
+        return true;
+    bool itemParsed = false, lastParsed = false;
+    if (isEnd ? SameEndDate(side.itemValue, side.lastValue, itemParsed, lastParsed)
+              : SameStartDate(side.itemValue, side.lastValue, itemParsed, lastParsed))
+        return true;
+    // A date field drops a midnight time.
+    return isEnd && project && project->GetFieldType(side.fieldKey) == kDateFieldType &&
+           (side.itemValue + " 00:00:00" == side.lastValue || side.lastValue + " 00:00:00" == side.itemValue);
+}
+
+std::string ZLSyncManager::DateFieldText(ZLRangeValue* value, bool isEnd, const std::string& fieldKey) const
+{
+    ZLRangeProperty* axis = DateAxis(timeline);
+    if (!axis || !value || !project)
+        return {};
+    return FMLibrary::TrimString(RangeValueText(axis, value, isEnd, project->GetFieldType(fieldKey),
+                                                project->FieldShowsTime(fieldKey)),
+                                 "\r\n\t ");
 }

@@ -34,6 +34,7 @@
 #include "Model/ZLProperty.h"
 #include "Model/ZLRelationship.h"
 #include "Model/ZLTimeline.h"
+#include "Sync/ZLSyncDateWritePlan.h"
 #include "Sync/ZLSyncItem.h"
 #include "Sync/ZLSyncProject.h"
 
@@ -423,6 +424,23 @@ Json::Value ZLSyncManager::TakeWriteRecordJson()
         refused.append(std::move(row));
     }
     json["refused"] = std::move(refused);
+    Json::Value level(Json::arrayValue);
+    for (const WriteRecord::Level& entry : writeRecord.level) {
+        Json::Value row(Json::objectValue);
+        row["itemId"] = entry.itemId;
+        row["item"] = entry.item;
+        row["now"] = entry.now;
+        Json::Value movedWith(Json::arrayValue);
+        for (const auto& [itemId, item] : entry.movedWith) {
+            Json::Value by(Json::objectValue);
+            by["itemId"] = itemId;
+            by["item"] = item;
+            movedWith.append(std::move(by));
+        }
+        row["movedWith"] = std::move(movedWith);
+        level.append(std::move(row));
+    }
+    json["level"] = std::move(level);
     Json::Value dated(Json::arrayValue);
     for (const WriteRecord::Dated& entry : writeRecord.dated) {
         Json::Value row(Json::objectValue);
@@ -634,59 +652,165 @@ void ZLSyncManager::WriteItemDatesIntoEvent(ZLEvent* event, ZLSyncLink* link, co
         if (!reads)
             return;
     }
-    if (!ItemDatesFitEvent(event, start, end, hasStart, hasEnd))
+    // A write of its own, with the other linked events it moves brought level.
+    DateWritePlan plan;
+    DateWrite& write = plan.writes.emplace_back();
+    write.link = link;
+    write.item = project && link ? project->FindItem(link->GetItemId()) : nullptr;
+    if (!ProposeItemDates(event, start, end, hasStart, hasEnd, nullptr, write))
         return;
-    // Both dates worked out from the event as it stands, before either is written: a date
-    // field's day keeps the time of day of the date it moves.
-    ZLTemplate* metaTemplate = timeline->GetMetaTemplate();
-    ZLRangeProperty* axis = metaTemplate ? metaTemplate->GetFirstRangeProperty() : nullptr;
-    if (!axis)
+    JudgeDateWrites(plan);
+    if (plan.writes.front().refusal.empty())
+        ApplyDateWrites(plan);
+}
+
+void ZLSyncManager::GatherRunDateWrites(const std::vector<std::pair<ZLSyncLink*, std::string>>& links,
+                                        DateWritePlan& plan)
+{
+    ZLRangeProperty* axis = timeline && timeline->GetMetaTemplate() ? timeline->GetMetaTemplate()->GetFirstRangeProperty()
+                                                                    : nullptr;
+    const std::string startKey = StartKey();
+    const std::string endKey = EndKey();
+    if (!axis || startKey.empty())
         return;
-    std::unique_ptr<ZLRangePosition> dates[2];
-    for (int index = 0; index < 2; ++index) {
-        const auto& [side, mapped] = sides[index];
-        std::string refusal;
-        if (mapped && !side->itemValue.empty() && !(dates[index] = ItemDateOf(event, *side, index == 1, refusal)))
-            return;
-    }
-    if (dates[1])
-        dates[1] = ItemEndWithStart(event, end, dates[0].get(), std::move(dates[1]));
-    // The start first: it moves the whole event, and the end then lands where the item has it.
-    // A side already where the item has it is left as it is, its precision with it: an end's
-    // edit changes the end alone.
-    const auto heldAt = [&](int index) {
-        const ZLRangeValue* value = event->GetRangeValue(axis->GetId());
-        return value ? (index == 0 ? value->GetPosition() : value->GetEndPosition()) : nullptr;
-    };
-    for (int index = 0; index < 2; ++index) {
-        const ZLRangePosition* held = heldAt(index);
-        if (!dates[index] || (held && held->GetValue() == dates[index]->GetValue()))
+    const std::string rowKey = axis->GetId().ToString();
+    for (const auto& [link, itemId] : links) {
+        ZLEvent* event = timeline->GetEvent(link->GetEventId());
+        ZLSyncItem* item = event ? project->FindItem(itemId) : nullptr;
+        if (!item)
             continue;
-        const int precisionBefore = held ? held->GetPrecision() : ZLDatePrecisionSecond;
-        if (index == 0)
-            timeline->MoveEventToTimestamp(event->GetId(), dates[0]->GetValue(), dates[0]->GetPrecision(), axis);
-        else
-            timeline->ResizeEventToTimestamp(event->GetId(), dates[1]->GetValue(), dates[1]->GetPrecision(), axis);
-        const ZLSyncFieldValues& side = *sides[index].first;
-        if (EventValueFor(event, side.fieldKey, side.timelineKey) != side.eventValue)
-            ++writeRecord.toTimeline;
-        RecordDatedToTheDay(event, link, index == 1, precisionBefore);
-    }
-    // Read again once both are written, as the start may have moved the end.
-    for (const auto& [side, mapped] : sides) {
-        if (!mapped)
+        const ZLSyncItemStatus& status = item->GetStatus();
+        const auto row = status.fields.find(rowKey);
+        if ((status.status != 3 && status.status != 4 && status.status != 5) || row == status.fields.end() ||
+            row->second.resolution != kKeepItemResolution)
             continue;
-        const std::string held = EventValueFor(event, side->fieldKey, side->timelineKey);
-        // An empty item date stays empty, an event cannot be without one: the link records
-        // the event's date, which the item takes once the event moves.
-        if (side->itemValue.empty()) {
-            LeaveItemEmpty(link, side->fieldKey, held);
-            continue;
+        ZLSyncFieldValues start, end;
+        bool hasStart = false, hasEnd = false;
+        for (const auto& [field, key] : activeFieldMap) {
+            const bool isStart = FMLibrary::EqualsIgnoreCase(key, startKey);
+            if (!isStart && !FMLibrary::EqualsIgnoreCase(key, endKey))
+                continue;
+            (isStart ? hasStart : hasEnd) = true;
+            (isStart ? start : end) =
+                ZLSyncFieldValues{FieldKindWith(key, startKey, endKey), field, key, link->GetSyncValue(field),
+                                  item->GetPropertyValue(field), EventValueFor(event, field, key),
+                                  link->IsItemLeftEmpty(field)};
         }
-        // The item keeps its own text of the date; the link claims it only once the event holds it.
-        bool reads = false;
-        if (SameDateOf(side->timelineKey, side->itemValue, held, reads))
-            RecordSyncedValue(link, side->fieldKey, side->itemValue);
+        if (!hasStart && !hasEnd)
+            continue;
+        // Written here or not at all: WriteValues leaves the pair.
+        datePairsOfRun.insert(link);
+        if (!DateFieldsRefusal(event, start, end, hasStart, hasEnd, kKeepItemResolution, link).empty())
+            continue;
+        bool reads = true;
+        for (const auto& [side, mapped] : {std::pair{&start, hasStart}, std::pair{&end, hasEnd}}) {
+            if (mapped && !side->itemValue.empty())
+                SameDateOf(side->timelineKey, side->itemValue, side->itemValue, reads);
+            if (!reads)
+                break;
+        }
+        DateWrite write;
+        write.link = link;
+        write.item = item;
+        if (reads && ProposeItemDates(event, start, end, hasStart, hasEnd, nullptr, write))
+            plan.writes.push_back(std::move(write));
+    }
+}
+
+void ZLSyncManager::ApplyDateWrites(const DateWritePlan& plan)
+{
+    ZLTemplate* metaTemplate = timeline ? timeline->GetMetaTemplate() : nullptr;
+    ZLRangeProperty* axis = metaTemplate ? metaTemplate->GetFirstRangeProperty() : nullptr;
+    if (!axis || !project)
+        return;
+    // In the judged order, each start first: it moves the whole event, and the end then lands
+    // where the item has it. A side already where the item has it is left as it is, its
+    // precision with it: an end's edit changes the end alone.
+    for (const DateWrite& write : plan.writes) {
+        if (!write.made)
+            continue;
+        for (const bool isEnd : {false, true}) {
+            const ZLRangePosition* date = isEnd ? write.endDate.get() : write.startDate.get();
+            const ZLRangeValue* value = write.event->GetRangeValue(axis->GetId());
+            const ZLRangePosition* held = value ? (isEnd ? value->GetEndPosition() : value->GetPosition()) : nullptr;
+            if (!date || (held && held->GetValue() == date->GetValue()))
+                continue;
+            const int precisionBefore = held ? held->GetPrecision() : ZLDatePrecisionSecond;
+            if (isEnd)
+                timeline->ResizeEventToTimestamp(write.event->GetId(), date->GetValue(), date->GetPrecision(), axis);
+            else
+                timeline->MoveEventToTimestamp(write.event->GetId(), date->GetValue(), date->GetPrecision(), axis);
+            RecordDatedToTheDay(write.event, write.link, isEnd, precisionBefore);
+        }
+    }
+    // Read again once all are written, as a later write may have moved an earlier one's event.
+    for (const DateWrite& write : plan.writes) {
+        if (!write.refusal.empty() || !write.link)
+            continue;
+        for (const auto& [side, mapped, date] : {std::tuple{&write.start, write.hasStart, write.startDate.get()},
+                                                 std::tuple{&write.end, write.hasEnd, write.endDate.get()}}) {
+            if (!mapped)
+                continue;
+            const std::string held = EventValueFor(write.event, side->fieldKey, side->timelineKey);
+            if (write.made && date && held != side->eventValue)
+                ++writeRecord.toTimeline;
+            // An empty item date stays empty, an event cannot be without one: the link records
+            // the event's date, which the item takes once the event moves.
+            if (side->itemValue.empty()) {
+                LeaveItemEmpty(write.link, side->fieldKey, held);
+                continue;
+            }
+            // The item keeps its own text of the date; the link claims it only once the event holds it.
+            bool reads = false;
+            if (SameDateOf(side->timelineKey, side->itemValue, held, reads))
+                RecordSyncedValue(write.link, side->fieldKey, side->itemValue);
+        }
+    }
+    // Each item left as it was takes its event's new dates, as a sync of the event's move would.
+    const std::string startKey = StartKey();
+    const std::string endKey = EndKey();
+    for (const LevelMove& move : plan.level) {
+        ZLSyncFieldValues start, end;
+        bool hasStart = false, hasEnd = false;
+        for (const auto& [field, key] : activeFieldMap) {
+            const bool isStart = FMLibrary::EqualsIgnoreCase(key, startKey);
+            if (!isStart && !FMLibrary::EqualsIgnoreCase(key, endKey))
+                continue;
+            (isStart ? hasStart : hasEnd) = true;
+            (isStart ? start : end) = ZLSyncFieldValues{
+                FieldKindWith(key, startKey, endKey), field, key, move.link->GetSyncValue(field),
+                move.item->GetPropertyValue(field), EventValueFor(move.event, field, key),
+                move.link->IsItemLeftEmpty(field)};
+        }
+        if (!DateFieldsRefusal(move.event, start, end, hasStart, hasEnd, kKeepEventResolution, move.link).empty())
+            continue;
+        bool written = false;
+        for (const auto& [side, mapped] : {std::pair{&start, hasStart}, std::pair{&end, hasEnd}}) {
+            bool unused = false;
+            if (!mapped || side->eventValue == side->itemValue || !ItemDateUnchanged(*side, side == &end) ||
+                (side->itemValue.empty() && SameDateOf(side->timelineKey, side->eventValue, side->lastValue, unused)) ||
+                !ItemTakesValue(move.item, side->fieldKey, side->eventValue))
+                continue;
+            SetItemValue(move.item, side->fieldKey, side->eventValue);
+            RecordSyncedValue(move.link, side->fieldKey, side->eventValue);
+            written = true;
+        }
+        if (!written)
+            continue;
+        project->WriteItemChanges(move.item);
+        // The item's dates as they now read, start and end.
+        std::string now;
+        for (const auto& [side, mapped] : {std::pair{&start, hasStart}, std::pair{&end, hasEnd}}) {
+            if (mapped)
+                now += (now.empty() ? "" : " - ") + move.item->GetPropertyValue(side->fieldKey);
+        }
+        WriteRecord::Level level{move.item->GetId(), move.item->GetTitle(), now, {}};
+        for (std::size_t index : move.movedBy) {
+            const ZLSyncItem* by = plan.writes[index].item;
+            if (by)
+                level.movedWith.emplace_back(by->GetId(), by->GetTitle());
+        }
+        writeRecord.level.push_back(std::move(level));
     }
 }
 
@@ -820,7 +944,8 @@ void ZLSyncManager::WriteValues(ZLEvent* event, ZLSyncItem* item, ZLSyncLink* li
     }
     movableEntities.clear();
 
-    if (hasStart || hasEnd) {
+    // A pair the run's date writes take care of is theirs.
+    if ((hasStart || hasEnd) && !datePairsOfRun.count(link)) {
         ZLTemplate* metaTemplate = timeline->GetMetaTemplate();
         ZLRangeProperty* axis = metaTemplate ? metaTemplate->GetFirstRangeProperty() : nullptr;
         const ZLSyncResolution resolution =
@@ -1001,6 +1126,17 @@ void ZLSyncManager::UpdateLinks(const std::vector<ZLSyncLink*>& links)
     entries.reserve(links.size());
     for (ZLSyncLink* link : links)
         entries.emplace_back(link, link->GetItemId());
+    // The date rows that take the item's side are written first, together, in the order the
+    // judgement gives them; the items of other events they move are brought level.
+    DateWritePlan plan;
+    GatherRunDateWrites(entries, plan);
+    JudgeDateWrites(plan);
+    for (const LevelMove& move : plan.level)
+        datePairsOfRun.insert(move.link);
+    // A move of the timeline's that a refused set would undo waits with it.
+    for (const HeldMove& move : plan.held)
+        datePairsOfRun.insert(move.link);
+    ApplyDateWrites(plan);
     std::set<std::string> unlinked;
     for (const auto& [link, itemId] : entries) {
         if (unlinked.count(itemId))
@@ -1024,6 +1160,7 @@ void ZLSyncManager::UpdateLinks(const std::vector<ZLSyncLink*>& links)
             RemoveLinkForItem(item->GetId());
         }
     }
+    datePairsOfRun.clear();
     // Both callers have every status recomputed when the event group ends, which covers the
     // links written here: computing them one by one as well would do the work twice.
     if (document)

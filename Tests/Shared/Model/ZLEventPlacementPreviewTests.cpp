@@ -272,3 +272,95 @@ TEST(PlacementPreview, ReadsNothingButWhatTheChangeReaches)
                     .empty());
     EXPECT_TRUE(ZLEventPlacementPreview(*child, nullptr, t.Page(1), t.Page(2)).GetMoves().empty());
 }
+
+// Several events' new edges, previewed together: each change is made over the places the earlier
+// ones left, as the same changes made live one after another leave them, and, settled, every
+// changed event is then placed again as the timeline places it when it opens.
+TEST(PlacementPreview, SeveralChangesAreMadeInTurnAsTheyWouldBeLive)
+{
+    struct Edge {
+        const char* title;
+        std::int64_t start;  // -1: left as it is
+        std::int64_t end;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(EventTimeline&)> build;
+        std::vector<Edge> edges;
+        bool settled;
+        // Each event's start and end after, by title.
+        std::map<std::string, std::pair<std::int64_t, std::int64_t>> places;
+    };
+    const auto family = [](EventTimeline& t) {
+        ZLEvent* part = t.AddEvent("Part", 0, 1);
+        t.AddEvent("Scene 1", 10, 5, part);
+        t.AddEvent("Scene 2", 20, 5, part);
+        // Spanning its scenes, from 10 to 25.
+        part->ApplyDependencies(t.pages);
+    };
+    const auto chain = [](EventTimeline& t) {
+        ZLEvent* first = t.AddEvent("First", 0, 5);
+        ZLEvent* second = t.AddEvent("Second", 0, 5);
+        t.Depend(first, second, t.Pages(10), false);
+        t.Depend(second, t.AddEvent("Third", 0, 5), t.Pages(10), false);
+    };
+    const std::vector<Case> cases = {
+        {"a parent carries its scenes, then one scene moves on", family,
+         {{"Part", 15, -1}, {"Scene 1", 20, -1}}, false,
+         {{"Part", {20, 30}}, {"Scene 1", {20, 25}}, {"Scene 2", {25, 30}}}},
+        {"the scenes first, then their parent carries them further", family,
+         {{"Scene 1", 20, -1}, {"Part", 15, -1}}, false,
+         {{"Part", {15, 20}}, {"Scene 1", {15, 20}}, {"Scene 2", {15, 20}}}},
+        {"a chain moved link by link", chain,
+         {{"First", 1, -1}, {"Second", 11, -1}, {"Third", 21, -1}}, false,
+         {{"First", {1, 6}}, {"Second", {11, 16}}, {"Third", {21, 26}}}},
+        {"a successor set apart from its chain goes back when settled", chain,
+         {{"First", 1, -1}, {"Second", 14, -1}}, true,
+         {{"First", {1, 6}}, {"Second", {11, 16}}, {"Third", {21, 26}}}},
+        {"a parent's end set is its children's when settled", family,
+         {{"Part", -1, 40}}, true,
+         {{"Part", {10, 25}}, {"Scene 1", {10, 15}}, {"Scene 2", {20, 25}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EventTimeline t;
+        c.build(t);
+        const auto titled = [&](const std::string& title) -> ZLEvent* {
+            for (const auto& [id, event] : t.timeline->GetEvents()) {
+                if (event->GetTitle() == title)
+                    return event;
+            }
+            return nullptr;
+        };
+        const auto before = Places(*t.timeline);
+        std::vector<ZLEventPlacementPreview::Change> changes;
+        for (const Edge& edge : c.edges) {
+            changes.push_back({titled(edge.title), edge.start >= 0 ? t.Page(edge.start) : nullptr,
+                               edge.end >= 0 ? t.Page(edge.end) : nullptr});
+        }
+        const ZLEventPlacementPreview preview(std::move(changes), t.pages, c.settled);
+        EXPECT_EQ(Places(*t.timeline), before);
+        for (const auto& [title, place] : c.places) {
+            const ZLEvent* event = titled(title);
+            EXPECT_EQ(preview.GetStart(event)->GetValue(), place.first) << title;
+            EXPECT_EQ(preview.GetEnd(event)->GetValue(), place.second) << title;
+        }
+
+        // The same made live, in turn.
+        t.Step([&] {
+            for (const Edge& edge : c.edges) {
+                if (edge.start >= 0)
+                    titled(edge.title)->SetStart(t.Page(edge.start), t.pages, true);
+                if (edge.end >= 0)
+                    titled(edge.title)->SetEnd(t.Page(edge.end), t.pages);
+            }
+            for (const Edge& edge : c.settled ? c.edges : std::vector<Edge>())
+                titled(edge.title)->ApplyDependencies(t.pages);
+        });
+        for (const auto& [id, each] : t.timeline->GetEvents()) {
+            SCOPED_TRACE(each->GetTitle());
+            EXPECT_EQ(LivePlace(each, EventTimeline::kPagesId),
+                      Place(PointOf(preview.GetStart(each)), PointOf(preview.GetEnd(each))));
+        }
+    }
+}

@@ -940,35 +940,97 @@ TEST_F(SyncDatePairTest, TheSyncsOwnEarlierTextsAreUnchangedAndTakeTheEventsMove
 
 namespace {
 
-// An item date whose write would move other linked events with its own (children with their
-// parent, successors through their dependencies, a parent's span from its children) is a
-// conflict whose line names them: written nowhere, so that both files stay in step and a second
-// sync writes nothing. One that moves no other linked event's date, as its item shows it, is taken.
-TEST_F(SyncDatePairTest, ADateThatWouldMoveOtherLinkedEventsIsAConflictThatNamesThem)
+// The date rows of one sync are judged together. Dates typed into the project that move other
+// linked events with their own (children with their parent, successors through their
+// dependencies, a parent's span from its children) are taken when every such event's item still
+// holds the date last synced, which then takes the event's new one in the same sync and is
+// named, or already gives where it will stand. Where the user gave such an item another date,
+// every row of the set is a conflict that names those items, and nothing of it is written. A
+// second sync writes nothing either way.
+TEST_F(SyncDatePairTest, LinkedEventsMoveTogetherAndItemsLeftAsTheyWereAreBroughtLevel)
 {
     const std::string axisId = Axis()->GetId().ToString();
-    struct Case {
-        const char* label;
-        bool endMapped;
+    struct Edit {
         const char* title;  // whose item the user edits
         const char* start;  // null: left as it was
         const char* end;
-        const char* reason; // null: taken
+    };
+    struct Level {
+        const char* title;
+        const char* now;
+        const char* movedWith;
+    };
+    struct Case {
+        const char* label;
+        bool endMapped;
+        std::vector<Edit> edits;
+        // The rows left in conflict, by title, with their reasons; none: every edit is taken.
+        std::map<std::string, std::string> conflicts;
+        // The items brought level, in the order the sync names them.
+        std::vector<Level> level;
+        // Events the user moved in the timeline since the last sync, by title, to the date given.
+        std::map<std::string, std::string> timeline = {};
     };
     const Case cases[] = {
-        {"a parent's start", false, "Part", "10 March 1850", nullptr,
-         "\"10 March 1850\" would move \"Scene 1\" and \"Scene 2\" too"},
-        {"a parent's start and end", true, "Part", "10 March 1850", "11 March 1850",
-         "\"10 March 1850\" would move \"Scene 1\" and \"Scene 2\" too"},
-        {"a parent's end", true, "Part", nullptr, "12 March 1850",
-         "\"12 March 1850\": its children end the event on Wed 06 Mar 1850"},
-        {"a child that ends its parent", true, "Scene 2", "8 March 1850", "8 March 1850",
-         "\"8 March 1850\" would move \"Part\" too"},
-        {"a predecessor's start", false, "Treaty", "3 March 1850", nullptr, "\"3 March 1850\" would move \"War\" too"},
-        {"the parent of a pinned child", false, "Book", "14 March 1850", nullptr,
-         "\"14 March 1850\" would move \"Chapter B\" too"},
-        {"a child that leaves its parent's start", false, "Scene 2", "5 March 1850", nullptr, nullptr},
-        {"an event alone", false, "Letter", "20 March 1850", nullptr, nullptr},
+        {"a parent's start", false, {{"Part", "10 March 1850", nullptr}}, {},
+         {{"Scene 1", "Sun 10 Mar 1850", "Part"}, {"Scene 2", "Mon 11 Mar 1850", "Part"}}},
+        {"a parent's start and end", true, {{"Part", "10 March 1850", "11 March 1850"}}, {},
+         {{"Scene 1", "Sun 10 Mar 1850 - Sun 10 Mar 1850 24:00:00", "Part"},
+          {"Scene 2", "Mon 11 Mar 1850 - Mon 11 Mar 1850 24:00:00", "Part"}}},
+        {"a parent's end", true, {{"Part", nullptr, "12 March 1850"}},
+         {{"Part", "\"12 March 1850\": its children end the event on Wed 06 Mar 1850"}}, {}},
+        {"a child that ends its parent", true, {{"Scene 2", "8 March 1850", "8 March 1850"}}, {},
+         {{"Part", "Tue 5 Mar 1850 - Fri 08 Mar 1850", "Scene 2"}}},
+        {"a predecessor's start", false, {{"Treaty", "3 March 1850", nullptr}}, {},
+         {{"War", "Mon 4 Mar 1850 0:00:00", "Treaty"}}},
+        {"the parent of a pinned child", false, {{"Book", "14 March 1850", nullptr}},
+         {{"Book", "\"14 March 1850\": its children and dependencies would place the event at Sun 10 Mar 1850"}}, {}},
+        {"a child that leaves its parent's start", false, {{"Scene 2", "5 March 1850", nullptr}}, {}, {}},
+        {"an event alone", false, {{"Letter", "20 March 1850", nullptr}}, {}, {}},
+        {"a chapter and its scenes moved together", true,
+         {{"Part", "10 March 1850", "11 March 1850"},
+          {"Scene 1", "10 March 1850", "10 March 1850"},
+          {"Scene 2", "11 March 1850", "11 March 1850"}},
+         {}, {}},
+        {"a chapter and one scene moved together, the other brought level", false,
+         {{"Scene 1", "10 March 1850", nullptr}, {"Part", "10 March 1850", nullptr}}, {},
+         {{"Scene 2", "Mon 11 Mar 1850", "Part"}}},
+        {"a chain moved together", false,
+         {{"Pred", "2 March 1850", nullptr}, {"Succ", "12 March 1850", nullptr}, {"Succ2", "22 March 1850", nullptr}},
+         {}, {}},
+        {"a chapter with its scenes and a chain, in one sync", false,
+         {{"Part", "10 March 1850", nullptr},
+          {"Scene 1", "10 March 1850", nullptr},
+          {"Scene 2", "11 March 1850", nullptr},
+          {"Pred", "2 March 1850", nullptr},
+          {"Succ", "12 March 1850", nullptr},
+          {"Succ2", "22 March 1850", nullptr}},
+         {}, {}},
+        {"a chain's head alone", false, {{"Pred", "2 March 1850", nullptr}}, {},
+         {{"Succ", "Tue 12 Mar 1850", "Pred"}, {"Succ2", "Fri 22 Mar 1850", "Pred"}}},
+        {"a link of a chain alone", false, {{"Succ", "12 March 1850", nullptr}},
+         {{"Succ", "\"12 March 1850\": its dependency on \"Pred\" places the event at Mon 11 Mar 1850"}}, {}},
+        {"a parent moved while its child's item holds a text of the user's", false,
+         {{"Part", "10 March 1850", nullptr}, {"Scene 1", "someday", nullptr}},
+         {{"Part", "\"10 March 1850\" would move \"Scene 1\" too, whose item the user gave another date"},
+          {"Scene 1", "\"someday\" is no date"}},
+         {}},
+        {"a parent moved while its child's item gives another date", false,
+         {{"Part", "10 March 1850", nullptr}, {"Scene 1", "6 March 1850", nullptr}},
+         {{"Part", "\"10 March 1850\": with \"Scene 1\" where its item puts it, the event would start at Wed 6 Mar 1850"},
+          {"Scene 1", "\"6 March 1850\" would move \"Part\" too, whose item the user gave another date"}},
+         {}},
+        {"a parent moved while the timeline moved its child", false, {{"Part", "10 March 1850", nullptr}},
+         {{"Part", "\"10 March 1850\" would move \"Scene 2\" too, which was moved in the timeline since the last sync"},
+          {"Scene 2",
+           "moved in the timeline since the last sync, and the project's date of \"Part\" would move it again"}},
+         {},
+         {{"Scene 2", "7 March 1850"}}},
+        {"a chain's head moved while the timeline moved its end", false, {{"Pred", "2 March 1850", nullptr}},
+         {{"Pred", "\"2 March 1850\" would move \"Succ2\" too, which was moved in the timeline since the last sync"},
+          {"Succ2", "moved in the timeline since the last sync, and the project's date of \"Pred\" would move it again"}},
+         {},
+         {{"Succ2", "25 March 1850"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -984,7 +1046,8 @@ TEST_F(SyncDatePairTest, ADateThatWouldMoveOtherLinkedEventsIsAConflictThatNames
                  {"Part", "5 March 1850"}, {"Scene 1", "5 March 1850"}, {"Scene 2", "6 March 1850"},
                  {"Treaty", "1 March 1850"}, {"War", "2 March 1850"}, {"Prologue", "10 March 1850"},
                  {"Book", "10 March 1850"}, {"Chapter A", "10 March 1850"}, {"Chapter B", "11 March 1850"},
-                 {"Letter", "15 March 1850"}}) {
+                 {"Letter", "15 March 1850"}, {"Pred", "1 March 1850"}, {"Succ", "11 March 1850"},
+                 {"Succ2", "21 March 1850"}}) {
             events[title] = Event(title, At(date));
         }
         const auto id = [&](const char* title) { return events.at(title)->GetId().ToString(); };
@@ -994,43 +1057,157 @@ TEST_F(SyncDatePairTest, ADateThatWouldMoveOtherLinkedEventsIsAConflictThatNames
             document->SetEventsParent(id("Chapter A") + "," + id("Chapter B"), id("Book"), false);
             document->AddPredecessor(id("War"), id("Treaty"), "0 days", false, axisId);
             document->AddPredecessor(id("Chapter A"), id("Prologue"), "0 days", true, axisId);
+            document->AddPredecessor(id("Succ"), id("Pred"), "10 days", true, axisId);
+            document->AddPredecessor(id("Succ2"), id("Succ"), "10 days", true, axisId);
         }
         std::map<std::string, FakeSyncItem*> items;
-        for (const auto& [title, event] : events)
+        std::map<std::string, std::string> titleOfItem;
+        for (const auto& [title, event] : events) {
             items[title] = SyncedItem(event);
+            titleOfItem[items[title]->GetId()] = title;
+        }
         const auto datesOf = [&] {
             std::map<std::string, std::pair<std::int64_t, std::int64_t>> dates;
             for (const auto& [title, event] : events)
                 dates[title] = {StartOf(event), EndOf(event)};
             return dates;
         };
+        {
+            auto group = document->OpenEventGroup();
+            for (const auto& [title, date] : c.timeline)
+                document->SetEventsStartFromText(id(title.c_str()), date, axisId);
+        }
         const auto before = datesOf();
-        FakeSyncItem* edited = items.at(c.title);
-        if (c.start)
-            edited->SetProperty(Start().field, c.start);
-        if (c.end)
-            edited->SetProperty(End().field, c.end);
+        for (const Edit& edit : c.edits) {
+            if (edit.start)
+                items.at(edit.title)->SetProperty(Start().field, edit.start);
+            if (edit.end)
+                items.at(edit.title)->SetProperty(End().field, edit.end);
+        }
+        std::map<std::string, std::map<std::string, std::string>> texts;
+        for (const auto& [title, item] : items)
+            texts[title] = item->GetProperties();
         Recompute();
-        EXPECT_EQ(DateRow(edited).status, c.reason ? kConflict : kItemChanged);
-        EXPECT_EQ(DateRow(edited).reason, c.reason ? c.reason : "");
-        SyncTwice();
-        for (const auto& [title, item] : items) {
-            if (item != edited)
-                EXPECT_EQ(DateRow(item).status, 7) << title;
+        for (const Edit& edit : c.edits) {
+            const auto conflict = c.conflicts.find(edit.title);
+            EXPECT_EQ(DateRow(items.at(edit.title)).status, conflict != c.conflicts.end() ? kConflict : kItemChanged)
+                << edit.title;
+            EXPECT_EQ(DateRow(items.at(edit.title)).reason, conflict != c.conflicts.end() ? conflict->second : "")
+                << edit.title;
         }
-        // Nothing moves on a conflict; a date taken leaves what the other items show.
+
+        document->SyncUpdateAll();
+        const Json::Value written = manager->TakeWriteRecordJson();
+        document->SyncUpdateAll();
+        const Json::Value again = manager->TakeWriteRecordJson();
+        EXPECT_EQ(again["toTimeline"].asInt(), 0);
+        EXPECT_EQ(again["toProject"].asInt(), 0);
+        EXPECT_EQ(again["level"].size(), 0u);
+        std::vector<std::string> level, expectedLevel;
+        for (const Json::Value& entry : written["level"]) {
+            std::string movers;
+            for (const Json::Value& by : entry["movedWith"])
+                movers += (movers.empty() ? "" : ", ") + titleOfItem[by["itemId"].asString()];
+            level.push_back(titleOfItem[entry["itemId"].asString()] + ": now " + entry["now"].asString() +
+                            ", moved with " + movers);
+        }
+        for (const Level& entry : c.level)
+            expectedLevel.push_back(std::string(entry.title) + ": now " + entry.now + ", moved with " + entry.movedWith);
+        EXPECT_EQ(level, expectedLevel);
+
         const auto after = datesOf();
-        for (const auto& [title, dates] : before) {
-            if (c.reason)
-                EXPECT_EQ(after.at(title), dates) << title;
-            else if (title != c.title)
-                EXPECT_EQ(after.at(title).first, dates.first) << title;
+        for (const auto& [title, item] : items) {
+            SCOPED_TRACE(title);
+            const auto conflict = c.conflicts.find(title);
+            if (conflict != c.conflicts.end()) {
+                EXPECT_EQ(DateRow(item).status, kConflict);
+                EXPECT_EQ(DateRow(item).reason, conflict->second);
+            } else {
+                EXPECT_EQ(DateRow(item).status, 7) << DateRow(item).reason;
+            }
+            if (!c.conflicts.empty()) {
+                // Nothing of a set in conflict is written, neither way.
+                EXPECT_EQ(after.at(title), before.at(title));
+                EXPECT_EQ(item->GetProperties(), texts.at(title));
+                continue;
+            }
+            // Every item shows where its event stands, an edited one in the user's own words.
+            for (const Side& side : c.endMapped ? std::vector<Side>{Start(), End()} : std::vector<Side>{Start()}) {
+                bool itemRead = false, eventRead = false;
+                const std::string shown = FieldText(events.at(title), side);
+                const std::string held = item->GetPropertyValue(side.field);
+                EXPECT_TRUE(side.field == Start().field ? manager->SameStartDate(held, shown, itemRead, eventRead)
+                                                        : manager->SameEndDate(held, shown, itemRead, eventRead))
+                    << held << " / " << shown;
+            }
         }
-        if (!c.reason) {
-            EXPECT_EQ(DateRow(edited).status, 7);
-            EXPECT_EQ(StartOf(events.at(c.title)), At(c.start));
+        for (const Edit& edit : c.edits) {
+            if (c.conflicts.empty() && edit.start) {
+                EXPECT_EQ(items.at(edit.title)->GetPropertyValue(Start().field), edit.start);
+                EXPECT_EQ(StartOf(events.at(edit.title)), At(edit.start));
+            }
         }
     }
+}
+
+// The novelist's case: a chapter whose date field was left empty, filled by the sync once its
+// scene was nested under it in the timeline; the scene then moved in the project takes the
+// chapter along, whose item is brought level and named, in one sync that undo takes back whole.
+TEST_F(SyncDatePairTest, AScenesMoveUnderAChapterTheSyncFilledTakesTheChapterAlong)
+{
+    Attach({{Start().field, Start().key}});
+    ZLEvent* chapter = Event("Chapter", At("1 January 1850"));
+    ZLEvent* scene = Event("Scene", At("5 March 1850"));
+    FakeSyncItem* chapterItem = Linked("chapter", chapter, {{Start().field, FieldText(chapter, Start())}});
+    LinkOf("chapter")->SetItemLeftEmpty(Start().field, true);
+    FakeSyncItem* sceneItem = Linked("scene", scene, {{Start().field, "5 March 1850"}});
+    sceneItem->SetProperty(Start().field, "5 March 1850");
+    {
+        auto group = document->OpenEventGroup();
+        document->SetEventsParent(scene->GetId().ToString(), chapter->GetId().ToString(), false);
+    }
+    ASSERT_EQ(StartOf(chapter), At("5 March 1850"));
+    Recompute();
+    SyncTwice();
+    ASSERT_EQ(chapterItem->GetPropertyValue(Start().field), "Tue 5 Mar 1850");
+
+    sceneItem->SetProperty(Start().field, "10 March 1850");
+    Recompute();
+    EXPECT_EQ(DateRow(sceneItem).status, kItemChanged) << DateRow(sceneItem).reason;
+    const int undoBefore = UndoCount();
+    document->SyncUpdateAll();
+    const Json::Value written = manager->TakeWriteRecordJson();
+    EXPECT_EQ(StartOf(scene), At("10 March 1850"));
+    EXPECT_EQ(StartOf(chapter), At("10 March 1850"));
+    EXPECT_EQ(chapterItem->GetPropertyValue(Start().field), "Sun 10 Mar 1850");
+    EXPECT_EQ(sceneItem->GetPropertyValue(Start().field), "10 March 1850");
+    EXPECT_EQ(written["toTimeline"].asInt(), 1);
+    EXPECT_EQ(written["toProject"].asInt(), 1);
+    ASSERT_EQ(written["level"].size(), 1u);
+    EXPECT_EQ(written["level"][0]["itemId"].asString(), "chapter");
+    EXPECT_EQ(written["level"][0]["now"].asString(), "Sun 10 Mar 1850");
+    ASSERT_EQ(written["level"][0]["movedWith"].size(), 1u);
+    EXPECT_EQ(written["level"][0]["movedWith"][0]["itemId"].asString(), "scene");
+    EXPECT_EQ(DateRow(chapterItem).status, 7);
+    EXPECT_EQ(DateRow(sceneItem).status, 7);
+
+    // One undo step takes back both events and both items; redone, a second sync writes nothing.
+    ASSERT_EQ(UndoCount(), undoBefore + 1);
+    document->Undo();
+    EXPECT_EQ(StartOf(scene), At("5 March 1850"));
+    EXPECT_EQ(StartOf(chapter), At("5 March 1850"));
+    EXPECT_EQ(chapterItem->GetPropertyValue(Start().field), "Tue 5 Mar 1850");
+    EXPECT_EQ(LinkOf("chapter")->GetSyncValue(Start().field), "Tue 5 Mar 1850");
+    EXPECT_EQ(LinkOf("scene")->GetSyncValue(Start().field), "5 March 1850");
+    document->Redo();
+    EXPECT_EQ(StartOf(chapter), At("10 March 1850"));
+    EXPECT_EQ(chapterItem->GetPropertyValue(Start().field), "Sun 10 Mar 1850");
+    document->SyncUpdateAll();
+    const Json::Value again = manager->TakeWriteRecordJson();
+    EXPECT_EQ(again["toTimeline"].asInt(), 0);
+    EXPECT_EQ(again["toProject"].asInt(), 0);
+    EXPECT_EQ(DateRow(chapterItem).status, 7);
+    EXPECT_EQ(DateRow(sceneItem).status, 7);
 }
 
 }

@@ -404,6 +404,18 @@ std::string Counted(int count, const std::string& one, const std::string& many)
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
+// "A", "A and B", "A, B and C": names as a line of the report lists them.
+std::string SpokenList(const std::vector<std::string>& names)
+{
+    std::string text;
+    for (std::size_t index = 0; index < names.size(); ++index) {
+        if (index > 0)
+            text += index + 1 == names.size() ? " and " : ", ";
+        text += names[index];
+    }
+    return text;
+}
+
 std::string JoinedIds(const std::vector<std::string>& ids)
 {
     std::string joined;
@@ -471,9 +483,16 @@ public:
                "conflict; --resolve takes one side), among them a text that the event's field\n"
                "cannot hold, such as a yes/no property given a name. Where the sync writes a\n"
                "field neither way for a reason of its own, the line names it (\"field: FIELD:\n"
-               "REASON\", such as '\"May 5\" names no year'). An event dated to a month or a year\n"
-               "that a day typed in the project dates to that day is named (\"NAME: the event now\n"
-               "has a day, DATE\", or \"the event's end now has a day\"). An item is named by its\n"
+               "REASON\", such as '\"May 5\" names no year'). Dates moved in the project\n"
+               "are taken together: the events that move with one (children with their\n"
+               "parent, successors through their dependencies, a parent spanning its\n"
+               "children) take their items along where those still hold the date last\n"
+               "synced, each named on a line (\"NAME: now DATE, moved with NAME\"); where\n"
+               "such an item holds another date of the user's, or the timeline moved its\n"
+               "event since, those dates are in conflict, naming it, and none of them is\n"
+               "written. An event dated to a month or a year that a day typed in the\n"
+               "project dates to that day is named (\"NAME: the event now has a day,\n"
+               "DATE\", or \"the event's end now has a day\"). An item is named by its\n"
                "title, or where titles repeat by its binder path (\"Draft/Act 1/Scene\", with\n"
                "\" #2\" after it for the second item of the same path). A value the project\n"
                "cannot hold is named (\"not written to the project: \"NAME\", FIELD: REASON\"),\n"
@@ -698,6 +717,17 @@ public:
             const std::string item = synced.NameOf(TextOf(refused[index], "itemId"), TextOf(refused[index], "item"));
             session.report("not written to the project: \"" + item + "\", " + TextOf(refused[index], "field") + ": " +
                            TextOf(refused[index], "reason"));
+        }
+        // Each item whose event other items' dates moved, and that took its new dates.
+        const Json::Value& level = written["level"];
+        for (Json::ArrayIndex index = 0; level.isArray() && index < level.size(); ++index) {
+            const Json::Value& entry = level[index];
+            std::vector<std::string> movers;
+            const Json::Value& movedWith = entry["movedWith"];
+            for (Json::ArrayIndex by = 0; movedWith.isArray() && by < movedWith.size(); ++by)
+                movers.push_back(synced.NameOf(TextOf(movedWith[by], "itemId"), TextOf(movedWith[by], "item")));
+            session.listLine(synced.NameOf(TextOf(entry, "itemId"), TextOf(entry, "item")) + ": now " +
+                             TextOf(entry, "now") + (movers.empty() ? "" : ", moved with " + SpokenList(movers)));
         }
         // Each field --resolve settled, on a line of its own.
         const std::string side = m_resolve == "timeline" ? "the timeline's value" : "the project's value";

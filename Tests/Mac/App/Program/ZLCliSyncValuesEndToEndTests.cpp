@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Library/FMStringUtilities.h"
+#include "Library/Guid.h"
 #include "Mac/App/AppFixture.h"
 #include "Mac/App/Program/ZLCliProgramTest.h"
 #include "Model/Calendar/ZLTimeSpan.h"
@@ -843,4 +844,180 @@ TEST_F(ZLCliSyncValuesTest, OnePersonInTwoRolesAndNamesInTheUsersOrderStayAsType
     }
 }
 
+}
+
+namespace {
+
+// The event titled so in a document.
+ZLEvent* EventTitled(ZLDocument& document, const std::string& title)
+{
+    for (const auto& [id, event] : document.GetTimeline()->GetEvents()) {
+        if (event->GetTitle() == title)
+            return event;
+    }
+    return nullptr;
+}
+
+}
+
+// A scene nested under a chapter whose date field the user left empty, which the sync then
+// filled, moved in the project: the chapter moves along, its item is brought level and named,
+// and a second sync writes nothing. The same with --resolve project, which finds nothing in
+// conflict.
+TEST_F(ZLCliSyncValuesTest, ASceneMovedUnderAChapterTheSyncFilledTakesTheChapterAlong)
+{
+    for (const bool resolve : {false, true}) {
+        SCOPED_TRACE(resolve);
+        const std::string name = resolve ? "Resolved" : "Story";
+        const std::string package = ZellTest::WriteScrivenerPackage(
+            name, "Novel", NovelText({{"Chapter", nullptr}, {"Scene", "5 March 1850"}}));
+        const std::string scrivx = package + "/Novel.scrivx";
+        const std::string timeline =
+            WriteMappedTimeline(name + ".zellzip", {{"Title", "title"}, {"date", kStartKey}});
+        const ProgramRun created = Program({"sync-scrivener", timeline, package, "--create-events"});
+        ASSERT_EQ(created.status, 0) << created.err;
+        EditTimeline(timeline, [](ZLDocument& document) {
+            document.SetEventsParent(EventTitled(document, "Scene")->GetId().ToString(),
+                                     EventTitled(document, "Chapter")->GetId().ToString(), false);
+        });
+        const ProgramRun filled = Program({"sync-scrivener", timeline, package});
+        ASSERT_EQ(filled.status, 0) << filled.err;
+        ASSERT_NE(ItemElement(ReadText(scrivx), "Chapter").find("<Value>Tue 5 Mar 1850</Value>"), std::string::npos)
+            << ReadText(scrivx);
+
+        RetypeItemDate(scrivx, "Scene", "5 March 1850", "10 March 1850");
+        std::vector<std::string> options = {"sync-scrivener", timeline, package};
+        if (resolve)
+            options.insert(options.end(), {"--resolve", "project"});
+        const ProgramRun moved = Program(options);
+        EXPECT_EQ(moved.status, 0) << moved.err;
+        EXPECT_EQ(moved.err.find("Conflict:"), std::string::npos) << moved.err;
+        EXPECT_NE(moved.err.find("Chapter: now Sun 10 Mar 1850, moved with Scene\n"), std::string::npos) << moved.err;
+        EXPECT_NE(moved.err.find(std::string(resolve ? "0 fields in conflict given the project's values; " : "") +
+                                 "1 value written to the timeline, 1 to the project\n"),
+                  std::string::npos)
+            << moved.err;
+        EXPECT_EQ(EventStart(timeline, "Scene"), "1850-03-10");
+        EXPECT_EQ(EventStart(timeline, "Chapter"), "1850-03-10");
+        EXPECT_NE(ItemElement(ReadText(scrivx), "Chapter").find("<Value>Sun 10 Mar 1850</Value>"), std::string::npos);
+        EXPECT_NE(ItemElement(ReadText(scrivx), "Scene").find("<Value>10 March 1850</Value>"), std::string::npos);
+
+        const std::string project = ReadText(scrivx);
+        const ProgramRun again = Program({"sync-scrivener", timeline, package});
+        EXPECT_EQ(again.status, 0) << again.err;
+        EXPECT_NE(again.err.find("0 values written to the timeline, 0 to the project\n"), std::string::npos)
+            << again.err;
+        EXPECT_EQ(again.err.find("moved with"), std::string::npos) << again.err;
+        EXPECT_EQ(ReadText(scrivx), project);
+    }
+}
+
+// Dates moved together in the project (a chapter with its scenes, a chain of dependencies) are
+// taken in one sync, each event where its item has it and the items of the events they move
+// brought level; a second sync, reading the timeline afresh, writes nothing. Where the item of
+// an event they move holds another text of the user's, the rows are a conflict whose line names
+// it, --resolve project leaves them unsettled with that reason, and no date moves.
+TEST_F(ZLCliSyncValuesTest, DatesMovedTogetherInTheProjectMoveTheirEventsTogether)
+{
+    struct Case {
+        const char* label;
+        std::map<std::string, std::string> edits;  // title -> the item's new date text
+        std::vector<std::string> options;
+        int status;
+        std::vector<std::string> said;
+        std::map<std::string, std::string> starts;  // title -> where the event starts after
+    };
+    const Case cases[] = {
+        {"a chapter and one of its scenes",
+         {{"Part", "10 March 1850"}, {"Scene 1", "10 March 1850"}},
+         {},
+         0,
+         {"Scene 2: now Mon 11 Mar 1850, moved with Part\n", "2 values written to the timeline, 1 to the project\n"},
+         {{"Part", "1850-03-10"}, {"Scene 1", "1850-03-10"}, {"Scene 2", "1850-03-11"}}},
+        {"a chain",
+         {{"Pred", "2 March 1850"}, {"Succ", "12 March 1850"}, {"Succ2", "22 March 1850"}},
+         {},
+         0,
+         {"3 values written to the timeline, 0 to the project\n"},
+         {{"Pred", "1850-03-02"}, {"Succ", "1850-03-12"}, {"Succ2", "1850-03-22"}}},
+        {"a chapter whose scene holds a text of the user's",
+         {{"Part", "10 March 1850"}, {"Scene 1", "someday"}},
+         {"--resolve", "project"},
+         1,
+         {"Conflict: Part\n  field: Event Start Date: \"10 March 1850\" would move \"Scene 1\" too, whose item the "
+          "user gave another date\n",
+          "zelltimeline: not settled: \"Part\", Event Start Date: \"10 March 1850\" would move \"Scene 1\" too, whose "
+          "item the user gave another date\n",
+          "zelltimeline: not settled: \"Scene 1\", Event Start Date: \"someday\" is no date\n",
+          "0 values written to the timeline, 0 to the project\n"},
+         {{"Part", "1850-03-05"}, {"Scene 1", "1850-03-05"}, {"Scene 2", "1850-03-06"}}},
+    };
+    const std::vector<std::pair<std::string, std::string>> dated = {
+        {"Part", "5 March 1850"}, {"Scene 1", "5 March 1850"}, {"Scene 2", "6 March 1850"},
+        {"Pred", "1 March 1850"}, {"Succ", "11 March 1850"}, {"Succ2", "21 March 1850"}};
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string name = "Together" + std::to_string(index++);
+        const std::string timeline = PathFor(name + ".zellzip");
+        std::vector<std::pair<std::string, std::map<std::string, std::string>>> items;
+        {
+            auto document = NewDocument();
+            const std::string axisId = std::string(kStartKey).substr(6);
+            std::map<std::string, std::string> ids;
+            for (const auto& [title, date] : dated) {
+                const ZLEvent* event = ZellTest::AddEvent(*document, title, 0);
+                document->SetEventsStartFromText(event->GetId().ToString(), date, axisId);
+                ids[title] = event->GetId().ToString();
+            }
+            document->SetEventsParent(ids["Scene 1"] + "," + ids["Scene 2"], ids["Part"], false);
+            document->AddPredecessor(ids["Succ"], ids["Pred"], "10 days", true, axisId);
+            document->AddPredecessor(ids["Succ2"], ids["Succ"], "10 days", true, axisId);
+            ZLSyncData* data = document->GetTimeline()->GetSyncData(kProjectId, true);
+            data->SetSettings(ZLSyncSettings::Create({{"Title", "title"}, {"date", kStartKey}}, "", false));
+            int number = 0;
+            for (const auto& [title, date] : dated) {
+                char itemId[40];
+                std::snprintf(itemId, sizeof itemId, "C0000000-0000-4000-8000-%012d", ++number);
+                ZLEvent* event = document->GetTimeline()->GetEvent(FMLibrary::Guid(ids[title]));
+                const std::string text = document->GetSyncManager()->GetEventValueText(event, kStartKey, 0, false, 0);
+                data->AddLink(itemId, event->GetId());
+                data->FindLinkByItemId(itemId)->SetSyncValue("Title", title);
+                data->FindLinkByItemId(itemId)->SetSyncValue("date", text);
+                const auto edit = c.edits.find(title);
+                items.emplace_back(title, std::map<std::string, std::string>{
+                                              {"date", edit == c.edits.end() ? text : edit->second}});
+            }
+            ErrorReport error;
+            ASSERT_EQ(document->WriteTimelineFile(timeline, error), 0) << error.message;
+        }
+        const std::string package =
+            ZellTest::WriteScrivenerPackage(name, "Novel", NovelText(items, {{"date", "Date"}}));
+        const std::string scrivx = package + "/Novel.scrivx";
+
+        std::vector<std::string> arguments = {"sync-scrivener", timeline, package};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        // --resolve settles only what a run has shown: one shows the conflicts first.
+        if (!c.options.empty()) {
+            const ProgramRun shown = Program({"sync-scrivener", timeline, package});
+            EXPECT_EQ(shown.status, 0) << shown.err;
+        }
+        const ProgramRun run = Program(arguments);
+        EXPECT_EQ(run.status, c.status) << run.err;
+        for (const std::string& line : c.said)
+            EXPECT_NE(run.err.find(line), std::string::npos) << line << run.err;
+        for (const auto& [title, start] : c.starts)
+            EXPECT_EQ(EventStart(timeline, title), start) << title;
+        for (const auto& [title, text] : c.edits)
+            EXPECT_NE(ItemElement(ReadText(scrivx), title).find("<Value>" + text + "</Value>"), std::string::npos);
+
+        const std::string project = ReadText(scrivx);
+        const ProgramRun again = Program(arguments);
+        EXPECT_EQ(again.status, c.status) << again.err;
+        EXPECT_NE(again.err.find("0 values written to the timeline, 0 to the project\n"), std::string::npos)
+            << again.err;
+        EXPECT_EQ(ReadText(scrivx), project);
+        for (const auto& [title, start] : c.starts)
+            EXPECT_EQ(EventStart(timeline, title), start) << title;
+    }
 }
