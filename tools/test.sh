@@ -62,7 +62,7 @@ declare -A fuzz_runs=(
   [PageTextFuzz]=10000 [ScrivenerProjectFuzz]=1000 [UlyssesSheetContentFuzz]=10000
   [UlyssesListingFuzz]=1000 [PackageWriteFuzz]=800 [PictureCheckFuzz]=10000
   [WebResponderFuzz]=300 [WindowPageFuzz]=200 [ScrivenerBinderFuzz]=1500 [StyledJsonFuzz]=10000
-  [PlacementPreviewFuzz]=300
+  [PlacementPreviewFuzz]=300 [CsvCellReadingFuzz]=250
   # Whole syncs of a project on disk, rounds of them per input, a few seconds each: its seeds only.
   [SyncRoundsFuzz]=30
 )
