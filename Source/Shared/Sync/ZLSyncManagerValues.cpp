@@ -411,14 +411,19 @@ bool ZLSyncManager::ItemTakesValue(ZLSyncItem* item, const std::string& fieldKey
 
 Json::Value ZLSyncManager::TakeWriteRecordJson()
 {
+    // Every entry names its item by id and by title.
+    const auto entryFor = [](const std::string& itemId, const std::string& item) {
+        Json::Value row(Json::objectValue);
+        row["itemId"] = itemId;
+        row["item"] = item;
+        return row;
+    };
     Json::Value json(Json::objectValue);
     json["toTimeline"] = writeRecord.toTimeline;
     json["toProject"] = writeRecord.toProject;
     Json::Value refused(Json::arrayValue);
     for (const WriteRecord::Refusal& entry : writeRecord.refused) {
-        Json::Value row(Json::objectValue);
-        row["itemId"] = entry.itemId;
-        row["item"] = entry.item;
+        Json::Value row = entryFor(entry.itemId, entry.item);
         row["field"] = entry.field;
         row["reason"] = entry.reason;
         refused.append(std::move(row));
@@ -426,26 +431,18 @@ Json::Value ZLSyncManager::TakeWriteRecordJson()
     json["refused"] = std::move(refused);
     Json::Value level(Json::arrayValue);
     for (const WriteRecord::Level& entry : writeRecord.level) {
-        Json::Value row(Json::objectValue);
-        row["itemId"] = entry.itemId;
-        row["item"] = entry.item;
+        Json::Value row = entryFor(entry.itemId, entry.item);
         row["now"] = entry.now;
         Json::Value movedWith(Json::arrayValue);
-        for (const auto& [itemId, item] : entry.movedWith) {
-            Json::Value by(Json::objectValue);
-            by["itemId"] = itemId;
-            by["item"] = item;
-            movedWith.append(std::move(by));
-        }
+        for (const auto& [itemId, item] : entry.movedWith)
+            movedWith.append(entryFor(itemId, item));
         row["movedWith"] = std::move(movedWith);
         level.append(std::move(row));
     }
     json["level"] = std::move(level);
     Json::Value dated(Json::arrayValue);
     for (const WriteRecord::Dated& entry : writeRecord.dated) {
-        Json::Value row(Json::objectValue);
-        row["itemId"] = entry.itemId;
-        row["item"] = entry.item;
+        Json::Value row = entryFor(entry.itemId, entry.item);
         row["side"] = entry.isEnd ? "end" : "start";
         row["now"] = entry.now;
         dated.append(std::move(row));

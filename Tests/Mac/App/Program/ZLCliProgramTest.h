@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -198,6 +199,16 @@ protected:
         const ZLSyncData* data = document.GetTimeline() ? document.GetTimeline()->GetSyncData(projectId, false) : nullptr;
         const ZLSyncLink* link = data ? data->FindLinkByItemId(itemId) : nullptr;
         return link ? link->GetSyncValue(field) : "<no link>";
+    }
+
+    // The user's edit of the timeline between two runs, saved.
+    static void EditTimeline(const std::string& timeline, const std::function<void(ZLDocument&)>& edit)
+    {
+        ErrorReport error;
+        ZellTest::RecordingDocument document(timeline, false, error);
+        ASSERT_EQ(error.code, 0) << error.message;
+        edit(document);
+        ASSERT_EQ(document.WriteTimelineFile(timeline, error), 0) << error.message;
     }
 
 private:

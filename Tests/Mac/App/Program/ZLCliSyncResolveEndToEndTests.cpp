@@ -89,16 +89,6 @@ protected:
         EXPECT_TRUE(Holds(shown.err, "Conflict: ")) << shown.err;
     }
 
-    // The user's edit of the timeline between two runs, saved.
-    static void EditTimeline(const std::string& timeline, const std::function<void(ZLDocument&)>& edit)
-    {
-        ErrorReport error;
-        ZellTest::RecordingDocument document(timeline, false, error);
-        ASSERT_EQ(error.code, 0) << error.message;
-        edit(document);
-        ASSERT_EQ(document.WriteTimelineFile(timeline, error), 0) << error.message;
-    }
-
     // Sets the notes of the event titled so, as the inspector does.
     static void SetNotes(ZLDocument& document, const std::string& title, const std::string& notes)
     {

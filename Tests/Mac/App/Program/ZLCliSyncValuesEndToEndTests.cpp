@@ -120,16 +120,6 @@ protected:
         return EventValue(timeline, title, kStartKey, 1);
     }
 
-    // The user's edit of the timeline between two syncs, saved.
-    static void EditTimeline(const std::string& timeline, const std::function<void(ZLDocument&)>& edit)
-    {
-        ErrorReport error;
-        ZellTest::RecordingDocument document(timeline, false, error);
-        ASSERT_EQ(error.code, 0) << error.message;
-        edit(document);
-        ASSERT_EQ(document.WriteTimelineFile(timeline, error), 0) << error.message;
-    }
-
     static std::string EventColor(const std::string& timeline, const std::string& title)
     {
         ErrorReport error;
