@@ -64,7 +64,7 @@ declare -A fuzz_runs=(
   [WebResponderFuzz]=300 [WindowPageFuzz]=200 [ScrivenerBinderFuzz]=1500 [StyledJsonFuzz]=10000
   [PlacementPreviewFuzz]=300 [CsvCellReadingFuzz]=250
   # Whole syncs of a project on disk, rounds of them per input, a few seconds each: its seeds only.
-  [SyncRoundsFuzz]=30
+  [SyncRoundsFuzz]=31
 )
 
 # The same addresses on every run, so that what is ordered or hashed by address is walked the

@@ -32,6 +32,9 @@ struct ZLSyncManager::DateWrite {
     // not made where the taken ones leave its event where its item has it all the same.
     std::string refusal;
     bool made = false;
+    // The side the user chose for a row in conflict: refused, the row is a conflict again and
+    // no later sync proposes it by itself.
+    bool chosen = false;
 
     bool GivesDates() const { return startDate || endDate; }
 };

@@ -1390,6 +1390,11 @@ void ZLSyncManager::JudgeDateWrites(DateWritePlan& plan) const
         for (HeldMove& move : held) {
             if (!final)
                 break;
+            // Writes of sides the user chose are not proposed again: the timeline's move they
+            // would undo has nothing to wait for, and reaches its item as any one-sided change.
+            const std::vector<std::size_t>& by = move.movedBy.empty() ? members : move.movedBy;
+            if (std::all_of(by.begin(), by.end(), [&](std::size_t index) { return writes[index].chosen; }))
+                continue;
             move.reason = "moved in the timeline since the last sync, and the project's " +
                           std::string(move.movedBy.size() == 1 ? "date of " : "dates of ") +
                           titles(move.movedBy.empty() ? members : move.movedBy) + " would move it again";

@@ -709,6 +709,7 @@ void ZLSyncManager::GatherRunDateWrites(const std::vector<std::pair<ZLSyncLink*,
         DateWrite write;
         write.link = link;
         write.item = item;
+        write.chosen = row->second.status == 5;
         if (reads && ProposeItemDates(event, start, end, hasStart, hasEnd, nullptr, write))
             plan.writes.push_back(std::move(write));
     }

@@ -1150,6 +1150,51 @@ TEST_F(SyncDatePairTest, LinkedEventsMoveTogetherAndItemsLeftAsTheyWereAreBrough
     }
 }
 
+// The project's side chosen for a row in conflict, which would move again an event the
+// timeline moved since the last sync, is refused: both sides stay as they were. That event's
+// own move is not held for it (the chosen row is a conflict again after the sync, and nothing
+// would release the hold), so it reaches its item as any move of the timeline's. A second
+// sync writes nothing.
+TEST_F(SyncDatePairTest, AChosenSideThatWouldMoveAnEventTheTimelineMovedLetsThatMoveReachItsItem)
+{
+    const std::string axisId = Axis()->GetId().ToString();
+    Attach({{Start().field, Start().key}});
+    ZLEvent* pred = Event("Pred", At("1 March 1850"));
+    ZLEvent* succ = Event("Succ", At("11 March 1850"));
+    document->AddPredecessor(succ->GetId().ToString(), pred->GetId().ToString(), "10 days", true, axisId);
+    FakeSyncItem* predItem = SyncedItem(pred);
+    FakeSyncItem* succItem = SyncedItem(succ);
+    const std::string succBefore = succItem->GetPropertyValue(Start().field);
+
+    // Both sides move Pred; the timeline's move takes Succ along.
+    document->SetEventsStartFromText(pred->GetId().ToString(), "3 March 1850", axisId);
+    ASSERT_EQ(StartOf(succ), At("13 March 1850"));
+    predItem->SetProperty(Start().field, "2 March 1850");
+    Recompute();
+    ASSERT_EQ(DateRow(predItem).status, kConflict);
+    ASSERT_EQ(DateRow(succItem).status, 3);
+
+    document->ChooseResolution(predItem->GetId(), axisId, "keepItem");
+    document->SyncUpdateAll();
+    const Json::Value written = manager->TakeWriteRecordJson();
+    EXPECT_EQ(StartOf(pred), At("3 March 1850"));
+    EXPECT_EQ(predItem->GetPropertyValue(Start().field), "2 March 1850");
+    EXPECT_EQ(written["toTimeline"].asInt(), 0);
+    EXPECT_EQ(written["toProject"].asInt(), 1);
+    EXPECT_EQ(StartOf(succ), At("13 March 1850"));
+    EXPECT_NE(succItem->GetPropertyValue(Start().field), succBefore);
+    bool itemRead = false, eventRead = false;
+    EXPECT_TRUE(manager->SameStartDate(succItem->GetPropertyValue(Start().field), "13 March 1850", itemRead, eventRead))
+        << succItem->GetPropertyValue(Start().field);
+    EXPECT_EQ(DateRow(succItem).status, 7) << DateRow(succItem).reason;
+    EXPECT_EQ(DateRow(predItem).status, kConflict);
+
+    document->SyncUpdateAll();
+    const Json::Value again = manager->TakeWriteRecordJson();
+    EXPECT_EQ(again["toTimeline"].asInt(), 0);
+    EXPECT_EQ(again["toProject"].asInt(), 0);
+}
+
 // The novelist's case: a chapter whose date field was left empty, filled by the sync once its
 // scene was nested under it in the timeline; the scene then moved in the project takes the
 // chapter along, whose item is brought level and named, in one sync that undo takes back whole.
