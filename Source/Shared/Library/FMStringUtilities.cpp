@@ -366,6 +366,17 @@ std::string JoinStrings(const std::vector<std::string>& list, std::string_view s
     return result;
 }
 
+std::string SpokenList(const std::vector<std::string>& items)
+{
+    std::string text;
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (i > 0)
+            text += i + 1 == items.size() ? " and " : ", ";
+        text += items[i];
+    }
+    return text;
+}
+
 void TrimLeft(std::string& text, std::string_view set)
 {
     if (set.empty())

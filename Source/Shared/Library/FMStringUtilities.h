@@ -64,6 +64,8 @@ std::pair<size_t, size_t> FindFirstSeparator(std::string_view text,
 // Lines split at LF, CR and U+2028; empty lines are dropped.
 std::vector<std::string> SplitLines(std::string_view text);
 std::string JoinStrings(const std::vector<std::string>& list, std::string_view separator);
+// "A", "A and B", "A, B and C": items as a sentence lists them.
+std::string SpokenList(const std::vector<std::string>& items);
 
 void TrimLeft(std::string& text, std::string_view set);
 void TrimRight(std::string& text, std::string_view set);

@@ -417,6 +417,11 @@ private:
     void UpdateLinkValue(ZLSyncLink* link, const std::string& fieldKey, const std::string& value);
     // SameStartDate, or SameEndDate for an "End_" key.
     bool SameDateOf(const std::string& timelineKey, const std::string& a, const std::string& b, bool& aParsed) const;
+    // The linked pair's texts of the mapped start and end fields; false where neither is mapped.
+    bool DatePairOf(ZLEvent* event, ZLSyncItem* item, ZLSyncLink* link, ZLSyncFieldValues& start,
+                    ZLSyncFieldValues& end, bool& hasStart, bool& hasEnd);
+    // Whether every date the item gives (a mapped side's text, not empty) reads.
+    bool ItemDatesRead(const ZLSyncFieldValues& start, const ZLSyncFieldValues& end, bool hasStart, bool hasEnd) const;
     // SetEventValue, counted when the event's value (as the field reads it, eventValue before)
     // changed; gives the value after.
     std::string WriteCountedEventValue(ZLEvent* event, const std::string& fieldKey, const std::string& timelineKey,

@@ -251,13 +251,11 @@ bool NamesPeriodHolding(ZLRangeProperty* axis, const std::string& text, const ZL
 // "A", "A" and "B", "A", "B" and "C": titles as a reason lists them.
 std::string JoinedNames(const std::vector<std::string>& titles)
 {
-    std::string text;
-    for (std::size_t index = 0; index < titles.size(); ++index) {
-        if (index > 0)
-            text += index + 1 == titles.size() ? " and " : ", ";
-        text += Quoted(titles[index]);
-    }
-    return text;
+    std::vector<std::string> quoted;
+    quoted.reserve(titles.size());
+    for (const std::string& title : titles)
+        quoted.push_back(Quoted(title));
+    return FMLibrary::SpokenList(quoted);
 }
 
 // The start of the period of the precision that holds the position (its day, its month), as

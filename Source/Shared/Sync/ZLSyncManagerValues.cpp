@@ -632,23 +632,47 @@ bool ZLSyncManager::SameDateOf(const std::string& timelineKey, const std::string
                                                                          : SameStartDate(a, b, aParsed, bParsed);
 }
 
+bool ZLSyncManager::DatePairOf(ZLEvent* event, ZLSyncItem* item, ZLSyncLink* link, ZLSyncFieldValues& start,
+                               ZLSyncFieldValues& end, bool& hasStart, bool& hasEnd)
+{
+    const std::string startKey = StartKey();
+    const std::string endKey = EndKey();
+    hasStart = hasEnd = false;
+    for (const auto& [field, key] : activeFieldMap) {
+        const bool isStart = FMLibrary::EqualsIgnoreCase(key, startKey);
+        if (!isStart && !FMLibrary::EqualsIgnoreCase(key, endKey))
+            continue;
+        (isStart ? hasStart : hasEnd) = true;
+        (isStart ? start : end) =
+            ZLSyncFieldValues{FieldKindWith(key, startKey, endKey), field, key, link->GetSyncValue(field),
+                              item->GetPropertyValue(field), EventValueFor(event, field, key),
+                              link->IsItemLeftEmpty(field)};
+    }
+    return hasStart || hasEnd;
+}
+
+bool ZLSyncManager::ItemDatesRead(const ZLSyncFieldValues& start, const ZLSyncFieldValues& end, bool hasStart,
+                                  bool hasEnd) const
+{
+    for (const auto& [side, mapped] : {std::pair{&start, hasStart}, std::pair{&end, hasEnd}}) {
+        bool reads = true;
+        if (mapped && !side->itemValue.empty())
+            SameDateOf(side->timelineKey, side->itemValue, std::string(), reads);
+        if (!reads)
+            return false;
+    }
+    return true;
+}
+
 void ZLSyncManager::WriteItemDatesIntoEvent(ZLEvent* event, ZLSyncLink* link, const ZLSyncFieldValues& start,
                                             const ZLSyncFieldValues& end, bool hasStart, bool hasEnd)
 {
-    const std::pair<const ZLSyncFieldValues*, bool> sides[] = {{&start, hasStart}, {&end, hasEnd}};
     // An item date that does not read is the user's text, and dates the event would not keep, or
     // whose date field cannot hold the event's, are a pair it cannot take: then nothing of the
     // pair is written, and it stays a conflict.
-    if (!DateFieldsRefusal(event, start, end, hasStart, hasEnd, kKeepItemResolution, link).empty())
+    if (!DateFieldsRefusal(event, start, end, hasStart, hasEnd, kKeepItemResolution, link).empty() ||
+        !ItemDatesRead(start, end, hasStart, hasEnd))
         return;
-    for (const auto& [side, mapped] : sides) {
-        if (!mapped || side->itemValue.empty())
-            continue;
-        bool reads = false;
-        SameDateOf(side->timelineKey, side->itemValue, side->itemValue, reads);
-        if (!reads)
-            return;
-    }
     // A write of its own, with the other linked events it moves brought level.
     DateWritePlan plan;
     DateWrite& write = plan.writes.emplace_back();
@@ -666,9 +690,7 @@ void ZLSyncManager::GatherRunDateWrites(const std::vector<std::pair<ZLSyncLink*,
 {
     ZLRangeProperty* axis = timeline && timeline->GetMetaTemplate() ? timeline->GetMetaTemplate()->GetFirstRangeProperty()
                                                                     : nullptr;
-    const std::string startKey = StartKey();
-    const std::string endKey = EndKey();
-    if (!axis || startKey.empty())
+    if (!axis || StartKey().empty())
         return;
     const std::string rowKey = axis->GetId().ToString();
     for (const auto& [link, itemId] : links) {
@@ -683,34 +705,18 @@ void ZLSyncManager::GatherRunDateWrites(const std::vector<std::pair<ZLSyncLink*,
             continue;
         ZLSyncFieldValues start, end;
         bool hasStart = false, hasEnd = false;
-        for (const auto& [field, key] : activeFieldMap) {
-            const bool isStart = FMLibrary::EqualsIgnoreCase(key, startKey);
-            if (!isStart && !FMLibrary::EqualsIgnoreCase(key, endKey))
-                continue;
-            (isStart ? hasStart : hasEnd) = true;
-            (isStart ? start : end) =
-                ZLSyncFieldValues{FieldKindWith(key, startKey, endKey), field, key, link->GetSyncValue(field),
-                                  item->GetPropertyValue(field), EventValueFor(event, field, key),
-                                  link->IsItemLeftEmpty(field)};
-        }
-        if (!hasStart && !hasEnd)
+        if (!DatePairOf(event, item, link, start, end, hasStart, hasEnd))
             continue;
         // Written here or not at all: WriteValues leaves the pair.
         datePairsOfRun.insert(link);
-        if (!DateFieldsRefusal(event, start, end, hasStart, hasEnd, kKeepItemResolution, link).empty())
+        if (!DateFieldsRefusal(event, start, end, hasStart, hasEnd, kKeepItemResolution, link).empty() ||
+            !ItemDatesRead(start, end, hasStart, hasEnd))
             continue;
-        bool reads = true;
-        for (const auto& [side, mapped] : {std::pair{&start, hasStart}, std::pair{&end, hasEnd}}) {
-            if (mapped && !side->itemValue.empty())
-                SameDateOf(side->timelineKey, side->itemValue, side->itemValue, reads);
-            if (!reads)
-                break;
-        }
         DateWrite write;
         write.link = link;
         write.item = item;
         write.chosen = row->second.status == 5;
-        if (reads && ProposeItemDates(event, start, end, hasStart, hasEnd, nullptr, write))
+        if (ProposeItemDates(event, start, end, hasStart, hasEnd, nullptr, write))
             plan.writes.push_back(std::move(write));
     }
 }
@@ -765,21 +771,10 @@ void ZLSyncManager::ApplyDateWrites(const DateWritePlan& plan)
         }
     }
     // Each item left as it was takes its event's new dates, as a sync of the event's move would.
-    const std::string startKey = StartKey();
-    const std::string endKey = EndKey();
     for (const LevelMove& move : plan.level) {
         ZLSyncFieldValues start, end;
         bool hasStart = false, hasEnd = false;
-        for (const auto& [field, key] : activeFieldMap) {
-            const bool isStart = FMLibrary::EqualsIgnoreCase(key, startKey);
-            if (!isStart && !FMLibrary::EqualsIgnoreCase(key, endKey))
-                continue;
-            (isStart ? hasStart : hasEnd) = true;
-            (isStart ? start : end) = ZLSyncFieldValues{
-                FieldKindWith(key, startKey, endKey), field, key, move.link->GetSyncValue(field),
-                move.item->GetPropertyValue(field), EventValueFor(move.event, field, key),
-                move.link->IsItemLeftEmpty(field)};
-        }
+        DatePairOf(move.event, move.item, move.link, start, end, hasStart, hasEnd);
         if (!DateFieldsRefusal(move.event, start, end, hasStart, hasEnd, kKeepEventResolution, move.link).empty())
             continue;
         bool written = false;

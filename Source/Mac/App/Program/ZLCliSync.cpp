@@ -404,18 +404,6 @@ std::string Counted(int count, const std::string& one, const std::string& many)
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
-// "A", "A and B", "A, B and C": names as a line of the report lists them.
-std::string SpokenList(const std::vector<std::string>& names)
-{
-    std::string text;
-    for (std::size_t index = 0; index < names.size(); ++index) {
-        if (index > 0)
-            text += index + 1 == names.size() ? " and " : ", ";
-        text += names[index];
-    }
-    return text;
-}
-
 std::string JoinedIds(const std::vector<std::string>& ids)
 {
     std::string joined;
@@ -727,7 +715,8 @@ public:
             for (Json::ArrayIndex by = 0; movedWith.isArray() && by < movedWith.size(); ++by)
                 movers.push_back(synced.NameOf(TextOf(movedWith[by], "itemId"), TextOf(movedWith[by], "item")));
             session.listLine(synced.NameOf(TextOf(entry, "itemId"), TextOf(entry, "item")) + ": now " +
-                             TextOf(entry, "now") + (movers.empty() ? "" : ", moved with " + SpokenList(movers)));
+                             TextOf(entry, "now") +
+                             (movers.empty() ? "" : ", moved with " + FMLibrary::SpokenList(movers)));
         }
         // Each field --resolve settled, on a line of its own.
         const std::string side = m_resolve == "timeline" ? "the timeline's value" : "the project's value";
