@@ -515,7 +515,7 @@ class CsvImportRun {
                 }
                 return;
             }
-            const int otherOrder = other.ShownOrder();
+            const int otherOrder = other.OrderItShows();
             if (otherOrder != 0) {
                 order = otherOrder;
                 if (bothWays) {
@@ -595,7 +595,7 @@ class CsvImportRun {
         }
 
         // The one order the column's cells show; 0 for none or both.
-        int ShownOrder() const
+        int OrderItShows() const
         {
             if (index < 0 || (dayFirst.row != 0) == (monthFirst.row != 0)) {
                 return 0;
