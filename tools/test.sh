@@ -8,20 +8,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/fuzz-common.sh
 
-packages=(build-essential cmake ninja-build pkg-config clang libclang-rt-dev lld python3
-          libjsoncpp-dev libtinyxml2-dev libminizip-dev zlib1g-dev uuid-dev libgd-dev libcurl4-openssl-dev
-          libgtest-dev libgmock-dev libbenchmark-dev locales
-          # A browser without a screen, in which a test opens an exported web page.
-          chromium-headless-shell)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -q
-  apt-get install -y -q --no-install-recommends "${missing[@]}"
-fi
+source tools/packages.sh
+zell_install_missing "${zell_build_packages[@]}" clang libclang-rt-dev lld python3 \
+  libgtest-dev libgmock-dev libbenchmark-dev locales \
+  chromium-headless-shell # a browser without a screen, in which a test opens an exported web page
 
 # A locale with a decimal comma, so the tests can show that number text ignores it.
 if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
