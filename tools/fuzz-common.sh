@@ -3,9 +3,13 @@
 
 # Configures and builds the sanitizer and fuzz build in the given folder.
 zell_build_sanitized() {
-  local build=$1
+  local build=$1 launcher=()
+  # A compiler cache, where the machine has one, makes a rebuild after a small change quick.
+  if command -v ccache >/dev/null 2>&1; then
+    launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  fi
   CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja \
-    -DCMAKE_BUILD_TYPE=Debug -DZELL_SANITIZE=ON -DZELL_FUZZ=ON
+    -DCMAKE_BUILD_TYPE=Debug -DZELL_SANITIZE=ON -DZELL_FUZZ=ON "${launcher[@]}"
   cmake --build "$build"
 }
 
