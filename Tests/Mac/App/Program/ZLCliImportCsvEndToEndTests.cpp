@@ -167,7 +167,8 @@ TEST_F(ZLCliImportCsvTest, DurationAndYesNoCellsGiveWhatTheySayOrAreNamed)
 TEST_F(ZLCliImportCsvTest, TheHelpsSayHowDurationsYesNoAndSeveralValuesAreRead)
 {
     const std::string import = Program({"import-csv", "--help"}).out;
-    for (const char* text : {"\"1.5 hours\", \"2h30m\"", "\"1:30\" is an hour and a half", "\"\u2713\"", "\"checked\""})
+    for (const char* text : {"\"1.5 hours\", \"2h30m\"", "\"1:30\" is an hour and a half", "\"\u2713\"", "\"checked\"",
+                             "only unit is minutes (\"15m\", \"30 m\"); months are\n\"mo\", \"mon\" or \"month\""})
         EXPECT_NE(import.find(text), std::string::npos) << text;
     const std::string exportHelp = Program({"export-csv", "--help"}).out;
     for (const char* text : {"(tags, links, the entities of a role)", "only with --split-bars"})

@@ -370,6 +370,12 @@ TEST_F(CsvImportTest, ADurationCellIsReadWholeOrNamed)
         {"2h30m", hours(2, 30), nullptr},
         {"1:30", hours(1, 30), nullptr},
         {"1:30:15", hours(1, 30, 15), nullptr},
+        // An "m" that is the only unit is minutes, as a file of meetings writes them.
+        {"15m", hours(0, 15), nullptr},
+        {"30 m", hours(0, 30), nullptr},
+        {"90m", hours(0, 90), nullptr},
+        {"5mo", ZLTimeSpan(0, 5, 0, 0, 0, 0, 0), nullptr},
+        {"5 month", ZLTimeSpan(0, 5, 0, 0, 0, 0, 0), nullptr},
         // Named, and no length.
         {"90", ZLTimeSpan(), "gives no unit for \"90\" (\"90 minutes\", \"90 seconds\")"},
         {"3 days ago", ZLTimeSpan(), "is not all a length: \"ago\" does not read"},
