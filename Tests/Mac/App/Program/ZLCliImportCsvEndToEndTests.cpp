@@ -190,7 +190,8 @@ TEST_F(ZLCliImportCsvTest, SomeRowsImportedAreCountedAndWhatWasLeftOutIsNamed)
     EXPECT_EQ(run.out, timeline + "\n");
     EXPECT_EQ(run.err, "zelltimeline: 2 of 3 rows imported; the file has no column \"Ende\"; the mapping option "
                        "\"Link\" is no field, property or role; row 4: the start \"ongoing\" could not be read; "
-                       "row 3, End: 'ongoing'\n");
+                       "row 3, End: 'ongoing' is no date: the timeline keeps no open end, so the event is a "
+                       "moment; write the day it ends\n");
     EXPECT_EQ(EventTitles(timeline), (Names{"Conquest", "Siege", "Survey"}));
 
     const ProgramRun all = Import(Write("all.csv", "Name,When\nDawn,2021-05-01\n"), "map.json");
