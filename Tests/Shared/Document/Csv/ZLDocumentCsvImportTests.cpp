@@ -447,6 +447,9 @@ TEST_F(CsvImportTest, AnEndCellEndsTheEventOrIsNamedWithWhy)
         {"2024-03-05 10:00", "2024-03-05", "2024-03-05 10:00:00 AD - 2024-03-06 00:00:00 AD", nullptr},
         {"2024-03-05", "2024-03-05 00:00", "2024-03-05 00:00:00 AD - 2024-03-05 00:00:00 AD", nullptr},
         {"2024-03-05 10:00", "2024-03-05 10:00", "2024-03-05 10:00:00 AD - 2024-03-05 10:00:00 AD", nullptr},
+        // From the 29th of February, across leap years and month ends.
+        {"29 February 2024", "27 November 2025", "2024-02-29 00:00:00 AD - 2025-11-28 00:00:00 AD", nullptr},
+        {"2024-01-31", "2025-02-28", "2024-01-31 00:00:00 AD - 2025-03-01 00:00:00 AD", nullptr},
         // The end's period lies before the start's, whatever its precision.
         {"1066", "1065", nullptr, before},
         {"2024-03-05", "2024-03-04", nullptr, before},
@@ -990,6 +993,7 @@ TEST_F(CsvImportTest, AnExportAtEveryDateFormComesBackUnderEveryDatePreference)
           {"Comet", "0005-01-02", "3 days"},
           {"Augustan census", "0008-04-26", "3 days"},
           {"Siege", "1453-04-02", "3 days"},
+          {"Leap year", "2024-02-29", "1 year, 8 months, 29 days"},
           // Days of 12 or less at the start, whose ends show the order.
           {"Fair", "1850-03-01", "20 days"}}},
         {"days of 12 or less",
