@@ -53,6 +53,8 @@ declare -A fuzz_runs=(
   [UlyssesListingFuzz]=1000 [PackageWriteFuzz]=800 [PictureCheckFuzz]=10000
   [WebResponderFuzz]=300 [WindowPageFuzz]=200 [ScrivenerBinderFuzz]=1500 [StyledJsonFuzz]=10000
   [PlacementPreviewFuzz]=300 [CsvCellReadingFuzz]=250
+  # Small inputs of two dates each, some 7,000 a second on a busy core: about 25 seconds.
+  [CalendarSpanFuzz]=180000
   # Whole syncs of a project on disk, rounds of them per input, a few seconds each: its seeds only.
   [SyncRoundsFuzz]=31
 )

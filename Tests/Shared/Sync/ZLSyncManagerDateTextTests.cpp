@@ -871,6 +871,9 @@ TEST_F(SyncDatePairTest, ARangeBeforeTheEraKeepsItsLengthWhenItMoves)
         {"1 March 44 BC", "31 March 44 BC", R"({"months":1})", "1 April 44 BC", "30 April 44 BC"},
         {"2 January 44 BC", "31 January 44 BC", R"({"days":2,"weeks":4})", "2 February 44 BC", "3 March 44 BC"},
         {"15 December 1 BC", "31 December 1 BC", R"({"days":3,"weeks":2})", "15 January 1 AD", "31 January 1 AD"},
+        // From the 29th of February: the start and the span give the end the item shows.
+        {"29 February 2024", "27 November 2025", R"({"days":2,"months":8,"weeks":4,"years":1})", "31 March 2024",
+         "30 December 2025"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.start) + " to " + c.end);

@@ -30,6 +30,7 @@
 #include "Library/ZLDateFormatDelegate.h"
 #include "Model/Calendar/ZLCalendar.h"
 #include "Model/Calendar/ZLColumnDateReading.h"
+#include "Model/Calendar/ZLDatePrecision.h"
 #include "Model/Calendar/ZLWholeSpanReading.h"
 #include "Model/Ranges/ZLRangePosition.h"
 #include "Model/Ranges/ZLRangeProperty.h"
@@ -844,7 +845,8 @@ private:
         timeline.AddNamedColor(name, FMLibrary::NearestColorName(FMLibrary::FMColor(red, green, blue, 1.0f)));
     }
 
-    // A duration or end that does not read, or an end before the start, gives a zero span.
+    // A duration or end that does not read, a negative duration, or an end before the start,
+    // gives a zero span, and its cell is named with the reason.
     std::unique_ptr<ZLRangeSpan> SpanOf(const std::vector<std::string>& row, const ZLRangePosition& start,
                                         size_t rowNumber, size_t dataRow)
     {
@@ -855,9 +857,13 @@ private:
             ZLWholeSpanReading reading;
             auto span = durationText.empty() ? nullptr : axis->ParseWholeSpan(durationText, reading);
             if (span) {
-                return span;
-            }
-            if (!durationText.empty()) {
+                const auto end = axis->AddSpan(&start, span.get());
+                if (!end || end->GetValue() >= start.GetValue()) {
+                    return span;
+                }
+                report.CellNotRead(rowNumber, "Duration", durationText,
+                                   "is a negative length: the event would end before it starts");
+            } else if (!durationText.empty()) {
                 report.CellNotRead(rowNumber, "Duration", durationText,
                                    SpanReason(reading, axis->GetTypeName() == "date"));
             }
@@ -866,12 +872,40 @@ private:
         const std::string endText = Cell(row, "End");
         if (columns.Of("End") >= 0 && !endText.empty()) {
             auto end = ends.Take(*this, dataRow, endText);
-            if (end && end->GetValue() >= start.GetValue()) {
+            if (end && !EndsBefore(*end, start)) {
                 return axis->SpanBetween(&start, end.get());
             }
-            report.CellNotRead(rowNumber, "End", endText, end ? "is before the start" : ends.WhyNot(*this, endText));
+            report.CellNotRead(rowNumber, "End", endText, end ? "is before the start" : EndReason(endText));
         }
         return axis->ParseSpan("0");
+    }
+
+    // An end cell of a year, a month, a week or a day ends where that period does, so an end
+    // that meets the start exactly ("1065" for a start of "1066", "2024-03-04" for
+    // "2024-03-05") lies wholly before it, as an earlier end does. An end to the hour, minute
+    // or second is a moment, which may be the start itself.
+    static bool EndsBefore(const ZLRangePosition& end, const ZLRangePosition& start)
+    {
+        const int precision = end.GetPrecision();
+        const bool period = precision >= ZLDatePrecisionYear && precision <= ZLDatePrecisionDay;
+        return end.GetValue() < start.GetValue() || (period && end.GetValue() == start.GetValue());
+    }
+
+    // Why an end cell gives no position; never empty, so that every named cell says why.
+    std::string EndReason(const std::string& text)
+    {
+        const std::string why = ends.WhyNot(*this, text);
+        if (!why.empty()) {
+            return why;
+        }
+        // The words files write for an end not yet come: the timeline keeps none.
+        for (const char* open : {"ongoing", "present", "current", "continuing", "open", "to date", "to present"}) {
+            if (FMLibrary::EqualsIgnoreCase(text, open)) {
+                return "is no date: the timeline keeps no open end, so the event is a moment; write the day it "
+                       "ends";
+            }
+        }
+        return "is no date";
     }
 
     // The row, or a copy of it in which each cell read that the timeline could not store as one

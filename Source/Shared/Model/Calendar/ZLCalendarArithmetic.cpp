@@ -383,13 +383,18 @@ ZLTimeSpan ZLCalendar::SpanBetween(const ZLDate& a, const ZLDate& b) const
         return span;
     }
     if (type == 0) {
-        span.years = MonthsBetween(a, b) / n;
-        current = AddSpan(current, SinglePart(0, span.years));
-        if (reached()) {
-            return span;
+        // The years and months come from one count of whole months and are added to the start
+        // together, as AddSpan adds them. A year stepped first would move 29 February to
+        // 1 March, and months counted from there would not lead from the start to the end.
+        const std::int64_t months = MonthsBetween(a, b);
+        const ZLTimeSpan calendarPart(months / n, months % n, 0, 0, 0, 0, 0);
+        bool fitted = true;
+        const ZLDate moved = AddSpan(a, calendarPart, &fitted);
+        if (fitted) {
+            span.years = calendarPart.years;
+            span.months = calendarPart.months;
+            current = moved;
         }
-        span.months = MonthsBetween(current, b);
-        current = AddSpan(current, SinglePart(1, span.months));
         if (reached()) {
             return span;
         }

@@ -410,10 +410,12 @@ private:
         return marked;
     }
 
-    // A lone "m" is months, as the window's entry reads it, unless it stands among the
-    // smaller units: after months, weeks, days or hours ("2h30m", "1y 2m 3m") or before
-    // seconds ("5m 30s"). Between a year and seconds ("1y 6m 30s") it may be either, and is
-    // named.
+    // The unit "m" is minutes when it is the only unit ("15m", "30 m"), as time trackers,
+    // planners and tickets write it, and when it stands among the smaller units: after
+    // months, weeks, days or hours ("2h30m", "1y 2m 3m") or before seconds ("5m 30s"). After
+    // a year or before weeks, days, hours or minutes it is months ("1y 6m", "2m 3d"). Between
+    // a year and seconds ("1y 6m 30s") it may be either, and is named. (The window's entry,
+    // Parse, keeps its own reading of months.)
     bool DecideM()
     {
         for (std::size_t index = 0; index < parts.size(); ++index) {
@@ -422,7 +424,7 @@ private:
                 continue;
             const int before = index > 0 ? parts[index - 1].unit : -1;
             const int after = index + 1 < parts.size() ? parts[index + 1].unit : -1;
-            const bool minutes = (before >= kMonth && before <= kHour) || after == kSecond;
+            const bool minutes = (before >= kMonth && before <= kHour) || after == kSecond || parts.size() == 1;
             const bool months = before == kYear || (after >= kWeek && after <= kMinute);
             if (minutes && months)
                 return Fail(ZLWholeSpanRefusal::MonthsOrMinutes, part.text);

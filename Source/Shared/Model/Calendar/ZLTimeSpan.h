@@ -65,8 +65,9 @@ public:
     // Reads a duration written in a file, all of it or nothing: every part a number with its
     // unit ("1 year 6 months", "2h30m", "1.5 hours", "2 hours, 30 minutes"), or a clock
     // ("1:30", "1:30:15"), after an optional sign; "0" alone is the zero span. A decimal is
-    // carried into the smaller units exactly. Where anything is left unread or would be a
-    // guess, the reading says why and the span is zero. The window's entry reads with Parse.
+    // carried into the smaller units exactly. An "m" that is the only unit is minutes
+    // ("15m"). Where anything is left unread or would be a guess, the reading says why and
+    // the span is zero. The window's entry reads with Parse, where "5m" stays months.
     static ZLTimeSpan ReadWhole(std::string_view text, const Units& units, ZLWholeSpanReading& reading);
 
     // "1 year, 2 months" and "1y 2m": the first part written carries the sign.

@@ -167,7 +167,8 @@ TEST_F(ZLCliImportCsvTest, DurationAndYesNoCellsGiveWhatTheySayOrAreNamed)
 TEST_F(ZLCliImportCsvTest, TheHelpsSayHowDurationsYesNoAndSeveralValuesAreRead)
 {
     const std::string import = Program({"import-csv", "--help"}).out;
-    for (const char* text : {"\"1.5 hours\", \"2h30m\"", "\"1:30\" is an hour and a half", "\"\u2713\"", "\"checked\""})
+    for (const char* text : {"\"1.5 hours\", \"2h30m\"", "\"1:30\" is an hour and a half", "\"\u2713\"", "\"checked\"",
+                             "only unit is minutes (\"15m\", \"30 m\"); months are\n\"mo\", \"mon\" or \"month\""})
         EXPECT_NE(import.find(text), std::string::npos) << text;
     const std::string exportHelp = Program({"export-csv", "--help"}).out;
     for (const char* text : {"(tags, links, the entities of a role)", "only with --split-bars"})
@@ -189,7 +190,8 @@ TEST_F(ZLCliImportCsvTest, SomeRowsImportedAreCountedAndWhatWasLeftOutIsNamed)
     EXPECT_EQ(run.out, timeline + "\n");
     EXPECT_EQ(run.err, "zelltimeline: 2 of 3 rows imported; the file has no column \"Ende\"; the mapping option "
                        "\"Link\" is no field, property or role; row 4: the start \"ongoing\" could not be read; "
-                       "row 3, End: 'ongoing'\n");
+                       "row 3, End: 'ongoing' is no date: the timeline keeps no open end, so the event is a "
+                       "moment; write the day it ends\n");
     EXPECT_EQ(EventTitles(timeline), (Names{"Conquest", "Siege", "Survey"}));
 
     const ProgramRun all = Import(Write("all.csv", "Name,When\nDawn,2021-05-01\n"), "map.json");

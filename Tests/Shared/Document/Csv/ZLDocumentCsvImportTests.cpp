@@ -370,6 +370,12 @@ TEST_F(CsvImportTest, ADurationCellIsReadWholeOrNamed)
         {"2h30m", hours(2, 30), nullptr},
         {"1:30", hours(1, 30), nullptr},
         {"1:30:15", hours(1, 30, 15), nullptr},
+        // An "m" that is the only unit is minutes, as a file of meetings writes them.
+        {"15m", hours(0, 15), nullptr},
+        {"30 m", hours(0, 30), nullptr},
+        {"90m", hours(0, 90), nullptr},
+        {"5mo", ZLTimeSpan(0, 5, 0, 0, 0, 0, 0), nullptr},
+        {"5 month", ZLTimeSpan(0, 5, 0, 0, 0, 0, 0), nullptr},
         // Named, and no length.
         {"90", ZLTimeSpan(), "gives no unit for \"90\" (\"90 minutes\", \"90 seconds\")"},
         {"3 days ago", ZLTimeSpan(), "is not all a length: \"ago\" does not read"},
@@ -379,6 +385,10 @@ TEST_F(CsvImportTest, ADurationCellIsReadWholeOrNamed)
         {"1.5 seconds", ZLTimeSpan(), "leaves a fraction of a second in \"1.5 seconds\""},
         {"99999999999999999999 days", ZLTimeSpan(), "is too long a length: \"99999999999999999999 days\""},
         {"soon", ZLTimeSpan(), "is no length: write it as \"3 days\", \"1.5 hours\" or \"1:30\""},
+        // A negative length would end the event before it starts.
+        {"-2 days", ZLTimeSpan(), "is a negative length: the event would end before it starts"},
+        {"-1:30", ZLTimeSpan(), "is a negative length: the event would end before it starts"},
+        {"-0 days", ZLTimeSpan(), nullptr},
     };
     std::string text = "Name,When,Length\n";
     std::vector<std::string> named;
@@ -402,14 +412,90 @@ TEST_F(CsvImportTest, ADurationCellIsReadWholeOrNamed)
 
     // An axis of plain numbers has one unit: a length is a whole number of it.
     auto pages = CsvDocument(Axes::Pages);
-    Import(*pages, "Name,From,Length\nA,10,5\nB,10,5 pages\nC,10,2.5\n",
+    Import(*pages, "Name,From,Length\nA,10,5\nB,10,5 pages\nC,10,2.5\nD,10,-5\n",
            {{"Name", "Title"}, {"From", "Start"}, {"Length", "Duration"}});
     EXPECT_EQ(End(*pages, EventTitled(*pages, "A")), 15);
     EXPECT_EQ(End(*pages, EventTitled(*pages, "B")), 10);
     EXPECT_EQ(End(*pages, EventTitled(*pages, "C")), 10);
+    EXPECT_EQ(End(*pages, EventTitled(*pages, "D")), 10);
     EXPECT_EQ(pages->GetCsvImportReport().Details(),
               (std::vector<std::string>{"row 3, Duration: '5 pages' is no whole number",
-                                        "row 4, Duration: '2.5' is no whole number"}));
+                                        "row 4, Duration: '2.5' is no whole number",
+                                        "row 5, Duration: '-5' is a negative length: the event would end before it "
+                                        "starts"}));
+}
+
+// An End cell ends the event where the period it names ends, or it is named with the reason
+// and the event is a moment: an end whose period lies before the start's, at any precision,
+// is before the start.
+TEST_F(CsvImportTest, AnEndCellEndsTheEventOrIsNamedWithWhy)
+{
+    struct Case {
+        const char* start;
+        const char* end;
+        // The event's range, or the reason the end is named (the event then being a moment).
+        const char* range;
+        const char* reason;
+    };
+    const char* const before = "is before the start";
+    const char* const open = "is no date: the timeline keeps no open end, so the event is a moment; write the day "
+                             "it ends";
+    const Case cases[] = {
+        {"1066", "1066", "1066-01-01 00:00:00 AD - 1067-01-01 00:00:00 AD", nullptr},
+        {"1066", "1067", "1066-01-01 00:00:00 AD - 1068-01-01 00:00:00 AD", nullptr},
+        {"2024-03-05", "2024-03-05", "2024-03-05 00:00:00 AD - 2024-03-06 00:00:00 AD", nullptr},
+        {"2024-03-05 10:00", "2024-03-05", "2024-03-05 10:00:00 AD - 2024-03-06 00:00:00 AD", nullptr},
+        {"2024-03-05", "2024-03-05 00:00", "2024-03-05 00:00:00 AD - 2024-03-05 00:00:00 AD", nullptr},
+        {"2024-03-05 10:00", "2024-03-05 10:00", "2024-03-05 10:00:00 AD - 2024-03-05 10:00:00 AD", nullptr},
+        // From the 29th of February, across leap years and month ends.
+        {"29 February 2024", "27 November 2025", "2024-02-29 00:00:00 AD - 2025-11-28 00:00:00 AD", nullptr},
+        {"2024-01-31", "2025-02-28", "2024-01-31 00:00:00 AD - 2025-03-01 00:00:00 AD", nullptr},
+        // The end's period lies before the start's, whatever its precision.
+        {"1066", "1065", nullptr, before},
+        {"2024-03-05", "2024-03-04", nullptr, before},
+        {"2024-03-05", "2024-03-03", nullptr, before},
+        {"March 2024", "February 2024", nullptr, before},
+        {"2024", "2023-12-31", nullptr, before},
+        {"2024-03-05 00:00", "2024-03-04", nullptr, before},
+        {"55 BC", "56 BC", nullptr, before},
+        {"2024-03-05 10:00", "2024-03-05 09:59", nullptr, before},
+        // Words for an end not yet come, and other texts that are no date, say why.
+        {"2024-03-05", "ongoing", nullptr, open},
+        {"2024-03-05", "Present", nullptr, open},
+        {"2024-03-05", "soon", nullptr, "is no date"},
+    };
+    std::string text = "Name,When,Until\n";
+    std::vector<std::string> named;
+    for (std::size_t index = 0; index < std::size(cases); ++index) {
+        const Case& c = cases[index];
+        text += "Row " + std::to_string(index) + "," + c.start + "," + c.end + "\n";
+        if (c.reason) {
+            named.push_back("row " + std::to_string(index + 2) + ", End: '" + c.end + "' " + c.reason);
+        }
+    }
+    auto document = CsvDocument();
+    Import(*document, text, {{"Name", "Title"}, {"When", "Start"}, {"Until", "End"}});
+    EXPECT_EQ(document->GetCsvImportReport().Summary(),
+              std::to_string(std::size(cases)) + " of " + std::to_string(std::size(cases)) + " rows imported");
+    for (std::size_t index = 0; index < std::size(cases); ++index) {
+        const Case& c = cases[index];
+        SCOPED_TRACE(std::string(c.start) + " to " + c.end);
+        const ZLEvent* event = EventTitled(*document, "Row " + std::to_string(index));
+        ASSERT_NE(event, nullptr);
+        if (c.range) {
+            EXPECT_EQ(RangeOf(*document, event), c.range);
+        } else {
+            EXPECT_EQ(End(*document, event), Start(*document, event));
+        }
+    }
+    EXPECT_EQ(document->GetCsvImportReport().Details(), named);
+
+    // On an axis of numbers an end is a point: the start itself is no end before it.
+    auto pages = CsvDocument(Axes::Pages);
+    Import(*pages, "Name,From,To\nA,10,10\nB,10,9\n", {{"Name", "Title"}, {"From", "Start"}, {"To", "End"}});
+    EXPECT_EQ(End(*pages, EventTitled(*pages, "A")), 10);
+    EXPECT_EQ(End(*pages, EventTitled(*pages, "B")), 10);
+    EXPECT_EQ(pages->GetCsvImportReport().Details(), std::vector<std::string>{"row 3, End: '9' is before the start"});
 }
 
 // A yes/no cell says yes as a spreadsheet's tick column says it, or no, or it is named and
@@ -596,7 +682,8 @@ TEST_F(CsvImportTest, TheReportNamesTheRowsLeftOutTheCellsNotReadAndTheMappingTh
                                     "row 3: the start \"ongoing\" could not be read",
                                     "row 4: the title is empty",
                                     "row 5: the start is empty",
-                                    "row 2, End: 'ongoing'",
+                                    "row 2, End: 'ongoing' is no date: the timeline keeps no open end, so the "
+                                    "event is a moment; write the day it ends",
                                     "row 6, End: '2016-03-01' is before the start",
                                     "row 7, Parent: 'Nobody' names no event of the file",
                                 }));
@@ -629,8 +716,8 @@ TEST_F(CsvImportTest, TheReportNamesTheFirstTwentyOfEachAndCountsTheRest)
     EXPECT_EQ(details[0], "row 2: the start is empty");
     EXPECT_EQ(details[19], "row 21: the start is empty");
     EXPECT_EQ(details[20], "and 2 more rows left out");
-    EXPECT_EQ(details[21], "row 24, End: 'never'");
-    EXPECT_EQ(details[40], "row 43, End: 'never'");
+    EXPECT_EQ(details[21], "row 24, End: 'never' is no date");
+    EXPECT_EQ(details[40], "row 43, End: 'never' is no date");
     EXPECT_EQ(details[41], "and 1 more cell not read");
 }
 
@@ -906,6 +993,7 @@ TEST_F(CsvImportTest, AnExportAtEveryDateFormComesBackUnderEveryDatePreference)
           {"Comet", "0005-01-02", "3 days"},
           {"Augustan census", "0008-04-26", "3 days"},
           {"Siege", "1453-04-02", "3 days"},
+          {"Leap year", "2024-02-29", "1 year, 8 months, 29 days"},
           // Days of 12 or less at the start, whose ends show the order.
           {"Fair", "1850-03-01", "20 days"}}},
         {"days of 12 or less",

@@ -286,6 +286,54 @@ TEST_F(CalendarArithmetic, AMonthStepPastTheEndIsNoWholeMonth)
     ExpectExactSpan(*calendar, BC(44, 1, 31), BC(44, 3, 1), calendar->SpanBetween(BC(44, 1, 31), BC(44, 3, 1)));
 }
 
+// The years and months of a span are added to the start together: from 29 February a year
+// stepped alone would land on 1 March, and the months counted from there would end the span
+// short. From any day of a month, the start and the span give the end again.
+TEST_F(CalendarArithmetic, ASpanFromTheLastDaysOfAMonthLeadsToTheEnd)
+{
+    struct Case {
+        ZLDate from, to;
+        ZLTimeSpan span;
+    };
+    const Case cases[] = {
+        {AD(2024, 2, 29), AD(2025, 11, 27), ZLTimeSpan(1, 8, 4, 1, 0, 0, 0)},
+        {AD(2024, 2, 29), AD(2025, 3, 1), Years(1)},
+        {AD(2024, 2, 29), AD(2025, 2, 28), ZLTimeSpan(0, 11, 4, 2, 0, 0, 0)},
+        {AD(2024, 2, 29), AD(2028, 2, 29), Years(4)},
+        {AD(2024, 2, 29), AD(2027, 4, 15), ZLTimeSpan(3, 1, 2, 3, 0, 0, 0)},
+        {AD(2024, 2, 29, 12), AD(2026, 3, 1, 6), ZLTimeSpan(1, 11, 4, 2, 18, 0, 0)},
+        {AD(2023, 1, 31), AD(2025, 3, 30), ZLTimeSpan(2, 1, 4, 1, 0, 0, 0)},
+        {AD(2025, 11, 27), AD(2024, 2, 29), ZLTimeSpan(-1, -8, -3, -6, 0, 0, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(calendar->FormatDate(c.from) + " to " + calendar->FormatDate(c.to));
+        const ZLTimeSpan span = calendar->SpanBetween(c.from, c.to);
+        EXPECT_EQ(span, c.span) << span.ToShortString();
+        EXPECT_EQ(calendar->AddSpan(c.from, span).timestamp, c.to.timestamp) << span.ToShortString();
+    }
+    // From the 28th to the 31st of every month of a leap year and the years beside it, before
+    // and after the era, to ends from a day to some years later.
+    for (const int era : {0, 1}) {
+        for (const std::int64_t year : {2023, 2024, 2025}) {
+            for (int month = 1; month <= 12; ++month) {
+                for (int day = 28; day <= 31; ++day) {
+                    if (!calendar->IsValidDateComponents(era, year, month, day, 0, 0, 0)) {
+                        continue;
+                    }
+                    const ZLDate from = calendar->DateFromComponents(era, year, month, day, 0, 0, 0, ZLDatePrecisionDay);
+                    for (const std::int64_t length : {1, 27, 200, 365, 366, 640, 1500}) {
+                        const ZLDate to = calendar->AddSpan(from, Days(length));
+                        const ZLTimeSpan span = calendar->SpanBetween(from, to);
+                        ASSERT_EQ(calendar->AddSpan(from, span).timestamp, to.timestamp)
+                            << calendar->FormatDate(from) << " + " << length << " days: " << span.ToShortString();
+                        ASSERT_FALSE(HasNegativePart(span)) << span.ToShortString();
+                    }
+                }
+            }
+        }
+    }
+}
+
 // Several eras that count their years down, then one that counts up: spans within and across
 // them are exact, with no negative parts.
 TEST_F(CalendarArithmetic, SpansInAndAcrossBackwardsErasAreExact)

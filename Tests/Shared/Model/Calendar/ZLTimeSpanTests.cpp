@@ -109,7 +109,6 @@ TEST(ZLTimeSpanTests, ReadWholeReadsEveryPartOfTheText)
         {"36h", true, Span(0, 0, 0, 0, 36, 0, 0)},
         {"1 year 6 months", true, Span(1, 6, 0, 0, 0, 0, 0)},
         {"1y 6m", true, Span(1, 6, 0, 0, 0, 0, 0)},
-        {"5m", true, Span(0, 5, 0, 0, 0, 0, 0)},
         {"  3 DAYS ", true, Span(0, 0, 0, 3, 0, 0, 0)},
         {"-2h", true, Span(0, 0, 0, 0, -2, 0, 0)},
         {" - 1 year, 2 months", true, Span(-1, -2, 0, 0, 0, 0, 0)},
@@ -120,6 +119,17 @@ TEST(ZLTimeSpanTests, ReadWholeReadsEveryPartOfTheText)
         // Each unit of a run taken, an "m" among the small units being minutes.
         {"2h30m", true, Span(0, 0, 0, 0, 2, 30, 0)},
         {"5m 30s", true, Span(0, 0, 0, 0, 0, 5, 30)},
+        // An "m" that is the only unit is minutes, as time trackers and tickets write it;
+        // months are written with more letters.
+        {"5m", true, Span(0, 0, 0, 0, 0, 5, 0)},
+        {"15m", true, Span(0, 0, 0, 0, 0, 15, 0)},
+        {"30 m", true, Span(0, 0, 0, 0, 0, 30, 0)},
+        {"90M", true, Span(0, 0, 0, 0, 0, 90, 0)},
+        {"-45m", true, Span(0, 0, 0, 0, 0, -45, 0)},
+        {"1.5m", true, Span(0, 0, 0, 0, 0, 1, 30)},
+        {"5mo", true, Span(0, 5, 0, 0, 0, 0, 0)},
+        {"5 mon", true, Span(0, 5, 0, 0, 0, 0, 0)},
+        {"5 month", true, Span(0, 5, 0, 0, 0, 0, 0)},
         {"1y 2m 3m", true, Span(1, 2, 0, 0, 0, 3, 0)},
         {"1 hour and 30 minutes", true, Span(0, 0, 0, 0, 1, 30, 0)},
         {"2 hrs, and 5 mins", true, Span(0, 0, 0, 0, 2, 5, 0)},
