@@ -480,7 +480,8 @@ class CsvImportRun {
             for (size_t r = run.firstRow; r < run.table.rows.size(); ++r) {
                 const std::string text = TrimmedCell(run.table.rows[r], index);
                 Cell cell;
-                if (!text.empty() && run.axis) {
+                // A row that is left out for its cells past the header shows no order.
+                if (!text.empty() && run.axis && run.CellsPastTheHeader(run.table.rows[r]).empty()) {
                     ZLColumnDateReading reading;
                     reading.dayMonthOrder = readOrder;
                     cell.position = run.axis->ParseColumnPosition(text, isEnd, reading);
@@ -923,8 +924,33 @@ private:
         return std::find(longColumns.begin(), longColumns.end(), columns.Of(option)) != longColumns.end();
     }
 
+    // Why a row whose cells run on past the header's columns is left out; empty for a row that
+    // fits. Text past the last column means the row's cells stand in other columns than their
+    // headers say (a cell holding the separator without its quotes), so none of them is taken
+    // for what its column holds. Empty cells there, as spreadsheets write them, change nothing.
+    std::string CellsPastTheHeader(const std::vector<std::string>& row) const
+    {
+        const size_t width = table.rows.front().size();
+        if (!header || row.size() <= width) {
+            return std::string();
+        }
+        for (size_t index = width; index < row.size(); ++index) {
+            const std::string text = TrimmedCell(row, static_cast<int>(index));
+            if (!text.empty()) {
+                return "it has text past the header's " + std::to_string(width) +
+                       (width == 1 ? " column" : " columns") + " (\"" + text + "\" in column " +
+                       ColumnLetters(index + 1) + "): a cell holding the separator may lack its quotes";
+            }
+        }
+        return std::string();
+    }
+
     void ImportRow(const std::vector<std::string>& fileRow, size_t rowNumber, size_t dataRow)
     {
+        if (const std::string ragged = CellsPastTheHeader(fileRow); !ragged.empty()) {
+            report.RowLeftOut(rowNumber, ragged);
+            return;
+        }
         const std::vector<std::string>& row = StorableCells(fileRow, rowNumber);
         std::string colorName = Cell(row, "Color");
         if (colorName.empty()) {

@@ -657,6 +657,42 @@ TEST_F(CsvImportTest, TheReportNumbersRowsAsASpreadsheetShowsThem)
     }
 }
 
+// A cell holding a comma without its quotes moves the row's other cells into columns that are
+// not theirs: such a row is named and left out, never imported at dates it does not give. An
+// empty cell after the last column, as spreadsheets write it, imports as ever.
+TEST_F(CsvImportTest, ARowWithTextPastTheHeadersColumnsIsNamedAndLeftOut)
+{
+    struct Case {
+        const char* name;
+        std::string rows;
+        std::vector<std::string> titles;
+        std::vector<std::string> details;
+    };
+    const Case cases[] = {
+        {"a comma in a note without quotes",
+         "Launch,Budget 1,500,2024-01-02,2024-01-05\nReview,Fine,2024-02-01,2024-02-02\n",
+         {"Review 2024-02-01"},
+         {"row 2: it has text past the header's 4 columns (\"2024-01-05\" in column E): a cell holding the "
+          "separator may lack its quotes"}},
+        {"a trailing empty cell", "Launch,Budget,2024-01-02,2024-01-05,\nReview,Fine,2024-02-01,2024-02-02, ,\n",
+         {"Launch 2024-01-02", "Review 2024-02-01"},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto document = CsvDocument();
+        Import(*document, "Title,Notes,Start,End\n" + c.rows,
+               {{"Title", "Title"}, {"Notes", "Stage"}, {"Start", "Start"}, {"End", "End"}});
+        std::vector<std::string> titles;
+        for (const auto& [id, event] : document->GetTimeline()->GetEvents()) {
+            titles.push_back(event->GetTitle() + " " + RangeOf(*document, event).substr(0, 10));
+        }
+        std::sort(titles.begin(), titles.end());
+        EXPECT_EQ(titles, c.titles);
+        EXPECT_EQ(document->GetCsvImportReport().Details(), c.details);
+    }
+}
+
 // A text longer than the timeline may store as one would leave a timeline that cannot be
 // saved: the cell is left out, named by the row and column a spreadsheet shows, and the rest
 // of its row is imported.
