@@ -651,6 +651,12 @@ public:
             ImportRow(table.rows[r], table.numbers[r], r - firstRow);
             if (created.size() == made) {
                 NoteLeftOutId(table.rows[r], table.numbers[r]);
+            } else {
+                rowOf[created.back()] = table.numbers[r];
+            }
+            const std::string title = Cell(table.rows[r], "Title");
+            if (!title.empty()) {
+                titleRows[title].push_back(table.numbers[r]);
             }
         }
         ApplyParents();
@@ -1084,12 +1090,61 @@ private:
             why = "names row " + std::to_string(leftOut->second) + ", which was left out";
             return nullptr;
         }
+        // A title that several rows share names none of them: the child would go under
+        // whichever came last, and stretch it over dates it never asked for.
+        auto rows = titleRows.find(text);
+        if (rows != titleRows.end() && rows->second.size() > 1) {
+            why = "is the title of rows " + RowList(rows->second) + ": give the parent a unique id and name that";
+            return nullptr;
+        }
         found = titles.find(text);
         if (found != titles.end()) {
             return &found->second;
         }
+        if (rows != titleRows.end()) {
+            why = "names row " + std::to_string(rows->second.front()) + ", which was left out";
+            return nullptr;
+        }
         why = "names no event of the file";
         return nullptr;
+    }
+
+    // "2, 5 and 9".
+    static std::string RowList(const std::vector<size_t>& rows)
+    {
+        std::string list;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            list += (i == 0 ? "" : i + 1 == rows.size() ? " and " : ", ") + std::to_string(rows[i]);
+        }
+        return list;
+    }
+
+    // Why a child may not go under the parent it names: its own row, or a row that already
+    // comes under it through the parents placed before, which would make a loop. Empty when
+    // it may.
+    std::string LoopReason(const Guid& child, const Guid& parent, const std::map<Guid, Guid>& placed) const
+    {
+        if (child == parent) {
+            return "names its own row";
+        }
+        std::vector<size_t> loop = {RowOfEvent(child)};
+        for (Guid at = parent;;) {
+            loop.push_back(RowOfEvent(at));
+            if (at == child) {
+                return "makes a loop of parents (rows " + RowList(loop) + ")";
+            }
+            auto up = placed.find(at);
+            if (up == placed.end()) {
+                return std::string();
+            }
+            at = up->second;
+        }
+    }
+
+    size_t RowOfEvent(const Guid& id) const
+    {
+        auto found = rowOf.find(id);
+        return found == rowOf.end() ? 0 : found->second;
     }
 
     // Parents resolve after all rows, so a row may name one that comes later. They are applied
@@ -1098,6 +1153,7 @@ private:
     void ApplyParents()
     {
         std::vector<std::pair<Guid, Guid>> parentOf;
+        std::map<Guid, Guid> placed;
         std::map<Guid, std::vector<const ZLEvent*>> childrenOf;
         for (const ParentCell& cell : parentTexts) {
             std::string why;
@@ -1106,10 +1162,15 @@ private:
                 report.CellNotRead(cell.row, "Parent", cell.text, why);
                 continue;
             }
-            parentOf.emplace_back(cell.child, *parentId);
-            if (*parentId != cell.child) {
-                childrenOf[*parentId].push_back(timeline.GetEvent(cell.child));
+            // Placed in row order: the link that would close a loop is the one named.
+            why = LoopReason(cell.child, *parentId, placed);
+            if (!why.empty()) {
+                report.CellNotRead(cell.row, "Parent", cell.text, why);
+                continue;
             }
+            placed.emplace(cell.child, *parentId);
+            parentOf.emplace_back(cell.child, *parentId);
+            childrenOf[*parentId].push_back(timeline.GetEvent(cell.child));
         }
         std::map<Guid, bool> preserve;
         for (const auto& [parentId, children] : childrenOf) {
@@ -1156,6 +1217,9 @@ private:
     std::map<std::string, Guid> titles;
     // Unique ids of the rows that made no event, each with its first such row.
     std::map<std::string, size_t> leftOutIds;
+    // Each title with the rows that give it, made or left out; each event with its row.
+    std::map<std::string, std::vector<size_t>> titleRows;
+    std::map<Guid, size_t> rowOf;
     // A row's Parent cell, kept in row order until every row is made.
     struct ParentCell {
         Guid child;

@@ -1349,6 +1349,61 @@ TEST_F(CsvImportTest, AParentCellNamesTheRowOfThatUniqueIdBeforeAnyRowOfThatTitl
     }
 }
 
+// A Parent cell places its child only under the one row it names: a title that several rows
+// share names none of them, and a row naming itself or closing a loop of parents is named. Such
+// a child stays at the top level, and no event is stretched over a child it did not ask for.
+TEST_F(CsvImportTest, AParentCellThatNamesNoOneOtherRowIsNamedAndItsChildStaysAtTheTop)
+{
+    struct Case {
+        const char* name;
+        std::string rows;
+        // Each event's title, first day, day after its end and parent's title, sorted.
+        std::vector<std::string> events;
+        std::vector<std::string> details;
+    };
+    const std::string all = "2024-01-01,2024-01-31";
+    const Case cases[] = {
+        {"a title two rows share",
+         ",Act 1,2024-01-01,2024-01-31,\n,Act 1,2025-01-01,2025-01-31,\n,Scene,2024-01-15,,Act 1\n",
+         {"Act 1 2024-01-01 2024-02-01 (top)", "Act 1 2025-01-01 2025-02-01 (top)",
+          "Scene 2024-01-15 2024-01-15 (top)"},
+         {"row 4, Parent: 'Act 1' is the title of rows 2 and 3: give the parent a unique id and name that"}},
+        {"a shared title that is also a unique id",
+         "a,Act 1,2024-01-01,2024-01-31,\nAct 1,Act 1,2025-01-01,2025-01-31,\n,Scene,2025-01-01,2025-01-31,Act 1\n",
+         {"Act 1 2024-01-01 2024-02-01 (top)", "Act 1 2025-01-01 2025-02-01 (top)",
+          "Scene 2025-01-01 2025-02-01 Act 1"},
+         {}},
+        {"its own row", ",Act 1," + all + ",Act 1\n",
+         {"Act 1 2024-01-01 2024-02-01 (top)"},
+         {"row 2, Parent: 'Act 1' names its own row"}},
+        {"two rows naming each other", ",Act 1," + all + ",Act 2\n,Act 2," + all + ",Act 1\n",
+         {"Act 1 2024-01-01 2024-02-01 Act 2", "Act 2 2024-01-01 2024-02-01 (top)"},
+         {"row 3, Parent: 'Act 1' makes a loop of parents (rows 3, 2 and 3)"}},
+        {"a loop of three", ",A," + all + ",C\n,B," + all + ",A\n,C," + all + ",B\n",
+         {"A 2024-01-01 2024-02-01 C", "B 2024-01-01 2024-02-01 A", "C 2024-01-01 2024-02-01 (top)"},
+         {"row 4, Parent: 'B' makes a loop of parents (rows 4, 3, 2 and 4)"}},
+        {"a title whose only row was left out", ",Act 1,someday,,\n,Scene,2024-01-15,,Act 1\n",
+         {"Scene 2024-01-15 2024-01-15 (top)"},
+         {"row 2: the start \"someday\" could not be read",
+          "row 3, Parent: 'Act 1' names row 2, which was left out"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto document = CsvDocument();
+        Import(*document, "Id,Name,From,To,Up\n" + c.rows,
+               {{"Id", "Unique ID"}, {"Name", "Title"}, {"From", "Start"}, {"To", "End"}, {"Up", "Parent"}});
+        std::vector<std::string> events;
+        for (const auto& [id, event] : document->GetTimeline()->GetEvents()) {
+            const std::string range = RangeOf(*document, event);
+            events.push_back(event->GetTitle() + " " + range.substr(0, 10) + " " + range.substr(25, 10) + " " +
+                             (event->GetParent() ? event->GetParent()->GetTitle() : "(top)"));
+        }
+        std::sort(events.begin(), events.end());
+        EXPECT_EQ(events, c.events);
+        EXPECT_EQ(document->GetCsvImportReport().Details(), c.details);
+    }
+}
+
 // An untitled event's row is left out of the import, and its child's Parent cell names that
 // row by its unique id: the child comes in at the top level and its cell is named, instead of
 // going under an event whose title is that id and stretching it over the child's dates.
