@@ -838,17 +838,39 @@ private:
     // The generator's next number in [0, 1]: 31 random bits over their largest value.
     float NextComponent() { return static_cast<float>(static_cast<double>(random() >> 1) / 2147483647.0); }
 
-    // A colour the template lacks is added, with a random palette colour, even when the row
-    // makes no event.
-    void EnsureColor(const std::string& name)
+    // The name of the template's colour a Color cell gives the event. A name that differs from
+    // one of the template's only in letter case is that colour. A colour the template lacks is
+    // added, even when the row makes no event: a "#rrggbb" cell or a colour name of web pages
+    // ("blue") as the palette colour nearest to its value, any other name with a random palette
+    // colour, which the report names, so that no colour the cell does not say passes unseen.
+    std::string EnsureColor(const std::string& name, size_t rowNumber)
     {
         if (name.empty() || metaTemplate.FindColorByName(name)) {
-            return;
+            return name;
+        }
+        const ZLNamedColor* sameLetters = nullptr;
+        for (const auto& [id, color] : metaTemplate.GetColors()) {
+            if (color && FMLibrary::EqualsIgnoreCase(color->GetName(), name) &&
+                (!sameLetters || color->GetName() < sameLetters->GetName())) {
+                sameLetters = color;
+            }
+        }
+        if (sameLetters) {
+            return sameLetters->GetName();
+        }
+        if (const std::optional<std::string> hex = ZLCsvImportSteps::ColorCellHex(name)) {
+            timeline.AddNamedColor(name, FMLibrary::NearestColorName(FMLibrary::FMColor(*hex)));
+            return name;
         }
         const float red = NextComponent();
         const float green = NextComponent();
         const float blue = NextComponent();
-        timeline.AddNamedColor(name, FMLibrary::NearestColorName(FMLibrary::FMColor(red, green, blue, 1.0f)));
+        const std::string palette = FMLibrary::NearestColorName(FMLibrary::FMColor(red, green, blue, 1.0f));
+        timeline.AddNamedColor(name, palette);
+        report.CellNotRead(rowNumber, "Color", name,
+                           "is no colour of the template, no \"#rrggbb\" and no colour name: it was added as \"" +
+                               palette + "\", a colour of its own choosing");
+        return name;
     }
 
     // A duration or end that does not read, or an end before the start, gives a zero span.
@@ -962,7 +984,7 @@ private:
         if (colorName.empty()) {
             colorName = defaultColorName;
         }
-        EnsureColor(colorName);
+        colorName = EnsureColor(colorName, rowNumber);
 
         const std::string title = Cell(row, "Title");
         const std::string startText = Cell(row, "Start");
@@ -1062,8 +1084,16 @@ private:
         }
         for (std::string piece : SplitCell(cell, separators)) {
             FMLibrary::ReplaceAll(piece, "%7C", "|");
-            document.AddExternalLink(idText, piece, piece);
+            document.AddExternalLink(idText, LinkAddress(piece), piece);
         }
+    }
+
+    // A web address written without its scheme, as people write them ("www.example.com"),
+    // is that web page, not a file of that name.
+    static std::string LinkAddress(const std::string& piece)
+    {
+        const bool web = piece.size() > 4 && FMLibrary::EqualsIgnoreCase(std::string_view(piece).substr(0, 4), "www.");
+        return web ? "http://" + piece : piece;
     }
 
     // A row that made no event keeps its unique id, so that no Parent cell naming that row

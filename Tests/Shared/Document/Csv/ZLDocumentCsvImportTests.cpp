@@ -186,6 +186,76 @@ TEST_F(CsvImportTest, RowsBecomeEventsWithEverythingInOneUndoStep)
     EXPECT_EQ(SavedJson(*document), before) << "the saved timeline.json, whole";
 }
 
+// A Color cell gives the colour it says: the template's colour of that name in any letter case,
+// a "#rrggbb" value or a colour name of web pages as the palette colour nearest to it. Only a
+// name that says no colour gets one of the import's choosing, and the report names it.
+TEST_F(CsvImportTest, AColorCellGivesTheColourItSaysOrIsNamedWithTheColourItWasGiven)
+{
+    struct Case {
+        const char* cell;
+        // The event's colour and that colour's palette name.
+        const char* color;
+        const char* palette;
+    };
+    const Case cases[] = {
+        {"Red", "Red", "red"},
+        {"red", "Red", "red"},
+        {"BLUE", "Blue", "midBlue"},
+        {"#2196F3", "#2196F3", "blue500"},
+        {"navy", "navy", "indigo900"},
+        {"darkgray", "darkgray", "grey500"},
+        {"Light Blue", "Light Blue", "lightBlue"},
+    };
+    std::string text = "Name,When,Colour\n";
+    for (const Case& c : cases) {
+        text += std::string(c.cell) + ",2024-01-02," + c.cell + "\n";
+    }
+    text += "Mood,2024-01-02,Aubergine\nMore,2024-01-03,Aubergine\n";
+    for (const std::uint64_t seed : {1u, 2u}) {
+        auto document = CsvDocument();
+        document->CsvImportSeed = [seed] { return seed; };
+        Import(*document, text, {{"Name", "Title"}, {"When", "Start"}, {"Colour", "Color"}});
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.cell);
+            const ZLEvent* event = EventTitled(*document, c.cell);
+            ASSERT_TRUE(event && event->GetColor());
+            EXPECT_EQ(event->GetColor()->GetName(), c.color);
+            EXPECT_EQ(event->GetColor()->GetColor(), c.palette);
+        }
+        const ZLNamedColor* mood = EventTitled(*document, "Mood")->GetColor();
+        ASSERT_NE(mood, nullptr);
+        EXPECT_EQ(EventTitled(*document, "More")->GetColor(), mood);
+        EXPECT_EQ(document->GetCsvImportReport().Details(),
+                  std::vector<std::string>{"row 9, Color: 'Aubergine' is no colour of the template, no \"#rrggbb\" "
+                                           "and no colour name: it was added as \"" +
+                                           mood->GetColor() + "\", a colour of its own choosing"});
+    }
+}
+
+// A Links cell gives the address it holds: a web address written without its scheme is that
+// web page, and an address of a scheme without "//" stays that address, through every file
+// form; a path is a file.
+TEST_F(CsvImportTest, ALinkCellKeepsTheAddressItGives)
+{
+    const std::vector<std::string> cells = {"www.example.com/shop", "mailto:ann@example.com", "tel:+441234567",
+                                            "/x/one.txt", "C:\\notes.txt"};
+    const std::vector<std::string> expected = {"http://www.example.com/shop", "mailto:ann@example.com",
+                                               "tel:+441234567", "file:///x/one.txt", "file://C:\\notes.txt"};
+    auto document = CsvDocument();
+    Import(*document, "Name,When,Files\nA,2024-01-02,\"" + FMLibrary::JoinStrings(cells, "|") + "\"\n",
+           {{"Name", "Title"}, {"When", "Start"}, {"Files", "Links"}});
+    ASSERT_NE(EventTitled(*document, "A"), nullptr);
+    EXPECT_EQ(LinkPaths(EventTitled(*document, "A")), expected);
+    for (const char* name : {"links.zellzip", "links.zellxml"}) {
+        SCOPED_TRACE(name);
+        ErrorReport error;
+        ASSERT_EQ(document->WriteTimelineFile(PathFor(name), error), 0) << error.message;
+        auto reopened = Open(PathFor(name), false, error);
+        ASSERT_NE(reopened, nullptr) << error.message;
+        EXPECT_EQ(LinkPaths(EventTitled(*reopened, "A")), expected);
+    }
+}
+
 TEST_F(CsvImportTest, NothingIsImportedWithoutTitleAndStartOrFromInputThatDoesNotRead)
 {
     auto document = CsvDocument();
