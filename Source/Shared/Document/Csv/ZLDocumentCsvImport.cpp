@@ -1305,6 +1305,10 @@ void ZLDocument::ImportCsv(const std::string& mapping, bool commaSplit, bool pip
                 return;
             }
             CsvImportReport.rowCount = dataRows;
+            const std::string semicolons = SemicolonSeparatedNote(rows.front(), CsvDelimiter);
+            if (!semicolons.empty()) {
+                CsvImportReport.FileNote(semicolons);
+            }
             const ColumnOptions options(optionColumns);
             ReportMapping(optionColumns, options, rows.front(), CsvHasHeader, *GetMetaTemplate(), CsvImportReport);
             const ImportColumns columns =

@@ -74,6 +74,12 @@ TEST_F(ZLCliImportCsvTest, AnImportThatAddsNoEventFailsSaysWhyAndLeavesTheFileAs
          {"--header"}, {"Missing closing quote of the field that begins on line 3"}},
         {"no start that reads", Write("someday.csv", "Name,When\nA,someday\n"), "map.json", {"--header"},
          {"row 2: the start \"someday\" could not be read"}},
+        {"a file saved with semicolons", Write("semicolons.csv", "Name;When\nA;2021-05-01\n"), "map.json",
+         {"--header"},
+         {"the file's cells are separated by semicolons (\"Name;When\"), which the import does not read: it "
+          "reads cells separated by commas, or by tabs when tabs are chosen (--tab)"}},
+        {"a file saved with semicolons, read for tabs", PathFor("import/semicolons.csv"), "map.json",
+         {"--header", "--tab"}, {"it reads cells separated by tabs, as chosen (--tab)"}},
         {"a row after blank lines, named as a spreadsheet numbers it",
          Write("blank.csv", "Name,When\n\n\r\nA,someday\n"), "map.json", {"--header"},
          {"row 4: the start \"someday\" could not be read"}},
@@ -90,7 +96,8 @@ TEST_F(ZLCliImportCsvTest, AnImportThatAddsNoEventFailsSaysWhyAndLeavesTheFileAs
         EXPECT_EQ(ReadText(timeline), before);
     }
     EXPECT_EQ(FolderListing("import"), (Names{"Plan.zellzip", "blank.csv", "map.json", "number.json", "open.csv",
-                                              "option.json", "parent.json", "rows.csv", "someday.csv", "typo.csv"}));
+                                              "option.json", "parent.json", "rows.csv", "semicolons.csv", "someday.csv",
+                                              "typo.csv"}));
 }
 
 // The file is checked to its last byte before anything is imported: a zero byte, which the

@@ -679,9 +679,17 @@ TEST_F(CsvImportTest, TheReportNamesTheRowsLeftOutTheCellsNotReadAndTheMappingTh
     Import(*document, "When\n2016-03-04\n", {{"When", "Start"}});
     EXPECT_EQ(document->GetCsvImportReport().Summary(), "0 of 1 row imported");
     EXPECT_EQ(document->GetCsvImportReport().Details(), std::vector<std::string>{"no column is mapped to \"Title\""});
+
+    // A file saved with semicolons, as spreadsheets set to German or French save it.
+    Import(*document, "Titel;Beginn\nA;04.03.2016\n", {{"Titel", "Title"}, {"Beginn", "Start"}});
+    EXPECT_EQ(document->GetCsvImportReport().Details(),
+              (std::vector<std::string>{"the file's cells are separated by semicolons (\"Titel;Beginn\"), which the "
+                                        "import does not read: it reads cells separated by commas, or by tabs when "
+                                        "tabs are chosen (--tab); save the file with one of those as its separator",
+                                        "the file has no column \"Beginn\"", "the file has no column \"Titel\""}));
 }
 
-TEST_F(CsvImportTest, TheReportNamesTheFirstTwentyOfEachAndCountsTheRest)
+TEST_F(CsvImportTest, TheReportNamesEveryRowLeftOutAndEveryCellNotRead)
 {
     auto document = CsvDocument();
     std::string text = "Name,When,Until\n";
@@ -695,13 +703,13 @@ TEST_F(CsvImportTest, TheReportNamesTheFirstTwentyOfEachAndCountsTheRest)
     const ZLCsvImportReport& report = document->GetCsvImportReport();
     EXPECT_EQ(report.Summary(), "21 of 43 rows imported");
     const std::vector<std::string> details = report.Details();
-    ASSERT_EQ(details.size(), 42u);
-    EXPECT_EQ(details[0], "row 2: the start is empty");
-    EXPECT_EQ(details[19], "row 21: the start is empty");
-    EXPECT_EQ(details[20], "and 2 more rows left out");
-    EXPECT_EQ(details[21], "row 24, End: 'never'");
-    EXPECT_EQ(details[40], "row 43, End: 'never'");
-    EXPECT_EQ(details[41], "and 1 more cell not read");
+    ASSERT_EQ(details.size(), 43u);
+    for (std::size_t i = 0; i < 22; ++i) {
+        EXPECT_EQ(details[i], "row " + std::to_string(i + 2) + ": the start is empty");
+    }
+    for (std::size_t i = 22; i < 43; ++i) {
+        EXPECT_EQ(details[i], "row " + std::to_string(i + 2) + ", End: 'never'");
+    }
 }
 
 // The report names rows by the numbers a spreadsheet shows beside them: blank lines are rows
