@@ -62,6 +62,24 @@ void ZLCsvImportReport::ColumnOrderPreferred(const std::string& column, const st
                                                 : "no date of the file shows its order"));
 }
 
+void ZLCsvImportReport::ColumnOrderGiven(const std::string& column, const std::string& order,
+                                         const std::string& option)
+{
+    columnNotes.push_back("the dates of the column " + Quoted(column) + " that read both ways are read " + order +
+                          ", as " + option + " gives");
+}
+
+void ZLCsvImportReport::ColumnOrderUntold(const std::string& column, OrderUntold why)
+{
+    const char* because = why == OrderUntold::ColumnShowsBoth ? "its own dates show both orders"
+                          : why == OrderUntold::FileShowsBoth ? "the file's other dates show both orders"
+                                                              : "no date of the file shows its order";
+    columnNotes.push_back("the dates of the column " + Quoted(column) +
+                          " that read both ways are left out with their rows, as " + because +
+                          " and no date order is chosen: give the order with --day-first or --month-first, or "
+                          "choose the preferred date order");
+}
+
 void ZLCsvImportReport::ColumnOrderAgreed(const std::string& column, const std::string& order,
                                           const std::string& spanColumn, const std::string& endColumn)
 {

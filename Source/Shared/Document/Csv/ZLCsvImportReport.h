@@ -56,6 +56,12 @@ public:
     // ... read in the preferred order, as none of the file's dates shows one, or as the file's
     // other date columns show both.
     void ColumnOrderPreferred(const std::string& column, const std::string& order, bool otherColumnsShowBoth);
+    // ... read in the order ("day first") that the user gave for this import (option).
+    void ColumnOrderGiven(const std::string& column, const std::string& order, const std::string& option);
+    // Why nothing tells the order of a column's dates that read both ways.
+    enum class OrderUntold { NoneShows, FileShowsBoth, ColumnShowsBoth };
+    // ... left out, with their rows, as nothing tells their order: the user is to give it.
+    void ColumnOrderUntold(const std::string& column, OrderUntold why);
     // ... read in the one order in which each row's start and its span in spanColumn give its
     // end in endColumn.
     void ColumnOrderAgreed(const std::string& column, const std::string& order, const std::string& spanColumn,

@@ -27,7 +27,9 @@
 #include "Library/FMConsole.h"
 #include "Library/FMFileLimits.h"
 #include "Library/FMStringUtilities.h"
+#include "Library/FMData.h"
 #include "Library/ZLDateFormatDelegate.h"
+#include "Library/ZLUserPreferenceDelegate.h"
 #include "Model/Calendar/ZLCalendar.h"
 #include "Model/Calendar/ZLColumnDateReading.h"
 #include "Model/Calendar/ZLWholeSpanReading.h"
@@ -330,6 +332,23 @@ std::string OrderWords(int order)
     return order == ZLDateFormatDelegate::MonthDayYear ? "month first" : "day first";
 }
 
+// The option of the command line that gives the order for one import.
+std::string OrderOption(int order)
+{
+    return order == ZLDateFormatDelegate::MonthDayYear ? "--month-first" : "--day-first";
+}
+
+// The order of day and month that the user chose as the preferred date order; 0 where none is
+// chosen and the preferred order follows from the system's date format, which tells nothing
+// of a file's, nor does a year-first preference.
+int ChosenPreferredOrder()
+{
+    const FMLibrary::FMData stored =
+        gUserPreferenceDelegate ? gUserPreferenceDelegate->GetValue("PreferredDateOrder") : FMLibrary::FMData();
+    const int order = stored.HasValue() ? static_cast<int>(stored.GetInt()) : 0;
+    return order == ZLDateFormatDelegate::DayMonthYear || order == ZLDateFormatDelegate::MonthDayYear ? order : 0;
+}
+
 // Why a start or end cell gives no position, in the report's words; empty where nothing in it
 // reads as one. The advice names no century or era the cell does not: "12/25/99" may be 1999
 // or 2099.
@@ -474,7 +493,7 @@ class CsvImportRun {
                 return;
             }
             name = ColumnTitle(run.table, index, header);
-            readOrder = ZLCalendar::PreferredDayMonthOrder();
+            readOrder = run.givenOrder != 0 ? run.givenOrder : ZLCalendar::PreferredDayMonthOrder();
             order = readOrder;
             cells.reserve(run.table.rows.size() - std::min(run.firstRow, run.table.rows.size()));
             for (size_t r = run.firstRow; r < run.table.rows.size(); ++r) {
@@ -501,11 +520,24 @@ class CsvImportRun {
             if (index < 0) {
                 return;
             }
+            // The order the user gave for this import holds over what the file shows.
+            if (run.givenOrder != 0) {
+                given = true;
+                if (bothWays) {
+                    report.ColumnOrderGiven(name, OrderWords(order), OrderOption(order));
+                }
+                return;
+            }
             const int preferred = readOrder;
             if (dayFirst.row && monthFirst.row) {
                 mixed = true;
                 report.ColumnOrdersMixed(name, dayFirst.row, dayFirst.text, monthFirst.row, monthFirst.text,
                                          OrderWords(preferred));
+                // Its own dates show both orders: which one a date of both ways has is not told.
+                if (bothWays && ChosenPreferredOrder() == 0) {
+                    untold = true;
+                    report.ColumnOrderUntold(name, ZLCsvImportReport::OrderUntold::ColumnShowsBoth);
+                }
                 return;
             }
             if (dayFirst.row || monthFirst.row) {
@@ -530,7 +562,15 @@ class CsvImportRun {
             }
             const FileOrder& file = run.OrderOfUnmappedColumns();
             if (file.order == 0) {
-                report.ColumnOrderPreferred(name, OrderWords(order), file.both);
+                // A preference the user chose tells the order; one that follows only from the
+                // system's date format would be a guess, and such dates are left out instead.
+                if (ChosenPreferredOrder() != 0) {
+                    report.ColumnOrderPreferred(name, OrderWords(order), file.both);
+                    return;
+                }
+                untold = true;
+                report.ColumnOrderUntold(name, file.both ? ZLCsvImportReport::OrderUntold::FileShowsBoth
+                                                         : ZLCsvImportReport::OrderUntold::NoneShows);
                 return;
             }
             order = file.order;
@@ -549,6 +589,9 @@ class CsvImportRun {
                 return nullptr;
             }
             Cell& cell = cells[dataRow];
+            if (LeavesOut(dataRow)) {
+                return nullptr;
+            }
             if (order == readOrder || !(cell.dayFirst || cell.monthFirst)) {
                 return std::move(cell.position);
             }
@@ -557,17 +600,27 @@ class CsvImportRun {
             return run.axis->ParseColumnPosition(text, isEnd, reading);
         }
 
+        // Whether the row's date is left out: it reads both ways, and nothing tells the order.
+        bool LeavesOut(size_t dataRow) const
+        {
+            return untold && dataRow < cells.size() && cells[dataRow].dayFirst && cells[dataRow].monthFirst;
+        }
+
         // Why the cell gives no position in the column's order; empty when it reads as no date.
         std::string WhyNot(CsvImportRun& run, const std::string& text) const
         {
             ZLColumnDateReading reading;
             reading.dayMonthOrder = order;
             run.axis->ParseColumnPosition(text, isEnd, reading);
+            if (untold && reading.readsDayFirst && reading.readsMonthFirst) {
+                return "reads both day first and month first, and the file does not show which: give "
+                       "--day-first or --month-first";
+            }
             const bool other = order == ZLDateFormatDelegate::DayMonthYear ? reading.readsMonthFirst
                                                                           : reading.readsDayFirst;
             const bool own = order == ZLDateFormatDelegate::DayMonthYear ? reading.readsDayFirst
                                                                         : reading.readsMonthFirst;
-            if (reading.refusal == ZLWholeDateRefusal::NoDate && mixed && other && !own) {
+            if (reading.refusal == ZLWholeDateRefusal::NoDate && (mixed || given) && other && !own) {
                 const int otherOrder = order == ZLDateFormatDelegate::DayMonthYear
                                            ? ZLDateFormatDelegate::MonthDayYear
                                            : ZLDateFormatDelegate::DayMonthYear;
@@ -611,6 +664,9 @@ class CsvImportRun {
         int readOrder = 0;
         int order = 0;
         bool mixed = false;
+        // The order was given for this import, or is told by nothing.
+        bool given = false;
+        bool untold = false;
         bool bothWays = false;
         Shown dayFirst;
         Shown monthFirst;
@@ -629,6 +685,7 @@ public:
           separators(std::move(separators)),
           random(static_cast<std::mt19937::result_type>(seed)),
           entities(timeline),
+          givenOrder(document.GetCsvDayMonthOrder()),
           report(report)
     {
         const ZLNamedColor* defaultColor = metaTemplate.GetDefaultColor();
@@ -1002,6 +1059,11 @@ private:
             report.RowLeftOut(rowNumber, "the start \"" + startText + "\" " + (why.empty() ? "could not be read" : why));
             return;
         }
+        if (ends.LeavesOut(dataRow)) {
+            const std::string endText = Cell(row, "End");
+            report.RowLeftOut(rowNumber, "the end \"" + endText + "\" " + ends.WhyNot(*this, endText));
+            return;
+        }
         std::unique_ptr<ZLRangeSpan> span = SpanOf(row, *start, rowNumber, dataRow);
         ZLEvent* event = timeline.CreateEvent(title, colorName, Guid(), false, std::move(start), std::move(span),
                                               Json::Value(), axis, true);
@@ -1240,6 +1302,8 @@ private:
     DateColumn ends;
     std::mt19937 random;
     ZLCsvImportSteps::EntityIndex entities;
+    // The order of day and month the user gave for this import; 0 for none.
+    int givenOrder = 0;
     std::string defaultColorName;
     std::vector<Guid> created;
     // Unique ids and titles of the created events; a later event with a key takes it over.

@@ -1086,7 +1086,16 @@ TEST_F(CsvImportTest, TheReportSaysWhichOrderAColumnsDatesWereReadIn)
         std::vector<std::string> details;
         std::string columns = "Name,When,Until\n";
         Mapping mapping = {{"Name", "Title"}, {"When", "Start"}, {"Until", "End"}};
+        // The order given for the import, as import-csv's --day-first gives it; 0 for none.
+        int given = 0;
     };
+    const std::string columns = "Name,When,Until\n";
+    const Mapping mapping = {{"Name", "Title"}, {"When", "Start"}, {"Until", "End"}};
+    const std::string untold = " that read both ways are left out with their rows, as ";
+    const std::string giveIt = " and no date order is chosen: give the order with --day-first or --month-first, or "
+                               "choose the preferred date order";
+    const std::string bothWays =
+        "reads both day first and month first, and the file does not show which: give --day-first or --month-first";
     const Mapping withDuration = {{"Name", "Title"}, {"When", "Start"}, {"Length", "Duration"}};
     const Case cases[] = {
         {"shown by its own cells",
@@ -1146,6 +1155,30 @@ TEST_F(CsvImportTest, TheReportSaysWhichOrderAColumnsDatesWereReadIn)
           "each row's start and \"Length\" give its \"Until\""},
          "Name,When,Length,Until\n",
          {{"Name", "Title"}, {"When", "Start"}, {"Until", "End"}}},
+        {"shown by none, and no order chosen",
+         0,
+         "A,01/02/2020,\nB,2020-03-04,\nC,2020-03-04,05/06/2020\n",
+         {"B 2020-03-04"},
+         {"the dates of the column \"When\"" + untold + "no date of the file shows its order" + giveIt,
+          "the dates of the column \"Until\"" + untold + "no date of the file shows its order" + giveIt,
+          "row 2: the start \"01/02/2020\" " + bothWays, "row 4: the end \"05/06/2020\" " + bothWays}},
+        {"the columns left out show both orders, and no order chosen",
+         0,
+         "A,01/02/2020,13/01/2020,01/13/2020\n",
+         {},
+         {"the dates of the column \"When\"" + untold + "the file's other dates show both orders" + giveIt,
+          "row 2: the start \"01/02/2020\" " + bothWays},
+         "Name,When,Seen,Told\n",
+         {{"Name", "Title"}, {"When", "Start"}}},
+        {"given for the import, over the preference and the file",
+         ZLDateFormatDelegate::MonthDayYear,
+         "A,01/02/2020,\nB,12/25/1999,\n",
+         {"A 2020-02-01"},
+         {"the dates of the column \"When\" that read both ways are read day first, as --day-first gives",
+          "row 3: the start \"12/25/1999\" reads month first, not day first as its column is read"},
+         columns,
+         mapping,
+         ZLDateFormatDelegate::DayMonthYear},
         {"the columns left out show both orders",
          ZLDateFormatDelegate::MonthDayYear,
          "A,01/02/2020,13/01/2020,01/13/2020\n",
@@ -1159,6 +1192,7 @@ TEST_F(CsvImportTest, TheReportSaysWhichOrderAColumnsDatesWereReadIn)
         SCOPED_TRACE(c.name);
         const DatePreference order(c.preference);
         auto document = CsvDocument();
+        document->SetCsvDayMonthOrder(c.given);
         Import(*document, c.columns + c.rows, c.mapping);
         std::vector<std::string> titles;
         for (const auto& [id, event] : document->GetTimeline()->GetEvents()) {
