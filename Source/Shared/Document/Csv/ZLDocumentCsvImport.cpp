@@ -1201,36 +1201,55 @@ private:
         return nullptr;
     }
 
-    // "2, 5 and 9".
+    // "2, 5 and 9"; of a long list the first few and how many more, so that a title that a
+    // thousand rows share does not fill the report a thousand times over.
     static std::string RowList(const std::vector<size_t>& rows)
     {
+        constexpr size_t kMost = 6;
+        const size_t shown = rows.size() > kMost ? kMost - 1 : rows.size();
         std::string list;
-        for (size_t i = 0; i < rows.size(); ++i) {
+        for (size_t i = 0; i < shown; ++i) {
             list += (i == 0 ? "" : i + 1 == rows.size() ? " and " : ", ") + std::to_string(rows[i]);
+        }
+        if (shown < rows.size()) {
+            list += " and " + GroupedDigits(rows.size() - shown) + " more";
         }
         return list;
     }
 
+    // The top of the events placed above this one (itself where none is). Each link walked is
+    // shortened to the top, so that a long chain of parents is walked about once in all.
+    static Guid TopOf(Guid id, std::map<Guid, Guid>& tops)
+    {
+        std::vector<Guid> walked;
+        for (auto up = tops.find(id); up != tops.end(); up = tops.find(id)) {
+            walked.push_back(id);
+            id = up->second;
+        }
+        for (const Guid& on : walked) {
+            tops[on] = id;
+        }
+        return id;
+    }
+
     // Why a child may not go under the parent it names: its own row, or a row that already
     // comes under it through the parents placed before, which would make a loop. Empty when
-    // it may.
-    std::string LoopReason(const Guid& child, const Guid& parent, const std::map<Guid, Guid>& placed) const
+    // it may. A child has one parent cell, so it is the top of its own events until placed.
+    std::string LoopReason(const Guid& child, const Guid& parent, const std::map<Guid, Guid>& placed,
+                           std::map<Guid, Guid>& tops) const
     {
         if (child == parent) {
             return "names its own row";
         }
-        std::vector<size_t> loop = {RowOfEvent(child)};
-        for (Guid at = parent;;) {
-            loop.push_back(RowOfEvent(at));
-            if (at == child) {
-                return "makes a loop of parents (rows " + RowList(loop) + ")";
-            }
-            auto up = placed.find(at);
-            if (up == placed.end()) {
-                return std::string();
-            }
-            at = up->second;
+        if (TopOf(parent, tops) != child) {
+            return std::string();
         }
+        std::vector<size_t> loop = {RowOfEvent(child)};
+        for (Guid at = parent; at != child; at = placed.at(at)) {
+            loop.push_back(RowOfEvent(at));
+        }
+        loop.push_back(RowOfEvent(child));
+        return "makes a loop of parents (rows " + RowList(loop) + ")";
     }
 
     size_t RowOfEvent(const Guid& id) const
@@ -1246,6 +1265,7 @@ private:
     {
         std::vector<std::pair<Guid, Guid>> parentOf;
         std::map<Guid, Guid> placed;
+        std::map<Guid, Guid> tops;
         std::map<Guid, std::vector<const ZLEvent*>> childrenOf;
         for (const ParentCell& cell : parentTexts) {
             std::string why;
@@ -1255,12 +1275,13 @@ private:
                 continue;
             }
             // Placed in row order: the link that would close a loop is the one named.
-            why = LoopReason(cell.child, *parentId, placed);
+            why = LoopReason(cell.child, *parentId, placed, tops);
             if (!why.empty()) {
                 report.CellNotRead(cell.row, "Parent", cell.text, why);
                 continue;
             }
             placed.emplace(cell.child, *parentId);
+            tops[cell.child] = *parentId;
             parentOf.emplace_back(cell.child, *parentId);
             childrenOf[*parentId].push_back(timeline.GetEvent(cell.child));
         }

@@ -1474,6 +1474,10 @@ TEST_F(CsvImportTest, AParentCellThatNamesNoOneOtherRowIsNamedAndItsChildStaysAt
         std::vector<std::string> details;
     };
     const std::string all = "2024-01-01,2024-01-31";
+    std::string sevenActs;
+    for (int i = 0; i < 7; ++i) {
+        sevenActs += ",Act," + all + ",\n";
+    }
     const Case cases[] = {
         {"a title two rows share",
          ",Act 1,2024-01-01,2024-01-31,\n,Act 1,2025-01-01,2025-01-31,\n,Scene,2024-01-15,,Act 1\n",
@@ -1494,6 +1498,12 @@ TEST_F(CsvImportTest, AParentCellThatNamesNoOneOtherRowIsNamedAndItsChildStaysAt
         {"a loop of three", ",A," + all + ",C\n,B," + all + ",A\n,C," + all + ",B\n",
          {"A 2024-01-01 2024-02-01 C", "B 2024-01-01 2024-02-01 A", "C 2024-01-01 2024-02-01 (top)"},
          {"row 4, Parent: 'B' makes a loop of parents (rows 4, 3, 2 and 4)"}},
+        {"a title seven rows share", sevenActs + ",Scene,2024-01-15,,Act\n",
+         {"Act 2024-01-01 2024-02-01 (top)", "Act 2024-01-01 2024-02-01 (top)", "Act 2024-01-01 2024-02-01 (top)",
+          "Act 2024-01-01 2024-02-01 (top)", "Act 2024-01-01 2024-02-01 (top)", "Act 2024-01-01 2024-02-01 (top)",
+          "Act 2024-01-01 2024-02-01 (top)", "Scene 2024-01-15 2024-01-15 (top)"},
+         {"row 9, Parent: 'Act' is the title of rows 2, 3, 4, 5, 6 and 2 more: give the parent a unique id and name "
+          "that"}},
         {"a title whose only row was left out", ",Act 1,someday,,\n,Scene,2024-01-15,,Act 1\n",
          {"Scene 2024-01-15 2024-01-15 (top)"},
          {"row 2: the start \"someday\" could not be read",
