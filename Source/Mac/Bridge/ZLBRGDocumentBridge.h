@@ -348,6 +348,8 @@ public:
     // What the last import step told: the first step's reading error, or the second step's
     // counts and what it left out.
     const ZLCsvImportReport& csvImportReport();
+    // The order of day and month the next imports read numeric dates in (ZLDocument's).
+    void setCsvDayMonthOrder(int order);
     // How many events the timeline holds, so that a caller can tell what an operation added.
     std::size_t eventCount();
     void addTodoItem(const std::string& text);

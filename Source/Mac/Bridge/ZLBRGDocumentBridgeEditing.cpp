@@ -151,6 +151,11 @@ const ZLCsvImportReport& ZLBRGDocumentBridge::csvImportReport()
     return wrappedDoc->GetCsvImportReport();
 }
 
+void ZLBRGDocumentBridge::setCsvDayMonthOrder(int order)
+{
+    wrappedDoc->SetCsvDayMonthOrder(order);
+}
+
 std::size_t ZLBRGDocumentBridge::eventCount()
 {
     const ZLTimeline* timeline = wrappedDoc->GetTimeline();

@@ -493,6 +493,12 @@ public:
     // What the last import step told: a first step whose file did not read leaves its error
     // here; a second step leaves its counts and what it left out.
     const ZLCsvImportReport& GetCsvImportReport() const { return CsvImportReport; }
+    // The order of day and month that the user gives for the numeric dates of the next imports
+    // (ZLDateFormatDelegate::DayMonthYear or MonthDayYear), over what their files show; 0 for
+    // none given, which leaves out the dates that read both ways where no date of a file and
+    // no chosen preference tells the order.
+    void SetCsvDayMonthOrder(int order) { CsvDayMonthOrder = order; }
+    int GetCsvDayMonthOrder() const { return CsvDayMonthOrder; }
     // The older fixed-header import of parsed rows (ZLTimeline::ImportCsvRows), in one event group.
     void ImportCsvRows(const std::vector<std::vector<std::string>>& rows, const std::vector<std::string>& columnNames);
     // A case-file export (comma-separated, fixed column names) on the case-file template: each
@@ -719,6 +725,7 @@ protected:
     bool CsvHasHeader = false;
     // The seed of each CSV import's random colours; the clock when empty. Tests fix it.
     std::function<std::uint64_t()> CsvImportSeed;
+    int CsvDayMonthOrder = 0;
     // The most data rows one CSV import takes: a larger file is refused whole. Tests lower it.
     std::size_t CsvImportRowLimit = kCsvImportRowLimit;
     // Shown what each step of a CSV import read of its file. Tests count the rows.

@@ -30,8 +30,18 @@ bool IsSlash(char c)
     return c == '/' || c == '\\';
 }
 
+// Schemes whose addresses have no "//" after the colon ("mailto:ann@example.com"): such an
+// address is no file, and "file://" in front of it would make it one. Only these, as a file's
+// own name may hold a colon.
+bool IsOpaqueScheme(std::string_view scheme)
+{
+    static constexpr std::string_view kOpaque[] = {"callto", "facetime", "geo", "mailto", "news", "sms", "tel", "urn"};
+    return std::any_of(std::begin(kOpaque), std::end(kOpaque),
+                       [&](std::string_view known) { return FMLibrary::EqualsIgnoreCase(scheme, known); });
+}
+
 // The scheme word of a text that begins with a scheme, a colon and two slashes or
-// backslashes. Scanned by hand rather than with a regular expression: the library's matcher
+// backslashes, or with one of the schemes above and a colon. Scanned by hand rather than with a regular expression: the library's matcher
 // recurses once per character of the scheme run, so a long path of letters would exhaust
 // the stack.
 std::optional<std::string_view> LeadingScheme(std::string_view path)
@@ -41,6 +51,8 @@ std::optional<std::string_view> LeadingScheme(std::string_view path)
         ++length;
     if (length > 0 && path.size() >= length + 3 && path[length] == ':' && IsSlash(path[length + 1]) &&
         IsSlash(path[length + 2]))
+        return path.substr(0, length);
+    if (length > 0 && path.size() > length + 1 && path[length] == ':' && IsOpaqueScheme(path.substr(0, length)))
         return path.substr(0, length);
     return std::nullopt;
 }

@@ -19,6 +19,7 @@
 #include "App/Program/ZLCliVerb.h"
 #include "Bridge/ZLBRGDocumentBridge.h"
 #include "Document/Csv/ZLCsvImportReport.h"
+#include "Library/ZLDateFormatDelegate.h"
 #include "Platform/Linux/CliAlerts.h"
 #include "Platform/Linux/CliPage.h"
 #include "Platform/Linux/CliPanels.h"
@@ -126,13 +127,17 @@ public:
     std::string name() const override { return "import-csv"; }
     std::string synopsis() const override
     {
-        return "import-csv FILE --csv IN --mapping MAP.json [--tab] [--header] [--split-commas] [--split-bars]";
+        return "import-csv FILE --csv IN --mapping MAP.json [--tab] [--header] [--split-commas] [--split-bars] "
+               "[--day-first | --month-first]";
     }
     std::string summary() const override
     {
         return "add the rows of the UTF-8 file IN as events, its columns mapped to fields by\n"
                "      MAP.json ([{\"option\": \"Title\", \"header\": \"Name\"}, ...]; \"Title\" and \"Start\" are\n"
-               "      needed), and save the timeline in place; print its path";
+               "      needed), and save the timeline in place; print its path. Dates such as\n"
+               "      \"01/02/2024\" are read in the order the file shows, --day-first or\n"
+               "      --month-first gives, or the preferred date order chosen in defaults.json\n"
+               "      (import-csv --help); where none tells it, their rows are named, not imported";
     }
     std::string help() const override
     {
@@ -145,7 +150,10 @@ public:
             "  --tab             cells are separated by tabs instead of commas\n"
             "  --split-commas    a cell of \"Links\" or of a role holds several values separated\n"
             "                    by \",\" (tags are always separated by \",\")\n"
-            "  --split-bars      ... separated by \"|\"; both may be given\n\n"
+            "  --split-bars      ... separated by \"|\"; both may be given\n"
+            "  --day-first       numeric dates that read both ways (\"01/02/2024\") are day\n"
+            "                    first (1 February), whatever the file shows\n"
+            "  --month-first     ... month first (2 January); one of the two at most\n\n"
             "The mapping is a JSON list with one entry per column that is imported:\n\n"
             "  [{\"option\": \"Title\", \"header\": \"Name\"},\n"
             "   {\"option\": \"Start\", \"header\": \"Column B\"},\n"
@@ -162,9 +170,14 @@ public:
             "  \"End\"        where it ends; used only when no column is \"Duration\"\n"
             "  \"Unique ID\"  a key by which another row's \"Parent\" may name this row's event\n"
             "  \"Parent\"     the title or unique ID of another event of the same file\n"
-            "  \"Color\"      the name of a colour of the template (another name adds one)\n"
+            "  \"Color\"      a colour of the template, by its name in any letter case; a\n"
+            "               \"#rrggbb\" value or a colour name of web pages (\"blue\",\n"
+            "               \"darkgray\") adds the palette colour nearest to it, and any other\n"
+            "               name one of the program's choosing, which is named\n"
             "  \"Tags\"       tags, separated by \",\"\n"
-            "  \"Links\"      paths of files or web addresses the event links to\n"
+            "  \"Links\"      paths of files or addresses the event links to; one that starts\n"
+            "               with \"www.\" is that web page, and \"mailto:\" and \"tel:\"\n"
+            "               addresses stay addresses\n"
             "Any other option that names a property of the timeline's template fills that\n"
             "property; one that names a role relates the event, in that role, to the entities\n"
             "the cell names (made when missing). A yes/no property takes \"yes\", \"y\", \"x\",\n"
@@ -192,18 +205,30 @@ public:
             "\"Between 47 and 50\" starts with 47 in a \"Start\" column and ends with 50 in an\n"
             "\"End\" column. A cell with anything more (\"Q1 2024\", \"Spring 1850\") is named.\n\n"
             "The numeric dates of a \"Start\" or \"End\" column (\"01/02/2024\") are all read in\n"
-            "one order: day first or month first as a day over 12 in the column shows it\n"
-            "(\"31/01/2024\"), else as the other date column shows it, else as a date column\n"
-            "the mapping leaves out shows it, or the one order in which each row's start and\n"
-            "duration give that column's date, else as the preferred date order has it. So a\n"
-            "file of export-csv comes back to the same dates: forms 0 and 1 on every machine,\n"
-            "forms 2 and 3 in the order its \"End Date\" column shows, else the preferred one.\n"
+            "one order: the one --day-first or --month-first gives; else day first or month\n"
+            "first as a day over 12 in the column shows it (\"31/01/2024\"), else as the other\n"
+            "date column shows it, else as a date column the mapping leaves out shows it, or\n"
+            "the one order in which each row's start and duration give that column's date;\n"
+            "else as the preferred date order you chose has it. The order is never guessed:\n"
+            "where none of these tells it, each row whose date reads both ways is named and\n"
+            "not imported, and you give the order with --day-first or --month-first. The\n"
+            "preferred date order is the window's Preferences choice, kept as\n"
+            "\"PreferredDateOrder\" in $XDG_CONFIG_HOME/zelltimeline/defaults.json\n"
+            "(~/.config): 2 for day first, 3 for month first, as in\n"
+            "  {\"PreferredDateOrder\": {\"type\": \"integer\", \"value\": 2}}\n"
+            "Without it, the order the system's date format has is no choice and tells none.\n"
+            "So a file of export-csv comes back to the same dates:\n"
+            "forms 0 and 1 on every machine, forms 2 and 3 in the order its \"End Date\"\n"
+            "column shows, else in the one given or chosen.\n"
             "A year of one or two digits beside a day and a month (\"12/25/99\", \"5-Mar-21\")\n"
             "and a bare number of five or more digits (\"18500301\") are no dates: write the\n"
             "year in full, or with its era.\n\n"
+            "A row with text past the header's last column (a cell holding the separator\n"
+            "without its quotes) is skipped, and a file whose cells are separated by \";\"\n"
+            "is named as such.\n\n"
             "A row without a title, or whose start does not read, is skipped. Once the\n"
             "timeline is saved, standard error tells how many rows became events and names\n"
-            "each row skipped (by its row number in a spreadsheet), each cell that could not\n"
+            "every row skipped (by its row number in a spreadsheet), each cell that could not\n"
             "be read or was too long to keep, the order a column's dates were read in where\n"
             "they read both ways, each mapped column the file lacks or another option takes,\n"
             "each mapping entry whose option or header is not a text, and each option that\n"
@@ -231,9 +256,14 @@ public:
 
     bool parseArguments(const std::vector<std::string>& arguments, std::string& problem) override
     {
-        if (!m_options.parse(arguments, {"--tab", "--header", "--split-commas", "--split-bars"},
+        if (!m_options.parse(arguments,
+                             {"--tab", "--header", "--split-commas", "--split-bars", "--day-first", "--month-first"},
                              {"--csv", "--mapping"}, problem))
             return false;
+        if (m_options.has("--day-first") && m_options.has("--month-first")) {
+            problem = "--day-first and --month-first cannot both be given";
+            return false;
+        }
         if (m_options.value("--csv").empty()) {
             problem = "no CSV file given (--csv IN)";
             return false;
@@ -261,6 +291,9 @@ public:
         // The window keeps its bridge for as long as it is open.
         const std::shared_ptr<ZLBRGDocumentBridge> bridge = window->bridge();
         const std::size_t eventsBefore = bridge->eventCount();
+        bridge->setCsvDayMonthOrder(m_options.has("--day-first")     ? ZLDateFormatDelegate::DayMonthYear
+                                    : m_options.has("--month-first") ? ZLDateFormatDelegate::MonthDayYear
+                                                                     : 0);
         bool mapped = false;
         const bool comma = !m_options.has("--tab");
         const bool header = m_options.has("--header");

@@ -7,22 +7,12 @@ std::string Quoted(const std::string& text)
     return "\"" + text + "\"";
 }
 
-// Keeps the first few lines of a list and counts the rest, so that a file of a million bad
-// rows gives a report of a screen.
-void Note(std::vector<std::string>& lines, std::size_t& more, std::string line)
-{
-    if (lines.size() < ZLCsvImportReport::kNamedAtMost) {
-        lines.push_back(std::move(line));
-    } else {
-        ++more;
-    }
+
 }
 
-std::string Rest(std::size_t count, const char* what)
+void ZLCsvImportReport::FileNote(const std::string& line)
 {
-    return "and " + std::to_string(count) + " more " + what;
-}
-
+    fileNotes.push_back(line);
 }
 
 void ZLCsvImportReport::ColumnMissing(const std::string& option, const std::string& column)
@@ -72,6 +62,24 @@ void ZLCsvImportReport::ColumnOrderPreferred(const std::string& column, const st
                                                 : "no date of the file shows its order"));
 }
 
+void ZLCsvImportReport::ColumnOrderGiven(const std::string& column, const std::string& order,
+                                         const std::string& option)
+{
+    columnNotes.push_back("the dates of the column " + Quoted(column) + " that read both ways are read " + order +
+                          ", as " + option + " gives");
+}
+
+void ZLCsvImportReport::ColumnOrderUntold(const std::string& column, OrderUntold why)
+{
+    const char* because = why == OrderUntold::ColumnShowsBoth ? "its own dates show both orders"
+                          : why == OrderUntold::FileShowsBoth ? "the file's other dates show both orders"
+                                                              : "no date of the file shows its order";
+    columnNotes.push_back("the dates of the column " + Quoted(column) +
+                          " that read both ways are left out with their rows, as " + because +
+                          " and no date order is chosen: give the order with --day-first or --month-first, or "
+                          "choose the preferred date order");
+}
+
 void ZLCsvImportReport::ColumnOrderAgreed(const std::string& column, const std::string& order,
                                           const std::string& spanColumn, const std::string& endColumn)
 {
@@ -92,21 +100,20 @@ void ZLCsvImportReport::ColumnOrdersMixed(const std::string& column, std::size_t
 
 void ZLCsvImportReport::RowLeftOut(std::size_t row, const std::string& reason)
 {
-    Note(rowsLeftOut, moreRowsLeftOut, "row " + std::to_string(row) + ": " + reason);
+    rowsLeftOut.push_back("row " + std::to_string(row) + ": " + reason);
 }
 
 void ZLCsvImportReport::CellNotRead(std::size_t row, const std::string& option, const std::string& text,
                                     const std::string& reason)
 {
-    Note(cellsNotRead, moreCellsNotRead,
-         "row " + std::to_string(row) + ", " + option + ": '" + text + "'" + (reason.empty() ? "" : " " + reason));
+    cellsNotRead.push_back("row " + std::to_string(row) + ", " + option + ": '" + text + "'" +
+                           (reason.empty() ? "" : " " + reason));
 }
 
 void ZLCsvImportReport::CellLeftOut(std::size_t row, const std::string& column, const std::string& option,
                                     const std::string& reason)
 {
-    Note(cellsNotRead, moreCellsNotRead,
-         "row " + std::to_string(row) + ", column " + column + " (" + option + "): " + reason);
+    cellsNotRead.push_back("row " + std::to_string(row) + ", column " + column + " (" + option + "): " + reason);
 }
 
 std::string ZLCsvImportReport::Summary() const
@@ -121,15 +128,10 @@ std::vector<std::string> ZLCsvImportReport::Details() const
     if (error.code != 0) {
         lines.push_back(error.message);
     }
+    lines.insert(lines.end(), fileNotes.begin(), fileNotes.end());
     lines.insert(lines.end(), mappingNotes.begin(), mappingNotes.end());
     lines.insert(lines.end(), columnNotes.begin(), columnNotes.end());
     lines.insert(lines.end(), rowsLeftOut.begin(), rowsLeftOut.end());
-    if (moreRowsLeftOut > 0) {
-        lines.push_back(Rest(moreRowsLeftOut, moreRowsLeftOut == 1 ? "row left out" : "rows left out"));
-    }
     lines.insert(lines.end(), cellsNotRead.begin(), cellsNotRead.end());
-    if (moreCellsNotRead > 0) {
-        lines.push_back(Rest(moreCellsNotRead, moreCellsNotRead == 1 ? "cell not read" : "cells not read"));
-    }
     return lines;
 }

@@ -12,8 +12,6 @@
 // spreadsheet numbers them: blank lines count.
 class ZLCsvImportReport {
 public:
-    // Of the rows left out and of the cells not read, only the first this many are named.
-    static constexpr std::size_t kNamedAtMost = 20;
     // Why a second step read nothing, beside the reader's codes (5 to 7): the mapping is no
     // JSON, or the file holds more rows than one import takes.
     static constexpr int kMappingNotJson = 2;
@@ -25,6 +23,9 @@ public:
     std::size_t rowCount = 0;
     std::size_t importedCount = 0;
 
+    // What the file's own form keeps the import from reading ("its cells are separated by
+    // semicolons ..."), said before anything else.
+    void FileNote(const std::string& line);
     // A mapping entry whose column the file does not have; an empty name is an entry that
     // names no column.
     void ColumnMissing(const std::string& option, const std::string& column);
@@ -55,6 +56,12 @@ public:
     // ... read in the preferred order, as none of the file's dates shows one, or as the file's
     // other date columns show both.
     void ColumnOrderPreferred(const std::string& column, const std::string& order, bool otherColumnsShowBoth);
+    // ... read in the order ("day first") that the user gave for this import (option).
+    void ColumnOrderGiven(const std::string& column, const std::string& order, const std::string& option);
+    // Why nothing tells the order of a column's dates that read both ways.
+    enum class OrderUntold { NoneShows, FileShowsBoth, ColumnShowsBoth };
+    // ... left out, with their rows, as nothing tells their order: the user is to give it.
+    void ColumnOrderUntold(const std::string& column, OrderUntold why);
     // ... read in the one order in which each row's start and its span in spanColumn give its
     // end in endColumn.
     void ColumnOrderAgreed(const std::string& column, const std::string& order, const std::string& spanColumn,
@@ -67,15 +74,14 @@ public:
     // "46 of 47 rows imported": the file's rows that became events, whatever else the import
     // made for them (a parent's "Start of" and "End of" events).
     std::string Summary() const;
-    // One line for each thing that was left out, the unnamed rest counted; empty when every
-    // row and cell came through.
+    // One line for each thing that was left out, every row and cell named, so that the user can
+    // find each; empty when every row and cell came through.
     std::vector<std::string> Details() const;
 
 private:
+    std::vector<std::string> fileNotes;
     std::vector<std::string> mappingNotes;
     std::vector<std::string> columnNotes;
     std::vector<std::string> rowsLeftOut;
-    std::size_t moreRowsLeftOut = 0;
     std::vector<std::string> cellsNotRead;
-    std::size_t moreCellsNotRead = 0;
 };

@@ -31,6 +31,11 @@ std::string TrimmedCell(const std::vector<std::string>& row, int column);
 // says neither is named, never taken for no.
 std::optional<bool> ReadYesNo(std::string_view cell);
 
+// The "#rrggbb" value a Color cell gives: the cell itself when it is one, or that of a colour
+// name of web pages ("blue", "darkgray", "Light Blue": letter case and blanks aside). Nothing
+// for any other text.
+std::optional<std::string> ColorCellHex(std::string_view cell);
+
 // Entities by entity type and exact name, the first in Guid order for each, so that every name
 // a run reads is one map look-up; entities the run makes join it.
 class EntityIndex {

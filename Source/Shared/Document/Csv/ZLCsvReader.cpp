@@ -401,3 +401,15 @@ bool ReadCsvRows(const std::string& path, char delimiter, bool firstRowNamesColu
     }
     return read;
 }
+
+std::string SemicolonSeparatedNote(const std::vector<std::string>& firstRow, char delimiter)
+{
+    if (firstRow.size() != 1 || firstRow.front().find(';') == std::string::npos ||
+        firstRow.front().find(',') != std::string::npos) {
+        return std::string();
+    }
+    return "the file's cells are separated by semicolons (\"" + firstRow.front() +
+           "\"), which the import does not read: it reads cells separated by " +
+           (delimiter == '\t' ? "tabs, as chosen (--tab)" : "commas, or by tabs when tabs are chosen (--tab)") +
+           "; save the file with one of those as its separator";
+}

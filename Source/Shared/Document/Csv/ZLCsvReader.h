@@ -77,3 +77,8 @@ private:
 // table is left as it was in both cases.
 bool ReadCsvRows(const std::string& path, char delimiter, bool firstRowNamesColumns, std::size_t most,
                  ZLCsvTable& table, ErrorReport& error, bool checkRest = false);
+
+// What the import says of a file whose first row holds ";" but no "," and is one cell: its
+// cells are separated by semicolons, as spreadsheets set to German or French save them, which
+// the import does not read. Empty for any other first row.
+std::string SemicolonSeparatedNote(const std::vector<std::string>& firstRow, char delimiter);

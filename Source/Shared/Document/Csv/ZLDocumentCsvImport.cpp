@@ -27,7 +27,9 @@
 #include "Library/FMConsole.h"
 #include "Library/FMFileLimits.h"
 #include "Library/FMStringUtilities.h"
+#include "Library/FMData.h"
 #include "Library/ZLDateFormatDelegate.h"
+#include "Library/ZLUserPreferenceDelegate.h"
 #include "Model/Calendar/ZLCalendar.h"
 #include "Model/Calendar/ZLColumnDateReading.h"
 #include "Model/Calendar/ZLDatePrecision.h"
@@ -331,6 +333,23 @@ std::string OrderWords(int order)
     return order == ZLDateFormatDelegate::MonthDayYear ? "month first" : "day first";
 }
 
+// The option of the command line that gives the order for one import.
+std::string OrderOption(int order)
+{
+    return order == ZLDateFormatDelegate::MonthDayYear ? "--month-first" : "--day-first";
+}
+
+// The order of day and month that the user chose as the preferred date order; 0 where none is
+// chosen and the preferred order follows from the system's date format, which tells nothing
+// of a file's, nor does a year-first preference.
+int ChosenPreferredOrder()
+{
+    const FMLibrary::FMData stored =
+        gUserPreferenceDelegate ? gUserPreferenceDelegate->GetValue("PreferredDateOrder") : FMLibrary::FMData();
+    const int order = stored.HasValue() ? static_cast<int>(stored.GetInt()) : 0;
+    return order == ZLDateFormatDelegate::DayMonthYear || order == ZLDateFormatDelegate::MonthDayYear ? order : 0;
+}
+
 // Why a start or end cell gives no position, in the report's words; empty where nothing in it
 // reads as one. The advice names no century or era the cell does not: "12/25/99" may be 1999
 // or 2099.
@@ -475,13 +494,14 @@ class CsvImportRun {
                 return;
             }
             name = ColumnTitle(run.table, index, header);
-            readOrder = ZLCalendar::PreferredDayMonthOrder();
+            readOrder = run.givenOrder != 0 ? run.givenOrder : ZLCalendar::PreferredDayMonthOrder();
             order = readOrder;
             cells.reserve(run.table.rows.size() - std::min(run.firstRow, run.table.rows.size()));
             for (size_t r = run.firstRow; r < run.table.rows.size(); ++r) {
                 const std::string text = TrimmedCell(run.table.rows[r], index);
                 Cell cell;
-                if (!text.empty() && run.axis) {
+                // A row that is left out for its cells past the header shows no order.
+                if (!text.empty() && run.axis && run.CellsPastTheHeader(run.table.rows[r]).empty()) {
                     ZLColumnDateReading reading;
                     reading.dayMonthOrder = readOrder;
                     cell.position = run.axis->ParseColumnPosition(text, isEnd, reading);
@@ -501,11 +521,24 @@ class CsvImportRun {
             if (index < 0) {
                 return;
             }
+            // The order the user gave for this import holds over what the file shows.
+            if (run.givenOrder != 0) {
+                given = true;
+                if (bothWays) {
+                    report.ColumnOrderGiven(name, OrderWords(order), OrderOption(order));
+                }
+                return;
+            }
             const int preferred = readOrder;
             if (dayFirst.row && monthFirst.row) {
                 mixed = true;
                 report.ColumnOrdersMixed(name, dayFirst.row, dayFirst.text, monthFirst.row, monthFirst.text,
                                          OrderWords(preferred));
+                // Its own dates show both orders: which one a date of both ways has is not told.
+                if (bothWays && ChosenPreferredOrder() == 0) {
+                    untold = true;
+                    report.ColumnOrderUntold(name, ZLCsvImportReport::OrderUntold::ColumnShowsBoth);
+                }
                 return;
             }
             if (dayFirst.row || monthFirst.row) {
@@ -530,7 +563,15 @@ class CsvImportRun {
             }
             const FileOrder& file = run.OrderOfUnmappedColumns();
             if (file.order == 0) {
-                report.ColumnOrderPreferred(name, OrderWords(order), file.both);
+                // A preference the user chose tells the order; one that follows only from the
+                // system's date format would be a guess, and such dates are left out instead.
+                if (ChosenPreferredOrder() != 0) {
+                    report.ColumnOrderPreferred(name, OrderWords(order), file.both);
+                    return;
+                }
+                untold = true;
+                report.ColumnOrderUntold(name, file.both ? ZLCsvImportReport::OrderUntold::FileShowsBoth
+                                                         : ZLCsvImportReport::OrderUntold::NoneShows);
                 return;
             }
             order = file.order;
@@ -549,6 +590,9 @@ class CsvImportRun {
                 return nullptr;
             }
             Cell& cell = cells[dataRow];
+            if (LeavesOut(dataRow)) {
+                return nullptr;
+            }
             if (order == readOrder || !(cell.dayFirst || cell.monthFirst)) {
                 return std::move(cell.position);
             }
@@ -557,17 +601,27 @@ class CsvImportRun {
             return run.axis->ParseColumnPosition(text, isEnd, reading);
         }
 
+        // Whether the row's date is left out: it reads both ways, and nothing tells the order.
+        bool LeavesOut(size_t dataRow) const
+        {
+            return untold && dataRow < cells.size() && cells[dataRow].dayFirst && cells[dataRow].monthFirst;
+        }
+
         // Why the cell gives no position in the column's order; empty when it reads as no date.
         std::string WhyNot(CsvImportRun& run, const std::string& text) const
         {
             ZLColumnDateReading reading;
             reading.dayMonthOrder = order;
             run.axis->ParseColumnPosition(text, isEnd, reading);
+            if (untold && reading.readsDayFirst && reading.readsMonthFirst) {
+                return "reads both day first and month first, and the file does not show which: give "
+                       "--day-first or --month-first";
+            }
             const bool other = order == ZLDateFormatDelegate::DayMonthYear ? reading.readsMonthFirst
                                                                           : reading.readsDayFirst;
             const bool own = order == ZLDateFormatDelegate::DayMonthYear ? reading.readsDayFirst
                                                                         : reading.readsMonthFirst;
-            if (reading.refusal == ZLWholeDateRefusal::NoDate && mixed && other && !own) {
+            if (reading.refusal == ZLWholeDateRefusal::NoDate && (mixed || given) && other && !own) {
                 const int otherOrder = order == ZLDateFormatDelegate::DayMonthYear
                                            ? ZLDateFormatDelegate::MonthDayYear
                                            : ZLDateFormatDelegate::DayMonthYear;
@@ -611,6 +665,9 @@ class CsvImportRun {
         int readOrder = 0;
         int order = 0;
         bool mixed = false;
+        // The order was given for this import, or is told by nothing.
+        bool given = false;
+        bool untold = false;
         bool bothWays = false;
         Shown dayFirst;
         Shown monthFirst;
@@ -629,6 +686,7 @@ public:
           separators(std::move(separators)),
           random(static_cast<std::mt19937::result_type>(seed)),
           entities(timeline),
+          givenOrder(document.GetCsvDayMonthOrder()),
           report(report)
     {
         const ZLNamedColor* defaultColor = metaTemplate.GetDefaultColor();
@@ -651,6 +709,12 @@ public:
             ImportRow(table.rows[r], table.numbers[r], r - firstRow);
             if (created.size() == made) {
                 NoteLeftOutId(table.rows[r], table.numbers[r]);
+            } else {
+                rowOf[created.back()] = table.numbers[r];
+            }
+            const std::string title = Cell(table.rows[r], "Title");
+            if (!title.empty()) {
+                titleRows[title].push_back(table.numbers[r]);
             }
         }
         ApplyParents();
@@ -832,17 +896,39 @@ private:
     // The generator's next number in [0, 1]: 31 random bits over their largest value.
     float NextComponent() { return static_cast<float>(static_cast<double>(random() >> 1) / 2147483647.0); }
 
-    // A colour the template lacks is added, with a random palette colour, even when the row
-    // makes no event.
-    void EnsureColor(const std::string& name)
+    // The name of the template's colour a Color cell gives the event. A name that differs from
+    // one of the template's only in letter case is that colour. A colour the template lacks is
+    // added, even when the row makes no event: a "#rrggbb" cell or a colour name of web pages
+    // ("blue") as the palette colour nearest to its value, any other name with a random palette
+    // colour, which the report names, so that no colour the cell does not say passes unseen.
+    std::string EnsureColor(const std::string& name, size_t rowNumber)
     {
         if (name.empty() || metaTemplate.FindColorByName(name)) {
-            return;
+            return name;
+        }
+        const ZLNamedColor* sameLetters = nullptr;
+        for (const auto& [id, color] : metaTemplate.GetColors()) {
+            if (color && FMLibrary::EqualsIgnoreCase(color->GetName(), name) &&
+                (!sameLetters || color->GetName() < sameLetters->GetName())) {
+                sameLetters = color;
+            }
+        }
+        if (sameLetters) {
+            return sameLetters->GetName();
+        }
+        if (const std::optional<std::string> hex = ZLCsvImportSteps::ColorCellHex(name)) {
+            timeline.AddNamedColor(name, FMLibrary::NearestColorName(FMLibrary::FMColor(*hex)));
+            return name;
         }
         const float red = NextComponent();
         const float green = NextComponent();
         const float blue = NextComponent();
-        timeline.AddNamedColor(name, FMLibrary::NearestColorName(FMLibrary::FMColor(red, green, blue, 1.0f)));
+        const std::string palette = FMLibrary::NearestColorName(FMLibrary::FMColor(red, green, blue, 1.0f));
+        timeline.AddNamedColor(name, palette);
+        report.CellNotRead(rowNumber, "Color", name,
+                           "is no colour of the template, no \"#rrggbb\" and no colour name: it was added as \"" +
+                               palette + "\", a colour of its own choosing");
+        return name;
     }
 
     // A duration or end that does not read, a negative duration, or an end before the start,
@@ -957,14 +1043,39 @@ private:
         return std::find(longColumns.begin(), longColumns.end(), columns.Of(option)) != longColumns.end();
     }
 
+    // Why a row whose cells run on past the header's columns is left out; empty for a row that
+    // fits. Text past the last column means the row's cells stand in other columns than their
+    // headers say (a cell holding the separator without its quotes), so none of them is taken
+    // for what its column holds. Empty cells there, as spreadsheets write them, change nothing.
+    std::string CellsPastTheHeader(const std::vector<std::string>& row) const
+    {
+        const size_t width = table.rows.front().size();
+        if (!header || row.size() <= width) {
+            return std::string();
+        }
+        for (size_t index = width; index < row.size(); ++index) {
+            const std::string text = TrimmedCell(row, static_cast<int>(index));
+            if (!text.empty()) {
+                return "it has text past the header's " + std::to_string(width) +
+                       (width == 1 ? " column" : " columns") + " (\"" + text + "\" in column " +
+                       ColumnLetters(index + 1) + "): a cell holding the separator may lack its quotes";
+            }
+        }
+        return std::string();
+    }
+
     void ImportRow(const std::vector<std::string>& fileRow, size_t rowNumber, size_t dataRow)
     {
+        if (const std::string ragged = CellsPastTheHeader(fileRow); !ragged.empty()) {
+            report.RowLeftOut(rowNumber, ragged);
+            return;
+        }
         const std::vector<std::string>& row = StorableCells(fileRow, rowNumber);
         std::string colorName = Cell(row, "Color");
         if (colorName.empty()) {
             colorName = defaultColorName;
         }
-        EnsureColor(colorName);
+        colorName = EnsureColor(colorName, rowNumber);
 
         const std::string title = Cell(row, "Title");
         const std::string startText = Cell(row, "Start");
@@ -980,6 +1091,11 @@ private:
         if (!start) {
             const std::string why = axis ? starts.WhyNot(*this, startText) : std::string();
             report.RowLeftOut(rowNumber, "the start \"" + startText + "\" " + (why.empty() ? "could not be read" : why));
+            return;
+        }
+        if (ends.LeavesOut(dataRow)) {
+            const std::string endText = Cell(row, "End");
+            report.RowLeftOut(rowNumber, "the end \"" + endText + "\" " + ends.WhyNot(*this, endText));
             return;
         }
         std::unique_ptr<ZLRangeSpan> span = SpanOf(row, *start, rowNumber, dataRow);
@@ -1064,8 +1180,16 @@ private:
         }
         for (std::string piece : SplitCell(cell, separators)) {
             FMLibrary::ReplaceAll(piece, "%7C", "|");
-            document.AddExternalLink(idText, piece, piece);
+            document.AddExternalLink(idText, LinkAddress(piece), piece);
         }
+    }
+
+    // A web address written without its scheme, as people write them ("www.example.com"),
+    // is that web page, not a file of that name.
+    static std::string LinkAddress(const std::string& piece)
+    {
+        const bool web = piece.size() > 4 && FMLibrary::EqualsIgnoreCase(std::string_view(piece).substr(0, 4), "www.");
+        return web ? "http://" + piece : piece;
     }
 
     // A row that made no event keeps its unique id, so that no Parent cell naming that row
@@ -1092,12 +1216,80 @@ private:
             why = "names row " + std::to_string(leftOut->second) + ", which was left out";
             return nullptr;
         }
+        // A title that several rows share names none of them: the child would go under
+        // whichever came last, and stretch it over dates it never asked for.
+        auto rows = titleRows.find(text);
+        if (rows != titleRows.end() && rows->second.size() > 1) {
+            why = "is the title of rows " + RowList(rows->second) + ": give the parent a unique id and name that";
+            return nullptr;
+        }
         found = titles.find(text);
         if (found != titles.end()) {
             return &found->second;
         }
+        if (rows != titleRows.end()) {
+            why = "names row " + std::to_string(rows->second.front()) + ", which was left out";
+            return nullptr;
+        }
         why = "names no event of the file";
         return nullptr;
+    }
+
+    // "2, 5 and 9"; of a long list the first few and how many more, so that a title that a
+    // thousand rows share does not fill the report a thousand times over.
+    static std::string RowList(const std::vector<size_t>& rows)
+    {
+        constexpr size_t kMost = 6;
+        const size_t shown = rows.size() > kMost ? kMost - 1 : rows.size();
+        std::string list;
+        for (size_t i = 0; i < shown; ++i) {
+            list += (i == 0 ? "" : i + 1 == rows.size() ? " and " : ", ") + std::to_string(rows[i]);
+        }
+        if (shown < rows.size()) {
+            list += " and " + GroupedDigits(rows.size() - shown) + " more";
+        }
+        return list;
+    }
+
+    // The top of the events placed above this one (itself where none is). Each link walked is
+    // shortened to the top, so that a long chain of parents is walked about once in all.
+    static Guid TopOf(Guid id, std::map<Guid, Guid>& tops)
+    {
+        std::vector<Guid> walked;
+        for (auto up = tops.find(id); up != tops.end(); up = tops.find(id)) {
+            walked.push_back(id);
+            id = up->second;
+        }
+        for (const Guid& on : walked) {
+            tops[on] = id;
+        }
+        return id;
+    }
+
+    // Why a child may not go under the parent it names: its own row, or a row that already
+    // comes under it through the parents placed before, which would make a loop. Empty when
+    // it may. A child has one parent cell, so it is the top of its own events until placed.
+    std::string LoopReason(const Guid& child, const Guid& parent, const std::map<Guid, Guid>& placed,
+                           std::map<Guid, Guid>& tops) const
+    {
+        if (child == parent) {
+            return "names its own row";
+        }
+        if (TopOf(parent, tops) != child) {
+            return std::string();
+        }
+        std::vector<size_t> loop = {RowOfEvent(child)};
+        for (Guid at = parent; at != child; at = placed.at(at)) {
+            loop.push_back(RowOfEvent(at));
+        }
+        loop.push_back(RowOfEvent(child));
+        return "makes a loop of parents (rows " + RowList(loop) + ")";
+    }
+
+    size_t RowOfEvent(const Guid& id) const
+    {
+        auto found = rowOf.find(id);
+        return found == rowOf.end() ? 0 : found->second;
     }
 
     // Parents resolve after all rows, so a row may name one that comes later. They are applied
@@ -1106,6 +1298,8 @@ private:
     void ApplyParents()
     {
         std::vector<std::pair<Guid, Guid>> parentOf;
+        std::map<Guid, Guid> placed;
+        std::map<Guid, Guid> tops;
         std::map<Guid, std::vector<const ZLEvent*>> childrenOf;
         for (const ParentCell& cell : parentTexts) {
             std::string why;
@@ -1114,10 +1308,16 @@ private:
                 report.CellNotRead(cell.row, "Parent", cell.text, why);
                 continue;
             }
-            parentOf.emplace_back(cell.child, *parentId);
-            if (*parentId != cell.child) {
-                childrenOf[*parentId].push_back(timeline.GetEvent(cell.child));
+            // Placed in row order: the link that would close a loop is the one named.
+            why = LoopReason(cell.child, *parentId, placed, tops);
+            if (!why.empty()) {
+                report.CellNotRead(cell.row, "Parent", cell.text, why);
+                continue;
             }
+            placed.emplace(cell.child, *parentId);
+            tops[cell.child] = *parentId;
+            parentOf.emplace_back(cell.child, *parentId);
+            childrenOf[*parentId].push_back(timeline.GetEvent(cell.child));
         }
         std::map<Guid, bool> preserve;
         for (const auto& [parentId, children] : childrenOf) {
@@ -1157,6 +1357,8 @@ private:
     DateColumn ends;
     std::mt19937 random;
     ZLCsvImportSteps::EntityIndex entities;
+    // The order of day and month the user gave for this import; 0 for none.
+    int givenOrder = 0;
     std::string defaultColorName;
     std::vector<Guid> created;
     // Unique ids and titles of the created events; a later event with a key takes it over.
@@ -1164,6 +1366,9 @@ private:
     std::map<std::string, Guid> titles;
     // Unique ids of the rows that made no event, each with its first such row.
     std::map<std::string, size_t> leftOutIds;
+    // Each title with the rows that give it, made or left out; each event with its row.
+    std::map<std::string, std::vector<size_t>> titleRows;
+    std::map<Guid, size_t> rowOf;
     // A row's Parent cell, kept in row order until every row is made.
     struct ParentCell {
         Guid child;
@@ -1219,6 +1424,10 @@ void ZLDocument::ImportCsv(const std::string& mapping, bool commaSplit, bool pip
                 return;
             }
             CsvImportReport.rowCount = dataRows;
+            const std::string semicolons = SemicolonSeparatedNote(rows.front(), CsvDelimiter);
+            if (!semicolons.empty()) {
+                CsvImportReport.FileNote(semicolons);
+            }
             const ColumnOptions options(optionColumns);
             ReportMapping(optionColumns, options, rows.front(), CsvHasHeader, *GetMetaTemplate(), CsvImportReport);
             const ImportColumns columns =

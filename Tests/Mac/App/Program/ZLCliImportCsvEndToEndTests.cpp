@@ -74,6 +74,12 @@ TEST_F(ZLCliImportCsvTest, AnImportThatAddsNoEventFailsSaysWhyAndLeavesTheFileAs
          {"--header"}, {"Missing closing quote of the field that begins on line 3"}},
         {"no start that reads", Write("someday.csv", "Name,When\nA,someday\n"), "map.json", {"--header"},
          {"row 2: the start \"someday\" could not be read"}},
+        {"a file saved with semicolons", Write("semicolons.csv", "Name;When\nA;2021-05-01\n"), "map.json",
+         {"--header"},
+         {"the file's cells are separated by semicolons (\"Name;When\"), which the import does not read: it "
+          "reads cells separated by commas, or by tabs when tabs are chosen (--tab)"}},
+        {"a file saved with semicolons, read for tabs", PathFor("import/semicolons.csv"), "map.json",
+         {"--header", "--tab"}, {"it reads cells separated by tabs, as chosen (--tab)"}},
         {"a row after blank lines, named as a spreadsheet numbers it",
          Write("blank.csv", "Name,When\n\n\r\nA,someday\n"), "map.json", {"--header"},
          {"row 4: the start \"someday\" could not be read"}},
@@ -90,7 +96,8 @@ TEST_F(ZLCliImportCsvTest, AnImportThatAddsNoEventFailsSaysWhyAndLeavesTheFileAs
         EXPECT_EQ(ReadText(timeline), before);
     }
     EXPECT_EQ(FolderListing("import"), (Names{"Plan.zellzip", "blank.csv", "map.json", "number.json", "open.csv",
-                                              "option.json", "parent.json", "rows.csv", "someday.csv", "typo.csv"}));
+                                              "option.json", "parent.json", "rows.csv", "semicolons.csv", "someday.csv",
+                                              "typo.csv"}));
 }
 
 // The file is checked to its last byte before anything is imported: a zero byte, which the
@@ -168,11 +175,75 @@ TEST_F(ZLCliImportCsvTest, TheHelpsSayHowDurationsYesNoAndSeveralValuesAreRead)
 {
     const std::string import = Program({"import-csv", "--help"}).out;
     for (const char* text : {"\"1.5 hours\", \"2h30m\"", "\"1:30\" is an hour and a half", "\"\u2713\"", "\"checked\"",
-                             "only unit is minutes (\"15m\", \"30 m\"); months are\n\"mo\", \"mon\" or \"month\""})
+                             "only unit is minutes (\"15m\", \"30 m\"); months are\n\"mo\", \"mon\" or \"month\"",
+                             // How the order of day and month is chosen, and the preference set.
+                             "  --day-first ", "  --month-first ", "The order is never guessed",
+                             "\"PreferredDateOrder\" in $XDG_CONFIG_HOME/zelltimeline/defaults.json",
+                             "2 for day first, 3 for month first"})
         EXPECT_NE(import.find(text), std::string::npos) << text;
+    const std::string usage = Program({"--help"}).out;
+    for (const char* text : {"[--day-first | --month-first]", "--day-first or\n      --month-first gives"})
+        EXPECT_NE(usage.find(text), std::string::npos) << text;
     const std::string exportHelp = Program({"export-csv", "--help"}).out;
     for (const char* text : {"(tags, links, the entities of a role)", "only with --split-bars"})
         EXPECT_NE(exportHelp.find(text), std::string::npos) << text;
+}
+
+// A file whose numeric dates read both ways and show no order, imported on a machine of the C
+// locale with no date order chosen: its rows are named, never imported at a guessed date. The
+// order comes from --day-first or --month-first for the run, or from the chosen preference.
+TEST_F(ZLCliImportCsvTest, AnOrderTheFileCannotShowIsAskedForNeverGuessed)
+{
+    const std::string csv = Write("uk.csv", "Name,When\nTreaty,02/01/2024\nPact,05/03/2024\nLater,2024-04-05\n");
+    struct Case {
+        const char* name;
+        Names flags;
+        int preference;
+        int status;
+        // What standard error holds, and the exported start of each event titled in the file.
+        Names said;
+        Names starts;
+    };
+    const std::string untold = "the dates of the column \"When\" that read both ways are left out with their rows, "
+                               "as no date of the file shows its order and no date order is chosen: give the order "
+                               "with --day-first or --month-first, or choose the preferred date order";
+    const Case cases[] = {
+        {"nothing tells the order", {"--header"}, 0, 0,
+         {"zelltimeline: 1 of 3 rows imported; " + untold,
+          "row 2: the start \"02/01/2024\" reads both day first and month first, and the file does not show which: "
+          "give --day-first or --month-first; row 3: the start \"05/03/2024\" reads both"},
+         {"\"Later\",\"2024-04-05 00:00:00\""}},
+        {"--day-first", {"--header", "--day-first"}, 0, 0,
+         {"zelltimeline: 3 of 3 rows imported; the dates of the column \"When\" that read both ways are read day "
+          "first, as --day-first gives\n"},
+         {"\"Treaty\",\"2024-01-02 00:00:00\"", "\"Pact\",\"2024-03-05 00:00:00\""}},
+        {"--month-first over a day-first preference", {"--header", "--month-first"}, ZLDateFormatDelegate::DayMonthYear,
+         0, {"zelltimeline: 3 of 3 rows imported"},
+         {"\"Treaty\",\"2024-02-01 00:00:00\"", "\"Pact\",\"2024-05-03 00:00:00\""}},
+        {"a day-first preference chosen", {"--header"}, ZLDateFormatDelegate::DayMonthYear, 0,
+         {"are read day first, the preferred order"},
+         {"\"Treaty\",\"2024-01-02 00:00:00\"", "\"Pact\",\"2024-03-05 00:00:00\""}},
+        {"both", {"--header", "--day-first", "--month-first"}, 0, 2,
+         {"zelltimeline: import-csv: --day-first and --month-first cannot both be given"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        JsonFileUserDefaults(PathFor("home/.config/zelltimeline/defaults.json"))
+            .setObject_forKey(std::int64_t(c.preference), "PreferredDateOrder");
+        timeline = WriteTimeline("import/Copy.zellzip", {});
+        const ProgramRun run = Import(csv, "map.json", c.flags);
+        EXPECT_EQ(run.status, c.status) << run.err;
+        for (const std::string& said : c.said)
+            EXPECT_NE(run.err.find(said), std::string::npos) << run.err;
+        if (c.status != 0)
+            continue;
+        const std::string out = PathFor("import/uk-out.csv");
+        ASSERT_EQ(Program({"--yes", "export-csv", timeline, "--out", out, "--date", "1"}).status, 0);
+        const std::string exported = ReadText(out);
+        for (const std::string& start : c.starts)
+            EXPECT_NE(exported.find(start), std::string::npos) << start << "\n" << exported;
+        EXPECT_EQ(exported.find("Treaty") != std::string::npos, c.starts.size() == 2) << exported;
+    }
 }
 
 TEST_F(ZLCliImportCsvTest, SomeRowsImportedAreCountedAndWhatWasLeftOutIsNamed)

@@ -186,6 +186,76 @@ TEST_F(CsvImportTest, RowsBecomeEventsWithEverythingInOneUndoStep)
     EXPECT_EQ(SavedJson(*document), before) << "the saved timeline.json, whole";
 }
 
+// A Color cell gives the colour it says: the template's colour of that name in any letter case,
+// a "#rrggbb" value or a colour name of web pages as the palette colour nearest to it. Only a
+// name that says no colour gets one of the import's choosing, and the report names it.
+TEST_F(CsvImportTest, AColorCellGivesTheColourItSaysOrIsNamedWithTheColourItWasGiven)
+{
+    struct Case {
+        const char* cell;
+        // The event's colour and that colour's palette name.
+        const char* color;
+        const char* palette;
+    };
+    const Case cases[] = {
+        {"Red", "Red", "red"},
+        {"red", "Red", "red"},
+        {"BLUE", "Blue", "midBlue"},
+        {"#2196F3", "#2196F3", "blue500"},
+        {"navy", "navy", "indigo900"},
+        {"darkgray", "darkgray", "grey500"},
+        {"Light Blue", "Light Blue", "lightBlue"},
+    };
+    std::string text = "Name,When,Colour\n";
+    for (const Case& c : cases) {
+        text += std::string(c.cell) + ",2024-01-02," + c.cell + "\n";
+    }
+    text += "Mood,2024-01-02,Aubergine\nMore,2024-01-03,Aubergine\n";
+    for (const std::uint64_t seed : {1u, 2u}) {
+        auto document = CsvDocument();
+        document->CsvImportSeed = [seed] { return seed; };
+        Import(*document, text, {{"Name", "Title"}, {"When", "Start"}, {"Colour", "Color"}});
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.cell);
+            const ZLEvent* event = EventTitled(*document, c.cell);
+            ASSERT_TRUE(event && event->GetColor());
+            EXPECT_EQ(event->GetColor()->GetName(), c.color);
+            EXPECT_EQ(event->GetColor()->GetColor(), c.palette);
+        }
+        const ZLNamedColor* mood = EventTitled(*document, "Mood")->GetColor();
+        ASSERT_NE(mood, nullptr);
+        EXPECT_EQ(EventTitled(*document, "More")->GetColor(), mood);
+        EXPECT_EQ(document->GetCsvImportReport().Details(),
+                  std::vector<std::string>{"row 9, Color: 'Aubergine' is no colour of the template, no \"#rrggbb\" "
+                                           "and no colour name: it was added as \"" +
+                                           mood->GetColor() + "\", a colour of its own choosing"});
+    }
+}
+
+// A Links cell gives the address it holds: a web address written without its scheme is that
+// web page, and an address of a scheme without "//" stays that address, through every file
+// form; a path is a file.
+TEST_F(CsvImportTest, ALinkCellKeepsTheAddressItGives)
+{
+    const std::vector<std::string> cells = {"www.example.com/shop", "mailto:ann@example.com", "tel:+441234567",
+                                            "/x/one.txt", "C:\\notes.txt"};
+    const std::vector<std::string> expected = {"http://www.example.com/shop", "mailto:ann@example.com",
+                                               "tel:+441234567", "file:///x/one.txt", "file://C:\\notes.txt"};
+    auto document = CsvDocument();
+    Import(*document, "Name,When,Files\nA,2024-01-02,\"" + FMLibrary::JoinStrings(cells, "|") + "\"\n",
+           {{"Name", "Title"}, {"When", "Start"}, {"Files", "Links"}});
+    ASSERT_NE(EventTitled(*document, "A"), nullptr);
+    EXPECT_EQ(LinkPaths(EventTitled(*document, "A")), expected);
+    for (const char* name : {"links.zellzip", "links.zellxml"}) {
+        SCOPED_TRACE(name);
+        ErrorReport error;
+        ASSERT_EQ(document->WriteTimelineFile(PathFor(name), error), 0) << error.message;
+        auto reopened = Open(PathFor(name), false, error);
+        ASSERT_NE(reopened, nullptr) << error.message;
+        EXPECT_EQ(LinkPaths(EventTitled(*reopened, "A")), expected);
+    }
+}
+
 TEST_F(CsvImportTest, NothingIsImportedWithoutTitleAndStartOrFromInputThatDoesNotRead)
 {
     auto document = CsvDocument();
@@ -696,9 +766,17 @@ TEST_F(CsvImportTest, TheReportNamesTheRowsLeftOutTheCellsNotReadAndTheMappingTh
     Import(*document, "When\n2016-03-04\n", {{"When", "Start"}});
     EXPECT_EQ(document->GetCsvImportReport().Summary(), "0 of 1 row imported");
     EXPECT_EQ(document->GetCsvImportReport().Details(), std::vector<std::string>{"no column is mapped to \"Title\""});
+
+    // A file saved with semicolons, as spreadsheets set to German or French save it.
+    Import(*document, "Titel;Beginn\nA;04.03.2016\n", {{"Titel", "Title"}, {"Beginn", "Start"}});
+    EXPECT_EQ(document->GetCsvImportReport().Details(),
+              (std::vector<std::string>{"the file's cells are separated by semicolons (\"Titel;Beginn\"), which the "
+                                        "import does not read: it reads cells separated by commas, or by tabs when "
+                                        "tabs are chosen (--tab); save the file with one of those as its separator",
+                                        "the file has no column \"Beginn\"", "the file has no column \"Titel\""}));
 }
 
-TEST_F(CsvImportTest, TheReportNamesTheFirstTwentyOfEachAndCountsTheRest)
+TEST_F(CsvImportTest, TheReportNamesEveryRowLeftOutAndEveryCellNotRead)
 {
     auto document = CsvDocument();
     std::string text = "Name,When,Until\n";
@@ -712,13 +790,13 @@ TEST_F(CsvImportTest, TheReportNamesTheFirstTwentyOfEachAndCountsTheRest)
     const ZLCsvImportReport& report = document->GetCsvImportReport();
     EXPECT_EQ(report.Summary(), "21 of 43 rows imported");
     const std::vector<std::string> details = report.Details();
-    ASSERT_EQ(details.size(), 42u);
-    EXPECT_EQ(details[0], "row 2: the start is empty");
-    EXPECT_EQ(details[19], "row 21: the start is empty");
-    EXPECT_EQ(details[20], "and 2 more rows left out");
-    EXPECT_EQ(details[21], "row 24, End: 'never' is no date");
-    EXPECT_EQ(details[40], "row 43, End: 'never' is no date");
-    EXPECT_EQ(details[41], "and 1 more cell not read");
+    ASSERT_EQ(details.size(), 43u);
+    for (std::size_t i = 0; i < 22; ++i) {
+        EXPECT_EQ(details[i], "row " + std::to_string(i + 2) + ": the start is empty");
+    }
+    for (std::size_t i = 22; i < 43; ++i) {
+        EXPECT_EQ(details[i], "row " + std::to_string(i + 2) + ", End: 'never' is no date");
+    }
 }
 
 // The report names rows by the numbers a spreadsheet shows beside them: blank lines are rows
@@ -741,6 +819,42 @@ TEST_F(CsvImportTest, TheReportNumbersRowsAsASpreadsheetShowsThem)
     for (const Case& c : cases) {
         Import(*document, c.text, mapping);
         EXPECT_EQ(document->GetCsvImportReport().Details(), std::vector<std::string>{c.detail}) << c.name;
+    }
+}
+
+// A cell holding a comma without its quotes moves the row's other cells into columns that are
+// not theirs: such a row is named and left out, never imported at dates it does not give. An
+// empty cell after the last column, as spreadsheets write it, imports as ever.
+TEST_F(CsvImportTest, ARowWithTextPastTheHeadersColumnsIsNamedAndLeftOut)
+{
+    struct Case {
+        const char* name;
+        std::string rows;
+        std::vector<std::string> titles;
+        std::vector<std::string> details;
+    };
+    const Case cases[] = {
+        {"a comma in a note without quotes",
+         "Launch,Budget 1,500,2024-01-02,2024-01-05\nReview,Fine,2024-02-01,2024-02-02\n",
+         {"Review 2024-02-01"},
+         {"row 2: it has text past the header's 4 columns (\"2024-01-05\" in column E): a cell holding the "
+          "separator may lack its quotes"}},
+        {"a trailing empty cell", "Launch,Budget,2024-01-02,2024-01-05,\nReview,Fine,2024-02-01,2024-02-02, ,\n",
+         {"Launch 2024-01-02", "Review 2024-02-01"},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto document = CsvDocument();
+        Import(*document, "Title,Notes,Start,End\n" + c.rows,
+               {{"Title", "Title"}, {"Notes", "Stage"}, {"Start", "Start"}, {"End", "End"}});
+        std::vector<std::string> titles;
+        for (const auto& [id, event] : document->GetTimeline()->GetEvents()) {
+            titles.push_back(event->GetTitle() + " " + RangeOf(*document, event).substr(0, 10));
+        }
+        std::sort(titles.begin(), titles.end());
+        EXPECT_EQ(titles, c.titles);
+        EXPECT_EQ(document->GetCsvImportReport().Details(), c.details);
     }
 }
 
@@ -1060,7 +1174,16 @@ TEST_F(CsvImportTest, TheReportSaysWhichOrderAColumnsDatesWereReadIn)
         std::vector<std::string> details;
         std::string columns = "Name,When,Until\n";
         Mapping mapping = {{"Name", "Title"}, {"When", "Start"}, {"Until", "End"}};
+        // The order given for the import, as import-csv's --day-first gives it; 0 for none.
+        int given = 0;
     };
+    const std::string columns = "Name,When,Until\n";
+    const Mapping mapping = {{"Name", "Title"}, {"When", "Start"}, {"Until", "End"}};
+    const std::string untold = " that read both ways are left out with their rows, as ";
+    const std::string giveIt = " and no date order is chosen: give the order with --day-first or --month-first, or "
+                               "choose the preferred date order";
+    const std::string bothWays =
+        "reads both day first and month first, and the file does not show which: give --day-first or --month-first";
     const Mapping withDuration = {{"Name", "Title"}, {"When", "Start"}, {"Length", "Duration"}};
     const Case cases[] = {
         {"shown by its own cells",
@@ -1120,6 +1243,30 @@ TEST_F(CsvImportTest, TheReportSaysWhichOrderAColumnsDatesWereReadIn)
           "each row's start and \"Length\" give its \"Until\""},
          "Name,When,Length,Until\n",
          {{"Name", "Title"}, {"When", "Start"}, {"Until", "End"}}},
+        {"shown by none, and no order chosen",
+         0,
+         "A,01/02/2020,\nB,2020-03-04,\nC,2020-03-04,05/06/2020\n",
+         {"B 2020-03-04"},
+         {"the dates of the column \"When\"" + untold + "no date of the file shows its order" + giveIt,
+          "the dates of the column \"Until\"" + untold + "no date of the file shows its order" + giveIt,
+          "row 2: the start \"01/02/2020\" " + bothWays, "row 4: the end \"05/06/2020\" " + bothWays}},
+        {"the columns left out show both orders, and no order chosen",
+         0,
+         "A,01/02/2020,13/01/2020,01/13/2020\n",
+         {},
+         {"the dates of the column \"When\"" + untold + "the file's other dates show both orders" + giveIt,
+          "row 2: the start \"01/02/2020\" " + bothWays},
+         "Name,When,Seen,Told\n",
+         {{"Name", "Title"}, {"When", "Start"}}},
+        {"given for the import, over the preference and the file",
+         ZLDateFormatDelegate::MonthDayYear,
+         "A,01/02/2020,\nB,12/25/1999,\n",
+         {"A 2020-02-01"},
+         {"the dates of the column \"When\" that read both ways are read day first, as --day-first gives",
+          "row 3: the start \"12/25/1999\" reads month first, not day first as its column is read"},
+         columns,
+         mapping,
+         ZLDateFormatDelegate::DayMonthYear},
         {"the columns left out show both orders",
          ZLDateFormatDelegate::MonthDayYear,
          "A,01/02/2020,13/01/2020,01/13/2020\n",
@@ -1133,6 +1280,7 @@ TEST_F(CsvImportTest, TheReportSaysWhichOrderAColumnsDatesWereReadIn)
         SCOPED_TRACE(c.name);
         const DatePreference order(c.preference);
         auto document = CsvDocument();
+        document->SetCsvDayMonthOrder(c.given);
         Import(*document, c.columns + c.rows, c.mapping);
         std::vector<std::string> titles;
         for (const auto& [id, event] : document->GetTimeline()->GetEvents()) {
@@ -1398,6 +1546,71 @@ TEST_F(CsvImportTest, AParentCellNamesTheRowOfThatUniqueIdBeforeAnyRowOfThatTitl
         ASSERT_NE(parent, nullptr);
         EXPECT_EQ(parent->GetTitle(), "Part");
         EXPECT_EQ(EventTitled(*document, "2")->GetParent(), EventTitled(*document, "Book"));
+    }
+}
+
+// A Parent cell places its child only under the one row it names: a title that several rows
+// share names none of them, and a row naming itself or closing a loop of parents is named. Such
+// a child stays at the top level, and no event is stretched over a child it did not ask for.
+TEST_F(CsvImportTest, AParentCellThatNamesNoOneOtherRowIsNamedAndItsChildStaysAtTheTop)
+{
+    struct Case {
+        const char* name;
+        std::string rows;
+        // Each event's title, first day, day after its end and parent's title, sorted.
+        std::vector<std::string> events;
+        std::vector<std::string> details;
+    };
+    const std::string all = "2024-01-01,2024-01-31";
+    std::string sevenActs;
+    for (int i = 0; i < 7; ++i) {
+        sevenActs += ",Act," + all + ",\n";
+    }
+    const Case cases[] = {
+        {"a title two rows share",
+         ",Act 1,2024-01-01,2024-01-31,\n,Act 1,2025-01-01,2025-01-31,\n,Scene,2024-01-15,,Act 1\n",
+         {"Act 1 2024-01-01 2024-02-01 (top)", "Act 1 2025-01-01 2025-02-01 (top)",
+          "Scene 2024-01-15 2024-01-15 (top)"},
+         {"row 4, Parent: 'Act 1' is the title of rows 2 and 3: give the parent a unique id and name that"}},
+        {"a shared title that is also a unique id",
+         "a,Act 1,2024-01-01,2024-01-31,\nAct 1,Act 1,2025-01-01,2025-01-31,\n,Scene,2025-01-01,2025-01-31,Act 1\n",
+         {"Act 1 2024-01-01 2024-02-01 (top)", "Act 1 2025-01-01 2025-02-01 (top)",
+          "Scene 2025-01-01 2025-02-01 Act 1"},
+         {}},
+        {"its own row", ",Act 1," + all + ",Act 1\n",
+         {"Act 1 2024-01-01 2024-02-01 (top)"},
+         {"row 2, Parent: 'Act 1' names its own row"}},
+        {"two rows naming each other", ",Act 1," + all + ",Act 2\n,Act 2," + all + ",Act 1\n",
+         {"Act 1 2024-01-01 2024-02-01 Act 2", "Act 2 2024-01-01 2024-02-01 (top)"},
+         {"row 3, Parent: 'Act 1' makes a loop of parents (rows 3, 2 and 3)"}},
+        {"a loop of three", ",A," + all + ",C\n,B," + all + ",A\n,C," + all + ",B\n",
+         {"A 2024-01-01 2024-02-01 C", "B 2024-01-01 2024-02-01 A", "C 2024-01-01 2024-02-01 (top)"},
+         {"row 4, Parent: 'B' makes a loop of parents (rows 4, 3, 2 and 4)"}},
+        {"a title seven rows share", sevenActs + ",Scene,2024-01-15,,Act\n",
+         {"Act 2024-01-01 2024-02-01 (top)", "Act 2024-01-01 2024-02-01 (top)", "Act 2024-01-01 2024-02-01 (top)",
+          "Act 2024-01-01 2024-02-01 (top)", "Act 2024-01-01 2024-02-01 (top)", "Act 2024-01-01 2024-02-01 (top)",
+          "Act 2024-01-01 2024-02-01 (top)", "Scene 2024-01-15 2024-01-15 (top)"},
+         {"row 9, Parent: 'Act' is the title of rows 2, 3, 4, 5, 6 and 2 more: give the parent a unique id and name "
+          "that"}},
+        {"a title whose only row was left out", ",Act 1,someday,,\n,Scene,2024-01-15,,Act 1\n",
+         {"Scene 2024-01-15 2024-01-15 (top)"},
+         {"row 2: the start \"someday\" could not be read",
+          "row 3, Parent: 'Act 1' names row 2, which was left out"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto document = CsvDocument();
+        Import(*document, "Id,Name,From,To,Up\n" + c.rows,
+               {{"Id", "Unique ID"}, {"Name", "Title"}, {"From", "Start"}, {"To", "End"}, {"Up", "Parent"}});
+        std::vector<std::string> events;
+        for (const auto& [id, event] : document->GetTimeline()->GetEvents()) {
+            const std::string range = RangeOf(*document, event);
+            events.push_back(event->GetTitle() + " " + range.substr(0, 10) + " " + range.substr(25, 10) + " " +
+                             (event->GetParent() ? event->GetParent()->GetTitle() : "(top)"));
+        }
+        std::sort(events.begin(), events.end());
+        EXPECT_EQ(events, c.events);
+        EXPECT_EQ(document->GetCsvImportReport().Details(), c.details);
     }
 }
 
