@@ -1240,24 +1240,28 @@ TEST_F(SyncValuesTest, NamesAndKeywordsStayInTheUsersOrder)
 }
 
 // An entity the user renames in the timeline by letter case alone names what it named: the
-// items that list it, in the user's order, are no change and are not written, and a name of
-// the list keeps its place.
-TEST_F(SyncValuesTest, ANameRenamedByLetterCaseAloneLeavesTheUsersListsAsTheyAre)
+// items that list it, in the user's order, are no change and are not written. Renamed
+// otherwise, the new name takes the old one's place in each list. A second sync writes nothing.
+TEST_F(SyncValuesTest, ANameRenamedInTheTimelineKeepsItsPlaceInTheUsersLists)
 {
     struct Case {
         const char* name;
         const char* renamed;
         const char* first;  // the two items' lists
         const char* second;
+        const char* firstAfter;  // null: as before, not written
+        const char* secondAfter;
     };
     const Case cases[] = {
-        {"Zoë", "ZOË", "Zoë\nErin", "Erin\nZoë\nMik"},
-        {"Åsa", "åsa", "Åsa\nErin", "Mik\nÅsa"},
-        {"Ёлена", "ЁЛЕНА", "Ёлена\nErin", "Erin\nЁлена"},
-        {"Alice", "ALICE", "Alice\nErin", "Erin\nAlice"},
+        {"Zoë", "ZOË", "Zoë\nErin", "Erin\nZoë\nMik", nullptr, nullptr},
+        {"Åsa", "åsa", "Åsa\nErin", "Mik\nÅsa", nullptr, nullptr},
+        {"Ёлена", "ЁЛЕНА", "Ёлена\nErin", "Erin\nЁлена", nullptr, nullptr},
+        {"Alice", "ALICE", "Alice\nErin", "Erin\nAlice", nullptr, nullptr},
+        {"Zoe", "Zoë", "Zoe\nErin", "Erin\nZoe\nMik", "Zoë\nErin", "Erin\nZoë\nMik"},
+        {"Zoe", "Zoë", "Zoe\nErin\nzoe", "Mik\n\nZOE", "Zoë\nErin", "Mik\n\nZoë"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.renamed);
+        SCOPED_TRACE(std::string(c.name) + " to " + c.renamed + " in " + c.first);
         document = NewDocument();
         manager = document->GetSyncManager();
         Attach({{"Title", "title"}, {"Cast", kParticipantId}});
@@ -1276,9 +1280,10 @@ TEST_F(SyncValuesTest, ANameRenamedByLetterCaseAloneLeavesTheUsersListsAsTheyAre
             SCOPED_TRACE(sync);
             const std::string saved = SavedJson(*document);
             document->SyncUpdateAll();
-            EXPECT_EQ(SavedJson(*document), saved) << "the sync writes nothing";
-            EXPECT_EQ(project->FindItem("A")->GetPropertyValue("Cast"), c.first);
-            EXPECT_EQ(project->FindItem("B")->GetPropertyValue("Cast"), c.second);
+            if (sync == 2 || !c.firstAfter)
+                EXPECT_EQ(SavedJson(*document), saved) << "the sync writes nothing";
+            EXPECT_EQ(project->FindItem("A")->GetPropertyValue("Cast"), c.firstAfter ? c.firstAfter : c.first);
+            EXPECT_EQ(project->FindItem("B")->GetPropertyValue("Cast"), c.secondAfter ? c.secondAfter : c.second);
             EXPECT_EQ(project->FindItem("A")->GetStatus().status, 7);
             EXPECT_EQ(project->FindItem("B")->GetStatus().status, 7);
             EXPECT_EQ(entity->GetName(), c.renamed);
