@@ -428,6 +428,22 @@ TEST_F(SyncDateTextTest, ARangeTypedIntoTheStartFieldGivesTheEndWhereTheEndField
             EXPECT_EQ(LinkOf("1")->GetSyncValue(Start().field), c.taken ? range : last[Start().field]);
         }
     }
+    // An event made from an item spans the range its start field gives.
+    document = NewDocument();
+    manager = document->GetSyncManager();
+    Attach({{Start().field, Start().key}}, {{Start().field, kTextField}});
+    project->AddItem("N", "N", "draft")->SetProperty(Start().field, range);
+    document->CreateEventsFromSyncItems("N", "5", "");
+    ASSERT_NE(LinkOf("N"), nullptr);
+    ZLEvent* made = document->GetTimeline()->GetEvent(LinkOf("N")->GetEventId());
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(StartOf(made), At("1850"));
+    EXPECT_EQ(EndOf(made), EndAt("1855"));
+    const std::string saved = SavedJson(*document);
+    document->SyncUpdateAll();
+    EXPECT_EQ(SavedJson(*document), saved) << "a second sync writes nothing";
+    EXPECT_EQ(project->FindItem("N")->GetPropertyValue(Start().field), range);
+    EXPECT_EQ(project->FindItem("N")->GetStatus().status, 7);
 }
 
 // The first range property may count plain numbers; a number inside words is no position there
