@@ -103,6 +103,48 @@ std::string LowerWith(const LowerTable& table, std::string_view text)
     return result;
 }
 
+// ---- Unicode's simple case folding -----------------------------------------------------
+
+struct FoldRun {
+    char32_t first;
+    char32_t last;
+    std::int32_t delta;
+    std::uint8_t step;
+};
+
+#include "Library/FMCaseFoldTable.inc"
+
+char32_t FoldCodePoint(char32_t code)
+{
+    if (code < 0x80)
+        return code >= 'A' && code <= 'Z' ? code + ('a' - 'A') : code;
+    const FoldRun* end = std::end(kFoldRuns);
+    const FoldRun* run =
+        std::upper_bound(std::begin(kFoldRuns), end, code, [](char32_t value, const FoldRun& entry) {
+            return value < entry.first;
+        });
+    if (run == std::begin(kFoldRuns))
+        return code;
+    --run;
+    if (code > run->last || (code - run->first) % run->step != 0)
+        return code;
+    return static_cast<char32_t>(static_cast<std::int64_t>(code) + run->delta);
+}
+
+// The next character of the text, folded, and how many bytes it takes; a byte that starts no
+// UTF-8 character is itself, above every code point, so that it equals only the same byte.
+std::pair<char32_t, size_t> FoldedAt(std::string_view text, size_t position)
+{
+    const unsigned char lead = static_cast<unsigned char>(text[position]);
+    if (lead < 0x80)
+        return {lead >= 'A' && lead <= 'Z' ? lead + ('a' - 'A') : lead, 1};
+    char32_t code = 0;
+    const size_t length = FMCharacterSet::DecodeAt(text, position, code);
+    if (code == FMCharacterSet::kInvalidByte)
+        return {FMCharacterSet::kInvalidByte + lead, 1};
+    return {FoldCodePoint(code), length};
+}
+
 template <typename Int>
 std::string DecimalText(Int value)
 {
@@ -170,16 +212,34 @@ std::string ToUpper(std::string_view text)
     return result;
 }
 
+std::string FoldCase(std::string_view text)
+{
+    std::string folded;
+    folded.reserve(text.size());
+    for (size_t position = 0; position < text.size();) {
+        const auto [code, length] = FoldedAt(text, position);
+        if (code >= FMCharacterSet::kInvalidByte)
+            folded += text[position];
+        else
+            AppendUtf8(folded, code);
+        position += length;
+    }
+    return folded;
+}
+
 bool EqualsIgnoreCase(std::string_view a, std::string_view b)
 {
     SetUpSharedLocale();
-    if (a.size() != b.size())
-        return false;
-    const LowerTable& table = CurrentLowerTable();
-    for (size_t i = 0; i < a.size(); ++i)
-        if (table[static_cast<unsigned char>(a[i])] != table[static_cast<unsigned char>(b[i])])
+    size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        const auto [first, firstLength] = FoldedAt(a, i);
+        const auto [second, secondLength] = FoldedAt(b, j);
+        if (first != second)
             return false;
-    return true;
+        i += firstLength;
+        j += secondLength;
+    }
+    return i == a.size() && j == b.size();
 }
 
 int64_t FindIgnoreCase(std::string_view text, std::string_view needle)

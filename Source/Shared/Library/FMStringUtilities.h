@@ -24,8 +24,14 @@ class Guid;
 std::string ToLower(std::string_view text);
 // Upper-cases the ASCII letters only; every other byte stays.
 std::string ToUpper(std::string_view text);
+// Unicode's simple case folding of every UTF-8 character, whatever the locale: "Élise" and
+// "ÉLISE" give "élise", "ẞ" gives "ß" (no letter becomes two). A byte that starts no UTF-8
+// character stays as it is.
+std::string FoldCase(std::string_view text);
 // The four comparisons below switch the shared locale to the user's locale on first use
 // (the classic locale when the environment names one that is not installed).
+// Equal once both are folded (FoldCase): letter case counts in no alphabet, and the byte
+// lengths of the two may differ.
 bool EqualsIgnoreCase(std::string_view a, std::string_view b);
 // Byte position of the first occurrence, -1 when absent, 0 for an empty needle.
 int64_t FindIgnoreCase(std::string_view text, std::string_view needle);

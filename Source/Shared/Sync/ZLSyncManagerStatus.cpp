@@ -14,6 +14,7 @@
 #include "Library/FMStringUtilities.h"
 #include "Library/FMTextDiff.h"
 #include "Library/Guid.h"
+#include "Model/Calendar/ZLCalendar.h"
 #include "Model/Calendar/ZLCalendarMath.h"
 #include "Model/Calendar/ZLDatePrecision.h"
 #include "Model/Calendar/ZLWholeDateRefusal.h"
@@ -282,6 +283,50 @@ const char* PrecisionUnit(int precision)
     }
 }
 
+// A range typed into the start field ("Between 1850 and 1855") gives the event's end as well,
+// where the end field gives none (not mapped, or empty): the end's side as the range gives it,
+// the start field's text read for its end. Nothing for a text of one date, nor where the end
+// field gives an end; untaken then says why when that end is not the range's, as the range
+// would not be all taken.
+std::optional<ZLSyncFieldValues> StartRangeAsEnd(ZLRangeProperty* axis, const ZLSyncFieldValues& start,
+                                                 const ZLSyncFieldValues& end, bool hasEnd, std::string& untaken)
+{
+    std::string first, second;
+    if (!axis || !ZLCalendar::SplitRangeText(start.itemValue, first, second) ||
+        !axis->ParseWholePosition(start.itemValue))
+        return std::nullopt;
+    const std::unique_ptr<ZLRangePosition> to = axis->ParseWholePositionEnd(start.itemValue);
+    if (!to)
+        return std::nullopt;
+    if (!hasEnd || end.itemValue.empty()) {
+        ZLSyncFieldValues given = end;
+        given.fieldKey = start.fieldKey;
+        given.timelineKey = "End_" + axis->GetId().ToString();
+        given.itemValue = start.itemValue;
+        given.lastValue.clear();
+        given.eventValue.clear();
+        given.itemLeftEmpty = false;
+        return given;
+    }
+    const std::unique_ptr<ZLRangePosition> ends = axis->ParseWholePositionEnd(end.itemValue);
+    if (ends && ends->GetValue() != to->GetValue())
+        untaken = Quoted(start.itemValue) + " is a range to " + second + ", but the end field gives " +
+                  Quoted(end.itemValue) + ": the range is not all taken";
+    return std::nullopt;
+}
+
+// Whether a range typed into the start field asks for an end the event does not have: one the
+// end field does not give and the event does not hold, or one the end field contradicts.
+bool StartRangeMovesEnd(ZLRangeProperty* axis, const ZLRangeValue* value, const ZLSyncFieldValues& start,
+                        const ZLSyncFieldValues& end, bool hasEnd)
+{
+    std::string untaken;
+    if (!StartRangeAsEnd(axis, start, end, hasEnd, untaken))
+        return !untaken.empty();
+    const std::unique_ptr<ZLRangePosition> to = axis->ParseWholePositionEnd(start.itemValue);
+    return !value || !value->GetEndPosition() || value->GetEndPosition()->GetValue() != to->GetValue();
+}
+
 }  // namespace
 
 ZLSyncFieldKind ZLSyncManager::GetFieldKind(const std::string& timelineKey) const
@@ -490,18 +535,24 @@ bool ZLSyncManager::ItemDatesFitEvent(ZLEvent* event, const ZLSyncFieldValues& s
     return false;
 }
 
-bool ZLSyncManager::ProposeItemDates(ZLEvent* event, const ZLSyncFieldValues& start, const ZLSyncFieldValues& end,
-                                     bool hasStart, bool hasEnd, std::string* reason, DateWrite& write) const
+bool ZLSyncManager::ProposeItemDates(ZLEvent* event, const ZLSyncFieldValues& start,
+                                     const ZLSyncFieldValues& typedEnd, bool hasStart, bool hasEnd,
+                                     std::string* reason, DateWrite& write) const
 {
     write.event = event;
     write.start = start;
-    write.end = end;
+    write.end = typedEnd;
     write.hasStart = hasStart;
     write.hasEnd = hasEnd;
     ZLRangeProperty* axis = DateAxis(timeline);
     ZLRangeValue* placed = axis && event ? event->GetRangeValue(axis->GetId()) : nullptr;
+    // The end is read from a range typed into the start field where the end field gives none.
+    std::string untaken;
+    const std::optional<ZLSyncFieldValues> rangeEnd =
+        hasStart ? StartRangeAsEnd(axis, start, typedEnd, hasEnd, untaken) : std::nullopt;
+    const ZLSyncFieldValues& end = rangeEnd ? *rangeEnd : typedEnd;
     const bool givesStart = hasStart && !start.itemValue.empty();
-    const bool givesEnd = hasEnd && !end.itemValue.empty();
+    const bool givesEnd = (hasEnd || rangeEnd) && !end.itemValue.empty();
     if (!placed || !placed->GetPosition() || (!givesStart && !givesEnd))
         return true;
     // A reason met earlier, as the event would be placed alone, comes first.
@@ -516,6 +567,8 @@ bool ZLSyncManager::ProposeItemDates(ZLEvent* event, const ZLSyncFieldValues& st
         if (write.aloneReason.empty())
             write.aloneReason = std::move(why);
     };
+    if (!untaken.empty())
+        return refuse(std::move(untaken));
     // A text that reads as no date is decided by the comparison: the user's, as a conflict.
     std::string refusal;
     const std::unique_ptr<ZLRangePosition> itemStart = givesStart ? ItemDateOf(event, start, false, refusal) : nullptr;
@@ -808,6 +861,14 @@ ZLSyncFieldStatus ZLSyncManager::CompareDateValues(const ZLSyncFieldValues& star
         startSide = compare(start, false, [this](const std::string& a, const std::string& b, bool& aParsed, bool& bParsed) {
             return SameStartDate(a, b, aParsed, bParsed);
         });
+        // A range typed there gives the end too: an end the event does not hold is the item's
+        // change, though the start be the event's.
+        ZLEvent* event = link && timeline && start.itemValue != start.lastValue ? timeline->GetEvent(link->GetEventId())
+                                                                                : nullptr;
+        if (event && StartRangeMovesEnd(axis, event->GetRangeValue(axis->GetId()), start, end, hasEnd)) {
+            startSide.itemChanged = true;
+            startSide.equal = false;
+        }
     }
     if (hasEnd) {
         endSide = compare(end, true, [this](const std::string& a, const std::string& b, bool& aParsed, bool& bParsed) {

@@ -68,14 +68,21 @@ std::vector<std::string> LinesNotIn(const std::vector<std::string>& lines, const
 
 // The side's own list with the names of wanted: its lines as written (a repeated line, an
 // empty one) but those naming no wanted name, then each wanted name it lacks, after its own.
-// The side's text itself when it names them all and no other.
+// The side's text itself when it names them all and no other. Where the other side put one
+// name for one of the list's (a rename), the new name takes the old one's place.
 std::string ListKeepingOrder(const std::string& own, const std::string& wanted)
 {
     const std::vector<std::string> names = ZLSyncManager::DistinctLines(wanted);
     const std::vector<std::string> ownLines = ZLSyncManager::ListLines(own);
-    const std::vector<std::string> missing = LinesNotIn(names, ownLines);
-    if (missing.empty() && LinesNotIn(ownLines, names).empty())
+    std::vector<std::string> missing = LinesNotIn(names, ownLines);
+    const std::vector<std::string> dropped = LinesNotIn(ZLSyncManager::DistinctLines(own), names);
+    if (missing.empty() && dropped.empty())
         return own;
+    std::optional<std::string> renamed;
+    if (missing.size() == 1 && dropped.size() == 1) {
+        renamed = missing.front();
+        missing.clear();
+    }
     static const std::vector<std::string> kLineBreaks = {"\n", "\r", "\xE2\x80\xA8"};
     std::string kept;
     size_t start = 0;
@@ -87,6 +94,10 @@ std::string ListKeepingOrder(const std::string& own, const std::string& wanted)
         if (line.empty() || ContainsIgnoringCase(names, line)) {
             kept += own.substr(start, at + length);
             endsLine = length > 0;
+        } else if (renamed) {
+            kept += *renamed + own.substr(start + at, length);
+            endsLine = length > 0;
+            renamed.reset();
         }
         start += at + length;
     }

@@ -47,6 +47,59 @@ TEST(StringUtilitiesTests, CaseInsensitiveComparisons)
     EXPECT_FALSE(StartsWithIgnoreCase("He", "Hello"));
 }
 
+// Letter case counts in no alphabet: each character folds by Unicode's simple folding, one
+// character to one, so the byte lengths of two equal texts may differ; a byte that starts no
+// UTF-8 character equals only itself.
+TEST(StringUtilitiesTests, LettersOfEveryAlphabetFoldToOneCase)
+{
+    struct Case {
+        const char* a;
+        const char* b;
+        bool equal;
+        const char* folded;  // FoldCase (a)
+    };
+    const Case cases[] = {
+        // Latin-1
+        {"Élise", "élise", true, "élise"},
+        {"ZOË", "Zoë", true, "zoë"},
+        {"ÅSA", "åsa", true, "åsa"},
+        {"ØRSTED ÞÓR", "ørsted þór", true, "ørsted þór"},
+        {"Ÿ", "ÿ", true, "ÿ"},
+        {"É", "e", false, "é"},
+        // Latin Extended
+        {"ŁÓDŹ", "łódź", true, "łódź"},
+        {"ŊĦŒ", "ŋħœ", true, "ŋħœ"},
+        {"Ǆǅǆ", "ǆǆǆ", true, "ǆǆǆ"},
+        // Greek: the final sigma is a sigma
+        {"ΟΔΥΣΣΕΎΣ", "Οδυσσεύς", true, "οδυσσεύσ"},
+        {"Ω", "ω", true, "ω"},
+        // Cyrillic
+        {"ЁЛКА", "ёлка", true, "ёлка"},
+        {"ѢЉЅ", "ѣљѕ", true, "ѣљѕ"},
+        {"Ж", "ж ", false, "ж"},
+        // The capital sharp s folds to the small one; the simple folding makes no "ss".
+        {"STRAẞE", "straße", true, "straße"},
+        {"STRASSE", "straße", false, "strasse"},
+        // The Kelvin sign (three bytes) is the letter k (one).
+        {"\xE2\x84\xAA", "k", true, "k"},
+        // No fold joins the dotless and dotted i to the ASCII one.
+        {"ı", "I", false, "ı"},
+        {"İ", "i", false, "İ"},
+        {"Éli", "Élise", false, "éli"},
+        // Bytes that start no character
+        {"A\xFF", "a\xFF", true, "a\xFF"},
+        {"\xC3", "\xE3", false, "\xC3"},
+        {"\xC3" "A", "\xC3" "a", true, "\xC3" "a"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.a) + " / " + c.b);
+        EXPECT_EQ(EqualsIgnoreCase(c.a, c.b), c.equal);
+        EXPECT_EQ(EqualsIgnoreCase(c.b, c.a), c.equal);
+        EXPECT_EQ(FoldCase(c.a), c.folded);
+        EXPECT_EQ(FoldCase(c.a) == FoldCase(c.b), c.equal);
+    }
+}
+
 TEST(StringUtilitiesTests, UpperAndLowerTouchOnlyAsciiLettersHere)
 {
     EXPECT_EQ(ToUpper("stra\xC3\x9F" "e 1"), "STRA\xC3\x9F" "E 1");

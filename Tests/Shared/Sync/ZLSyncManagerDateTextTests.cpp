@@ -362,6 +362,90 @@ TEST_F(SyncDateTextTest, ItemDatesAreTakenOnlyAsTheEventWouldHoldThem)
     EXPECT_EQ(UndoCount(), undoBefore);
 }
 
+// A range typed into the start field ("Between 1850 and 1855") gives the event's end too, where
+// the end field is not mapped or is empty: the event spans the range, the item keeps the text,
+// and a second sync writes nothing. Also where the event starts in 1850 already. Where the end
+// field gives an end of its own that is not the range's, the range is not all taken: a conflict
+// that says why, and nothing is written.
+TEST_F(SyncDateTextTest, ARangeTypedIntoTheStartFieldGivesTheEndWhereTheEndFieldGivesNone)
+{
+    struct Case {
+        const char* label;
+        bool endMapped;
+        const char* startBefore;  // the event's start, dated to the day or to the year
+        int precision;
+        const char* endTyped;     // the item's end field; null: as last synced
+        bool taken;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"no end field", false, "1 March 1900", ZLDatePrecisionDay, nullptr, true, ""},
+        {"no end field, the event in 1850 already", false, "1850", ZLDatePrecisionYear, nullptr, true, ""},
+        {"an emptied end field", true, "1 March 1900", ZLDatePrecisionDay, "", true, ""},
+        {"the end field giving the range's end", true, "1 March 1900", ZLDatePrecisionDay, "1855", true, ""},
+        {"the end field giving another end", true, "1 March 1900", ZLDatePrecisionDay, "1860", false,
+         "\"Between 1850 and 1855\" is a range to 1855, but the end field gives \"1860\": the range is not all "
+         "taken"},
+        {"the end field as last synced", true, "1 March 1900", ZLDatePrecisionDay, nullptr, false,
+         "\"Between 1850 and 1855\" is a range to 1855, but the end field gives \"Thu 01 Mar 1900 "
+         "24:00:00\": the range is not all taken"},
+    };
+    const std::string range = "Between 1850 and 1855";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        document = NewDocument();
+        manager = document->GetSyncManager();
+        if (c.endMapped)
+            AttachFields(kTextField);
+        else
+            Attach({{Start().field, Start().key}}, {{Start().field, kTextField}});
+        ZLEvent* event = Event("Scene", At(c.startBefore), c.precision);
+        std::map<std::string, std::string> last = {
+            {Start().field, manager->GetEventValueText(event, Start().key, kTextField, false, 0)}};
+        if (c.endMapped)
+            last[End().field] = manager->GetEventValueText(event, End().key, kTextField, false, 0);
+        FakeSyncItem* item = Linked("1", event, last);
+        for (const auto& [field, value] : last)
+            item->SetProperty(field, value);
+        item->SetProperty(Start().field, range);
+        if (c.endTyped)
+            item->SetProperty(End().field, c.endTyped);
+        const std::int64_t start = StartOf(event), end = EndOf(event);
+        const auto itemBefore = item->GetProperties();
+        Recompute();
+        for (int sync = 1; sync <= 2; ++sync) {
+            SCOPED_TRACE(sync);
+            const std::string saved = SavedJson(*document);
+            document->SyncUpdateAll();
+            if (sync == 2)
+                EXPECT_EQ(SavedJson(*document), saved) << "a second sync writes nothing";
+            EXPECT_EQ(item->GetProperties(), itemBefore);
+            const ZLSyncFieldStatus& row = item->GetStatus().fields[Axis()->GetId().ToString()];
+            EXPECT_EQ(StartOf(event), c.taken ? At("1850") : start);
+            EXPECT_EQ(EndOf(event), c.taken ? EndAt("1855") : end);
+            EXPECT_EQ(row.status, c.taken ? 7 : kConflict);
+            EXPECT_EQ(row.reason, c.reason);
+            EXPECT_EQ(LinkOf("1")->GetSyncValue(Start().field), c.taken ? range : last[Start().field]);
+        }
+    }
+    // An event made from an item spans the range its start field gives.
+    document = NewDocument();
+    manager = document->GetSyncManager();
+    Attach({{Start().field, Start().key}}, {{Start().field, kTextField}});
+    project->AddItem("N", "N", "draft")->SetProperty(Start().field, range);
+    document->CreateEventsFromSyncItems("N", "5", "");
+    ASSERT_NE(LinkOf("N"), nullptr);
+    ZLEvent* made = document->GetTimeline()->GetEvent(LinkOf("N")->GetEventId());
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(StartOf(made), At("1850"));
+    EXPECT_EQ(EndOf(made), EndAt("1855"));
+    const std::string saved = SavedJson(*document);
+    document->SyncUpdateAll();
+    EXPECT_EQ(SavedJson(*document), saved) << "a second sync writes nothing";
+    EXPECT_EQ(project->FindItem("N")->GetPropertyValue(Start().field), range);
+    EXPECT_EQ(project->FindItem("N")->GetStatus().status, 7);
+}
+
 // The first range property may count plain numbers; a number inside words is no position there
 // either (the lenient reading takes "Chapter 12" as 0, "12 apples" as 12).
 TEST_F(SyncDateTextTest, AnIntegerAxisTakesOnlyATextThatIsOneNumber)

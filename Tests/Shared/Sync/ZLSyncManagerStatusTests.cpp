@@ -172,6 +172,9 @@ TEST_F(SyncManagerFixture, ListsOfTheSameNamesInAnotherOrderOrRepeatedAreUnchang
         {"Dave\nDave", "Dave", "dave", 7},
         {"Carol\nEve", "Eve\nCarol", "Carol\n\nEve", 7},
         {"London\nCambridge", "London\nCambridge", "Cambridge\nLondon", 7},
+        // Letter case counts in no alphabet.
+        {"Zoë\nÉlise", "ZOË\nÉlise", "élise\nzoë", 7},
+        {"Åsa\nΣοφία", "åsa\nΣΟΦΊΑ", "Σοφία\nÅsa\nЁлена", 4},
         // A repeated line is no new name, and the other side's change still shows.
         {"Dave", "Dave\nBob", "Dave\nDave", 3},
         {"Dave", "Dave", "Dave\nDave\nBob", 4},

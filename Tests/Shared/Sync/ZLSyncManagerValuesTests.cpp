@@ -77,6 +77,7 @@ TEST(SyncMergeTest, ListsMergeByWhatEachSideAddedAndRemovedIgnoringCase)
     const Case cases[] = {
         {"a\nb", "a\nb\nc", "b", "b\nc"},
         {"Alice", "alice", "Alice", "Alice"},
+        {"Zoë\nÅsa", "ZOË\nåsa", "zoë\nÅSA\nÉlise", "Zoë\nÅsa\nÉlise"},
         // Both sides add the same line: it comes once, in the event's spelling.
         {"a", "a\nX", "a\nx", "a\nX"},
         // Added on one side, removed on the other.
@@ -949,6 +950,11 @@ TEST_F(SyncValuesTest, ANameInAnotherLetterCaseIsTheSameEntity)
         {"the arc's name in lower case", "Arc", kArcId, "", "rise", "Rise", "Rise", 0},
         {"the case of a held name changed alone", "Cast", kParticipantId, "Carol", "CAROL", "Carol", "CAROL", 0},
         {"ASCII letters of a name in another case", "Cast", kParticipantId, "", "zoë", "Zoë", "zoë", 0},
+        {"a held name in capitals outside ASCII", "Cast", kParticipantId, "Zoë", "ZOË", "Zoë", "ZOË", 0},
+        {"a capital outside ASCII typed small", "Cast", kParticipantId, "", "élise", "Élise", "élise", 0},
+        {"a name beside itself in another case", "Cast", kParticipantId, "Åsa", "Åsa\nåsa", "Åsa", "Åsa\nåsa", 0},
+        {"a Greek name in capitals", "Cast", kParticipantId, "", "ΣΟΦΊΑ", "Σοφία", "ΣΟΦΊΑ", 0},
+        {"a Cyrillic name in small letters", "Cast", kParticipantId, "", "ёлена", "Ёлена", "ёлена", 0},
         {"a name beside the one held", "Cast", kParticipantId, "Carol", "Carol\nrise", "Carol\nrise", "Carol\nrise",
          1},
     };
@@ -959,6 +965,8 @@ TEST_F(SyncValuesTest, ANameInAnotherLetterCaseIsTheSameEntity)
         Attach({{"Title", "title"}, {c.field, c.role}});
         AddEntity("Carol", kPersonType);
         AddEntity("Zoë", kPersonType);
+        for (const char* name : {"Élise", "Åsa", "Σοφία", "Ёлена"})
+            AddEntity(name, kPersonType);
         document->AddEntityForType("Rise", RoleType(kArcId)->GetId().ToString(), false, "", "", "", false, "");
         ZLEvent* event = Event("Scene");
         {
@@ -1063,6 +1071,10 @@ TEST_F(SyncValuesTest, OnePersonInTwoRolesOfOneTypeStaysWhereTheEventHoldsIt)
          kObserverId, "Mik is already the event's Participant"},
         {"the event's participant typed in lower case as observer", false, "Mik", "", nullptr, nullptr, "Mik", "mik",
          "Mik", "", kObserverId, "Mik is already the event's Participant"},
+        {"the event's participant typed small outside ASCII as observer", false, "Élise", "", nullptr, nullptr,
+         "Élise", "élise", "Élise", "", kObserverId, "Élise is already the event's Participant"},
+        {"the event's observer typed in capitals outside ASCII as participant", false, "", "Zoë", nullptr, nullptr,
+         "ZOË", "Zoë", "", "Zoë", kParticipantId, "Zoë is already the event's Observer"},
         {"the event's observer typed as participant", false, "", "Mik", nullptr, nullptr, "Mik", "Mik", "", "Mik",
          kParticipantId, "Mik is already the event's Observer"},
         {"two names, one held", false, "Mik", "", nullptr, nullptr, "Mik", "Ann\nMik", "Mik", "",
@@ -1224,6 +1236,59 @@ TEST_F(SyncValuesTest, NamesAndKeywordsStayInTheUsersOrder)
             expected.insert(expected.end(), {"Yan", "Zoe"});
             EXPECT_EQ(Tags(event), expected);
         }
+    }
+}
+
+// An entity the user renames in the timeline by letter case alone names what it named: the
+// items that list it, in the user's order, are no change and are not written. Renamed
+// otherwise, the new name takes the old one's place in each list. A second sync writes nothing.
+TEST_F(SyncValuesTest, ANameRenamedInTheTimelineKeepsItsPlaceInTheUsersLists)
+{
+    struct Case {
+        const char* name;
+        const char* renamed;
+        const char* first;  // the two items' lists
+        const char* second;
+        const char* firstAfter;  // null: as before, not written
+        const char* secondAfter;
+    };
+    const Case cases[] = {
+        {"Zoë", "ZOË", "Zoë\nErin", "Erin\nZoë\nMik", nullptr, nullptr},
+        {"Åsa", "åsa", "Åsa\nErin", "Mik\nÅsa", nullptr, nullptr},
+        {"Ёлена", "ЁЛЕНА", "Ёлена\nErin", "Erin\nЁлена", nullptr, nullptr},
+        {"Alice", "ALICE", "Alice\nErin", "Erin\nAlice", nullptr, nullptr},
+        {"Zoe", "Zoë", "Zoe\nErin", "Erin\nZoe\nMik", "Zoë\nErin", "Erin\nZoë\nMik"},
+        {"Zoe", "Zoë", "Zoe\nErin\nzoe", "Mik\n\nZOE", "Zoë\nErin", "Mik\n\nZoë"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " to " + c.renamed + " in " + c.first);
+        document = NewDocument();
+        manager = document->GetSyncManager();
+        Attach({{"Title", "title"}, {"Cast", kParticipantId}});
+        project->AddItem("A", "A", "draft")->SetProperty("Cast", c.first);
+        project->AddItem("B", "B", "draft")->SetProperty("Cast", c.second);
+        document->CreateEventsFromSyncItems("A,B", "5", "");
+        ASSERT_NE(LinkOf("A"), nullptr);
+        ASSERT_NE(LinkOf("B"), nullptr);
+        document->SyncUpdateAll();
+        ZLEntity* entity = document->GetTimeline()->FindEntityByName(c.name);
+        ASSERT_NE(entity, nullptr);
+        const size_t entities = document->GetTimeline()->GetEntities().size();
+        document->SetEntityName(entity->GetId().ToString(), c.renamed);
+        Recompute();
+        for (int sync = 1; sync <= 2; ++sync) {
+            SCOPED_TRACE(sync);
+            const std::string saved = SavedJson(*document);
+            document->SyncUpdateAll();
+            if (sync == 2 || !c.firstAfter)
+                EXPECT_EQ(SavedJson(*document), saved) << "the sync writes nothing";
+            EXPECT_EQ(project->FindItem("A")->GetPropertyValue("Cast"), c.firstAfter ? c.firstAfter : c.first);
+            EXPECT_EQ(project->FindItem("B")->GetPropertyValue("Cast"), c.secondAfter ? c.secondAfter : c.second);
+            EXPECT_EQ(project->FindItem("A")->GetStatus().status, 7);
+            EXPECT_EQ(project->FindItem("B")->GetStatus().status, 7);
+            EXPECT_EQ(entity->GetName(), c.renamed);
+        }
+        EXPECT_EQ(document->GetTimeline()->GetEntities().size(), entities);
     }
 }
 
