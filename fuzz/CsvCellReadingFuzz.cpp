@@ -1459,6 +1459,7 @@ void CheckStart(const Row& row, const ZLEvent* event, std::size_t number, bool s
 {
     const DateText& cell = row.start;
     const bool ambiguous = Ambiguous(cell);
+    gTrace += "start of row " + std::to_string(number) + ": " + cell.text + (cell.mustName ? " (must name)" : cell.mayName ? " (may name)" : "") + "\n";
     if (!event) {
         Check(report.RowNamed(number));
         Check(cell.mustName || cell.mayName || (ambiguous && !shown));
@@ -1480,8 +1481,8 @@ void CheckStart(const Row& row, const ZLEvent* event, std::size_t number, bool s
     Check(found);
 }
 
-// The end the event holds: the end of what the cell names; or the cell is named, with a reason,
-// and the event has no length. An end whose period lies before the start's is named.
+// The end the event holds: the end of what the End cell names; or the cell is named, with a
+// reason, and the event has no length. An end whose period lies before the start's is named.
 void CheckEnd(const Row& row, const ZLEvent* event, std::size_t number, bool shown, int fileOrder,
               const Report& report)
 {
@@ -1489,10 +1490,15 @@ void CheckEnd(const Row& row, const ZLEvent* event, std::size_t number, bool sho
     const std::int64_t start = value->GetPosition()->GetValue();
     const std::int64_t end = value->GetEndPosition()->GetValue();
     if (!row.end) {
-        Check(end == start);
+        // A range in the Start column gives its start, or the event that range.
+        bool range = false;
+        for (const Reading& reading : row.start.to ? ReadingsOf(row.start) : std::vector<Reading>())
+            range = range || (reading.start == start && reading.end == end);
+        Check(end == start || range);
         return;
     }
     const DateText& cell = *row.end;
+    gTrace += "end of row " + std::to_string(number) + ": " + cell.text + (cell.mustName ? " (must name)" : cell.mayName ? " (may name)" : "") + "\n";
     const std::vector<Reading> readings = ReadingsOf(cell);
     gTrace += "row " + std::to_string(number) + " ends at " + Shown(value->GetEndPosition()) + "\n";
     for (const Reading& reading : readings)
