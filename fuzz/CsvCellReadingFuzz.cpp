@@ -993,8 +993,9 @@ DateText DayRange(const Drawn& first, const Variant& v, Bytes& bytes)
     return written;
 }
 
-// A word or a number left over: what the import must name, never read in part. A number after
-// "August 17" makes a whole date of it ("August 17 7"), which may read as that date.
+// A word or a number left over: what the import must name, never read in part, and whose
+// reason names what is left. A number after "August 17" makes a whole date of it ("August 17
+// 7"), which may read as that date.
 void Spoil(DateText& cell, Bytes& bytes, bool isoDay)
 {
     static const char* const kBefore[] = {"Q1 ", "Q3 ", "Spring ", "Summer of ", "Chapter ", "approx ", "~"};
@@ -1009,7 +1010,9 @@ void Spoil(DateText& cell, Bytes& bytes, bool isoDay)
         return;
     }
     if (bytes.Pick(2) == 0) {
-        cell.text = kBefore[bytes.Pick(7)] + cell.text;
+        // "924 after 17 jul 924", as a list of rulers writes it.
+        const int before = bytes.Pick(8);
+        cell.text = (before == 7 ? std::to_string(cell.from.year) + " after " : kBefore[before]) + cell.text;
         return;
     }
     const int after = bytes.Pick(cell.to ? 6 : 8);
@@ -1185,9 +1188,12 @@ SpanCell DrawSpanCell(Bytes& bytes)
             const std::int64_t count = DrawCount(bytes);
             cell.span.*kParts[unit] = count;
             std::string letters = kLetters[unit];
-            // A lone "m" after the hours is minutes, after the years months.
-            if ((unit == 5 && previous == 4) || (unit == 1 && previous == 0))
+            // A lone "m" after the hours is minutes; after the years months, or named as
+            // months or minutes.
+            if ((unit == 5 && previous == 4) || (unit == 1 && previous == 0)) {
                 letters = bytes.Pick(2) ? "m" : letters;
+                cell.mayName = cell.mayName || (letters == "m" && unit == 1);
+            }
             cell.text += (part > 0 && blanks ? " " : "") + std::to_string(count) + letters;
             previous = unit;
         }
