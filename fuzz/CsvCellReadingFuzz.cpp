@@ -531,7 +531,11 @@ DateText MonthForm(const Drawn& d, const Variant& v)
         core = "-" + core;
     written.text = WithEra(core, place, d.era, v.at[5]);
     written.yearDigits = year;
-    written.mayName = place != EraPlace::None;
+    // "1688/9" may be a year dated two ways: named where the digit follows the year's, else it
+    // may be.
+    const bool dual = form < 6 && separator == '/' && month.size() == 1;
+    written.mustName = dual && d.month == (d.year + 1) % 10;
+    written.mayName = place != EraPlace::None || dual;
     return written;
 }
 
