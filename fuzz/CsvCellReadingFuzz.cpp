@@ -8,7 +8,9 @@
 // no year" for a text with its year, no part "left unread" the text does not hold.
 //
 // Beside it the sync's whole reading and the import's must take every date text alike, read in
-// one order, but for a year of one or two digits written alone, which only the import takes.
+// one order, but for a year of one or two digits written alone, which only the import takes; and
+// where the whole reading takes a text, it gives what was drawn, so that a fault the two readings
+// share shows too. The program writes only the texts of its own export and of the whole reading.
 //
 // The first bytes choose the file's order of numeric dates, the preferred order, the columns
 // (an End or a Duration, and beside the program's own export its "End Date" left unmapped) and
