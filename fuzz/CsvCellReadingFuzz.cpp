@@ -730,6 +730,11 @@ DateText DayAndTimeForm(const Drawn& d, const Variant& v, int fileOrder)
                 until.hour = v.Pick(14, 4) == 0 ? v.Pick(13, 100) : v.Pick(13, 24);
                 until.minute = v.Pick(15, 2) == 0 ? 0 : v.Pick(15, 60);
                 time += "-" + Padded(until.hour, 2) + ":" + Padded(until.minute, 2);
+                if (until.hour == 24 && until.minute == 0) {
+                    // "-24:00" is the end of that day.
+                    until.hour = 0;
+                    NextDay(until);
+                }
                 if (until.hour < 24 && Stamp(until) > Stamp(d)) {
                     written.to = until;
                     written.mayName = true;
