@@ -1330,10 +1330,8 @@ struct Row {
     std::optional<DateText> end;
     std::optional<SpanCell> span;
     YesNoCell done;
-    // The export's "End Date" beside its Duration, left unmapped, and its day and month where
-    // written in numbers.
+    // The export's "End Date" beside its Duration, left unmapped.
     std::string exportEnd;
-    std::vector<std::pair<int, int>> exportNumbers;
 };
 
 std::string Quoted(const std::string& cell)
@@ -1607,7 +1605,7 @@ const ZLEvent* EventTitled(const std::string& title)
 }
 
 // The export's "End Date": the start moved by the span, in the start's own pattern.
-std::string ExportEnd(Row& row)
+std::string ExportEnd(const Row& row)
 {
     if (row.start.pattern.empty() || row.start.spoiled || row.start.to || !row.span || row.span->named)
         return std::string();
@@ -1623,8 +1621,6 @@ std::string ExportEnd(Row& row)
     const std::string pattern = end.timestamp < 0 && row.start.pattern.find("%t") == std::string::npos
                                     ? row.start.pattern + " %t"
                                     : row.start.pattern;
-    if (pattern.find("%d/%m") != std::string::npos || pattern.find("%m/%d") != std::string::npos)
-        row.exportNumbers.emplace_back(end.day, end.month);
     return gAxis->FormatPositionWithPattern(position.get(), pattern);
 }
 
