@@ -1431,7 +1431,35 @@ struct Report {
                 return true;
         return false;
     }
+
+    // Whether the report says that the column's dates that read both ways are read in the
+    // preferred order the user chose.
+    bool OrderPreferred(const std::string& column, int order) const
+    {
+        const std::string prefix = "the dates of the column \"" + column + "\" that read both ways are read " +
+                                   (order == kMonthFirst ? "month first" : "day first") + ", the preferred order";
+        for (const std::string& line : lines)
+            if (StartsWith(line, prefix))
+                return true;
+        return false;
+    }
 };
+
+// The order of day and month the user chose as the preferred date order for this input, or 0
+// where the preference (year first) tells none: a file that does not show its order is then
+// read in the chosen one, or its rows that read both ways are left out.
+int gChosenOrder = 0;
+
+// Whether a column's dates that read both ways were read as the file means them; false where
+// they were read in the user's chosen order, which is not the order the file was written in,
+// so that the drawn value is not what the row holds.
+bool ReadInFileOrder(const Report& report, const std::string& column, int fileOrder)
+{
+    if (report.OrderShown(column, fileOrder))
+        return true;
+    Check(gChosenOrder != 0 && report.OrderPreferred(column, gChosenOrder));
+    return gChosenOrder == fileOrder;
+}
 
 // Whether a date of the cell, written in numbers, reads both ways as two different dates.
 bool Ambiguous(const DateText& cell)
@@ -1485,8 +1513,8 @@ void CheckStart(const Row& row, const ZLEvent* event, std::size_t number, bool s
     const ZLRangeValue* value = event->GetRangeValue(gAxis->GetId());
     Check(value && value->GetPosition());
     gTrace += "row " + std::to_string(number) + " starts at " + Shown(value->GetPosition()) + "\n";
-    if (ambiguous && !shown)
-        Check(report.OrderShown("Start", fileOrder));
+    if (ambiguous && !shown && !ReadInFileOrder(report, "Start", fileOrder))
+        return;
     bool found = false;
     for (const Reading& reading : ReadingsOf(cell)) {
         gTrace += "  may start at " + std::to_string(reading.start) + " (" + std::to_string(reading.precision) + ")\n";
@@ -1530,8 +1558,8 @@ void CheckEnd(const Row& row, const ZLEvent* event, std::size_t number, bool sho
             Check(reason->find("before the start") != std::string::npos);
         return;
     }
-    if (ambiguous && !shown)
-        Check(report.OrderShown("End", fileOrder));
+    if (ambiguous && !shown && !ReadInFileOrder(report, "End", fileOrder))
+        return;
     bool found = false;
     for (const Reading& reading : readings)
         found = found || (reading.end == end && (end > start || (end == start && reading.moment)));
@@ -1678,6 +1706,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const int kPreferences[] = {ZLDateFormatDelegate::DayMonthYear, ZLDateFormatDelegate::MonthDayYear,
                                        ZLDateFormatDelegate::YearMonthDay};
     const int preference = kPreferences[(flags >> 1) % 3];
+    gChosenOrder = preference == kDayFirst || preference == kMonthFirst ? preference : 0;
     const bool duration = flags & 8;
     const bool exportEnds = duration && (flags & 64);
     const std::size_t rowCount = 1 + (flags >> 4) % 3;
