@@ -731,9 +731,15 @@ private:
                                               ZLDatePrecisionMinute, ZLDatePrecisionYear};
             date = DateOfDays(date.Days(), dateFields ? ZLDatePrecisionDay : kPrecisions[(value / 10) % 5],
                               19 * 60 + 15);
+            const auto end = ItemDate(*item, kUntil);
             Type(*item, index, field, Written(date, value / 50, dateFields), start);
             if (field == kWhen)
                 Mover(index, date, start);
+            // A start moved takes its end along, as a person moves a scene.
+            if (field == kWhen && EndMapped() && end && !end->end) {
+                const Date moved = DateOfDays(end->date.Days() + DaysShift(value), end->date.precision, end->date.minutes);
+                Type(*item, index, kUntil, Written(moved, value / 50, dateFields), start);
+            }
             break;
         }
         case 2:
@@ -745,7 +751,9 @@ private:
             const int shift = DaysShift(value);
             for (int member : {P, S1, S2}) {
                 ZLSyncItem* moved = Project()->FindItem(ItemId(member));
-                for (int field : {kWhen, endField}) {
+                for (int field : {kWhen, kUntil}) {
+                    if (field == kUntil && !EndMapped())
+                        continue;
                     const auto was = moved ? ItemDate(*moved, field) : std::nullopt;
                     if (!was || was->end)
                         continue;
@@ -940,14 +948,21 @@ private:
         const Json::Value written = Manager().TakeWriteRecordJson();
         Manager().RecordConflictsShown();
         const Snapshot after = Take();
+        // Each run's outcome, for triage, with ZELL_SYNC_TYPED_VERBOSE=1.
+        if (const char* verbose = std::getenv("ZELL_SYNC_TYPED_VERBOSE"); verbose && *verbose == '1') {
+            std::fprintf(stderr, "round %d, %s:\n", round, kRuns[run]);
+            for (int item = 0; item < kItemCount; ++item)
+                std::fprintf(stderr, "  before %s\n  after  %s\n", Shown(before, item).c_str(), Shown(after, item).c_str());
+        }
         bool exitsZero = !unseenLeft && !(written["refused"].isArray() && !written["refused"].empty());
         for (const auto& [item, rows] : chosen) {
             for (const std::string& row : rows)
                 exitsZero = exitsZero && !(after[item].rows.count(row) && after[item].rows.at(row) == 6);
         }
         std::set<int> typedItems;
+        // An emptied field gives no date: its event may be moved along.
         for (const Typed& typed : pending) {
-            if (kFields[typed.field].date)
+            if (kFields[typed.field].date && (typed.moved || !typed.text.empty()))
                 typedItems.insert(typed.item);
         }
         for (const auto& [item, rows] : chosen)
@@ -1080,7 +1095,7 @@ private:
     {
         for (int item = 0; item < kItemCount; ++item) {
             for (int field : {kWhen, kUntil}) {
-                if (start[item].text[field] != before[item].text[field])
+                if (start[item].text[field] != before[item].text[field] && !before[item].text[field].empty())
                     typedItems.insert(item);
             }
         }
