@@ -1099,6 +1099,9 @@ private:
                     typedItems.insert(item);
             }
         }
+        // A chapter holds its scenes: one given a date may resize it.
+        if (typedItems.count(S1) || typedItems.count(S2))
+            typedItems.insert(P);
         for (int item = 0; item < kItemCount; ++item) {
             const ItemState& pre = before[item];
             const ItemState& post = after[item];
