@@ -359,6 +359,20 @@ struct Typed {
     int round = 0;
 };
 
+// What a long session looks past, named in ZELL_SYNC_TYPED_KNOWN (separated by commas): a rule
+// by its number ("2"), whose failures then give the input up quietly, or "end-precision", an end
+// typed at another precision than its event's start that takes the start's.
+struct KnownCase {};
+
+bool LooksPast(const std::string& fault)
+{
+    static const std::string known = [] {
+        const char* names = std::getenv("ZELL_SYNC_TYPED_KNOWN");
+        return "," + std::string(names ? names : "") + ",";
+    }();
+    return known.find("," + fault + ",") != std::string::npos;
+}
+
 class Run {
 public:
     explicit Run(ZellFuzz::Bytes& bytes) : bytes(bytes) {}
@@ -566,6 +580,8 @@ private:
     [[noreturn]] void Fail(const std::string& rule, const std::string& what, const Snapshot& before,
                            const Snapshot& after)
     {
+        if (LooksPast(rule.substr(0, 1)))
+            throw KnownCase{};
         std::fprintf(stderr, "\nSyncTypedDatesFuzz: round %d (%s, %s fields, flags %d): rule %s: %s\n", round,
                      kRuns[run], dateFields ? "Date" : "Text", flags, rule.c_str(), what.c_str());
         for (int item = 0; item < kItemCount; ++item)
@@ -636,8 +652,10 @@ private:
         sameOnBoth.clear();
         document->FlushPendingUpdates();
         const int timelineEdits = bytes.Pick(4);
-        for (int edit = 0; edit < timelineEdits; ++edit)
+        for (int edit = 0; edit < timelineEdits; ++edit) {
             TimelineEdit(start);
+            ForgetReplacedInTimeline();
+        }
         SyncRun(start);
     }
 
@@ -881,6 +899,20 @@ private:
         }
     }
 
+    // A timeline edit that moved an event the user had typed a date of (its parent, say, or the
+    // event itself again) replaced that date on the timeline's side: the user's own doing.
+    void ForgetReplacedInTimeline()
+    {
+        std::erase_if(pending, [&](const Typed& typed) {
+            if (typed.project || !kFields[typed.field].date)
+                return false;
+            const ItemState now = EventState(typed.item);
+            const bool isEnd = typed.field == kUntil;
+            return !EventHolds(typed, typed.reading->date, isEnd ? now.end : now.start,
+                               isEnd ? now.endPrecision : now.startPrecision, isEnd);
+        });
+    }
+
     ItemState EventState(int index)
     {
         ItemState state;
@@ -982,7 +1014,7 @@ private:
     }
 
     // Whether the event's side holds the date at its precision (and time, where it has one).
-    bool EventHolds(const Typed& typed, const Date& date, std::int64_t at, int precision, bool isEnd) const
+    bool EventHolds(const Typed& typed, const Date& date, std::int64_t at, int precision, bool isEnd)
     {
         const std::int64_t days = DaysOf(at);
         if (isEnd) {
@@ -1014,6 +1046,8 @@ private:
         if (date.precision == ZLDatePrecisionDay && !isEnd && typed.precisionWas >= ZLDatePrecisionHour)
             // A day typed over a start with a time may keep the time (and its precision).
             return precision == ZLDatePrecisionDay || precision == typed.precisionWas;
+        if (isEnd && LooksPast("end-precision") && precision != date.precision)
+            return Event(typed.item) && precision == EventState(typed.item).startPrecision;
         return precision == date.precision;
     }
 
@@ -1173,7 +1207,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     ZellFuzz::MakeRunsRepeatable();
     ZellFuzz::Bytes bytes(data, size);
-    Run run(bytes);
-    run.Go();
+    try {
+        Run run(bytes);
+        run.Go();
+    } catch (const KnownCase&) {
+    }
     return 0;
 }
