@@ -810,9 +810,13 @@ private:
             if (dateFields)
                 break;
             const int from = EventDate(start[index], false).year;
+            // The end emptied for the range's: what was typed there is gone by the user's hand.
             if (EndMapped()) {
                 Project()->SetItemProperty(item, "until", "");
                 Project()->WriteItemChanges(item);
+                std::erase_if(pending, [index](const Typed& typed) {
+                    return typed.project && typed.item == index && typed.field == kUntil;
+                });
             }
             Type(*item, index, kWhen, "Between " + std::to_string(from) + " and " + std::to_string(from + 1 + value % 5),
                  start);
