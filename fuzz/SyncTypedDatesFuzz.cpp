@@ -242,6 +242,9 @@ std::optional<Reading> Read(const std::string& text)
             hh = hh % 12 + (tokens[at++] == "pm" ? 12 : 0);
         date.minutes = hh * 60 + mm;
         date.precision = ZLDatePrecisionMinute;
+        // An end at midnight may be written as the day's 24:00.
+        if (date.minutes == 24 * 60)
+            date = DateOfDays(date.Days() + 1, ZLDatePrecisionMinute, 0);
     }
     if (at != tokens.size())
         return std::nullopt;
@@ -862,6 +865,14 @@ private:
                 !EventHolds(typed, typed.reading->date, isEnd ? now.end : now.start,
                             isEnd ? now.endPrecision : now.startPrecision, isEnd))
                 return;
+            // The item is to show the date as the timeline holds it (a day typed over a start
+            // with a time may keep the time).
+            if (isEnd && now.endPrecision >= ZLDatePrecisionHour)
+                typed.reading->date = DateOfDays(DaysOf(now.end), now.endPrecision, MinutesOf(now.end));
+            else if (isEnd)
+                typed.reading->date.precision = now.endPrecision;
+            else
+                typed.reading->date = EventDate(now, false);
             Record(typed);
         };
         switch (kind) {
