@@ -12,17 +12,23 @@
 //      precision, and a scene moved with its chapter moves by the chapter's whole days;
 //   4. no two entities of one type have names that differ only in letter case.
 //
-// The timeline holds a chapter P (scenes S1, S2) and the events A and B, B following A; all
-// are linked to the project's items of the same titles, whose fields When, Until, Participant
-// and Observer are mapped to the date axis and the Person roles. The input's bytes, in order
-// (a byte past the end reads as 0):
+// The timeline holds a chapter P (scenes S1, S2) and the events A and B; all are linked to the
+// project's items of the same titles, whose fields When, Until, Participant and Observer are
+// mapped to the date axis and the Person roles. The input's bytes, in order (a byte past the end
+// reads as 0):
 //   1. the date fields' kind: even, Text fields; odd, Date fields of yyyy-MM-dd;
 //   2. flags: 1 S1 (and so P) starts at 21:45, 2 A and B are dated to the month, 4 B follows
 //      A, 8 the scenes straddle the end of February, 16 Until is not mapped;
 //   3. the number of rounds (1 to 3), then for each round: the project's edits (a count, then
-//      per edit a kind, an item and a value byte), the timeline's (the same), and the run (plain,
-//      --resolve timeline or project, each with --item and a byte for which item in conflict).
-// A broken rule prints one paragraph to the standard error and traps.
+//      per edit a kind, an item and a value byte: a move of start and end, an end, a field
+//      emptied, the chapter moved with its scenes, the 1st for a month or the month for a day,
+//      names (a byte per name), a range, the same day typed on both sides), the timeline's (the
+//      same: a start typed, a move, an end typed, a person related (a byte for the name)), and
+//      the run (plain, --resolve timeline or project, each also with --item and a byte for
+//      which item in conflict it names).
+// A broken rule prints one paragraph, with both sides of every item before and after the run,
+// to the standard error and traps; ZELL_SYNC_TYPED_VERBOSE=1 prints every run so, and
+// ZELL_SYNC_TYPED_KNOWN names faults a long session looks past (see LooksPast).
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
