@@ -1073,13 +1073,16 @@ private:
     }
 
     // Whether the item's side shows the date at its precision and time.
-    bool ItemHolds(const std::string& text, const Date& date) const
+    bool ItemHolds(const std::string& text, const Date& date, bool isEnd) const
     {
         const auto read = Read(text);
         if (!read || read->end)
             return false;
+        // A Date field of days shows an end at midnight as the day it closes.
         if (dateFields)
-            return read->date.Days() == date.Days();
+            return read->date.Days() == date.Days() ||
+                   (isEnd && date.precision >= ZLDatePrecisionHour && date.minutes == 0 &&
+                    read->date.Days() == date.Days() - 1);
         if (read->date.precision != date.precision || read->date.Days() != date.Days())
             return false;
         return date.precision < ZLDatePrecisionHour || read->date.minutes == date.minutes;
@@ -1115,9 +1118,9 @@ private:
                 const bool isEnd = typed.field == kUntil;
                 onBoth = EventHolds(typed, reading.date, isEnd ? post.end : post.start,
                                     isEnd ? post.endPrecision : post.startPrecision, isEnd) &&
-                         (typed.project ? Read(itemText) && ItemHolds(itemText, reading.date) &&
+                         (typed.project ? Read(itemText) && ItemHolds(itemText, reading.date, isEnd) &&
                                               Read(itemText)->end == reading.end
-                                        : ItemHolds(itemText, reading.date));
+                                        : ItemHolds(itemText, reading.date, isEnd));
                 if (onBoth && reading.end) {
                     Typed asEnd = typed;
                     asEnd.precisionWas = reading.end->precision;
