@@ -1020,7 +1020,15 @@ private:
         }
         for (const auto& [item, rows] : chosen)
             typedItems.insert(item);
-        CheckTyped(before, after);
+        // A value the sync did not write names its item on a line of its own.
+        std::set<int> refused;
+        for (const Json::Value& entry : written["refused"]) {
+            for (int item = 0; item < kItemCount; ++item) {
+                if (entry.isObject() && entry["itemId"].isString() && entry["itemId"].asString() == ItemId(item))
+                    refused.insert(item);
+            }
+        }
+        CheckTyped(before, after, refused);
         CheckMovedAlong(start, before, after, typedItems);
         CheckEntities(before, after);
         Close();
@@ -1089,13 +1097,13 @@ private:
     }
 
     // Rule 2.
-    void CheckTyped(const Snapshot& before, const Snapshot& after)
+    void CheckTyped(const Snapshot& before, const Snapshot& after, const std::set<int>& refused)
     {
         std::vector<Typed> still;
         for (const Typed& typed : pending) {
             const ItemState& post = after[typed.item];
             const std::string row = RowOf(typed.field);
-            const bool named = Named(post, row);
+            const bool named = Named(post, row) || refused.count(typed.item);
             const std::string& itemText = post.text[typed.field];
             bool onBoth = false, keptWhereTyped = true;
             std::string what;
