@@ -916,6 +916,8 @@ TEST_F(ZLCliSyncValuesTest, DatesMovedTogetherInTheProjectMoveTheirEventsTogethe
         int status;
         std::vector<std::string> said;
         std::map<std::string, std::string> starts;  // title -> where the event starts after
+        // Events moved in the timeline since the last sync: title -> the new start.
+        std::map<std::string, std::string> timeline = {};
     };
     const Case cases[] = {
         {"a chapter and one of its scenes",
@@ -941,10 +943,27 @@ TEST_F(ZLCliSyncValuesTest, DatesMovedTogetherInTheProjectMoveTheirEventsTogethe
           "zelltimeline: not settled: \"Scene 1\", Event Start Date: \"someday\" is no date\n",
           "0 values written to the timeline, 0 to the project\n"},
          {{"Part", "1850-03-05"}, {"Scene 1", "1850-03-05"}, {"Scene 2", "1850-03-06"}}},
+        {"a date moved on both sides",
+         {{"Letter", "6 March 1850"}},
+         {},
+         0,
+         {"Conflict: Letter\n  field: Event Start Date\n    the project's \"6 March 1850\", the timeline's \"Sun 17 Mar "
+          "1850\"\n"},
+         {{"Letter", "1850-03-17"}},
+         {{"Letter", "17 March 1850"}}},
+        {"a chapter's move and a scene's own date, both sides shown",
+         {{"Part", "10 March 1850"}, {"Scene 1", "6 March 1850"}},
+         {},
+         0,
+         {"Conflict: Part\n  field: Event Start Date: \"10 March 1850\": with \"Scene 1\" where its item puts it, the "
+          "event would start at Wed 6 Mar 1850\n    the project's \"10 March 1850\", the timeline's \"Tue 5 Mar "
+          "1850\"\n"},
+         {{"Part", "1850-03-05"}, {"Scene 1", "1850-03-05"}, {"Scene 2", "1850-03-06"}}},
     };
     const std::vector<std::pair<std::string, std::string>> dated = {
         {"Part", "5 March 1850"}, {"Scene 1", "5 March 1850"}, {"Scene 2", "6 March 1850"},
-        {"Pred", "1 March 1850"}, {"Succ", "11 March 1850"}, {"Succ2", "21 March 1850"}};
+        {"Pred", "1 March 1850"}, {"Succ", "11 March 1850"}, {"Succ2", "21 March 1850"},
+        {"Letter", "15 March 1850"}};
     int index = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -978,6 +997,8 @@ TEST_F(ZLCliSyncValuesTest, DatesMovedTogetherInTheProjectMoveTheirEventsTogethe
                 items.emplace_back(title, std::map<std::string, std::string>{
                                               {"date", edit == c.edits.end() ? text : edit->second}});
             }
+            for (const auto& [title, date] : c.timeline)
+                document->SetEventsStartFromText(ids[title], date, axisId);
             ErrorReport error;
             ASSERT_EQ(document->WriteTimelineFile(timeline, error), 0) << error.message;
         }
