@@ -420,6 +420,10 @@ private:
     // The linked pair's texts of the mapped start and end fields; false where neither is mapped.
     bool DatePairOf(ZLEvent* event, ZLSyncItem* item, ZLSyncLink* link, ZLSyncFieldValues& start,
                     ZLSyncFieldValues& end, bool& hasStart, bool& hasEnd);
+    // Where a run left the item and the event giving the same dates, which the link does not
+    // record, the link records them in the run's own undo step (the comparison would record
+    // them afterwards, out of reach of its undo).
+    void RecordDatesBothSidesGive(ZLSyncLink* link);
     // Whether every date the item gives (a mapped side's text, not empty) reads.
     bool ItemDatesRead(const ZLSyncFieldValues& start, const ZLSyncFieldValues& end, bool hasStart, bool hasEnd) const;
     // SetEventValue, counted when the event's value (as the field reads it, eventValue before)

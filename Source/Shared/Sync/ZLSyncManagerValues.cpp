@@ -651,6 +651,27 @@ bool ZLSyncManager::DatePairOf(ZLEvent* event, ZLSyncItem* item, ZLSyncLink* lin
     return hasStart || hasEnd;
 }
 
+void ZLSyncManager::RecordDatesBothSidesGive(ZLSyncLink* link)
+{
+    ZLEvent* event = timeline->GetEvent(link->GetEventId());
+    ZLSyncItem* item = event ? project->FindItem(link->GetItemId()) : nullptr;
+    ZLSyncFieldValues start, end;
+    bool hasStart = false, hasEnd = false;
+    if (!item || !DatePairOf(event, item, link, start, end, hasStart, hasEnd))
+        return;
+    const std::pair<const ZLSyncFieldValues*, bool> sides[] = {{&start, hasStart}, {&end, hasEnd}};
+    bool reads = false;
+    for (const auto& [side, mapped] : sides) {
+        if (mapped && (side->itemValue.empty() || side->itemLeftEmpty ||
+                       !SameDateOf(side->timelineKey, side->itemValue, side->eventValue, reads)))
+            return;
+    }
+    for (const auto& [side, mapped] : sides) {
+        if (mapped && !SameDateOf(side->timelineKey, side->eventValue, side->lastValue, reads))
+            RecordSyncedValue(link, side->fieldKey, side->eventValue);
+    }
+}
+
 bool ZLSyncManager::ItemDatesRead(const ZLSyncFieldValues& start, const ZLSyncFieldValues& end, bool hasStart,
                                   bool hasEnd) const
 {
@@ -1152,6 +1173,12 @@ void ZLSyncManager::UpdateLinks(const std::vector<ZLSyncLink*>& links)
             unlinked.insert(itemId);
             RemoveLinkForItem(item->GetId());
         }
+    }
+    // An event the run moved where its item already was (an item that syncs none of its fields)
+    // is settled within the run, so that its undo takes the link back too.
+    for (const auto& [link, itemId] : entries) {
+        if (!unlinked.count(itemId))
+            RecordDatesBothSidesGive(link);
     }
     datePairsOfRun.clear();
     // Both callers have every status recomputed when the event group ends, which covers the

@@ -1195,6 +1195,63 @@ TEST_F(SyncDatePairTest, AChosenSideThatWouldMoveAnEventTheTimelineMovedLetsThat
     EXPECT_EQ(again["toProject"].asInt(), 0);
 }
 
+// A scene whose item the user dated where its chapter's move in the project takes its event,
+// while its title is in conflict: the sync moves the event to the item's date, and the link
+// records that date within the sync's own undo step. Undone, the link is as it was: the date
+// the user typed stays theirs, and the next sync takes it again rather than writing the event's
+// old date over it. A second sync writes nothing.
+TEST_F(SyncDatePairTest, AnUndoneSyncGivesBackTheDatesItsLinksRecordedOfEventsItMovedToTheirItems)
+{
+    const std::string axisId = Axis()->GetId().ToString();
+    Attach({{Start().field, Start().key}, {"Title", "title"}});
+    ZLEvent* part = Event("Part", At("5 March 1850"));
+    ZLEvent* scene = Event("Scene", At("5 March 1850"));
+    {
+        auto group = document->OpenEventGroup();
+        document->SetEventsParent(scene->GetId().ToString(), part->GetId().ToString(), false);
+    }
+    FakeSyncItem* partItem = SyncedItem(part);
+    FakeSyncItem* sceneItem = SyncedItem(scene);
+    for (const auto& [item, title] : {std::pair{partItem, "Part"}, std::pair{sceneItem, "Scene"}}) {
+        LinkOf(item->GetId())->SetSyncValue("Title", title);
+        item->SetProperty("Title", title);
+    }
+    partItem->SetProperty(Start().field, "10 March 1850");
+    sceneItem->SetProperty(Start().field, "10 March 1850");
+    // Both sides renamed the scene: its item syncs none of its fields.
+    sceneItem->SetProperty("Title", "Scene in the project");
+    {
+        auto group = document->OpenEventGroup();
+        document->SetEventsTitle(scene->GetId().ToString(), "Scene in the timeline");
+    }
+    Recompute();
+    ASSERT_EQ(sceneItem->GetStatus().status, kConflict);
+    const std::string sceneLinked = LinkOf(sceneItem->GetId())->GetSyncValue(Start().field);
+    const std::string partLinked = LinkOf(partItem->GetId())->GetSyncValue(Start().field);
+
+    document->SyncUpdateAll();
+    manager->TakeWriteRecordJson();
+    ASSERT_EQ(StartOf(scene), At("10 March 1850"));
+    ASSERT_EQ(StartOf(part), At("10 March 1850"));
+    document->Undo();
+    EXPECT_EQ(StartOf(scene), At("5 March 1850"));
+    EXPECT_EQ(StartOf(part), At("5 March 1850"));
+    EXPECT_EQ(LinkOf(sceneItem->GetId())->GetSyncValue(Start().field), sceneLinked);
+    EXPECT_EQ(LinkOf(partItem->GetId())->GetSyncValue(Start().field), partLinked);
+
+    // The next sync takes both typed dates again; the scene's item keeps its text.
+    document->SyncUpdateAll();
+    manager->TakeWriteRecordJson();
+    EXPECT_EQ(sceneItem->GetPropertyValue(Start().field), "10 March 1850");
+    EXPECT_EQ(StartOf(scene), At("10 March 1850"));
+    EXPECT_EQ(StartOf(part), At("10 March 1850"));
+    document->SyncUpdateAll();
+    const Json::Value again = manager->TakeWriteRecordJson();
+    EXPECT_EQ(again["toTimeline"].asInt(), 0);
+    EXPECT_EQ(again["toProject"].asInt(), 0);
+    EXPECT_EQ(sceneItem->GetPropertyValue(Start().field), "10 March 1850");
+}
+
 // The novelist's case: a chapter whose date field was left empty, filled by the sync once its
 // scene was nested under it in the timeline; the scene then moved in the project takes the
 // chapter along, whose item is brought level and named, in one sync that undo takes back whole.
