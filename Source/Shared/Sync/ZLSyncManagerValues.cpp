@@ -706,6 +706,74 @@ void ZLSyncManager::WriteItemDatesIntoEvent(ZLEvent* event, ZLSyncLink* link, co
         ApplyDateWrites(plan);
 }
 
+std::vector<std::pair<const ZLSyncLink*, const ZLEvent*>> ZLSyncManager::ChosenDateRows(
+    const std::vector<std::pair<ZLSyncLink*, std::string>>& links) const
+{
+    std::vector<std::pair<const ZLSyncLink*, const ZLEvent*>> chosen;
+    ZLTemplate* metaTemplate = timeline ? timeline->GetMetaTemplate() : nullptr;
+    ZLRangeProperty* axis = metaTemplate ? metaTemplate->GetFirstRangeProperty() : nullptr;
+    if (!axis || !project)
+        return chosen;
+    const std::string rowKey = axis->GetId().ToString();
+    for (const auto& [link, itemId] : links) {
+        const ZLEvent* event = timeline->GetEvent(link->GetEventId());
+        const ZLSyncItem* item = event ? project->FindItem(itemId) : nullptr;
+        if (!item)
+            continue;
+        const auto row = item->GetStatus().fields.find(rowKey);
+        // A side the user chose is the row the panel marks as changed on both sides.
+        if (row != item->GetStatus().fields.end() && row->second.status == 5 &&
+            (row->second.resolution == kKeepItemResolution || row->second.resolution == kKeepEventResolution))
+            chosen.emplace_back(link, event);
+    }
+    return chosen;
+}
+
+std::set<const ZLSyncLink*> ZLSyncManager::ChoicesTypedDatesWouldMove(
+    const std::vector<std::pair<ZLSyncLink*, std::string>>& links)
+{
+    std::set<const ZLSyncLink*> held;
+    if (!project)
+        return held;
+    const std::vector<std::pair<const ZLSyncLink*, const ZLEvent*>> chosen = ChosenDateRows(links);
+    std::vector<DateWrite> typed;
+    for (const auto& [link, itemId] : links) {
+        ZLEvent* event = timeline->GetEvent(link->GetEventId());
+        ZLSyncItem* item = event ? project->FindItem(itemId) : nullptr;
+        if (!item)
+            continue;
+        ZLSyncFieldValues start, end;
+        bool hasStart = false, hasEnd = false;
+        if (!DatePairOf(event, item, link, start, end, hasStart, hasEnd) ||
+            !ItemDatesRead(start, end, hasStart, hasEnd))
+            continue;
+        const bool typedSince = (hasStart && !start.itemValue.empty() && !ItemDateUnchanged(start, false)) ||
+                                (hasEnd && !end.itemValue.empty() && !ItemDateUnchanged(end, true));
+        if (!typedSince)
+            continue;
+        DateWrite write;
+        write.link = link;
+        ProposeItemDates(event, start, end, hasStart, hasEnd, nullptr, write);
+        if (write.alone)
+            typed.push_back(std::move(write));
+    }
+    // A chosen date held stays typed too, and may hold another choice in turn.
+    const auto isChosen = [&chosen](const ZLSyncLink* link) {
+        return std::any_of(chosen.begin(), chosen.end(), [link](const auto& entry) { return entry.first == link; });
+    };
+    for (std::size_t before = held.size() + 1; before != held.size();) {
+        before = held.size();
+        for (const auto& [link, event] : chosen) {
+            for (const DateWrite& write : typed) {
+                if (write.event != event && (!isChosen(write.link) || held.count(write.link)) &&
+                    write.alone->FindMove(event))
+                    held.insert(link);
+            }
+        }
+    }
+    return held;
+}
+
 void ZLSyncManager::GatherRunDateWrites(const std::vector<std::pair<ZLSyncLink*, std::string>>& links,
                                         DateWritePlan& plan)
 {
@@ -717,7 +785,8 @@ void ZLSyncManager::GatherRunDateWrites(const std::vector<std::pair<ZLSyncLink*,
     for (const auto& [link, itemId] : links) {
         ZLEvent* event = timeline->GetEvent(link->GetEventId());
         ZLSyncItem* item = event ? project->FindItem(itemId) : nullptr;
-        if (!item)
+        // A pair already left out of the run stays so.
+        if (!item || datePairsOfRun.count(link))
             continue;
         const ZLSyncItemStatus& status = item->GetStatus();
         const auto row = status.fields.find(rowKey);
@@ -1142,9 +1211,28 @@ void ZLSyncManager::UpdateLinks(const std::vector<ZLSyncLink*>& links)
         entries.emplace_back(link, link->GetItemId());
     // The date rows that take the item's side are written first, together, in the order the
     // judgement gives them; the items of other events they move are brought level.
+    // A side the user chose that a date typed in the project, left in conflict or typed since,
+    // would move again is not written: the next sync would undo it. So is one that a chosen date
+    // refused in this run would move: it stays typed, and moves it once taken.
+    std::set<const ZLSyncLink*> held = ChoicesTypedDatesWouldMove(entries);
     DateWritePlan plan;
-    GatherRunDateWrites(entries, plan);
-    JudgeDateWrites(plan);
+    for (;;) {
+        datePairsOfRun = held;
+        plan = DateWritePlan();
+        GatherRunDateWrites(entries, plan);
+        JudgeDateWrites(plan);
+        const std::size_t before = held.size();
+        for (const DateWrite& refused : plan.writes) {
+            if (!refused.chosen || refused.made || refused.refusal.empty() || !refused.alone)
+                continue;
+            for (const auto& [link, event] : ChosenDateRows(entries)) {
+                if (event != refused.event && refused.alone->FindMove(event))
+                    held.insert(link);
+            }
+        }
+        if (held.size() == before)
+            break;
+    }
     for (const LevelMove& move : plan.level)
         datePairsOfRun.insert(move.link);
     // A move of the timeline's that a refused set would undo waits with it.
