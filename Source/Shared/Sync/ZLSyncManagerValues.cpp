@@ -736,6 +736,9 @@ std::set<const ZLSyncLink*> ZLSyncManager::ChoicesTypedDatesWouldMove(
     if (!project)
         return held;
     const std::vector<std::pair<const ZLSyncLink*, const ZLEvent*>> chosen = ChosenDateRows(links);
+    // Without a side chosen, as in most runs, there is nothing to hold.
+    if (chosen.empty())
+        return held;
     std::vector<DateWrite> typed;
     for (const auto& [link, itemId] : links) {
         ZLEvent* event = timeline->GetEvent(link->GetEventId());
@@ -1222,10 +1225,16 @@ void ZLSyncManager::UpdateLinks(const std::vector<ZLSyncLink*>& links)
         GatherRunDateWrites(entries, plan);
         JudgeDateWrites(plan);
         const std::size_t before = held.size();
+        const auto refusedChosen = [](const DateWrite& write) {
+            return write.chosen && !write.made && !write.refusal.empty() && write.alone;
+        };
+        if (std::none_of(plan.writes.begin(), plan.writes.end(), refusedChosen))
+            break;
+        const std::vector<std::pair<const ZLSyncLink*, const ZLEvent*>> chosen = ChosenDateRows(entries);
         for (const DateWrite& refused : plan.writes) {
-            if (!refused.chosen || refused.made || refused.refusal.empty() || !refused.alone)
+            if (!refusedChosen(refused))
                 continue;
-            for (const auto& [link, event] : ChosenDateRows(entries)) {
+            for (const auto& [link, event] : chosen) {
                 if (event != refused.event && refused.alone->FindMove(event))
                     held.insert(link);
             }
@@ -1262,10 +1271,12 @@ void ZLSyncManager::UpdateLinks(const std::vector<ZLSyncLink*>& links)
             RemoveLinkForItem(item->GetId());
         }
     }
-    // An event the run moved where its item already was (an item that syncs none of its fields)
-    // is settled within the run, so that its undo takes the link back too.
+    // An event the run moved where its item already was (an item in conflict, which syncs none
+    // of its fields; every other one the run moves records what it writes) is settled within
+    // the run, so that its undo takes the link back too.
     for (const auto& [link, itemId] : entries) {
-        if (!unlinked.count(itemId))
+        const ZLSyncItem* item = unlinked.count(itemId) ? nullptr : project->FindItem(itemId);
+        if (item && item->GetStatus().status == 6)
             RecordDatesBothSidesGive(link);
     }
     datePairsOfRun.clear();
