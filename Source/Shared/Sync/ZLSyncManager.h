@@ -420,6 +420,10 @@ private:
     // The linked pair's texts of the mapped start and end fields; false where neither is mapped.
     bool DatePairOf(ZLEvent* event, ZLSyncItem* item, ZLSyncLink* link, ZLSyncFieldValues& start,
                     ZLSyncFieldValues& end, bool& hasStart, bool& hasEnd);
+    // Where a run left the item and the event giving the same dates, which the link does not
+    // record, the link records them in the run's own undo step (the comparison would record
+    // them afterwards, out of reach of its undo).
+    void RecordDatesBothSidesGive(ZLSyncLink* link);
     // Whether every date the item gives (a mapped side's text, not empty) reads.
     bool ItemDatesRead(const ZLSyncFieldValues& start, const ZLSyncFieldValues& end, bool hasStart, bool hasEnd) const;
     // SetEventValue, counted when the event's value (as the field reads it, eventValue before)
@@ -512,6 +516,15 @@ private:
     // The rows of the links given that would write the item's dates into their events now,
     // judged together; every such link's date pair is left out of WriteValues meanwhile.
     void GatherRunDateWrites(const std::vector<std::pair<ZLSyncLink*, std::string>>& links, DateWritePlan& plan);
+    // The links of the rows given a side by the user (either side) whose events a date typed in
+    // the project and not chosen would move once written: settled now, the choice would last
+    // until the next sync writes that date. Such a choice is not written; its row stays a
+    // conflict.
+    // The links of the given whose date rows the user gave a side, with their events.
+    std::vector<std::pair<const ZLSyncLink*, const ZLEvent*>> ChosenDateRows(
+        const std::vector<std::pair<ZLSyncLink*, std::string>>& links) const;
+    std::set<const ZLSyncLink*> ChoicesTypedDatesWouldMove(
+        const std::vector<std::pair<ZLSyncLink*, std::string>>& links);
     // Whether the item's text of the side is what the link last synced, as the comparison takes
     // it: a date left empty toward the event is, a date typed or emptied since is not.
     bool ItemDateUnchanged(const ZLSyncFieldValues& side, bool isEnd) const;

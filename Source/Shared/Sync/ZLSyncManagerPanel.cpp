@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "Library/FMStringUtilities.h"
+#include "Library/FMTextDiff.h"
 #include "Library/Guid.h"
 #include "Model/SyncRecords/ZLSyncData.h"
 #include "Model/SyncRecords/ZLSyncLink.h"
@@ -90,6 +91,18 @@ Json::Value FieldRowJson(const ZLSyncFieldStatus& row)
     if (!row.reason.empty())
         json["reason"] = row.reason;
     return json;
+}
+
+// What one side of a row holds now: the inserted text of a changed value, the text itself of
+// one left as it was.
+std::string SideNow(const std::string& marked)
+{
+    const std::size_t open = marked.find(FMLibrary::kMarkupInsertOpen);
+    if (open == std::string::npos)
+        return marked;
+    const std::size_t from = open + FMLibrary::kMarkupInsertOpen.size();
+    const std::size_t close = marked.find(FMLibrary::kMarkupInsertClose, from);
+    return marked.substr(from, close == std::string::npos ? std::string::npos : close - from);
 }
 
 }  // namespace
@@ -217,8 +230,17 @@ Json::Value ZLSyncManager::BuildItemStatusJson(const std::string& itemId) const
     json["status"] = SyncStatusToKey(record.status);
     json["displayStatus"] = SyncStatusToDisplayText(record.status);
     Json::Value fields(Json::objectValue);
-    for (const auto& [key, row] : record.fields)
+    // The date row names each side's dates as they stand, so that a conflict over them can say
+    // what it is between.
+    const std::string startKey = StartKey();
+    const std::string dateRowKey = startKey.empty() ? std::string() : startKey.substr(startKey.find('_') + 1);
+    for (const auto& [key, row] : record.fields) {
         fields[key] = FieldRowJson(row);
+        if (!dateRowKey.empty() && key == dateRowKey) {
+            fields[key]["itemDates"] = SideNow(row.itemVal);
+            fields[key]["eventDates"] = SideNow(row.eventVal);
+        }
+    }
     json["fields"] = std::move(fields);
     return json;
 }

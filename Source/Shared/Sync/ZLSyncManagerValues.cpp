@@ -662,6 +662,27 @@ bool ZLSyncManager::DatePairOf(ZLEvent* event, ZLSyncItem* item, ZLSyncLink* lin
     return hasStart || hasEnd;
 }
 
+void ZLSyncManager::RecordDatesBothSidesGive(ZLSyncLink* link)
+{
+    ZLEvent* event = timeline->GetEvent(link->GetEventId());
+    ZLSyncItem* item = event ? project->FindItem(link->GetItemId()) : nullptr;
+    ZLSyncFieldValues start, end;
+    bool hasStart = false, hasEnd = false;
+    if (!item || !DatePairOf(event, item, link, start, end, hasStart, hasEnd))
+        return;
+    const std::pair<const ZLSyncFieldValues*, bool> sides[] = {{&start, hasStart}, {&end, hasEnd}};
+    bool reads = false;
+    for (const auto& [side, mapped] : sides) {
+        if (mapped && (side->itemValue.empty() || side->itemLeftEmpty ||
+                       !SameDateOf(side->timelineKey, side->itemValue, side->eventValue, reads)))
+            return;
+    }
+    for (const auto& [side, mapped] : sides) {
+        if (mapped && !SameDateOf(side->timelineKey, side->eventValue, side->lastValue, reads))
+            RecordSyncedValue(link, side->fieldKey, side->eventValue);
+    }
+}
+
 bool ZLSyncManager::ItemDatesRead(const ZLSyncFieldValues& start, const ZLSyncFieldValues& end, bool hasStart,
                                   bool hasEnd) const
 {
@@ -696,6 +717,77 @@ void ZLSyncManager::WriteItemDatesIntoEvent(ZLEvent* event, ZLSyncLink* link, co
         ApplyDateWrites(plan);
 }
 
+std::vector<std::pair<const ZLSyncLink*, const ZLEvent*>> ZLSyncManager::ChosenDateRows(
+    const std::vector<std::pair<ZLSyncLink*, std::string>>& links) const
+{
+    std::vector<std::pair<const ZLSyncLink*, const ZLEvent*>> chosen;
+    ZLTemplate* metaTemplate = timeline ? timeline->GetMetaTemplate() : nullptr;
+    ZLRangeProperty* axis = metaTemplate ? metaTemplate->GetFirstRangeProperty() : nullptr;
+    if (!axis || !project)
+        return chosen;
+    const std::string rowKey = axis->GetId().ToString();
+    for (const auto& [link, itemId] : links) {
+        const ZLEvent* event = timeline->GetEvent(link->GetEventId());
+        const ZLSyncItem* item = event ? project->FindItem(itemId) : nullptr;
+        if (!item)
+            continue;
+        const auto row = item->GetStatus().fields.find(rowKey);
+        // A side the user chose is the row the panel marks as changed on both sides.
+        if (row != item->GetStatus().fields.end() && row->second.status == 5 &&
+            (row->second.resolution == kKeepItemResolution || row->second.resolution == kKeepEventResolution))
+            chosen.emplace_back(link, event);
+    }
+    return chosen;
+}
+
+std::set<const ZLSyncLink*> ZLSyncManager::ChoicesTypedDatesWouldMove(
+    const std::vector<std::pair<ZLSyncLink*, std::string>>& links)
+{
+    std::set<const ZLSyncLink*> held;
+    if (!project)
+        return held;
+    const std::vector<std::pair<const ZLSyncLink*, const ZLEvent*>> chosen = ChosenDateRows(links);
+    // Without a side chosen, as in most runs, there is nothing to hold.
+    if (chosen.empty())
+        return held;
+    std::vector<DateWrite> typed;
+    for (const auto& [link, itemId] : links) {
+        ZLEvent* event = timeline->GetEvent(link->GetEventId());
+        ZLSyncItem* item = event ? project->FindItem(itemId) : nullptr;
+        if (!item)
+            continue;
+        ZLSyncFieldValues start, end;
+        bool hasStart = false, hasEnd = false;
+        if (!DatePairOf(event, item, link, start, end, hasStart, hasEnd) ||
+            !ItemDatesRead(start, end, hasStart, hasEnd))
+            continue;
+        const bool typedSince = (hasStart && !start.itemValue.empty() && !ItemDateUnchanged(start, false)) ||
+                                (hasEnd && !end.itemValue.empty() && !ItemDateUnchanged(end, true));
+        if (!typedSince)
+            continue;
+        DateWrite write;
+        write.link = link;
+        ProposeItemDates(event, start, end, hasStart, hasEnd, nullptr, write);
+        if (write.alone)
+            typed.push_back(std::move(write));
+    }
+    // A chosen date held stays typed too, and may hold another choice in turn.
+    const auto isChosen = [&chosen](const ZLSyncLink* link) {
+        return std::any_of(chosen.begin(), chosen.end(), [link](const auto& entry) { return entry.first == link; });
+    };
+    for (std::size_t before = held.size() + 1; before != held.size();) {
+        before = held.size();
+        for (const auto& [link, event] : chosen) {
+            for (const DateWrite& write : typed) {
+                if (write.event != event && (!isChosen(write.link) || held.count(write.link)) &&
+                    write.alone->FindMove(event))
+                    held.insert(link);
+            }
+        }
+    }
+    return held;
+}
+
 void ZLSyncManager::GatherRunDateWrites(const std::vector<std::pair<ZLSyncLink*, std::string>>& links,
                                         DateWritePlan& plan)
 {
@@ -707,7 +799,8 @@ void ZLSyncManager::GatherRunDateWrites(const std::vector<std::pair<ZLSyncLink*,
     for (const auto& [link, itemId] : links) {
         ZLEvent* event = timeline->GetEvent(link->GetEventId());
         ZLSyncItem* item = event ? project->FindItem(itemId) : nullptr;
-        if (!item)
+        // A pair already left out of the run stays so.
+        if (!item || datePairsOfRun.count(link))
             continue;
         const ZLSyncItemStatus& status = item->GetStatus();
         const auto row = status.fields.find(rowKey);
@@ -1132,9 +1225,34 @@ void ZLSyncManager::UpdateLinks(const std::vector<ZLSyncLink*>& links)
         entries.emplace_back(link, link->GetItemId());
     // The date rows that take the item's side are written first, together, in the order the
     // judgement gives them; the items of other events they move are brought level.
+    // A side the user chose that a date typed in the project, left in conflict or typed since,
+    // would move again is not written: the next sync would undo it. So is one that a chosen date
+    // refused in this run would move: it stays typed, and moves it once taken.
+    std::set<const ZLSyncLink*> held = ChoicesTypedDatesWouldMove(entries);
     DateWritePlan plan;
-    GatherRunDateWrites(entries, plan);
-    JudgeDateWrites(plan);
+    for (;;) {
+        datePairsOfRun = held;
+        plan = DateWritePlan();
+        GatherRunDateWrites(entries, plan);
+        JudgeDateWrites(plan);
+        const std::size_t before = held.size();
+        const auto refusedChosen = [](const DateWrite& write) {
+            return write.chosen && !write.made && !write.refusal.empty() && write.alone;
+        };
+        if (std::none_of(plan.writes.begin(), plan.writes.end(), refusedChosen))
+            break;
+        const std::vector<std::pair<const ZLSyncLink*, const ZLEvent*>> chosen = ChosenDateRows(entries);
+        for (const DateWrite& refused : plan.writes) {
+            if (!refusedChosen(refused))
+                continue;
+            for (const auto& [link, event] : chosen) {
+                if (event != refused.event && refused.alone->FindMove(event))
+                    held.insert(link);
+            }
+        }
+        if (held.size() == before)
+            break;
+    }
     for (const LevelMove& move : plan.level)
         datePairsOfRun.insert(move.link);
     // A move of the timeline's that a refused set would undo waits with it.
@@ -1163,6 +1281,14 @@ void ZLSyncManager::UpdateLinks(const std::vector<ZLSyncLink*>& links)
             unlinked.insert(itemId);
             RemoveLinkForItem(item->GetId());
         }
+    }
+    // An event the run moved where its item already was (an item in conflict, which syncs none
+    // of its fields; every other one the run moves records what it writes) is settled within
+    // the run, so that its undo takes the link back too.
+    for (const auto& [link, itemId] : entries) {
+        const ZLSyncItem* item = unlinked.count(itemId) ? nullptr : project->FindItem(itemId);
+        if (item && item->GetStatus().status == 6)
+            RecordDatesBothSidesGive(link);
     }
     datePairsOfRun.clear();
     // Both callers have every status recomputed when the event group ends, which covers the

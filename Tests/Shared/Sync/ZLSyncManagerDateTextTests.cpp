@@ -18,6 +18,7 @@
 #include "Model/ZLEvent.h"
 #include "Support/TestServices.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -1280,6 +1281,145 @@ TEST_F(SyncDatePairTest, AChosenSideThatWouldMoveAnEventTheTimelineMovedLetsThat
     const Json::Value again = manager->TakeWriteRecordJson();
     EXPECT_EQ(again["toTimeline"].asInt(), 0);
     EXPECT_EQ(again["toProject"].asInt(), 0);
+}
+
+// A side chosen for one row of a group in conflict, where a row left in conflict (or a date
+// typed since) would move its event again once it is settled: the choice holds nothing, so it
+// is not written, and both rows stay conflicts that say why. The next sync finds all as it was
+// and writes nothing; the side the user chose is never moved by the sync after.
+TEST_F(SyncDatePairTest, ASideChosenThatAnotherRowsDateWouldMoveAgainIsNotWrittenAndStaysAConflict)
+{
+    const std::string axisId = Axis()->GetId().ToString();
+    struct Case {
+        const char* label;
+        const char* side;
+        // Item texts typed: title -> date.
+        std::map<std::string, std::string> typed;
+        // Events moved in the timeline since the last sync: title -> date.
+        std::map<std::string, std::string> moved;
+        const char* chosen;
+        // The rows in conflict after the run, by title.
+        std::vector<std::string> conflicts;
+    };
+    const Case cases[] = {
+        {"the project's side of a scene whose chapter was moved too", "keepItem",
+         {{"Part", "12 March 1850"}, {"Scene 2", "8 March 1850"}}, {}, "Scene 2", {"Part", "Scene 2"}},
+        {"the timeline's side of a scene whose chapter was moved too", "keepEvent",
+         {{"Part", "12 March 1850"}, {"Scene 2", "8 March 1850"}}, {}, "Scene 2", {"Part", "Scene 2"}},
+        {"the timeline's side of a successor whose predecessor was moved since", "keepEvent",
+         {{"Pred", "3 March 1850"}, {"Succ", "13 March 1850"}}, {{"Succ", "14 March 1850"}}, "Succ", {"Pred", "Succ"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        document = NewDocument();
+        manager = document->GetSyncManager();
+        Attach({{Start().field, Start().key}});
+        std::map<std::string, ZLEvent*> events;
+        for (const auto& [title, date] : std::map<std::string, std::string>{{"Part", "5 March 1850"},
+                                                                            {"Scene 1", "5 March 1850"},
+                                                                            {"Scene 2", "6 March 1850"},
+                                                                            {"Pred", "1 March 1850"},
+                                                                            {"Succ", "11 March 1850"}})
+            events[title] = Event(title, At(date));
+        const auto id = [&](const std::string& title) { return events.at(title)->GetId().ToString(); };
+        {
+            auto group = document->OpenEventGroup();
+            document->SetEventsParent(id("Scene 1") + "," + id("Scene 2"), id("Part"), false);
+            document->AddPredecessor(id("Succ"), id("Pred"), "10 days", false, axisId);
+        }
+        std::map<std::string, FakeSyncItem*> items;
+        for (const auto& [title, event] : events)
+            items[title] = SyncedItem(event);
+        {
+            auto group = document->OpenEventGroup();
+            for (const auto& [title, date] : c.moved)
+                document->SetEventsStartFromText(id(title), date, axisId);
+        }
+        for (const auto& [title, date] : c.typed)
+            items.at(title)->SetProperty(Start().field, date);
+        Recompute();
+        for (const auto& [title, date] : c.typed)
+            ASSERT_EQ(DateRow(items.at(title)).status, kConflict) << title;
+        std::map<std::string, std::pair<std::int64_t, std::string>> before;
+        for (const auto& [title, event] : events)
+            before[title] = {StartOf(event), items.at(title)->GetPropertyValue(Start().field)};
+
+        document->ChooseResolution(items.at(c.chosen)->GetId(), axisId, c.side);
+        document->SyncUpdateAll();
+        const Json::Value written = manager->TakeWriteRecordJson();
+        EXPECT_EQ(written["toTimeline"].asInt(), 0);
+        EXPECT_EQ(written["toProject"].asInt(), 0);
+        for (const auto& [title, item] : items) {
+            SCOPED_TRACE(title);
+            const bool conflict = std::count(c.conflicts.begin(), c.conflicts.end(), title) > 0;
+            EXPECT_EQ(DateRow(item).status, conflict ? kConflict : 7);
+            EXPECT_EQ(DateRow(item).reason.empty(), !conflict) << DateRow(item).reason;
+            EXPECT_EQ(std::pair(StartOf(events.at(title)), item->GetPropertyValue(Start().field)), before.at(title));
+        }
+        document->SyncUpdateAll();
+        const Json::Value again = manager->TakeWriteRecordJson();
+        EXPECT_EQ(again["toTimeline"].asInt(), 0);
+        EXPECT_EQ(again["toProject"].asInt(), 0);
+        for (const auto& [title, event] : events)
+            EXPECT_EQ(StartOf(event), before.at(title).first) << title;
+    }
+}
+
+// A scene whose item the user dated where its chapter's move in the project takes its event,
+// while its title is in conflict: the sync moves the event to the item's date, and the link
+// records that date within the sync's own undo step. Undone, the link is as it was: the date
+// the user typed stays theirs, and the next sync takes it again rather than writing the event's
+// old date over it. A second sync writes nothing.
+TEST_F(SyncDatePairTest, AnUndoneSyncGivesBackTheDatesItsLinksRecordedOfEventsItMovedToTheirItems)
+{
+    const std::string axisId = Axis()->GetId().ToString();
+    Attach({{Start().field, Start().key}, {"Title", "title"}});
+    ZLEvent* part = Event("Part", At("5 March 1850"));
+    ZLEvent* scene = Event("Scene", At("5 March 1850"));
+    {
+        auto group = document->OpenEventGroup();
+        document->SetEventsParent(scene->GetId().ToString(), part->GetId().ToString(), false);
+    }
+    FakeSyncItem* partItem = SyncedItem(part);
+    FakeSyncItem* sceneItem = SyncedItem(scene);
+    for (const auto& [item, title] : {std::pair{partItem, "Part"}, std::pair{sceneItem, "Scene"}}) {
+        LinkOf(item->GetId())->SetSyncValue("Title", title);
+        item->SetProperty("Title", title);
+    }
+    partItem->SetProperty(Start().field, "10 March 1850");
+    sceneItem->SetProperty(Start().field, "10 March 1850");
+    // Both sides renamed the scene: its item syncs none of its fields.
+    sceneItem->SetProperty("Title", "Scene in the project");
+    {
+        auto group = document->OpenEventGroup();
+        document->SetEventsTitle(scene->GetId().ToString(), "Scene in the timeline");
+    }
+    Recompute();
+    ASSERT_EQ(sceneItem->GetStatus().status, kConflict);
+    const std::string sceneLinked = LinkOf(sceneItem->GetId())->GetSyncValue(Start().field);
+    const std::string partLinked = LinkOf(partItem->GetId())->GetSyncValue(Start().field);
+
+    document->SyncUpdateAll();
+    manager->TakeWriteRecordJson();
+    ASSERT_EQ(StartOf(scene), At("10 March 1850"));
+    ASSERT_EQ(StartOf(part), At("10 March 1850"));
+    document->Undo();
+    EXPECT_EQ(StartOf(scene), At("5 March 1850"));
+    EXPECT_EQ(StartOf(part), At("5 March 1850"));
+    EXPECT_EQ(LinkOf(sceneItem->GetId())->GetSyncValue(Start().field), sceneLinked);
+    EXPECT_EQ(LinkOf(partItem->GetId())->GetSyncValue(Start().field), partLinked);
+
+    // The next sync takes both typed dates again; the scene's item keeps its text.
+    document->SyncUpdateAll();
+    manager->TakeWriteRecordJson();
+    EXPECT_EQ(sceneItem->GetPropertyValue(Start().field), "10 March 1850");
+    EXPECT_EQ(StartOf(scene), At("10 March 1850"));
+    EXPECT_EQ(StartOf(part), At("10 March 1850"));
+    document->SyncUpdateAll();
+    const Json::Value again = manager->TakeWriteRecordJson();
+    EXPECT_EQ(again["toTimeline"].asInt(), 0);
+    EXPECT_EQ(again["toProject"].asInt(), 0);
+    EXPECT_EQ(sceneItem->GetPropertyValue(Start().field), "10 March 1850");
 }
 
 // The novelist's case: a chapter whose date field was left empty, filled by the sync once its

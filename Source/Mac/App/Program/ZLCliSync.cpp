@@ -285,9 +285,21 @@ struct ConflictRow {
     std::string key;
     std::string field;
     std::string reason;
+    // The date row's sides as they stand, the project's and the timeline's; empty for others.
+    std::string projectDates = {};
+    std::string timelineDates = {};
+    bool dates = false;
 
     // "FIELD", or "FIELD: REASON": what reads the conflict lines finds the field's name first.
     std::string Described() const { return reason.empty() ? field : field + ": " + reason; }
+
+    // A date row's two sides, each quoted as it stands ("none" for a side without a date): the
+    // user sees what a side taken would give.
+    std::string Sides() const
+    {
+        const auto side = [](const std::string& text) { return text.empty() ? std::string("none") : "\"" + text + "\""; };
+        return "the project's " + side(projectDates) + ", the timeline's " + side(timelineDates);
+    }
 };
 
 // The item's rows in conflict, in the panel's order.
@@ -299,8 +311,10 @@ std::vector<ConflictRow> ConflictRows(ZLBRGDocumentBridge& bridge, const std::st
         return rows;
     for (const std::string& key : fields.getMemberNames()) {
         const Json::Value& row = fields[key];
-        if (row.isObject() && TextOf(row, "status") == "conflict")
-            rows.push_back({key, TextOf(row, "displayName"), TextOf(row, "reason")});
+        if (row.isObject() && TextOf(row, "status") == "conflict") {
+            rows.push_back({key, TextOf(row, "displayName"), TextOf(row, "reason"), TextOf(row, "itemDates"),
+                            TextOf(row, "eventDates"), row.isMember("itemDates")});
+        }
     }
     return rows;
 }
@@ -450,9 +464,12 @@ public:
                "                   is 1: the next run with --resolve settles it. A field that\n"
                "                   side cannot settle (an item date that does not read, with\n"
                "                   SIDE project; an event date the project's date field\n"
-               "                   cannot hold) stays in conflict and is named with why (\"not\n"
-               "                   settled: \"NAME\", FIELD: REASON\"): the rest is synced and\n"
-               "                   saved, and the exit status is 1. Each field settled is\n"
+               "                   cannot hold; a date that another item's date typed in the\n"
+               "                   project and not settled would move again, as a chapter's\n"
+               "                   moves its scenes) stays in conflict and is named with why\n"
+               "                   (\"not settled: \"NAME\", FIELD: REASON\"): the rest is\n"
+               "                   synced and saved, and the exit status is 1. Each field\n"
+               "                   settled is\n"
                "                   named (\"settled: \"NAME\", FIELD: the timeline's value\"),\n"
                "                   and the count tells how many\n"
                "  --item NAME      with --resolve: only the item in conflict of that name, as\n"
@@ -471,8 +488,11 @@ public:
                "conflict; --resolve takes one side), among them a text that the event's field\n"
                "cannot hold, such as a yes/no property given a name. Where the sync writes a\n"
                "field neither way for a reason of its own, the line names it (\"field: FIELD:\n"
-               "REASON\", such as '\"May 5\" names no year'). Dates moved in the project\n"
-               "are taken together: the events that move with one (children with their\n"
+               "REASON\", such as '\"May 5\" names no year'). A line of the event's dates is\n"
+               "followed by one that gives both sides' dates as they stand (\"the project's\n"
+               "\"DATE\", the timeline's \"DATE\"\", or none for a side without one). Dates moved\n"
+               "in the project are taken together: the events that move with one (children\n"
+               "with their\n"
                "parent, successors through their dependencies, a parent spanning its\n"
                "children) take their items along where those still hold the date last\n"
                "synced, each named on a line (\"NAME: now DATE, moved with NAME\"); where\n"
@@ -732,8 +752,11 @@ public:
         }
         for (const auto& [itemId, item] : synced.conflicts) {
             session.listLine("Conflict: " + item);
-            for (const ConflictRow& row : ConflictRows(*bridge, itemId))
+            for (const ConflictRow& row : ConflictRows(*bridge, itemId)) {
                 session.listLine("  field: " + row.Described());
+                if (row.dates)
+                    session.listLine("    " + row.Sides());
+            }
         }
         // What the lines above showed is what a later --resolve may settle.
         bridge->syncRecordAllConflictsShown();

@@ -521,7 +521,9 @@ TEST_F(ZLCliSyncResolveTest, AFieldTheSideCannotSettleStaysInConflictNamedAndUnc
         EXPECT_TRUE(Holds(run.err, c.counted)) << run.err;
         if (c.reason) {
             EXPECT_TRUE(Holds(run.err, std::string("Conflict: Scene\n  field: Event Start Date: ") + c.reason +
-                                           "\nzelltimeline: not settled: \"Scene\", Event Start Date: " + c.reason +
+                                           "\n    the project's \"" + c.place + "\", the timeline's \"" +
+                                           EventValue(timeline, c.title, kStartKey) +
+                                           "\"\nzelltimeline: not settled: \"Scene\", Event Start Date: " + c.reason +
                                            "\n"))
                 << run.err;
         } else {
@@ -614,6 +616,7 @@ TEST_F(ZLCliSyncResolveTest, ItemNamesAreMatchedAmongTheConflictsOfTheEventsCrea
          "1 field in conflict given the timeline's values", false, true},
         {"project", {"--resolve", "project", "--item", "Scene"}, 1,
          "Conflict: Scene\n  field: Event Start Date: \"someday\" is no date\n"
+         "    the project's \"someday\", the timeline's \"{event}\"\n"
          "zelltimeline: not settled: \"Scene\", Event Start Date: \"someday\" is no date\n",
          true, true},
         {"not in conflict", {"--resolve", "timeline", "--item", "Chapter One"}, 1,
@@ -633,7 +636,11 @@ TEST_F(ZLCliSyncResolveTest, ItemNamesAreMatchedAmongTheConflictsOfTheEventsCrea
         arguments.insert(arguments.end(), c.options.begin(), c.options.end());
         const ProgramRun run = Program(arguments);
         EXPECT_EQ(run.status, c.status) << run.err;
-        EXPECT_TRUE(Holds(run.err, c.said)) << run.err;
+        // The event's date as the conflict's line of both sides quotes it.
+        std::string said = c.said;
+        if (const std::size_t at = said.find("{event}"); at != std::string::npos)
+            said.replace(at, 7, EventValue(timeline, "Scene", kStartKey));
+        EXPECT_TRUE(Holds(run.err, said)) << run.err;
         EXPECT_EQ(Holds(ZellTest::FileText(package + "/Novel.scrivx"), "<Value>someday</Value>"), c.keepsItsText);
         if (c.saved) {
             EXPECT_TRUE(Holds(run.err, " events created)")) << run.err;

@@ -916,6 +916,10 @@ TEST_F(ZLCliSyncValuesTest, DatesMovedTogetherInTheProjectMoveTheirEventsTogethe
         int status;
         std::vector<std::string> said;
         std::map<std::string, std::string> starts;  // title -> where the event starts after
+        // Events moved in the timeline since the last sync: title -> the new start.
+        std::map<std::string, std::string> timeline = {};
+        // Dates typed in the project once the conflicts were shown: title -> the item's new text.
+        std::map<std::string, std::string> later = {};
     };
     const Case cases[] = {
         {"a chapter and one of its scenes",
@@ -941,10 +945,53 @@ TEST_F(ZLCliSyncValuesTest, DatesMovedTogetherInTheProjectMoveTheirEventsTogethe
           "zelltimeline: not settled: \"Scene 1\", Event Start Date: \"someday\" is no date\n",
           "0 values written to the timeline, 0 to the project\n"},
          {{"Part", "1850-03-05"}, {"Scene 1", "1850-03-05"}, {"Scene 2", "1850-03-06"}}},
+        {"a date moved on both sides",
+         {{"Letter", "6 March 1850"}},
+         {},
+         0,
+         {"Conflict: Letter\n  field: Event Start Date\n    the project's \"6 March 1850\", the timeline's \"Sun 17 Mar "
+          "1850\"\n"},
+         {{"Letter", "1850-03-17"}},
+         {{"Letter", "17 March 1850"}}},
+        {"a scene given the project's side alone, which its chapter's move would move again",
+         {{"Part", "12 March 1850"}, {"Scene 2", "8 March 1850"}},
+         {"--resolve", "project", "--item", "Scene 2"},
+         1,
+         {"zelltimeline: not settled: \"Scene 2\", Event Start Date: \"8 March 1850\"",
+          "Conflict: Part\n  field: Event Start Date: \"12 March 1850\"",
+          "0 values written to the timeline, 0 to the project\n"},
+         {{"Part", "1850-03-05"}, {"Scene 1", "1850-03-05"}, {"Scene 2", "1850-03-06"}}},
+        {"a scene given the timeline's side alone, which its chapter's move would move again",
+         {{"Part", "12 March 1850"}, {"Scene 2", "8 March 1850"}},
+         {"--resolve", "timeline", "--item", "Scene 2"},
+         1,
+         {"zelltimeline: not settled: \"Scene 2\", Event Start Date: \"8 March 1850\"",
+          "Conflict: Part\n  field: Event Start Date: \"12 March 1850\"",
+          "0 values written to the timeline, 0 to the project\n"},
+         {{"Part", "1850-03-05"}, {"Scene 1", "1850-03-05"}, {"Scene 2", "1850-03-06"}}},
+        {"a chapter and a scene in conflict given the project's side, another scene typed meanwhile",
+         {{"Part", "12 March 1850"}, {"Scene 2", "8 March 1850"}},
+         {"--resolve", "project"},
+         1,
+         {"zelltimeline: not settled: \"Part\", Event Start Date: \"12 March 1850\"",
+          "zelltimeline: not settled: \"Scene 2\", Event Start Date: \"8 March 1850\"",
+          "0 values written to the timeline, 0 to the project\n"},
+         {{"Part", "1850-03-05"}, {"Scene 1", "1850-03-05"}, {"Scene 2", "1850-03-06"}},
+         {},
+         {{"Scene 1", "7 March 1850"}}},
+        {"a chapter's move and a scene's own date, both sides shown",
+         {{"Part", "10 March 1850"}, {"Scene 1", "6 March 1850"}},
+         {},
+         0,
+         {"Conflict: Part\n  field: Event Start Date: \"10 March 1850\": with \"Scene 1\" where its item puts it, the "
+          "event would start at Wed 6 Mar 1850\n    the project's \"10 March 1850\", the timeline's \"Tue 5 Mar "
+          "1850\"\n"},
+         {{"Part", "1850-03-05"}, {"Scene 1", "1850-03-05"}, {"Scene 2", "1850-03-06"}}},
     };
     const std::vector<std::pair<std::string, std::string>> dated = {
         {"Part", "5 March 1850"}, {"Scene 1", "5 March 1850"}, {"Scene 2", "6 March 1850"},
-        {"Pred", "1 March 1850"}, {"Succ", "11 March 1850"}, {"Succ2", "21 March 1850"}};
+        {"Pred", "1 March 1850"}, {"Succ", "11 March 1850"}, {"Succ2", "21 March 1850"},
+        {"Letter", "15 March 1850"}};
     int index = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -978,6 +1025,8 @@ TEST_F(ZLCliSyncValuesTest, DatesMovedTogetherInTheProjectMoveTheirEventsTogethe
                 items.emplace_back(title, std::map<std::string, std::string>{
                                               {"date", edit == c.edits.end() ? text : edit->second}});
             }
+            for (const auto& [title, date] : c.timeline)
+                document->SetEventsStartFromText(ids[title], date, axisId);
             ErrorReport error;
             ASSERT_EQ(document->WriteTimelineFile(timeline, error), 0) << error.message;
         }
@@ -991,6 +1040,13 @@ TEST_F(ZLCliSyncValuesTest, DatesMovedTogetherInTheProjectMoveTheirEventsTogethe
         if (!c.options.empty()) {
             const ProgramRun shown = Program({"sync-scrivener", timeline, package});
             EXPECT_EQ(shown.status, 0) << shown.err;
+        }
+        for (const auto& [typedTitle, text] : c.later) {
+            const std::string& title = typedTitle;
+            const auto item =
+                std::find_if(items.begin(), items.end(), [&title](const auto& entry) { return entry.first == title; });
+            ASSERT_NE(item, items.end()) << title;
+            RetypeItemDate(scrivx, title, item->second.at("date"), text);
         }
         const ProgramRun run = Program(arguments);
         EXPECT_EQ(run.status, c.status) << run.err;
@@ -1009,5 +1065,12 @@ TEST_F(ZLCliSyncValuesTest, DatesMovedTogetherInTheProjectMoveTheirEventsTogethe
         EXPECT_EQ(ReadText(scrivx), project);
         for (const auto& [title, start] : c.starts)
             EXPECT_EQ(EventStart(timeline, title), start) << title;
+        // Nor does a sync without --resolve after it.
+        const ProgramRun plain = Program({"sync-scrivener", timeline, package});
+        EXPECT_NE(plain.err.find("0 values written to the timeline, 0 to the project\n"), std::string::npos)
+            << plain.err;
+        EXPECT_EQ(ReadText(scrivx), project);
+        for (const auto& [title, text] : c.later)
+            EXPECT_NE(ItemElement(ReadText(scrivx), title).find("<Value>" + text + "</Value>"), std::string::npos);
     }
 }
