@@ -363,6 +363,17 @@ std::string DateReason(const ZLColumnDateReading& reading, const ZLRangeProperty
         return "names an era the timeline's calendar does not have (\"" + reading.unread + "\")";
     case ZLWholeDateRefusal::BackwardRange:
         return "is a range that ends before it starts";
+    case ZLWholeDateRefusal::DecimalComma: {
+        std::string point = reading.unread;
+        std::replace(point.begin(), point.end(), ',', '.');
+        return "has a comma in the number \"" + reading.unread + "\": write a decimal point (\"" + point +
+               "\") or the year in digits";
+    }
+    case ZLWholeDateRefusal::TimeWithoutDay:
+        return "gives a time but no day: write the day, or leave the time out";
+    case ZLWholeDateRefusal::DualYear:
+        return "may be a dual-dated year (\"" + reading.unread + "\"): write one year, or a month as \"" +
+               reading.unread.substr(0, reading.unread.size() - 1) + "0" + reading.unread.back() + "\"";
     case ZLWholeDateRefusal::None:
     case ZLWholeDateRefusal::NoDate:
         break;
@@ -486,6 +497,7 @@ class CsvImportRun {
                     cell.position = run.axis->ParseColumnPosition(text, isEnd, reading);
                     cell.dayFirst = reading.readsDayFirst;
                     cell.monthFirst = reading.readsMonthFirst;
+                    cell.writesRange = reading.writesRange;
                     Note(cell, run.table.numbers[r], text);
                 }
                 cells.push_back(std::move(cell));
@@ -556,6 +568,19 @@ class CsvImportRun {
             return run.axis->ParseColumnPosition(text, isEnd, reading);
         }
 
+        // The end of the range a cell writes of its own ("2024-01-02 09:00-17:00"); null for
+        // any other cell.
+        std::unique_ptr<ZLRangePosition> WrittenEnd(CsvImportRun& run, size_t dataRow, const std::string& text) const
+        {
+            if (index < 0 || dataRow >= cells.size() || !cells[dataRow].writesRange) {
+                return nullptr;
+            }
+            ZLColumnDateReading reading;
+            reading.dayMonthOrder = order;
+            std::unique_ptr<ZLRangePosition> end = run.axis->ParseColumnPosition(text, true, reading);
+            return reading.writesRange ? std::move(end) : nullptr;
+        }
+
         // Why the cell gives no position in the column's order; empty when it reads as no date.
         std::string WhyNot(CsvImportRun& run, const std::string& text) const
         {
@@ -580,6 +605,7 @@ class CsvImportRun {
             std::unique_ptr<ZLRangePosition> position;
             bool dayFirst = false;
             bool monthFirst = false;
+            bool writesRange = false;
         };
         using Shown = ShownOrder;
 
@@ -870,6 +896,11 @@ private:
                 return axis->SpanBetween(&start, end.get());
             }
             report.CellNotRead(rowNumber, "End", endText, end ? "is before the start" : ends.WhyNot(*this, endText));
+            return axis->ParseSpan("0");
+        }
+        // A start cell that writes a range of its own gives the event's end.
+        if (auto end = starts.WrittenEnd(*this, dataRow, Cell(row, "Start"))) {
+            return axis->SpanBetween(&start, end.get());
         }
         return axis->ParseSpan("0");
     }

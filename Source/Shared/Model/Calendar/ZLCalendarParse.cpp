@@ -14,6 +14,7 @@
 #include "Model/Calendar/ZLTimeSpan.h"
 
 #include <algorithm>
+#include <regex>
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
@@ -130,6 +131,41 @@ bool IsDayWithoutYear(const ZLDateParseState& state)
         return true;
     }
     return state.monthRange.length > 0 && state.dayRange.length <= 0 && IsShortYear(state);
+}
+
+// A month name with one number of one or two digits that is no day: over 31 ("November 38"),
+// or joined to the month by a hyphen or a slash, as spreadsheets write a month of a year
+// ("Jan-24"). Its year is written, in two digits.
+bool IsShortYearOfMonth(const ZLDateParseState& state)
+{
+    if (state.monthRange.length <= 0 || state.dayRange.length > 0 || !IsShortYear(state)) {
+        return false;
+    }
+    if (state.date.year > 31) {
+        return true;
+    }
+    const std::size_t monthEnd = static_cast<std::size_t>(state.monthRange.position + state.monthRange.length);
+    return monthEnd < state.text.size() && (state.text[monthEnd] == '-' || state.text[monthEnd] == '/') &&
+           state.yearRange.position == static_cast<std::int32_t>(monthEnd + 1);
+}
+
+// A time read beside a date that names no day: "1850 12:30", "March 1850 10:00". Its day would
+// be the first of the period, which the text does not say.
+bool IsTimeWithoutDay(const ZLDateParseState& state)
+{
+    const bool time = state.hourRange.length > 0 || state.midnightRange.length > 0;
+    return time && state.dayRange.length <= 0;
+}
+
+// A year of four or more digits, a slash and one digit: "1688/9" is a dual-dated year as often
+// as a month, and is read as neither.
+bool IsDualYear(const ZLDateParseState& state)
+{
+    const ZLDateParseRange& year = state.yearRange;
+    const ZLDateParseRange& month = state.monthRange;
+    return year.length >= 4 && month.length == 1 && state.dayRange.length <= 0 &&
+           month.position == year.position + year.length + 1 &&
+           state.text[static_cast<std::size_t>(year.position + year.length)] == '/';
 }
 
 // A number of five or more digits alone, without an era or a sign: no one writes a year of the
@@ -470,6 +506,81 @@ ZLDateParseState ParseWithDetails(const ZLCalendar& calendar, const std::string&
 
 namespace {
 
+// No-break spaces, as pasted from a web page ("55\u00a0BC") or written before "PM" by current
+// systems ("1:45\u202fPM"), are blanks; the minus sign U+2212 ("\u221255") is a minus.
+std::string WithPlainBlanksAndMinus(const std::string& text)
+{
+    if (text.find_first_of("\xC2\xE2") == std::string::npos) {
+        return text;
+    }
+    std::string plain = text;
+    FMLibrary::ReplaceAll(plain, "\xC2\xA0", " ");
+    FMLibrary::ReplaceAll(plain, "\xE2\x80\xAF", " ");
+    FMLibrary::ReplaceAll(plain, "\xE2\x88\x92", "-");
+    return plain;
+}
+
+// A range that a text writes of one day's times ("2024-01-02 09:00-17:00") or of one month's
+// ordinal days ("5th-6th May 2024"): the text with the second time (day) left out, and with the
+// first left out. "-05:00" where ISO 8601 puts a zone is the zone, not a range.
+bool SplitTimesOrDays(const ZLCalendar& calendar, const std::string& text, std::string& first, std::string& second)
+{
+    const ZLCalendarParsePatterns* p = calendar.GetParsePatterns();
+    if (!p) {
+        return false;
+    }
+    const auto split = [&](const std::smatch& match, int firstGroup, int jointGroup, int secondGroup) {
+        const auto firstAt = static_cast<std::size_t>(match.position(static_cast<std::size_t>(firstGroup)));
+        const auto jointAt = static_cast<std::size_t>(match.position(static_cast<std::size_t>(jointGroup)));
+        const auto secondAt = static_cast<std::size_t>(match.position(static_cast<std::size_t>(secondGroup)));
+        const std::size_t end = secondAt + static_cast<std::size_t>(match.length(static_cast<std::size_t>(secondGroup)));
+        first = text.substr(0, jointAt) + text.substr(end);
+        second = text.substr(0, firstAt) + text.substr(secondAt);
+        return true;
+    };
+    std::smatch match;
+    if (Search(text, p->writtenTimeRange, match)) {
+        const auto firstAt = static_cast<std::size_t>(match.position(static_cast<std::size_t>(p->timeRangeFirstGroup)));
+        const auto jointAt = static_cast<std::size_t>(match.position(static_cast<std::size_t>(p->timeRangeJointGroup)));
+        const bool isoForm = firstAt >= 2 && (text[firstAt - 1] | 0x20) == 't' &&
+                             std::isdigit(static_cast<unsigned char>(text[firstAt - 2]));
+        const bool seconds = match[static_cast<std::size_t>(p->timeRangeSecondsGroup)].matched;
+        if (ZoneLength(text, jointAt, isoForm || seconds) == 0) {
+            return split(match, p->timeRangeFirstGroup, p->timeRangeJointGroup, p->timeRangeSecondGroup);
+        }
+    }
+    if (Search(text, p->writtenDayRange, match)) {
+        return split(match, p->dayRangeFirstGroup, p->dayRangeJointGroup, p->dayRangeSecondGroup);
+    }
+    return false;
+}
+
+// "1 May 2024 - 3 May 2024": the two sides of the one dash between blanks (a hyphen or an en
+// dash), trimmed.
+bool SplitAtDash(const std::string& text, std::string& first, std::string& second)
+{
+    static const char* const kBlanks = " \t\r\n\f\v";
+    std::size_t at = std::string::npos;
+    std::size_t length = 0;
+    for (const char* dash : {" - ", " \xE2\x80\x93 "}) {
+        const std::size_t found = text.find(dash);
+        if (found == std::string::npos) {
+            continue;
+        }
+        if (at != std::string::npos || text.find(dash, found + 1) != std::string::npos) {
+            return false;
+        }
+        at = found;
+        length = std::char_traits<char>::length(dash);
+    }
+    if (at == std::string::npos) {
+        return false;
+    }
+    first = FMLibrary::TrimString(text.substr(0, at), kBlanks);
+    second = FMLibrary::TrimString(text.substr(at + length), kBlanks);
+    return !first.empty() && !second.empty();
+}
+
 // What a reading of a whole text serves: the sync's item dates, or the cells of a file.
 struct ReadingRules {
     // A year of one or two digits written alone is a year ("43", "c. 79", "Between 47 and
@@ -488,6 +599,8 @@ struct TextReading {
     std::string unread;
     bool readsDayFirst = false;
     bool readsMonthFirst = false;
+    // The text writes a range of its own (see ZLColumnDateReading::writesRange).
+    bool spans = false;
 };
 
 // The lenient reading's year, refused where it is a number a person would not write as one
@@ -501,7 +614,7 @@ ZLWholeDateRefusal YearRefusalOf(const ZLCalendar& calendar, const ZLDateParseSt
         return ZLWholeDateRefusal::None;
     }
     if (IsDayWithoutYear(state)) {
-        return ZLWholeDateRefusal::NoYear;
+        return IsShortYearOfMonth(state) ? ZLWholeDateRefusal::ShortYear : ZLWholeDateRefusal::NoYear;
     }
     if (IsShortYear(state) && !(rules.shortYearsAlone && IsYearAlone(state))) {
         return ZLWholeDateRefusal::ShortYear;
@@ -537,6 +650,15 @@ TextReading ReadOne(const ZLCalendar& calendar, const std::string& text, const R
     ParseDetails details;
     const ZLDateParseState state = ParseWithDetails(calendar, text, static_cast<int>(text.size()), true, &details,
                                                     rules.column ? &column : nullptr);
+    const ZLCalendarParsePatterns* patterns = calendar.GetParsePatterns();
+    std::smatch big;
+    if (patterns && text.size() <= kMaxDateTextLength && Search(text, patterns->bigYear, big) &&
+        big.str(3).rfind(',', 0) == 0) {
+        // "1,5 million": a decimal comma, or a comma between thousands; not guessed at.
+        reading.refusal = ZLWholeDateRefusal::DecimalComma;
+        reading.unread = big.str(1);
+        return reading;
+    }
     reading.readsDayFirst = column.readsDayFirst;
     reading.readsMonthFirst = column.readsMonthFirst;
     reading.year = state.date.year;
@@ -565,6 +687,14 @@ TextReading ReadOne(const ZLCalendar& calendar, const std::string& text, const R
         return reading;
     }
     reading.refusal = YearRefusalOf(calendar, state, rules);
+    if (reading.refusal == ZLWholeDateRefusal::None && calendar.GetCalendarType() == ZLCalendarType::Absolute) {
+        if (IsTimeWithoutDay(state)) {
+            reading.refusal = ZLWholeDateRefusal::TimeWithoutDay;
+        } else if (IsDualYear(state)) {
+            reading.refusal = ZLWholeDateRefusal::DualYear;
+            reading.unread = TextInRange(state.text, state.yearRange) + "/" + TextInRange(state.text, state.monthRange);
+        }
+    }
     if (reading.refusal == ZLWholeDateRefusal::None) {
         reading.date = state.date;
     }
@@ -574,20 +704,37 @@ TextReading ReadOne(const ZLCalendar& calendar, const std::string& text, const R
 // A whole text: one date, or a range whose start (end) is the text's. The range reads only
 // where both its dates read, the second not before the first; a refusal of either is the
 // text's.
-TextReading ReadText(const ZLCalendar& calendar, const std::string& text, bool end, const ReadingRules& rules)
+TextReading ReadText(const ZLCalendar& calendar, const std::string& typed, bool end, const ReadingRules& rules)
 {
+    const std::string text = WithPlainBlanksAndMinus(typed);
     std::string first;
     std::string second;
-    if (text.size() > kMaxDateTextLength || !ZLCalendar::SplitRangeText(text, first, second)) {
+    bool spans = false;
+    TextReading from;
+    TextReading to;
+    bool split = text.size() <= kMaxDateTextLength && ZLCalendar::SplitRangeText(text, first, second);
+    if (!split && text.size() <= kMaxDateTextLength && SplitTimesOrDays(calendar, text, first, second)) {
+        split = true;
+        spans = true;
+    }
+    if (split) {
+        from = ReadOne(calendar, first, rules);
+        to = ReadOne(calendar, second, rules);
+    } else if (text.size() <= kMaxDateTextLength && SplitAtDash(text, first, second)) {
+        // Two whole dates joined by a dash; where either side is no date, the text is one.
+        from = ReadOne(calendar, first, rules);
+        to = ReadOne(calendar, second, rules);
+        split = spans = from.refusal == ZLWholeDateRefusal::None && to.refusal == ZLWholeDateRefusal::None;
+    }
+    if (!split) {
         TextReading reading = ReadOne(calendar, text, rules);
         if (end && reading.refusal == ZLWholeDateRefusal::None) {
             reading.date = calendar.ShiftByPeriods(reading.date, 1);
         }
         return reading;
     }
-    const TextReading from = ReadOne(calendar, first, rules);
-    const TextReading to = ReadOne(calendar, second, rules);
     TextReading reading = from.refusal != ZLWholeDateRefusal::None ? from : to;
+    reading.spans = spans;
     if (reading.refusal == ZLWholeDateRefusal::NoDate && !reading.readsDayFirst && !reading.readsMonthFirst) {
         // "Between 1850 and later": a part with no date in it is what the text leaves unread.
         reading.refusal = ZLWholeDateRefusal::NotAllDate;
@@ -683,6 +830,7 @@ ZLDate ZLCalendar::ParseColumnDate(const std::string& text, bool end, ZLColumnDa
     reading.year = read.year;
     reading.yearDigits = read.yearDigits;
     reading.unread = read.unread;
+    reading.writesRange = read.spans;
     ok = read.refusal == ZLWholeDateRefusal::None;
     return read.date;
 }
