@@ -588,6 +588,9 @@ struct ReadingRules {
     bool shortYearsAlone = false;
     // A file's column: the order its three numbers are read in, and what its cells show.
     const ZLColumnDateReading* column = nullptr;
+    // A time beside a year or a month alone is refused, its day not being written ("1850
+    // 12:30"); the sync reads its items' "44 BC 12:30" as the first day still.
+    bool timeNeedsDay = false;
 };
 
 // One text read whole: its date, or why it gives none and what the reason may tell of it.
@@ -688,7 +691,7 @@ TextReading ReadOne(const ZLCalendar& calendar, const std::string& text, const R
     }
     reading.refusal = YearRefusalOf(calendar, state, rules);
     if (reading.refusal == ZLWholeDateRefusal::None && calendar.GetCalendarType() == ZLCalendarType::Absolute) {
-        if (IsTimeWithoutDay(state)) {
+        if (rules.timeNeedsDay && IsTimeWithoutDay(state)) {
             reading.refusal = ZLWholeDateRefusal::TimeWithoutDay;
         } else if (IsDualYear(state)) {
             reading.refusal = ZLWholeDateRefusal::DualYear;
@@ -822,6 +825,7 @@ ZLDate ZLCalendar::ParseColumnDate(const std::string& text, bool end, ZLColumnDa
 {
     ReadingRules rules;
     rules.shortYearsAlone = true;
+    rules.timeNeedsDay = true;
     rules.column = &reading;
     const TextReading read = ReadText(*this, text, end, rules);
     reading.readsDayFirst = read.readsDayFirst;

@@ -971,9 +971,6 @@ TEST_F(ParseTest, ARefusedWholeDateSaysWhy)
         {"November 38", ZLWholeDateRefusal::ShortYear},
         {"1,5 million BC", ZLWholeDateRefusal::DecimalComma},
         {"2,5 billion BC", ZLWholeDateRefusal::DecimalComma},
-        {"1850 12:30", ZLWholeDateRefusal::TimeWithoutDay},
-        {"March 1850 10:00", ZLWholeDateRefusal::TimeWithoutDay},
-        {"44 BC 12:30", ZLWholeDateRefusal::TimeWithoutDay},
         {"1688/9", ZLWholeDateRefusal::DualYear},
         {"1688/09", ZLWholeDateRefusal::None},
         {"924 after 17 jul 924", ZLWholeDateRefusal::NotAllDate},
@@ -995,6 +992,17 @@ TEST_F(ParseTest, ARefusedWholeDateSaysWhy)
     for (const RefusalCase& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(calendar->WholeDateRefusal(c.text), c.refusal);
+    }
+    // A file's cell names a time beside a year or a month alone, which names no day; the
+    // sync reads it on the first day as before.
+    for (const char* text : {"1850 12:30", "March 1850 10:00", "44 BC 12:30", "1850-03 midnight"}) {
+        SCOPED_TRACE(text);
+        ZLColumnDateReading reading;
+        bool ok = true;
+        calendar->ParseColumnDate(text, false, reading, ok);
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(reading.refusal, ZLWholeDateRefusal::TimeWithoutDay);
+        EXPECT_EQ(calendar->WholeDateRefusal(text), ZLWholeDateRefusal::None);
     }
 }
 
