@@ -282,6 +282,20 @@ std::string TakeYearSign(const ZLCalendar& calendar, const std::string& unmarked
     return result;
 }
 
+// No-break spaces (U+00A0, U+202F) as blanks and the minus sign U+2212 as a minus, each byte
+// for byte, so that every range found stays a position in the text as typed.
+std::string WithBlanksInPlace(const std::string& text)
+{
+    if (text.find_first_of("\xC2\xE2") == std::string::npos) {
+        return text;
+    }
+    std::string plain = text;
+    FMLibrary::ReplaceAll(plain, "\xC2\xA0", "  ");
+    FMLibrary::ReplaceAll(plain, "\xE2\x80\xAF", "   ");
+    FMLibrary::ReplaceAll(plain, "\xE2\x88\x92", "  -");
+    return plain;
+}
+
 // Each type's parse returns its leftover: what no stage used, blanks where one did.
 std::string ParseAbsolute(const ZLCalendar& calendar, const std::string& text, int cursor, bool completeMonthWords,
                           ZLDateParseState& state, ParseDetails* details, ZLColumnDateReading* column)
@@ -452,9 +466,10 @@ std::string ParseFloatingWeek(const ZLCalendar& calendar, const std::string& tex
 
 namespace ZLCalendarParsing {
 
-ZLDateParseState ParseWithDetails(const ZLCalendar& calendar, const std::string& text, int cursor,
+ZLDateParseState ParseWithDetails(const ZLCalendar& calendar, const std::string& typed, int cursor,
                                   bool completeMonthWords, ParseDetails* details, ZLColumnDateReading* column)
 {
+    const std::string text = WithBlanksInPlace(typed);
     ZLDateParseState state;
     state.text = text;
     state.selection = ZLDateParseRange{cursor, 0};
@@ -789,17 +804,45 @@ ZLDateParseState ZLCalendar::Parse(const std::string& text, int cursor, bool com
     return ParseWithDetails(*this, text, cursor, completeMonthWords, nullptr);
 }
 
+namespace {
+
+// "1 May 2024 - 3 May 2024" typed whole: its first date (second where end), as the whole
+// readings take it, rather than whatever the numbers of both make together.
+bool DashedSide(const ZLCalendar& calendar, const std::string& text, bool end, std::string& side)
+{
+    std::string first;
+    std::string second;
+    if (text.size() > kMaxDateTextLength || !SplitAtDash(WithPlainBlanksAndMinus(text), first, second)) {
+        return false;
+    }
+    bool ok = false;
+    calendar.ParseWholeDate(first, ok);
+    if (ok) {
+        calendar.ParseWholeDate(second, ok);
+    }
+    side = end ? second : first;
+    return ok;
+}
+
+}
+
 ZLDate ZLCalendar::ParseDate(const std::string& text, bool& ok) const
 {
-    const ZLDateParseState state = Parse(text, static_cast<int>(text.size()), true);
+    std::string side;
+    const ZLDateParseState state = DashedSide(*this, text, false, side)
+                                       ? Parse(side, static_cast<int>(side.size()), true)
+                                       : Parse(text, static_cast<int>(text.size()), true);
     ok = state.valid;
     return ok ? state.date : ZLDate();
 }
 
 ZLDate ZLCalendar::ParseEndDate(const std::string& text, bool& ok) const
 {
-    const ZLDate date = ParseDate(text, ok);
-    return ok ? ShiftByPeriods(date, 1) : date;
+    std::string side;
+    const bool dashed = DashedSide(*this, text, true, side);
+    const ZLDateParseState state = Parse(dashed ? side : text, static_cast<int>((dashed ? side : text).size()), true);
+    ok = state.valid;
+    return ok ? ShiftByPeriods(state.date, 1) : ZLDate();
 }
 
 ZLDate ZLCalendar::ParseWholeDate(const std::string& text, bool& ok) const

@@ -219,7 +219,8 @@ void ZLCalendar::BuildParseRegexes()
     Compile(p.wholeNumber, R"(\b(\d+)\b)", false);
     // A decimal comma is matched too, so that the whole readings can name it ("1,5 million").
     Compile(p.bigYear, R"(\b((\d+)([.,]\d+)?)\s?(billion|million)\b)", true);
-    Compile(p.timeAmPm, R"(\b(\d{1,2})(:(\d{1,2})(:(\d{1,2}))?)?\s?([ap]\.?m\b\.?))", true);
+    // Blanks of any count before the marker: a no-break space ("1:45\u202fPM") is read as three.
+    Compile(p.timeAmPm, R"(\b(\d{1,2})(:(\d{1,2})(:(\d{1,2}))?)?\s*([ap]\.?m\b\.?))", true);
     // The zone after the time is read by the time stage, as after any other time.
     Compile(p.isoTime,
             R"((\d{4,}-\d{1,2}-\d{1,2})([Tt]|\s)(\d{1,2}):(\d{2})(:(\d{2})([.,]\d+)?)?(?=$|[\s,+\-Zz])(?!\s*[aApP]\.?[mM]\b))",

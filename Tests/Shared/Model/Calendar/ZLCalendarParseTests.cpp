@@ -1113,6 +1113,14 @@ TEST_F(ParseTest, TheFormsPeopleAndProgramsWriteReadAsWhatTheySay)
         {"5th of March 1850", 1, 1850, 3, 5, 0, 0, 0, 5},
         {"2nd of January 2024", 1, 2024, 1, 2, 0, 0, 0, 5},
         {"2. Jan. 2024", 1, 2024, 1, 2, 0, 0, 0, 5},
+        // No-break spaces as blanks, the minus sign as a minus.
+        {"55\u00a0BC", 0, 55, 1, 1, 0, 0, 0, 2},
+        {"14\u00a0October\u00a01066", 1, 1066, 10, 14, 0, 0, 0, 5},
+        {"2024-01-02 1:45\u202fPM", 1, 2024, 1, 2, 13, 45, 0, 7},
+        {"\u221255", 0, 55, 1, 1, 0, 0, 0, 2},
+        // A range written whole starts with its first date.
+        {"5th-6th May 2024", 1, 2024, 5, 5, 0, 0, 0, 5},
+        {"1 May 2024 - 3 May 2024", 1, 2024, 5, 1, 0, 0, 0, 5},
     };
     for (const FormCase& c : cases) {
         SCOPED_TRACE(c.text);
