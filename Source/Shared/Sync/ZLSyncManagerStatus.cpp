@@ -147,8 +147,6 @@ std::string UnreadDateReason(ZLRangeProperty* axis, const std::string& text)
         return quoted + " is a range that ends before it starts";
     case ZLWholeDateRefusal::DecimalComma:
         return quoted + " has a comma in its number";
-    case ZLWholeDateRefusal::TimeWithoutDay:
-        return quoted + " gives a time but no day";
     case ZLWholeDateRefusal::DualYear:
         return quoted + " may be a dual-dated year";
     case ZLWholeDateRefusal::NoDate:

@@ -369,8 +369,6 @@ std::string DateReason(const ZLColumnDateReading& reading, const ZLRangeProperty
         return "has a comma in the number \"" + reading.unread + "\": write a decimal point (\"" + point +
                "\") or the year in digits";
     }
-    case ZLWholeDateRefusal::TimeWithoutDay:
-        return "gives a time but no day: write the day, or leave the time out";
     case ZLWholeDateRefusal::DualYear:
         return "may be a dual-dated year (\"" + reading.unread + "\"): write one year, or a month as \"" +
                reading.unread.substr(0, reading.unread.size() - 1) + "0" + reading.unread.back() + "\"";
@@ -495,6 +493,10 @@ class CsvImportRun {
                     ZLColumnDateReading reading;
                     reading.dayMonthOrder = readOrder;
                     cell.position = run.axis->ParseColumnPosition(text, isEnd, reading);
+                    if (reading.timeWithoutDay) {
+                        // "1850 12:30": the 1st would be a guess.
+                        cell.position.reset();
+                    }
                     cell.dayFirst = reading.readsDayFirst;
                     cell.monthFirst = reading.readsMonthFirst;
                     cell.writesRange = reading.writesRange;
@@ -565,7 +567,8 @@ class CsvImportRun {
             }
             ZLColumnDateReading reading;
             reading.dayMonthOrder = order;
-            return run.axis->ParseColumnPosition(text, isEnd, reading);
+            std::unique_ptr<ZLRangePosition> position = run.axis->ParseColumnPosition(text, isEnd, reading);
+            return reading.timeWithoutDay ? nullptr : std::move(position);
         }
 
         // The end of the range a cell writes of its own ("2024-01-02 09:00-17:00"); null for
@@ -587,6 +590,9 @@ class CsvImportRun {
             ZLColumnDateReading reading;
             reading.dayMonthOrder = order;
             run.axis->ParseColumnPosition(text, isEnd, reading);
+            if (reading.timeWithoutDay) {
+                return "gives a time but no day: write the day, or leave the time out";
+            }
             const bool other = order == ZLDateFormatDelegate::DayMonthYear ? reading.readsMonthFirst
                                                                           : reading.readsDayFirst;
             const bool own = order == ZLDateFormatDelegate::DayMonthYear ? reading.readsDayFirst

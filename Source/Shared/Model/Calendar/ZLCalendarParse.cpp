@@ -603,9 +603,6 @@ struct ReadingRules {
     bool shortYearsAlone = false;
     // A file's column: the order its three numbers are read in, and what its cells show.
     const ZLColumnDateReading* column = nullptr;
-    // A time beside a year or a month alone is refused, its day not being written ("1850
-    // 12:30"); the sync reads its items' "44 BC 12:30" as the first day still.
-    bool timeNeedsDay = false;
 };
 
 // One text read whole: its date, or why it gives none and what the reason may tell of it.
@@ -619,6 +616,8 @@ struct TextReading {
     bool readsMonthFirst = false;
     // The text writes a range of its own (see ZLColumnDateReading::writesRange).
     bool spans = false;
+    // A time beside a year or a month alone (see ZLColumnDateReading::timeWithoutDay).
+    bool timeWithoutDay = false;
 };
 
 // The lenient reading's year, refused where it is a number a person would not write as one
@@ -706,9 +705,8 @@ TextReading ReadOne(const ZLCalendar& calendar, const std::string& text, const R
     }
     reading.refusal = YearRefusalOf(calendar, state, rules);
     if (reading.refusal == ZLWholeDateRefusal::None && calendar.GetCalendarType() == ZLCalendarType::Absolute) {
-        if (rules.timeNeedsDay && IsTimeWithoutDay(state)) {
-            reading.refusal = ZLWholeDateRefusal::TimeWithoutDay;
-        } else if (IsDualYear(state)) {
+        reading.timeWithoutDay = IsTimeWithoutDay(state);
+        if (IsDualYear(state)) {
             reading.refusal = ZLWholeDateRefusal::DualYear;
             reading.unread = TextInRange(state.text, state.yearRange) + "/" + TextInRange(state.text, state.monthRange);
         }
@@ -753,6 +751,7 @@ TextReading ReadText(const ZLCalendar& calendar, const std::string& typed, bool 
     }
     TextReading reading = from.refusal != ZLWholeDateRefusal::None ? from : to;
     reading.spans = spans;
+    reading.timeWithoutDay = from.timeWithoutDay || to.timeWithoutDay;
     if (reading.refusal == ZLWholeDateRefusal::NoDate && !reading.readsDayFirst && !reading.readsMonthFirst) {
         // "Between 1850 and later": a part with no date in it is what the text leaves unread.
         reading.refusal = ZLWholeDateRefusal::NotAllDate;
@@ -868,7 +867,6 @@ ZLDate ZLCalendar::ParseColumnDate(const std::string& text, bool end, ZLColumnDa
 {
     ReadingRules rules;
     rules.shortYearsAlone = true;
-    rules.timeNeedsDay = true;
     rules.column = &reading;
     const TextReading read = ReadText(*this, text, end, rules);
     reading.readsDayFirst = read.readsDayFirst;
@@ -878,6 +876,7 @@ ZLDate ZLCalendar::ParseColumnDate(const std::string& text, bool end, ZLColumnDa
     reading.yearDigits = read.yearDigits;
     reading.unread = read.unread;
     reading.writesRange = read.spans;
+    reading.timeWithoutDay = read.timeWithoutDay;
     ok = read.refusal == ZLWholeDateRefusal::None;
     return read.date;
 }

@@ -29,4 +29,8 @@ struct ZLColumnDateReading {
     // "1 May 2024 - 3 May 2024"): its end is the end of what the cell dates, where a "Between"
     // range only bounds a date not known more closely.
     bool writesRange = false;
+    // Out: the date read gives a time beside a year or a month alone ("1850 12:30"), on the
+    // first day of that period only because the text names no day. The import names such a
+    // cell; the reading is the sync's, which takes "44 BC 12:30" so.
+    bool timeWithoutDay = false;
 };

@@ -13,6 +13,5 @@ enum class ZLWholeDateRefusal {
     UnknownEra,    // an era word the calendar has no era for: "55 BC" where the eras are others
     BackwardRange, // a range whose second date comes before its first: "Between 1850 and 1840"
     DecimalComma,  // a number of millions or billions with a comma: "1,5 million BC"
-    TimeWithoutDay, // in a file, a time after a year or a month alone, naming no day: "1850 12:30"
     DualYear,      // a year, a slash and one digit, as dual dates are written: "1688/9"
 };

@@ -993,15 +993,15 @@ TEST_F(ParseTest, ARefusedWholeDateSaysWhy)
         SCOPED_TRACE(c.text);
         EXPECT_EQ(calendar->WholeDateRefusal(c.text), c.refusal);
     }
-    // A file's cell names a time beside a year or a month alone, which names no day; the
-    // sync reads it on the first day as before.
-    for (const char* text : {"1850 12:30", "March 1850 10:00", "44 BC 12:30", "1850-03 midnight"}) {
+    // A file's cell tells of a time beside a year or a month alone, which names no day, for
+    // the import to name it; the sync reads it on the first day as before.
+    for (const char* text : {"1850 12:30", "March 1850 10:00", "44 BC 12:30", "1850-03 midnight", "1 March 1850 12:30"}) {
         SCOPED_TRACE(text);
         ZLColumnDateReading reading;
-        bool ok = true;
+        bool ok = false;
         calendar->ParseColumnDate(text, false, reading, ok);
-        EXPECT_FALSE(ok);
-        EXPECT_EQ(reading.refusal, ZLWholeDateRefusal::TimeWithoutDay);
+        EXPECT_TRUE(ok);
+        EXPECT_EQ(reading.timeWithoutDay, std::string(text) != "1 March 1850 12:30");
         EXPECT_EQ(calendar->WholeDateRefusal(text), ZLWholeDateRefusal::None);
     }
 }
