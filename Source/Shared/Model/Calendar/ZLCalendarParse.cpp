@@ -471,7 +471,8 @@ ZLDateParseState ParseWithDetails(const ZLCalendar& calendar, const std::string&
 {
     const std::string text = WithBlanksInPlace(typed);
     ZLDateParseState state;
-    state.text = text;
+    // The text as typed: the ranges found in the plain one are positions in it too.
+    state.text = typed;
     state.selection = ZLDateParseRange{cursor, 0};
     state.date = ZLDate(0, calendar.GetEraCount() - 1, 1, 1, 1, 0, 0, 0, 0, ZLDatePrecisionSecond);
     if (details) {
