@@ -554,8 +554,12 @@ bool SplitTimesOrDays(const ZLCalendar& calendar, const std::string& text, std::
         second = text.substr(0, firstAt) + text.substr(secondAt);
         return true;
     };
+    // Most texts hold no dash, or no colon and no ordinal ending, and are spared the searches.
+    if (text.find('-') == std::string::npos) {
+        return false;
+    }
     std::smatch match;
-    if (Search(text, p->writtenTimeRange, match)) {
+    if (text.find(':') != std::string::npos && Search(text, p->writtenTimeRange, match)) {
         const auto firstAt = static_cast<std::size_t>(match.position(static_cast<std::size_t>(p->timeRangeFirstGroup)));
         const auto jointAt = static_cast<std::size_t>(match.position(static_cast<std::size_t>(p->timeRangeJointGroup)));
         const bool isoForm = firstAt >= 2 && (text[firstAt - 1] | 0x20) == 't' &&
@@ -565,7 +569,9 @@ bool SplitTimesOrDays(const ZLCalendar& calendar, const std::string& text, std::
             return split(match, p->timeRangeFirstGroup, p->timeRangeJointGroup, p->timeRangeSecondGroup);
         }
     }
-    if (Search(text, p->writtenDayRange, match)) {
+    const bool ordinal = FMLibrary::FindIgnoreCase(text, "st") >= 0 || FMLibrary::FindIgnoreCase(text, "nd") >= 0 ||
+                         FMLibrary::FindIgnoreCase(text, "rd") >= 0 || FMLibrary::FindIgnoreCase(text, "th") >= 0;
+    if (ordinal && Search(text, p->writtenDayRange, match)) {
         return split(match, p->dayRangeFirstGroup, p->dayRangeJointGroup, p->dayRangeSecondGroup);
     }
     return false;
