@@ -545,13 +545,13 @@ bool SplitTimesOrDays(const ZLCalendar& calendar, const std::string& text, std::
     if (!p) {
         return false;
     }
+    const auto at = [](const std::smatch& match, int group) {
+        return static_cast<std::size_t>(match.position(static_cast<std::size_t>(group)));
+    };
     const auto split = [&](const std::smatch& match, int firstGroup, int jointGroup, int secondGroup) {
-        const auto firstAt = static_cast<std::size_t>(match.position(static_cast<std::size_t>(firstGroup)));
-        const auto jointAt = static_cast<std::size_t>(match.position(static_cast<std::size_t>(jointGroup)));
-        const auto secondAt = static_cast<std::size_t>(match.position(static_cast<std::size_t>(secondGroup)));
-        const std::size_t end = secondAt + static_cast<std::size_t>(match.length(static_cast<std::size_t>(secondGroup)));
-        first = text.substr(0, jointAt) + text.substr(end);
-        second = text.substr(0, firstAt) + text.substr(secondAt);
+        const std::size_t end = at(match, secondGroup) + static_cast<std::size_t>(match.length(secondGroup));
+        first = text.substr(0, at(match, jointGroup)) + text.substr(end);
+        second = text.substr(0, at(match, firstGroup)) + text.substr(at(match, secondGroup));
         return true;
     };
     // Most texts hold no dash, or no colon and no ordinal ending, and are spared the searches.
@@ -560,8 +560,8 @@ bool SplitTimesOrDays(const ZLCalendar& calendar, const std::string& text, std::
     }
     std::smatch match;
     if (text.find(':') != std::string::npos && Search(text, p->writtenTimeRange, match)) {
-        const auto firstAt = static_cast<std::size_t>(match.position(static_cast<std::size_t>(p->timeRangeFirstGroup)));
-        const auto jointAt = static_cast<std::size_t>(match.position(static_cast<std::size_t>(p->timeRangeJointGroup)));
+        const std::size_t firstAt = at(match, p->timeRangeFirstGroup);
+        const std::size_t jointAt = at(match, p->timeRangeJointGroup);
         const bool isoForm = firstAt >= 2 && (text[firstAt - 1] | 0x20) == 't' &&
                              std::isdigit(static_cast<unsigned char>(text[firstAt - 2]));
         const bool seconds = match[static_cast<std::size_t>(p->timeRangeSecondsGroup)].matched;
@@ -715,7 +715,8 @@ TextReading ReadOne(const ZLCalendar& calendar, const std::string& text, const R
         reading.timeWithoutDay = IsTimeWithoutDay(state);
         if (IsDualYear(state)) {
             reading.refusal = ZLWholeDateRefusal::DualYear;
-            reading.unread = TextInRange(state.text, state.yearRange) + "/" + TextInRange(state.text, state.monthRange);
+            reading.unread =
+                TextInRange(state.text, state.yearRange) + "/" + TextInRange(state.text, state.monthRange);
         }
     }
     if (reading.refusal == ZLWholeDateRefusal::None) {
@@ -846,7 +847,8 @@ ZLDate ZLCalendar::ParseEndDate(const std::string& text, bool& ok) const
 {
     std::string side;
     const bool dashed = DashedSide(*this, text, true, side);
-    const ZLDateParseState state = Parse(dashed ? side : text, static_cast<int>((dashed ? side : text).size()), true);
+    const std::string& read = dashed ? side : text;
+    const ZLDateParseState state = Parse(read, static_cast<int>(read.size()), true);
     ok = state.valid;
     return ok ? ShiftByPeriods(state.date, 1) : ZLDate();
 }

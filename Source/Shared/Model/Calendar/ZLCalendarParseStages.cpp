@@ -259,10 +259,12 @@ std::string ZLCalendar::ParseMonthNameDate(const std::string& leftover, ZLDatePa
     std::smatch numbers;
     // "5th-6th May 2024": the first of two ordinal days is the date's day (the whole readings
     // take the range).
-    if (withoutMonth.find('-') != std::string::npos && Search(withoutMonth, mPatterns->writtenDayRange, numbers)) {
+    if (withoutMonth.find('-') != std::string::npos &&
+        Search(withoutMonth, mPatterns->writtenDayRange, numbers)) {
         const std::size_t joint = static_cast<std::size_t>(mPatterns->dayRangeJointGroup);
         const std::size_t second = static_cast<std::size_t>(mPatterns->dayRangeSecondGroup);
-        Blank(withoutMonth, numbers.position(joint), numbers.position(second) + numbers.length(second) - numbers.position(joint));
+        Blank(withoutMonth, numbers.position(joint),
+              numbers.position(second) + numbers.length(second) - numbers.position(joint));
     }
     if (!Search(withoutMonth, mPatterns->numberPair, numbers)) {
         return leftover;

@@ -76,7 +76,6 @@ bool MayHoldIsoTime(const std::string& text)
     return false;
 }
 
-
 // "January 2, 2024 at 1:45 PM": the "at" between a date and its time is no piece of either.
 void BlankAtBefore(std::string& leftover, std::size_t timeStart)
 {

@@ -995,7 +995,8 @@ TEST_F(ParseTest, ARefusedWholeDateSaysWhy)
     }
     // A file's cell tells of a time beside a year or a month alone, which names no day, for
     // the import to name it; the sync reads it on the first day as before.
-    for (const char* text : {"1850 12:30", "March 1850 10:00", "44 BC 12:30", "1850-03 midnight", "1 March 1850 12:30"}) {
+    for (const char* text :
+         {"1850 12:30", "March 1850 10:00", "44 BC 12:30", "1850-03 midnight", "1 March 1850 12:30"}) {
         SCOPED_TRACE(text);
         ZLColumnDateReading reading;
         bool ok = false;
