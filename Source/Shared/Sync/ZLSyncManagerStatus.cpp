@@ -146,6 +146,10 @@ std::string UnreadDateReason(ZLRangeProperty* axis, const std::string& text)
         return quoted + " names an era the timeline's calendar does not have";
     case ZLWholeDateRefusal::BackwardRange:
         return quoted + " is a range that ends before it starts";
+    case ZLWholeDateRefusal::DecimalComma:
+        return quoted + " has a comma in its number";
+    case ZLWholeDateRefusal::DualYear:
+        return quoted + " may be a dual-dated year";
     case ZLWholeDateRefusal::NoDate:
         return quoted + " is no date";
     case ZLWholeDateRefusal::None:

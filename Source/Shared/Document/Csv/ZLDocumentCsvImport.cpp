@@ -383,6 +383,15 @@ std::string DateReason(const ZLColumnDateReading& reading, const ZLRangeProperty
         return "names an era the timeline's calendar does not have (\"" + reading.unread + "\")";
     case ZLWholeDateRefusal::BackwardRange:
         return "is a range that ends before it starts";
+    case ZLWholeDateRefusal::DecimalComma: {
+        std::string point = reading.unread;
+        std::replace(point.begin(), point.end(), ',', '.');
+        return "has a comma in the number \"" + reading.unread + "\": write a decimal point (\"" + point +
+               "\") or the year in digits";
+    }
+    case ZLWholeDateRefusal::DualYear:
+        return "may be a dual-dated year (\"" + reading.unread + "\"): write one year, or a month as \"" +
+               reading.unread.substr(0, reading.unread.size() - 1) + "0" + reading.unread.back() + "\"";
     case ZLWholeDateRefusal::None:
     case ZLWholeDateRefusal::NoDate:
         break;
@@ -505,8 +514,13 @@ class CsvImportRun {
                     ZLColumnDateReading reading;
                     reading.dayMonthOrder = readOrder;
                     cell.position = run.axis->ParseColumnPosition(text, isEnd, reading);
+                    if (reading.timeWithoutDay) {
+                        // "1850 12:30": the 1st would be a guess.
+                        cell.position.reset();
+                    }
                     cell.dayFirst = reading.readsDayFirst;
                     cell.monthFirst = reading.readsMonthFirst;
+                    cell.writesRange = reading.writesRange;
                     Note(cell, run.table.numbers[r], text);
                 }
                 cells.push_back(std::move(cell));
@@ -598,7 +612,21 @@ class CsvImportRun {
             }
             ZLColumnDateReading reading;
             reading.dayMonthOrder = order;
-            return run.axis->ParseColumnPosition(text, isEnd, reading);
+            std::unique_ptr<ZLRangePosition> position = run.axis->ParseColumnPosition(text, isEnd, reading);
+            return reading.timeWithoutDay ? nullptr : std::move(position);
+        }
+
+        // The end of the range a cell writes of its own ("2024-01-02 09:00-17:00"); null for
+        // any other cell.
+        std::unique_ptr<ZLRangePosition> WrittenEnd(CsvImportRun& run, size_t dataRow, const std::string& text) const
+        {
+            if (index < 0 || dataRow >= cells.size() || !cells[dataRow].writesRange) {
+                return nullptr;
+            }
+            ZLColumnDateReading reading;
+            reading.dayMonthOrder = order;
+            std::unique_ptr<ZLRangePosition> end = run.axis->ParseColumnPosition(text, true, reading);
+            return reading.writesRange ? std::move(end) : nullptr;
         }
 
         // Whether the row's date is left out: it reads both ways, and nothing tells the order.
@@ -616,6 +644,9 @@ class CsvImportRun {
             if (untold && reading.readsDayFirst && reading.readsMonthFirst) {
                 return "reads both day first and month first, and the file does not show which: give "
                        "--day-first or --month-first";
+            }
+            if (reading.timeWithoutDay) {
+                return "gives a time but no day: write the day, or leave the time out";
             }
             const bool other = order == ZLDateFormatDelegate::DayMonthYear ? reading.readsMonthFirst
                                                                           : reading.readsDayFirst;
@@ -635,6 +666,7 @@ class CsvImportRun {
             std::unique_ptr<ZLRangePosition> position;
             bool dayFirst = false;
             bool monthFirst = false;
+            bool writesRange = false;
         };
         using Shown = ShownOrder;
 
@@ -962,6 +994,11 @@ private:
                 return axis->SpanBetween(&start, end.get());
             }
             report.CellNotRead(rowNumber, "End", endText, end ? "is before the start" : EndReason(endText));
+            return axis->ParseSpan("0");
+        }
+        // A start cell that writes a range of its own gives the event's end.
+        if (auto end = starts.WrittenEnd(*this, dataRow, Cell(row, "Start"))) {
+            return axis->SpanBetween(&start, end.get());
         }
         return axis->ParseSpan("0");
     }

@@ -14,6 +14,7 @@
 #include "Model/Calendar/ZLTimeSpan.h"
 
 #include <algorithm>
+#include <regex>
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
@@ -132,6 +133,41 @@ bool IsDayWithoutYear(const ZLDateParseState& state)
     return state.monthRange.length > 0 && state.dayRange.length <= 0 && IsShortYear(state);
 }
 
+// A month name with one number of one or two digits that is no day: over 31 ("November 38"),
+// or joined to the month by a hyphen or a slash, as spreadsheets write a month of a year
+// ("Jan-24"). Its year is written, in two digits.
+bool IsShortYearOfMonth(const ZLDateParseState& state)
+{
+    if (state.monthRange.length <= 0 || state.dayRange.length > 0 || !IsShortYear(state)) {
+        return false;
+    }
+    if (state.date.year > 31) {
+        return true;
+    }
+    const std::size_t monthEnd = static_cast<std::size_t>(state.monthRange.position + state.monthRange.length);
+    return monthEnd < state.text.size() && (state.text[monthEnd] == '-' || state.text[monthEnd] == '/') &&
+           state.yearRange.position == static_cast<std::int32_t>(monthEnd + 1);
+}
+
+// A time read beside a date that names no day: "1850 12:30", "March 1850 10:00". Its day would
+// be the first of the period, which the text does not say.
+bool IsTimeWithoutDay(const ZLDateParseState& state)
+{
+    const bool time = state.hourRange.length > 0 || state.midnightRange.length > 0;
+    return time && state.dayRange.length <= 0;
+}
+
+// A year of four or more digits, a slash and one digit: "1688/9" is a dual-dated year as often
+// as a month, and is read as neither.
+bool IsDualYear(const ZLDateParseState& state)
+{
+    const ZLDateParseRange& year = state.yearRange;
+    const ZLDateParseRange& month = state.monthRange;
+    return year.length >= 4 && month.length == 1 && state.dayRange.length <= 0 &&
+           month.position == year.position + year.length + 1 &&
+           state.text[static_cast<std::size_t>(year.position + year.length)] == '/';
+}
+
 // A number of five or more digits alone, without an era or a sign: no one writes a year of the
 // tenth millennium or later that way, while "18500301" is a compact day the lenient reading
 // would take for year 18,500,301. Such years are written with their era ("2147483647 AD") or in
@@ -244,6 +280,20 @@ std::string TakeYearSign(const ZLCalendar& calendar, const std::string& unmarked
     std::string result = leftover;
     Blank(result, static_cast<std::int64_t>(sign), 1);
     return result;
+}
+
+// No-break spaces (U+00A0, U+202F) as blanks and the minus sign U+2212 as a minus, each byte
+// for byte, so that every range found stays a position in the text as typed.
+std::string WithBlanksInPlace(const std::string& text)
+{
+    if (text.find_first_of("\xC2\xE2") == std::string::npos) {
+        return text;
+    }
+    std::string plain = text;
+    FMLibrary::ReplaceAll(plain, "\xC2\xA0", "  ");
+    FMLibrary::ReplaceAll(plain, "\xE2\x80\xAF", "   ");
+    FMLibrary::ReplaceAll(plain, "\xE2\x88\x92", "  -");
+    return plain;
 }
 
 // Each type's parse returns its leftover: what no stage used, blanks where one did.
@@ -416,11 +466,13 @@ std::string ParseFloatingWeek(const ZLCalendar& calendar, const std::string& tex
 
 namespace ZLCalendarParsing {
 
-ZLDateParseState ParseWithDetails(const ZLCalendar& calendar, const std::string& text, int cursor,
+ZLDateParseState ParseWithDetails(const ZLCalendar& calendar, const std::string& typed, int cursor,
                                   bool completeMonthWords, ParseDetails* details, ZLColumnDateReading* column)
 {
+    const std::string text = WithBlanksInPlace(typed);
     ZLDateParseState state;
-    state.text = text;
+    // The text as typed: the ranges found in the plain one are positions in it too.
+    state.text = typed;
     state.selection = ZLDateParseRange{cursor, 0};
     state.date = ZLDate(0, calendar.GetEraCount() - 1, 1, 1, 1, 0, 0, 0, 0, ZLDatePrecisionSecond);
     if (details) {
@@ -470,6 +522,87 @@ ZLDateParseState ParseWithDetails(const ZLCalendar& calendar, const std::string&
 
 namespace {
 
+// No-break spaces, as pasted from a web page ("55\u00a0BC") or written before "PM" by current
+// systems ("1:45\u202fPM"), are blanks; the minus sign U+2212 ("\u221255") is a minus.
+std::string WithPlainBlanksAndMinus(const std::string& text)
+{
+    if (text.find_first_of("\xC2\xE2") == std::string::npos) {
+        return text;
+    }
+    std::string plain = text;
+    FMLibrary::ReplaceAll(plain, "\xC2\xA0", " ");
+    FMLibrary::ReplaceAll(plain, "\xE2\x80\xAF", " ");
+    FMLibrary::ReplaceAll(plain, "\xE2\x88\x92", "-");
+    return plain;
+}
+
+// A range that a text writes of one day's times ("2024-01-02 09:00-17:00") or of one month's
+// ordinal days ("5th-6th May 2024"): the text with the second time (day) left out, and with the
+// first left out. "-05:00" where ISO 8601 puts a zone is the zone, not a range.
+bool SplitTimesOrDays(const ZLCalendar& calendar, const std::string& text, std::string& first, std::string& second)
+{
+    const ZLCalendarParsePatterns* p = calendar.GetParsePatterns();
+    if (!p) {
+        return false;
+    }
+    const auto at = [](const std::smatch& match, int group) {
+        return static_cast<std::size_t>(match.position(static_cast<std::size_t>(group)));
+    };
+    const auto split = [&](const std::smatch& match, int firstGroup, int jointGroup, int secondGroup) {
+        const std::size_t end = at(match, secondGroup) + static_cast<std::size_t>(match.length(secondGroup));
+        first = text.substr(0, at(match, jointGroup)) + text.substr(end);
+        second = text.substr(0, at(match, firstGroup)) + text.substr(at(match, secondGroup));
+        return true;
+    };
+    // Most texts hold no dash, or no colon and no ordinal ending, and are spared the searches.
+    if (text.find('-') == std::string::npos) {
+        return false;
+    }
+    std::smatch match;
+    if (text.find(':') != std::string::npos && Search(text, p->writtenTimeRange, match)) {
+        const std::size_t firstAt = at(match, p->timeRangeFirstGroup);
+        const std::size_t jointAt = at(match, p->timeRangeJointGroup);
+        const bool isoForm = firstAt >= 2 && (text[firstAt - 1] | 0x20) == 't' &&
+                             std::isdigit(static_cast<unsigned char>(text[firstAt - 2]));
+        const bool seconds = match[static_cast<std::size_t>(p->timeRangeSecondsGroup)].matched;
+        if (ZoneLength(text, jointAt, isoForm || seconds) == 0) {
+            return split(match, p->timeRangeFirstGroup, p->timeRangeJointGroup, p->timeRangeSecondGroup);
+        }
+    }
+    const bool ordinal = FMLibrary::FindIgnoreCase(text, "st") >= 0 || FMLibrary::FindIgnoreCase(text, "nd") >= 0 ||
+                         FMLibrary::FindIgnoreCase(text, "rd") >= 0 || FMLibrary::FindIgnoreCase(text, "th") >= 0;
+    if (ordinal && Search(text, p->writtenDayRange, match)) {
+        return split(match, p->dayRangeFirstGroup, p->dayRangeJointGroup, p->dayRangeSecondGroup);
+    }
+    return false;
+}
+
+// "1 May 2024 - 3 May 2024": the two sides of the one dash between blanks (a hyphen or an en
+// dash), trimmed.
+bool SplitAtDash(const std::string& text, std::string& first, std::string& second)
+{
+    static const char* const kBlanks = " \t\r\n\f\v";
+    std::size_t at = std::string::npos;
+    std::size_t length = 0;
+    for (const char* dash : {" - ", " \xE2\x80\x93 "}) {
+        const std::size_t found = text.find(dash);
+        if (found == std::string::npos) {
+            continue;
+        }
+        if (at != std::string::npos || text.find(dash, found + 1) != std::string::npos) {
+            return false;
+        }
+        at = found;
+        length = std::char_traits<char>::length(dash);
+    }
+    if (at == std::string::npos) {
+        return false;
+    }
+    first = FMLibrary::TrimString(text.substr(0, at), kBlanks);
+    second = FMLibrary::TrimString(text.substr(at + length), kBlanks);
+    return !first.empty() && !second.empty();
+}
+
 // What a reading of a whole text serves: the sync's item dates, or the cells of a file.
 struct ReadingRules {
     // A year of one or two digits written alone is a year ("43", "c. 79", "Between 47 and
@@ -488,6 +621,10 @@ struct TextReading {
     std::string unread;
     bool readsDayFirst = false;
     bool readsMonthFirst = false;
+    // The text writes a range of its own (see ZLColumnDateReading::writesRange).
+    bool spans = false;
+    // A time beside a year or a month alone (see ZLColumnDateReading::timeWithoutDay).
+    bool timeWithoutDay = false;
 };
 
 // The lenient reading's year, refused where it is a number a person would not write as one
@@ -501,7 +638,7 @@ ZLWholeDateRefusal YearRefusalOf(const ZLCalendar& calendar, const ZLDateParseSt
         return ZLWholeDateRefusal::None;
     }
     if (IsDayWithoutYear(state)) {
-        return ZLWholeDateRefusal::NoYear;
+        return IsShortYearOfMonth(state) ? ZLWholeDateRefusal::ShortYear : ZLWholeDateRefusal::NoYear;
     }
     if (IsShortYear(state) && !(rules.shortYearsAlone && IsYearAlone(state))) {
         return ZLWholeDateRefusal::ShortYear;
@@ -537,6 +674,15 @@ TextReading ReadOne(const ZLCalendar& calendar, const std::string& text, const R
     ParseDetails details;
     const ZLDateParseState state = ParseWithDetails(calendar, text, static_cast<int>(text.size()), true, &details,
                                                     rules.column ? &column : nullptr);
+    const ZLCalendarParsePatterns* patterns = calendar.GetParsePatterns();
+    std::smatch big;
+    if (patterns && text.size() <= kMaxDateTextLength && Search(text, patterns->bigYear, big) &&
+        big.str(3).rfind(',', 0) == 0) {
+        // "1,5 million": a decimal comma, or a comma between thousands; not guessed at.
+        reading.refusal = ZLWholeDateRefusal::DecimalComma;
+        reading.unread = big.str(1);
+        return reading;
+    }
     reading.readsDayFirst = column.readsDayFirst;
     reading.readsMonthFirst = column.readsMonthFirst;
     reading.year = state.date.year;
@@ -565,6 +711,14 @@ TextReading ReadOne(const ZLCalendar& calendar, const std::string& text, const R
         return reading;
     }
     reading.refusal = YearRefusalOf(calendar, state, rules);
+    if (reading.refusal == ZLWholeDateRefusal::None && calendar.GetCalendarType() == ZLCalendarType::Absolute) {
+        reading.timeWithoutDay = IsTimeWithoutDay(state);
+        if (IsDualYear(state)) {
+            reading.refusal = ZLWholeDateRefusal::DualYear;
+            reading.unread =
+                TextInRange(state.text, state.yearRange) + "/" + TextInRange(state.text, state.monthRange);
+        }
+    }
     if (reading.refusal == ZLWholeDateRefusal::None) {
         reading.date = state.date;
     }
@@ -574,20 +728,38 @@ TextReading ReadOne(const ZLCalendar& calendar, const std::string& text, const R
 // A whole text: one date, or a range whose start (end) is the text's. The range reads only
 // where both its dates read, the second not before the first; a refusal of either is the
 // text's.
-TextReading ReadText(const ZLCalendar& calendar, const std::string& text, bool end, const ReadingRules& rules)
+TextReading ReadText(const ZLCalendar& calendar, const std::string& typed, bool end, const ReadingRules& rules)
 {
+    const std::string text = WithPlainBlanksAndMinus(typed);
     std::string first;
     std::string second;
-    if (text.size() > kMaxDateTextLength || !ZLCalendar::SplitRangeText(text, first, second)) {
+    bool spans = false;
+    TextReading from;
+    TextReading to;
+    bool split = text.size() <= kMaxDateTextLength && ZLCalendar::SplitRangeText(text, first, second);
+    if (!split && text.size() <= kMaxDateTextLength && SplitTimesOrDays(calendar, text, first, second)) {
+        split = true;
+        spans = true;
+    }
+    if (split) {
+        from = ReadOne(calendar, first, rules);
+        to = ReadOne(calendar, second, rules);
+    } else if (text.size() <= kMaxDateTextLength && SplitAtDash(text, first, second)) {
+        // Two whole dates joined by a dash; where either side is no date, the text is one.
+        from = ReadOne(calendar, first, rules);
+        to = ReadOne(calendar, second, rules);
+        split = spans = from.refusal == ZLWholeDateRefusal::None && to.refusal == ZLWholeDateRefusal::None;
+    }
+    if (!split) {
         TextReading reading = ReadOne(calendar, text, rules);
         if (end && reading.refusal == ZLWholeDateRefusal::None) {
             reading.date = calendar.ShiftByPeriods(reading.date, 1);
         }
         return reading;
     }
-    const TextReading from = ReadOne(calendar, first, rules);
-    const TextReading to = ReadOne(calendar, second, rules);
     TextReading reading = from.refusal != ZLWholeDateRefusal::None ? from : to;
+    reading.spans = spans;
+    reading.timeWithoutDay = from.timeWithoutDay || to.timeWithoutDay;
     if (reading.refusal == ZLWholeDateRefusal::NoDate && !reading.readsDayFirst && !reading.readsMonthFirst) {
         // "Between 1850 and later": a part with no date in it is what the text leaves unread.
         reading.refusal = ZLWholeDateRefusal::NotAllDate;
@@ -639,17 +811,46 @@ ZLDateParseState ZLCalendar::Parse(const std::string& text, int cursor, bool com
     return ParseWithDetails(*this, text, cursor, completeMonthWords, nullptr);
 }
 
+namespace {
+
+// "1 May 2024 - 3 May 2024" typed whole: its first date (second where end), as the whole
+// readings take it, rather than whatever the numbers of both make together.
+bool DashedSide(const ZLCalendar& calendar, const std::string& text, bool end, std::string& side)
+{
+    std::string first;
+    std::string second;
+    if (text.size() > kMaxDateTextLength || !SplitAtDash(WithPlainBlanksAndMinus(text), first, second)) {
+        return false;
+    }
+    bool ok = false;
+    calendar.ParseWholeDate(first, ok);
+    if (ok) {
+        calendar.ParseWholeDate(second, ok);
+    }
+    side = end ? second : first;
+    return ok;
+}
+
+}
+
 ZLDate ZLCalendar::ParseDate(const std::string& text, bool& ok) const
 {
-    const ZLDateParseState state = Parse(text, static_cast<int>(text.size()), true);
+    std::string side;
+    const ZLDateParseState state = DashedSide(*this, text, false, side)
+                                       ? Parse(side, static_cast<int>(side.size()), true)
+                                       : Parse(text, static_cast<int>(text.size()), true);
     ok = state.valid;
     return ok ? state.date : ZLDate();
 }
 
 ZLDate ZLCalendar::ParseEndDate(const std::string& text, bool& ok) const
 {
-    const ZLDate date = ParseDate(text, ok);
-    return ok ? ShiftByPeriods(date, 1) : date;
+    std::string side;
+    const bool dashed = DashedSide(*this, text, true, side);
+    const std::string& read = dashed ? side : text;
+    const ZLDateParseState state = Parse(read, static_cast<int>(read.size()), true);
+    ok = state.valid;
+    return ok ? ShiftByPeriods(state.date, 1) : ZLDate();
 }
 
 ZLDate ZLCalendar::ParseWholeDate(const std::string& text, bool& ok) const
@@ -683,6 +884,8 @@ ZLDate ZLCalendar::ParseColumnDate(const std::string& text, bool end, ZLColumnDa
     reading.year = read.year;
     reading.yearDigits = read.yearDigits;
     reading.unread = read.unread;
+    reading.writesRange = read.spans;
+    reading.timeWithoutDay = read.timeWithoutDay;
     ok = read.refusal == ZLWholeDateRefusal::None;
     return read.date;
 }

@@ -24,6 +24,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -93,6 +94,68 @@ bool IsOrdinalOf(std::int64_t number, const std::string& suffix)
         wanted = units == 1 ? "st" : units == 2 ? "nd" : units == 3 ? "rd" : "th";
     }
     return FMLibrary::EqualsIgnoreCase(suffix, wanted);
+}
+
+bool IsBlankChar(char c)
+{
+    return std::isspace(static_cast<unsigned char>(c)) != 0;
+}
+
+// "5th of March 1850", "March of 1850": the "of" between a number and the month is blanked.
+void BlankOfBesideMonth(std::string& text, std::size_t monthStart, std::size_t monthEnd)
+{
+    const auto isOf = [&text](std::size_t at) {
+        return at + 2 <= text.size() && FMLibrary::EqualsIgnoreCase(std::string_view(text).substr(at, 2), "of");
+    };
+    std::size_t before = monthStart;
+    while (before > 0 && IsBlankChar(text[before - 1])) {
+        --before;
+    }
+    if (before < monthStart && before >= 3 && isOf(before - 2) && IsBlankChar(text[before - 3])) {
+        std::size_t word = before - 3;
+        while (word > 0 && IsBlankChar(text[word - 1])) {
+            --word;
+        }
+        // The word before it ends a number: "5", "5th".
+        std::size_t digits = word;
+        while (digits > 0 && std::isalpha(static_cast<unsigned char>(text[digits - 1])) && word - digits < 2) {
+            --digits;
+        }
+        if (digits > 0 && std::isdigit(static_cast<unsigned char>(text[digits - 1]))) {
+            Blank(text, static_cast<std::int64_t>(before - 2), 2);
+        }
+    }
+    std::size_t after = monthEnd;
+    while (after < text.size() && IsBlankChar(text[after])) {
+        ++after;
+    }
+    if (after > monthEnd && isOf(after) && after + 3 < text.size() && IsBlankChar(text[after + 2])) {
+        std::size_t number = after + 2;
+        while (number < text.size() && IsBlankChar(text[number])) {
+            ++number;
+        }
+        if (number < text.size() && std::isdigit(static_cast<unsigned char>(text[number]))) {
+            Blank(text, static_cast<std::int64_t>(after), 2);
+        }
+    }
+}
+
+// The numbers [from, to) stand beside the month [monthStart, monthEnd), or around it, with
+// nothing but blanks and separators between.
+bool BesideMonth(const std::string& text, std::size_t from, std::size_t to, std::size_t monthStart,
+                 std::size_t monthEnd)
+{
+    if (from <= monthStart && to >= monthEnd) {
+        return true;
+    }
+    const std::size_t gapStart = to <= monthStart ? to : monthEnd;
+    const std::size_t gapEnd = to <= monthStart ? monthStart : from;
+    for (std::size_t i = gapStart; i < gapEnd && i < text.size(); ++i) {
+        if (text[i] == '\0' || (!IsBlankChar(text[i]) && std::strchr(",.-/", text[i]) == nullptr)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 void ShiftAfter(ZLDateParseRange& range, std::int64_t after, std::int64_t delta)
@@ -180,6 +243,8 @@ std::string ZLCalendar::ParseMonthNameDate(const std::string& leftover, ZLDatePa
     // A month index read from a file can be any int; saturate so the month number stays
     // representable (an out-of-range month then simply makes the date invalid).
     const std::int64_t monthNumber = std::int64_t{GetMonths()[static_cast<std::size_t>(index)]->GetIndex()} + 1;
+    const std::int32_t monthBefore = state.date.month;
+    const ZLDateParseRange monthRangeBefore = state.monthRange;
     state.date.month = static_cast<std::int32_t>(std::min<std::int64_t>(monthNumber, std::numeric_limits<std::int32_t>::max()));
     // The dot after a short name ("Mar.") goes with it, but the month a text field steps is
     // the name alone, so that "Mar." steps to "Apr.".
@@ -188,8 +253,28 @@ std::string ZLCalendar::ParseMonthNameDate(const std::string& leftover, ZLDatePa
 
     std::string withoutMonth = leftover;
     Blank(withoutMonth, match.GetPosition(), match.GetLength());
+    const auto monthStart = static_cast<std::size_t>(match.GetPosition());
+    const auto monthEnd = monthStart + static_cast<std::size_t>(match.GetLength());
+    BlankOfBesideMonth(withoutMonth, monthStart, monthEnd);
     std::smatch numbers;
+    // "5th-6th May 2024": the first of two ordinal days is the date's day (the whole readings
+    // take the range).
+    if (withoutMonth.find('-') != std::string::npos &&
+        Search(withoutMonth, mPatterns->writtenDayRange, numbers)) {
+        const std::size_t joint = static_cast<std::size_t>(mPatterns->dayRangeJointGroup);
+        const std::size_t second = static_cast<std::size_t>(mPatterns->dayRangeSecondGroup);
+        Blank(withoutMonth, numbers.position(joint),
+              numbers.position(second) + numbers.length(second) - numbers.position(joint));
+    }
     if (!Search(withoutMonth, mPatterns->numberPair, numbers)) {
+        return leftover;
+    }
+    // The numbers of the month stand beside it: in "924 after 17 jul 924" the first number is
+    // no part of July's date, and the month is left to be named.
+    if (!BesideMonth(withoutMonth, static_cast<std::size_t>(numbers.position(0)),
+                     static_cast<std::size_t>(numbers.position(0) + numbers.length(0)), monthStart, monthEnd)) {
+        state.date.month = monthBefore;
+        state.monthRange = monthRangeBefore;
         return leftover;
     }
     const auto& first = numbers[static_cast<std::size_t>(mPatterns->pairFirstGroup)];
@@ -491,7 +576,11 @@ std::string ZLCalendar::ParseYear(const std::string& leftover, ZLDateParseState&
     };
     if (Search(leftover, mPatterns->bigYear, match)) {
         double x = 0;
-        if (!ReadLeadingDouble(match.str(1), x)) {
+        // Typed in a window, "1,5 million" means what a decimal comma says; the whole
+        // readings name the comma instead.
+        std::string number = match.str(1);
+        std::replace(number.begin(), number.end(), ',', '.');
+        if (!ReadLeadingDouble(number, x)) {
             return leftover;
         }
         const bool billion = FMLibrary::EqualsIgnoreCase(match.str(4), "billion");

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <exception>
 #include <limits>
+#include <string>
 #include <system_error>
 
 namespace ZLCalendarParsing {
@@ -152,6 +153,74 @@ bool ReadLeadingDouble(std::string_view text, double& value)
     }
     value = result;
     return true;
+}
+
+std::size_t ZoneOffsetLength(const std::string& text, std::size_t at, bool oneDigitHour)
+{
+    const auto digit = [&text](std::size_t i) { return i < text.size() && text[i] >= '0' && text[i] <= '9'; };
+    if (at >= text.size() || (text[at] != '+' && text[at] != '-')) {
+        return 0;
+    }
+    std::size_t end = at + 1;
+    int hours = 0;
+    while (digit(end) && end - at <= 2) {
+        hours = hours * 10 + (text[end] - '0');
+        ++end;
+    }
+    const std::size_t hourDigits = end - at - 1;
+    if (hourDigits == 0 || (hourDigits == 1 && !oneDigitHour)) {
+        return 0;
+    }
+    int minutes = 0;
+    const std::size_t colon = end < text.size() && text[end] == ':' ? end + 1 : end;
+    if (digit(colon) && digit(colon + 1)) {
+        minutes = (text[colon] - '0') * 10 + (text[colon + 1] - '0');
+        end = colon + 2;
+    } else if (colon != end) {
+        return 0;
+    }
+    if (digit(end) || minutes >= 60 || hours * 60 + minutes > 14 * 60) {
+        return 0;
+    }
+    return end - at;
+}
+
+std::size_t ZoneLength(const std::string& text, std::size_t at, bool offsetMayFollow)
+{
+    std::size_t from = at;
+    while (from < text.size() && IsBlank(text[from])) {
+        ++from;
+    }
+    const bool afterBlank = from > at;
+    const auto letter = [&text](std::size_t i) {
+        return i < text.size() && ((text[i] >= 'a' && text[i] <= 'z') || (text[i] >= 'A' && text[i] <= 'Z'));
+    };
+    const auto nameAt = [&](const char* name) {
+        const std::size_t size = std::char_traits<char>::length(name);
+        if (from + size > text.size() || letter(from + size)) {
+            return false;
+        }
+        for (std::size_t i = 0; i < size; ++i) {
+            if ((text[from + i] | 0x20) != (name[i] | 0x20)) {
+                return false;
+            }
+        }
+        return true;
+    };
+    std::size_t end = from;
+    if (nameAt("UTC") || nameAt("GMT")) {
+        end = from + 3;
+        end += ZoneOffsetLength(text, end, true);
+    } else if (nameAt("Z")) {
+        end = from + 1;
+    } else if (afterBlank || offsetMayFollow) {
+        end = from + ZoneOffsetLength(text, from, false);
+    }
+    // The zone stands alone: the text ends after it, or a blank or a comma follows.
+    if (end == from || (end < text.size() && !IsBlank(text[end]) && text[end] != ',')) {
+        return 0;
+    }
+    return end - at;
 }
 
 void Blank(std::string& text, std::int64_t position, std::int64_t length)

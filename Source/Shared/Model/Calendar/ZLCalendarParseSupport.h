@@ -68,6 +68,17 @@ bool ReadLeadingInt64(std::string_view text, std::int64_t& value);
 // The leading decimal number, read independently of the process locale.
 bool ReadLeadingDouble(std::string_view text, double& value);
 
+// The length of a time zone's offset at the position ("+02", "-0500", "+05:30", and after a
+// zone's name also "+2"), 0 where none stands there. Only an offset a zone can have, 14 hours
+// at most, is one: "-17:00" after "09:00" is the end of a range, "-99:00" nothing.
+std::size_t ZoneOffsetLength(const std::string& text, std::size_t at, bool oneDigitHour);
+// The length of the zone written after a time that ends at the position, blanks before it
+// included; 0 for none. A name ("UTC", "GMT", "Z", an offset after the first two) is a zone,
+// and so is an offset after a blank; an offset right after the time only where offsetMayFollow
+// (after a "T" or a time with seconds, as ISO 8601 writes it). The calendar keeps no zone: the
+// time is the one written.
+std::size_t ZoneLength(const std::string& text, std::size_t at, bool offsetMayFollow);
+
 // A range from the 64-bit position and length that the parse stages compute with.
 inline ZLDateParseRange Range(std::int64_t position, std::int64_t length)
 {

@@ -11,6 +11,7 @@
 
 #include <cctype>
 #include <cstdint>
+#include <string_view>
 
 using namespace ZLCalendarParsing;
 
@@ -73,6 +74,23 @@ bool MayHoldIsoTime(const std::string& text)
         }
     }
     return false;
+}
+
+// "January 2, 2024 at 1:45 PM": the "at" between a date and its time is no piece of either.
+void BlankAtBefore(std::string& leftover, std::size_t timeStart)
+{
+    std::size_t end = timeStart;
+    while (end > 0 && std::isspace(static_cast<unsigned char>(leftover[end - 1]))) {
+        --end;
+    }
+    if (end == timeStart || end < 3 || !std::isspace(static_cast<unsigned char>(leftover[end - 3])) ||
+        !FMLibrary::EqualsIgnoreCase(std::string_view(leftover).substr(end - 2, 2), "at")) {
+        return;
+    }
+    if (leftover.find_first_not_of(" \t\r\n\f\v") >= end - 3) {
+        return;
+    }
+    Blank(leftover, static_cast<std::int64_t>(end - 2), 2);
 }
 
 }
@@ -207,7 +225,13 @@ std::string ZLCalendar::ParseTimeOfDay(const std::string& leftover, ZLDateParseS
         timeFound = true;
         std::string result = leftover;
         const std::int64_t start = timeStart >= 0 ? timeStart : match.position(0);
-        Blank(result, start, match.position(0) + match.length(0) - start);
+        const std::size_t end = static_cast<std::size_t>(match.position(0) + match.length(0));
+        // An offset right after the time is a zone only as ISO 8601 writes one: after a "T" or
+        // a time with seconds. After "09:00" a "-17:00" is no zone but the end of a range.
+        const bool isoForm = timeStart >= 0 && (leftover[static_cast<std::size_t>(timeStart)] | 0x20) == 't';
+        const std::size_t zone = ZoneLength(leftover, end, isoForm || state.secondRange.length > 0);
+        Blank(result, start, static_cast<std::int64_t>(end + zone) - start);
+        BlankAtBefore(result, static_cast<std::size_t>(start));
         return result;
     }
 

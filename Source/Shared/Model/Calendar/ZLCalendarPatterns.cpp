@@ -217,15 +217,22 @@ void ZLCalendar::BuildParseRegexes()
     Compile(p.trailingWord, R"(\b([a-zA-Z]+)$)", false);
     Compile(p.leadingWord, R"(^([a-zA-Z]+))", false);
     Compile(p.wholeNumber, R"(\b(\d+)\b)", false);
-    Compile(p.bigYear, R"(\b((\d+)(.\d+)?)\s?(billion|million)\b)", true);
-    Compile(p.timeAmPm, R"(\b(\d{1,2})(:(\d{1,2})(:(\d{1,2}))?)?\s?([ap]\.?m\b\.?))", true);
+    // A decimal comma is matched too, so that the whole readings can name it ("1,5 million").
+    Compile(p.bigYear, R"(\b((\d+)([.,]\d+)?)\s?(billion|million)\b)", true);
+    // Blanks of any count before the marker: a no-break space ("1:45\u202fPM") is read as three.
+    Compile(p.timeAmPm, R"(\b(\d{1,2})(:(\d{1,2})(:(\d{1,2}))?)?\s*([ap]\.?m\b\.?))", true);
+    // The zone after the time is read by the time stage, as after any other time.
     Compile(p.isoTime,
-            R"((\d{4,}-\d{1,2}-\d{1,2})([Tt]|\s)(\d{1,2}):(\d{2})(:(\d{2})([.,]\d+)?)?(Z|z|[+-]\d{2}(:?\d{2})?)?(?=$|[\s,])(?!\s*[aApP]\.?[mM]\b))",
+            R"((\d{4,}-\d{1,2}-\d{1,2})([Tt]|\s)(\d{1,2}):(\d{2})(:(\d{2})([.,]\d+)?)?(?=$|[\s,+\-Zz])(?!\s*[aApP]\.?[mM]\b))",
             false);
     Compile(p.timeColon, R"(\b(\d{1,2}):(\d{2})(:(\d{2}))?)", false);
     Compile(p.timeHours, R"(\b(\d{1,2})(\d{2})\s?hr?s?\b)", false);
     Compile(p.threeNumbers, R"(\b(\d+)[/.-](\d+)[/.-](\d+)\b)", false);
-    Compile(p.numberPair, R"(\b(\d+)(st|nd|rd|th|ST|ND|RD|TH)?([\s,/-]+(\d+))?\b)", false);
+    // A dot may end the day, as German writes it: "2. Jan. 2024".
+    Compile(p.numberPair, R"(\b(\d+)(st|nd|rd|th|ST|ND|RD|TH)?(\.?[\s,/-]+(\d+))?\b)", false);
+    Compile(p.writtenTimeRange, R"((^|[^\d:])(\d{1,2}:\d{2}(:\d{2})?)(\s*-\s*)(\d{1,2}:\d{2}(:\d{2})?)(?=$|[\s,]))",
+            false);
+    Compile(p.writtenDayRange, R"(\b(\d{1,2}(st|nd|rd|th))(\s*-\s*)(\d{1,2}(st|nd|rd|th))\b)", true);
     Compile(p.yearMonth, R"(\b(?:(\d{4,})[-/](\d{1,2})|(\d{1,2})[-/](\d{4,}))\b)", false);
     Compile(p.zeroHourOffset, R"(^\s*([-+])?\s*(\d+)((:(\d{2}))(:(\d{2}))?)?(.\d+)?\s*$)", false);
     Compile(p.dayNumber, R"((\b(d(ay)?)\s*)(-?\d+)\b)", true);

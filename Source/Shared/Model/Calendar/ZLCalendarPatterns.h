@@ -37,7 +37,9 @@ struct ZLCalendarParsePatterns {
     std::regex weekdayName;        // 25: weekday name (text-field stepping)
     std::regex nonBlankRun;        // 26: a run of non-blank characters
     std::regex yearMonth;          //     a year of four or more digits and a month, either way round
-    std::regex isoTime;            //     an ISO 8601 date's time: "T13:45:00.5+02:00"
+    std::regex isoTime;            //     an ISO 8601 date's time: "T13:45:00.5", its zone read after it
+    std::regex writtenTimeRange;   //     two times of one day: "09:00-17:00", "09:00 - 17:30:00"
+    std::regex writtenDayRange;    //     two ordinal days of one month: "5th-6th"
 
     // Capture groups read by the parse stages.
     int wholeNumberGroup = 1;
@@ -72,6 +74,13 @@ struct ZLCalendarParsePatterns {
     int dayPrefixGroup = 1;
     int weekNumberGroup = 4;
     int weekPrefixGroup = 1;
+    int timeRangeFirstGroup = 2;
+    int timeRangeSecondsGroup = 3;
+    int timeRangeJointGroup = 4;
+    int timeRangeSecondGroup = 5;
+    int dayRangeFirstGroup = 1;
+    int dayRangeJointGroup = 3;
+    int dayRangeSecondGroup = 4;
 };
 
 namespace ZLCalendarPatternText {

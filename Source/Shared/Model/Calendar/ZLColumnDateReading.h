@@ -25,4 +25,12 @@ struct ZLColumnDateReading {
     std::int64_t year = 0;
     int yearDigits = 0;
     std::string unread;
+    // Out: the cell writes a range of its own ("2024-01-02 09:00-17:00", "5th-6th May 2024",
+    // "1 May 2024 - 3 May 2024"): its end is the end of what the cell dates, where a "Between"
+    // range only bounds a date not known more closely.
+    bool writesRange = false;
+    // Out: the date read gives a time beside a year or a month alone ("1850 12:30"), on the
+    // first day of that period only because the text names no day. The import names such a
+    // cell; the reading is the sync's, which takes "44 BC 12:30" so.
+    bool timeWithoutDay = false;
 };

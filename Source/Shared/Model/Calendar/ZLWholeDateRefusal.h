@@ -12,4 +12,6 @@ enum class ZLWholeDateRefusal {
     LongYear,      // a bare number of five or more digits with no era: "18500301"
     UnknownEra,    // an era word the calendar has no era for: "55 BC" where the eras are others
     BackwardRange, // a range whose second date comes before its first: "Between 1850 and 1840"
+    DecimalComma,  // a number of millions or billions with a comma: "1,5 million BC"
+    DualYear,      // a year, a slash and one digit, as dual dates are written: "1688/9"
 };

@@ -1403,6 +1403,8 @@ struct CellCase {
     // The event's start, or the reason its row is named.
     const char* start;
     const char* reason;
+    // The event's end, where the cell writes a range of its own.
+    const char* end = nullptr;
 };
 
 // A start cell gives the event exactly what it says, or its row is named with a true reason:
@@ -1431,7 +1433,6 @@ TEST_F(CsvImportTest, AStartCellIsReadWholeOrNamedWithWhatItLeavesUnread)
         {"44 B.C.", "0044-01-01 00:00:00 BC", nullptr},
         {"AD 44", "0044-01-01 00:00:00 AD", nullptr},
         {"44 CE", "0044-01-01 00:00:00 AD", nullptr},
-        {"44 BC 12:30", "0044-01-01 12:30:00 BC", nullptr},
         {"ca. 1850", "1850-01-01 00:00:00 AD", nullptr},
         {"1850?", "1850-01-01 00:00:00 AD", nullptr},
         {"Q1 2024", nullptr, "is not all a date: \"Q1\" is left unread"},
@@ -1446,6 +1447,36 @@ TEST_F(CsvImportTest, AStartCellIsReadWholeOrNamedWithWhatItLeavesUnread)
         {"today", nullptr, "names the day it is read, not a date"},
         {"March 5th", nullptr, "names no year: add its year"},
         {"Between 1850 and 1840", nullptr, "is a range that ends before it starts"},
+        {"5th of March 1850", "1850-03-05 00:00:00 AD", nullptr},
+        {"2nd of January 2024", "2024-01-02 00:00:00 AD", nullptr},
+        {"2. Jan. 2024", "2024-01-02 00:00:00 AD", nullptr},
+        {"Jan-24", nullptr, "has a year of two digits: write the year in full"},
+        {"November 38", nullptr, "has a year of two digits: write the year in full"},
+        {"924 after 17 jul 924", nullptr, "is not all a date: \"after 17 jul 924\" is left unread"},
+        {"1,5 million BC", nullptr,
+         "has a comma in the number \"1,5\": write a decimal point (\"1.5\") or the year in digits"},
+        {"2,5 billion BC", nullptr,
+         "has a comma in the number \"2,5\": write a decimal point (\"2.5\") or the year in digits"},
+        {"1850 12:30", nullptr, "gives a time but no day: write the day, or leave the time out"},
+        {"March 1850 10:00", nullptr, "gives a time but no day: write the day, or leave the time out"},
+        {"44 BC 12:30", nullptr, "gives a time but no day: write the day, or leave the time out"},
+        {"1688/9", nullptr, "may be a dual-dated year (\"1688/9\"): write one year, or a month as \"1688/09\""},
+        // A range the cell writes is the event's.
+        {"2024-01-02 09:00-17:00", "2024-01-02 09:00:00 AD", nullptr, "2024-01-02 17:00:00 AD"},
+        {"5th-6th May 2024", "2024-05-05 00:00:00 AD", nullptr, "2024-05-07 00:00:00 AD"},
+        {"1 May 2024 - 3 May 2024", "2024-05-01 00:00:00 AD", nullptr, "2024-05-04 00:00:00 AD"},
+        {"2024-01-02 09:00-08:00", nullptr, "is a range that ends before it starts"},
+        {"2024-01-02 09:00-99:00", nullptr, "is not all a date: \"99:00\" is left unread"},
+        // Zones, as mail, web servers and logs write them, are left aside.
+        {"2024-01-02 13:45:00 UTC", "2024-01-02 13:45:00 AD", nullptr, "2024-01-02 13:45:00 AD"},
+        {"Tue, 02 Jan 2024 13:45:00 GMT", "2024-01-02 13:45:00 AD", nullptr},
+        {"2024-01-02 13:45:00 +0000", "2024-01-02 13:45:00 AD", nullptr},
+        {"January 2, 2024 at 1:45 PM", "2024-01-02 13:45:00 AD", nullptr},
+        // No-break spaces and the minus sign.
+        {"55\u00a0BC", "0055-01-01 00:00:00 BC", nullptr},
+        {"14\u00a0October\u00a01066", "1066-10-14 00:00:00 AD", nullptr},
+        {"2024-01-02 1:45\u202fPM", "2024-01-02 13:45:00 AD", nullptr},
+        {"\u221255", "0055-01-01 00:00:00 BC", nullptr},
     };
     std::string text = "Name,When\n";
     for (std::size_t i = 0; i < std::size(cases); ++i) {
@@ -1461,6 +1492,9 @@ TEST_F(CsvImportTest, AStartCellIsReadWholeOrNamedWithWhatItLeavesUnread)
         if (c.start) {
             ASSERT_NE(event, nullptr);
             EXPECT_EQ(RangeOf(*document, event).substr(0, 22), c.start);
+            if (c.end) {
+                EXPECT_EQ(RangeOf(*document, event).substr(25, 22), c.end);
+            }
         } else {
             EXPECT_EQ(event, nullptr);
             reasons.push_back("row " + std::to_string(i + 2) + ": the start \"" + c.cell + "\" " + c.reason);

@@ -182,10 +182,14 @@ TEST_F(ParseTest, BigYearsAreCapped)
     EXPECT_EQ(state.date.year, 4500000000000000LL);
     EXPECT_EQ(state.yearRange, (Range{0, 15}));
     EXPECT_EQ(leftover, std::string(15, ' '));
-    // The point is any character: "2x5" reads as 2.
+    // The point is a point or a decimal comma, no other character: "2x5 million" is no big
+    // year. Typed in a window, "1,5 million" is what the decimal comma says.
     ZLDateParseState wildcard;
     calendar->ParseYear("2x5 million", wildcard);
-    EXPECT_EQ(wildcard.date.year, 2000000);
+    EXPECT_NE(wildcard.date.year, 2000000);
+    ZLDateParseState comma;
+    calendar->ParseYear("1,5 million", comma);
+    EXPECT_EQ(comma.date.year, 1500000);
 }
 
 TEST_F(ParseTest, ComponentRangesOfTimesAndEras)
@@ -962,10 +966,44 @@ TEST_F(ParseTest, ARefusedWholeDateSaysWhy)
         {"12 AD", ZLWholeDateRefusal::None},
         {"18500301 AD", ZLWholeDateRefusal::None},
         {"5 million", ZLWholeDateRefusal::None},
+        // A number beside a month that can be no day is its year, in two digits.
+        {"Jan-24", ZLWholeDateRefusal::ShortYear},
+        {"November 38", ZLWholeDateRefusal::ShortYear},
+        {"1,5 million BC", ZLWholeDateRefusal::DecimalComma},
+        {"2,5 billion BC", ZLWholeDateRefusal::DecimalComma},
+        {"1688/9", ZLWholeDateRefusal::DualYear},
+        {"1688/09", ZLWholeDateRefusal::None},
+        {"924 after 17 jul 924", ZLWholeDateRefusal::NotAllDate},
+        // A time range of one day, and what is no zone after a time without seconds.
+        {"2024-01-02 09:00-17:00", ZLWholeDateRefusal::None},
+        {"2024-01-02 09:00-08:00", ZLWholeDateRefusal::BackwardRange},
+        {"2024-01-02 09:00-99:00", ZLWholeDateRefusal::NotAllDate},
+        {"2024-01-02 09:00+02:00", ZLWholeDateRefusal::NotAllDate},
+        {"2024-01-02 13:45:00 +1500", ZLWholeDateRefusal::NotAllDate},
+        {"5th-6th May 2024", ZLWholeDateRefusal::None},
+        {"1 May 2024 - 3 May 2024", ZLWholeDateRefusal::None},
+        {"3 May 2024 - 1 May 2024", ZLWholeDateRefusal::BackwardRange},
+        // No-break spaces are blanks and the minus sign a minus.
+        {"55\u00a0BC", ZLWholeDateRefusal::None},
+        {"14\u00a0October\u00a01066", ZLWholeDateRefusal::None},
+        {"2024-01-02 1:45\u202fPM", ZLWholeDateRefusal::None},
+        {"\u221255", ZLWholeDateRefusal::None},
     };
     for (const RefusalCase& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(calendar->WholeDateRefusal(c.text), c.refusal);
+    }
+    // A file's cell tells of a time beside a year or a month alone, which names no day, for
+    // the import to name it; the sync reads it on the first day as before.
+    for (const char* text :
+         {"1850 12:30", "March 1850 10:00", "44 BC 12:30", "1850-03 midnight", "1 March 1850 12:30"}) {
+        SCOPED_TRACE(text);
+        ZLColumnDateReading reading;
+        bool ok = false;
+        calendar->ParseColumnDate(text, false, reading, ok);
+        EXPECT_TRUE(ok);
+        EXPECT_EQ(reading.timeWithoutDay, std::string(text) != "1 March 1850 12:30");
+        EXPECT_EQ(calendar->WholeDateRefusal(text), ZLWholeDateRefusal::None);
     }
 }
 
@@ -1030,7 +1068,6 @@ TEST_F(ParseTest, TheFormsPeopleAndProgramsWriteReadAsWhatTheySay)
         {"44 CE", 1, 44, 1, 1, 0, 0, 0, 2},
         {"44 A.D.", 1, 44, 1, 1, 0, 0, 0, 2},
         {"BC 55", 0, 55, 1, 1, 0, 0, 0, 2},
-        {"44 BC 12:30", 0, 44, 1, 1, 12, 30, 0, 7},
         {"15 March 1944 BC 12:30", 0, 1944, 3, 15, 12, 30, 0, 7},
         {"15 March 44 BCE", 0, 44, 3, 15, 0, 0, 0, 5},
         // The era between the date and a time after a comma.
@@ -1062,6 +1099,29 @@ TEST_F(ParseTest, TheFormsPeopleAndProgramsWriteReadAsWhatTheySay)
         {"23 August 1305 10:30:00", 1, 1305, 8, 23, 10, 30, 0, 8},
         {"23/08/1305 10:30:00AM", 1, 1305, 8, 23, 10, 30, 0, 8},
         {"11/06/0500 12:00:00AM BC", 0, 500, 6, 11, 0, 0, 0, 8},
+        // A zone by its name or after a blank, as mail, web servers and logs write it, is left
+        // aside; so is an offset after a "T" or a time with seconds.
+        {"2024-01-02 13:45:00 UTC", 1, 2024, 1, 2, 13, 45, 0, 8},
+        {"2024-01-02 13:45 GMT", 1, 2024, 1, 2, 13, 45, 0, 7},
+        {"Tue, 02 Jan 2024 13:45:00 GMT", 1, 2024, 1, 2, 13, 45, 0, 8},
+        {"2024-01-02 13:45:00 +0000", 1, 2024, 1, 2, 13, 45, 0, 8},
+        {"2024-01-02 13:45 -05:00", 1, 2024, 1, 2, 13, 45, 0, 7},
+        {"2024-01-02 1:45 PM UTC+2", 1, 2024, 1, 2, 13, 45, 0, 7},
+        {"2024-01-02T09:00-05:00", 1, 2024, 1, 2, 9, 0, 0, 7},
+        {"2024-01-02 09:00:00-10:00", 1, 2024, 1, 2, 9, 0, 0, 8},
+        {"January 2, 2024 at 1:45 PM", 1, 2024, 1, 2, 13, 45, 0, 7},
+        // An ordinal day of a month, and a day with its dot.
+        {"5th of March 1850", 1, 1850, 3, 5, 0, 0, 0, 5},
+        {"2nd of January 2024", 1, 2024, 1, 2, 0, 0, 0, 5},
+        {"2. Jan. 2024", 1, 2024, 1, 2, 0, 0, 0, 5},
+        // No-break spaces as blanks, the minus sign as a minus.
+        {"55\u00a0BC", 0, 55, 1, 1, 0, 0, 0, 2},
+        {"14\u00a0October\u00a01066", 1, 1066, 10, 14, 0, 0, 0, 5},
+        {"2024-01-02 1:45\u202fPM", 1, 2024, 1, 2, 13, 45, 0, 7},
+        {"\u221255", 0, 55, 1, 1, 0, 0, 0, 2},
+        // A range written whole starts with its first date.
+        {"5th-6th May 2024", 1, 2024, 5, 5, 0, 0, 0, 5},
+        {"1 May 2024 - 3 May 2024", 1, 2024, 5, 1, 0, 0, 0, 5},
     };
     for (const FormCase& c : cases) {
         SCOPED_TRACE(c.text);
@@ -1181,6 +1241,53 @@ TEST_F(ParseTest, ARangeGivesItsStartAndItsEnd)
     const ZLDate dayFirst = calendar->ParseColumnDate("Between 01/02/2020 and 13/02/2020", false, reading, ok);
     ASSERT_TRUE(ok);
     EXPECT_EQ(dayFirst.month, 2);
+}
+
+struct WrittenRangeCase {
+    const char* text;
+    // Year, month, day, hour, minute of the start and of the end.
+    int start[5];
+    int end[5];
+    bool writesRange;
+};
+
+// A text may write a range of its own: two times of one day, two ordinal days of one month, two
+// whole dates joined by a dash. Its start is the first, its end the end of the second, and a
+// file's cell tells that it writes one, where "Between" only bounds a date.
+TEST_F(ParseTest, AWrittenRangeGivesItsStartAndItsEnd)
+{
+    const WrittenRangeCase cases[] = {
+        {"2024-01-02 09:00-17:00", {2024, 1, 2, 9, 0}, {2024, 1, 2, 17, 0}, true},
+        {"2024-01-02 09:00 - 17:30", {2024, 1, 2, 9, 0}, {2024, 1, 2, 17, 30}, true},
+        {"2024-01-02T09:00-17:00", {2024, 1, 2, 9, 0}, {2024, 1, 2, 17, 0}, true},
+        {"2 Jan 2024 09:00:00-17:00", {2024, 1, 2, 9, 0}, {2024, 1, 2, 17, 0}, true},
+        {"5th-6th May 2024", {2024, 5, 5, 0, 0}, {2024, 5, 7, 0, 0}, true},
+        {"1 May 2024 - 3 May 2024", {2024, 5, 1, 0, 0}, {2024, 5, 4, 0, 0}, true},
+        {"Between 1850 and 1860", {1850, 1, 1, 0, 0}, {1861, 1, 1, 0, 0}, false},
+    };
+    for (const WrittenRangeCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::int64_t start = calendar->TimestampFromComponents(1, c.start[0], c.start[1], c.start[2], c.start[3],
+                                                                     c.start[4], 0);
+        const std::int64_t end =
+            calendar->TimestampFromComponents(1, c.end[0], c.end[1], c.end[2], c.end[3], c.end[4], 0);
+        bool ok = false;
+        EXPECT_EQ(calendar->ParseWholeDate(c.text, ok).timestamp, start);
+        EXPECT_TRUE(ok);
+        EXPECT_EQ(calendar->ParseWholeEndDate(c.text, ok).timestamp, end);
+        EXPECT_TRUE(ok);
+        ZLColumnDateReading reading;
+        reading.dayMonthOrder = ZLDateFormatDelegate::DayMonthYear;
+        EXPECT_EQ(calendar->ParseColumnDate(c.text, true, reading, ok).timestamp, end);
+        EXPECT_TRUE(ok);
+        EXPECT_EQ(reading.writesRange, c.writesRange);
+    }
+    // A single date is no range, though it holds a dash.
+    ZLColumnDateReading reading;
+    bool ok = false;
+    calendar->ParseColumnDate("1850-03-01 - 10:30", false, reading, ok);
+    EXPECT_TRUE(ok);
+    EXPECT_FALSE(reading.writesRange);
 }
 
 // Where the calendar's eras are others, the Gregorian words and the minus name no era of it:
