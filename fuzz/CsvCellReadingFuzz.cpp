@@ -352,6 +352,8 @@ struct DateText {
     // A month word and a number of one or two digits: a number after it makes a day of it.
     bool monthAndShortNumber = false;
     bool spoiled = false;
+    // A time after a bare year or month: the import names it, the sync's reading may take it.
+    bool timeWithoutDay = false;
     // Dates written in numbers in the file's order: day and month of each.
     std::vector<std::pair<int, int>> numbers;
     // The year's digits as written.
@@ -817,6 +819,7 @@ DateText TimeAfterYearForm(const Drawn& d, const Variant& v)
     written.text = (d.precision == ZLDatePrecisionMonth ? MonthWord(d.month, v.at[2], 0) + " " : "") + year + " " + time;
     written.yearDigits = year;
     written.mustName = true;
+    written.timeWithoutDay = true;
     return written;
 }
 
@@ -1482,7 +1485,14 @@ void CheckReason(const DateText& cell, const std::string& reason)
     const std::size_t end = reason.rfind(tail);
     if (StartsWith(reason, lead) && end != std::string::npos && end >= lead.size()) {
         const std::string unread = reason.substr(lead.size(), end - lead.size());
-        Check(cell.text.find(unread) != std::string::npos || Plain(cell.text).find(Plain(unread)) != std::string::npos);
+        // Pieces the date stands between are quoted with "…" between them; each is in the text.
+        const std::string gap = " \u2026 ";
+        for (std::size_t from = 0; from <= unread.size();) {
+            const std::size_t to = std::min(unread.find(gap, from), unread.size());
+            const std::string piece = unread.substr(from, to - from);
+            Check(cell.text.find(piece) != std::string::npos || Plain(cell.text).find(Plain(piece)) != std::string::npos);
+            from = to + gap.size();
+        }
         // The year of a date written whole is never what is left over.
         Check(cell.spoiled || cell.yearDigits.size() < 3 || unread != cell.yearDigits);
     }
@@ -1614,9 +1624,9 @@ void CheckReadingsAgree(const DateText& cell, int order)
         } else if (column) {
             Check(cell.yearAlone && gAxis->WholePositionRefusal(cell.text) == ZLWholeDateRefusal::ShortYear);
         } else {
-            Check(!whole);
+            Check(!whole || cell.timeWithoutDay);
         }
-        if (whole && !end && !cell.mayName) {
+        if (whole && !end && !cell.mayName && !cell.timeWithoutDay) {
             const std::vector<Reading> readings = ReadingsOf(cell);
             Check(!readings.empty() && readings.front().start == whole->GetValue() &&
                   readings.front().precision == whole->GetPrecision());

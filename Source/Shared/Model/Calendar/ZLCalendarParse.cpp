@@ -73,7 +73,10 @@ bool ParseKeyword(const ZLCalendar& calendar, const std::string& text, ZLDatePar
 // 1850") or a dash that leads nowhere ("1850 -"). The marks of an approximate date are blank
 // in the text given, as they are no piece of the date: "c. -1 March 1850" keeps its sign over.
 // The pieces it may not leave, as typed: each run between blanks that holds one of them.
-std::vector<std::string> UnreadPieces(const std::string& text, const std::string& leftover)
+// Where quoted is given, it gets the pieces as one quotation, with "…" where a piece of the date
+// stands between two of them, so that it never joins what the text keeps apart.
+std::vector<std::string> UnreadPieces(const std::string& text, const std::string& leftover,
+                                      std::string* quoted = nullptr)
 {
     static const char* const kBlanks = " \t\r\n\f\v";
     std::vector<std::string> pieces;
@@ -91,6 +94,7 @@ std::vector<std::string> UnreadPieces(const std::string& text, const std::string
             lastUsed = i;
         }
     }
+    std::size_t lastTo = 0;
     std::size_t from = leftover.find_first_not_of(kBlanks);
     while (from != std::string::npos) {
         const std::size_t to = std::min(leftover.find_first_of(kBlanks, from), leftover.size());
@@ -100,7 +104,15 @@ std::vector<std::string> UnreadPieces(const std::string& text, const std::string
             unread = !separator || (leftover[i] == '-' && (i < firstUsed || i > lastUsed));
         }
         if (unread) {
+            if (quoted) {
+                bool skipped = false;
+                for (std::size_t i = lastTo; i < from && !skipped && !pieces.empty(); ++i) {
+                    skipped = used(i);
+                }
+                *quoted += (pieces.empty() ? "" : skipped ? " \u2026 " : " ") + leftover.substr(from, to - from);
+            }
             pieces.push_back(leftover.substr(from, to - from));
+            lastTo = to;
         }
         from = leftover.find_first_not_of(kBlanks, to);
     }
@@ -696,18 +708,19 @@ TextReading ReadOne(const ZLCalendar& calendar, const std::string& text, const R
         return reading;
     }
     std::vector<std::string> pieces;
+    std::string quoted;
     if (details.completedWord) {
         // What was typed, not the month it was completed to.
         const ZLDateParseState typed =
             ParseWithDetails(calendar, text, static_cast<int>(text.size()), false, &details);
-        pieces = UnreadPieces(WithoutApproximateMarks(calendar, typed.text), details.leftover);
+        pieces = UnreadPieces(WithoutApproximateMarks(calendar, typed.text), details.leftover, &quoted);
     } else {
-        pieces = UnreadPieces(WithoutApproximateMarks(calendar, state.text), details.leftover);
+        pieces = UnreadPieces(WithoutApproximateMarks(calendar, state.text), details.leftover, &quoted);
     }
     if (details.completedWord || !pieces.empty()) {
         reading.refusal = NamesAnotherEra(calendar, pieces) ? ZLWholeDateRefusal::UnknownEra
                                                             : ZLWholeDateRefusal::NotAllDate;
-        reading.unread = FMLibrary::JoinStrings(pieces, " ");
+        reading.unread = quoted;
         return reading;
     }
     reading.refusal = YearRefusalOf(calendar, state, rules);

@@ -1437,6 +1437,8 @@ TEST_F(CsvImportTest, AStartCellIsReadWholeOrNamedWithWhatItLeavesUnread)
         {"1850?", "1850-01-01 00:00:00 AD", nullptr},
         {"Q1 2024", nullptr, "is not all a date: \"Q1\" is left unread"},
         {"Spring 1850", nullptr, "is not all a date: \"Spring\" is left unread"},
+        // Pieces the date stands between are quoted apart, never joined into words the cell lacks.
+        {"Spring 1850 and later", nullptr, "is not all a date: \"Spring \u2026 and later\" is left unread"},
         {"1850-03-05/1850-03-07", nullptr, "is not all a date: \"/1850-03-07\" is left unread"},
         {"5 Sept 2021", "2021-09-05 00:00:00 AD", nullptr},
         {"5 Mar. 1850", "1850-03-05 00:00:00 AD", nullptr},
