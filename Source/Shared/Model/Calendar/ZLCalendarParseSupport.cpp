@@ -211,6 +211,9 @@ std::size_t ZoneLength(const std::string& text, std::size_t at, bool offsetMayFo
     if (nameAt("UTC") || nameAt("GMT")) {
         end = from + 3;
         end += ZoneOffsetLength(text, end, true);
+    } else if (nameAt("UT")) {
+        // Mail's own name of universal time.
+        end = from + 2;
     } else if (nameAt("Z")) {
         end = from + 1;
     } else if (afterBlank || offsetMayFollow) {
