@@ -267,6 +267,25 @@ std::int64_t PeriodStart(ZLRangeProperty* axis, const ZLRangePosition& position,
     return named ? named->GetValue() : position.GetValue();
 }
 
+// The precision is part of a date: "1 March 1850" names a day, "March 1850" a month, though
+// both start at the same moment.
+bool SameMomentAndPrecision(const ZLRangePosition& a, const ZLRangePosition& b)
+{
+    return a.GetValue() == b.GetValue() && a.GetPrecision() == b.GetPrecision();
+}
+
+// Whether two texts, read whole, name the same moment, whatever precision each gives it: what
+// a field shows of a date reads back as that date.
+bool SameMoment(ZLRangeProperty* axis, const std::string& a, const std::string& b, bool isEnd)
+{
+    const auto read = [&](const std::string& text) {
+        return isEnd ? axis->ParseWholePositionEnd(text) : axis->ParseWholePosition(text);
+    };
+    const std::unique_ptr<ZLRangePosition> first = read(a);
+    const std::unique_ptr<ZLRangePosition> second = first ? read(b) : nullptr;
+    return second && first->GetValue() == second->GetValue();
+}
+
 // "the month", "the year": the unit a date is dated to, as a reason names it.
 const char* PrecisionUnit(int precision)
 {
@@ -454,7 +473,7 @@ bool ZLSyncManager::SameStartDate(const std::string& a, const std::string& b, bo
     auto second = axis ? axis->ParseWholePosition(b) : nullptr;
     aParsed = first != nullptr;
     bParsed = second != nullptr;
-    return first && second && first->GetValue() == second->GetValue();
+    return first && second && SameMomentAndPrecision(*first, *second);
 }
 
 bool ZLSyncManager::SameEndDate(const std::string& a, const std::string& b, bool& aParsed, bool& bParsed) const
@@ -464,7 +483,7 @@ bool ZLSyncManager::SameEndDate(const std::string& a, const std::string& b, bool
     auto second = axis ? axis->ParseWholePositionEnd(b) : nullptr;
     aParsed = first != nullptr;
     bParsed = second != nullptr;
-    return first && second && first->GetValue() == second->GetValue();
+    return first && second && SameMomentAndPrecision(*first, *second);
 }
 
 bool ZLSyncManager::IsValidDateText(const std::string& text) const
@@ -576,9 +595,7 @@ bool ZLSyncManager::ProposeItemDates(ZLEvent* event, const ZLSyncFieldValues& st
         const std::string text = RangeValueText(axis, after.get(), isEnd, fieldType, showsTime);
         // The field shows the date as the item's text does (a date field that shows no time
         // shows the day of a date kept with its time).
-        bool unused = false;
-        if (isEnd ? SameEndDate(text, values.itemValue, unused, unused)
-                  : SameStartDate(text, values.itemValue, unused, unused))
+        if (SameMoment(axis, text, values.itemValue, isEnd))
             return true;
         return refuse(Quoted(values.itemValue) + ": the field would show the event's date as " + Quoted(text));
     };
@@ -672,9 +689,8 @@ std::unique_ptr<ZLRangePosition> ZLSyncManager::ItemEndWithStart(ZLEvent* event,
         return itemEnd;
     const std::unique_ptr<ZLRangeValue> after =
         axis->CreateValueFromStartEnd(axis->CopyPosition(itemStart), axis->CopyPosition(kept.get()), -1.0);
-    bool unused = false;
     if (after && after->GetEndPosition() && after->GetEndPosition()->GetValue() == kept->GetValue() &&
-        SameEndDate(RangeValueText(axis, after.get(), true, kDateFieldType, false), end.itemValue, unused, unused))
+        SameMoment(axis, RangeValueText(axis, after.get(), true, kDateFieldType, false), end.itemValue, true))
         return kept;
     return itemEnd;
 }

@@ -728,8 +728,8 @@ void ZLSyncManager::ApplyDateWrites(const DateWritePlan& plan)
     if (!axis || !project)
         return;
     // In the judged order, each start first: it moves the whole event, and the end then lands
-    // where the item has it. A side already where the item has it is left as it is, its
-    // precision with it: an end's edit changes the end alone.
+    // where the item has it. A side already where the item has it, at the precision the item
+    // gives, is left as it is: an end's edit changes the end alone.
     for (const DateWrite& write : plan.writes) {
         if (!write.made)
             continue;
@@ -737,7 +737,11 @@ void ZLSyncManager::ApplyDateWrites(const DateWritePlan& plan)
             const ZLRangePosition* date = isEnd ? write.endDate.get() : write.startDate.get();
             const ZLRangeValue* value = write.event->GetRangeValue(axis->GetId());
             const ZLRangePosition* held = value ? (isEnd ? value->GetEndPosition() : value->GetPosition()) : nullptr;
-            if (!date || (held && held->GetValue() == date->GetValue()))
+            // Another precision at the same moment is the user's change only where the item's
+            // text changed: an hour's start reads back from its text as a minute's.
+            const ZLSyncFieldValues& side = isEnd ? write.end : write.start;
+            if (!date || (held && held->GetValue() == date->GetValue() &&
+                          (held->GetPrecision() == date->GetPrecision() || ItemDateUnchanged(side, isEnd))))
                 continue;
             const int precisionBefore = held ? held->GetPrecision() : ZLDatePrecisionSecond;
             if (isEnd)

@@ -635,6 +635,16 @@ TEST_F(SyncDatePairTest, ADateFieldsEditChangesOnlyWhatTheFieldShows)
         {"a field that shows the time", kDayAndTime, "5 March 1850 10:30", nullptr, "1850-03-06 11:00:00",
          "1850-03-07 11:00:00",
          "6 March 1850 11:00:00", "7 March 1850 11:00:00", ZLDatePrecisionSecond, nullptr},
+        // A text names its precision: the 1st typed for a month is a day the user learnt, and a
+        // month typed for the 1st is the month, though each starts at the same moment.
+        {"the 1st typed for a month", kText, "March 1850", nullptr, "1 March 1850", nullptr, "1 March 1850",
+         "2 March 1850", ZLDatePrecisionDay, nullptr},
+        {"the 1st of January typed for a year", kText, "1850", nullptr, "1 January 1850", nullptr, "1 January 1850",
+         "2 January 1850", ZLDatePrecisionDay, nullptr},
+        {"a month typed for the 1st", kText, "1 March 1850", nullptr, "March 1850", nullptr, "March 1850",
+         "2 March 1850", ZLDatePrecisionMonth, nullptr},
+        {"a year typed for the 1st of January", kText, "1 January 1850", nullptr, "1850", nullptr, "1850",
+         "2 January 1850", ZLDatePrecisionYear, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -1147,6 +1157,40 @@ TEST_F(SyncDatePairTest, LinkedEventsMoveTogetherAndItemsLeftAsTheyWereAreBrough
                 EXPECT_EQ(StartOf(events.at(edit.title)), At(edit.start));
             }
         }
+    }
+}
+
+// A day typed for an event dated to the month is the user's change even on the month's 1st: a
+// predecessor moved in the project, which would move that event along, leaves both rows in
+// conflict, and nothing is written, whatever day was typed. A second sync writes nothing.
+TEST_F(SyncDatePairTest, TheFirstTypedForAMonthHoldsAgainstAMoveAlong)
+{
+    const std::string axisId = Axis()->GetId().ToString();
+    for (const char* typed : {"1 June 1850", "2 June 1850"}) {
+        SCOPED_TRACE(typed);
+        document = NewDocument();
+        manager = document->GetSyncManager();
+        Attach({{Start().field, Start().key}});
+        ZLEvent* pred = Event("Pred", At("March 1850"), ZLDatePrecisionMonth);
+        ZLEvent* succ = Event("Succ", At("May 1850"), ZLDatePrecisionMonth);
+        document->AddPredecessor(succ->GetId().ToString(), pred->GetId().ToString(), "3 months", true, axisId);
+        ASSERT_EQ(StartOf(succ), At("June 1850"));
+        ASSERT_EQ(StartPosition(succ)->GetPrecision(), ZLDatePrecisionMonth);
+        FakeSyncItem* predItem = SyncedItem(pred);
+        FakeSyncItem* succItem = SyncedItem(succ);
+        const std::int64_t succStart = StartOf(succ);
+        predItem->SetProperty(Start().field, "April 1850");
+        succItem->SetProperty(Start().field, typed);
+        Recompute();
+        EXPECT_EQ(DateRow(predItem).status, kConflict);
+        EXPECT_EQ(DateRow(succItem).status, kConflict) << DateRow(succItem).reason;
+        EXPECT_NE(DateRow(predItem).reason, "");
+        SyncTwice();
+        EXPECT_EQ(succItem->GetPropertyValue(Start().field), typed);
+        EXPECT_EQ(predItem->GetPropertyValue(Start().field), "April 1850");
+        EXPECT_EQ(StartOf(pred), At("March 1850"));
+        EXPECT_EQ(StartOf(succ), succStart);
+        EXPECT_EQ(DateRow(succItem).status, kConflict);
     }
 }
 
