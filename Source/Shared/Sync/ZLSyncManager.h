@@ -487,6 +487,7 @@ private:
     // in one run are judged as one placement.
     struct DateWrite;
     struct LevelMove;
+    struct AgreedDates;
     struct HeldMove;
     struct DateWritePlan;
     // The item's dates of the pair as one write of the run: ItemDatesFitEvent's checks of the
@@ -512,6 +513,10 @@ private:
     // The rows of the links given that would write the item's dates into their events now,
     // judged together; every such link's date pair is left out of WriteValues meanwhile.
     void GatherRunDateWrites(const std::vector<std::pair<ZLSyncLink*, std::string>>& links, DateWritePlan& plan);
+    // Whether item and event hold the same dates, which differ from what the link recorded
+    // (or the item, left empty toward the event, was given them): both sides changed alike.
+    bool DatesAgreedSinceSync(const ZLSyncFieldValues& start, const ZLSyncFieldValues& end, bool hasStart,
+                              bool hasEnd) const;
     // Whether the item's text of the side is what the link last synced, as the comparison takes
     // it: a date left empty toward the event is, a date typed or emptied since is not.
     bool ItemDateUnchanged(const ZLSyncFieldValues& side, bool isEnd) const;

@@ -845,17 +845,9 @@ ZLSyncFieldStatus ZLSyncManager::CompareDateValues(const ZLSyncFieldValues& star
     row.itemVal = itemChanged ? Changed(lastText, itemText) : itemText;
 
     if (startSide.equal && endSide.equal) {
-        // Both sides hold the same dates: the link records them, and an item that holds one is
-        // no longer left empty toward it.
-        if ((eventChanged || itemChanged) && link) {
-            for (const auto& [values, present] : {std::pair{&start, hasStart}, std::pair{&end, hasEnd}}) {
-                if (!present)
-                    continue;
-                link->SetSyncValue(values->fieldKey, values->eventValue);
-                if (!values->itemValue.empty())
-                    link->SetItemLeftEmpty(values->fieldKey, false);
-            }
-        }
+        // Both sides hold the same dates. The link records them only when a sync settles the
+        // row (ApplyDateWrites): until then it tells that both changed, so that a move of
+        // other linked events that would carry this one along is held for it.
         SetByChanges(row, false, false);
     } else if (startSide.itemUnread || endSide.itemUnread) {
         LeaveUntakenItemValue(row, UnreadDateReason(DateAxis(timeline),
@@ -1339,7 +1331,7 @@ void ZLSyncManager::JudgeDateWrites(DateWritePlan& plan) const
             const std::unique_ptr<ZLRangeValue> after = axis->CreateValueFromStartEnd(
                 axis->CopyPosition(move.start.get()), axis->CopyPosition(move.end ? move.end.get() : move.start.get()),
                 -1.0);
-            bool takes = false, refuses = false, matches = false, moved = false;
+            bool takes = false, refuses = false, matches = false, moved = false, agreed = true;
             for (const Side& side : sides) {
                 const std::string now = DateFieldText(value, side.isEnd, side.field);
                 const std::string then = DateFieldText(after.get(), side.isEnd, side.field);
@@ -1355,6 +1347,7 @@ void ZLSyncManager::JudgeDateWrites(DateWritePlan& plan) const
                 };
                 if (!same(now, values.lastValue)) {
                     moved = refuses = true;
+                    agreed = agreed && !values.itemValue.empty() && same(now, values.itemValue);
                     continue;
                 }
                 if (then == now)
@@ -1370,7 +1363,7 @@ void ZLSyncManager::JudgeDateWrites(DateWritePlan& plan) const
                 holding.push_back(move.event);
                 if (moved) {
                     movedInTimeline.insert(move.event);
-                    held.push_back(HeldMove{link, item, move.event, movers(move.event, writes.size()), {}});
+                    held.push_back(HeldMove{link, item, move.event, movers(move.event, writes.size()), {}, agreed});
                 }
             } else if (takes) {
                 level.push_back(LevelMove{link, item, move.event, movers(move.event, writes.size())});
@@ -1409,7 +1402,9 @@ void ZLSyncManager::JudgeDateWrites(DateWritePlan& plan) const
             const std::vector<std::size_t>& by = move.movedBy.empty() ? members : move.movedBy;
             if (std::all_of(by.begin(), by.end(), [&](std::size_t index) { return writes[index].chosen; }))
                 continue;
-            move.reason = "moved in the timeline since the last sync, and the project's " +
+            move.reason = std::string(move.agreed ? "given this date on both sides since the last sync"
+                                                  : "moved in the timeline since the last sync") +
+                          ", and the project's " +
                           std::string(move.movedBy.size() == 1 ? "date of " : "dates of ") +
                           titles(move.movedBy.empty() ? members : move.movedBy) + " would move it again";
             plan.held.push_back(std::move(move));

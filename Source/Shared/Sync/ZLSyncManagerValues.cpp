@@ -700,11 +700,15 @@ void ZLSyncManager::GatherRunDateWrites(const std::vector<std::pair<ZLSyncLink*,
             continue;
         const ZLSyncItemStatus& status = item->GetStatus();
         const auto row = status.fields.find(rowKey);
+        ZLSyncFieldValues start, end;
+        bool hasStart = false, hasEnd = false;
+        if (row != status.fields.end() && row->second.status == 7 &&
+            DatePairOf(event, item, link, start, end, hasStart, hasEnd) &&
+            DatesAgreedSinceSync(start, end, hasStart, hasEnd))
+            plan.agreed.push_back(AgreedDates{link, item, event});
         if ((status.status != 3 && status.status != 4 && status.status != 5) || row == status.fields.end() ||
             row->second.resolution != kKeepItemResolution)
             continue;
-        ZLSyncFieldValues start, end;
-        bool hasStart = false, hasEnd = false;
         if (!DatePairOf(event, item, link, start, end, hasStart, hasEnd))
             continue;
         // Written here or not at all: WriteValues leaves the pair.
@@ -719,6 +723,25 @@ void ZLSyncManager::GatherRunDateWrites(const std::vector<std::pair<ZLSyncLink*,
         if (ProposeItemDates(event, start, end, hasStart, hasEnd, nullptr, write))
             plan.writes.push_back(std::move(write));
     }
+}
+
+bool ZLSyncManager::DatesAgreedSinceSync(const ZLSyncFieldValues& start, const ZLSyncFieldValues& end, bool hasStart,
+                                         bool hasEnd) const
+{
+    bool changed = false;
+    for (const auto& [side, mapped] : {std::pair{&start, hasStart}, std::pair{&end, hasEnd}}) {
+        if (!mapped)
+            continue;
+        bool unused = false;
+        const bool eventMoved = !SameDateOf(side->timelineKey, side->eventValue, side->lastValue, unused);
+        // An empty item date gives none: the row is settled by the writers.
+        if (side->itemValue.empty())
+            continue;
+        if (!SameDateOf(side->timelineKey, side->itemValue, side->eventValue, unused))
+            return false;
+        changed = changed || eventMoved || side->itemLeftEmpty;
+    }
+    return changed;
 }
 
 void ZLSyncManager::ApplyDateWrites(const DateWritePlan& plan)
@@ -772,6 +795,23 @@ void ZLSyncManager::ApplyDateWrites(const DateWritePlan& plan)
             bool reads = false;
             if (SameDateOf(side->timelineKey, side->itemValue, held, reads))
                 RecordSyncedValue(write.link, side->fieldKey, side->itemValue);
+        }
+    }
+    // Dates both sides were given since the last sync are settled there, unless a refused set
+    // would carry the event off them: then the row waits with it.
+    for (const AgreedDates& agreed : plan.agreed) {
+        if (std::any_of(plan.held.begin(), plan.held.end(),
+                        [&](const HeldMove& move) { return move.link == agreed.link; }))
+            continue;
+        ZLSyncFieldValues start, end;
+        bool hasStart = false, hasEnd = false;
+        if (!DatePairOf(agreed.event, agreed.item, agreed.link, start, end, hasStart, hasEnd) ||
+            !DatesAgreedSinceSync(start, end, hasStart, hasEnd))
+            continue;
+        for (const auto& [side, mapped] : {std::pair{&start, hasStart}, std::pair{&end, hasEnd}}) {
+            if (mapped && !side->itemValue.empty() &&
+                (side->eventValue != side->lastValue || side->itemLeftEmpty))
+                RecordSyncedValue(agreed.link, side->fieldKey, side->eventValue);
         }
     }
     // Each item left as it was takes its event's new dates, as a sync of the event's move would.

@@ -1036,6 +1036,15 @@ TEST_F(SyncDatePairTest, LinkedEventsMoveTogetherAndItemsLeftAsTheyWereAreBrough
            "moved in the timeline since the last sync, and the project's date of \"Part\" would move it again"}},
          {},
          {{"Scene 2", "7 March 1850"}}},
+        {"a chapter and its scenes moved, one scene to where the timeline moved it too", false,
+         {{"Part", "6 March 1850", nullptr}, {"Scene 1", "6 March 1850", nullptr}, {"Scene 2", "7 March 1850", nullptr}},
+         {{"Part", "\"6 March 1850\" would move \"Scene 2\" too, which was moved in the timeline since the last sync"},
+          {"Scene 1", "\"6 March 1850\", moved with \"Part\", would move \"Scene 2\" too, which was moved in the "
+                      "timeline since the last sync"},
+          {"Scene 2", "given this date on both sides since the last sync, and the project's date of \"Part\" would "
+                      "move it again"}},
+         {},
+         {{"Scene 2", "7 March 1850"}}},
         {"a chain's head moved while the timeline moved its end", false, {{"Pred", "2 March 1850", nullptr}},
          {{"Pred", "\"2 March 1850\" would move \"Succ2\" too, which was moved in the timeline since the last sync"},
           {"Succ2", "moved in the timeline since the last sync, and the project's date of \"Pred\" would move it again"}},
