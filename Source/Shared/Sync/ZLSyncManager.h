@@ -538,6 +538,12 @@ private:
     // Whether the side's field is a project date field without the time of day that showed the
     // event's date at the last sync: what it holds is the day alone.
     bool ShowsOnlyTheDay(const ZLSyncFieldValues& side) const;
+    // Whether the start's text is a day typed over the text of a time the link recorded: it
+    // moves the start by whole days and keeps its time, so the synced time's own day is no
+    // change.
+    bool DayTypedOverTime(const std::string& text, const std::string& lastValue) const;
+    // Whether the item's start is such a day, and the very day of the synced time.
+    bool DayOfSyncedTime(const ZLSyncFieldValues& side) const;
     // The end the pair asks of the event once its start moves to itemStart: where the end's
     // field shows only its day and the user left it as it was, the end keeps the event's
     // length as long as it then stays on that day; else itemEnd (ItemDateOf) as it is.

@@ -19,6 +19,7 @@
 #include "Model/Calendar/ZLWholeDateRefusal.h"
 #include "Model/Ranges/ZLRangePosition.h"
 #include "Model/Ranges/ZLRangeProperty.h"
+#include "Model/Ranges/ZLRangeSpan.h"
 #include "Model/Ranges/ZLRangeValue.h"
 #include "Model/SyncRecords/ZLSyncData.h"
 #include "Model/SyncRecords/ZLSyncLink.h"
@@ -595,7 +596,9 @@ bool ZLSyncManager::ProposeItemDates(ZLEvent* event, const ZLSyncFieldValues& st
         const std::string text = RangeValueText(axis, after.get(), isEnd, fieldType, showsTime);
         // The field shows the date as the item's text does (a date field that shows no time
         // shows the day of a date kept with its time).
-        if (SameMoment(axis, text, values.itemValue, isEnd))
+        if (SameMoment(axis, text, values.itemValue, isEnd) ||
+            (!isEnd && DayTypedOverTime(values.itemValue, values.lastValue) &&
+             NamesPeriodHolding(axis, values.itemValue, *date, false)))
             return true;
         return refuse(Quoted(values.itemValue) + ": the field would show the event's date as " + Quoted(text));
     };
@@ -634,6 +637,17 @@ std::unique_ptr<ZLRangePosition> ZLSyncManager::ItemDateOf(ZLEvent* event, const
     std::unique_ptr<ZLRangePosition> given = read(side.itemValue);
     const ZLRangeValue* value = event ? event->GetRangeValue(axis->GetId()) : nullptr;
     const ZLRangePosition* held = value ? (isEnd ? value->GetEndPosition() : value->GetPosition()) : nullptr;
+    // A day typed over a start the field showed with its time moves the start by whole days:
+    // the time of day stays, as in a field that shows only the day.
+    if (given && held && !isEnd && held->GetPrecision() > ZLDatePrecisionDay && !ShowsOnlyTheDay(side) &&
+        DayTypedOverTime(side.itemValue, side.lastValue)) {
+        const std::unique_ptr<ZLRangeSpan> day = axis->CreateUnitSpan(ZLDatePrecisionDay);
+        const std::unique_ptr<ZLRangePosition> heldDay = axis->SnapPosition(held, day.get());
+        if (heldDay)
+            return axis->CreatePositionFromTimestamp(
+                ZLCalendarMath::SatAdd(held->GetValue(), ZLCalendarMath::SatSub(given->GetValue(), heldDay->GetValue())),
+                held->GetPrecision());
+    }
     // Every other field shows all of the date it holds; one that showed none (empty, or a new
     // link's) gives the date as the user typed it.
     if (!given || !held || !ShowsOnlyTheDay(side))
@@ -670,6 +684,16 @@ bool ZLSyncManager::ShowsOnlyTheDay(const ZLSyncFieldValues& side) const
     return axis && project && axis->GetTypeName() == "date" &&
            project->GetFieldType(side.fieldKey) == kDateFieldType && !project->FieldShowsTime(side.fieldKey) &&
            !side.lastValue.empty() && !side.itemLeftEmpty;
+}
+
+bool ZLSyncManager::DayTypedOverTime(const std::string& text, const std::string& lastValue) const
+{
+    ZLRangeProperty* axis = DateAxis(timeline);
+    if (!axis || axis->GetTypeName() != "date" || text.empty() || lastValue.empty())
+        return false;
+    const std::unique_ptr<ZLRangePosition> day = axis->ParseWholePosition(text);
+    const std::unique_ptr<ZLRangePosition> time = day ? axis->ParseWholePosition(lastValue) : nullptr;
+    return time && day->GetPrecision() == ZLDatePrecisionDay && time->GetPrecision() > ZLDatePrecisionDay;
 }
 
 std::unique_ptr<ZLRangePosition> ZLSyncManager::ItemEndWithStart(ZLEvent* event, const ZLSyncFieldValues& end,
@@ -785,7 +809,10 @@ ZLSyncFieldStatus ZLSyncManager::CompareDateValues(const ZLSyncFieldValues& star
         bool equal = true, itemUnread = false, eventChanged = false, itemChanged = false;
     };
     ZLRangeProperty* axis = DateAxis(timeline);
-    const auto compare = [axis](const ZLSyncFieldValues& values, bool isEnd, auto same) {
+    const auto dayOfSyncedTime = [this](const ZLSyncFieldValues& values, bool isEnd) {
+        return !isEnd && DayOfSyncedTime(values);
+    };
+    const auto compare = [axis, &dayOfSyncedTime](const ZLSyncFieldValues& values, bool isEnd, auto same) {
         Side side;
         bool eventParsed = false, itemParsed = false, ignored = false, lastParsed = false;
         side.equal = same(values.eventValue, values.itemValue, eventParsed, itemParsed);
@@ -817,6 +844,9 @@ ZLSyncFieldStatus ZLSyncManager::CompareDateValues(const ZLSyncFieldValues& star
         // into an item left empty is the user's change, whatever it is.
         side.itemUnread = !itemParsed;
         side.itemChanged = values.itemLeftEmpty || !same(values.itemValue, values.lastValue, ignored, lastParsed);
+        // The day of the synced time typed over it asks for no move.
+        if (side.itemChanged && !values.itemLeftEmpty && dayOfSyncedTime(values, isEnd))
+            side.itemChanged = false;
         return side;
     };
     Side startSide, endSide;
@@ -1559,13 +1589,22 @@ void ZLSyncManager::JudgeGatheredDateWrites(DateWritePlan& plan)
     }
 }
 
+bool ZLSyncManager::DayOfSyncedTime(const ZLSyncFieldValues& side) const
+{
+    ZLRangeProperty* axis = DateAxis(timeline);
+    if (!DayTypedOverTime(side.itemValue, side.lastValue))
+        return false;
+    const std::unique_ptr<ZLRangePosition> synced = axis->ParseWholePosition(side.lastValue);
+    return synced && NamesPeriodHolding(axis, side.itemValue, *synced, false);
+}
+
 bool ZLSyncManager::ItemDateUnchanged(const ZLSyncFieldValues& side, bool isEnd) const
 {
     if (side.itemValue.empty())
         return side.itemLeftEmpty || side.lastValue.empty();
     if (side.itemLeftEmpty)
         return false;
-    if (side.itemValue == side.lastValue)
+    if (side.itemValue == side.lastValue || (!isEnd && DayOfSyncedTime(side)))
         return true;
     bool itemParsed = false, lastParsed = false;
     if (isEnd ? SameEndDate(side.itemValue, side.lastValue, itemParsed, lastParsed)

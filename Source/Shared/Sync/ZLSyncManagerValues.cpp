@@ -792,9 +792,16 @@ void ZLSyncManager::ApplyDateWrites(const DateWritePlan& plan)
                 continue;
             }
             // The item keeps its own text of the date; the link claims it only once the event holds it.
+            // A day typed over a time keeps the time: the link records the time, of which the
+            // item names the day.
             bool reads = false;
-            if (SameDateOf(side->timelineKey, side->itemValue, held, reads))
+            if (SameDateOf(side->timelineKey, side->itemValue, held, reads)) {
                 RecordSyncedValue(write.link, side->fieldKey, side->itemValue);
+            } else if (side == &write.start && write.made && date &&
+                       DayOfSyncedTime(ZLSyncFieldValues{side->kind, side->fieldKey, side->timelineKey, held,
+                                                         side->itemValue, held, false})) {
+                RecordSyncedValue(write.link, side->fieldKey, held);
+            }
         }
     }
     // Dates both sides were given since the last sync are settled there, unless a refused set

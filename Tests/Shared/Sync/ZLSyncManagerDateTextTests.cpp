@@ -1203,6 +1203,62 @@ TEST_F(SyncDatePairTest, TheFirstTypedForAMonthHoldsAgainstAMoveAlong)
     }
 }
 
+// A chapter's date typed in the project moves its scenes by the same amount as the chapter, as
+// the user typed it: whole days for a day (a time of day the chapter's start carried from its
+// first scene is no part of the move), never a calendar span, so that a chapter moved four weeks
+// across February keeps its length. Each scene keeps its own precision and time of day. A
+// second sync writes nothing.
+TEST_F(SyncDatePairTest, AnEventMovedAlongKeepsItsOwnTimePrecisionAndDistance)
+{
+    struct Scene {
+        const char* start;
+        int precision;
+        const char* after;
+    };
+    struct Case {
+        const char* label;
+        const char* typed;
+        Scene first, second;
+    };
+    const Case cases[] = {
+        {"a day typed over a start with its first scene's time", "12 March 1850",
+         {"10 March 1850 21:45", ZLDatePrecisionMinute, "12 March 1850 21:45"},
+         {"13 March 1850", ZLDatePrecisionDay, "15 March 1850"}},
+        {"four weeks across a short month", "28 March 1850",
+         {"28 February 1850", ZLDatePrecisionDay, "28 March 1850"},
+         {"5 March 1850", ZLDatePrecisionDay, "2 April 1850"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        document = NewDocument();
+        manager = document->GetSyncManager();
+        Attach({{Start().field, Start().key}});
+        ZLEvent* chapter = Event("Chapter", At(c.first.start), c.first.precision);
+        ZLEvent* first = Event("First", At(c.first.start), c.first.precision);
+        ZLEvent* second = Event("Second", At(c.second.start), c.second.precision);
+        {
+            auto group = document->OpenEventGroup();
+            document->SetEventsParent(first->GetId().ToString() + "," + second->GetId().ToString(),
+                                      chapter->GetId().ToString(), false);
+        }
+        ASSERT_EQ(StartOf(chapter), At(c.first.start));
+        FakeSyncItem* chapterItem = SyncedItem(chapter);
+        FakeSyncItem* firstItem = SyncedItem(first);
+        FakeSyncItem* secondItem = SyncedItem(second);
+        chapterItem->SetProperty(Start().field, c.typed);
+        Recompute();
+        EXPECT_EQ(DateRow(chapterItem).status, kItemChanged) << DateRow(chapterItem).reason;
+        SyncTwice();
+        EXPECT_EQ(StartOf(first), At(c.first.after));
+        EXPECT_EQ(StartPosition(first)->GetPrecision(), c.first.precision);
+        EXPECT_EQ(StartOf(second), At(c.second.after));
+        EXPECT_EQ(StartPosition(second)->GetPrecision(), c.second.precision);
+        EXPECT_EQ(chapterItem->GetPropertyValue(Start().field), c.typed);
+        for (FakeSyncItem* item : {chapterItem, firstItem, secondItem})
+            EXPECT_EQ(DateRow(item).status, 7) << item->GetId() << ": " << DateRow(item).reason;
+    }
+}
+
 // The project's side chosen for a row in conflict, which would move again an event the
 // timeline moved since the last sync, is refused: both sides stay as they were. That event's
 // own move is not held for it (the chosen row is a conflict again after the sync, and nothing
