@@ -521,7 +521,10 @@ bool ZLSyncManager::ProposeItemDates(ZLEvent* event, const ZLSyncFieldValues& st
     ZLRangeProperty* axis = DateAxis(timeline);
     ZLRangeValue* placed = axis && event ? event->GetRangeValue(axis->GetId()) : nullptr;
     const bool givesStart = hasStart && !start.itemValue.empty();
-    const bool givesEnd = hasEnd && !end.itemValue.empty();
+    // An end left as it was beside a start the user emptied gives no date: the event keeps its
+    // length wherever another write carries it.
+    const bool givesEnd = hasEnd && !end.itemValue.empty() &&
+                          !(hasStart && !givesStart && !start.itemLeftEmpty && ItemDateUnchanged(end, true));
     if (!placed || !placed->GetPosition() || (!givesStart && !givesEnd))
         return true;
     // A reason met earlier, as the event would be placed alone, comes first.
@@ -681,9 +684,11 @@ std::unique_ptr<ZLRangePosition> ZLSyncManager::ItemDateOf(ZLEvent* event, const
 bool ZLSyncManager::ShowsOnlyTheDay(const ZLSyncFieldValues& side) const
 {
     ZLRangeProperty* axis = DateAxis(timeline);
+    // A field left empty toward its event showed the date the link recorded all the same: a day
+    // typed there keeps what the field does not show, as any other does.
     return axis && project && axis->GetTypeName() == "date" &&
            project->GetFieldType(side.fieldKey) == kDateFieldType && !project->FieldShowsTime(side.fieldKey) &&
-           !side.lastValue.empty() && !side.itemLeftEmpty;
+           !side.lastValue.empty();
 }
 
 bool ZLSyncManager::DayTypedOverTime(const std::string& text, const std::string& lastValue) const
@@ -1351,8 +1356,11 @@ void ZLSyncManager::JudgeDateWrites(DateWritePlan& plan) const
         std::vector<HeldMove> held;
         std::vector<LevelMove> level;
         for (const ZLEventPlacementPreview::Move& move : preview->GetMoves()) {
-            if (written.count(move.event) || free.count(move.event) || !move.start)
+            if (written.count(move.event) || !move.start)
                 continue;
+            // An event whose item's date the user emptied may move: the empty side stays so,
+            // the other is brought level.
+            const bool emptied = free.count(move.event) > 0;
             ZLSyncLink* link = linkOf(move.event);
             ZLSyncItem* item = link ? project->FindItem(link->GetItemId()) : nullptr;
             ZLRangeValue* value = move.event->GetRangeValue(axisId);
@@ -1371,6 +1379,8 @@ void ZLSyncManager::JudgeDateWrites(DateWritePlan& plan) const
                 values.lastValue = link->GetSyncValue(side.field);
                 values.itemValue = item->GetPropertyValue(side.field);
                 values.itemLeftEmpty = link->IsItemLeftEmpty(side.field);
+                if (emptied && values.itemValue.empty())
+                    continue;
                 bool unused = false;
                 const auto same = [&](const std::string& a, const std::string& b) {
                     return a == b || (side.isEnd ? SameEndDate(a, b, unused, unused) : SameStartDate(a, b, unused, unused));

@@ -1259,6 +1259,73 @@ TEST_F(SyncDatePairTest, AnEventMovedAlongKeepsItsOwnTimePrecisionAndDistance)
     }
 }
 
+// A start the user empties in the project stays empty, also while another linked date moved in
+// the same sync carries the event along (its successor, or its chapter): the event keeps its
+// length, and its item's end, left as it was, takes the event's new end. A second sync writes
+// nothing.
+TEST_F(SyncDatePairTest, AStartEmptiedWhileALinkedDateMovesTheEventLeavesItAndKeepsItsLength)
+{
+    const std::string axisId = Axis()->GetId().ToString();
+    for (const bool chapter : {false, true}) {
+        SCOPED_TRACE(chapter ? "a scene under its chapter" : "a successor");
+        document = NewDocument();
+        manager = document->GetSyncManager();
+        AttachPair(kText, kDay);
+        ZLEvent* mover = Event(chapter ? "Chapter" : "A", At("6 March 1850"));
+        ZLEvent* moved = Dated("8 March 1850", "9 March 1850");
+        {
+            auto group = document->OpenEventGroup();
+            if (chapter)
+                document->SetEventsParent(moved->GetId().ToString(), mover->GetId().ToString(), false);
+            else
+                document->AddPredecessor(moved->GetId().ToString(), mover->GetId().ToString(), "2 days", true,
+                                         axisId);
+        }
+        ASSERT_EQ(StartOf(moved), At("8 March 1850"));
+        const std::int64_t length = EndOf(moved) - StartOf(moved);
+        ASSERT_EQ(length, At("10 March 1850") - At("8 March 1850"));
+        const std::int64_t moverStart = StartOf(mover);
+        FakeSyncItem* moverItem = SyncedItem(mover);
+        FakeSyncItem* movedItem = SyncedItem(moved);
+        // The mover's own end typed with it: a chapter ends where its scene will.
+        moverItem->SetProperty(Start().field, chapter ? "10 March 1850" : "8 March 1850");
+        moverItem->SetProperty(End().field, chapter ? "1850-03-11" : "1850-03-08");
+        movedItem->SetProperty(Start().field, "");
+        Recompute();
+        SyncTwice();
+        EXPECT_EQ(StartOf(mover), moverStart + 2 * (At("2 March 1850") - At("1 March 1850")));
+        EXPECT_EQ(StartOf(moved), At("10 March 1850"));
+        EXPECT_EQ(EndOf(moved) - StartOf(moved), length);
+        EXPECT_EQ(movedItem->GetPropertyValue(Start().field), "");
+        EXPECT_EQ(movedItem->GetPropertyValue(End().field), FieldText(moved, End()));
+        EXPECT_EQ(DateRow(movedItem).status, 7) << DateRow(movedItem).reason;
+        EXPECT_EQ(DateRow(moverItem).status, 7) << DateRow(moverItem).reason;
+    }
+}
+
+// A day typed into a date field that shows no time, after the user emptied it in an earlier
+// sync, keeps the event's time of day and precision, as any other day typed there does. A
+// second sync writes nothing.
+TEST_F(SyncDatePairTest, ADayTypedIntoAnEmptiedDateFieldKeepsTheTimeItDoesNotShow)
+{
+    Attach({{Start().field, Start().key}});
+    project->DeclareField(Start().field, Start().field, kDateField, false);
+    ZLEvent* event = Event("Scene", At("5 March 1850 20:00"), ZLDatePrecisionMinute);
+    FakeSyncItem* item = SyncedItem(event);
+    item->SetProperty(Start().field, "");
+    Recompute();
+    SyncTwice();
+    ASSERT_EQ(StartOf(event), At("5 March 1850 20:00"));
+    item->SetProperty(Start().field, "1850-03-07");
+    Recompute();
+    EXPECT_EQ(DateRow(item).status, kItemChanged) << DateRow(item).reason;
+    SyncTwice();
+    EXPECT_EQ(StartOf(event), At("7 March 1850 20:00"));
+    EXPECT_EQ(StartPosition(event)->GetPrecision(), ZLDatePrecisionMinute);
+    EXPECT_EQ(item->GetPropertyValue(Start().field), "1850-03-07");
+    EXPECT_EQ(DateRow(item).status, 7) << DateRow(item).reason;
+}
+
 // The project's side chosen for a row in conflict, which would move again an event the
 // timeline moved since the last sync, is refused: both sides stay as they were. That event's
 // own move is not held for it (the chosen row is a conflict again after the sync, and nothing
