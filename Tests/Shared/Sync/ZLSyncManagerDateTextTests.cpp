@@ -1171,7 +1171,8 @@ TEST_F(SyncDatePairTest, LinkedEventsMoveTogetherAndItemsLeftAsTheyWereAreBrough
 
 // A day typed for an event dated to the month is the user's change even on the month's 1st: a
 // predecessor moved in the project, which would move that event along, leaves both rows in
-// conflict, and nothing is written, whatever day was typed. A second sync writes nothing.
+// conflict, and nothing is written, whatever day was typed; the event moved to another month in
+// the timeline meanwhile is a conflict too. A second sync writes nothing.
 TEST_F(SyncDatePairTest, TheFirstTypedForAMonthHoldsAgainstAMoveAlong)
 {
     const std::string axisId = Axis()->GetId().ToString();
@@ -1201,6 +1202,21 @@ TEST_F(SyncDatePairTest, TheFirstTypedForAMonthHoldsAgainstAMoveAlong)
         EXPECT_EQ(StartOf(succ), succStart);
         EXPECT_EQ(DateRow(succItem).status, kConflict);
     }
+
+    // The same day typed while the timeline moved the event to another month: both sides
+    // changed, and the typed text stays.
+    document = NewDocument();
+    manager = document->GetSyncManager();
+    Attach({{Start().field, Start().key}});
+    ZLEvent* event = Event("Letter", At("March 1850"), ZLDatePrecisionMonth);
+    FakeSyncItem* item = SyncedItem(event);
+    item->SetProperty(Start().field, "1 March 1850");
+    document->SetEventsStartFromText(event->GetId().ToString(), "April 1850", axisId);
+    Recompute();
+    EXPECT_EQ(DateRow(item).status, kConflict);
+    SyncTwice();
+    EXPECT_EQ(item->GetPropertyValue(Start().field), "1 March 1850");
+    EXPECT_EQ(StartOf(event), At("April 1850"));
 }
 
 // A chapter's date typed in the project moves its scenes by the same amount as the chapter, as
