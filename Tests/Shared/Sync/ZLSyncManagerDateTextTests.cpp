@@ -1235,6 +1235,7 @@ TEST_F(SyncDatePairTest, AnEventMovedAlongKeepsItsOwnTimePrecisionAndDistance)
         const char* label;
         const char* typed;
         Scene first, second;
+        const char* typedEnd = nullptr;  // null: no end field mapped
     };
     const Case cases[] = {
         {"a day typed over a start with its first scene's time", "12 March 1850",
@@ -1243,12 +1244,18 @@ TEST_F(SyncDatePairTest, AnEventMovedAlongKeepsItsOwnTimePrecisionAndDistance)
         {"four weeks across a short month", "28 March 1850",
          {"28 February 1850", ZLDatePrecisionDay, "28 March 1850"},
          {"5 March 1850", ZLDatePrecisionDay, "2 April 1850"}},
+        {"four weeks across a short month, the end typed too", "28 March 1850",
+         {"28 February 1850", ZLDatePrecisionDay, "28 March 1850"},
+         {"5 March 1850", ZLDatePrecisionDay, "2 April 1850"}, "1850-04-02"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         document = NewDocument();
         manager = document->GetSyncManager();
-        Attach({{Start().field, Start().key}});
+        if (c.typedEnd)
+            AttachPair(kText, kDay);
+        else
+            Attach({{Start().field, Start().key}});
         ZLEvent* chapter = Event("Chapter", At(c.first.start), c.first.precision);
         ZLEvent* first = Event("First", At(c.first.start), c.first.precision);
         ZLEvent* second = Event("Second", At(c.second.start), c.second.precision);
@@ -1262,6 +1269,8 @@ TEST_F(SyncDatePairTest, AnEventMovedAlongKeepsItsOwnTimePrecisionAndDistance)
         FakeSyncItem* firstItem = SyncedItem(first);
         FakeSyncItem* secondItem = SyncedItem(second);
         chapterItem->SetProperty(Start().field, c.typed);
+        if (c.typedEnd)
+            chapterItem->SetProperty(End().field, c.typedEnd);
         Recompute();
         EXPECT_EQ(DateRow(chapterItem).status, kItemChanged) << DateRow(chapterItem).reason;
         SyncTwice();
