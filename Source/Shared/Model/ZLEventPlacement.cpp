@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <set>
 
+#include "Model/Calendar/ZLDatePrecision.h"
 #include "Model/Ranges/ZLRangePosition.h"
 #include "Model/Ranges/ZLRangeProperty.h"
 #include "Model/Ranges/ZLRangeSpan.h"
@@ -38,6 +39,11 @@ FMLibrary::Guid IdOf(const ZLRangeProperty* rangeProperty)
 FMLibrary::Guid RangePropertyIdOf(const ZLEventDependency* dependency)
 {
     return IdOf(dependency->GetRangeProperty());
+}
+
+bool IsDateAxis(ZLRangeProperty* rangeProperty)
+{
+    return rangeProperty && rangeProperty->GetTypeName() == "date";
 }
 
 }  // namespace
@@ -294,10 +300,11 @@ void ZLEventPlacementRules::SetStart(State& state, ZLEvent& event, std::unique_p
     if (SamePoint(position.get(), start))
         return;
 
-    std::unique_ptr<ZLRangeSpan> offset = state.GetRangeProperty()->SpanBetween(start, position.get());
+    std::unique_ptr<ZLRangeSpan> offset = MoveAlongOffset(state, start, *position);
+    const int precision = position->GetPrecision();
     state.SetStart(event, std::move(position));
     if (moveChildren && !event.GetChildren().empty() && offset)
-        ShiftChildren(state, event, offset.get());
+        ShiftChildren(state, event, offset.get(), precision);
     FinishRangeChange(state, event);
 }
 
@@ -344,7 +351,53 @@ void ZLEventPlacementRules::PropagateRangeChange(State& state, ZLEvent& event)
     state.ParentPlaced(event, *parent);
 }
 
-void ZLEventPlacementRules::ShiftChildren(State& state, ZLEvent& event, const ZLRangeSpan* offset)
+std::unique_ptr<ZLRangeSpan> ZLEventPlacementRules::MoveAlongOffset(const State& state, const ZLRangePosition* from,
+                                                                    const ZLRangePosition& to)
+{
+    ZLRangeProperty* rangeProperty = state.GetRangeProperty();
+    if (!IsDateAxis(rangeProperty))
+        return rangeProperty->SpanBetween(from, &to);
+    // The move as the new start names it: whole days for a day (a time the old start had
+    // is not part of it), the very time for a time, whole months or years for those. Never a
+    // calendar span between two days, which would move a day of another month by another count.
+    const int precision = to.GetPrecision();
+    if (precision > ZLDatePrecisionDay)
+        return rangeProperty->CreateSpanFromSeconds(to.GetValue() - from->GetValue());
+    const int unit = precision == ZLDatePrecisionWeek ? ZLDatePrecisionDay : precision;
+    const std::unique_ptr<ZLRangeSpan> step = rangeProperty->CreateUnitSpan(unit);
+    const std::unique_ptr<ZLRangePosition> period = rangeProperty->SnapPosition(from, step.get());
+    if (!period)
+        return rangeProperty->SpanBetween(from, &to);
+    if (unit == ZLDatePrecisionDay)
+        return rangeProperty->CreateSpanFromSeconds(to.GetValue() - period->GetValue());
+    return rangeProperty->SpanBetween(period.get(), &to);
+}
+
+std::unique_ptr<ZLRangePosition> ZLEventPlacementRules::MovedAlong(const State& state, const ZLRangePosition* start,
+                                                                   const ZLRangeSpan* offset, int moverPrecision)
+{
+    ZLRangeProperty* rangeProperty = state.GetRangeProperty();
+    std::unique_ptr<ZLRangePosition> moved = rangeProperty->AddSpan(start, offset);
+    if (!moved || !IsDateAxis(rangeProperty))
+        return moved;
+    // An event moved along keeps its own precision, and so its own time of day: a day gains
+    // no time, a month under a month's move no day. Only one dated coarser than the move's
+    // unit is dated to that unit (at the finest to the day), as it could not move by it else.
+    int precision = start->GetPrecision();
+    if (precision > ZLDatePrecisionDay)
+        return rangeProperty->CreatePositionFromTimestamp(moved->GetValue(), precision);
+    if (moverPrecision > precision)
+        precision = std::min<int>(moverPrecision == ZLDatePrecisionWeek ? ZLDatePrecisionDay : moverPrecision,
+                                  ZLDatePrecisionDay);
+    const std::unique_ptr<ZLRangeSpan> step = rangeProperty->CreateUnitSpan(precision);
+    std::unique_ptr<ZLRangePosition> period = rangeProperty->SnapPosition(moved.get(), step.get());
+    if (!period)
+        return moved;
+    return rangeProperty->CreatePositionFromTimestamp(period->GetValue(), precision);
+}
+
+void ZLEventPlacementRules::ShiftChildren(State& state, ZLEvent& event, const ZLRangeSpan* offset,
+                                          int moverPrecision)
 {
     ZLRangeProperty* rangeProperty = state.GetRangeProperty();
     if (!offset || !rangeProperty)
@@ -359,7 +412,7 @@ void ZLEventPlacementRules::ShiftChildren(State& state, ZLEvent& event, const ZL
         const ZLRangePosition* start = state.GetPlace(*child).start;
         if (!start)
             continue;
-        SetStart(state, *child, rangeProperty->AddSpan(start, offset), true);
+        SetStart(state, *child, MovedAlong(state, start, offset, moverPrecision), true);
     }
 }
 

@@ -77,7 +77,18 @@ public:
     static void SetEnd(State& state, ZLEvent& event, std::unique_ptr<ZLRangePosition> position);
     static void SetSpan(State& state, ZLEvent& event, std::unique_ptr<ZLRangeSpan> span);
     static void PropagateRangeChange(State& state, ZLEvent& event);
-    static void ShiftChildren(State& state, ZLEvent& event, const ZLRangeSpan* offset);
+    // Each child moved along by the offset (MovedAlong); the mover's precision is that of the
+    // start that moved, -1 where there is none.
+    static void ShiftChildren(State& state, ZLEvent& event, const ZLRangeSpan* offset, int moverPrecision = -1);
+    // How far a start moved from one position to the other, as the children it carries along
+    // move: by the new start's unit (whole days for a day, whole months for a month), never by a
+    // calendar span between the two.
+    static std::unique_ptr<ZLRangeSpan> MoveAlongOffset(const State& state, const ZLRangePosition* from,
+                                                        const ZLRangePosition& to);
+    // A start moved along by the offset, at its own precision (one coarser than the mover's,
+    // at the mover's, at the finest the day's).
+    static std::unique_ptr<ZLRangePosition> MovedAlong(const State& state, const ZLRangePosition* start,
+                                                       const ZLRangeSpan* offset, int moverPrecision);
 
 private:
     // Re-places successors and parent, then the state hears of the change.

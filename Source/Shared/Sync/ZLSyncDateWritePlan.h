@@ -57,6 +57,16 @@ struct ZLSyncManager::HeldMove {
     ZLEvent* event = nullptr;
     std::vector<std::size_t> movedBy;
     std::string reason;
+    // Its item was given the same date since the last sync: both sides put it there.
+    bool agreed = false;
+};
+
+// A linked pair whose item and event were given the same dates since the last sync: the run
+// records them in the link, unless a move of the run's would carry the event off them.
+struct ZLSyncManager::AgreedDates {
+    ZLSyncLink* link = nullptr;
+    ZLSyncItem* item = nullptr;
+    ZLEvent* event = nullptr;
 };
 
 struct ZLSyncManager::DateWritePlan {
@@ -64,4 +74,5 @@ struct ZLSyncManager::DateWritePlan {
     std::vector<DateWrite> writes;
     std::vector<LevelMove> level;
     std::vector<HeldMove> held;
+    std::vector<AgreedDates> agreed;
 };

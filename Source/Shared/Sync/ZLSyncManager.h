@@ -491,6 +491,7 @@ private:
     // in one run are judged as one placement.
     struct DateWrite;
     struct LevelMove;
+    struct AgreedDates;
     struct HeldMove;
     struct DateWritePlan;
     // The item's dates of the pair as one write of the run: ItemDatesFitEvent's checks of the
@@ -516,15 +517,19 @@ private:
     // The rows of the links given that would write the item's dates into their events now,
     // judged together; every such link's date pair is left out of WriteValues meanwhile.
     void GatherRunDateWrites(const std::vector<std::pair<ZLSyncLink*, std::string>>& links, DateWritePlan& plan);
+    // The links of the given whose date rows the user gave a side, with their events.
+    std::vector<std::pair<const ZLSyncLink*, const ZLEvent*>> ChosenDateRows(
+        const std::vector<std::pair<ZLSyncLink*, std::string>>& links) const;
     // The links of the rows given a side by the user (either side) whose events a date typed in
     // the project and not chosen would move once written: settled now, the choice would last
     // until the next sync writes that date. Such a choice is not written; its row stays a
     // conflict.
-    // The links of the given whose date rows the user gave a side, with their events.
-    std::vector<std::pair<const ZLSyncLink*, const ZLEvent*>> ChosenDateRows(
-        const std::vector<std::pair<ZLSyncLink*, std::string>>& links) const;
     std::set<const ZLSyncLink*> ChoicesTypedDatesWouldMove(
         const std::vector<std::pair<ZLSyncLink*, std::string>>& links);
+    // Whether item and event hold the same dates, which differ from what the link recorded
+    // (or the item, left empty toward the event, was given them): both sides changed alike.
+    bool DatesAgreedSinceSync(const ZLSyncFieldValues& start, const ZLSyncFieldValues& end, bool hasStart,
+                              bool hasEnd) const;
     // Whether the item's text of the side is what the link last synced, as the comparison takes
     // it: a date left empty toward the event is, a date typed or emptied since is not.
     bool ItemDateUnchanged(const ZLSyncFieldValues& side, bool isEnd) const;
@@ -546,6 +551,12 @@ private:
     // Whether the side's field is a project date field without the time of day that showed the
     // event's date at the last sync: what it holds is the day alone.
     bool ShowsOnlyTheDay(const ZLSyncFieldValues& side) const;
+    // Whether the start's text is a day typed over the text of a time the link recorded: it
+    // moves the start by whole days and keeps its time, so the synced time's own day is no
+    // change.
+    bool DayTypedOverTime(const std::string& text, const std::string& lastValue) const;
+    // Whether the item's start is such a day, and the very day of the synced time.
+    bool DayOfSyncedTime(const ZLSyncFieldValues& side) const;
     // The end the pair asks of the event once its start moves to itemStart: where the end's
     // field shows only its day and the user left it as it was, the end keeps the event's
     // length as long as it then stays on that day; else itemEnd (ItemDateOf) as it is.

@@ -20,6 +20,7 @@
 #include "Model/Calendar/ZLWholeDateRefusal.h"
 #include "Model/Ranges/ZLRangePosition.h"
 #include "Model/Ranges/ZLRangeProperty.h"
+#include "Model/Ranges/ZLRangeSpan.h"
 #include "Model/Ranges/ZLRangeValue.h"
 #include "Model/SyncRecords/ZLSyncData.h"
 #include "Model/SyncRecords/ZLSyncLink.h"
@@ -272,6 +273,25 @@ std::int64_t PeriodStart(ZLRangeProperty* axis, const ZLRangePosition& position,
     return named ? named->GetValue() : position.GetValue();
 }
 
+// The precision is part of a date: "1 March 1850" names a day, "March 1850" a month, though
+// both start at the same moment.
+bool SameMomentAndPrecision(const ZLRangePosition& a, const ZLRangePosition& b)
+{
+    return a.GetValue() == b.GetValue() && a.GetPrecision() == b.GetPrecision();
+}
+
+// Whether two texts, read whole, name the same moment, whatever precision each gives it: what
+// a field shows of a date reads back as that date.
+bool SameMoment(ZLRangeProperty* axis, const std::string& a, const std::string& b, bool isEnd)
+{
+    const auto read = [&](const std::string& text) {
+        return isEnd ? axis->ParseWholePositionEnd(text) : axis->ParseWholePosition(text);
+    };
+    const std::unique_ptr<ZLRangePosition> first = read(a);
+    const std::unique_ptr<ZLRangePosition> second = first ? read(b) : nullptr;
+    return second && first->GetValue() == second->GetValue();
+}
+
 // "the month", "the year": the unit a date is dated to, as a reason names it.
 const char* PrecisionUnit(int precision)
 {
@@ -503,7 +523,7 @@ bool ZLSyncManager::SameStartDate(const std::string& a, const std::string& b, bo
     auto second = axis ? axis->ParseWholePosition(b) : nullptr;
     aParsed = first != nullptr;
     bParsed = second != nullptr;
-    return first && second && first->GetValue() == second->GetValue();
+    return first && second && SameMomentAndPrecision(*first, *second);
 }
 
 bool ZLSyncManager::SameEndDate(const std::string& a, const std::string& b, bool& aParsed, bool& bParsed) const
@@ -513,7 +533,7 @@ bool ZLSyncManager::SameEndDate(const std::string& a, const std::string& b, bool
     auto second = axis ? axis->ParseWholePositionEnd(b) : nullptr;
     aParsed = first != nullptr;
     bParsed = second != nullptr;
-    return first && second && first->GetValue() == second->GetValue();
+    return first && second && SameMomentAndPrecision(*first, *second);
 }
 
 bool ZLSyncManager::IsValidDateText(const std::string& text) const
@@ -556,7 +576,10 @@ bool ZLSyncManager::ProposeItemDates(ZLEvent* event, const ZLSyncFieldValues& st
         hasStart ? StartRangeAsEnd(axis, start, typedEnd, hasEnd, untaken) : std::nullopt;
     const ZLSyncFieldValues& end = rangeEnd ? *rangeEnd : typedEnd;
     const bool givesStart = hasStart && !start.itemValue.empty();
-    const bool givesEnd = (hasEnd || rangeEnd) && !end.itemValue.empty();
+    // An end left as it was beside a start the user emptied gives no date: the event keeps its
+    // length wherever another write carries it.
+    const bool givesEnd = (hasEnd || rangeEnd) && !end.itemValue.empty() &&
+                          !(hasStart && !givesStart && !start.itemLeftEmpty && ItemDateUnchanged(end, true));
     if (!placed || !placed->GetPosition() || (!givesStart && !givesEnd))
         return true;
     // A reason met earlier, as the event would be placed alone, comes first.
@@ -633,9 +656,9 @@ bool ZLSyncManager::ProposeItemDates(ZLEvent* event, const ZLSyncFieldValues& st
         const std::string text = RangeValueText(axis, after.get(), isEnd, fieldType, showsTime);
         // The field shows the date as the item's text does (a date field that shows no time
         // shows the day of a date kept with its time).
-        bool unused = false;
-        if (isEnd ? SameEndDate(text, values.itemValue, unused, unused)
-                  : SameStartDate(text, values.itemValue, unused, unused))
+        if (SameMoment(axis, text, values.itemValue, isEnd) ||
+            (!isEnd && DayTypedOverTime(values.itemValue, values.lastValue) &&
+             NamesPeriodHolding(axis, values.itemValue, *date, false)))
             return true;
         return refuse(Quoted(values.itemValue) + ": the field would show the event's date as " + Quoted(text));
     };
@@ -674,6 +697,17 @@ std::unique_ptr<ZLRangePosition> ZLSyncManager::ItemDateOf(ZLEvent* event, const
     std::unique_ptr<ZLRangePosition> given = read(side.itemValue);
     const ZLRangeValue* value = event ? event->GetRangeValue(axis->GetId()) : nullptr;
     const ZLRangePosition* held = value ? (isEnd ? value->GetEndPosition() : value->GetPosition()) : nullptr;
+    // A day typed over a start the field showed with its time moves the start by whole days:
+    // the time of day stays, as in a field that shows only the day.
+    if (given && held && !isEnd && held->GetPrecision() > ZLDatePrecisionDay && !ShowsOnlyTheDay(side) &&
+        DayTypedOverTime(side.itemValue, side.lastValue)) {
+        const std::unique_ptr<ZLRangeSpan> day = axis->CreateUnitSpan(ZLDatePrecisionDay);
+        const std::unique_ptr<ZLRangePosition> heldDay = axis->SnapPosition(held, day.get());
+        if (heldDay)
+            return axis->CreatePositionFromTimestamp(
+                ZLCalendarMath::SatAdd(held->GetValue(), ZLCalendarMath::SatSub(given->GetValue(), heldDay->GetValue())),
+                held->GetPrecision());
+    }
     // Every other field shows all of the date it holds; one that showed none (empty, or a new
     // link's) gives the date as the user typed it.
     if (!given || !held || !ShowsOnlyTheDay(side))
@@ -707,9 +741,21 @@ std::unique_ptr<ZLRangePosition> ZLSyncManager::ItemDateOf(ZLEvent* event, const
 bool ZLSyncManager::ShowsOnlyTheDay(const ZLSyncFieldValues& side) const
 {
     ZLRangeProperty* axis = DateAxis(timeline);
+    // A field left empty toward its event showed the date the link recorded all the same: a day
+    // typed there keeps what the field does not show, as any other does.
     return axis && project && axis->GetTypeName() == "date" &&
            project->GetFieldType(side.fieldKey) == kDateFieldType && !project->FieldShowsTime(side.fieldKey) &&
-           !side.lastValue.empty() && !side.itemLeftEmpty;
+           !side.lastValue.empty();
+}
+
+bool ZLSyncManager::DayTypedOverTime(const std::string& text, const std::string& lastValue) const
+{
+    ZLRangeProperty* axis = DateAxis(timeline);
+    if (!axis || axis->GetTypeName() != "date" || text.empty() || lastValue.empty())
+        return false;
+    const std::unique_ptr<ZLRangePosition> day = axis->ParseWholePosition(text);
+    const std::unique_ptr<ZLRangePosition> time = day ? axis->ParseWholePosition(lastValue) : nullptr;
+    return time && day->GetPrecision() == ZLDatePrecisionDay && time->GetPrecision() > ZLDatePrecisionDay;
 }
 
 std::unique_ptr<ZLRangePosition> ZLSyncManager::ItemEndWithStart(ZLEvent* event, const ZLSyncFieldValues& end,
@@ -729,9 +775,8 @@ std::unique_ptr<ZLRangePosition> ZLSyncManager::ItemEndWithStart(ZLEvent* event,
         return itemEnd;
     const std::unique_ptr<ZLRangeValue> after =
         axis->CreateValueFromStartEnd(axis->CopyPosition(itemStart), axis->CopyPosition(kept.get()), -1.0);
-    bool unused = false;
     if (after && after->GetEndPosition() && after->GetEndPosition()->GetValue() == kept->GetValue() &&
-        SameEndDate(RangeValueText(axis, after.get(), true, kDateFieldType, false), end.itemValue, unused, unused))
+        SameMoment(axis, RangeValueText(axis, after.get(), true, kDateFieldType, false), end.itemValue, true))
         return kept;
     return itemEnd;
 }
@@ -826,7 +871,10 @@ ZLSyncFieldStatus ZLSyncManager::CompareDateValues(const ZLSyncFieldValues& star
         bool equal = true, itemUnread = false, eventChanged = false, itemChanged = false;
     };
     ZLRangeProperty* axis = DateAxis(timeline);
-    const auto compare = [axis](const ZLSyncFieldValues& values, bool isEnd, auto same) {
+    const auto dayOfSyncedTime = [this](const ZLSyncFieldValues& values, bool isEnd) {
+        return !isEnd && DayOfSyncedTime(values);
+    };
+    const auto compare = [axis, &dayOfSyncedTime](const ZLSyncFieldValues& values, bool isEnd, auto same) {
         Side side;
         bool eventParsed = false, itemParsed = false, ignored = false, lastParsed = false;
         side.equal = same(values.eventValue, values.itemValue, eventParsed, itemParsed);
@@ -858,6 +906,9 @@ ZLSyncFieldStatus ZLSyncManager::CompareDateValues(const ZLSyncFieldValues& star
         // into an item left empty is the user's change, whatever it is.
         side.itemUnread = !itemParsed;
         side.itemChanged = values.itemLeftEmpty || !same(values.itemValue, values.lastValue, ignored, lastParsed);
+        // The day of the synced time typed over it asks for no move.
+        if (side.itemChanged && !values.itemLeftEmpty && dayOfSyncedTime(values, isEnd))
+            side.itemChanged = false;
         return side;
     };
     Side startSide, endSide;
@@ -894,17 +945,9 @@ ZLSyncFieldStatus ZLSyncManager::CompareDateValues(const ZLSyncFieldValues& star
     row.itemVal = itemChanged ? Changed(lastText, itemText) : itemText;
 
     if (startSide.equal && endSide.equal) {
-        // Both sides hold the same dates: the link records them, and an item that holds one is
-        // no longer left empty toward it.
-        if ((eventChanged || itemChanged) && link) {
-            for (const auto& [values, present] : {std::pair{&start, hasStart}, std::pair{&end, hasEnd}}) {
-                if (!present)
-                    continue;
-                link->SetSyncValue(values->fieldKey, values->eventValue);
-                if (!values->itemValue.empty())
-                    link->SetItemLeftEmpty(values->fieldKey, false);
-            }
-        }
+        // Both sides hold the same dates. The link records them only when a sync settles the
+        // row (ApplyDateWrites): until then it tells that both changed, so that a move of
+        // other linked events that would carry this one along is held for it.
         SetByChanges(row, false, false);
     } else if (startSide.itemUnread || endSide.itemUnread) {
         LeaveUntakenItemValue(row, UnreadDateReason(DateAxis(timeline),
@@ -1378,8 +1421,11 @@ void ZLSyncManager::JudgeDateWrites(DateWritePlan& plan) const
         std::vector<HeldMove> held;
         std::vector<LevelMove> level;
         for (const ZLEventPlacementPreview::Move& move : preview->GetMoves()) {
-            if (written.count(move.event) || free.count(move.event) || !move.start)
+            if (written.count(move.event) || !move.start)
                 continue;
+            // An event whose item's date the user emptied may move: the empty side stays so,
+            // the other is brought level.
+            const bool emptied = free.count(move.event) > 0;
             ZLSyncLink* link = linkOf(move.event);
             ZLSyncItem* item = link ? project->FindItem(link->GetItemId()) : nullptr;
             ZLRangeValue* value = move.event->GetRangeValue(axisId);
@@ -1388,7 +1434,7 @@ void ZLSyncManager::JudgeDateWrites(DateWritePlan& plan) const
             const std::unique_ptr<ZLRangeValue> after = axis->CreateValueFromStartEnd(
                 axis->CopyPosition(move.start.get()), axis->CopyPosition(move.end ? move.end.get() : move.start.get()),
                 -1.0);
-            bool takes = false, refuses = false, matches = false, moved = false;
+            bool takes = false, refuses = false, matches = false, moved = false, agreed = true;
             for (const Side& side : sides) {
                 const std::string now = DateFieldText(value, side.isEnd, side.field);
                 const std::string then = DateFieldText(after.get(), side.isEnd, side.field);
@@ -1398,12 +1444,15 @@ void ZLSyncManager::JudgeDateWrites(DateWritePlan& plan) const
                 values.lastValue = link->GetSyncValue(side.field);
                 values.itemValue = item->GetPropertyValue(side.field);
                 values.itemLeftEmpty = link->IsItemLeftEmpty(side.field);
+                if (emptied && values.itemValue.empty())
+                    continue;
                 bool unused = false;
                 const auto same = [&](const std::string& a, const std::string& b) {
                     return a == b || (side.isEnd ? SameEndDate(a, b, unused, unused) : SameStartDate(a, b, unused, unused));
                 };
                 if (!same(now, values.lastValue)) {
                     moved = refuses = true;
+                    agreed = agreed && !values.itemValue.empty() && same(now, values.itemValue);
                     continue;
                 }
                 if (then == now)
@@ -1419,7 +1468,7 @@ void ZLSyncManager::JudgeDateWrites(DateWritePlan& plan) const
                 holding.push_back(move.event);
                 if (moved) {
                     movedInTimeline.insert(move.event);
-                    held.push_back(HeldMove{link, item, move.event, movers(move.event, writes.size()), {}});
+                    held.push_back(HeldMove{link, item, move.event, movers(move.event, writes.size()), {}, agreed});
                 }
             } else if (takes) {
                 level.push_back(LevelMove{link, item, move.event, movers(move.event, writes.size())});
@@ -1458,7 +1507,9 @@ void ZLSyncManager::JudgeDateWrites(DateWritePlan& plan) const
             const std::vector<std::size_t>& by = move.movedBy.empty() ? members : move.movedBy;
             if (std::all_of(by.begin(), by.end(), [&](std::size_t index) { return writes[index].chosen; }))
                 continue;
-            move.reason = "moved in the timeline since the last sync, and the project's " +
+            move.reason = std::string(move.agreed ? "given this date on both sides since the last sync"
+                                                  : "moved in the timeline since the last sync") +
+                          ", and the project's " +
                           std::string(move.movedBy.size() == 1 ? "date of " : "dates of ") +
                           titles(move.movedBy.empty() ? members : move.movedBy) + " would move it again";
             plan.held.push_back(std::move(move));
@@ -1613,13 +1664,22 @@ void ZLSyncManager::JudgeGatheredDateWrites(DateWritePlan& plan)
     }
 }
 
+bool ZLSyncManager::DayOfSyncedTime(const ZLSyncFieldValues& side) const
+{
+    ZLRangeProperty* axis = DateAxis(timeline);
+    if (!DayTypedOverTime(side.itemValue, side.lastValue))
+        return false;
+    const std::unique_ptr<ZLRangePosition> synced = axis->ParseWholePosition(side.lastValue);
+    return synced && NamesPeriodHolding(axis, side.itemValue, *synced, false);
+}
+
 bool ZLSyncManager::ItemDateUnchanged(const ZLSyncFieldValues& side, bool isEnd) const
 {
     if (side.itemValue.empty())
         return side.itemLeftEmpty || side.lastValue.empty();
     if (side.itemLeftEmpty)
         return false;
-    if (side.itemValue == side.lastValue)
+    if (side.itemValue == side.lastValue || (!isEnd && DayOfSyncedTime(side)))
         return true;
     bool itemParsed = false, lastParsed = false;
     if (isEnd ? SameEndDate(side.itemValue, side.lastValue, itemParsed, lastParsed)

@@ -804,11 +804,15 @@ void ZLSyncManager::GatherRunDateWrites(const std::vector<std::pair<ZLSyncLink*,
             continue;
         const ZLSyncItemStatus& status = item->GetStatus();
         const auto row = status.fields.find(rowKey);
+        ZLSyncFieldValues start, end;
+        bool hasStart = false, hasEnd = false;
+        if (row != status.fields.end() && row->second.status == 7 &&
+            DatePairOf(event, item, link, start, end, hasStart, hasEnd) &&
+            DatesAgreedSinceSync(start, end, hasStart, hasEnd))
+            plan.agreed.push_back(AgreedDates{link, item, event});
         if ((status.status != 3 && status.status != 4 && status.status != 5) || row == status.fields.end() ||
             row->second.resolution != kKeepItemResolution)
             continue;
-        ZLSyncFieldValues start, end;
-        bool hasStart = false, hasEnd = false;
         if (!DatePairOf(event, item, link, start, end, hasStart, hasEnd))
             continue;
         // Written here or not at all: WriteValues leaves the pair.
@@ -825,6 +829,25 @@ void ZLSyncManager::GatherRunDateWrites(const std::vector<std::pair<ZLSyncLink*,
     }
 }
 
+bool ZLSyncManager::DatesAgreedSinceSync(const ZLSyncFieldValues& start, const ZLSyncFieldValues& end, bool hasStart,
+                                         bool hasEnd) const
+{
+    bool changed = false;
+    for (const auto& [side, mapped] : {std::pair{&start, hasStart}, std::pair{&end, hasEnd}}) {
+        if (!mapped)
+            continue;
+        bool unused = false;
+        const bool eventMoved = !SameDateOf(side->timelineKey, side->eventValue, side->lastValue, unused);
+        // An empty item date gives none: the row is settled by the writers.
+        if (side->itemValue.empty())
+            continue;
+        if (!SameDateOf(side->timelineKey, side->itemValue, side->eventValue, unused))
+            return false;
+        changed = changed || eventMoved || side->itemLeftEmpty;
+    }
+    return changed;
+}
+
 void ZLSyncManager::ApplyDateWrites(const DateWritePlan& plan)
 {
     ZLTemplate* metaTemplate = timeline ? timeline->GetMetaTemplate() : nullptr;
@@ -832,8 +855,8 @@ void ZLSyncManager::ApplyDateWrites(const DateWritePlan& plan)
     if (!axis || !project)
         return;
     // In the judged order, each start first: it moves the whole event, and the end then lands
-    // where the item has it. A side already where the item has it is left as it is, its
-    // precision with it: an end's edit changes the end alone.
+    // where the item has it. A side already where the item has it, at the precision the item
+    // gives, is left as it is: an end's edit changes the end alone.
     for (const DateWrite& write : plan.writes) {
         if (!write.made)
             continue;
@@ -841,7 +864,11 @@ void ZLSyncManager::ApplyDateWrites(const DateWritePlan& plan)
             const ZLRangePosition* date = isEnd ? write.endDate.get() : write.startDate.get();
             const ZLRangeValue* value = write.event->GetRangeValue(axis->GetId());
             const ZLRangePosition* held = value ? (isEnd ? value->GetEndPosition() : value->GetPosition()) : nullptr;
-            if (!date || (held && held->GetValue() == date->GetValue()))
+            // Another precision at the same moment is the user's change only where the item's
+            // text changed: an hour's start reads back from its text as a minute's.
+            const ZLSyncFieldValues& side = isEnd ? write.end : write.start;
+            if (!date || (held && held->GetValue() == date->GetValue() &&
+                          (held->GetPrecision() == date->GetPrecision() || ItemDateUnchanged(side, isEnd))))
                 continue;
             const int precisionBefore = held ? held->GetPrecision() : ZLDatePrecisionSecond;
             if (isEnd)
@@ -869,9 +896,33 @@ void ZLSyncManager::ApplyDateWrites(const DateWritePlan& plan)
                 continue;
             }
             // The item keeps its own text of the date; the link claims it only once the event holds it.
+            // A day typed over a time keeps the time: the link records the time, of which the
+            // item names the day.
             bool reads = false;
-            if (SameDateOf(side->timelineKey, side->itemValue, held, reads))
+            if (SameDateOf(side->timelineKey, side->itemValue, held, reads)) {
                 RecordSyncedValue(write.link, side->fieldKey, side->itemValue);
+            } else if (side == &write.start && write.made && date &&
+                       DayOfSyncedTime(ZLSyncFieldValues{side->kind, side->fieldKey, side->timelineKey, held,
+                                                         side->itemValue, held, false})) {
+                RecordSyncedValue(write.link, side->fieldKey, held);
+            }
+        }
+    }
+    // Dates both sides were given since the last sync are settled there, unless a refused set
+    // would carry the event off them: then the row waits with it.
+    for (const AgreedDates& agreed : plan.agreed) {
+        if (std::any_of(plan.held.begin(), plan.held.end(),
+                        [&](const HeldMove& move) { return move.link == agreed.link; }))
+            continue;
+        ZLSyncFieldValues start, end;
+        bool hasStart = false, hasEnd = false;
+        if (!DatePairOf(agreed.event, agreed.item, agreed.link, start, end, hasStart, hasEnd) ||
+            !DatesAgreedSinceSync(start, end, hasStart, hasEnd))
+            continue;
+        for (const auto& [side, mapped] : {std::pair{&start, hasStart}, std::pair{&end, hasEnd}}) {
+            if (mapped && !side->itemValue.empty() &&
+                (side->eventValue != side->lastValue || side->itemLeftEmpty))
+                RecordSyncedValue(agreed.link, side->fieldKey, side->eventValue);
         }
     }
     // Each item left as it was takes its event's new dates, as a sync of the event's move would.

@@ -720,6 +720,16 @@ TEST_F(SyncDatePairTest, ADateFieldsEditChangesOnlyWhatTheFieldShows)
         {"a field that shows the time", kDayAndTime, "5 March 1850 10:30", nullptr, "1850-03-06 11:00:00",
          "1850-03-07 11:00:00",
          "6 March 1850 11:00:00", "7 March 1850 11:00:00", ZLDatePrecisionSecond, nullptr},
+        // A text names its precision: the 1st typed for a month is a day the user learnt, and a
+        // month typed for the 1st is the month, though each starts at the same moment.
+        {"the 1st typed for a month", kText, "March 1850", nullptr, "1 March 1850", nullptr, "1 March 1850",
+         "2 March 1850", ZLDatePrecisionDay, nullptr},
+        {"the 1st of January typed for a year", kText, "1850", nullptr, "1 January 1850", nullptr, "1 January 1850",
+         "2 January 1850", ZLDatePrecisionDay, nullptr},
+        {"a month typed for the 1st", kText, "1 March 1850", nullptr, "March 1850", nullptr, "March 1850",
+         "2 March 1850", ZLDatePrecisionMonth, nullptr},
+        {"a year typed for the 1st of January", kText, "1 January 1850", nullptr, "1850", nullptr, "1850",
+         "2 January 1850", ZLDatePrecisionYear, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -1114,6 +1124,15 @@ TEST_F(SyncDatePairTest, LinkedEventsMoveTogetherAndItemsLeftAsTheyWereAreBrough
            "moved in the timeline since the last sync, and the project's date of \"Part\" would move it again"}},
          {},
          {{"Scene 2", "7 March 1850"}}},
+        {"a chapter and its scenes moved, one scene to where the timeline moved it too", false,
+         {{"Part", "6 March 1850", nullptr}, {"Scene 1", "6 March 1850", nullptr}, {"Scene 2", "7 March 1850", nullptr}},
+         {{"Part", "\"6 March 1850\" would move \"Scene 2\" too, which was moved in the timeline since the last sync"},
+          {"Scene 1", "\"6 March 1850\", moved with \"Part\", would move \"Scene 2\" too, which was moved in the "
+                      "timeline since the last sync"},
+          {"Scene 2", "given this date on both sides since the last sync, and the project's date of \"Part\" would "
+                      "move it again"}},
+         {},
+         {{"Scene 2", "7 March 1850"}}},
         {"a chain's head moved while the timeline moved its end", false, {{"Pred", "2 March 1850", nullptr}},
          {{"Pred", "\"2 March 1850\" would move \"Succ2\" too, which was moved in the timeline since the last sync"},
           {"Succ2", "moved in the timeline since the last sync, and the project's date of \"Pred\" would move it again"}},
@@ -1236,6 +1255,188 @@ TEST_F(SyncDatePairTest, LinkedEventsMoveTogetherAndItemsLeftAsTheyWereAreBrough
             }
         }
     }
+}
+
+// A day typed for an event dated to the month is the user's change even on the month's 1st: a
+// predecessor moved in the project, which would move that event along, leaves both rows in
+// conflict, and nothing is written, whatever day was typed; the event moved to another month in
+// the timeline meanwhile is a conflict too. A second sync writes nothing.
+TEST_F(SyncDatePairTest, TheFirstTypedForAMonthHoldsAgainstAMoveAlong)
+{
+    const std::string axisId = Axis()->GetId().ToString();
+    for (const char* typed : {"1 June 1850", "2 June 1850"}) {
+        SCOPED_TRACE(typed);
+        document = NewDocument();
+        manager = document->GetSyncManager();
+        Attach({{Start().field, Start().key}});
+        ZLEvent* pred = Event("Pred", At("March 1850"), ZLDatePrecisionMonth);
+        ZLEvent* succ = Event("Succ", At("May 1850"), ZLDatePrecisionMonth);
+        document->AddPredecessor(succ->GetId().ToString(), pred->GetId().ToString(), "3 months", true, axisId);
+        ASSERT_EQ(StartOf(succ), At("June 1850"));
+        ASSERT_EQ(StartPosition(succ)->GetPrecision(), ZLDatePrecisionMonth);
+        FakeSyncItem* predItem = SyncedItem(pred);
+        FakeSyncItem* succItem = SyncedItem(succ);
+        const std::int64_t succStart = StartOf(succ);
+        predItem->SetProperty(Start().field, "April 1850");
+        succItem->SetProperty(Start().field, typed);
+        Recompute();
+        EXPECT_EQ(DateRow(predItem).status, kConflict);
+        EXPECT_EQ(DateRow(succItem).status, kConflict) << DateRow(succItem).reason;
+        EXPECT_NE(DateRow(predItem).reason, "");
+        SyncTwice();
+        EXPECT_EQ(succItem->GetPropertyValue(Start().field), typed);
+        EXPECT_EQ(predItem->GetPropertyValue(Start().field), "April 1850");
+        EXPECT_EQ(StartOf(pred), At("March 1850"));
+        EXPECT_EQ(StartOf(succ), succStart);
+        EXPECT_EQ(DateRow(succItem).status, kConflict);
+    }
+
+    // The same day typed while the timeline moved the event to another month: both sides
+    // changed, and the typed text stays.
+    document = NewDocument();
+    manager = document->GetSyncManager();
+    Attach({{Start().field, Start().key}});
+    ZLEvent* event = Event("Letter", At("March 1850"), ZLDatePrecisionMonth);
+    FakeSyncItem* item = SyncedItem(event);
+    item->SetProperty(Start().field, "1 March 1850");
+    document->SetEventsStartFromText(event->GetId().ToString(), "April 1850", axisId);
+    Recompute();
+    EXPECT_EQ(DateRow(item).status, kConflict);
+    SyncTwice();
+    EXPECT_EQ(item->GetPropertyValue(Start().field), "1 March 1850");
+    EXPECT_EQ(StartOf(event), At("April 1850"));
+}
+
+// A chapter's date typed in the project moves its scenes by the same amount as the chapter, as
+// the user typed it: whole days for a day (a time of day the chapter's start carried from its
+// first scene is no part of the move), never a calendar span, so that a chapter moved four weeks
+// across February keeps its length. Each scene keeps its own precision and time of day. A
+// second sync writes nothing.
+TEST_F(SyncDatePairTest, AnEventMovedAlongKeepsItsOwnTimePrecisionAndDistance)
+{
+    struct Scene {
+        const char* start;
+        int precision;
+        const char* after;
+    };
+    struct Case {
+        const char* label;
+        const char* typed;
+        Scene first, second;
+        const char* typedEnd = nullptr;  // null: no end field mapped
+    };
+    const Case cases[] = {
+        {"a day typed over a start with its first scene's time", "12 March 1850",
+         {"10 March 1850 21:45", ZLDatePrecisionMinute, "12 March 1850 21:45"},
+         {"13 March 1850", ZLDatePrecisionDay, "15 March 1850"}},
+        {"four weeks across a short month", "28 March 1850",
+         {"28 February 1850", ZLDatePrecisionDay, "28 March 1850"},
+         {"5 March 1850", ZLDatePrecisionDay, "2 April 1850"}},
+        {"four weeks across a short month, the end typed too", "28 March 1850",
+         {"28 February 1850", ZLDatePrecisionDay, "28 March 1850"},
+         {"5 March 1850", ZLDatePrecisionDay, "2 April 1850"}, "1850-04-02"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        document = NewDocument();
+        manager = document->GetSyncManager();
+        if (c.typedEnd)
+            AttachPair(kText, kDay);
+        else
+            Attach({{Start().field, Start().key}});
+        ZLEvent* chapter = Event("Chapter", At(c.first.start), c.first.precision);
+        ZLEvent* first = Event("First", At(c.first.start), c.first.precision);
+        ZLEvent* second = Event("Second", At(c.second.start), c.second.precision);
+        {
+            auto group = document->OpenEventGroup();
+            document->SetEventsParent(first->GetId().ToString() + "," + second->GetId().ToString(),
+                                      chapter->GetId().ToString(), false);
+        }
+        ASSERT_EQ(StartOf(chapter), At(c.first.start));
+        FakeSyncItem* chapterItem = SyncedItem(chapter);
+        FakeSyncItem* firstItem = SyncedItem(first);
+        FakeSyncItem* secondItem = SyncedItem(second);
+        chapterItem->SetProperty(Start().field, c.typed);
+        if (c.typedEnd)
+            chapterItem->SetProperty(End().field, c.typedEnd);
+        Recompute();
+        EXPECT_EQ(DateRow(chapterItem).status, kItemChanged) << DateRow(chapterItem).reason;
+        SyncTwice();
+        EXPECT_EQ(StartOf(first), At(c.first.after));
+        EXPECT_EQ(StartPosition(first)->GetPrecision(), c.first.precision);
+        EXPECT_EQ(StartOf(second), At(c.second.after));
+        EXPECT_EQ(StartPosition(second)->GetPrecision(), c.second.precision);
+        EXPECT_EQ(chapterItem->GetPropertyValue(Start().field), c.typed);
+        for (FakeSyncItem* item : {chapterItem, firstItem, secondItem})
+            EXPECT_EQ(DateRow(item).status, 7) << item->GetId() << ": " << DateRow(item).reason;
+    }
+}
+
+// A start the user empties in the project stays empty, also while another linked date moved in
+// the same sync carries the event along (its successor, or its chapter): the event keeps its
+// length, and its item's end, left as it was, takes the event's new end. A second sync writes
+// nothing.
+TEST_F(SyncDatePairTest, AStartEmptiedWhileALinkedDateMovesTheEventLeavesItAndKeepsItsLength)
+{
+    const std::string axisId = Axis()->GetId().ToString();
+    for (const bool chapter : {false, true}) {
+        SCOPED_TRACE(chapter ? "a scene under its chapter" : "a successor");
+        document = NewDocument();
+        manager = document->GetSyncManager();
+        AttachPair(kText, kDay);
+        ZLEvent* mover = Event(chapter ? "Chapter" : "A", At("6 March 1850"));
+        ZLEvent* moved = Dated("8 March 1850", "9 March 1850");
+        {
+            auto group = document->OpenEventGroup();
+            if (chapter)
+                document->SetEventsParent(moved->GetId().ToString(), mover->GetId().ToString(), false);
+            else
+                document->AddPredecessor(moved->GetId().ToString(), mover->GetId().ToString(), "2 days", true,
+                                         axisId);
+        }
+        ASSERT_EQ(StartOf(moved), At("8 March 1850"));
+        const std::int64_t length = EndOf(moved) - StartOf(moved);
+        ASSERT_EQ(length, At("10 March 1850") - At("8 March 1850"));
+        const std::int64_t moverStart = StartOf(mover);
+        FakeSyncItem* moverItem = SyncedItem(mover);
+        FakeSyncItem* movedItem = SyncedItem(moved);
+        // The mover's own end typed with it: a chapter ends where its scene will.
+        moverItem->SetProperty(Start().field, chapter ? "10 March 1850" : "8 March 1850");
+        moverItem->SetProperty(End().field, chapter ? "1850-03-11" : "1850-03-08");
+        movedItem->SetProperty(Start().field, "");
+        Recompute();
+        SyncTwice();
+        EXPECT_EQ(StartOf(mover), moverStart + 2 * (At("2 March 1850") - At("1 March 1850")));
+        EXPECT_EQ(StartOf(moved), At("10 March 1850"));
+        EXPECT_EQ(EndOf(moved) - StartOf(moved), length);
+        EXPECT_EQ(movedItem->GetPropertyValue(Start().field), "");
+        EXPECT_EQ(movedItem->GetPropertyValue(End().field), FieldText(moved, End()));
+        EXPECT_EQ(DateRow(movedItem).status, 7) << DateRow(movedItem).reason;
+        EXPECT_EQ(DateRow(moverItem).status, 7) << DateRow(moverItem).reason;
+    }
+}
+
+// A day typed into a date field that shows no time, after the user emptied it in an earlier
+// sync, keeps the event's time of day and precision, as any other day typed there does. A
+// second sync writes nothing.
+TEST_F(SyncDatePairTest, ADayTypedIntoAnEmptiedDateFieldKeepsTheTimeItDoesNotShow)
+{
+    Attach({{Start().field, Start().key}});
+    project->DeclareField(Start().field, Start().field, kDateField, false);
+    ZLEvent* event = Event("Scene", At("5 March 1850 20:00"), ZLDatePrecisionMinute);
+    FakeSyncItem* item = SyncedItem(event);
+    item->SetProperty(Start().field, "");
+    Recompute();
+    SyncTwice();
+    ASSERT_EQ(StartOf(event), At("5 March 1850 20:00"));
+    item->SetProperty(Start().field, "1850-03-07");
+    Recompute();
+    EXPECT_EQ(DateRow(item).status, kItemChanged) << DateRow(item).reason;
+    SyncTwice();
+    EXPECT_EQ(StartOf(event), At("7 March 1850 20:00"));
+    EXPECT_EQ(StartPosition(event)->GetPrecision(), ZLDatePrecisionMinute);
+    EXPECT_EQ(item->GetPropertyValue(Start().field), "1850-03-07");
+    EXPECT_EQ(DateRow(item).status, 7) << DateRow(item).reason;
 }
 
 // The project's side chosen for a row in conflict, which would move again an event the
