@@ -1336,9 +1336,18 @@ void ZLSyncManager::UpdateLinks(const std::vector<ZLSyncLink*>& links)
     // An event the run moved where its item already was (an item in conflict, which syncs none
     // of its fields; every other one the run moves records what it writes) is settled within
     // the run, so that its undo takes the link back too.
+    // A date row itself in conflict stays as the link recorded it: both sides giving one date
+    // there is the user's edit that a move of the run's would undo, not the run's own work.
+    const ZLRangeProperty* axis =
+        timeline->GetMetaTemplate() ? timeline->GetMetaTemplate()->GetFirstRangeProperty() : nullptr;
+    const std::string dateKey = axis ? axis->GetId().ToString() : std::string();
     for (const auto& [link, itemId] : entries) {
         const ZLSyncItem* item = unlinked.count(itemId) ? nullptr : project->FindItem(itemId);
-        if (item && item->GetStatus().status == 6)
+        if (!item || item->GetStatus().status != 6)
+            continue;
+        const auto& fields = item->GetStatus().fields;
+        const auto dateRow = fields.find(dateKey);
+        if (dateRow == fields.end() || dateRow->second.status != 6)
             RecordDatesBothSidesGive(link);
     }
     datePairsOfRun.clear();
