@@ -58,10 +58,9 @@
 #include "FuzzDocument.h"
 #include "FuzzFiles.h"
 #include "FuzzInput.h"
-#include "Library/ErrorReport.h"
+#include "FuzzSync.h"
 #include "Library/FMStringUtilities.h"
 #include "Library/FMUndoManager.h"
-#include "Library/FMXmlDocument.h"
 #include "Library/FMXmlElement.h"
 #include "Library/Guid.h"
 #include "Model/Calendar/ZLDatePrecision.h"
@@ -85,8 +84,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string kScratch;
-std::string kTemplatePath, kDocumentPath, kProjectFolder, kPackage;
+ZellFuzz::SyncFiles kFiles;
+std::string kDocumentPath;
 
 const char* const kNotesId = "47672450-D415-4E2A-B6B2-769C7F216A90";
 const char* const kParticipantId = "CD053561-6E09-4A43-9D2C-A138F5719C9E";
@@ -140,28 +139,14 @@ struct Day {
     int year = 1850, month = 3, day = 5, hour = -1, minute = 0;
 };
 
-std::int64_t DaysFromCivil(int y, int m, int d)
-{
-    y -= m <= 2;
-    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const int yoe = static_cast<int>(y - era * 400);
-    const int doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
-}
+using ZellFuzz::DaysFromCivil;
+using ZellFuzz::kMonths;
+using ZellFuzz::Two;
 
 Day CivilFromDays(std::int64_t z)
 {
-    z += 719468;
-    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const int doe = static_cast<int>(z - era * 146097);
-    const int yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const int doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const int mp = (5 * doy + 2) / 153;
     Day result;
-    result.day = doy - (153 * mp + 2) / 5 + 1;
-    result.month = mp < 10 ? mp + 3 : mp - 9;
-    result.year = static_cast<int>(yoe + era * 400) + (result.month <= 2);
+    ZellFuzz::CivilFromDays(z, result.year, result.month, result.day);
     return result;
 }
 
@@ -173,16 +158,7 @@ Day AddDays(Day day, int days)
     return moved;
 }
 
-const char* const kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
-                               "July",    "August",   "September", "October", "November", "December"};
 const char* const kWeekdays[] = {"Thu", "Fri", "Sat", "Sun", "Mon", "Tue", "Wed"};
-
-std::string Two(int number)
-{
-    char text[8];
-    std::snprintf(text, sizeof text, "%02d", number);
-    return text;
-}
 
 std::string Four(int number)
 {
@@ -356,14 +332,14 @@ std::map<std::string, std::string> PackageFiles()
 {
     std::map<std::string, std::string> files;
     std::error_code error;
-    for (auto it = fs::recursive_directory_iterator(kPackage, error); !error && it != fs::recursive_directory_iterator();
-         it.increment(error)) {
+    for (auto it = fs::recursive_directory_iterator(kFiles.package, error);
+         !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
         if (!it->is_regular_file() || it->path().filename() == "user.lock")
             continue;
         std::ifstream stream(it->path(), std::ios::binary);
         std::ostringstream text;
         text << stream.rdbuf();
-        files[fs::relative(it->path(), kPackage).string()] = text.str();
+        files[fs::relative(it->path(), kFiles.package).string()] = text.str();
     }
     return files;
 }
@@ -446,7 +422,7 @@ bool LooksPast(const char* fault)
                                 [fault](const std::string& name) { return name == fault || name == "all"; });
 }
 
-class Run {
+class Run : private ZellFuzz::SyncRunBase {
 public:
     explicit Run(Bytes& bytes) : bytes(bytes) {}
     Run(const Run&) = delete;
@@ -485,16 +461,9 @@ private:
 
     bool Setup()
     {
-        std::error_code error;
-        fs::remove_all(kProjectFolder, error);
-        fs::create_directories(kPackage + "/Files", error);
-        std::ofstream(kPackage + "/Novel.scrivx", std::ios::binary)
-            << ProjectText(kDateKinds[startKind], kDateKinds[endKind]);
+        kFiles.WriteProject(ProjectText(kDateKinds[startKind], kDateKinds[endKind]));
 
-        ErrorReport report;
-        document = std::make_unique<ZellFuzz::QuietDocument>(kTemplatePath, true, report);
-        if (report.code != 0 || !document->GetTimeline())
-            __builtin_trap();
+        MakeDocument(kFiles.templatePath);
         ZLTimeline& timeline = *document->GetTimeline();
         {
             auto group = document->OpenEventGroup();
@@ -506,13 +475,6 @@ private:
             for (const char* name : {"Cambridge", "London", "Jordan"})
                 timeline.CreateEntity(name, FMLibrary::Guid(kPlaceTypeId));
         }
-        axis = document->GetMetaTemplate()->GetFirstRangeProperty();
-        const auto first = axis->ParseWholePosition("1 January 2000");
-        const auto second = axis->ParseWholePosition("2 January 2000");
-        if (!first || !second)
-            __builtin_trap();
-        epoch = first->GetValue();
-        dayLength = second->GetValue() - first->GetValue();
 
         // Every item's values, written as the writing program does and read back.
         if (!Open())
@@ -642,28 +604,17 @@ private:
 
     // ---- The project ----
 
-    ZLSyncManager& Manager() { return *document->GetSyncManager(); }
-    ZLSyncProject* Project() { return Manager().GetProject(); }
-
     bool Open()
     {
-        ErrorReport error;
-        if (!document->LoadSyncProject(kPackage, error)) {
-            std::fprintf(stderr, "SyncRoundsFuzz: the project did not open: %s\n", error.message.c_str());
+        if (!OpenProject(kFiles.package, "SyncRoundsFuzz"))
             Broken(nullptr);
-        }
-        document->FlushPendingUpdates();
         return true;
     }
 
     void Close()
     {
-        document->CloseSyncProject();
-        document->FlushPendingUpdates();
-        if (Manager().WasLastProjectLeftUnsaved()) {
-            std::fprintf(stderr, "SyncRoundsFuzz: round %d: the project could not be written\n", round);
+        if (!CloseProject("SyncRoundsFuzz", round))
             Broken(nullptr);
-        }
     }
 
     ZLEvent* EventOf(const std::string& itemId)
@@ -1235,12 +1186,6 @@ private:
         }
     }
 
-    std::int64_t FloorDays(std::int64_t at) const
-    {
-        const std::int64_t offset = at - epoch;
-        return offset / dayLength - (offset % dayLength < 0 ? 1 : 0);
-    }
-    std::int64_t TimeOfDay(std::int64_t at) const { return at - epoch - FloorDays(at) * dayLength; }
     Day DayAt(std::int64_t at) const { return CivilFromDays(FloorDays(at) + DaysFromCivil(2000, 1, 1)); }
 
     // Rule 3: every row not in conflict has its link record what both sides hold.
@@ -1326,12 +1271,8 @@ private:
         Open();
         const std::string json = TimelineJson();
         const Snapshot reopened = Take();
-        Manager().TakeWriteRecordJson();
-        document->SyncUpdateAll();
-        document->FlushPendingUpdates();
         // A second run names the same conflicts, which its links then hold already.
-        ShowConflicts();
-        const Json::Value written = Manager().TakeWriteRecordJson();
+        const Json::Value written = SyncAll([this] { ShowConflicts(); });
         const Snapshot again = Take();
         const int toTimeline = written["toTimeline"].asInt();
         const int toProject = written["toProject"].asInt();
@@ -2117,13 +2058,10 @@ private:
     }
 
     Bytes& bytes;
-    std::unique_ptr<ZellFuzz::QuietDocument> document;
     Snapshot settled;
     std::map<std::string, std::string> linkedEvents;
     // The dependencies, as a report names them.
     std::string ties;
-    ZLRangeProperty* axis = nullptr;
-    std::int64_t epoch = 0, dayLength = 86400;
     // The input is of the longer form; the kinds of When and Until (of kDateKinds); its flags.
     bool longer = false;
     // Tie tied Scene 2 to Scene 1, Scene 3 to Scene 2.
@@ -2154,29 +2092,12 @@ private:
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    kScratch = ZellFuzz::ScratchFolder("zell-sync-rounds-fuzz");
-    kTemplatePath = kScratch + "/rounds.zelltemplate";
-    kDocumentPath = kScratch + "/rounds.zellzip";
-    kProjectFolder = kScratch + "/project";
-    kPackage = kProjectFolder + "/Novel.scriv";
-    std::error_code error;
-    fs::create_directories(kScratch + "/Caches/OpenDocuments", error);
-    ZellFuzz::InstallFuzzHostServices(kScratch, "Zell Timeline");
-    ErrorReport report;
-    if (!FMLibrary::FMXmlDocument::Create(ZLTemplate::CreateDefault()->ToXml())->SaveFile(kTemplatePath, report))
-        __builtin_trap();
+    kFiles = ZellFuzz::MakeSyncFiles("zell-sync-rounds-fuzz", "rounds.zelltemplate");
+    kDocumentPath = kFiles.scratch + "/rounds.zellzip";
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    // Every input starts from the same Guids and clock, so that a crash repeats alone.
-    ZellFuzz::MakeRunsRepeatable();
-    Bytes bytes(data, size);
-    try {
-        Run run(bytes);
-        run.Go();
-    } catch (const KnownCase&) {
-    }
-    return 0;
+    return ZellFuzz::RunSyncInput<Run, KnownCase>(data, size);
 }

@@ -34,14 +34,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include <json/value.h>
@@ -51,8 +48,7 @@
 #include "FuzzDocument.h"
 #include "FuzzFiles.h"
 #include "FuzzInput.h"
-#include "Library/ErrorReport.h"
-#include "Library/FMXmlDocument.h"
+#include "FuzzSync.h"
 #include "Library/FMXmlElement.h"
 #include "Library/Guid.h"
 #include "Model/Calendar/ZLDatePrecision.h"
@@ -62,7 +58,6 @@
 #include "Model/SyncRecords/ZLSyncData.h"
 #include "Model/SyncRecords/ZLSyncLink.h"
 #include "Model/SyncRecords/ZLSyncSettings.h"
-#include "Model/Template/ZLTemplate.h"
 #include "Model/ZLEntity.h"
 #include "Model/ZLEvent.h"
 #include "Model/ZLTimeline.h"
@@ -70,11 +65,9 @@
 #include "Sync/ZLSyncManager.h"
 #include "Sync/ZLSyncProject.h"
 
-namespace fs = std::filesystem;
-
 namespace {
 
-std::string kTemplatePath, kProjectFolder, kPackage;
+ZellFuzz::SyncFiles kFiles;
 
 const char* const kParticipantId = "CD053561-6E09-4A43-9D2C-A138F5719C9E";
 const char* const kObserverId = "20CDEE90-ADF2-44DF-8CF7-9482B606A797";
@@ -85,28 +78,10 @@ constexpr int kStartsAtTime = 1, kMonthEvents = 2, kTied = 4, kAcrossFebruary = 
 
 // ---- Days ----
 
-std::int64_t DaysFromCivil(int y, int m, int d)
-{
-    y -= m <= 2;
-    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const int yoe = static_cast<int>(y - era * 400);
-    const int doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
-}
-
-void CivilFromDays(std::int64_t z, int& year, int& month, int& day)
-{
-    z += 719468;
-    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const int doe = static_cast<int>(z - era * 146097);
-    const int yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const int doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const int mp = (5 * doy + 2) / 153;
-    day = doy - (153 * mp + 2) / 5 + 1;
-    month = mp < 10 ? mp + 3 : mp - 9;
-    year = static_cast<int>(yoe + era * 400) + (month <= 2);
-}
+using ZellFuzz::CivilFromDays;
+using ZellFuzz::DaysFromCivil;
+using ZellFuzz::kMonths;
+using ZellFuzz::Two;
 
 // A date as typed: a year, a month, a day or a minute, by its precision (ZLDatePrecision);
 // the finer parts are 1 (the day) or 0 (the time) below it.
@@ -137,16 +112,7 @@ struct Reading {
     std::optional<Date> end;
 };
 
-const char* const kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
-                               "July",    "August",   "September", "October", "November", "December"};
 const char* const kWeekdays[] = {"mon", "tue", "wed", "thu", "fri", "sat", "sun"};
-
-std::string Two(int number)
-{
-    char text[8];
-    std::snprintf(text, sizeof text, "%02d", number);
-    return text;
-}
 
 std::string Lower(std::string text)
 {
@@ -382,7 +348,7 @@ bool LooksPast(const std::string& fault)
     return known.find("," + fault + ",") != std::string::npos;
 }
 
-class Run {
+class Run : private ZellFuzz::SyncRunBase {
 public:
     explicit Run(ZellFuzz::Bytes& bytes) : bytes(bytes) {}
 
@@ -403,22 +369,9 @@ private:
 
     bool Setup()
     {
-        std::error_code error;
-        fs::remove_all(kProjectFolder, error);
-        fs::create_directories(kPackage + "/Files", error);
-        std::ofstream(kPackage + "/Novel.scrivx", std::ios::binary) << ProjectText(dateFields);
-        ErrorReport report;
-        document = std::make_unique<ZellFuzz::QuietDocument>(kTemplatePath, true, report);
-        if (report.code != 0 || !document->GetTimeline())
-            __builtin_trap();
+        kFiles.WriteProject(ProjectText(dateFields));
+        MakeDocument(kFiles.templatePath);
         ZLTimeline& timeline = *document->GetTimeline();
-        axis = document->GetMetaTemplate()->GetFirstRangeProperty();
-        const auto first = axis->ParseWholePosition("1 January 2000");
-        const auto second = axis->ParseWholePosition("2 January 2000");
-        if (!first || !second)
-            __builtin_trap();
-        epoch = first->GetValue();
-        dayLength = second->GetValue() - epoch;
 
         // The scenes: S1 a day long, S2 two days from three days on; P holds them.
         const Date base{1850, (flags & kAcrossFebruary) ? 2 : 3, (flags & kAcrossFebruary) ? 27 : 10, 0,
@@ -486,38 +439,21 @@ private:
         return true;
     }
 
-    ZLSyncManager& Manager() { return *document->GetSyncManager(); }
-    ZLSyncProject* Project() { return Manager().GetProject(); }
-
     bool Open()
     {
-        ErrorReport error;
-        if (!document->LoadSyncProject(kPackage, error)) {
-            std::fprintf(stderr, "SyncTypedDatesFuzz: the project did not open: %s\n", error.message.c_str());
+        if (!OpenProject(kFiles.package, "SyncTypedDatesFuzz"))
             __builtin_trap();
-        }
-        document->FlushPendingUpdates();
         return true;
     }
 
     void Close()
     {
-        document->CloseSyncProject();
-        document->FlushPendingUpdates();
-        if (Manager().WasLastProjectLeftUnsaved()) {
-            std::fprintf(stderr, "SyncTypedDatesFuzz: round %d: the project could not be written\n", round);
+        if (!CloseProject("SyncTypedDatesFuzz", round))
             __builtin_trap();
-        }
     }
 
     ZLEvent* Event(int item) { return document->GetTimeline()->GetEvent(FMLibrary::Guid(eventIds[item])); }
 
-    std::int64_t FloorDays(std::int64_t at) const
-    {
-        const std::int64_t offset = at - epoch;
-        return offset / dayLength - (offset % dayLength < 0 ? 1 : 0);
-    }
-    std::int64_t TimeOfDay(std::int64_t at) const { return at - epoch - FloorDays(at) * dayLength; }
     std::int64_t DaysOf(std::int64_t at) const { return FloorDays(at) + DaysFromCivil(2000, 1, 1); }
     std::int64_t MomentOf(std::int64_t days, int minutes) const
     {
@@ -550,13 +486,7 @@ private:
             if (event) {
                 for (int role = 0; role < 2; ++role)
                     state.names[role] = Manager().GetEventValueText(event, kFields[2 + role].timeline, 0, false, 0);
-                if (ZLRangeValue* value = event->GetRangeValue(axis->GetId()); value && value->GetPosition()) {
-                    state.start = value->GetPosition()->GetValue();
-                    state.startPrecision = value->GetPosition()->GetPrecision();
-                    state.hasEnd = value->GetEndPosition() != nullptr;
-                    state.end = state.hasEnd ? value->GetEndPosition()->GetValue() : state.start;
-                    state.endPrecision = state.hasEnd ? value->GetEndPosition()->GetPrecision() : 0;
-                }
+                TakeDates(*event, state);
             }
         }
         return snapshot;
@@ -606,7 +536,7 @@ private:
 
     std::map<std::string, std::string> PackageFiles() const
     {
-        auto tree = ZellFuzz::FileTree(kPackage);
+        auto tree = ZellFuzz::FileTree(kFiles.package);
         tree.erase("user.lock");
         return tree;
     }
@@ -625,11 +555,7 @@ private:
         Open();
         const std::string json = TimelineJson();
         const Snapshot reopened = Take();
-        Manager().TakeWriteRecordJson();
-        document->SyncUpdateAll();
-        document->FlushPendingUpdates();
-        Manager().RecordConflictsShown();
-        const Json::Value written = Manager().TakeWriteRecordJson();
+        const Json::Value written = SyncAll([this] { Manager().RecordConflictsShown(); });
         const Snapshot again = Take();
         Close();
         const int toTimeline = written["toTimeline"].asInt(), toProject = written["toProject"].asInt();
@@ -937,16 +863,23 @@ private:
     ItemState EventState(int index)
     {
         ItemState state;
-        if (ZLEvent* event = Event(index)) {
-            if (ZLRangeValue* value = event->GetRangeValue(axis->GetId()); value && value->GetPosition()) {
-                state.start = value->GetPosition()->GetValue();
-                state.startPrecision = value->GetPosition()->GetPrecision();
-                state.hasEnd = value->GetEndPosition() != nullptr;
-                state.end = state.hasEnd ? value->GetEndPosition()->GetValue() : state.start;
-                state.endPrecision = state.hasEnd ? value->GetEndPosition()->GetPrecision() : 0;
-            }
-        }
+        if (ZLEvent* event = Event(index))
+            TakeDates(*event, state);
         return state;
+    }
+
+    // The event's start and end on the date axis, with their precisions; an event without an
+    // end ends where it starts.
+    void TakeDates(ZLEvent& event, ItemState& state) const
+    {
+        ZLRangeValue* value = event.GetRangeValue(axis->GetId());
+        if (!value || !value->GetPosition())
+            return;
+        state.start = value->GetPosition()->GetValue();
+        state.startPrecision = value->GetPosition()->GetPrecision();
+        state.hasEnd = value->GetEndPosition() != nullptr;
+        state.end = state.hasEnd ? value->GetEndPosition()->GetValue() : state.start;
+        state.endPrecision = state.hasEnd ? value->GetEndPosition()->GetPrecision() : 0;
     }
 
     // ---- The run and its judge ----
@@ -1207,9 +1140,6 @@ private:
     }
 
     ZellFuzz::Bytes& bytes;
-    std::unique_ptr<ZellFuzz::QuietDocument> document;
-    ZLRangeProperty* axis = nullptr;
-    std::int64_t epoch = 0, dayLength = 86400;
     std::string eventIds[kItemCount];
     std::vector<Typed> pending;
     std::vector<std::pair<int, std::string>> sameOnBoth;
@@ -1222,27 +1152,11 @@ private:
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    const std::string scratch = ZellFuzz::ScratchFolder("zell-sync-typed-dates-fuzz");
-    kTemplatePath = scratch + "/typed.zelltemplate";
-    kProjectFolder = scratch + "/project";
-    kPackage = kProjectFolder + "/Novel.scriv";
-    std::error_code error;
-    fs::create_directories(scratch + "/Caches/OpenDocuments", error);
-    ZellFuzz::InstallFuzzHostServices(scratch, "Zell Timeline");
-    ErrorReport report;
-    if (!FMLibrary::FMXmlDocument::Create(ZLTemplate::CreateDefault()->ToXml())->SaveFile(kTemplatePath, report))
-        __builtin_trap();
+    kFiles = ZellFuzz::MakeSyncFiles("zell-sync-typed-dates-fuzz", "typed.zelltemplate");
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    ZellFuzz::MakeRunsRepeatable();
-    ZellFuzz::Bytes bytes(data, size);
-    try {
-        Run run(bytes);
-        run.Go();
-    } catch (const KnownCase&) {
-    }
-    return 0;
+    return ZellFuzz::RunSyncInput<Run, KnownCase>(data, size);
 }
