@@ -1014,10 +1014,11 @@ private:
     }
 
     // Whether the item's side shows the date at its precision and time.
-    bool ItemHolds(const std::string& text, const Date& date, bool isEnd) const
+    // A range is shown only where one was typed (the caller compares its end).
+    bool ItemHolds(const std::string& text, const Date& date, bool isEnd, bool range = false) const
     {
         const auto read = Read(text);
-        if (!read || read->end)
+        if (!read || (read->end && !range))
             return false;
         // A Date field of days shows an end at midnight as the day it closes.
         if (dateFields)
@@ -1059,7 +1060,8 @@ private:
                 const bool isEnd = typed.field == kUntil;
                 onBoth = EventHolds(typed, reading.date, isEnd ? post.end : post.start,
                                     isEnd ? post.endPrecision : post.startPrecision, isEnd) &&
-                         (typed.project ? Read(itemText) && ItemHolds(itemText, reading.date, isEnd) &&
+                         (typed.project ? Read(itemText) &&
+                                              ItemHolds(itemText, reading.date, isEnd, reading.end.has_value()) &&
                                               Read(itemText)->end == reading.end
                                         : ItemHolds(itemText, reading.date, isEnd));
                 if (onBoth && reading.end) {
