@@ -1127,7 +1127,11 @@ private:
         std::unique_ptr<ZLRangePosition> start = axis ? starts.Take(*this, dataRow, startText) : nullptr;
         if (!start) {
             const std::string why = axis ? starts.WhyNot(*this, startText) : std::string();
-            report.RowLeftOut(rowNumber, "the start \"" + startText + "\" " + (why.empty() ? "could not be read" : why));
+            // A text that reads as no date at all still says what would read.
+            report.RowLeftOut(rowNumber, "the start \"" + startText + "\" " +
+                                             (why.empty() ? "could not be read: it is no date in a form the import "
+                                                            "reads, such as \"5 March 1850\" or \"1850-03-05\""
+                                                          : why));
             return;
         }
         if (ends.LeavesOut(dataRow)) {

@@ -182,7 +182,8 @@ TEST_F(ZLMACDocumentImportExportTest, TheImportsClosingAlertNamesWhatItLeftOut)
     const Case cases[] = {
         {"all.csv", "Name,When\nA,2020\n", true, "", ""},
         {"partial.csv", "Name,When\nB,2020\nC,ongoing\n,2021\n", true, "1 of 3 rows imported.",
-         "row 3: the start \"ongoing\" could not be read\nrow 4: the title is empty"},
+         "row 3: the start \"ongoing\" could not be read: "
+             "it is no date in a form the import reads, such as \"5 March 1850\" or \"1850-03-05\"\nrow 4: the title is empty"},
         {"typo.csv", "Nmae,When\nD,2020\n", true, "No row of the file became an event.",
          "the file has no column \"Name\""},
         {"open.csv", "\"Name,When\nE,2020\n", false, "The file could not be read.",

@@ -73,7 +73,8 @@ TEST_F(ZLCliImportCsvTest, AnImportThatAddsNoEventFailsSaysWhyAndLeavesTheFileAs
         {"a quote left open", Write("open.csv", "Name,When\nA,2021-05-01\n\"B,2021-05-02\n"), "map.json",
          {"--header"}, {"Missing closing quote of the field that begins on line 3"}},
         {"no start that reads", Write("someday.csv", "Name,When\nA,someday\n"), "map.json", {"--header"},
-         {"row 2: the start \"someday\" could not be read"}},
+         {"row 2: the start \"someday\" could not be read: "
+             "it is no date in a form the import reads, such as \"5 March 1850\" or \"1850-03-05\""}},
         {"a file saved with semicolons", Write("semicolons.csv", "Name;When\nA;2021-05-01\n"), "map.json",
          {"--header"},
          {"the file's cells are separated by semicolons (\"Name;When\"), which the import does not read: it "
@@ -82,7 +83,8 @@ TEST_F(ZLCliImportCsvTest, AnImportThatAddsNoEventFailsSaysWhyAndLeavesTheFileAs
          {"--header", "--tab"}, {"it reads cells separated by tabs, as chosen (--tab)"}},
         {"a row after blank lines, named as a spreadsheet numbers it",
          Write("blank.csv", "Name,When\n\n\r\nA,someday\n"), "map.json", {"--header"},
-         {"row 4: the start \"someday\" could not be read"}},
+         {"row 4: the start \"someday\" could not be read: "
+             "it is no date in a form the import reads, such as \"5 March 1850\" or \"1850-03-05\""}},
     };
     const std::string before = ReadText(timeline);
     for (const Case& c : cases) {
@@ -260,7 +262,8 @@ TEST_F(ZLCliImportCsvTest, SomeRowsImportedAreCountedAndWhatWasLeftOutIsNamed)
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, timeline + "\n");
     EXPECT_EQ(run.err, "zelltimeline: 2 of 3 rows imported; the file has no column \"Ende\"; the mapping option "
-                       "\"Link\" is no field, property or role; row 4: the start \"ongoing\" could not be read; "
+                       "\"Link\" is no field, property or role; row 4: the start \"ongoing\" could not be read: "
+                           "it is no date in a form the import reads, such as \"5 March 1850\" or \"1850-03-05\"; "
                        "row 3, End: 'ongoing' is no date: the timeline keeps no open end, so the event is a "
                        "moment; write the day it ends\n");
     EXPECT_EQ(EventTitles(timeline), (Names{"Conquest", "Siege", "Survey"}));

@@ -749,7 +749,8 @@ TEST_F(CsvImportTest, TheReportNamesTheRowsLeftOutTheCellsNotReadAndTheMappingTh
                                     "the file has no column \"Kosten\"",
                                     "the mapping option \"Link\" is no field, property or role",
                                     "the mapping names no column for \"Tags\"",
-                                    "row 3: the start \"ongoing\" could not be read",
+                                    "row 3: the start \"ongoing\" could not be read: "
+                                        "it is no date in a form the import reads, such as \"5 March 1850\" or \"1850-03-05\"",
                                     "row 4: the title is empty",
                                     "row 5: the start is empty",
                                     "row 2, End: 'ongoing' is no date: the timeline keeps no open end, so the "
@@ -762,7 +763,8 @@ TEST_F(CsvImportTest, TheReportNamesTheRowsLeftOutTheCellsNotReadAndTheMappingTh
     Import(*document, "2016-03-04,x\nsoon,y\n", {{"Column A", "Start"}, {"Column B", "Title"}}, false);
     EXPECT_EQ(document->GetCsvImportReport().Summary(), "1 of 2 rows imported");
     EXPECT_EQ(document->GetCsvImportReport().Details(),
-              std::vector<std::string>{"row 2: the start \"soon\" could not be read"});
+              std::vector<std::string>{"row 2: the start \"soon\" could not be read: "
+                  "it is no date in a form the import reads, such as \"5 March 1850\" or \"1850-03-05\""});
     Import(*document, "When\n2016-03-04\n", {{"When", "Start"}});
     EXPECT_EQ(document->GetCsvImportReport().Summary(), "0 of 1 row imported");
     EXPECT_EQ(document->GetCsvImportReport().Details(), std::vector<std::string>{"no column is mapped to \"Title\""});
@@ -811,10 +813,13 @@ TEST_F(CsvImportTest, TheReportNumbersRowsAsASpreadsheetShowsThem)
         std::string detail;
     };
     const Case cases[] = {
-        {"blank lines", "Name,When\n\nA,2016-03-04\n\n\nB,someday\n", "row 6: the start \"someday\" could not be read"},
-        {"CR LF", "Name,When\r\n\r\nB,someday\r\n", "row 3: the start \"someday\" could not be read"},
+        {"blank lines", "Name,When\n\nA,2016-03-04\n\n\nB,someday\n", "row 6: the start \"someday\" could not be read: "
+            "it is no date in a form the import reads, such as \"5 March 1850\" or \"1850-03-05\""},
+        {"CR LF", "Name,When\r\n\r\nB,someday\r\n", "row 3: the start \"someday\" could not be read: "
+            "it is no date in a form the import reads, such as \"5 March 1850\" or \"1850-03-05\""},
         {"a cell of two lines", "Name,When\n\"A\nand more\",2016-03-04\nB,someday\n",
-         "row 3: the start \"someday\" could not be read"},
+         "row 3: the start \"someday\" could not be read: "
+             "it is no date in a form the import reads, such as \"5 March 1850\" or \"1850-03-05\""},
     };
     for (const Case& c : cases) {
         Import(*document, c.text, mapping);
@@ -1039,7 +1044,8 @@ TEST_F(CsvImportTest, AFileOfMoreRowsThanTheLimitIsRefusedBeforeAnythingChanges)
     EXPECT_EQ(document->GetCsvImportReport().error.code, 0);
     EXPECT_EQ(document->GetCsvImportReport().Summary(), "2 of 3 rows imported");
     EXPECT_EQ(document->GetCsvImportReport().Details(),
-              std::vector<std::string>{"row 6: the start \"someday\" could not be read"});
+              std::vector<std::string>{"row 6: the start \"someday\" could not be read: "
+                  "it is no date in a form the import reads, such as \"5 March 1850\" or \"1850-03-05\""});
     // Without a header the first row is data, and counts.
     Import(*document, "E,2016-03-04\nF,2016-03-05\nG,2016-03-06\nH,2016-03-07\n,\n",
            {{"Column A", "Title"}, {"Column B", "Start"}}, false);
@@ -1511,7 +1517,8 @@ TEST_F(CsvImportTest, AStartCellIsReadWholeOrNamedWithWhatItLeavesUnread)
     EXPECT_EQ(pages->GetCsvImportReport().Details(),
               (std::vector<std::string>{"row 3: the start \"Chapter 12\" is not all a number: \"Chapter 12\" is left "
                                         "unread",
-                                        "row 4: the start \"ongoing\" could not be read",
+                                        "row 4: the start \"ongoing\" could not be read: "
+                                            "it is no date in a form the import reads, such as \"5 March 1850\" or \"1850-03-05\"",
                                         "row 5: the start \"12 pages\" is not all a number: \"12 pages\" is left "
                                         "unread"}));
     EXPECT_EQ(pages->GetTimeline()->GetEvents().size(), 1u);
@@ -1630,7 +1637,8 @@ TEST_F(CsvImportTest, AParentCellThatNamesNoOneOtherRowIsNamedAndItsChildStaysAt
           "that"}},
         {"a title whose only row was left out", ",Act 1,someday,,\n,Scene,2024-01-15,,Act 1\n",
          {"Scene 2024-01-15 2024-01-15 (top)"},
-         {"row 2: the start \"someday\" could not be read",
+         {"row 2: the start \"someday\" could not be read: "
+             "it is no date in a form the import reads, such as \"5 March 1850\" or \"1850-03-05\"",
           "row 3, Parent: 'Act 1' names row 2, which was left out"}},
     };
     for (const Case& c : cases) {
