@@ -1112,7 +1112,16 @@ private:
                 Fail("3 (an event moved along keeps its length, its own time of day and its precision)",
                      std::string(kTitles[item]) + " " + what, before, after);
             };
-            if (post.end - post.start != pre.end - pre.start || post.hasEnd != pre.hasEnd)
+            // A month's length is counted in months and a year's in years: May is a month, as April was.
+            const auto length = [this](const ItemState& state) -> std::int64_t {
+                const int precision = std::max(state.startPrecision, state.endPrecision);
+                if (precision > ZLDatePrecisionMonth)
+                    return state.end - state.start;
+                const Date from = DateOfDays(DaysOf(state.start), precision);
+                const Date to = DateOfDays(DaysOf(state.end), precision);
+                return (to.year - from.year) * 12 + (to.month - from.month);
+            };
+            if (length(post) != length(pre) || post.hasEnd != pre.hasEnd)
                 fail("changed its length");
             if (TimeOfDay(post.start) != TimeOfDay(pre.start))
                 fail("changed its time of day");

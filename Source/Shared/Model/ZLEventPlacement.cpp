@@ -230,6 +230,16 @@ ZLEventDependency* ZLEventPlacementRules::FindPlacingPredecessor(const State& st
             placing = dependency;
         }
     }
+    // A successor keeps its own precision where the place begins a period of it: a month
+    // placed on the 1st of a month stays a month, though its predecessor ends on a day.
+    const ZLRangePosition* own = state.GetPlace(event).start;
+    if (start && own && IsDateAxis(rangeProperty) && own->GetPrecision() < start->GetPrecision() &&
+        own->GetPrecision() < ZLDatePrecisionWeek) {
+        const std::unique_ptr<ZLRangeSpan> step = rangeProperty->CreateUnitSpan(own->GetPrecision());
+        const std::unique_ptr<ZLRangePosition> period = rangeProperty->SnapPosition(start.get(), step.get());
+        if (period && period->GetValue() == start->GetValue())
+            start = rangeProperty->CreatePositionFromTimestamp(start->GetValue(), own->GetPrecision());
+    }
     return placing;
 }
 

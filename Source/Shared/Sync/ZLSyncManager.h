@@ -453,6 +453,9 @@ private:
     WriteRecord writeRecord;
     // Notes in the record that the item's date just dated the event's side to the day, where
     // it was dated more coarsely (precisionBefore) until then.
+    // The item's end, left as it was, reads as a coarser date at the event's end moment, which
+    // took the start's finer precision.
+    bool EndPrecisionFollowedStart(ZLEvent* event, const ZLSyncFieldValues& end) const;
     void RecordDatedToTheDay(ZLEvent* event, const ZLSyncLink* link, bool isEnd, int precisionBefore);
     // Links the pair as the user's link does, then writes each field's proposed winner.
     void LinkAndWriteValues(const FMLibrary::Guid& eventId, const std::string& itemId, bool preferItem);

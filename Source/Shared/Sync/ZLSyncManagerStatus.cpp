@@ -1673,6 +1673,18 @@ bool ZLSyncManager::DayOfSyncedTime(const ZLSyncFieldValues& side) const
     return synced && NamesPeriodHolding(axis, side.itemValue, *synced, false);
 }
 
+bool ZLSyncManager::EndPrecisionFollowedStart(ZLEvent* event, const ZLSyncFieldValues& end) const
+{
+    ZLRangeProperty* axis = DateAxis(timeline);
+    const ZLRangeValue* value = axis && event ? event->GetRangeValue(axis->GetId()) : nullptr;
+    const ZLRangePosition* held = value ? value->GetEndPosition() : nullptr;
+    if (!held || end.itemValue.empty() || !ItemDateUnchanged(end, true))
+        return false;
+    const std::unique_ptr<ZLRangePosition> shown = axis->ParseWholePositionEnd(end.itemValue);
+    return shown && shown->GetValue() == held->GetValue() && shown->GetPrecision() < held->GetPrecision() &&
+           value->GetPosition() && value->GetPosition()->GetPrecision() == held->GetPrecision();
+}
+
 bool ZLSyncManager::ItemDateUnchanged(const ZLSyncFieldValues& side, bool isEnd) const
 {
     if (side.itemValue.empty())

@@ -899,7 +899,16 @@ void ZLSyncManager::ApplyDateWrites(const DateWritePlan& plan)
             // A day typed over a time keeps the time: the link records the time, of which the
             // item names the day.
             bool reads = false;
-            if (SameDateOf(side->timelineKey, side->itemValue, held, reads)) {
+            if (side == &write.end && write.made && EndPrecisionFollowedStart(write.event, *side)) {
+                // The end follows the start's precision: an end left as it was beside a day
+                // typed over a month's start now ends on a day, which its field shows at once.
+                if (ItemTakesValue(write.item, side->fieldKey, held)) {
+                    SetItemValue(write.item, side->fieldKey, held);
+                    RecordSyncedValue(write.link, side->fieldKey, held);
+                    project->WriteItemChanges(write.item);
+                    ++writeRecord.toProject;
+                }
+            } else if (SameDateOf(side->timelineKey, side->itemValue, held, reads)) {
                 RecordSyncedValue(write.link, side->fieldKey, side->itemValue);
             } else if (side == &write.start && write.made && date &&
                        DayOfSyncedTime(ZLSyncFieldValues{side->kind, side->fieldKey, side->timelineKey, held,

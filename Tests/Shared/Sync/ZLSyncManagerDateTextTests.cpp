@@ -693,6 +693,7 @@ TEST_F(SyncDatePairTest, ADateFieldsEditChangesOnlyWhatTheFieldShows)
         int precisionAfter;                    // of the start
         const char* reason;                    // null: taken
         int endPrecisionAfter = 0;             // 0: not looked at
+        const char* endShownAfter = nullptr;   // null: the end field as it was
     };
     const Case cases[] = {
         {"a time of day", kDay, "5 March 1850 10:30", nullptr, "1850-03-06", "1850-03-07", "6 March 1850 10:30",
@@ -730,6 +731,10 @@ TEST_F(SyncDatePairTest, ADateFieldsEditChangesOnlyWhatTheFieldShows)
          "2 March 1850", ZLDatePrecisionMonth, nullptr},
         {"a year typed for the 1st of January", kText, "1 January 1850", nullptr, "1850", nullptr, "1850",
          "2 January 1850", ZLDatePrecisionYear, nullptr},
+        // The end takes the start's precision: its field, left as it was, shows the day it now
+        // ends on in the same sync.
+        {"the 1st typed for a month that ends with it", kText, "March 1850", "March 1850", "1 March 1850", nullptr,
+         "1 March 1850", "1 April 1850", ZLDatePrecisionDay, nullptr, ZLDatePrecisionDay, "Sun 31 Mar 1850"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -748,6 +753,8 @@ TEST_F(SyncDatePairTest, ADateFieldsEditChangesOnlyWhatTheFieldShows)
         SyncTwice();
         for (const Side& side : {Start(), End()}) {
             const char* typed = side.field == Start().field ? c.startTyped : c.endTyped;
+            if (side.field == End().field && c.endShownAfter)
+                typed = c.endShownAfter;
             if (typed)
                 EXPECT_EQ(item->GetPropertyValue(side.field), typed);
             EXPECT_EQ(LinkOf(item->GetId())->GetSyncValue(side.field),
@@ -1305,6 +1312,52 @@ TEST_F(SyncDatePairTest, TheFirstTypedForAMonthHoldsAgainstAMoveAlong)
     SyncTwice();
     EXPECT_EQ(item->GetPropertyValue(Start().field), "1 March 1850");
     EXPECT_EQ(StartOf(event), At("April 1850"));
+}
+
+// A successor dated to a month or a year, moved along by a predecessor given a day, keeps its own
+// precision and length where its new place begins a month or a year: it stays a month event. A
+// second sync writes nothing.
+TEST_F(SyncDatePairTest, ASuccessorMovedAlongToTheStartOfItsPeriodKeepsItsPrecision)
+{
+    const std::string axisId = Axis()->GetId().ToString();
+    struct Case {
+        const char* label;
+        const char* pred;
+        const char* succ;
+        int precision;
+        const char* lag;  // from the predecessor's end
+        const char* startTyped;
+        const char* endTyped;
+        const char* succAfter;
+        const char* succEndAfter;
+    };
+    const Case cases[] = {
+        {"a month", "January 1850", "April 1850", ZLDatePrecisionMonth, "2 months", "1 February 1850",
+         "February 1850", "May 1850", "June 1850"},
+        {"a year", "1850", "1853", ZLDatePrecisionYear, "2 years", "1 January 1851", "1851", "1854", "1855"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        document = NewDocument();
+        manager = document->GetSyncManager();
+        AttachPair(kText, kText);
+        ZLEvent* pred = Dated(c.pred, c.pred);
+        ZLEvent* succ = Dated(c.succ, c.succ);
+        document->AddPredecessor(succ->GetId().ToString(), pred->GetId().ToString(), c.lag, false, axisId);
+        ASSERT_EQ(StartOf(succ), At(c.succ));
+        FakeSyncItem* predItem = SyncedItem(pred);
+        FakeSyncItem* succItem = SyncedItem(succ);
+        predItem->SetProperty(Start().field, c.startTyped);
+        predItem->SetProperty(End().field, c.endTyped);
+        Recompute();
+        SyncTwice();
+        EXPECT_EQ(StartOf(succ), At(c.succAfter));
+        EXPECT_EQ(EndOf(succ), At(c.succEndAfter));
+        EXPECT_EQ(StartPosition(succ)->GetPrecision(), c.precision);
+        EXPECT_EQ(succ->GetRangeValue(Axis()->GetId())->GetEndPosition()->GetPrecision(), c.precision);
+        EXPECT_EQ(predItem->GetPropertyValue(Start().field), c.startTyped);
+        EXPECT_EQ(DateRow(succItem).status, 7) << DateRow(succItem).reason;
+    }
 }
 
 // A chapter's date typed in the project moves its scenes by the same amount as the chapter, as
