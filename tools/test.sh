@@ -58,7 +58,7 @@ declare -A fuzz_runs=(
   # Whole syncs of a project on disk, rounds of them per input, a few seconds each: its seeds only.
   [SyncRoundsFuzz]=31
   # Syncs judged by what the user typed, a few seconds each: its seeds and a mutation or two.
-  [SyncTypedDatesFuzz]=12
+  [SyncTypedDatesFuzz]=30
 )
 
 # The same addresses on every run, so that what is ordered or hashed by address is walked the
