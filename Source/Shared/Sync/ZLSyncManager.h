@@ -151,6 +151,9 @@ public:
     // both be "Victoria".
     static ZLEntity* RoleEntityNamed(const ZLTimeline& timeline, const std::string& name,
                                      const ZLEntityType* entityType);
+    // For the names of a role: whether a name the list drops is gone from the timeline, so that
+    // the one name the other side put beside it is its rename; none for any other field.
+    std::function<bool(const std::string&)> RenamedAwayIn(const std::string& timelineKey, ZLSyncFieldKind kind) const;
     // The names of a list value (roles, tags, keywords): its lines without the blanks around
     // them, empty ones left out. " Raefe " is the name Raefe, as a person types it.
     static std::vector<std::string> ListLines(const std::string& value);

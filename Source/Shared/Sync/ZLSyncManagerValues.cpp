@@ -7,6 +7,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <set>
 #include <tuple>
@@ -69,8 +70,10 @@ std::vector<std::string> LinesNotIn(const std::vector<std::string>& lines, const
 // The side's own list with the names of wanted: its lines as written (a repeated line, an
 // empty one) but those naming no wanted name, then each wanted name it lacks, after its own.
 // The side's text itself when it names them all and no other. Where the other side put one
-// name for one of the list's (a rename), the new name takes the old one's place.
-std::string ListKeepingOrder(const std::string& own, const std::string& wanted)
+// name for one of the list's and renamedAway says the old name is gone (an entity renamed),
+// the new name takes the old one's place; a name removed and another added is no rename.
+std::string ListKeepingOrder(const std::string& own, const std::string& wanted,
+                             const std::function<bool(const std::string&)>& renamedAway = {})
 {
     const std::vector<std::string> names = ZLSyncManager::DistinctLines(wanted);
     const std::vector<std::string> ownLines = ZLSyncManager::ListLines(own);
@@ -79,7 +82,7 @@ std::string ListKeepingOrder(const std::string& own, const std::string& wanted)
     if (missing.empty() && dropped.empty())
         return own;
     std::optional<std::string> renamed;
-    if (missing.size() == 1 && dropped.size() == 1) {
+    if (missing.size() == 1 && dropped.size() == 1 && renamedAway && renamedAway(dropped.front())) {
         renamed = missing.front();
         missing.clear();
     }
@@ -112,9 +115,10 @@ std::string ListKeepingOrder(const std::string& own, const std::string& wanted)
 
 // What a side shows of the wanted value: for a list (names of a role, tags), its own lines in
 // its own order with the wanted names (ListKeepingOrder); any other value as it is.
-std::string SideTextOf(ZLSyncFieldKind kind, const std::string& own, const std::string& wanted)
+std::string SideTextOf(ZLSyncFieldKind kind, const std::string& own, const std::string& wanted,
+                       const std::function<bool(const std::string&)>& renamedAway = {})
 {
-    return kind == 8 || kind == 10 ? ListKeepingOrder(own, wanted) : wanted;
+    return kind == 8 || kind == 10 ? ListKeepingOrder(own, wanted, renamedAway) : wanted;
 }
 
 // "Yes" or "No" for a text that reads as one (the spellings a yes/no property and a checkbox
@@ -206,6 +210,19 @@ ZLEntity* ZLSyncManager::RoleEntityNamed(const ZLTimeline& timeline, const std::
             return entity;
     }
     return nullptr;
+}
+
+std::function<bool(const std::string&)> ZLSyncManager::RenamedAwayIn(const std::string& timelineKey,
+                                                                   ZLSyncFieldKind kind) const
+{
+    // Only an entity can be renamed: a role's name that no entity of its type holds any more.
+    ZLTemplate* metaTemplate = timeline && kind == 8 ? timeline->GetMetaTemplate() : nullptr;
+    const Guid guid(timelineKey);
+    const ZLRole* role = metaTemplate && !guid.IsNull() ? metaTemplate->FindRoleById(guid) : nullptr;
+    const ZLEntityType* entityType = role ? role->GetType() : nullptr;
+    if (!entityType)
+        return {};
+    return [this, entityType](const std::string& name) { return !RoleEntityNamed(*timeline, name, entityType); };
 }
 
 void ZLSyncManager::SetEventValue(ZLEvent* event, const std::string& timelineKey, const std::string& value)
@@ -1076,7 +1093,7 @@ void ZLSyncManager::WriteValues(ZLEvent* event, ZLSyncItem* item, ZLSyncLink* li
                 MergeListValues(link->GetSyncValue(field), eventValue, itemValue, link->IsItemLeftEmpty(field));
             // Each side keeps its own order: a side that holds the merged names already is not
             // written, and one that gains names gets them after its own.
-            const std::string itemText = ListKeepingOrder(itemValue, merged);
+            const std::string itemText = ListKeepingOrder(itemValue, merged, RenamedAwayIn(key, kind));
             if (!ItemTakesValue(item, field, itemText))
                 continue;
             const std::string eventText = ListKeepingOrder(eventValue, merged);
@@ -1092,7 +1109,7 @@ void ZLSyncManager::WriteValues(ZLEvent* event, ZLSyncItem* item, ZLSyncLink* li
             WriteItemValueIntoEvent(event, item, link, field, key, kind, itemValue, eventValue);
         } else if (resolution == kKeepEventResolution) {
             // A list the user ordered keeps its order: only the names the event gained or lost change.
-            const std::string itemText = SideTextOf(kind, itemValue, eventValue);
+            const std::string itemText = SideTextOf(kind, itemValue, eventValue, RenamedAwayIn(key, kind));
             if (!ItemTakesValue(item, field, itemText))
                 continue;
             SetItemValue(item, field, itemText);
@@ -1241,7 +1258,8 @@ void ZLSyncManager::ApplyTimelineValues(ZLEvent* event, ZLSyncItem* item, ZLSync
         if ((value.kind == 2 || value.kind == 3) && !datesHeld)
             continue;
         // The event's names in the order the user gave the item's.
-        const std::string itemText = SideTextOf(value.kind, item->GetPropertyValue(value.fieldKey), value.eventValue);
+        const std::string itemText = SideTextOf(value.kind, item->GetPropertyValue(value.fieldKey), value.eventValue,
+                                                RenamedAwayIn(value.timelineKey, value.kind));
         if (!ItemTakesValue(item, value.fieldKey, itemText))
             continue;
         SetItemValue(item, value.fieldKey, itemText);

@@ -1239,6 +1239,40 @@ TEST_F(SyncValuesTest, NamesAndKeywordsStayInTheUsersOrder)
     }
 }
 
+// A name the event drops and another it gains in one edit is no rename while the dropped one
+// still names an entity (or is a keyword): the item loses the one and gains the other after
+// its own names, as two edits would give.
+TEST_F(SyncValuesTest, ANameSwappedForAnotherInTheTimelineGoesAfterTheUsersNames)
+{
+    struct Case {
+        const char* field;
+        std::string key;
+    };
+    for (const Case& c : {Case{"Cast", kParticipantId}, Case{"Keywords", "tags"}}) {
+        SCOPED_TRACE(c.field);
+        document = NewDocument();
+        manager = document->GetSyncManager();
+        Attach({{"Title", "title"}, {c.field, c.key}});
+        project->AddItem("A", "A", "draft")->SetProperty(c.field, "Zoe\nErin\nMik");
+        project->AddItem("B", "B", "draft")->SetProperty(c.field, "Quinn");
+        document->CreateEventsFromSyncItems("A,B", "5", "");
+        ASSERT_NE(LinkOf("A"), nullptr);
+        document->SyncUpdateAll();
+        ZLEvent* event = document->GetTimeline()->GetEvent(LinkOf("A")->GetEventId());
+        {
+            auto group = document->OpenEventGroup();
+            manager->SetEventValue(event, c.key, "Quinn\nErin\nMik");
+        }
+        Recompute();
+        for (int sync = 1; sync <= 2; ++sync) {
+            SCOPED_TRACE(sync);
+            document->SyncUpdateAll();
+            EXPECT_EQ(project->FindItem("A")->GetPropertyValue(c.field), "Erin\nMik\nQuinn");
+            EXPECT_EQ(project->FindItem("A")->GetStatus().status, 7);
+        }
+    }
+}
+
 // An entity the user renames in the timeline by letter case alone names what it named: the
 // items that list it, in the user's order, are no change and are not written. Renamed
 // otherwise, the new name takes the old one's place in each list. A second sync writes nothing.
