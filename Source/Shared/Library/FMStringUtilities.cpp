@@ -2,13 +2,11 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <bitset>
 #include <charconv>
 #include <climits>
 #include <cstring>
 #include <initializer_list>
-#include <locale>
 #include <new>
 #include <regex>
 #include <stdexcept>
@@ -45,63 +43,6 @@ public:
 private:
     std::bitset<256> m_bits;
 };
-
-// ---- The shared locale, kept as its byte-to-lower-case table -------------------------
-
-using LowerTable = std::array<char, 256>;
-
-LowerTable MakeLowerTable(const std::locale& locale)
-{
-    LowerTable table;
-    const auto& facet = std::use_facet<std::ctype<char>>(locale);
-    for (int i = 0; i < 256; ++i)
-        table[i] = facet.tolower(static_cast<char>(i));
-    // The ASCII letters always fold to each other. A Turkish locale lowers "I" to a dotless
-    // letter that a UTF-8 byte cannot hold, and so leaves it unchanged (or, in its 8-bit
-    // form, makes it a byte above 0x7F): "TITLE" would then never match "title".
-    for (int c = 'A'; c <= 'Z'; ++c)
-        table[c] = static_cast<char>(c - 'A' + 'a');
-    return table;
-}
-
-const LowerTable& ClassicLowerTable()
-{
-    static const LowerTable table = MakeLowerTable(std::locale::classic());
-    return table;
-}
-
-std::atomic<const LowerTable*> g_lowerTable{nullptr};
-
-const LowerTable& CurrentLowerTable()
-{
-    const LowerTable* table = g_lowerTable.load(std::memory_order_acquire);
-    return table ? *table : ClassicLowerTable();
-}
-
-// Switches to the user's locale once. When the environment names a locale that is not
-// installed, std::locale("") throws; the classic locale then stays.
-void SetUpSharedLocale()
-{
-    static const LowerTable* const userTable = [] {
-        LowerTable* table = nullptr;
-        try {
-            table = new LowerTable(MakeLowerTable(std::locale("")));
-        } catch (const std::exception&) {
-            table = new LowerTable(ClassicLowerTable());
-        }
-        g_lowerTable.store(table, std::memory_order_release);
-        return table;
-    }();
-    (void)userTable;
-}
-
-std::string LowerWith(const LowerTable& table, std::string_view text)
-{
-    std::string result(text.size(), '\0');
-    for (size_t i = 0; i < text.size(); ++i)
-        result[i] = table[static_cast<unsigned char>(text[i])];
-    return result;
-}
 
 // ---- Unicode's simple case folding -----------------------------------------------------
 
@@ -198,9 +139,15 @@ int ClampToInt(long long value)
 
 // ---- Case and comparison ------------------------------------------------------------
 
+// ASCII letters only, whatever the process locale: lowered keys and names of files must not
+// change with it, and a byte of a UTF-8 character is never a letter of its own.
 std::string ToLower(std::string_view text)
 {
-    return LowerWith(CurrentLowerTable(), text);
+    std::string result(text);
+    for (char& c : result)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return result;
 }
 
 std::string ToUpper(std::string_view text)
@@ -227,29 +174,41 @@ std::string FoldCase(std::string_view text)
     return folded;
 }
 
-bool EqualsIgnoreCase(std::string_view a, std::string_view b)
+namespace {
+
+// The bytes of text from position that match all of prefix, compared by Unicode's simple case
+// folding; npos where they do not.
+size_t FoldedPrefixLength(std::string_view text, size_t position, std::string_view prefix)
 {
-    SetUpSharedLocale();
-    size_t i = 0, j = 0;
-    while (i < a.size() && j < b.size()) {
-        const auto [first, firstLength] = FoldedAt(a, i);
-        const auto [second, secondLength] = FoldedAt(b, j);
+    size_t i = position, j = 0;
+    while (i < text.size() && j < prefix.size()) {
+        const auto [first, firstLength] = FoldedAt(text, i);
+        const auto [second, secondLength] = FoldedAt(prefix, j);
         if (first != second)
-            return false;
+            return std::string_view::npos;
         i += firstLength;
         j += secondLength;
     }
-    return i == a.size() && j == b.size();
+    return j == prefix.size() ? i - position : std::string_view::npos;
+}
+
+}
+
+bool EqualsIgnoreCase(std::string_view a, std::string_view b)
+{
+    return FoldedPrefixLength(a, 0, b) == a.size();
 }
 
 int64_t FindIgnoreCase(std::string_view text, std::string_view needle)
 {
-    SetUpSharedLocale();
     if (needle.empty())
         return 0;
-    const LowerTable& table = CurrentLowerTable();
-    size_t at = LowerWith(table, text).find(LowerWith(table, needle));
-    return at == std::string::npos ? -1 : static_cast<int64_t>(at);
+    for (size_t position = 0; position < text.size();) {
+        if (FoldedPrefixLength(text, position, needle) != std::string_view::npos)
+            return static_cast<int64_t>(position);
+        position += FoldedAt(text, position).second;
+    }
+    return -1;
 }
 
 bool ContainsIgnoreCase(std::string_view text, std::string_view needle)
@@ -259,10 +218,7 @@ bool ContainsIgnoreCase(std::string_view text, std::string_view needle)
 
 bool StartsWithIgnoreCase(std::string_view text, std::string_view prefix)
 {
-    SetUpSharedLocale();
-    if (prefix.size() > text.size())
-        return false;
-    return EqualsIgnoreCase(text.substr(0, prefix.size()), prefix);
+    return FoldedPrefixLength(text, 0, prefix) != std::string_view::npos;
 }
 
 std::string CommonPrefix(std::string_view a, std::string_view b)

@@ -18,9 +18,8 @@ class Guid;
 
 // ---- Case and comparison ----------------------------------------------------------
 
-// Lower-cases byte by byte through the shared locale: the classic locale until the first
-// case-insensitive comparison, the user's locale after it. The ASCII letters always fold
-// to their ASCII lower-case forms, whatever the user's locale does with them.
+// Lower-cases the ASCII letters only, whatever the locale (for keys and file names); every
+// other byte stays. Names compare through FoldCase and the comparisons below.
 std::string ToLower(std::string_view text);
 // Upper-cases the ASCII letters only; every other byte stays.
 std::string ToUpper(std::string_view text);
@@ -28,12 +27,10 @@ std::string ToUpper(std::string_view text);
 // "ÉLISE" give "élise", "ẞ" gives "ß" (no letter becomes two). A byte that starts no UTF-8
 // character stays as it is.
 std::string FoldCase(std::string_view text);
-// The four comparisons below switch the shared locale to the user's locale on first use
-// (the classic locale when the environment names one that is not installed).
-// Equal once both are folded (FoldCase): letter case counts in no alphabet, and the byte
-// lengths of the two may differ.
+// The four comparisons below compare as FoldCase does, whatever the locale: letter case
+// counts in no alphabet, and the byte lengths of the two may differ.
 bool EqualsIgnoreCase(std::string_view a, std::string_view b);
-// Byte position of the first occurrence, -1 when absent, 0 for an empty needle.
+// Byte position in text of the first occurrence, -1 when absent, 0 for an empty needle.
 int64_t FindIgnoreCase(std::string_view text, std::string_view needle);
 bool ContainsIgnoreCase(std::string_view text, std::string_view needle);
 bool StartsWithIgnoreCase(std::string_view text, std::string_view prefix);

@@ -97,6 +97,9 @@ TEST(StringUtilitiesTests, LettersOfEveryAlphabetFoldToOneCase)
         EXPECT_EQ(EqualsIgnoreCase(c.b, c.a), c.equal);
         EXPECT_EQ(FoldCase(c.a), c.folded);
         EXPECT_EQ(FoldCase(c.a) == FoldCase(c.b), c.equal);
+        // Searches fold alike and give byte positions in the text searched.
+        EXPECT_EQ(FindIgnoreCase(std::string("x \xC3\x89 ") + c.a + "|y", c.b), c.equal ? 5 : -1);
+        EXPECT_EQ(StartsWithIgnoreCase(std::string(c.a) + "|y", c.b), c.equal);
     }
 }
 
