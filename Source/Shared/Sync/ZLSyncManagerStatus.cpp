@@ -1418,6 +1418,8 @@ void ZLSyncManager::JudgeDateWrites(DateWritePlan& plan) const
         // write the timeline's move waits with it, so that the next sync finds all as it was.
         std::vector<const ZLEvent*> holding, matching;
         std::unordered_set<const ZLEvent*> movedInTimeline;
+        // Events the set would date more finely than they are, with where and what they are.
+        std::map<const ZLEvent*, std::string> redated;
         std::vector<HeldMove> held;
         std::vector<LevelMove> level;
         for (const ZLEventPlacementPreview::Move& move : preview->GetMoves()) {
@@ -1463,6 +1465,16 @@ void ZLSyncManager::JudgeDateWrites(DateWritePlan& plan) const
                     matches = true;
                 else
                     refuses = true;
+            }
+            // An event moved along keeps its precision: one dated to the month that the set would
+            // place on a day its month cannot name is no move anyone made, and holds the set.
+            const ZLRangePosition* own = value->GetPosition();
+            if (!refuses && own && move.start->GetPrecision() > own->GetPrecision() &&
+                own->GetPrecision() < ZLDatePrecisionDay) {
+                holding.push_back(move.event);
+                redated[move.event] = DateInReason(axis, move.start.get()) + ", though it is dated to the " +
+                                      ZLDatePrecisionToWord(own->GetPrecision());
+                continue;
             }
             if (refuses) {
                 holding.push_back(move.event);
@@ -1536,6 +1548,13 @@ void ZLSyncManager::JudgeDateWrites(DateWritePlan& plan) const
                                 ", the event would " +
                                 (startOff || !placedEnd ? "start at " + placedAt
                                                         : "end on " + DateInReason(axis, placedStart, placedEnd));
+                continue;
+            }
+            const auto redates = std::find_if(holding.begin(), holding.end(), [&](const ZLEvent* event) {
+                return event != write.event && redated.count(event);
+            });
+            if (redates != holding.end()) {
+                write.refusal = given + " would date " + Quoted((*redates)->GetTitle()) + " to " + redated.at(*redates);
                 continue;
             }
             std::vector<std::string> reached, others;
