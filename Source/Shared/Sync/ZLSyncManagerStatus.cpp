@@ -1470,7 +1470,7 @@ void ZLSyncManager::JudgeDateWrites(DateWritePlan& plan) const
             // place on a day its month cannot name is no move anyone made, and holds the set.
             const ZLRangePosition* own = value->GetPosition();
             if (!refuses && own && move.start->GetPrecision() > own->GetPrecision() &&
-                own->GetPrecision() < ZLDatePrecisionDay) {
+                (own->GetPrecision() == ZLDatePrecisionMonth || own->GetPrecision() == ZLDatePrecisionYear)) {
                 holding.push_back(move.event);
                 redated[move.event] = DateInReason(axis, move.start.get()) + ", though it is dated to the " +
                                       ZLDatePrecisionToWord(own->GetPrecision());
