@@ -1405,8 +1405,11 @@ void ZLSyncManager::JudgeDateWrites(DateWritePlan& plan) const
             const DateWrite& write = writes[index];
             const ZLRangePosition* placedStart = preview->GetStart(write.event);
             const ZLRangePosition* placedEnd = preview->GetEnd(write.event);
+            // A start placed more coarsely than it was given (a chapter given a day, whose first
+            // scene is dated to the year) does not stand where its item has it either.
             const bool standsThere =
-                (!write.startDate || (placedStart && placedStart->GetValue() == write.startDate->GetValue())) &&
+                (!write.startDate || (placedStart && placedStart->GetValue() == write.startDate->GetValue() &&
+                                      placedStart->GetPrecision() >= write.startDate->GetPrecision())) &&
                 (!write.endDate || (placedEnd && placedEnd->GetValue() == write.endDate->GetValue()));
             if (!standsThere || (members.size() == 1 && !write.aloneReason.empty()))
                 misplaced.push_back(index);
@@ -1536,9 +1539,15 @@ void ZLSyncManager::JudgeDateWrites(DateWritePlan& plan) const
                 const ZLRangePosition* placedEnd = preview->GetEnd(write.event);
                 const std::string placedAt = placedStart ? DateInReason(axis, placedStart) : std::string("no date");
                 if (by.empty()) {
-                    write.refusal = !write.aloneReason.empty()
-                                        ? write.aloneReason
-                                        : given + ": its children and dependencies would place the event at " + placedAt;
+                    const bool coarser = placedStart && write.startDate &&
+                                         placedStart->GetValue() == write.startDate->GetValue() &&
+                                         placedStart->GetPrecision() < write.startDate->GetPrecision();
+                    write.refusal =
+                        !write.aloneReason.empty() ? write.aloneReason
+                        : coarser ? given + ": its children and dependencies would date the event to the " +
+                                        ZLDatePrecisionToWord(placedStart->GetPrecision()) + ", " +
+                                        axis->FormatWholePosition(placedStart)
+                                  : given + ": its children and dependencies would place the event at " + placedAt;
                     continue;
                 }
                 const bool startOff =

@@ -1392,6 +1392,7 @@ TEST_F(SyncDatePairTest, AnEventMovedAlongKeepsItsOwnTimePrecisionAndDistance)
         const char* typed;
         Scene first, second;
         const char* typedEnd = nullptr;  // null: no end field mapped
+        const char* reason = nullptr;    // the chapter's conflict; null: all is taken
     };
     const Case cases[] = {
         {"a day typed over a start with its first scene's time", "12 March 1850",
@@ -1406,6 +1407,10 @@ TEST_F(SyncDatePairTest, AnEventMovedAlongKeepsItsOwnTimePrecisionAndDistance)
         {"a year scene, moved by the days of a year onto the 1st of January", "10 March 1849",
          {"10 March 1850", ZLDatePrecisionDay, "10 March 1849"},
          {"1851", ZLDatePrecisionYear, "1850"}},
+        {"a day for a chapter whose first scene, a year, would stay one", "1 January 1849",
+         {"1850", ZLDatePrecisionYear, "1850"},
+         {"13 March 1850", ZLDatePrecisionDay, "13 March 1850"}, nullptr,
+         "\"1 January 1849\": its children and dependencies would date the event to the year, 1849"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -1431,15 +1436,21 @@ TEST_F(SyncDatePairTest, AnEventMovedAlongKeepsItsOwnTimePrecisionAndDistance)
         if (c.typedEnd)
             chapterItem->SetProperty(End().field, c.typedEnd);
         Recompute();
-        EXPECT_EQ(DateRow(chapterItem).status, kItemChanged) << DateRow(chapterItem).reason;
+        if (c.reason) {
+            EXPECT_EQ(DateRow(chapterItem).status, kConflict);
+            EXPECT_EQ(DateRow(chapterItem).reason, c.reason);
+        } else {
+            EXPECT_EQ(DateRow(chapterItem).status, kItemChanged) << DateRow(chapterItem).reason;
+        }
         SyncTwice();
         EXPECT_EQ(StartOf(first), At(c.first.after));
         EXPECT_EQ(StartPosition(first)->GetPrecision(), c.first.precision);
         EXPECT_EQ(StartOf(second), At(c.second.after));
         EXPECT_EQ(StartPosition(second)->GetPrecision(), c.second.precision);
         EXPECT_EQ(chapterItem->GetPropertyValue(Start().field), c.typed);
-        for (FakeSyncItem* item : {chapterItem, firstItem, secondItem})
+        for (FakeSyncItem* item : {firstItem, secondItem})
             EXPECT_EQ(DateRow(item).status, 7) << item->GetId() << ": " << DateRow(item).reason;
+        EXPECT_EQ(DateRow(chapterItem).status, c.reason ? kConflict : 7) << DateRow(chapterItem).reason;
     }
 }
 
