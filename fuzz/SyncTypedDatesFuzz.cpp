@@ -9,7 +9,8 @@
 //      time of day, or its row stays named (in conflict, not settled, or waiting in an item in
 //      conflict), with the typed text where it was typed: it is never replaced;
 //   3. an event that the sync moved along keeps its length, the time of day of its start and its
-//      precision, and a scene moved with its chapter moves by the chapter's whole days;
+//      precision, and a scene moved with its chapter moves by the chapter's whole days (a scene
+//      with a time, by the very span of a time typed for the chapter);
 //   4. no two entities of one type have names that differ only in letter case.
 //
 // The timeline holds a chapter P (scenes S1, S2) and the events A and B; all are linked to the
