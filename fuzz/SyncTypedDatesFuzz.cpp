@@ -9,7 +9,8 @@
 //      time of day, or its row stays named (in conflict, not settled, or waiting in an item in
 //      conflict), with the typed text where it was typed: it is never replaced;
 //   3. an event that the sync moved along keeps its length, the time of day of its start and its
-//      precision, and a scene moved with its chapter moves by the chapter's whole days;
+//      precision, and a scene moved with its chapter moves by the chapter's whole days (a scene
+//      with a time, by the very span of a time typed for the chapter);
 //   4. no two entities of one type have names that differ only in letter case.
 //
 // The timeline holds a chapter P (scenes S1, S2) and the events A and B; all are linked to the
@@ -574,6 +575,7 @@ private:
     {
         const Snapshot start = SnapshotNow();
         moverDays.reset();
+        moverTime.reset();
         const int projectEdits = bytes.Pick(4);
         if (projectEdits) {
             Open();
@@ -656,12 +658,15 @@ private:
         return DateOfDays(DaysOf(at), std::max(precision, static_cast<int>(ZLDatePrecisionYear)), MinutesOf(at));
     }
 
-    // A chapter given a day moves its scenes by as many days.
+    // A chapter given a day moves its scenes by as many days; one given a time moves a scene
+    // with a time by the very span, so that the chapter starts at the time typed.
     void Mover(int index, const Date& date, const Snapshot& start)
     {
         if (index == P && (dateFields || date.precision == ZLDatePrecisionDay) &&
             start[P].startPrecision >= ZLDatePrecisionDay)
             moverDays = date.Days() - DaysOf(start[P].start);
+        if (index == P && !dateFields && date.precision >= ZLDatePrecisionHour)
+            moverTime = MomentOf(date.Days(), date.minutes) - start[P].start;
     }
 
     void ProjectEdit(const Snapshot& start)
@@ -1123,7 +1128,10 @@ private:
             };
             if (length(post) != length(pre) || post.hasEnd != pre.hasEnd)
                 fail("changed its length");
-            if (TimeOfDay(post.start) != TimeOfDay(pre.start))
+            const bool byChaptersTime = (item == S1 || item == S2) && moverTime &&
+                                        pre.startPrecision >= ZLDatePrecisionHour &&
+                                        post.start - pre.start == *moverTime;
+            if (TimeOfDay(post.start) != TimeOfDay(pre.start) && !byChaptersTime)
                 fail("changed its time of day");
             if (post.startPrecision != pre.startPrecision || post.endPrecision != pre.endPrecision)
                 fail("changed its precision");
@@ -1155,6 +1163,8 @@ private:
     std::vector<Typed> pending;
     std::vector<std::pair<int, std::string>> sameOnBoth;
     std::optional<std::int64_t> moverDays;
+    // The span from the chapter's start to a time typed for it.
+    std::optional<std::int64_t> moverTime;
     bool dateFields = false;
     int flags = 0, round = 0, run = 0;
 };

@@ -230,15 +230,19 @@ ZLEventDependency* ZLEventPlacementRules::FindPlacingPredecessor(const State& st
             placing = dependency;
         }
     }
-    // A successor keeps its own precision where the place begins a period of it: a month
-    // placed on the 1st of a month stays a month, though its predecessor ends on a day.
+    // A successor keeps its own precision, and so its time of day. One dated to the day or finer
+    // starts in that day (minute...) that holds the predecessors' point: a day event follows an
+    // end at 19:15 on its day, and one after a range of years stays a day. A month or a year
+    // keeps its precision where the place begins one (the 1st of a month), else it is dated to
+    // the point, as it could not start there else.
     const ZLRangePosition* own = state.GetPlace(event).start;
-    if (start && own && IsDateAxis(rangeProperty) && own->GetPrecision() < start->GetPrecision() &&
-        own->GetPrecision() < ZLDatePrecisionWeek) {
-        const std::unique_ptr<ZLRangeSpan> step = rangeProperty->CreateUnitSpan(own->GetPrecision());
+    const int precision = own ? own->GetPrecision() : -1;
+    if (start && IsDateAxis(rangeProperty) && precision != start->GetPrecision() &&
+        precision >= ZLDatePrecisionYear && precision <= ZLDatePrecisionSecond && precision != ZLDatePrecisionWeek) {
+        const std::unique_ptr<ZLRangeSpan> step = rangeProperty->CreateUnitSpan(precision);
         const std::unique_ptr<ZLRangePosition> period = rangeProperty->SnapPosition(start.get(), step.get());
-        if (period && period->GetValue() == start->GetValue())
-            start = rangeProperty->CreatePositionFromTimestamp(start->GetValue(), own->GetPrecision());
+        if (period && (precision >= ZLDatePrecisionDay || period->GetValue() == start->GetValue()))
+            start = rangeProperty->CreatePositionFromTimestamp(period->GetValue(), precision);
     }
     return placing;
 }
@@ -396,7 +400,12 @@ std::unique_ptr<ZLRangePosition> ZLEventPlacementRules::MovedAlong(const State& 
     int precision = start->GetPrecision();
     if (precision > ZLDatePrecisionDay)
         return rangeProperty->CreatePositionFromTimestamp(moved->GetValue(), precision);
-    if (moverPrecision > precision)
+    // Where the moved place begins a period of its own precision, it keeps it: a year moved by
+    // 365 days onto the 1st of January stays a year.
+    const std::unique_ptr<ZLRangeSpan> ownStep = rangeProperty->CreateUnitSpan(precision);
+    const std::unique_ptr<ZLRangePosition> ownPeriod = rangeProperty->SnapPosition(moved.get(), ownStep.get());
+    const bool beginsOwnPeriod = ownPeriod && ownPeriod->GetValue() == moved->GetValue();
+    if (moverPrecision > precision && !beginsOwnPeriod)
         precision = std::min<int>(moverPrecision == ZLDatePrecisionWeek ? ZLDatePrecisionDay : moverPrecision,
                                   ZLDatePrecisionDay);
     const std::unique_ptr<ZLRangeSpan> step = rangeProperty->CreateUnitSpan(precision);

@@ -1405,8 +1405,11 @@ void ZLSyncManager::JudgeDateWrites(DateWritePlan& plan) const
             const DateWrite& write = writes[index];
             const ZLRangePosition* placedStart = preview->GetStart(write.event);
             const ZLRangePosition* placedEnd = preview->GetEnd(write.event);
+            // A start placed more coarsely than it was given (a chapter given a day, whose first
+            // scene is dated to the year) does not stand where its item has it either.
             const bool standsThere =
-                (!write.startDate || (placedStart && placedStart->GetValue() == write.startDate->GetValue())) &&
+                (!write.startDate || (placedStart && placedStart->GetValue() == write.startDate->GetValue() &&
+                                      placedStart->GetPrecision() >= write.startDate->GetPrecision())) &&
                 (!write.endDate || (placedEnd && placedEnd->GetValue() == write.endDate->GetValue()));
             if (!standsThere || (members.size() == 1 && !write.aloneReason.empty()))
                 misplaced.push_back(index);
@@ -1418,6 +1421,8 @@ void ZLSyncManager::JudgeDateWrites(DateWritePlan& plan) const
         // write the timeline's move waits with it, so that the next sync finds all as it was.
         std::vector<const ZLEvent*> holding, matching;
         std::unordered_set<const ZLEvent*> movedInTimeline;
+        // Events the set would date more finely than they are, with where and what they are.
+        std::map<const ZLEvent*, std::string> redated;
         std::vector<HeldMove> held;
         std::vector<LevelMove> level;
         for (const ZLEventPlacementPreview::Move& move : preview->GetMoves()) {
@@ -1463,6 +1468,16 @@ void ZLSyncManager::JudgeDateWrites(DateWritePlan& plan) const
                     matches = true;
                 else
                     refuses = true;
+            }
+            // An event moved along keeps its precision: one dated to the month that the set would
+            // place on a day its month cannot name is no move anyone made, and holds the set.
+            const ZLRangePosition* own = value->GetPosition();
+            if (!refuses && own && move.start->GetPrecision() > own->GetPrecision() &&
+                (own->GetPrecision() == ZLDatePrecisionMonth || own->GetPrecision() == ZLDatePrecisionYear)) {
+                holding.push_back(move.event);
+                redated[move.event] = DateInReason(axis, move.start.get()) + ", though it is dated to the " +
+                                      ZLDatePrecisionToWord(own->GetPrecision());
+                continue;
             }
             if (refuses) {
                 holding.push_back(move.event);
@@ -1524,9 +1539,15 @@ void ZLSyncManager::JudgeDateWrites(DateWritePlan& plan) const
                 const ZLRangePosition* placedEnd = preview->GetEnd(write.event);
                 const std::string placedAt = placedStart ? DateInReason(axis, placedStart) : std::string("no date");
                 if (by.empty()) {
-                    write.refusal = !write.aloneReason.empty()
-                                        ? write.aloneReason
-                                        : given + ": its children and dependencies would place the event at " + placedAt;
+                    const bool coarser = placedStart && write.startDate &&
+                                         placedStart->GetValue() == write.startDate->GetValue() &&
+                                         placedStart->GetPrecision() < write.startDate->GetPrecision();
+                    write.refusal =
+                        !write.aloneReason.empty() ? write.aloneReason
+                        : coarser ? given + ": its children and dependencies would date the event to the " +
+                                        ZLDatePrecisionToWord(placedStart->GetPrecision()) + ", " +
+                                        axis->FormatWholePosition(placedStart)
+                                  : given + ": its children and dependencies would place the event at " + placedAt;
                     continue;
                 }
                 const bool startOff =
@@ -1536,6 +1557,13 @@ void ZLSyncManager::JudgeDateWrites(DateWritePlan& plan) const
                                 ", the event would " +
                                 (startOff || !placedEnd ? "start at " + placedAt
                                                         : "end on " + DateInReason(axis, placedStart, placedEnd));
+                continue;
+            }
+            const auto redates = std::find_if(holding.begin(), holding.end(), [&](const ZLEvent* event) {
+                return event != write.event && redated.count(event);
+            });
+            if (redates != holding.end()) {
+                write.refusal = given + " would date " + Quoted((*redates)->GetTitle()) + " to " + redated.at(*redates);
                 continue;
             }
             std::vector<std::string> reached, others;

@@ -508,7 +508,7 @@ TEST_F(SyncDateTextTest, AnItemDateTheEventWouldNotKeepWhereItIsPlacedIsAConflic
         {"after it", war, Start(), "1 March 1865",
          "\"1 March 1865\": its dependency on \"Treaty\" places the event at Fri 2 Mar 1860"},
         {"an end before that point", war, End(), "1 March 1855",
-         "\"1 March 1855\" is before the start \"Fri 2 Mar 1860 0:00:00\""},
+         "\"1 March 1855\" is before the start \"Fri 2 Mar 1860\""},
         {"before its placed parent", child, Start(), "1 January 1855",
          "\"1 January 1855\" is before its parent \"Parent\", which starts at Fri 2 Mar 1860"},
         {"a parent's end", book, End(), "1 January 1950",
@@ -1087,7 +1087,7 @@ TEST_F(SyncDatePairTest, LinkedEventsMoveTogetherAndItemsLeftAsTheyWereAreBrough
         {"a child that ends its parent", true, {{"Scene 2", "8 March 1850", "8 March 1850"}}, {},
          {{"Part", "Tue 5 Mar 1850 - Fri 08 Mar 1850", "Scene 2"}}},
         {"a predecessor's start", false, {{"Treaty", "3 March 1850", nullptr}}, {},
-         {{"War", "Mon 4 Mar 1850 0:00:00", "Treaty"}}},
+         {{"War", "Mon 4 Mar 1850", "Treaty"}}},
         {"the parent of a pinned child", false, {{"Book", "14 March 1850", nullptr}},
          {{"Book", "\"14 March 1850\": its children and dependencies would place the event at Sun 10 Mar 1850"}}, {}},
         {"a child that leaves its parent's start", false, {{"Scene 2", "5 March 1850", nullptr}}, {}, {}},
@@ -1314,10 +1314,12 @@ TEST_F(SyncDatePairTest, TheFirstTypedForAMonthHoldsAgainstAMoveAlong)
     EXPECT_EQ(StartOf(event), At("April 1850"));
 }
 
-// A successor dated to a month or a year, moved along by a predecessor given a day, keeps its own
-// precision and length where its new place begins a month or a year: it stays a month event. A
-// second sync writes nothing.
-TEST_F(SyncDatePairTest, ASuccessorMovedAlongToTheStartOfItsPeriodKeepsItsPrecision)
+// A successor moved along by its predecessor keeps its own precision, length and time of day. A
+// day event starts on the day that holds the predecessor's point: it gains neither the time of a
+// predecessor's end nor the year of a range of years typed for it. A month event stays one where
+// its new place begins a month; one that its predecessor's day would place inside a month is
+// not moved, and the predecessor's date is a conflict that says why. A second sync writes nothing.
+TEST_F(SyncDatePairTest, ASuccessorMovedAlongKeepsItsPrecision)
 {
     const std::string axisId = Axis()->GetId().ToString();
     struct Case {
@@ -1330,11 +1332,19 @@ TEST_F(SyncDatePairTest, ASuccessorMovedAlongToTheStartOfItsPeriodKeepsItsPrecis
         const char* endTyped;
         const char* succAfter;
         const char* succEndAfter;
+        const char* reason = nullptr;  // the predecessor's conflict; null: all is taken
     };
     const Case cases[] = {
         {"a month", "January 1850", "April 1850", ZLDatePrecisionMonth, "2 months", "1 February 1850",
          "February 1850", "May 1850", "June 1850"},
         {"a year", "1850", "1853", ZLDatePrecisionYear, "2 years", "1 January 1851", "1851", "1854", "1855"},
+        {"a month, its predecessor ending a day into its month", "January 1850", "April 1850", ZLDatePrecisionMonth,
+         "2 months", "January 1850", "1 January 1850", "April 1850", "May 1850",
+         "\"January 1850\" would date \"Scene\" to Sat 2 Mar 1850, though it is dated to the month"},
+        {"a day, its predecessor ending at a time", "5 March 1850", "6 March 1850", ZLDatePrecisionDay, "0 days",
+         "5 March 1850 19:15", "7 March 1850 19:15", "7 March 1850", "8 March 1850"},
+        {"a day, its predecessor given years", "5 March 1850", "6 March 1850", ZLDatePrecisionDay, "0 days", "1850",
+         "1851", "1 January 1852", "2 January 1852"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -1356,7 +1366,12 @@ TEST_F(SyncDatePairTest, ASuccessorMovedAlongToTheStartOfItsPeriodKeepsItsPrecis
         EXPECT_EQ(StartPosition(succ)->GetPrecision(), c.precision);
         EXPECT_EQ(succ->GetRangeValue(Axis()->GetId())->GetEndPosition()->GetPrecision(), c.precision);
         EXPECT_EQ(predItem->GetPropertyValue(Start().field), c.startTyped);
+        EXPECT_EQ(predItem->GetPropertyValue(End().field), c.endTyped);
         EXPECT_EQ(DateRow(succItem).status, 7) << DateRow(succItem).reason;
+        if (c.reason) {
+            EXPECT_EQ(DateRow(predItem).status, kConflict);
+            EXPECT_EQ(DateRow(predItem).reason, c.reason);
+        }
     }
 }
 
@@ -1377,6 +1392,7 @@ TEST_F(SyncDatePairTest, AnEventMovedAlongKeepsItsOwnTimePrecisionAndDistance)
         const char* typed;
         Scene first, second;
         const char* typedEnd = nullptr;  // null: no end field mapped
+        const char* reason = nullptr;    // the chapter's conflict; null: all is taken
     };
     const Case cases[] = {
         {"a day typed over a start with its first scene's time", "12 March 1850",
@@ -1388,6 +1404,13 @@ TEST_F(SyncDatePairTest, AnEventMovedAlongKeepsItsOwnTimePrecisionAndDistance)
         {"four weeks across a short month, the end typed too", "28 March 1850",
          {"28 February 1850", ZLDatePrecisionDay, "28 March 1850"},
          {"5 March 1850", ZLDatePrecisionDay, "2 April 1850"}, "1850-04-02"},
+        {"a year scene, moved by the days of a year onto the 1st of January", "10 March 1849",
+         {"10 March 1850", ZLDatePrecisionDay, "10 March 1849"},
+         {"1851", ZLDatePrecisionYear, "1850"}},
+        {"a day for a chapter whose first scene, a year, would stay one", "1 January 1849",
+         {"1850", ZLDatePrecisionYear, "1850"},
+         {"13 March 1850", ZLDatePrecisionDay, "13 March 1850"}, nullptr,
+         "\"1 January 1849\": its children and dependencies would date the event to the year, 1849"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -1413,15 +1436,21 @@ TEST_F(SyncDatePairTest, AnEventMovedAlongKeepsItsOwnTimePrecisionAndDistance)
         if (c.typedEnd)
             chapterItem->SetProperty(End().field, c.typedEnd);
         Recompute();
-        EXPECT_EQ(DateRow(chapterItem).status, kItemChanged) << DateRow(chapterItem).reason;
+        if (c.reason) {
+            EXPECT_EQ(DateRow(chapterItem).status, kConflict);
+            EXPECT_EQ(DateRow(chapterItem).reason, c.reason);
+        } else {
+            EXPECT_EQ(DateRow(chapterItem).status, kItemChanged) << DateRow(chapterItem).reason;
+        }
         SyncTwice();
         EXPECT_EQ(StartOf(first), At(c.first.after));
         EXPECT_EQ(StartPosition(first)->GetPrecision(), c.first.precision);
         EXPECT_EQ(StartOf(second), At(c.second.after));
         EXPECT_EQ(StartPosition(second)->GetPrecision(), c.second.precision);
         EXPECT_EQ(chapterItem->GetPropertyValue(Start().field), c.typed);
-        for (FakeSyncItem* item : {chapterItem, firstItem, secondItem})
+        for (FakeSyncItem* item : {firstItem, secondItem})
             EXPECT_EQ(DateRow(item).status, 7) << item->GetId() << ": " << DateRow(item).reason;
+        EXPECT_EQ(DateRow(chapterItem).status, c.reason ? kConflict : 7) << DateRow(chapterItem).reason;
     }
 }
 
@@ -1561,7 +1590,7 @@ TEST_F(SyncDatePairTest, ASideChosenThatAnotherRowsDateWouldMoveAgainIsNotWritte
         {"the timeline's side of a scene whose chapter was moved too", "keepEvent",
          {{"Part", "12 March 1850"}, {"Scene 2", "8 March 1850"}}, {}, "Scene 2", {"Part", "Scene 2"}},
         {"the timeline's side of a successor whose predecessor was moved since", "keepEvent",
-         {{"Pred", "3 March 1850"}, {"Succ", "13 March 1850"}}, {{"Succ", "14 March 1850"}}, "Succ", {"Pred", "Succ"}},
+         {{"Pred", "4 March 1850"}, {"Succ", "13 March 1850"}}, {{"Succ", "14 March 1850"}}, "Succ", {"Pred", "Succ"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
