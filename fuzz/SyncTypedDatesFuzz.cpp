@@ -937,6 +937,8 @@ private:
         // Each run's outcome, for triage, with ZELL_SYNC_TYPED_VERBOSE=1.
         if (const char* verbose = std::getenv("ZELL_SYNC_TYPED_VERBOSE"); verbose && *verbose == '1') {
             std::fprintf(stderr, "round %d, %s:\n", round, kRuns[run]);
+            for (const auto& [item, rows] : chosen)
+                std::fprintf(stderr, "  chosen %s (%zu rows)\n", kTitles[item], rows.size());
             for (int item = 0; item < kItemCount; ++item)
                 std::fprintf(stderr, "  before %s\n  after  %s\n", Shown(before, item).c_str(), Shown(after, item).c_str());
         }
