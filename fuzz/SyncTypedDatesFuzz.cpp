@@ -336,8 +336,9 @@ struct Typed {
 };
 
 // What a long session looks past, named in ZELL_SYNC_TYPED_KNOWN (separated by commas): a rule
-// by its number ("2"), whose failures then give the input up quietly, or "end-precision", an end
-// typed at another precision than its event's start that takes the start's.
+// by its number ("2"), whose failures then give the input up quietly; "end-precision", an end
+// typed at another precision than its event's start that takes the start's; or "unchosen", every
+// failure of a round whose run chose no side (to look for faults of --resolve alone).
 struct KnownCase {};
 
 bool LooksPast(const std::string& fault)
@@ -520,7 +521,7 @@ private:
     [[noreturn]] void Fail(const std::string& rule, const std::string& what, const Snapshot& before,
                            const Snapshot& after)
     {
-        if (LooksPast(rule.substr(0, 1)))
+        if (LooksPast(rule.substr(0, 1)) || (!choseSide && LooksPast("unchosen")))
             throw KnownCase{};
         std::fprintf(stderr, "\nSyncTypedDatesFuzz: round %d (%s, %s fields, flags %d): rule %s: %s\n", round,
                      kRuns[run], dateFields ? "Date" : "Text", flags, rule.c_str(), what.c_str());
@@ -897,6 +898,7 @@ private:
         run = bytes.Pick(5);
         // As the program's --resolve: the rows the user has seen, or all rows of the item named.
         std::map<int, std::set<std::string>> chosen;
+        choseSide = false;
         bool unseenLeft = false;
         if (run > 0) {
             const bool keepEvent = run % 2 == 1;
@@ -934,6 +936,7 @@ private:
                        typed.project == keepEvent;
             });
         }
+        choseSide = !chosen.empty();
         document->SyncUpdateAll();
         document->FlushPendingUpdates();
         const Json::Value written = Manager().TakeWriteRecordJson();
@@ -942,6 +945,8 @@ private:
         // Each run's outcome, for triage, with ZELL_SYNC_TYPED_VERBOSE=1.
         if (const char* verbose = std::getenv("ZELL_SYNC_TYPED_VERBOSE"); verbose && *verbose == '1') {
             std::fprintf(stderr, "round %d, %s:\n", round, kRuns[run]);
+            for (const auto& [item, rows] : chosen)
+                std::fprintf(stderr, "  chosen %s (%zu rows)\n", kTitles[item], rows.size());
             for (int item = 0; item < kItemCount; ++item)
                 std::fprintf(stderr, "  before %s\n  after  %s\n", Shown(before, item).c_str(), Shown(after, item).c_str());
         }
@@ -1165,7 +1170,7 @@ private:
     std::optional<std::int64_t> moverDays;
     // The span from the chapter's start to a time typed for it.
     std::optional<std::int64_t> moverTime;
-    bool dateFields = false;
+    bool dateFields = false, choseSide = false;
     int flags = 0, round = 0, run = 0;
 };
 

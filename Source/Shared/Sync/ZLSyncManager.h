@@ -282,6 +282,13 @@ public:
                                const std::string& resolutionKey);
     // Sets the resolution of one existing row of a linked item.
     void ChooseResolution(const std::string& itemId, const std::string& fieldKey, ZLSyncResolution resolution);
+    // The rows in conflict, by item id, of a run in which the user chose a side of a row; none
+    // in a run without a choice. A choice written may release them (see WriteReleasedRows).
+    std::map<std::string, std::set<std::string>> RowsChoicesMayRelease() const;
+    // Judges those rows again once the run's choices are written, and writes in the same run
+    // each that is no longer in conflict its own way, recording it (WriteRecord::released), so
+    // that the next sync finds nothing to do; one still in conflict stays so, with its reason.
+    void WriteReleasedRows(std::map<std::string, std::set<std::string>> rows);
 
 private:
     // Raised whenever the project goes: sync undo entries of an earlier project never run.
@@ -452,6 +459,12 @@ private:
             std::string now;
         };
         std::vector<Dated> dated;
+        // A row in conflict that a side chosen in the run released, then written its own way:
+        // side "timeline", "project" or "both" (the date both sides give).
+        struct Released {
+            std::string itemId, item, field, side;
+        };
+        std::vector<Released> released;
     };
     WriteRecord writeRecord;
     // Notes in the record that the item's date just dated the event's side to the day, where

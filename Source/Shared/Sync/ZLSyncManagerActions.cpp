@@ -2,6 +2,11 @@
 // leaving items, subtrees and events out of sync, and choosing which side of a field wins.
 #include "Sync/ZLSyncManager.h"
 
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
 #include <json/value.h>
 
 #include "Document/ZLDocument.h"
@@ -224,4 +229,70 @@ void ZLSyncManager::ChooseResolution(const std::string& itemId, const std::strin
             conflict = conflict || field.resolution == 4;
         item->GetStatus().status = conflict ? 6 : 5;
     });
+}
+
+// ---- Rows a choice releases ----
+
+std::map<std::string, std::set<std::string>> ZLSyncManager::RowsChoicesMayRelease() const
+{
+    std::map<std::string, std::set<std::string>> rows;
+    if (!project || !syncData)
+        return rows;
+    bool chosen = false;
+    for (const ZLSyncLink* link : syncData->GetLinks()) {
+        const ZLSyncItem* item = project->FindItem(link->GetItemId());
+        if (!item)
+            continue;
+        const ZLSyncItemStatus& status = item->GetStatus();
+        bool itemChosen = false;
+        std::set<std::string> inConflict;
+        for (const auto& [key, row] : status.fields) {
+            // A chosen side is the row the panel marks as changed on both sides, with a side.
+            itemChosen = itemChosen || (row.status == 5 && (row.resolution == 2 || row.resolution == 3));
+            if (row.status == 6)
+                inConflict.insert(key);
+        }
+        chosen = chosen || itemChosen;
+        // An item with a side chosen is judged again too: what its choice left unwritten (a
+        // side the chosen one does not give) is then written its own way.
+        if (itemChosen || !inConflict.empty())
+            rows[item->GetId()] = std::move(inConflict);
+    }
+    if (!chosen)
+        rows.clear();
+    return rows;
+}
+
+void ZLSyncManager::WriteReleasedRows(std::map<std::string, std::set<std::string>> rows)
+{
+    // Each pass may release more: a row that a released one held.
+    while (!rows.empty() && project && syncData) {
+        RefreshAllItemStatuses();
+        std::vector<ZLSyncLink*> links;
+        for (auto entry = rows.begin(); entry != rows.end();) {
+            ZLSyncItem* item = project->FindItem(entry->first);
+            ZLSyncLink* link = item ? syncData->FindLinkByItemId(item->GetId()) : nullptr;
+            const ZLSyncStatus status = link ? item->GetStatus().status : 6;
+            if (status == 6) {
+                ++entry;
+                continue;
+            }
+            if (status == 3 || status == 4 || status == 5 || status == 7) {
+                for (const std::string& key : entry->second) {
+                    const auto row = item->GetStatus().fields.find(key);
+                    if (row == item->GetStatus().fields.end())
+                        continue;
+                    const int now = row->second.status;
+                    writeRecord.released.push_back(WriteRecord::Released{
+                        item->GetId(), item->GetTitle(), row->second.displayName,
+                        now == 3 ? "timeline" : now == 4 ? "project" : "both"});
+                }
+                links.push_back(link);
+            }
+            entry = rows.erase(entry);
+        }
+        if (links.empty())
+            break;
+        UpdateLinks(links);
+    }
 }

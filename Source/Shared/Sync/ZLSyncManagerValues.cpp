@@ -476,6 +476,14 @@ Json::Value ZLSyncManager::TakeWriteRecordJson()
         dated.append(std::move(row));
     }
     json["dated"] = std::move(dated);
+    Json::Value released(Json::arrayValue);
+    for (const WriteRecord::Released& entry : writeRecord.released) {
+        Json::Value row = entryFor(entry.itemId, entry.item);
+        row["field"] = entry.field;
+        row["side"] = entry.side;
+        released.append(std::move(row));
+    }
+    json["released"] = std::move(released);
     writeRecord = WriteRecord();
     return json;
 }
@@ -1287,7 +1295,9 @@ void ZLSyncManager::UpdateAllLinks()
 {
     if (!project || !syncData)
         return;
+    std::map<std::string, std::set<std::string>> released = RowsChoicesMayRelease();
     UpdateLinks(syncData->GetLinks());
+    WriteReleasedRows(std::move(released));
     statusesDirty = true;
 }
 

@@ -1648,6 +1648,109 @@ TEST_F(SyncDatePairTest, ASideChosenThatAnotherRowsDateWouldMoveAgainIsNotWritte
     }
 }
 
+// A side chosen for one row of a group in conflict may release another row held in conflict
+// for it (a move of the timeline's that the chosen row's typed date would have moved again), or
+// leave a side of its own row that the chosen one does not give (an end left as it was beside
+// a start the user emptied). The same run judges those rows again and writes each its own way,
+// naming a released row in the record; nothing is left in conflict, and a second sync writes
+// nothing, not even into a link.
+TEST_F(SyncDatePairTest, RowsAChosenSideReleasesAreWrittenInTheSameRun)
+{
+    const std::string axisId = Axis()->GetId().ToString();
+    struct Case {
+        const char* label;
+        const char* side;
+        // Item texts typed: title -> date ("" empties the field; an end's title ends in "/").
+        std::map<std::string, std::string> typed;
+        // Events moved in the timeline since the last sync: title -> date (an end's as above).
+        std::map<std::string, std::string> moved;
+        const char* chosen;
+        // The titles the record names as released.
+        std::vector<std::string> released;
+    };
+    const Case cases[] = {
+        {"the timeline's side of a scene whose date held its chapter's move in the timeline", "keepEvent",
+         {{"Scene 2", "12 March 1850"}, {"Scene 2/", "12 March 1850"}}, {{"Part/", "10 March 1850"}}, "Scene 2",
+         {"Part"}},
+        {"the project's side of a chapter whose start the user emptied, its end not given", "keepItem",
+         {{"Part", ""}}, {{"Part", "7 March 1850"}}, "Part", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        document = NewDocument();
+        manager = document->GetSyncManager();
+        Attach({{Start().field, Start().key}, {End().field, End().key}});
+        std::map<std::string, ZLEvent*> events;
+        for (const auto& [title, date] : std::map<std::string, std::string>{{"Part", "5 March 1850"},
+                                                                            {"Scene 1", "5 March 1850"},
+                                                                            {"Scene 2", "6 March 1850"}})
+            events[title] = Event(title, At(date));
+        const auto id = [&](const std::string& title) { return events.at(title)->GetId().ToString(); };
+        {
+            auto group = document->OpenEventGroup();
+            document->SetEventsParent(id("Scene 1") + "," + id("Scene 2"), id("Part"), false);
+            document->SetEventsEndFromText(id("Part"), "6 March 1850", axisId);
+        }
+        std::map<std::string, FakeSyncItem*> items;
+        for (const auto& [title, event] : events)
+            items[title] = SyncedItem(event);
+        {
+            auto group = document->OpenEventGroup();
+            for (const auto& [title, date] : c.moved) {
+                if (title.back() == '/')
+                    document->SetEventsEndFromText(id(title.substr(0, title.size() - 1)), date, axisId);
+                else
+                    document->SetEventsStartFromText(id(title), date, axisId);
+            }
+        }
+        for (const auto& [title, date] : c.typed) {
+            const bool end = title.back() == '/';
+            items.at(end ? title.substr(0, title.size() - 1) : title)->SetProperty(end ? End().field : Start().field,
+                                                                                   date);
+        }
+        Recompute();
+        ASSERT_EQ(DateRow(items.at(c.chosen)).status, kConflict);
+        for (const std::string& title : c.released)
+            ASSERT_EQ(DateRow(items.at(title)).status, kConflict) << title;
+
+        document->ChooseResolution(items.at(c.chosen)->GetId(), axisId, c.side);
+        document->SyncUpdateAll();
+        const Json::Value written = manager->TakeWriteRecordJson();
+        std::vector<std::string> released;
+        for (const Json::Value& entry : written["released"]) {
+            for (const auto& [title, item] : items) {
+                if (entry["itemId"].asString() == item->GetId())
+                    released.push_back(title);
+            }
+        }
+        EXPECT_EQ(released, c.released);
+        for (const auto& [title, item] : items) {
+            SCOPED_TRACE(title);
+            EXPECT_EQ(DateRow(item).status, 7) << DateRow(item).reason;
+            // A start the user emptied stays empty.
+            const std::string text = item->GetPropertyValue(Start().field);
+            if (!text.empty())
+                EXPECT_EQ(Axis()->ParsePosition(text)->GetValue(), StartOf(events.at(title))) << text;
+        }
+        // What each link records, and the fields it marks as left empty.
+        const auto recorded = [this](FakeSyncItem* item) {
+            return std::pair(LinkOf(item->GetId())->GetSyncValues(), LinkOf(item->GetId())->GetItemLeftEmpty());
+        };
+        std::map<std::string, decltype(recorded(nullptr))> links;
+        for (const auto& [title, item] : items)
+            links.emplace(title, recorded(item));
+
+        document->SyncUpdateAll();
+        const Json::Value again = manager->TakeWriteRecordJson();
+        EXPECT_EQ(again["toTimeline"].asInt(), 0);
+        EXPECT_EQ(again["toProject"].asInt(), 0);
+        for (const auto& [title, item] : items) {
+            EXPECT_EQ(recorded(item), links.at(title)) << title;
+            EXPECT_EQ(DateRow(item).status, 7) << title;
+        }
+    }
+}
+
 // A scene whose item the user dated where its chapter's move in the project takes its event,
 // while its title is in conflict: the sync moves the event to the item's date, and the link
 // records that date within the sync's own undo step. Undone, the link is as it was: the date

@@ -471,7 +471,11 @@ public:
                "                   synced and saved, and the exit status is 1. Each field\n"
                "                   settled is\n"
                "                   named (\"settled: \"NAME\", FIELD: the timeline's value\"),\n"
-               "                   and the count tells how many\n"
+               "                   and the count tells how many. A field in conflict that a\n"
+               "                   field settled held (a scene's date that a chapter's\n"
+               "                   move would have moved again) syncs its own way in the\n"
+               "                   same run and is named (\"settled with them: \"NAME\",\n"
+               "                   FIELD: the timeline's value\")\n"
                "  --item NAME      with --resolve: only the item in conflict of that name, as\n"
                "                   its \"Conflict:\" line gives it, or of that title, once\n"
                "                   --create-events has made its events; may be given more\n"
@@ -742,6 +746,20 @@ public:
         const std::string side = m_resolve == "timeline" ? "the timeline's value" : "the project's value";
         for (const auto& [itemId, row] : settlement.settled)
             session.report("settled: \"" + synced.NameOf(itemId, std::string()) + "\", " + row.field + ": " + side);
+        // Each field in conflict that the fields settled held, written its own way in the same run.
+        const Json::Value& released = written["released"];
+        for (Json::ArrayIndex index = 0; released.isArray() && index < released.size(); ++index) {
+            const std::string itemId = TextOf(released[index], "itemId");
+            if (std::any_of(synced.conflicts.begin(), synced.conflicts.end(),
+                            [&itemId](const auto& conflict) { return conflict.first == itemId; }))
+                continue;
+            const std::string own = TextOf(released[index], "side");
+            session.report("settled with them: \"" + synced.NameOf(itemId, TextOf(released[index], "item")) + "\", " +
+                           TextOf(released[index], "field") + ": " +
+                           (own == "timeline"  ? "the timeline's value"
+                            : own == "project" ? "the project's value"
+                                               : "the value both sides give"));
+        }
         // Each event side a day typed in the project dated to the day, where it had a month or a year.
         const Json::Value& dated = written["dated"];
         for (Json::ArrayIndex index = 0; dated.isArray() && index < dated.size(); ++index) {

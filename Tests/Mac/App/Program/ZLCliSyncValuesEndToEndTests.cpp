@@ -5,6 +5,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -118,6 +119,21 @@ protected:
     static std::string EventStart(const std::string& timeline, const std::string& title)
     {
         return EventValue(timeline, title, kStartKey, 1);
+    }
+
+    // What each link of the timeline records of its item: the values last synced, and the
+    // fields it marks as left empty.
+    static std::map<std::string, std::pair<std::map<std::string, std::string>, std::set<std::string>>> LinkRecords(
+        const std::string& timeline)
+    {
+        ErrorReport error;
+        ZellTest::RecordingDocument document(timeline, false, error);
+        std::map<std::string, std::pair<std::map<std::string, std::string>, std::set<std::string>>> records;
+        if (const ZLSyncData* data = document.GetTimeline()->GetSyncData(kProjectId, false)) {
+            for (const ZLSyncLink* link : data->GetLinks())
+                records[link->GetItemId()] = {link->GetSyncValues(), link->GetItemLeftEmpty()};
+        }
+        return records;
     }
 
     static std::string EventColor(const std::string& timeline, const std::string& title)
@@ -1073,4 +1089,76 @@ TEST_F(ZLCliSyncValuesTest, DatesMovedTogetherInTheProjectMoveTheirEventsTogethe
         for (const auto& [title, text] : c.later)
             EXPECT_NE(ItemElement(ReadText(scrivx), title).find("<Value>" + text + "</Value>"), std::string::npos);
     }
+}
+
+// A chapter's date typed in the project would move a scene that both sides dated alike: both
+// are conflicts. --resolve timeline --item for the chapter settles it, and releases the scene,
+// which the same run settles at the date both sides give and names; a second sync writes
+// nothing, into neither file.
+TEST_F(ZLCliSyncValuesTest, ResolveSettlesInTheSameRunTheFieldsItsChoiceReleases)
+{
+    const std::string timeline = PathFor("Released.zellzip");
+    const std::vector<std::pair<std::string, std::string>> dated = {
+        {"Part", "5 March 1850"}, {"Scene 1", "5 March 1850"}, {"Scene 2", "6 March 1850"}};
+    const std::map<std::string, std::string> edits = {{"Part", "10 March 1850"}, {"Scene 2", "8 March 1850"}};
+    std::vector<std::pair<std::string, std::map<std::string, std::string>>> items;
+    {
+        auto document = NewDocument();
+        const std::string axisId = std::string(kStartKey).substr(6);
+        std::map<std::string, std::string> ids;
+        for (const auto& [title, date] : dated) {
+            const ZLEvent* event = ZellTest::AddEvent(*document, title, 0);
+            document->SetEventsStartFromText(event->GetId().ToString(), date, axisId);
+            ids[title] = event->GetId().ToString();
+        }
+        document->SetEventsParent(ids["Scene 1"] + "," + ids["Scene 2"], ids["Part"], false);
+        ZLSyncData* data = document->GetTimeline()->GetSyncData(kProjectId, true);
+        data->SetSettings(ZLSyncSettings::Create({{"Title", "title"}, {"date", kStartKey}}, "", false));
+        int number = 0;
+        for (const auto& [title, date] : dated) {
+            char itemId[40];
+            std::snprintf(itemId, sizeof itemId, "C0000000-0000-4000-8000-%012d", ++number);
+            ZLEvent* event = document->GetTimeline()->GetEvent(FMLibrary::Guid(ids[title]));
+            const std::string text = document->GetSyncManager()->GetEventValueText(event, kStartKey, 0, false, 0);
+            data->AddLink(itemId, event->GetId());
+            data->FindLinkByItemId(itemId)->SetSyncValue("Title", title);
+            data->FindLinkByItemId(itemId)->SetSyncValue("date", text);
+            const auto edit = edits.find(title);
+            items.emplace_back(title,
+                               std::map<std::string, std::string>{{"date", edit == edits.end() ? text : edit->second}});
+        }
+        // The timeline gives the scene the date its item was given.
+        document->SetEventsStartFromText(ids["Scene 2"], "8 March 1850", axisId);
+        ErrorReport error;
+        ASSERT_EQ(document->WriteTimelineFile(timeline, error), 0) << error.message;
+    }
+    const std::string package = ZellTest::WriteScrivenerPackage("Released", "Novel", NovelText(items, {{"date", "Date"}}));
+    const std::string scrivx = package + "/Novel.scrivx";
+
+    const ProgramRun shown = Program({"sync-scrivener", timeline, package});
+    EXPECT_EQ(shown.status, 0) << shown.err;
+    EXPECT_NE(shown.err.find("Conflict: Part\n"), std::string::npos) << shown.err;
+    EXPECT_NE(shown.err.find("Conflict: Scene 2\n"), std::string::npos) << shown.err;
+
+    const ProgramRun resolved = Program({"sync-scrivener", timeline, package, "--resolve", "timeline", "--item", "Part"});
+    EXPECT_EQ(resolved.status, 0) << resolved.err;
+    EXPECT_NE(resolved.err.find("zelltimeline: settled: \"Part\", Event Start Date: the timeline's value\n"),
+              std::string::npos)
+        << resolved.err;
+    EXPECT_NE(resolved.err.find("zelltimeline: settled with them: \"Scene 2\", Event Start Date: the value both "
+                                "sides give\n"),
+              std::string::npos)
+        << resolved.err;
+    EXPECT_EQ(resolved.err.find("Conflict:"), std::string::npos) << resolved.err;
+    EXPECT_EQ(EventStart(timeline, "Part"), "1850-03-05");
+    EXPECT_EQ(EventStart(timeline, "Scene 2"), "1850-03-08");
+    EXPECT_NE(ItemElement(ReadText(scrivx), "Scene 2").find("<Value>8 March 1850</Value>"), std::string::npos);
+
+    const std::string project = ReadText(scrivx);
+    const auto links = LinkRecords(timeline);
+    const ProgramRun again = Program({"sync-scrivener", timeline, package});
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_NE(again.err.find("0 values written to the timeline, 0 to the project\n"), std::string::npos) << again.err;
+    EXPECT_EQ(ReadText(scrivx), project);
+    EXPECT_EQ(LinkRecords(timeline), links);
 }
