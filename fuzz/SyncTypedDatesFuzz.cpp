@@ -223,6 +223,17 @@ std::optional<Reading> Read(const std::string& text)
     return Reading{date, std::nullopt};
 }
 
+// Whether two readings name the same date, at the same precision and time, and the same end.
+bool SameValue(const Reading& one, const Reading& other)
+{
+    const auto same = [](const Date& a, const Date& b) {
+        return a.precision == b.precision && a.Days() == b.Days() &&
+               (a.precision < ZLDatePrecisionHour || a.minutes == b.minutes);
+    };
+    return same(one.date, other.date) && one.end.has_value() == other.end.has_value() &&
+           (!one.end || same(*one.end, *other.end));
+}
+
 // ---- Names ----
 
 // The letter case of the letters the names are drawn from: ASCII and a few of two bytes.
@@ -346,6 +357,22 @@ bool LooksPast(const std::string& fault)
         return "," + std::string(names ? names : "") + ",";
     }();
     return known.find("," + fault + ",") != std::string::npos;
+}
+
+bool Verbose()
+{
+    static const bool verbose = [] {
+        const char* value = std::getenv("ZELL_SYNC_TYPED_VERBOSE");
+        return value && *value == '1';
+    }();
+    return verbose;
+}
+
+// With ZELL_SYNC_TYPED_VERBOSE=1, every edit as the user made it.
+void Trace(const std::string& line)
+{
+    if (Verbose())
+        std::fprintf(stderr, "  edit %s\n", line.c_str());
 }
 
 class Run : private ZellFuzz::SyncRunBase {
@@ -582,8 +609,10 @@ private:
             Close();
         }
         // The same day typed on both sides: the timeline's half, as the user types it there.
-        for (const auto& [item, text] : sameOnBoth)
+        for (const auto& [item, text] : sameOnBoth) {
             document->SetEventsStartFromText(eventIds[item], text, kAxisId);
+            Trace(std::string("timeline ") + kTitles[item] + " when \"" + text + "\" (as in the project)");
+        }
         sameOnBoth.clear();
         document->FlushPendingUpdates();
         const int timelineEdits = bytes.Pick(4);
@@ -629,11 +658,21 @@ private:
             return;
         Project()->SetItemProperty(&item, kFields[field].key, text);
         Project()->WriteItemChanges(&item);
+        Trace(std::string("project ") + kTitles[index] + " " + kFields[field].key + " \"" + text + "\"");
         Typed typed;
         typed.item = index;
         typed.field = field;
         typed.text = text;
         typed.reading = Read(text);
+        // A date written in another form than the field showed at the last sync, at the same
+        // precision and time, is no change of its value: the other side's edit may replace it.
+        const auto shown = Read(start[index].text[field]);
+        if (kFields[field].date && !text.empty() && typed.reading && shown && SameValue(*typed.reading, *shown)) {
+            std::erase_if(pending, [&](const Typed& older) {
+                return older.item == index && older.field == field && older.project && older.round == round;
+            });
+            return;
+        }
         typed.eventWas = field == kWhen ? start[index].start : start[index].end;
         typed.precisionWas = field == kWhen ? start[index].startPrecision : start[index].endPrecision;
         if (!text.empty() && !typed.reading && kFields[field].date)
@@ -806,6 +845,14 @@ private:
             else
                 typed.reading->date = EventDate(now, false);
             Record(typed);
+            // A day typed into the project's Date field keeps what the field does not show as the
+            // timeline now holds it: the time and precision its user gave there.
+            for (Typed& other : pending) {
+                if (dateFields && other.project && other.item == index && other.field == field) {
+                    other.eventWas = isEnd ? now.end : now.start;
+                    other.precisionWas = isEnd ? now.endPrecision : now.startPrecision;
+                }
+            }
         };
         switch (kind) {
         case 0:
@@ -823,6 +870,7 @@ private:
             else
                 document->SetEventsEndFromText(eventIds[index], text, kAxisId);
             document->FlushPendingUpdates();
+            Trace(std::string("timeline ") + kTitles[index] + " " + kFields[field].key + " \"" + text + "\"");
             record(field, text, false);
             break;
         }
@@ -832,15 +880,19 @@ private:
             document->MoveEventToTimestamp(eventIds[index], now.start + DaysShift(value) * dayLength,
                                            now.startPrecision);
             document->FlushPendingUpdates();
+            Trace(std::string("timeline ") + kTitles[index] + " moved " + std::to_string(DaysShift(value)) + " days");
             record(kWhen, "", true);
             break;
         }
         default: {
             // A person of another's letter case related: the timeline's own entities only.
             ZLTimeline& timeline = *document->GetTimeline();
-            if (ZLEntity* entity = timeline.FindEntityByName(bytes.From(kPeople)))
+            if (ZLEntity* entity = timeline.FindEntityByName(bytes.From(kPeople))) {
                 document->AddRelationshipToEntity(eventIds[index], entity->GetId().ToString(),
                                                   value % 2 ? kObserverId : kParticipantId, 1);
+                Trace(std::string("timeline ") + kTitles[index] + (value % 2 ? " observer " : " participant ") +
+                      entity->GetName());
+            }
             break;
         }
         }
@@ -935,7 +987,7 @@ private:
         Manager().RecordConflictsShown();
         const Snapshot after = Take();
         // Each run's outcome, for triage, with ZELL_SYNC_TYPED_VERBOSE=1.
-        if (const char* verbose = std::getenv("ZELL_SYNC_TYPED_VERBOSE"); verbose && *verbose == '1') {
+        if (Verbose()) {
             std::fprintf(stderr, "round %d, %s:\n", round, kRuns[run]);
             for (int item = 0; item < kItemCount; ++item)
                 std::fprintf(stderr, "  before %s\n  after  %s\n", Shown(before, item).c_str(), Shown(after, item).c_str());
