@@ -1053,8 +1053,13 @@ private:
         }
         if (dateFields && typed.project) {
             // A Date field of days keeps what it does not show: the time of day and a precision
-            // of a day or finer; a day given to a month's or a year's event dates it to the day.
-            const int expected = std::max(typed.precisionWas, static_cast<int>(ZLDatePrecisionDay));
+            // of a day or finer. It shows a month or a year by its first day (an end by its last),
+            // so such a day moves the month or year; another day dates the event to the day.
+            const Date first = DateOfDays(date.Days() + (isEnd ? 1 : 0), ZLDatePrecisionDay);
+            const bool opensPeriod = (typed.precisionWas == ZLDatePrecisionMonth && first.day == 1) ||
+                                     (typed.precisionWas == ZLDatePrecisionYear && first.day == 1 && first.month == 1);
+            const int expected = opensPeriod ? typed.precisionWas
+                                             : std::max(typed.precisionWas, static_cast<int>(ZLDatePrecisionDay));
             return precision == expected && (isEnd || TimeOfDay(at) == TimeOfDay(typed.eventWas));
         }
         if (date.precision == ZLDatePrecisionDay && !isEnd && typed.precisionWas >= ZLDatePrecisionHour)
