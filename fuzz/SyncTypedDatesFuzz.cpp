@@ -1013,7 +1013,7 @@ private:
                     refused.insert(item);
             }
         }
-        CheckTyped(before, after, refused);
+        CheckTyped(start, before, after, refused);
         CheckMovedAlong(start, before, after, typedItems);
         CheckEntities(before, after);
         Close();
@@ -1088,7 +1088,7 @@ private:
     }
 
     // Rule 2.
-    void CheckTyped(const Snapshot& before, const Snapshot& after, const std::set<int>& refused)
+    void CheckTyped(const Snapshot& start, const Snapshot& before, const Snapshot& after, const std::set<int>& refused)
     {
         std::vector<Typed> still;
         for (const Typed& typed : pending) {
@@ -1099,13 +1099,26 @@ private:
             bool onBoth = false, keptWhereTyped = true;
             std::string what;
             if (!kFields[typed.field].date) {
+                // The typed names lead the item's list in their order; after them may come only
+                // names the timeline's user related since the last sync (the two lists merged).
                 const std::vector<std::string> lines = FoldedLines(typed.text);
+                const std::vector<std::string> itemLines = FoldedLines(itemText);
+                const std::vector<std::string> timelineHad = FoldedLines(before[typed.item].names[typed.field - 2]);
+                const std::vector<std::string> recorded = FoldedLines(start[typed.item].text[typed.field]);
+                const auto has = [](const std::vector<std::string>& list, const std::string& line) {
+                    return std::find(list.begin(), list.end(), line) != list.end();
+                };
+                keptWhereTyped = itemLines.size() >= lines.size() &&
+                                 std::equal(lines.begin(), lines.end(), itemLines.begin());
+                bool extrasAdded = true;
+                for (std::size_t at = lines.size(); keptWhereTyped && at < itemLines.size(); ++at)
+                    extrasAdded = extrasAdded && has(timelineHad, itemLines[at]) && !has(recorded, itemLines[at]) &&
+                                  !has(lines, itemLines[at]);
                 std::vector<std::string> eventLines = FoldedLines(post.names[typed.field - 2]);
-                std::vector<std::string> sortedLines = lines;
+                std::vector<std::string> sortedLines = itemLines;
                 std::sort(sortedLines.begin(), sortedLines.end());
                 std::sort(eventLines.begin(), eventLines.end());
-                onBoth = FoldedLines(itemText) == lines && eventLines == sortedLines;
-                keptWhereTyped = FoldedLines(itemText) == lines;
+                onBoth = keptWhereTyped && extrasAdded && eventLines == sortedLines;
                 what = "the names \"" + typed.text + "\"";
             } else if (typed.text.empty() && !typed.moved) {
                 // An emptied field stays empty; the event keeps a date of its own.
