@@ -832,6 +832,15 @@ private:
             const ItemState now = EventState(index);
             typed.reading = moved ? Reading{EventDate(now, false), std::nullopt} : Read(text);
             const bool isEnd = field == kUntil;
+            // Edits that bring the event back to where the last sync left it change nothing.
+            const ItemState& was = start[index];
+            if (isEnd ? now.hasEnd == was.hasEnd && now.end == was.end && now.endPrecision == was.endPrecision
+                      : now.start == was.start && now.startPrecision == was.startPrecision) {
+                std::erase_if(pending, [&](const Typed& older) {
+                    return older.item == index && older.field == field && !older.project && older.round == round;
+                });
+                return;
+            }
             if (!typed.reading || typed.reading->end ||
                 !EventHolds(typed, typed.reading->date, isEnd ? now.end : now.start,
                             isEnd ? now.endPrecision : now.startPrecision, isEnd))
@@ -875,10 +884,13 @@ private:
             break;
         }
         case 1: {
-            // Moved by whole days, as a drag does, at its precision.
+            // Moved by whole days, as a drag does, at its precision: one dated to the month or
+            // year lands on the first day of the one the days reach.
             const ItemState now = EventState(index);
-            document->MoveEventToTimestamp(eventIds[index], now.start + DaysShift(value) * dayLength,
-                                           now.startPrecision);
+            std::int64_t to = now.start + DaysShift(value) * dayLength;
+            if (now.startPrecision < ZLDatePrecisionDay)
+                to = MomentOf(DateOfDays(DaysOf(to), now.startPrecision).Days(), 0);
+            document->MoveEventToTimestamp(eventIds[index], to, now.startPrecision);
             document->FlushPendingUpdates();
             Trace(std::string("timeline ") + kTitles[index] + " moved " + std::to_string(DaysShift(value)) + " days");
             record(kWhen, "", true);
