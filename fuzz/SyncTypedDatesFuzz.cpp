@@ -615,6 +615,7 @@ private:
         }
         sameOnBoth.clear();
         document->FlushPendingUpdates();
+        ForgetReplacedInTimeline();
         const int timelineEdits = bytes.Pick(4);
         for (int edit = 0; edit < timelineEdits; ++edit) {
             TimelineEdit(start);
