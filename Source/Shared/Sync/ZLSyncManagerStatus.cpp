@@ -1680,9 +1680,11 @@ bool ZLSyncManager::EndPrecisionFollowedStart(ZLEvent* event, const ZLSyncFieldV
     const ZLRangePosition* held = value ? value->GetEndPosition() : nullptr;
     if (!held || end.itemValue.empty() || !ItemDateUnchanged(end, true))
         return false;
+    // The end is dated as finely as its start: a start given another precision dates the end
+    // anew, finer or coarser, though it ends where it did.
     const std::unique_ptr<ZLRangePosition> shown = axis->ParseWholePositionEnd(end.itemValue);
-    return shown && shown->GetValue() == held->GetValue() && shown->GetPrecision() < held->GetPrecision() &&
-           value->GetPosition() && value->GetPosition()->GetPrecision() == held->GetPrecision();
+    return shown && shown->GetValue() == held->GetValue() && shown->GetPrecision() != held->GetPrecision() &&
+           !ShowsOnlyTheDay(end);
 }
 
 bool ZLSyncManager::ItemDateUnchanged(const ZLSyncFieldValues& side, bool isEnd) const

@@ -735,6 +735,18 @@ TEST_F(SyncDatePairTest, ADateFieldsEditChangesOnlyWhatTheFieldShows)
         // ends on in the same sync.
         {"the 1st typed for a month that ends with it", kText, "March 1850", "March 1850", "1 March 1850", nullptr,
          "1 March 1850", "1 April 1850", ZLDatePrecisionDay, nullptr, ZLDatePrecisionDay, "Sun 31 Mar 1850"},
+        // The same in the other direction, and from a time: a start given a month dates an end
+        // it left where it was as finely as the field can then show it, in the same sync.
+        {"a month typed for a day that ends the next", kText, "28 February 1850", nullptr, "February 1850", nullptr,
+         "1 February 1850", "1 March 1850", ZLDatePrecisionMonth, nullptr, ZLDatePrecisionMonth, "Feb 1850"},
+        {"a month typed for a time that ends at midnight", kText, "5 March 1850 21:45", "9 March 1850 0:00",
+         "March 1850", nullptr, "1 March 1850", "9 March 1850", ZLDatePrecisionMonth, nullptr, ZLDatePrecisionDay,
+         "Fri 08 Mar 1850"},
+        // Whole weeks after a month's or a year's start date an end given a day to the day.
+        {"a month's end given a day four weeks on", kText, "March 1850", "March 1850", nullptr, "28 March 1850",
+         "1 March 1850", "29 March 1850", ZLDatePrecisionMonth, nullptr, ZLDatePrecisionDay},
+        {"a year's end given a day six weeks on", kDay, "1850", "1850", nullptr, "1850-02-14", "1 January 1850",
+         "15 February 1850", ZLDatePrecisionYear, nullptr, ZLDatePrecisionDay},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
