@@ -1695,6 +1695,11 @@ bool ZLSyncManager::ItemDateUnchanged(const ZLSyncFieldValues& side, bool isEnd)
         return false;
     if (side.itemValue == side.lastValue || (!isEnd && DayOfSyncedTime(side)))
         return true;
+    // A range typed into a start gives an end too: that it starts where the last date did
+    // leaves it the user's change all the same.
+    std::string first, second;
+    if (!isEnd && ZLCalendar::SplitRangeText(side.itemValue, first, second))
+        return false;
     bool itemParsed = false, lastParsed = false;
     if (isEnd ? SameEndDate(side.itemValue, side.lastValue, itemParsed, lastParsed)
               : SameStartDate(side.itemValue, side.lastValue, itemParsed, lastParsed))

@@ -1748,4 +1748,31 @@ TEST_F(SyncDatePairTest, AScenesMoveUnderAChapterTheSyncFilledTakesTheChapterAlo
     EXPECT_EQ(DateRow(sceneItem).status, 7);
 }
 
+// A range typed for a chapter is a date the user gave, though it starts where the chapter did:
+// a scene given a day in the same sync does not bring the chapter's item level over it. The
+// chapter's row stays named with the range in its item, and a second sync writes nothing.
+TEST_F(SyncDatePairTest, ARangeTypedForAChapterStaysWhenItsSceneMoves)
+{
+    Attach({{Start().field, Start().key}});
+    ZLEvent* chapter = Event("Chapter", At("1850"), ZLDatePrecisionYear);
+    ZLEvent* scene = Event("Scene", At("1850"), ZLDatePrecisionYear);
+    {
+        auto group = document->OpenEventGroup();
+        document->SetEventsParent(scene->GetId().ToString(), chapter->GetId().ToString(), false);
+    }
+    FakeSyncItem* chapterItem = Linked("chapter", chapter, {{Start().field, FieldText(chapter, Start())}});
+    FakeSyncItem* sceneItem = Linked("scene", scene, {{Start().field, FieldText(scene, Start())}});
+    chapterItem->SetProperty(Start().field, FieldText(chapter, Start()));
+    sceneItem->SetProperty(Start().field, FieldText(scene, Start()));
+    ASSERT_EQ(chapterItem->GetPropertyValue(Start().field), "1850");
+
+    chapterItem->SetProperty(Start().field, "Between 1850 and 1853");
+    sceneItem->SetProperty(Start().field, "1 Jan 1850");
+    Recompute();
+    SyncTwice();
+    EXPECT_EQ(chapterItem->GetPropertyValue(Start().field), "Between 1850 and 1853");
+    EXPECT_EQ(DateRow(chapterItem).status, kConflict) << DateRow(chapterItem).reason;
+    EXPECT_EQ(LinkOf("chapter")->GetSyncValue(Start().field), "1850");
+}
+
 }
