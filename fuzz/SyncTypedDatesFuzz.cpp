@@ -342,6 +342,8 @@ struct Typed {
     // does not show.
     std::int64_t eventWas = 0;
     int precisionWas = 0;
+    // The event was a moment: a Date field shows its end as the day it starts on.
+    bool momentWas = false;
     int round = 0;
 };
 
@@ -455,6 +457,7 @@ private:
         document->FlushPendingUpdates();
         Manager().RecordConflictsShown();
         const Snapshot after = Take();
+        Settle(after);
         for (int item = 0; item < kItemCount; ++item) {
             if (!after[item].linked || after[item].status == 6) {
                 std::fprintf(stderr, "SyncTypedDatesFuzz: the first sync left %s unlinked or in conflict\n",
@@ -667,15 +670,22 @@ private:
         typed.reading = Read(text);
         // A date written in another form than the field showed at the last sync, at the same
         // precision and time, is no change of its value: the other side's edit may replace it.
+        // The same holds for the date the last sync settled the row at, though a text the user
+        // typed since shows in its place: typed back, it withdraws that text.
         const auto shown = Read(start[index].text[field]);
-        if (kFields[field].date && !text.empty() && typed.reading && shown && SameValue(*typed.reading, *shown)) {
+        const auto settled = Read(synced[index][field]);
+        if (kFields[field].date && !text.empty() && typed.reading &&
+            ((shown && SameValue(*typed.reading, *shown)) || (settled && SameValue(*typed.reading, *settled)))) {
+            const bool withdrawn = settled && SameValue(*typed.reading, *settled);
             std::erase_if(pending, [&](const Typed& older) {
-                return older.item == index && older.field == field && older.project && older.round == round;
+                return older.item == index && older.field == field && older.project &&
+                       (older.round == round || withdrawn);
             });
             return;
         }
         typed.eventWas = field == kWhen ? start[index].start : start[index].end;
         typed.precisionWas = field == kWhen ? start[index].startPrecision : start[index].endPrecision;
+        typed.momentWas = start[index].end == start[index].start;
         if (!text.empty() && !typed.reading && kFields[field].date)
             return;
         Record(typed);
@@ -1027,11 +1037,23 @@ private:
             }
         }
         CheckTyped(start, before, after, refused);
+        Settle(after);
         CheckMovedAlong(start, before, after, typedItems);
         CheckEntities(before, after);
         Close();
         if (exitsZero)
             SecondSync(after, kRuns[run]);
+    }
+
+    // The texts of the rows a run left settled: what the last sync agreed on.
+    void Settle(const Snapshot& after)
+    {
+        for (int item = 0; item < kItemCount; ++item) {
+            for (int field = 0; field < 4; ++field) {
+                if (!Named(after[item], RowOf(field)))
+                    synced[item][field] = after[item].text[field];
+            }
+        }
     }
 
     // A row is named when it is in conflict, or waits in an item in conflict.
@@ -1044,7 +1066,10 @@ private:
     bool EventHolds(const Typed& typed, const Date& date, std::int64_t at, int precision, bool isEnd)
     {
         const std::int64_t days = DaysOf(at);
-        if (isEnd) {
+        if (isEnd && dateFields && typed.project && typed.momentWas && date.precision == ZLDatePrecisionDay &&
+            at == MomentOf(date.Days(), MinutesOf(typed.eventWas))) {
+            // The end of a moment, shown as its day and moved by days, keeps its time of day.
+        } else if (isEnd) {
             // An end names the period it closes: its last moment may be the next one's first.
             Date next = date;
             if (date.precision == ZLDatePrecisionYear)
@@ -1236,6 +1261,7 @@ private:
     ZellFuzz::Bytes& bytes;
     std::string eventIds[kItemCount];
     std::vector<Typed> pending;
+    std::string synced[kItemCount][4];
     std::vector<std::pair<int, std::string>> sameOnBoth;
     std::optional<std::int64_t> moverDays;
     bool dateFields = false;
