@@ -670,6 +670,13 @@ private:
         typed.reading = Read(text);
         // A date written in another form than the field showed at the last sync, at the same
         // precision and time, is no change of its value: the other side's edit may replace it.
+        // Names in another letter case are the same names, the same people.
+        if (!kFields[field].date && FoldedLines(text) == FoldedLines(start[index].text[field])) {
+            std::erase_if(pending, [&](const Typed& older) {
+                return older.item == index && older.field == field && older.project && older.round == round;
+            });
+            return;
+        }
         // The same holds for the date the last sync settled the row at, though a text the user
         // typed since shows in its place: typed back, it withdraws that text.
         const auto shown = Read(start[index].text[field]);
