@@ -7,7 +7,9 @@
 //   1. after a run that would exit 0, a run with no edits writes nothing;
 //   2. every text typed since the last sync is afterwards on both sides at its precision and
 //      time of day, or its row stays named (in conflict, not settled, or waiting in an item in
-//      conflict), with the typed text where it was typed: it is never replaced;
+//      conflict), with the typed text where it was typed: it is never replaced (a text that
+//      names what the row held, in another form or letter case, or typed back to what the last
+//      sync settled, changes nothing; two lists of names may be merged);
 //   3. an event that the sync moved along keeps its length, the time of day of its start and its
 //      precision, and a scene moved with its chapter moves by the chapter's whole days;
 //   4. no two entities of one type have names that differ only in letter case.
