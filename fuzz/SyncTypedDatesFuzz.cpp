@@ -861,7 +861,11 @@ private:
                 });
                 return;
             }
-            if (!typed.reading || typed.reading->end ||
+            // An end typed before the start leaves a moment there, whose end its item shows
+            // as that day: the timeline took the text as no end of its own.
+            const bool beforeStart = isEnd && typed.reading && now.end == now.start &&
+                                     typed.reading->date.Days() < DaysOf(now.start);
+            if (!typed.reading || typed.reading->end || beforeStart ||
                 !EventHolds(typed, typed.reading->date, isEnd ? now.end : now.start,
                             isEnd ? now.endPrecision : now.startPrecision, isEnd))
                 return;
