@@ -1748,6 +1748,46 @@ TEST_F(SyncDatePairTest, AScenesMoveUnderAChapterTheSyncFilledTakesTheChapterAlo
     EXPECT_EQ(DateRow(sceneItem).status, 7);
 }
 
+// A chapter given the day its scenes move it to, its end left as it was, is settled there in
+// the same sync, also where its end was read against the new start as before it: its link
+// records its dates, and a second sync writes nothing, not even there.
+TEST_F(SyncDatePairTest, AChapterGivenTheDayItsScenesMoveItToIsSettledAtOnce)
+{
+    AttachPair(kDay, kDay);
+    ZLEvent* chapter = Dated("10 March 1850 21:45");
+    ZLEvent* first = Dated("10 March 1850 21:45");
+    ZLEvent* second = Dated("13 March 1850", "14 March 1850");
+    {
+        auto group = document->OpenEventGroup();
+        for (ZLEvent* scene : {first, second})
+            document->SetEventsParent(scene->GetId().ToString(), chapter->GetId().ToString(), false);
+    }
+    FakeSyncItem* chapterItem = SyncedItem(chapter);
+    FakeSyncItem* firstItem = SyncedItem(first);
+    FakeSyncItem* secondItem = SyncedItem(second);
+    chapterItem->SetProperty(Start().field, "1850-04-09");
+    firstItem->SetProperty(Start().field, "1850-04-09");
+    firstItem->SetProperty(End().field, "1850-04-10");
+    secondItem->SetProperty(Start().field, "1850-04-12");
+    secondItem->SetProperty(End().field, "1850-04-13");
+    Recompute();
+    ASSERT_EQ(DateRow(chapterItem).status, kConflict);
+    document->SyncUpdateAll();
+    EXPECT_EQ(StartOf(chapter), At("9 April 1850 21:45"));
+    EXPECT_EQ(chapterItem->GetPropertyValue(Start().field), "1850-04-09");
+    EXPECT_EQ(chapterItem->GetPropertyValue(End().field), "1850-04-13");
+    for (const Side& side : {Start(), End()})
+        EXPECT_EQ(LinkOf(chapterItem->GetId())->GetSyncValue(side.field), chapterItem->GetPropertyValue(side.field));
+    EXPECT_EQ(DateRow(chapterItem).status, 7) << DateRow(chapterItem).reason;
+    const std::map<std::string, std::string> recorded = LinkOf(chapterItem->GetId())->GetSyncValues();
+    manager->TakeWriteRecordJson();
+    document->SyncUpdateAll();
+    const Json::Value again = manager->TakeWriteRecordJson();
+    EXPECT_EQ(again["toTimeline"].asInt(), 0);
+    EXPECT_EQ(again["toProject"].asInt(), 0);
+    EXPECT_EQ(LinkOf(chapterItem->GetId())->GetSyncValues(), recorded);
+}
+
 // A range typed for a chapter is a date the user gave, though it starts where the chapter did:
 // a scene given a day in the same sync does not bring the chapter's item level over it. The
 // chapter's row stays named with the range in its item, and a second sync writes nothing.
