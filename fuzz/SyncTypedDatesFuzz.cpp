@@ -670,8 +670,6 @@ private:
         typed.field = field;
         typed.text = text;
         typed.reading = Read(text);
-        // A date written in another form than the field showed at the last sync, at the same
-        // precision and time, is no change of its value: the other side's edit may replace it.
         // Names in another letter case are the same names, the same people.
         if (!kFields[field].date && FoldedLines(text) == FoldedLines(start[index].text[field])) {
             std::erase_if(pending, [&](const Typed& older) {
@@ -679,6 +677,8 @@ private:
             });
             return;
         }
+        // A date written in another form than the field showed at the last sync, at the same
+        // precision and time, is no change of its value: the other side's edit may replace it.
         // The same holds for the date the last sync settled the row at, though a text the user
         // typed since shows in its place: typed back, it withdraws that text.
         const auto shown = Read(start[index].text[field]);
