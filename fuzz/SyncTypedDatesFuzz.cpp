@@ -616,7 +616,9 @@ private:
         // The same day typed on both sides: the timeline's half, as the user types it there.
         for (const auto& [item, text] : sameOnBoth) {
             document->SetEventsStartFromText(eventIds[item], text, kAxisId);
+            document->FlushPendingUpdates();
             Trace(std::string("timeline ") + kTitles[item] + " when \"" + text + "\" (as in the project)");
+            TimelineGave(item, kWhen);
         }
         sameOnBoth.clear();
         document->FlushPendingUpdates();
@@ -878,14 +880,7 @@ private:
             else
                 typed.reading->date = EventDate(now, false);
             Record(typed);
-            // A day typed into the project's Date field keeps what the field does not show as the
-            // timeline now holds it: the time and precision its user gave there.
-            for (Typed& other : pending) {
-                if (dateFields && other.project && other.item == index && other.field == field) {
-                    other.eventWas = isEnd ? now.end : now.start;
-                    other.precisionWas = isEnd ? now.endPrecision : now.startPrecision;
-                }
-            }
+            TimelineGave(index, field);
         };
         switch (kind) {
         case 0:
@@ -931,6 +926,21 @@ private:
             }
             break;
         }
+        }
+    }
+
+    // A day typed into the project's Date field keeps what the field does not show as the
+    // timeline now holds it, where its user gave the row a date too: the time and precision
+    // given there.
+    void TimelineGave(int index, int field)
+    {
+        const ItemState now = EventState(index);
+        const bool isEnd = field == kUntil;
+        for (Typed& other : pending) {
+            if (dateFields && other.project && other.item == index && other.field == field) {
+                other.eventWas = isEnd ? now.end : now.start;
+                other.precisionWas = isEnd ? now.endPrecision : now.startPrecision;
+            }
         }
     }
 
@@ -1128,11 +1138,19 @@ private:
         const auto read = Read(text);
         if (!read || (read->end && !range))
             return false;
-        // A Date field of days shows an end at midnight as the day it closes.
-        if (dateFields)
+        // A Date field of days shows an end at midnight as the day it closes, and a month's or
+        // a year's end as its last day.
+        if (dateFields) {
+            Date next = date;
+            if (date.precision == ZLDatePrecisionYear)
+                next.year += 1;
+            else if (date.precision == ZLDatePrecisionMonth)
+                next = DateOfDays(DaysFromCivil(date.month == 12 ? date.year + 1 : date.year, date.month % 12 + 1, 1), 3);
             return read->date.Days() == date.Days() ||
                    (isEnd && date.precision >= ZLDatePrecisionHour && date.minutes == 0 &&
-                    read->date.Days() == date.Days() - 1);
+                    read->date.Days() == date.Days() - 1) ||
+                   (isEnd && date.precision <= ZLDatePrecisionMonth && read->date.Days() == next.Days() - 1);
+        }
         if (read->date.precision != date.precision || read->date.Days() != date.Days())
             return false;
         return date.precision < ZLDatePrecisionHour || read->date.minutes == date.minutes;
