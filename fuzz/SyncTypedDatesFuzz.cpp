@@ -7,7 +7,9 @@
 //   1. after a run that would exit 0, a run with no edits writes nothing;
 //   2. every text typed since the last sync is afterwards on both sides at its precision and
 //      time of day, or its row stays named (in conflict, not settled, or waiting in an item in
-//      conflict), with the typed text where it was typed: it is never replaced;
+//      conflict), with the typed text where it was typed: it is never replaced (a text that
+//      names what the row held, in another form or letter case, or typed back to what the last
+//      sync settled, changes nothing; two lists of names may be merged);
 //   3. an event that the sync moved along keeps its length, the time of day of its start and its
 //      precision, and a scene moved with its chapter moves by the chapter's whole days (a scene
 //      with a time, by the very span of a time typed for the chapter);
@@ -224,6 +226,17 @@ std::optional<Reading> Read(const std::string& text)
     return Reading{date, std::nullopt};
 }
 
+// Whether two readings name the same date, at the same precision and time, and the same end.
+bool SameValue(const Reading& one, const Reading& other)
+{
+    const auto same = [](const Date& a, const Date& b) {
+        return a.precision == b.precision && a.Days() == b.Days() &&
+               (a.precision < ZLDatePrecisionHour || a.minutes == b.minutes);
+    };
+    return same(one.date, other.date) && one.end.has_value() == other.end.has_value() &&
+           (!one.end || same(*one.end, *other.end));
+}
+
 // ---- Names ----
 
 // The letter case of the letters the names are drawn from: ASCII and a few of two bytes.
@@ -332,6 +345,8 @@ struct Typed {
     // does not show.
     std::int64_t eventWas = 0;
     int precisionWas = 0;
+    // The event was a moment: a Date field shows its end as the day it starts on.
+    bool momentWas = false;
     int round = 0;
 };
 
@@ -348,6 +363,22 @@ bool LooksPast(const std::string& fault)
         return "," + std::string(names ? names : "") + ",";
     }();
     return known.find("," + fault + ",") != std::string::npos;
+}
+
+bool Verbose()
+{
+    static const bool verbose = [] {
+        const char* value = std::getenv("ZELL_SYNC_TYPED_VERBOSE");
+        return value && *value == '1';
+    }();
+    return verbose;
+}
+
+// With ZELL_SYNC_TYPED_VERBOSE=1, every edit as the user made it.
+void Trace(const std::string& line)
+{
+    if (Verbose())
+        std::fprintf(stderr, "  edit %s\n", line.c_str());
 }
 
 class Run : private ZellFuzz::SyncRunBase {
@@ -430,6 +461,7 @@ private:
         document->FlushPendingUpdates();
         Manager().RecordConflictsShown();
         const Snapshot after = Take();
+        Settle(after);
         for (int item = 0; item < kItemCount; ++item) {
             if (!after[item].linked || after[item].status == 6) {
                 std::fprintf(stderr, "SyncTypedDatesFuzz: the first sync left %s unlinked or in conflict\n",
@@ -585,10 +617,15 @@ private:
             Close();
         }
         // The same day typed on both sides: the timeline's half, as the user types it there.
-        for (const auto& [item, text] : sameOnBoth)
+        for (const auto& [item, text] : sameOnBoth) {
             document->SetEventsStartFromText(eventIds[item], text, kAxisId);
+            document->FlushPendingUpdates();
+            Trace(std::string("timeline ") + kTitles[item] + " when \"" + text + "\" (as in the project)");
+            TimelineGave(item, kWhen);
+        }
         sameOnBoth.clear();
         document->FlushPendingUpdates();
+        ForgetReplacedInTimeline();
         const int timelineEdits = bytes.Pick(4);
         for (int edit = 0; edit < timelineEdits; ++edit) {
             TimelineEdit(start);
@@ -632,13 +669,37 @@ private:
             return;
         Project()->SetItemProperty(&item, kFields[field].key, text);
         Project()->WriteItemChanges(&item);
+        Trace(std::string("project ") + kTitles[index] + " " + kFields[field].key + " \"" + text + "\"");
         Typed typed;
         typed.item = index;
         typed.field = field;
         typed.text = text;
         typed.reading = Read(text);
+        // Names in another letter case are the same names, the same people.
+        if (!kFields[field].date && FoldedLines(text) == FoldedLines(start[index].text[field])) {
+            std::erase_if(pending, [&](const Typed& older) {
+                return older.item == index && older.field == field && older.project && older.round == round;
+            });
+            return;
+        }
+        // A date written in another form than the field showed at the last sync, at the same
+        // precision and time, is no change of its value: the other side's edit may replace it.
+        // The same holds for the date the last sync settled the row at, though a text the user
+        // typed since shows in its place: typed back, it withdraws that text.
+        const auto shown = Read(start[index].text[field]);
+        const auto settled = Read(synced[index][field]);
+        if (kFields[field].date && !text.empty() && typed.reading &&
+            ((shown && SameValue(*typed.reading, *shown)) || (settled && SameValue(*typed.reading, *settled)))) {
+            const bool withdrawn = settled && SameValue(*typed.reading, *settled);
+            std::erase_if(pending, [&](const Typed& older) {
+                return older.item == index && older.field == field && older.project &&
+                       (older.round == round || withdrawn);
+            });
+            return;
+        }
         typed.eventWas = field == kWhen ? start[index].start : start[index].end;
         typed.precisionWas = field == kWhen ? start[index].startPrecision : start[index].endPrecision;
+        typed.momentWas = start[index].end == start[index].start;
         if (!text.empty() && !typed.reading && kFields[field].date)
             return;
         Record(typed);
@@ -799,7 +860,20 @@ private:
             const ItemState now = EventState(index);
             typed.reading = moved ? Reading{EventDate(now, false), std::nullopt} : Read(text);
             const bool isEnd = field == kUntil;
-            if (!typed.reading || typed.reading->end ||
+            // Edits that bring the event back to where the last sync left it change nothing.
+            const ItemState& was = start[index];
+            if (isEnd ? now.hasEnd == was.hasEnd && now.end == was.end && now.endPrecision == was.endPrecision
+                      : now.start == was.start && now.startPrecision == was.startPrecision) {
+                std::erase_if(pending, [&](const Typed& older) {
+                    return older.item == index && older.field == field && !older.project && older.round == round;
+                });
+                return;
+            }
+            // An end typed before the start leaves a moment there, whose end its item shows
+            // as that day: the timeline took the text as no end of its own.
+            const bool beforeStart = isEnd && typed.reading && now.end == now.start &&
+                                     typed.reading->date.Days() < DaysOf(now.start);
+            if (!typed.reading || typed.reading->end || beforeStart ||
                 !EventHolds(typed, typed.reading->date, isEnd ? now.end : now.start,
                             isEnd ? now.endPrecision : now.startPrecision, isEnd))
                 return;
@@ -812,6 +886,7 @@ private:
             else
                 typed.reading->date = EventDate(now, false);
             Record(typed);
+            TimelineGave(index, field);
         };
         switch (kind) {
         case 0:
@@ -829,26 +904,49 @@ private:
             else
                 document->SetEventsEndFromText(eventIds[index], text, kAxisId);
             document->FlushPendingUpdates();
+            Trace(std::string("timeline ") + kTitles[index] + " " + kFields[field].key + " \"" + text + "\"");
             record(field, text, false);
             break;
         }
         case 1: {
-            // Moved by whole days, as a drag does, at its precision.
+            // Moved by whole days, as a drag does, at its precision: one dated to the month or
+            // year lands on the first day of the one the days reach.
             const ItemState now = EventState(index);
-            document->MoveEventToTimestamp(eventIds[index], now.start + DaysShift(value) * dayLength,
-                                           now.startPrecision);
+            std::int64_t to = now.start + DaysShift(value) * dayLength;
+            if (now.startPrecision < ZLDatePrecisionDay)
+                to = MomentOf(DateOfDays(DaysOf(to), now.startPrecision).Days(), 0);
+            document->MoveEventToTimestamp(eventIds[index], to, now.startPrecision);
             document->FlushPendingUpdates();
+            Trace(std::string("timeline ") + kTitles[index] + " moved " + std::to_string(DaysShift(value)) + " days");
             record(kWhen, "", true);
             break;
         }
         default: {
             // A person of another's letter case related: the timeline's own entities only.
             ZLTimeline& timeline = *document->GetTimeline();
-            if (ZLEntity* entity = timeline.FindEntityByName(bytes.From(kPeople)))
+            if (ZLEntity* entity = timeline.FindEntityByName(bytes.From(kPeople))) {
                 document->AddRelationshipToEntity(eventIds[index], entity->GetId().ToString(),
                                                   value % 2 ? kObserverId : kParticipantId, 1);
+                Trace(std::string("timeline ") + kTitles[index] + (value % 2 ? " observer " : " participant ") +
+                      entity->GetName());
+            }
             break;
         }
+        }
+    }
+
+    // A day typed into the project's Date field keeps what the field does not show as the
+    // timeline now holds it, where its user gave the row a date too: the time and precision
+    // given there.
+    void TimelineGave(int index, int field)
+    {
+        const ItemState now = EventState(index);
+        const bool isEnd = field == kUntil;
+        for (Typed& other : pending) {
+            if (dateFields && other.project && other.item == index && other.field == field) {
+                other.eventWas = isEnd ? now.end : now.start;
+                other.precisionWas = isEnd ? now.endPrecision : now.startPrecision;
+            }
         }
     }
 
@@ -943,7 +1041,7 @@ private:
         Manager().RecordConflictsShown();
         const Snapshot after = Take();
         // Each run's outcome, for triage, with ZELL_SYNC_TYPED_VERBOSE=1.
-        if (const char* verbose = std::getenv("ZELL_SYNC_TYPED_VERBOSE"); verbose && *verbose == '1') {
+        if (Verbose()) {
             std::fprintf(stderr, "round %d, %s:\n", round, kRuns[run]);
             for (const auto& [item, rows] : chosen)
                 std::fprintf(stderr, "  chosen %s (%zu rows)\n", kTitles[item], rows.size());
@@ -971,12 +1069,24 @@ private:
                     refused.insert(item);
             }
         }
-        CheckTyped(before, after, refused);
+        CheckTyped(start, before, after, refused);
+        Settle(after);
         CheckMovedAlong(start, before, after, typedItems);
         CheckEntities(before, after);
         Close();
         if (exitsZero)
             SecondSync(after, kRuns[run]);
+    }
+
+    // The texts of the rows a run left settled: what the last sync agreed on.
+    void Settle(const Snapshot& after)
+    {
+        for (int item = 0; item < kItemCount; ++item) {
+            for (int field = 0; field < 4; ++field) {
+                if (!Named(after[item], RowOf(field)))
+                    synced[item][field] = after[item].text[field];
+            }
+        }
     }
 
     // A row is named when it is in conflict, or waits in an item in conflict.
@@ -989,7 +1099,10 @@ private:
     bool EventHolds(const Typed& typed, const Date& date, std::int64_t at, int precision, bool isEnd)
     {
         const std::int64_t days = DaysOf(at);
-        if (isEnd) {
+        if (isEnd && dateFields && typed.project && typed.momentWas && date.precision == ZLDatePrecisionDay &&
+            at == MomentOf(date.Days(), MinutesOf(typed.eventWas))) {
+            // The end of a moment, shown as its day and moved by days, keeps its time of day.
+        } else if (isEnd) {
             // An end names the period it closes: its last moment may be the next one's first.
             Date next = date;
             if (date.precision == ZLDatePrecisionYear)
@@ -1011,8 +1124,13 @@ private:
         }
         if (dateFields && typed.project) {
             // A Date field of days keeps what it does not show: the time of day and a precision
-            // of a day or finer; a day given to a month's or a year's event dates it to the day.
-            const int expected = std::max(typed.precisionWas, static_cast<int>(ZLDatePrecisionDay));
+            // of a day or finer. It shows a month or a year by its first day (an end by its last),
+            // so such a day moves the month or year; another day dates the event to the day.
+            const Date first = DateOfDays(date.Days() + (isEnd ? 1 : 0), ZLDatePrecisionDay);
+            const bool opensPeriod = (typed.precisionWas == ZLDatePrecisionMonth && first.day == 1) ||
+                                     (typed.precisionWas == ZLDatePrecisionYear && first.day == 1 && first.month == 1);
+            const int expected = opensPeriod ? typed.precisionWas
+                                             : std::max(typed.precisionWas, static_cast<int>(ZLDatePrecisionDay));
             return precision == expected && (isEnd || TimeOfDay(at) == TimeOfDay(typed.eventWas));
         }
         if (date.precision == ZLDatePrecisionDay && !isEnd && typed.precisionWas >= ZLDatePrecisionHour)
@@ -1030,18 +1148,26 @@ private:
         const auto read = Read(text);
         if (!read || (read->end && !range))
             return false;
-        // A Date field of days shows an end at midnight as the day it closes.
-        if (dateFields)
+        // A Date field of days shows an end at midnight as the day it closes, and a month's or
+        // a year's end as its last day.
+        if (dateFields) {
+            Date next = date;
+            if (date.precision == ZLDatePrecisionYear)
+                next.year += 1;
+            else if (date.precision == ZLDatePrecisionMonth)
+                next = DateOfDays(DaysFromCivil(date.month == 12 ? date.year + 1 : date.year, date.month % 12 + 1, 1), 3);
             return read->date.Days() == date.Days() ||
                    (isEnd && date.precision >= ZLDatePrecisionHour && date.minutes == 0 &&
-                    read->date.Days() == date.Days() - 1);
+                    read->date.Days() == date.Days() - 1) ||
+                   (isEnd && date.precision <= ZLDatePrecisionMonth && read->date.Days() == next.Days() - 1);
+        }
         if (read->date.precision != date.precision || read->date.Days() != date.Days())
             return false;
         return date.precision < ZLDatePrecisionHour || read->date.minutes == date.minutes;
     }
 
     // Rule 2.
-    void CheckTyped(const Snapshot& before, const Snapshot& after, const std::set<int>& refused)
+    void CheckTyped(const Snapshot& start, const Snapshot& before, const Snapshot& after, const std::set<int>& refused)
     {
         std::vector<Typed> still;
         for (const Typed& typed : pending) {
@@ -1052,13 +1178,26 @@ private:
             bool onBoth = false, keptWhereTyped = true;
             std::string what;
             if (!kFields[typed.field].date) {
+                // The typed names lead the item's list in their order; after them may come only
+                // names the timeline's user related since the last sync (the two lists merged).
                 const std::vector<std::string> lines = FoldedLines(typed.text);
+                const std::vector<std::string> itemLines = FoldedLines(itemText);
+                const std::vector<std::string> timelineHad = FoldedLines(before[typed.item].names[typed.field - 2]);
+                const std::vector<std::string> recorded = FoldedLines(start[typed.item].text[typed.field]);
+                const auto has = [](const std::vector<std::string>& list, const std::string& line) {
+                    return std::find(list.begin(), list.end(), line) != list.end();
+                };
+                keptWhereTyped = itemLines.size() >= lines.size() &&
+                                 std::equal(lines.begin(), lines.end(), itemLines.begin());
+                bool extrasAdded = true;
+                for (std::size_t at = lines.size(); keptWhereTyped && at < itemLines.size(); ++at)
+                    extrasAdded = extrasAdded && has(timelineHad, itemLines[at]) && !has(recorded, itemLines[at]) &&
+                                  !has(lines, itemLines[at]);
                 std::vector<std::string> eventLines = FoldedLines(post.names[typed.field - 2]);
-                std::vector<std::string> sortedLines = lines;
+                std::vector<std::string> sortedLines = itemLines;
                 std::sort(sortedLines.begin(), sortedLines.end());
                 std::sort(eventLines.begin(), eventLines.end());
-                onBoth = FoldedLines(itemText) == lines && eventLines == sortedLines;
-                keptWhereTyped = FoldedLines(itemText) == lines;
+                onBoth = keptWhereTyped && extrasAdded && eventLines == sortedLines;
                 what = "the names \"" + typed.text + "\"";
             } else if (typed.text.empty() && !typed.moved) {
                 // An emptied field stays empty; the event keeps a date of its own.
@@ -1166,6 +1305,7 @@ private:
     ZellFuzz::Bytes& bytes;
     std::string eventIds[kItemCount];
     std::vector<Typed> pending;
+    std::string synced[kItemCount][4];
     std::vector<std::pair<int, std::string>> sameOnBoth;
     std::optional<std::int64_t> moverDays;
     // The span from the chapter's start to a time typed for it.

@@ -1708,9 +1708,11 @@ bool ZLSyncManager::EndPrecisionFollowedStart(ZLEvent* event, const ZLSyncFieldV
     const ZLRangePosition* held = value ? value->GetEndPosition() : nullptr;
     if (!held || end.itemValue.empty() || !ItemDateUnchanged(end, true))
         return false;
+    // The end is dated as finely as its start: a start given another precision dates the end
+    // anew, finer or coarser, though it ends where it did.
     const std::unique_ptr<ZLRangePosition> shown = axis->ParseWholePositionEnd(end.itemValue);
-    return shown && shown->GetValue() == held->GetValue() && shown->GetPrecision() < held->GetPrecision() &&
-           value->GetPosition() && value->GetPosition()->GetPrecision() == held->GetPrecision();
+    return shown && shown->GetValue() == held->GetValue() && shown->GetPrecision() != held->GetPrecision() &&
+           !ShowsOnlyTheDay(end);
 }
 
 bool ZLSyncManager::ItemDateUnchanged(const ZLSyncFieldValues& side, bool isEnd) const
@@ -1721,6 +1723,11 @@ bool ZLSyncManager::ItemDateUnchanged(const ZLSyncFieldValues& side, bool isEnd)
         return false;
     if (side.itemValue == side.lastValue || (!isEnd && DayOfSyncedTime(side)))
         return true;
+    // A range typed into a start gives an end too: that it starts where the last date did
+    // leaves it the user's change all the same.
+    std::string first, second;
+    if (!isEnd && ZLCalendar::SplitRangeText(side.itemValue, first, second))
+        return false;
     bool itemParsed = false, lastParsed = false;
     if (isEnd ? SameEndDate(side.itemValue, side.lastValue, itemParsed, lastParsed)
               : SameStartDate(side.itemValue, side.lastValue, itemParsed, lastParsed))

@@ -969,6 +969,13 @@ void ZLSyncManager::ApplyDateWrites(const DateWritePlan& plan)
         bool written = false;
         for (const auto& [side, mapped] : {std::pair{&start, hasStart}, std::pair{&end, hasEnd}}) {
             bool unused = false;
+            // A side whose item gives the date its event is moved to is settled there.
+            if (mapped && !side->itemValue.empty() && side->itemValue != side->lastValue &&
+                !ItemDateUnchanged(*side, side == &end) &&
+                SameDateOf(side->timelineKey, side->itemValue, side->eventValue, unused)) {
+                RecordSyncedValue(move.link, side->fieldKey, side->itemValue);
+                continue;
+            }
             if (!mapped || side->eventValue == side->itemValue || !ItemDateUnchanged(*side, side == &end) ||
                 (side->itemValue.empty() && SameDateOf(side->timelineKey, side->eventValue, side->lastValue, unused)) ||
                 !ItemTakesValue(move.item, side->fieldKey, side->eventValue))

@@ -735,6 +735,18 @@ TEST_F(SyncDatePairTest, ADateFieldsEditChangesOnlyWhatTheFieldShows)
         // ends on in the same sync.
         {"the 1st typed for a month that ends with it", kText, "March 1850", "March 1850", "1 March 1850", nullptr,
          "1 March 1850", "1 April 1850", ZLDatePrecisionDay, nullptr, ZLDatePrecisionDay, "Sun 31 Mar 1850"},
+        // The same in the other direction, and from a time: a start given a month dates an end
+        // it left where it was as finely as the field can then show it, in the same sync.
+        {"a month typed for a day that ends the next", kText, "28 February 1850", nullptr, "February 1850", nullptr,
+         "1 February 1850", "1 March 1850", ZLDatePrecisionMonth, nullptr, ZLDatePrecisionMonth, "Feb 1850"},
+        {"a month typed for a time that ends at midnight", kText, "5 March 1850 21:45", "9 March 1850 0:00",
+         "March 1850", nullptr, "1 March 1850", "9 March 1850", ZLDatePrecisionMonth, nullptr, ZLDatePrecisionDay,
+         "Fri 08 Mar 1850"},
+        // Whole weeks after a month's or a year's start date an end given a day to the day.
+        {"a month's end given a day four weeks on", kText, "March 1850", "March 1850", nullptr, "28 March 1850",
+         "1 March 1850", "29 March 1850", ZLDatePrecisionMonth, nullptr, ZLDatePrecisionDay},
+        {"a year's end given a day six weeks on", kDay, "1850", "1850", nullptr, "1850-02-14", "1 January 1850",
+         "15 February 1850", ZLDatePrecisionYear, nullptr, ZLDatePrecisionDay},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -1866,6 +1878,73 @@ TEST_F(SyncDatePairTest, AScenesMoveUnderAChapterTheSyncFilledTakesTheChapterAlo
     EXPECT_EQ(again["toProject"].asInt(), 0);
     EXPECT_EQ(DateRow(chapterItem).status, 7);
     EXPECT_EQ(DateRow(sceneItem).status, 7);
+}
+
+// A chapter given the day its scenes move it to, its end left as it was, is settled there in
+// the same sync, also where its end was read against the new start as before it: its link
+// records its dates, and a second sync writes nothing, not even there.
+TEST_F(SyncDatePairTest, AChapterGivenTheDayItsScenesMoveItToIsSettledAtOnce)
+{
+    AttachPair(kDay, kDay);
+    ZLEvent* chapter = Dated("10 March 1850 21:45");
+    ZLEvent* first = Dated("10 March 1850 21:45");
+    ZLEvent* second = Dated("13 March 1850", "14 March 1850");
+    {
+        auto group = document->OpenEventGroup();
+        for (ZLEvent* scene : {first, second})
+            document->SetEventsParent(scene->GetId().ToString(), chapter->GetId().ToString(), false);
+    }
+    FakeSyncItem* chapterItem = SyncedItem(chapter);
+    FakeSyncItem* firstItem = SyncedItem(first);
+    FakeSyncItem* secondItem = SyncedItem(second);
+    chapterItem->SetProperty(Start().field, "1850-04-09");
+    firstItem->SetProperty(Start().field, "1850-04-09");
+    firstItem->SetProperty(End().field, "1850-04-10");
+    secondItem->SetProperty(Start().field, "1850-04-12");
+    secondItem->SetProperty(End().field, "1850-04-13");
+    Recompute();
+    ASSERT_EQ(DateRow(chapterItem).status, kConflict);
+    document->SyncUpdateAll();
+    EXPECT_EQ(StartOf(chapter), At("9 April 1850 21:45"));
+    EXPECT_EQ(chapterItem->GetPropertyValue(Start().field), "1850-04-09");
+    EXPECT_EQ(chapterItem->GetPropertyValue(End().field), "1850-04-13");
+    for (const Side& side : {Start(), End()})
+        EXPECT_EQ(LinkOf(chapterItem->GetId())->GetSyncValue(side.field), chapterItem->GetPropertyValue(side.field));
+    EXPECT_EQ(DateRow(chapterItem).status, 7) << DateRow(chapterItem).reason;
+    const std::map<std::string, std::string> recorded = LinkOf(chapterItem->GetId())->GetSyncValues();
+    manager->TakeWriteRecordJson();
+    document->SyncUpdateAll();
+    const Json::Value again = manager->TakeWriteRecordJson();
+    EXPECT_EQ(again["toTimeline"].asInt(), 0);
+    EXPECT_EQ(again["toProject"].asInt(), 0);
+    EXPECT_EQ(LinkOf(chapterItem->GetId())->GetSyncValues(), recorded);
+}
+
+// A range typed for a chapter is a date the user gave, though it starts where the chapter did:
+// a scene given a day in the same sync does not bring the chapter's item level over it. The
+// chapter's row stays named with the range in its item, and a second sync writes nothing.
+TEST_F(SyncDatePairTest, ARangeTypedForAChapterStaysWhenItsSceneMoves)
+{
+    Attach({{Start().field, Start().key}});
+    ZLEvent* chapter = Event("Chapter", At("1850"), ZLDatePrecisionYear);
+    ZLEvent* scene = Event("Scene", At("1850"), ZLDatePrecisionYear);
+    {
+        auto group = document->OpenEventGroup();
+        document->SetEventsParent(scene->GetId().ToString(), chapter->GetId().ToString(), false);
+    }
+    FakeSyncItem* chapterItem = Linked("chapter", chapter, {{Start().field, FieldText(chapter, Start())}});
+    FakeSyncItem* sceneItem = Linked("scene", scene, {{Start().field, FieldText(scene, Start())}});
+    chapterItem->SetProperty(Start().field, FieldText(chapter, Start()));
+    sceneItem->SetProperty(Start().field, FieldText(scene, Start()));
+    ASSERT_EQ(chapterItem->GetPropertyValue(Start().field), "1850");
+
+    chapterItem->SetProperty(Start().field, "Between 1850 and 1853");
+    sceneItem->SetProperty(Start().field, "1 Jan 1850");
+    Recompute();
+    SyncTwice();
+    EXPECT_EQ(chapterItem->GetPropertyValue(Start().field), "Between 1850 and 1853");
+    EXPECT_EQ(DateRow(chapterItem).status, kConflict) << DateRow(chapterItem).reason;
+    EXPECT_EQ(LinkOf("chapter")->GetSyncValue(Start().field), "1850");
 }
 
 }

@@ -421,7 +421,17 @@ std::unique_ptr<ZLRangePosition> ZLDateRangeProperty::SnapPosition(const ZLRange
 std::unique_ptr<ZLRangeSpan> ZLDateRangeProperty::SpanBetween(const ZLRangePosition* start,
                                                               const ZLRangePosition* end)
 {
-    return ZLDateRangeSpan_Auto::Create(Calendar().SpanBetween(DateOf(start), DateOf(end)));
+    const ZLDate first = DateOf(start);
+    const ZLDate last = DateOf(end);
+    ZLTimeSpan span = Calendar().SpanBetween(first, last);
+    // An end is dated as finely as the start or the span's last part: after a month's or a
+    // year's start, whole weeks would date an end given to the day to the week.
+    if (span.weeks != 0 && span.GetPrecision() == ZLDatePrecisionWeek && first.precision < ZLDatePrecisionWeek &&
+        last.precision > ZLDatePrecisionWeek) {
+        span.days = span.weeks * 7;
+        span.weeks = 0;
+    }
+    return ZLDateRangeSpan_Auto::Create(span);
 }
 
 std::unique_ptr<ZLRangeSpan> ZLDateRangeProperty::SpanBetweenAtCoarserPrecision(const ZLRangePosition* start,
