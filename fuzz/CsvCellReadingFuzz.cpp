@@ -1464,13 +1464,18 @@ bool ReadInFileOrder(const Report& report, const std::string& column, int fileOr
     return gChosenOrder == fileOrder;
 }
 
-// Whether a date of the cell, written in numbers, reads both ways as two different dates.
+// Whether the cell, written in numbers, reads both ways as two different dates: each of its
+// dates reads either way, and one then names another day. A range one of whose dates reads one
+// way only is read in that order throughout ("13/07/1850 - 01/11/1851").
 bool Ambiguous(const DateText& cell)
 {
-    for (const auto& [day, month] : cell.numbers)
-        if (day != month && day <= 12)
-            return true;
-    return false;
+    bool differs = false;
+    for (const auto& [day, month] : cell.numbers) {
+        if (day > 12)
+            return false;
+        differs = differs || day != month;
+    }
+    return differs;
 }
 
 // A reason must say why, and truly.
@@ -1515,9 +1520,17 @@ void CheckStart(const Row& row, const ZLEvent* event, std::size_t number, bool s
     gTrace += "start of row " + std::to_string(number) + ": " + cell.text + (cell.mustName ? " (must name)" : cell.mayName ? " (may name)" : "") + "\n";
     if (!event) {
         Check(report.RowNamed(number));
-        Check(cell.mustName || cell.mayName || (ambiguous && !shown));
+        // A date that reads both ways leaves its row out where nothing tells the order: the
+        // file shows none and the user chose none. An End's is named as the row's reason.
+        const bool untold = !shown && gChosenOrder == 0;
+        const bool startFails = cell.mustName || cell.mayName || (ambiguous && untold);
+        const bool endUntold = row.end && !row.end->mustName && !row.end->spoiled && Ambiguous(*row.end) && untold;
+        Check(startFails || endUntold);
         if (const auto reason = report.StartReason(number, cell.text))
             CheckReason(cell, *reason);
+        else if (!startFails)
+            Check(report.After("row " + std::to_string(number) + ": the end \"" + row.end->text +
+                               "\" reads both day first and month first") != std::nullopt);
         return;
     }
     const ZLRangeValue* value = event->GetRangeValue(gAxis->GetId());
