@@ -644,7 +644,7 @@ class CsvImportRun {
             ZLColumnDateReading reading;
             reading.dayMonthOrder = order;
             const bool read = run.axis->ParseColumnPosition(text, isEnd, reading) && !reading.timeWithoutDay;
-            if (untold && OrderMatters(run, text, reading, read)) {
+            if (untold && reading.readsDayFirst && reading.readsMonthFirst && OrderMatters(run, text, reading, read)) {
                 return "reads both day first and month first, and the file does not show which: give "
                        "--day-first or --month-first";
             }
@@ -665,9 +665,9 @@ class CsvImportRun {
         }
 
     private:
-        // Whether the order a cell that reads both ways is read in decides what it gives: it
-        // reads in the order it was read in (read), or in the other one. A cell that reads one
-        // way only keeps what it shows.
+        // Whether the order a cell is read in decides what it gives, where it reads both ways:
+        // it reads in the order it was read in (read), or in the other one. A cell that reads
+        // one way only keeps what it shows.
         bool OrderMatters(CsvImportRun& run, const std::string& text, const ZLColumnDateReading& reading,
                           bool read) const
         {
