@@ -968,6 +968,8 @@ TEST_F(ParseTest, ARefusedWholeDateSaysWhy)
         {"5 million", ZLWholeDateRefusal::None},
         // A number beside a month that can be no day is its year, in two digits.
         {"Jan-24", ZLWholeDateRefusal::ShortYear},
+        {"Mar.-24", ZLWholeDateRefusal::ShortYear},
+        {"sept./24", ZLWholeDateRefusal::ShortYear},
         {"November 38", ZLWholeDateRefusal::ShortYear},
         {"1,5 million BC", ZLWholeDateRefusal::DecimalComma},
         {"2,5 billion BC", ZLWholeDateRefusal::DecimalComma},
