@@ -727,7 +727,8 @@ DateText DayAndTimeForm(const Drawn& d, const Variant& v, int fileOrder)
             break;
         case 2:
             if (d.precision == ZLDatePrecisionMinute && TwentyFour(d, v)) {
-                // A later time on that day is the range's end; an earlier one, or no time, is named.
+                // A later time on that day is the range's end, the same time a range of no length
+                // (that moment); an earlier one, or no time, is named.
                 Drawn until = d;
                 until.hour = v.Pick(14, 4) == 0 ? v.Pick(13, 100) : v.Pick(13, 24);
                 until.minute = v.Pick(15, 2) == 0 ? 0 : v.Pick(15, 60);
@@ -737,7 +738,7 @@ DateText DayAndTimeForm(const Drawn& d, const Variant& v, int fileOrder)
                     until.hour = 0;
                     NextDay(until);
                 }
-                if (until.hour < 24 && Stamp(until) > Stamp(d)) {
+                if (until.hour < 24 && Stamp(until) >= Stamp(d)) {
                     written.to = until;
                     written.mayName = true;
                 } else {
@@ -1478,6 +1479,24 @@ bool Ambiguous(const DateText& cell)
     return differs;
 }
 
+// The readings of a cell that reads both ways, read in the order the file was not written in:
+// each of its dates with day and month swapped. None for a cell whose drawn readings are not
+// its dates.
+std::vector<Reading> SwappedReadingsOf(const DateText& cell)
+{
+    if (cell.spoiled || cell.mustName || !Ambiguous(cell))
+        return {};
+    const auto swapped = [](Drawn d) {
+        std::swap(d.day, d.month);
+        return d;
+    };
+    const Drawn from = swapped(cell.from);
+    const Drawn last = swapped(cell.to ? *cell.to : cell.from);
+    if (!IsValid(from) || !IsValid(last) || Stamp(last) < Stamp(from))
+        return {};
+    return {ReadingOf(from, last)};
+}
+
 // A reason must say why, and truly.
 void CheckReason(const DateText& cell, const std::string& reason)
 {
@@ -1536,10 +1555,12 @@ void CheckStart(const Row& row, const ZLEvent* event, std::size_t number, bool s
     const ZLRangeValue* value = event->GetRangeValue(gAxis->GetId());
     Check(value && value->GetPosition());
     gTrace += "row " + std::to_string(number) + " starts at " + Shown(value->GetPosition()) + "\n";
-    if (ambiguous && !shown && !ReadInFileOrder(report, "Start", fileOrder))
+    const bool swapped = ambiguous && !shown && !ReadInFileOrder(report, "Start", fileOrder);
+    const std::vector<Reading> readings = swapped ? SwappedReadingsOf(cell) : ReadingsOf(cell);
+    if (swapped && readings.empty())
         return;
     bool found = false;
-    for (const Reading& reading : ReadingsOf(cell)) {
+    for (const Reading& reading : readings) {
         gTrace += "  may start at " + std::to_string(reading.start) + " (" + std::to_string(reading.precision) + ")\n";
         found = found || (reading.start == value->GetPosition()->GetValue() &&
                           reading.precision == value->GetPosition()->GetPrecision());
@@ -1556,9 +1577,14 @@ void CheckEnd(const Row& row, const ZLEvent* event, std::size_t number, bool sho
     const std::int64_t start = value->GetPosition()->GetValue();
     const std::int64_t end = value->GetEndPosition()->GetValue();
     if (!row.end) {
-        // A range in the Start column gives its start, or the event that range.
+        // A range in the Start column gives its start, or the event that range, read in the
+        // order the start was.
+        const bool swapped =
+            Ambiguous(row.start) && !shown && !ReadInFileOrder(report, "Start", fileOrder);
         bool range = false;
-        for (const Reading& reading : row.start.to ? ReadingsOf(row.start) : std::vector<Reading>())
+        for (const Reading& reading : !row.start.to ? std::vector<Reading>()
+                                      : swapped     ? SwappedReadingsOf(row.start)
+                                                    : ReadingsOf(row.start))
             range = range || (reading.start == start && reading.end == end);
         Check(end == start || range);
         return;
@@ -1581,10 +1607,12 @@ void CheckEnd(const Row& row, const ZLEvent* event, std::size_t number, bool sho
             Check(reason->find("before the start") != std::string::npos);
         return;
     }
-    if (ambiguous && !shown && !ReadInFileOrder(report, "End", fileOrder))
+    const bool swapped = ambiguous && !shown && !ReadInFileOrder(report, "End", fileOrder);
+    const std::vector<Reading> expected = swapped ? SwappedReadingsOf(cell) : readings;
+    if (swapped && expected.empty())
         return;
     bool found = false;
-    for (const Reading& reading : readings)
+    for (const Reading& reading : expected)
         found = found || (reading.end == end && (end > start || (end == start && reading.moment)));
     Check(found);
 }
