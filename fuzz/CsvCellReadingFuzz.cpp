@@ -727,7 +727,8 @@ DateText DayAndTimeForm(const Drawn& d, const Variant& v, int fileOrder)
             break;
         case 2:
             if (d.precision == ZLDatePrecisionMinute && TwentyFour(d, v)) {
-                // A later time on that day is the range's end; an earlier one, or no time, is named.
+                // A later time on that day is the range's end, the same time a range of no length
+                // (that moment); an earlier one, or no time, is named.
                 Drawn until = d;
                 until.hour = v.Pick(14, 4) == 0 ? v.Pick(13, 100) : v.Pick(13, 24);
                 until.minute = v.Pick(15, 2) == 0 ? 0 : v.Pick(15, 60);
@@ -737,7 +738,7 @@ DateText DayAndTimeForm(const Drawn& d, const Variant& v, int fileOrder)
                     until.hour = 0;
                     NextDay(until);
                 }
-                if (until.hour < 24 && Stamp(until) > Stamp(d)) {
+                if (until.hour < 24 && Stamp(until) >= Stamp(d)) {
                     written.to = until;
                     written.mayName = true;
                 } else {
@@ -1464,13 +1465,36 @@ bool ReadInFileOrder(const Report& report, const std::string& column, int fileOr
     return gChosenOrder == fileOrder;
 }
 
-// Whether a date of the cell, written in numbers, reads both ways as two different dates.
+// Whether the cell, written in numbers, reads both ways as two different dates: each of its
+// dates reads either way, and one then names another day. A range one of whose dates reads one
+// way only is read in that order throughout ("13/07/1850 - 01/11/1851").
 bool Ambiguous(const DateText& cell)
 {
-    for (const auto& [day, month] : cell.numbers)
-        if (day != month && day <= 12)
-            return true;
-    return false;
+    bool differs = false;
+    for (const auto& [day, month] : cell.numbers) {
+        if (day > 12)
+            return false;
+        differs = differs || day != month;
+    }
+    return differs;
+}
+
+// The readings of a cell that reads both ways, read in the order the file was not written in:
+// each of its dates with day and month swapped. None for a cell whose drawn readings are not
+// its dates.
+std::vector<Reading> SwappedReadingsOf(const DateText& cell)
+{
+    if (cell.spoiled || cell.mustName || !Ambiguous(cell))
+        return {};
+    const auto swapped = [](Drawn d) {
+        std::swap(d.day, d.month);
+        return d;
+    };
+    const Drawn from = swapped(cell.from);
+    const Drawn last = swapped(cell.to ? *cell.to : cell.from);
+    if (!IsValid(from) || !IsValid(last) || Stamp(last) < Stamp(from))
+        return {};
+    return {ReadingOf(from, last)};
 }
 
 // A reason must say why, and truly.
@@ -1515,18 +1539,28 @@ void CheckStart(const Row& row, const ZLEvent* event, std::size_t number, bool s
     gTrace += "start of row " + std::to_string(number) + ": " + cell.text + (cell.mustName ? " (must name)" : cell.mayName ? " (may name)" : "") + "\n";
     if (!event) {
         Check(report.RowNamed(number));
-        Check(cell.mustName || cell.mayName || (ambiguous && !shown));
+        // A date that reads both ways leaves its row out where nothing tells the order: the
+        // file shows none and the user chose none. An End's is named as the row's reason.
+        const bool untold = !shown && gChosenOrder == 0;
+        const bool startFails = cell.mustName || cell.mayName || (ambiguous && untold);
+        const bool endUntold = row.end && !row.end->mustName && !row.end->spoiled && Ambiguous(*row.end) && untold;
+        Check(startFails || endUntold);
         if (const auto reason = report.StartReason(number, cell.text))
             CheckReason(cell, *reason);
+        else if (!startFails)
+            Check(report.After("row " + std::to_string(number) + ": the end \"" + row.end->text +
+                               "\" reads both day first and month first") != std::nullopt);
         return;
     }
     const ZLRangeValue* value = event->GetRangeValue(gAxis->GetId());
     Check(value && value->GetPosition());
     gTrace += "row " + std::to_string(number) + " starts at " + Shown(value->GetPosition()) + "\n";
-    if (ambiguous && !shown && !ReadInFileOrder(report, "Start", fileOrder))
+    const bool swapped = ambiguous && !shown && !ReadInFileOrder(report, "Start", fileOrder);
+    const std::vector<Reading> readings = swapped ? SwappedReadingsOf(cell) : ReadingsOf(cell);
+    if (swapped && readings.empty())
         return;
     bool found = false;
-    for (const Reading& reading : ReadingsOf(cell)) {
+    for (const Reading& reading : readings) {
         gTrace += "  may start at " + std::to_string(reading.start) + " (" + std::to_string(reading.precision) + ")\n";
         found = found || (reading.start == value->GetPosition()->GetValue() &&
                           reading.precision == value->GetPosition()->GetPrecision());
@@ -1543,9 +1577,14 @@ void CheckEnd(const Row& row, const ZLEvent* event, std::size_t number, bool sho
     const std::int64_t start = value->GetPosition()->GetValue();
     const std::int64_t end = value->GetEndPosition()->GetValue();
     if (!row.end) {
-        // A range in the Start column gives its start, or the event that range.
+        // A range in the Start column gives its start, or the event that range, read in the
+        // order the start was.
+        const bool swapped =
+            Ambiguous(row.start) && !shown && !ReadInFileOrder(report, "Start", fileOrder);
         bool range = false;
-        for (const Reading& reading : row.start.to ? ReadingsOf(row.start) : std::vector<Reading>())
+        for (const Reading& reading : !row.start.to ? std::vector<Reading>()
+                                      : swapped     ? SwappedReadingsOf(row.start)
+                                                    : ReadingsOf(row.start))
             range = range || (reading.start == start && reading.end == end);
         Check(end == start || range);
         return;
@@ -1568,10 +1607,12 @@ void CheckEnd(const Row& row, const ZLEvent* event, std::size_t number, bool sho
             Check(reason->find("before the start") != std::string::npos);
         return;
     }
-    if (ambiguous && !shown && !ReadInFileOrder(report, "End", fileOrder))
+    const bool swapped = ambiguous && !shown && !ReadInFileOrder(report, "End", fileOrder);
+    const std::vector<Reading> expected = swapped ? SwappedReadingsOf(cell) : readings;
+    if (swapped && expected.empty())
         return;
     bool found = false;
-    for (const Reading& reading : readings)
+    for (const Reading& reading : expected)
         found = found || (reading.end == end && (end > start || (end == start && reading.moment)));
     Check(found);
 }

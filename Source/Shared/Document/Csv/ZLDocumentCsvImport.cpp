@@ -518,8 +518,11 @@ class CsvImportRun {
                         // "1850 12:30": the 1st would be a guess.
                         cell.position.reset();
                     }
-                    cell.dayFirst = reading.readsDayFirst;
-                    cell.monthFirst = reading.readsMonthFirst;
+                    // A cell refused in either order ("03/06/1850 or so") has no order to
+                    // ask for, nor does it show one: it is named for what it holds.
+                    const bool matters = OrderMatters(run, text, reading, cell.position != nullptr);
+                    cell.dayFirst = reading.readsDayFirst && matters;
+                    cell.monthFirst = reading.readsMonthFirst && matters;
                     cell.writesRange = reading.writesRange;
                     Note(cell, run.table.numbers[r], text);
                 }
@@ -640,8 +643,8 @@ class CsvImportRun {
         {
             ZLColumnDateReading reading;
             reading.dayMonthOrder = order;
-            run.axis->ParseColumnPosition(text, isEnd, reading);
-            if (untold && reading.readsDayFirst && reading.readsMonthFirst) {
+            const bool read = run.axis->ParseColumnPosition(text, isEnd, reading) && !reading.timeWithoutDay;
+            if (untold && reading.readsDayFirst && reading.readsMonthFirst && OrderMatters(run, text, reading, read)) {
                 return "reads both day first and month first, and the file does not show which: give "
                        "--day-first or --month-first";
             }
@@ -662,6 +665,22 @@ class CsvImportRun {
         }
 
     private:
+        // Whether the order a cell is read in decides what it gives, where it reads both ways:
+        // it reads in the order it was read in (read), or in the other one. A cell that reads
+        // one way only keeps what it shows.
+        bool OrderMatters(CsvImportRun& run, const std::string& text, const ZLColumnDateReading& reading,
+                          bool read) const
+        {
+            if (!(reading.readsDayFirst && reading.readsMonthFirst) || read) {
+                return true;
+            }
+            ZLColumnDateReading other;
+            other.dayMonthOrder = reading.dayMonthOrder == ZLDateFormatDelegate::MonthDayYear
+                                      ? ZLDateFormatDelegate::DayMonthYear
+                                      : ZLDateFormatDelegate::MonthDayYear;
+            return run.axis->ParseColumnPosition(text, isEnd, other) && !other.timeWithoutDay;
+        }
+
         struct Cell {
             std::unique_ptr<ZLRangePosition> position;
             bool dayFirst = false;

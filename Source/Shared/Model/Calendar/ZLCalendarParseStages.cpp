@@ -165,6 +165,30 @@ void ShiftAfter(ZLDateParseRange& range, std::int64_t after, std::int64_t delta)
     }
 }
 
+// The year a number of millions or billions names, counted in whole numbers: "8.2 million" is
+// 8,200,000, where 8.2 times a million in binary fractions falls just short of it. A part of a
+// year is dropped, and years are capped at 4.5 x 10^15, beyond the 64-bit axis; 0 for none.
+std::int64_t BigYear(const std::string& whole, const std::string& fraction, bool billion)
+{
+    constexpr std::int64_t kCap = 4500000000000000LL;
+    const std::size_t places = billion ? 9 : 6;
+    const std::int64_t scale = billion ? 1000000000LL : 1000000LL;
+    const std::size_t first = std::min(whole.find_first_not_of('0'), whole.size());
+    const std::string units = whole.substr(first);
+    std::int64_t count = 0;
+    // Digits too many for 64 bits are past the cap too.
+    if ((!units.empty() && !ReadInt64(units, count)) || count > kCap / scale) {
+        return kCap;
+    }
+    std::string part = fraction.substr(0, std::min(fraction.size(), places));
+    part.append(places - part.size(), '0');
+    std::int64_t parts = 0;
+    if (!ReadInt64(part, parts)) {
+        return 0;
+    }
+    return std::min(count * scale + parts, kCap);
+}
+
 }
 
 int ZLCalendar::PreferredDayMonthOrder()
@@ -575,18 +599,12 @@ std::string ZLCalendar::ParseYear(const std::string& leftover, ZLDateParseState&
         return result;
     };
     if (Search(leftover, mPatterns->bigYear, match)) {
-        double x = 0;
         // Typed in a window, "1,5 million" means what a decimal comma says; the whole
         // readings name the comma instead.
-        std::string number = match.str(1);
-        std::replace(number.begin(), number.end(), ',', '.');
-        if (!ReadLeadingDouble(number, x)) {
-            return leftover;
-        }
         const bool billion = FMLibrary::EqualsIgnoreCase(match.str(4), "billion");
-        const double scaled = billion ? std::min(x, 4500000.0) * 1e9 : std::min(x, 4.5e9) * 1e6;
-        const std::int64_t year = static_cast<std::int64_t>(scaled);
-        if (!(scaled >= 1) || year <= 0) {
+        const std::string fraction = match.length(3) > 0 ? match.str(3).substr(1) : std::string();
+        const std::int64_t year = BigYear(match.str(2), fraction, billion);
+        if (year <= 0) {
             return leftover;
         }
         return take(year, 1);

@@ -1256,6 +1256,16 @@ TEST_F(CsvImportTest, TheReportSaysWhichOrderAColumnsDatesWereReadIn)
          {"the dates of the column \"When\"" + untold + "no date of the file shows its order" + giveIt,
           "the dates of the column \"Until\"" + untold + "no date of the file shows its order" + giveIt,
           "row 2: the start \"01/02/2020\" " + bothWays, "row 4: the end \"05/06/2020\" " + bothWays}},
+        {"refused in either order, and no order chosen: named for what it holds",
+         0,
+         "A,2020-03-04,05/06/2020 or so\nB,01/02/2020 or so,\nC,2020-03-04,01/03/2021 - 02/01/2021\n"
+         "D,2020-03-04,May 2021 or so\n",
+         {"A 2020-03-04", "D 2020-03-04"},
+         {"the dates of the column \"Until\"" + untold + "no date of the file shows its order" + giveIt,
+          "row 3: the start \"01/02/2020 or so\" is not all a date: \"or so\" is left unread",
+          "row 4: the end \"01/03/2021 - 02/01/2021\" " + bothWays,
+          "row 2, End: '05/06/2020 or so' is not all a date: \"or so\" is left unread",
+          "row 5, End: 'May 2021 or so' is not all a date: \"or so\" is left unread"}},
         {"the columns left out show both orders, and no order chosen",
          0,
          "A,01/02/2020,13/01/2020,01/13/2020\n",
@@ -1324,12 +1334,11 @@ TEST_F(CsvImportTest, ShortYearsBesideADayAndAMonthAndCompactNumbersAreNamedInTh
            {{"Name", "Title"}, {"When", "Start"}, {"Until", "End"}});
     const ZLCsvImportReport& report = document->GetCsvImportReport();
     EXPECT_EQ(report.Summary(), "5 of 12 rows imported");
+    // "1/2/99" is refused whichever way it reads: the column "Until" has no order to tell.
     EXPECT_EQ(report.Details(),
               (std::vector<std::string>{
                   "the dates of the column \"When\" that read both ways are read month first, as row 2 shows "
                   "(\"12/25/99\")",
-                  "the dates of the column \"Until\" that read both ways are read month first, as row 2 of the "
-                  "column \"When\" shows (\"12/25/99\")",
                   "row 2: the start \"12/25/99\" has a year of two digits: write the year in full",
                   "row 3: the start \"3/5/21\" has a year of two digits: write the year in full",
                   "row 4: the start \"5-Mar-21\" has a year of two digits: write the year in full",

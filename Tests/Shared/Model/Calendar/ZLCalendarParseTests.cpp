@@ -968,6 +968,8 @@ TEST_F(ParseTest, ARefusedWholeDateSaysWhy)
         {"5 million", ZLWholeDateRefusal::None},
         // A number beside a month that can be no day is its year, in two digits.
         {"Jan-24", ZLWholeDateRefusal::ShortYear},
+        {"Mar.-24", ZLWholeDateRefusal::ShortYear},
+        {"sept./24", ZLWholeDateRefusal::ShortYear},
         {"November 38", ZLWholeDateRefusal::ShortYear},
         {"1,5 million BC", ZLWholeDateRefusal::DecimalComma},
         {"2,5 billion BC", ZLWholeDateRefusal::DecimalComma},
@@ -1088,6 +1090,12 @@ TEST_F(ParseTest, TheFormsPeopleAndProgramsWriteReadAsWhatTheySay)
         {"circa 1850", 1, 1850, 1, 1, 0, 0, 0, 2},
         {"C. 55 BC", 0, 55, 1, 1, 0, 0, 0, 2},
         {"1850?", 1, 1850, 1, 1, 0, 0, 0, 2},
+        // Millions and billions with a decimal, counted whole: 8.2 times a million in binary
+        // fractions falls just short of 8,200,000.
+        {"8.2 million AD", 1, 8200000, 1, 1, 0, 0, 0, 2},
+        {"4.1 million BC", 0, 4100000, 1, 1, 0, 0, 0, 2},
+        {"4.1 billion BC", 0, 4100000000, 1, 1, 0, 0, 0, 2},
+        {"1.000001 million BC", 0, 1000001, 1, 1, 0, 0, 0, 2},
         // What read right before reads the same.
         {"2024-01-02 13:45", 1, 2024, 1, 2, 13, 45, 0, 7},
         {"1/2/2024 1:45 PM", 1, 2024, 2, 1, 13, 45, 0, 7},
