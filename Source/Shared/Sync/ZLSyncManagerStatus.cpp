@@ -1245,6 +1245,16 @@ FMLibrary::FMColor ZLSyncManager::GetColorForName(const std::string& name) const
 
 namespace {
 
+// Whether a start its children place at the date given is dated more coarsely than it was
+// given (a chapter given a day, whose first scene is dated to the year). A date field writes
+// every time with its seconds, so finer than a day the same moment stands there: an event
+// dated to the hour shows in it as given.
+bool PlacedMoreCoarsely(const ZLRangePosition& placed, const ZLRangePosition& given, bool inDateField)
+{
+    const int precision = given.GetPrecision();
+    return placed.GetPrecision() < (inDateField ? std::min(precision, static_cast<int>(ZLDatePrecisionDay)) : precision);
+}
+
 // How many predecessors deep the event is placed: the longest chain of dependencies leading
 // to it (a loop, which the model refuses, is not followed round).
 int ChainDepth(const ZLEvent* event, const Guid& axisId, std::unordered_map<const ZLEvent*, int>& depths)
@@ -1312,6 +1322,9 @@ void ZLSyncManager::JudgeDateWrites(DateWritePlan& plan) const
     if (!axis || !project || !syncData || writes.empty())
         return;
     const Guid axisId = axis->GetId();
+    const auto inDateField = [this](const ZLSyncFieldValues& side) {
+        return project->GetFieldType(side.fieldKey) == kDateFieldType;
+    };
 
     // The order of the writes: a parent carries its children along, so it goes before them, and
     // a predecessor before the successors it places, which then stand where it puts them.
@@ -1409,7 +1422,7 @@ void ZLSyncManager::JudgeDateWrites(DateWritePlan& plan) const
             // scene is dated to the year) does not stand where its item has it either.
             const bool standsThere =
                 (!write.startDate || (placedStart && placedStart->GetValue() == write.startDate->GetValue() &&
-                                      placedStart->GetPrecision() >= write.startDate->GetPrecision())) &&
+                                      !PlacedMoreCoarsely(*placedStart, *write.startDate, inDateField(write.start)))) &&
                 (!write.endDate || (placedEnd && placedEnd->GetValue() == write.endDate->GetValue()));
             if (!standsThere || (members.size() == 1 && !write.aloneReason.empty()))
                 misplaced.push_back(index);
@@ -1541,7 +1554,7 @@ void ZLSyncManager::JudgeDateWrites(DateWritePlan& plan) const
                 if (by.empty()) {
                     const bool coarser = placedStart && write.startDate &&
                                          placedStart->GetValue() == write.startDate->GetValue() &&
-                                         placedStart->GetPrecision() < write.startDate->GetPrecision();
+                                         PlacedMoreCoarsely(*placedStart, *write.startDate, inDateField(write.start));
                     write.refusal =
                         !write.aloneReason.empty() ? write.aloneReason
                         : coarser ? given + ": its children and dependencies would date the event to the " +

@@ -1405,6 +1405,7 @@ TEST_F(SyncDatePairTest, AnEventMovedAlongKeepsItsOwnTimePrecisionAndDistance)
         Scene first, second;
         const char* typedEnd = nullptr;  // null: no end field mapped
         const char* reason = nullptr;    // the chapter's conflict; null: all is taken
+        const FieldForm* form = nullptr; // of both fields, with an end mapped; null: text
     };
     const Case cases[] = {
         {"a day typed over a start with its first scene's time", "12 March 1850",
@@ -1423,12 +1424,19 @@ TEST_F(SyncDatePairTest, AnEventMovedAlongKeepsItsOwnTimePrecisionAndDistance)
          {"1850", ZLDatePrecisionYear, "1850"},
          {"13 March 1850", ZLDatePrecisionDay, "13 March 1850"}, nullptr,
          "\"1 January 1849\": its children and dependencies would date the event to the year, 1849"},
+        // A date field writes each time with its seconds: a chapter given one stands at that
+        // moment, though its first scene dates it to the hour.
+        {"a date field's time for a chapter whose first scene is dated to the hour", "1850-03-12 14:00:00",
+         {"10 March 1850 14:00", ZLDatePrecisionHour, "12 March 1850 14:00"},
+         {"13 March 1850", ZLDatePrecisionDay, "15 March 1850"}, "1850-03-16 00:00:00", nullptr, &kDayAndTime},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         document = NewDocument();
         manager = document->GetSyncManager();
-        if (c.typedEnd)
+        if (c.form)
+            AttachPair(*c.form, *c.form);
+        else if (c.typedEnd)
             AttachPair(kText, kDay);
         else
             Attach({{Start().field, Start().key}});
