@@ -575,18 +575,28 @@ std::string ZLCalendar::ParseYear(const std::string& leftover, ZLDateParseState&
         return result;
     };
     if (Search(leftover, mPatterns->bigYear, match)) {
-        double x = 0;
-        // Typed in a window, "1,5 million" means what a decimal comma says; the whole
-        // readings name the comma instead.
-        std::string number = match.str(1);
-        std::replace(number.begin(), number.end(), ',', '.');
-        if (!ReadLeadingDouble(number, x)) {
-            return leftover;
-        }
+        // Counted from the digits as written, to 4.5 x 10^15 at most: a product of binary
+        // fractions would make "8.2 million" 8,199,999. Typed in a window, "1,5 million" means
+        // what a decimal comma says; the whole readings name the comma instead.
+        constexpr std::int64_t kLargestYear = 4500000000000000;
         const bool billion = FMLibrary::EqualsIgnoreCase(match.str(4), "billion");
-        const double scaled = billion ? std::min(x, 4500000.0) * 1e9 : std::min(x, 4.5e9) * 1e6;
-        const std::int64_t year = static_cast<std::int64_t>(scaled);
-        if (!(scaled >= 1) || year <= 0) {
+        const std::int64_t unit = billion ? 1000000000 : 1000000;
+        std::int64_t year = 0;
+        for (const char c : match.str(2)) {
+            if (year > kLargestYear / unit) {
+                break;
+            }
+            year = year * 10 + (c - '0');
+        }
+        year = year > kLargestYear / unit ? kLargestYear : year * unit;
+        const std::string fraction = match.length(3) > 0 ? match.str(3).substr(1) : std::string();
+        std::int64_t place = unit;
+        for (std::size_t i = 0; i < fraction.size() && place > 1; ++i) {
+            place /= 10;
+            year += (fraction[i] - '0') * place;
+        }
+        year = std::min(year, kLargestYear);
+        if (year <= 0) {
             return leftover;
         }
         return take(year, 1);

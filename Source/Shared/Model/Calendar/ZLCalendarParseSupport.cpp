@@ -140,21 +140,6 @@ bool ReadLeadingInt64(std::string_view text, std::int64_t& value)
     return ReadWhole(std::string_view(digits), value);
 }
 
-bool ReadLeadingDouble(std::string_view text, double& value)
-{
-    if (text.empty()) {
-        return false;
-    }
-    double result = 0;
-    const auto [stop, error] =
-        std::from_chars(text.data(), text.data() + text.size(), result, std::chars_format::general);
-    if (error != std::errc() || stop == text.data()) {
-        return false;
-    }
-    value = result;
-    return true;
-}
-
 std::size_t ZoneOffsetLength(const std::string& text, std::size_t at, bool oneDigitHour)
 {
     const auto digit = [&text](std::size_t i) { return i < text.size() && text[i] >= '0' && text[i] <= '9'; };

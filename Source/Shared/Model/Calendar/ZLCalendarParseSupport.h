@@ -65,8 +65,6 @@ bool ReadInt64(std::string_view text, std::int64_t& value);
 bool ReadInt32(std::string_view text, std::int32_t& value);
 // Like std::stoll: blanks, an optional sign and digits at the start, anything after them.
 bool ReadLeadingInt64(std::string_view text, std::int64_t& value);
-// The leading decimal number, read independently of the process locale.
-bool ReadLeadingDouble(std::string_view text, double& value);
 
 // The length of a time zone's offset at the position ("+02", "-0500", "+05:30", and after a
 // zone's name also "+2"), 0 where none stands there. Only an offset a zone can have, 14 hours

@@ -1445,6 +1445,7 @@ TEST_F(CsvImportTest, AStartCellIsReadWholeOrNamedWithWhatItLeavesUnread)
         {"Spring 1850", nullptr, "is not all a date: \"Spring\" is left unread"},
         // Pieces the date stands between are quoted apart, never joined into words the cell lacks.
         {"Spring 1850 and later", nullptr, "is not all a date: \"Spring \u2026 and later\" is left unread"},
+        {"5 March 1850 morning - evening 10:00", nullptr, "is not all a date: \"morning - evening\" is left unread"},
         {"1850-03-05/1850-03-07", nullptr, "is not all a date: \"/1850-03-07\" is left unread"},
         {"5 Sept 2021", "2021-09-05 00:00:00 AD", nullptr},
         {"5 Mar. 1850", "1850-03-05 00:00:00 AD", nullptr},
@@ -1472,6 +1473,8 @@ TEST_F(CsvImportTest, AStartCellIsReadWholeOrNamedWithWhatItLeavesUnread)
         // A range the cell writes is the event's.
         {"2024-01-02 09:00-17:00", "2024-01-02 09:00:00 AD", nullptr, "2024-01-02 17:00:00 AD"},
         {"5th-6th May 2024", "2024-05-05 00:00:00 AD", nullptr, "2024-05-07 00:00:00 AD"},
+        {"5-6 May 2024", "2024-05-05 00:00:00 AD", nullptr, "2024-05-07 00:00:00 AD"},
+        {"May 5-6, 2024", "2024-05-05 00:00:00 AD", nullptr, "2024-05-07 00:00:00 AD"},
         {"1 May 2024 - 3 May 2024", "2024-05-01 00:00:00 AD", nullptr, "2024-05-04 00:00:00 AD"},
         {"2024-01-02 09:00-08:00", nullptr, "is a range that ends before it starts"},
         {"2024-01-02 09:00-99:00", nullptr, "is not all a date: \"99:00\" is left unread"},
