@@ -110,7 +110,9 @@ std::vector<std::string> UnreadPieces(const std::string& text, const std::string
                 for (std::size_t i = lastTo; i < from && !skipped && !pieces.empty(); ++i) {
                     skipped = used(i);
                 }
-                const std::string between = pieces.empty() ? "" : skipped ? " \u2026 " : leftover.substr(lastTo, from - lastTo);
+                const std::string between = pieces.empty() ? ""
+                                            : skipped       ? " \u2026 "
+                                                            : leftover.substr(lastTo, from - lastTo);
                 *quoted += between + leftover.substr(from, to - from);
             }
             pieces.push_back(leftover.substr(from, to - from));
