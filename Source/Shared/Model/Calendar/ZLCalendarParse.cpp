@@ -703,6 +703,20 @@ bool SplitAtDash(const std::string& text, std::string& first, std::string& secon
     return !first.empty() && !second.empty();
 }
 
+// Whether each piece of a quotation of unread pieces ("Spring … and later") stands in the text.
+bool QuotedFrom(const std::string& text, const std::string& quoted)
+{
+    static const std::string kGap = " \u2026 ";
+    for (std::size_t from = 0; from <= quoted.size();) {
+        const std::size_t to = std::min(quoted.find(kGap, from), quoted.size());
+        if (text.find(quoted.substr(from, to - from)) == std::string::npos) {
+            return false;
+        }
+        from = to + kGap.size();
+    }
+    return true;
+}
+
 // What a reading of a whole text serves: the sync's item dates, or the cells of a file.
 struct ReadingRules {
     // A year of one or two digits written alone is a year ("43", "c. 79", "Between 47 and
@@ -845,6 +859,19 @@ TextReading ReadText(const ZLCalendar& calendar, const std::string& typed, bool 
     if (split) {
         from = ReadOne(calendar, first, rules);
         to = ReadOne(calendar, second, rules);
+        // A side of "924 after 5-6 May 924" may join pieces the text keeps apart ("after 5 May
+        // 924"): what it leaves unread is then quoted from the text as typed.
+        const auto misquotes = [&text](const TextReading& side) {
+            return (side.refusal == ZLWholeDateRefusal::NotAllDate ||
+                    side.refusal == ZLWholeDateRefusal::UnknownEra) &&
+                   !QuotedFrom(text, side.unread);
+        };
+        if (spans && (misquotes(from) || misquotes(to))) {
+            const TextReading whole = ReadOne(calendar, text, rules);
+            if (whole.refusal == ZLWholeDateRefusal::NotAllDate || whole.refusal == ZLWholeDateRefusal::UnknownEra) {
+                return whole;
+            }
+        }
     } else if (text.size() <= kMaxDateTextLength && SplitAtDash(text, first, second)) {
         // Two whole dates joined by a dash; where either side is no date, the text is one. A side
         // refused only for its year of one or two digits is a date, and its refusal the text's

@@ -1462,6 +1462,7 @@ TEST_F(CsvImportTest, AStartCellIsReadWholeOrNamedWithWhatItLeavesUnread)
         {"Jan-24", nullptr, "has a year of two digits: write the year in full"},
         {"November 38", nullptr, "has a year of two digits: write the year in full"},
         {"924 after 17 jul 924", nullptr, "is not all a date: \"after 17 jul 924\" is left unread"},
+        {"924 after 5th-6th jul 924", nullptr, "is not all a date: \"after 5th-6th jul 924\" is left unread"},
         {"1,5 million BC", nullptr,
          "has a comma in the number \"1,5\": write a decimal point (\"1.5\") or the year in digits"},
         {"2,5 billion BC", nullptr,
