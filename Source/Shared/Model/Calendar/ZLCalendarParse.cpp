@@ -150,8 +150,8 @@ bool IsDayWithoutYear(const ZLDateParseState& state)
 }
 
 // A month name with one number of one or two digits that is no day: over 31 ("November 38"),
-// or joined to the month by a hyphen or a slash, as spreadsheets write a month of a year
-// ("Jan-24"). Its year is written, in two digits.
+// or joined to the month, or to the dot after its short name, by a hyphen or a slash, as
+// spreadsheets write a month of a year ("Jan-24", "Jan.-24"). Its year is written, in two digits.
 bool IsShortYearOfMonth(const ZLDateParseState& state)
 {
     if (state.monthRange.length <= 0 || state.dayRange.length > 0 || !IsShortYear(state)) {
@@ -160,7 +160,10 @@ bool IsShortYearOfMonth(const ZLDateParseState& state)
     if (state.date.year > 31) {
         return true;
     }
-    const std::size_t monthEnd = static_cast<std::size_t>(state.monthRange.position + state.monthRange.length);
+    std::size_t monthEnd = static_cast<std::size_t>(state.monthRange.position + state.monthRange.length);
+    if (monthEnd < state.text.size() && state.text[monthEnd] == '.') {
+        ++monthEnd;
+    }
     return monthEnd < state.text.size() && (state.text[monthEnd] == '-' || state.text[monthEnd] == '/') &&
            state.yearRange.position == static_cast<std::int32_t>(monthEnd + 1);
 }

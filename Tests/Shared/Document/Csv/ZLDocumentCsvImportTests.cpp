@@ -1460,6 +1460,7 @@ TEST_F(CsvImportTest, AStartCellIsReadWholeOrNamedWithWhatItLeavesUnread)
         {"2nd of January 2024", "2024-01-02 00:00:00 AD", nullptr},
         {"2. Jan. 2024", "2024-01-02 00:00:00 AD", nullptr},
         {"Jan-24", nullptr, "has a year of two digits: write the year in full"},
+        {"Jan.-24", nullptr, "has a year of two digits: write the year in full"},
         {"November 38", nullptr, "has a year of two digits: write the year in full"},
         {"924 after 17 jul 924", nullptr, "is not all a date: \"after 17 jul 924\" is left unread"},
         {"924 after 5th-6th jul 924", nullptr, "is not all a date: \"after 5th-6th jul 924\" is left unread"},

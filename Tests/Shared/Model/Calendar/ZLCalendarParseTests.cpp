@@ -968,6 +968,7 @@ TEST_F(ParseTest, ARefusedWholeDateSaysWhy)
         {"5 million", ZLWholeDateRefusal::None},
         // A number beside a month that can be no day is its year, in two digits.
         {"Jan-24", ZLWholeDateRefusal::ShortYear},
+        {"Mar.-25", ZLWholeDateRefusal::ShortYear},
         {"November 38", ZLWholeDateRefusal::ShortYear},
         {"1,5 million BC", ZLWholeDateRefusal::DecimalComma},
         {"2,5 billion BC", ZLWholeDateRefusal::DecimalComma},
