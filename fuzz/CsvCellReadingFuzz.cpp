@@ -727,7 +727,7 @@ DateText DayAndTimeForm(const Drawn& d, const Variant& v, int fileOrder)
             break;
         case 2:
             if (d.precision == ZLDatePrecisionMinute && TwentyFour(d, v)) {
-                // A later time on that day is the range's end; an earlier one, or no time, is named.
+                // A later time that day, or the same ("09:00-09:00": a moment), ends the range; else it is named.
                 Drawn until = d;
                 until.hour = v.Pick(14, 4) == 0 ? v.Pick(13, 100) : v.Pick(13, 24);
                 until.minute = v.Pick(15, 2) == 0 ? 0 : v.Pick(15, 60);
@@ -737,7 +737,7 @@ DateText DayAndTimeForm(const Drawn& d, const Variant& v, int fileOrder)
                     until.hour = 0;
                     NextDay(until);
                 }
-                if (until.hour < 24 && Stamp(until) > Stamp(d)) {
+                if (until.hour < 24 && Stamp(until) >= Stamp(d)) {
                     written.to = until;
                     written.mayName = true;
                 } else {
@@ -1543,11 +1543,13 @@ void CheckEnd(const Row& row, const ZLEvent* event, std::size_t number, bool sho
     const std::int64_t start = value->GetPosition()->GetValue();
     const std::int64_t end = value->GetEndPosition()->GetValue();
     if (!row.end) {
-        // A range in the Start column gives its start, or the event that range.
+        // A range in the Start column gives its start, or the event that range: the drawn one
+        // where it is read in the file's order.
         bool range = false;
         for (const Reading& reading : row.start.to ? ReadingsOf(row.start) : std::vector<Reading>())
             range = range || (reading.start == start && reading.end == end);
-        Check(end == start || range);
+        const bool otherOrder = Ambiguous(row.start) && !shown && !ReadInFileOrder(report, "Start", fileOrder);
+        Check(end == start || range || (otherOrder && row.start.to && end > start));
         return;
     }
     const DateText& cell = *row.end;
