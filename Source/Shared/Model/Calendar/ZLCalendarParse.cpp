@@ -74,7 +74,8 @@ bool ParseKeyword(const ZLCalendar& calendar, const std::string& text, ZLDatePar
 // in the text given, as they are no piece of the date: "c. -1 March 1850" keeps its sign over.
 // The pieces it may not leave, as typed: each run between blanks that holds one of them.
 // Where quoted is given, it gets the pieces as one quotation, with "…" where a piece of the date
-// stands between two of them, so that it never joins what the text keeps apart.
+// stands between two of them, else with what the text holds between them ("x - y"), so that it
+// never joins what the text keeps apart.
 std::vector<std::string> UnreadPieces(const std::string& text, const std::string& leftover,
                                       std::string* quoted = nullptr)
 {
@@ -109,7 +110,10 @@ std::vector<std::string> UnreadPieces(const std::string& text, const std::string
                 for (std::size_t i = lastTo; i < from && !skipped && !pieces.empty(); ++i) {
                     skipped = used(i);
                 }
-                *quoted += (pieces.empty() ? "" : skipped ? " \u2026 " : " ") + leftover.substr(from, to - from);
+                const std::string between = pieces.empty() ? ""
+                                            : skipped       ? " \u2026 "
+                                                            : leftover.substr(lastTo, from - lastTo);
+                *quoted += between + leftover.substr(from, to - from);
             }
             pieces.push_back(leftover.substr(from, to - from));
             lastTo = to;
@@ -146,8 +150,8 @@ bool IsDayWithoutYear(const ZLDateParseState& state)
 }
 
 // A month name with one number of one or two digits that is no day: over 31 ("November 38"),
-// or joined to the month by a hyphen or a slash, as spreadsheets write a month of a year
-// ("Jan-24", "Mar.-24" with the short name's dot). Its year is written, in two digits.
+// or joined to the month, or to the dot after its short name, by a hyphen or a slash, as
+// spreadsheets write a month of a year ("Jan-24", "Jan.-24"). Its year is written, in two digits.
 bool IsShortYearOfMonth(const ZLDateParseState& state)
 {
     if (state.monthRange.length <= 0 || state.dayRange.length > 0 || !IsShortYear(state)) {
@@ -551,9 +555,85 @@ std::string WithPlainBlanksAndMinus(const std::string& text)
     return plain;
 }
 
+// The word of letters (a dot may end it) that stands after the blanks from at, or before the
+// blanks that end at to; empty where none does.
+std::string WordAfterBlanks(const std::string& text, std::size_t at)
+{
+    const std::size_t begin = text.find_first_not_of(' ', at);
+    if (begin == at || begin == std::string::npos) {
+        return std::string();
+    }
+    std::size_t end = begin;
+    while (end < text.size() && std::isalpha(static_cast<unsigned char>(text[end]))) {
+        ++end;
+    }
+    if (end < text.size() && text[end] == '.') {
+        ++end;
+    }
+    return end < text.size() && std::isalnum(static_cast<unsigned char>(text[end])) ? std::string()
+                                                                                    : text.substr(begin, end - begin);
+}
+
+std::string WordBeforeBlanks(const std::string& text, std::size_t to)
+{
+    if (to == 0 || text[to - 1] != ' ') {
+        return std::string();
+    }
+    const std::size_t last = text.find_last_not_of(' ', to - 1);
+    if (last == std::string::npos) {
+        return std::string();
+    }
+    std::size_t begin = last + 1;
+    if (text[last] == '.') {
+        --begin;
+    }
+    while (begin > 0 && std::isalpha(static_cast<unsigned char>(text[begin - 1]))) {
+        --begin;
+    }
+    return begin > 0 && std::isalnum(static_cast<unsigned char>(text[begin - 1]))
+               ? std::string()
+               : text.substr(begin, last + 1 - begin);
+}
+
+// "5-6 May 2024", "May 5-6, 2024": two numbers of one or two digits joined by a hyphen, with the
+// month's word after the second or before the first, are two days of that month. Where the first
+// number starts, where the hyphen stands and where the second number ends; false for none.
+bool FindNumberedDayRange(const ZLCalendar& calendar, const std::string& text, std::size_t& first,
+                          std::size_t& joint, std::size_t& end)
+{
+    const auto digit = [&](std::size_t i) { return std::isdigit(static_cast<unsigned char>(text[i])) != 0; };
+    // A number joined to more than the hyphen ("2024-05-06", "10:30-11") is no day.
+    const auto joined = [&](std::size_t i) {
+        return std::isalnum(static_cast<unsigned char>(text[i])) || std::strchr("-/.:", text[i]) != nullptr;
+    };
+    for (joint = text.find('-'); joint != std::string::npos; joint = text.find('-', joint + 1)) {
+        first = joint;
+        while (first > 0 && digit(first - 1)) {
+            --first;
+        }
+        end = joint + 1;
+        while (end < text.size() && digit(end)) {
+            ++end;
+        }
+        const std::size_t before = joint - first;
+        const std::size_t after = end - joint - 1;
+        if (before < 1 || before > 2 || after < 1 || after > 2 || (first > 0 && joined(first - 1)) ||
+            (end < text.size() && joined(end))) {
+            continue;
+        }
+        const std::string next = WordAfterBlanks(text, end);
+        const std::string previous = WordBeforeBlanks(text, first);
+        if ((!next.empty() && calendar.MonthForWord(next) >= 0) ||
+            (!previous.empty() && calendar.MonthForWord(previous) >= 0)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // A range that a text writes of one day's times ("2024-01-02 09:00-17:00") or of one month's
-// ordinal days ("5th-6th May 2024"): the text with the second time (day) left out, and with the
-// first left out. "-05:00" where ISO 8601 puts a zone is the zone, not a range.
+// days ("5th-6th May 2024", "5-6 May 2024"): the text with the second time (day) left out, and
+// with the first left out. "-05:00" where ISO 8601 puts a zone is the zone, not a range.
 bool SplitTimesOrDays(const ZLCalendar& calendar, const std::string& text, std::string& first, std::string& second)
 {
     const ZLCalendarParsePatterns* p = calendar.GetParsePatterns();
@@ -589,6 +669,14 @@ bool SplitTimesOrDays(const ZLCalendar& calendar, const std::string& text, std::
     if (ordinal && Search(text, p->writtenDayRange, match)) {
         return split(match, p->dayRangeFirstGroup, p->dayRangeJointGroup, p->dayRangeSecondGroup);
     }
+    std::size_t from = 0;
+    std::size_t joint = 0;
+    std::size_t end = 0;
+    if (FindNumberedDayRange(calendar, text, from, joint, end)) {
+        first = text.substr(0, joint) + text.substr(end);
+        second = text.substr(0, from) + text.substr(joint + 1);
+        return true;
+    }
     return false;
 }
 
@@ -616,6 +704,20 @@ bool SplitAtDash(const std::string& text, std::string& first, std::string& secon
     first = FMLibrary::TrimString(text.substr(0, at), kBlanks);
     second = FMLibrary::TrimString(text.substr(at + length), kBlanks);
     return !first.empty() && !second.empty();
+}
+
+// Whether each piece of a quotation of unread pieces ("Spring … and later") stands in the text.
+bool QuotedFrom(const std::string& text, const std::string& quoted)
+{
+    static const std::string kGap = " \u2026 ";
+    for (std::size_t from = 0; from <= quoted.size();) {
+        const std::size_t to = std::min(quoted.find(kGap, from), quoted.size());
+        if (text.find(quoted.substr(from, to - from)) == std::string::npos) {
+            return false;
+        }
+        from = to + kGap.size();
+    }
+    return true;
 }
 
 // What a reading of a whole text serves: the sync's item dates, or the cells of a file.
@@ -760,11 +862,29 @@ TextReading ReadText(const ZLCalendar& calendar, const std::string& typed, bool 
     if (split) {
         from = ReadOne(calendar, first, rules);
         to = ReadOne(calendar, second, rules);
+        // A side of "924 after 5-6 May 924" may join pieces the text keeps apart ("after 5 May
+        // 924"): what it leaves unread is then quoted from the text as typed.
+        const auto misquotes = [&text](const TextReading& side) {
+            return (side.refusal == ZLWholeDateRefusal::NotAllDate ||
+                    side.refusal == ZLWholeDateRefusal::UnknownEra) &&
+                   !QuotedFrom(text, side.unread);
+        };
+        if (spans && (misquotes(from) || misquotes(to))) {
+            const TextReading whole = ReadOne(calendar, text, rules);
+            if (whole.refusal == ZLWholeDateRefusal::NotAllDate || whole.refusal == ZLWholeDateRefusal::UnknownEra) {
+                return whole;
+            }
+        }
     } else if (text.size() <= kMaxDateTextLength && SplitAtDash(text, first, second)) {
-        // Two whole dates joined by a dash; where either side is no date, the text is one.
+        // Two whole dates joined by a dash; where either side is no date, the text is one. A side
+        // refused only for its year of one or two digits is a date, and its refusal the text's
+        // ("c. 38 - c. 54" asks the sync for the era, as "c. 38" does).
         from = ReadOne(calendar, first, rules);
         to = ReadOne(calendar, second, rules);
-        split = spans = from.refusal == ZLWholeDateRefusal::None && to.refusal == ZLWholeDateRefusal::None;
+        const auto dated = [](const TextReading& side) {
+            return side.refusal == ZLWholeDateRefusal::None || side.refusal == ZLWholeDateRefusal::ShortYear;
+        };
+        split = spans = dated(from) && dated(to);
     }
     if (!split) {
         TextReading reading = ReadOne(calendar, text, rules);

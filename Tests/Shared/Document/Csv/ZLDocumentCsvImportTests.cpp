@@ -1454,6 +1454,7 @@ TEST_F(CsvImportTest, AStartCellIsReadWholeOrNamedWithWhatItLeavesUnread)
         {"Spring 1850", nullptr, "is not all a date: \"Spring\" is left unread"},
         // Pieces the date stands between are quoted apart, never joined into words the cell lacks.
         {"Spring 1850 and later", nullptr, "is not all a date: \"Spring \u2026 and later\" is left unread"},
+        {"5 March 1850 morning - evening 10:00", nullptr, "is not all a date: \"morning - evening\" is left unread"},
         {"1850-03-05/1850-03-07", nullptr, "is not all a date: \"/1850-03-07\" is left unread"},
         {"5 Sept 2021", "2021-09-05 00:00:00 AD", nullptr},
         {"5 Mar. 1850", "1850-03-05 00:00:00 AD", nullptr},
@@ -1468,8 +1469,10 @@ TEST_F(CsvImportTest, AStartCellIsReadWholeOrNamedWithWhatItLeavesUnread)
         {"2nd of January 2024", "2024-01-02 00:00:00 AD", nullptr},
         {"2. Jan. 2024", "2024-01-02 00:00:00 AD", nullptr},
         {"Jan-24", nullptr, "has a year of two digits: write the year in full"},
+        {"Jan.-24", nullptr, "has a year of two digits: write the year in full"},
         {"November 38", nullptr, "has a year of two digits: write the year in full"},
         {"924 after 17 jul 924", nullptr, "is not all a date: \"after 17 jul 924\" is left unread"},
+        {"924 after 5th-6th jul 924", nullptr, "is not all a date: \"after 5th-6th jul 924\" is left unread"},
         {"1,5 million BC", nullptr,
          "has a comma in the number \"1,5\": write a decimal point (\"1.5\") or the year in digits"},
         {"2,5 billion BC", nullptr,
@@ -1481,6 +1484,8 @@ TEST_F(CsvImportTest, AStartCellIsReadWholeOrNamedWithWhatItLeavesUnread)
         // A range the cell writes is the event's.
         {"2024-01-02 09:00-17:00", "2024-01-02 09:00:00 AD", nullptr, "2024-01-02 17:00:00 AD"},
         {"5th-6th May 2024", "2024-05-05 00:00:00 AD", nullptr, "2024-05-07 00:00:00 AD"},
+        {"5-6 May 2024", "2024-05-05 00:00:00 AD", nullptr, "2024-05-07 00:00:00 AD"},
+        {"May 5-6, 2024", "2024-05-05 00:00:00 AD", nullptr, "2024-05-07 00:00:00 AD"},
         {"1 May 2024 - 3 May 2024", "2024-05-01 00:00:00 AD", nullptr, "2024-05-04 00:00:00 AD"},
         {"2024-01-02 09:00-08:00", nullptr, "is a range that ends before it starts"},
         {"2024-01-02 09:00-99:00", nullptr, "is not all a date: \"99:00\" is left unread"},

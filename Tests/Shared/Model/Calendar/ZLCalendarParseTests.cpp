@@ -970,6 +970,7 @@ TEST_F(ParseTest, ARefusedWholeDateSaysWhy)
         {"Jan-24", ZLWholeDateRefusal::ShortYear},
         {"Mar.-24", ZLWholeDateRefusal::ShortYear},
         {"sept./24", ZLWholeDateRefusal::ShortYear},
+        {"Mar.-25", ZLWholeDateRefusal::ShortYear},
         {"November 38", ZLWholeDateRefusal::ShortYear},
         {"1,5 million BC", ZLWholeDateRefusal::DecimalComma},
         {"2,5 billion BC", ZLWholeDateRefusal::DecimalComma},
@@ -985,6 +986,7 @@ TEST_F(ParseTest, ARefusedWholeDateSaysWhy)
         {"5th-6th May 2024", ZLWholeDateRefusal::None},
         {"1 May 2024 - 3 May 2024", ZLWholeDateRefusal::None},
         {"3 May 2024 - 1 May 2024", ZLWholeDateRefusal::BackwardRange},
+        {"25-8 May 2024", ZLWholeDateRefusal::BackwardRange},
         // No-break spaces are blanks and the minus sign a minus.
         {"55\u00a0BC", ZLWholeDateRefusal::None},
         {"14\u00a0October\u00a01066", ZLWholeDateRefusal::None},
@@ -1128,6 +1130,9 @@ TEST_F(ParseTest, TheFormsPeopleAndProgramsWriteReadAsWhatTheySay)
         {"14\u00a0October\u00a01066", 1, 1066, 10, 14, 0, 0, 0, 5},
         {"2024-01-02 1:45\u202fPM", 1, 2024, 1, 2, 13, 45, 0, 7},
         {"\u221255", 0, 55, 1, 1, 0, 0, 0, 2},
+        // A number of millions is the year its digits say.
+        {"8.2 million BC", 0, 8200000, 1, 1, 0, 0, 0, 2},
+        {"4.1 million AD", 1, 4100000, 1, 1, 0, 0, 0, 2},
         // A range written whole starts with its first date.
         {"5th-6th May 2024", 1, 2024, 5, 5, 0, 0, 0, 5},
         {"1 May 2024 - 3 May 2024", 1, 2024, 5, 1, 0, 0, 0, 5},
@@ -1176,6 +1181,8 @@ TEST_F(ParseTest, AYearWrittenAloneIsAYearInAFilesColumn)
         {"ca. 9", ZLWholeDateRefusal::ShortYear, 9},
         {"61?", ZLWholeDateRefusal::ShortYear, 61},
         {"Between 47 and 50", ZLWholeDateRefusal::ShortYear, 47},
+        {"c. 38 - c. 54", ZLWholeDateRefusal::ShortYear, 38},
+        {"88 - 380", ZLWholeDateRefusal::ShortYear, 88},
         {"55 BC", ZLWholeDateRefusal::None, 55},
         {"-55", ZLWholeDateRefusal::None, 55},
         {"3/5/21", ZLWholeDateRefusal::ShortYear, 0},
@@ -1271,6 +1278,9 @@ TEST_F(ParseTest, AWrittenRangeGivesItsStartAndItsEnd)
         {"2024-01-02T09:00-17:00", {2024, 1, 2, 9, 0}, {2024, 1, 2, 17, 0}, true},
         {"2 Jan 2024 09:00:00-17:00", {2024, 1, 2, 9, 0}, {2024, 1, 2, 17, 0}, true},
         {"5th-6th May 2024", {2024, 5, 5, 0, 0}, {2024, 5, 7, 0, 0}, true},
+        {"5-6 May 2024", {2024, 5, 5, 0, 0}, {2024, 5, 7, 0, 0}, true},
+        {"May 5-6, 2024", {2024, 5, 5, 0, 0}, {2024, 5, 7, 0, 0}, true},
+        {"Sept. 28-30, 2024", {2024, 9, 28, 0, 0}, {2024, 10, 1, 0, 0}, true},
         {"1 May 2024 - 3 May 2024", {2024, 5, 1, 0, 0}, {2024, 5, 4, 0, 0}, true},
         {"Between 1850 and 1860", {1850, 1, 1, 0, 0}, {1861, 1, 1, 0, 0}, false},
     };
