@@ -57,7 +57,8 @@ declare -A fuzz_runs=(
   [CalendarSpanFuzz]=180000
   # Whole syncs of a project on disk, rounds of them per input, a few seconds each: its seeds only.
   [SyncRoundsFuzz]=31
-  # Syncs judged by what the user typed, a few seconds each: its seeds and a mutation or two.
+  # Syncs judged by what the user typed, a few seconds each: its seeds only, as its long runs
+  # still find faults (kept in fuzz/pending until they pass) that one mutation can meet.
   [SyncTypedDatesFuzz]=30
 )
 
