@@ -828,6 +828,16 @@ TextReading ReadOne(const ZLCalendar& calendar, const std::string& text, const R
         reading.unread = quoted;
         return reading;
     }
+    // The window takes "24:03" as three minutes into the next day and "10:60" as 11:00; a whole
+    // text says a time of its day, where only the day's end is written with the day's length.
+    const bool pastTheDay = state.date.hour == calendar.GetHoursInDay() && (state.date.minute > 0 || state.date.second > 0);
+    if (state.hourRange.length > 0 && (pastTheDay || state.date.minute >= 60)) {
+        const ZLDateParseRange& last = state.secondRange.length > 0 ? state.secondRange : state.minuteRange;
+        const std::int32_t end = last.length > 0 ? last.position + last.length : state.hourRange.position + state.hourRange.length;
+        reading.refusal = ZLWholeDateRefusal::NotAllDate;
+        reading.unread = TextInRange(state.text, ZLDateParseRange{state.hourRange.position, end - state.hourRange.position});
+        return reading;
+    }
     reading.refusal = YearRefusalOf(calendar, state, rules);
     if (reading.refusal == ZLWholeDateRefusal::None && calendar.GetCalendarType() == ZLCalendarType::Absolute) {
         reading.timeWithoutDay = IsTimeWithoutDay(state);

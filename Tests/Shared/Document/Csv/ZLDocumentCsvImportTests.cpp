@@ -1489,6 +1489,8 @@ TEST_F(CsvImportTest, AStartCellIsReadWholeOrNamedWithWhatItLeavesUnread)
         {"1 May 2024 - 3 May 2024", "2024-05-01 00:00:00 AD", nullptr, "2024-05-04 00:00:00 AD"},
         {"2024-01-02 09:00-08:00", nullptr, "is a range that ends before it starts"},
         {"2024-01-02 09:00-99:00", nullptr, "is not all a date: \"99:00\" is left unread"},
+        {"2024-01-02 09:00-24:03", nullptr, "is not all a date: \"24:03\" is left unread"},
+        {"2024-01-02 09:00-24:00", "2024-01-02 09:00:00 AD", nullptr, "2024-01-03 00:00:00 AD"},
         // Zones, as mail, web servers and logs write them, are left aside.
         {"2024-01-02 13:45:00 UTC", "2024-01-02 13:45:00 AD", nullptr, "2024-01-02 13:45:00 AD"},
         {"Tue, 02 Jan 2024 13:45:00 GMT", "2024-01-02 13:45:00 AD", nullptr},

@@ -981,6 +981,7 @@ TEST_F(ParseTest, ARefusedWholeDateSaysWhy)
         {"2024-01-02 09:00-17:00", ZLWholeDateRefusal::None},
         {"2024-01-02 09:00-08:00", ZLWholeDateRefusal::BackwardRange},
         {"2024-01-02 09:00-99:00", ZLWholeDateRefusal::NotAllDate},
+        {"2024-01-02 09:00-24:03", ZLWholeDateRefusal::NotAllDate},
         {"2024-01-02 09:00+02:00", ZLWholeDateRefusal::NotAllDate},
         {"2024-01-02 13:45:00 +1500", ZLWholeDateRefusal::NotAllDate},
         {"5th-6th May 2024", ZLWholeDateRefusal::None},
