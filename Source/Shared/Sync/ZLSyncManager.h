@@ -570,10 +570,13 @@ private:
     // Whether the side's field is a project date field without the time of day that showed the
     // event's date at the last sync: what it holds is the day alone.
     bool ShowsOnlyTheDay(const ZLSyncFieldValues& side) const;
-    // Whether the start's text is a day typed over the text of a time the link recorded: it
-    // moves the start by whole days and keeps its time, so the synced time's own day is no
-    // change.
-    bool DayTypedOverTime(const std::string& text, const std::string& lastValue) const;
+    // Whether the start's text is a day typed over the text of a time the link recorded, of an
+    // event whose time goes with its links: it moves the start by whole days and keeps its time,
+    // so the synced time's own day is no change. Elsewhere a day is the date, at day precision.
+    bool DayTypedOverTime(const ZLSyncFieldValues& side) const;
+    // Whether the event's time of day goes with the events linked to it (its children place it,
+    // its predecessors place it, or it moves its successors): it is the group's, not one typed.
+    bool TimeGoesWithLinks(ZLEvent* event) const;
     // Whether the item's start is such a day, and the very day of the synced time.
     bool DayOfSyncedTime(const ZLSyncFieldValues& side) const;
     // The end the pair asks of the event once its start moves to itemStart: where the end's

@@ -657,7 +657,7 @@ bool ZLSyncManager::ProposeItemDates(ZLEvent* event, const ZLSyncFieldValues& st
         // The field shows the date as the item's text does (a date field that shows no time
         // shows the day of a date kept with its time).
         if (SameMoment(axis, text, values.itemValue, isEnd) ||
-            (!isEnd && DayTypedOverTime(values.itemValue, values.lastValue) &&
+            (!isEnd && DayTypedOverTime(values) &&
              NamesPeriodHolding(axis, values.itemValue, *date, false)))
             return true;
         return refuse(Quoted(values.itemValue) + ": the field would show the event's date as " + Quoted(text));
@@ -700,7 +700,7 @@ std::unique_ptr<ZLRangePosition> ZLSyncManager::ItemDateOf(ZLEvent* event, const
     // A day typed over a start the field showed with its time moves the start by whole days:
     // the time of day stays, as in a field that shows only the day.
     if (given && held && !isEnd && held->GetPrecision() > ZLDatePrecisionDay && !ShowsOnlyTheDay(side) &&
-        DayTypedOverTime(side.itemValue, side.lastValue)) {
+        DayTypedOverTime(side)) {
         const std::unique_ptr<ZLRangeSpan> day = axis->CreateUnitSpan(ZLDatePrecisionDay);
         const std::unique_ptr<ZLRangePosition> heldDay = axis->SnapPosition(held, day.get());
         if (heldDay)
@@ -748,14 +748,25 @@ bool ZLSyncManager::ShowsOnlyTheDay(const ZLSyncFieldValues& side) const
            !side.lastValue.empty();
 }
 
-bool ZLSyncManager::DayTypedOverTime(const std::string& text, const std::string& lastValue) const
+bool ZLSyncManager::DayTypedOverTime(const ZLSyncFieldValues& side) const
 {
     ZLRangeProperty* axis = DateAxis(timeline);
-    if (!axis || axis->GetTypeName() != "date" || text.empty() || lastValue.empty())
+    if (!side.dayKeepsTime || !axis || axis->GetTypeName() != "date" || side.itemValue.empty() ||
+        side.lastValue.empty())
         return false;
-    const std::unique_ptr<ZLRangePosition> day = axis->ParseWholePosition(text);
-    const std::unique_ptr<ZLRangePosition> time = day ? axis->ParseWholePosition(lastValue) : nullptr;
+    const std::unique_ptr<ZLRangePosition> day = axis->ParseWholePosition(side.itemValue);
+    const std::unique_ptr<ZLRangePosition> time = day ? axis->ParseWholePosition(side.lastValue) : nullptr;
     return time && day->GetPrecision() == ZLDatePrecisionDay && time->GetPrecision() > ZLDatePrecisionDay;
+}
+
+bool ZLSyncManager::TimeGoesWithLinks(ZLEvent* event) const
+{
+    ZLRangeProperty* axis = DateAxis(timeline);
+    if (!axis || !event)
+        return true;
+    std::unique_ptr<ZLRangePosition> earliest, latest;
+    return event->FindChildrenBounds(axis, earliest, latest) || !event->GetPredecessorDependencies(axis).empty() ||
+           !event->GetSuccessorDependencies(axis).empty();
 }
 
 std::unique_ptr<ZLRangePosition> ZLSyncManager::ItemEndWithStart(ZLEvent* event, const ZLSyncFieldValues& end,
@@ -1041,8 +1052,10 @@ ZLSyncStatus ZLSyncManager::ComputeLinkRows(ZLSyncLink* link, const FieldRow& fi
     ZLSyncFieldValues start, end;
     bool hasStart = false, hasEnd = false;
     std::vector<ZLSyncFieldValues> roles;
+    const bool dayKeepsTime = TimeGoesWithLinks(event);
     for (const auto& [field, key] : activeFieldMap) {
         ZLSyncFieldValues values;
+        values.dayKeepsTime = dayKeepsTime;
         values.kind = FieldKindWith(key, startKey, endKey);
         values.fieldKey = field;
         values.timelineKey = key;
@@ -1457,6 +1470,7 @@ void ZLSyncManager::JudgeDateWrites(DateWritePlan& plan) const
                 const std::string now = DateFieldText(value, side.isEnd, side.field);
                 const std::string then = DateFieldText(after.get(), side.isEnd, side.field);
                 ZLSyncFieldValues values;
+                values.dayKeepsTime = TimeGoesWithLinks(move.event);
                 values.fieldKey = side.field;
                 values.timelineKey = side.key;
                 values.lastValue = link->GetSyncValue(side.field);
@@ -1708,7 +1722,7 @@ void ZLSyncManager::JudgeGatheredDateWrites(DateWritePlan& plan)
 bool ZLSyncManager::DayOfSyncedTime(const ZLSyncFieldValues& side) const
 {
     ZLRangeProperty* axis = DateAxis(timeline);
-    if (!DayTypedOverTime(side.itemValue, side.lastValue))
+    if (!DayTypedOverTime(side))
         return false;
     const std::unique_ptr<ZLRangePosition> synced = axis->ParseWholePosition(side.lastValue);
     return synced && NamesPeriodHolding(axis, side.itemValue, *synced, false);

@@ -682,7 +682,7 @@ bool ZLSyncManager::DatePairOf(ZLEvent* event, ZLSyncItem* item, ZLSyncLink* lin
         (isStart ? start : end) =
             ZLSyncFieldValues{FieldKindWith(key, startKey, endKey), field, key, link->GetSyncValue(field),
                               item->GetPropertyValue(field), EventValueFor(event, field, key),
-                              link->IsItemLeftEmpty(field)};
+                              link->IsItemLeftEmpty(field), TimeGoesWithLinks(event)};
     }
     return hasStart || hasEnd;
 }
@@ -937,7 +937,7 @@ void ZLSyncManager::ApplyDateWrites(const DateWritePlan& plan)
                 RecordSyncedValue(write.link, side->fieldKey, side->itemValue);
             } else if (side == &write.start && write.made && date &&
                        DayOfSyncedTime(ZLSyncFieldValues{side->kind, side->fieldKey, side->timelineKey, held,
-                                                         side->itemValue, held, false})) {
+                                                         side->itemValue, held, false, side->dayKeepsTime})) {
                 RecordSyncedValue(write.link, side->fieldKey, held);
             }
         }
@@ -1231,6 +1231,7 @@ void ZLSyncManager::ApplyProjectValues(ZLEvent* event, ZLSyncItem* item, ZLSyncL
             (isStart ? start : end) =
                 ZLSyncFieldValues{kind, field, key, link->GetSyncValue(field), itemValue, eventValue};
             (isStart ? start : end).itemLeftEmpty = link->IsItemLeftEmpty(field);
+            (isStart ? start : end).dayKeepsTime = TimeGoesWithLinks(event);
         } else if (itemValue.empty()) {
             // An empty item value gives nothing: one the user emptied stays the item's change
             // for the next sync; one left empty toward the item stays so, the link recording

@@ -67,4 +67,7 @@ struct ZLSyncFieldValues {
     // The link marks the item's value as left empty toward it (ZLSyncLink::IsItemLeftEmpty):
     // an empty item value is then no change of the user's.
     bool itemLeftEmpty = false;
+    // The event's time of day goes with the events it is linked to (ZLSyncManager::TimeGoesWithLinks):
+    // a day typed over its start then moves it by whole days and keeps the time.
+    bool dayKeepsTime = true;
 };

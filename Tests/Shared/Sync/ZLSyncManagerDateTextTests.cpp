@@ -731,6 +731,12 @@ TEST_F(SyncDatePairTest, ADateFieldsEditChangesOnlyWhatTheFieldShows)
          "2 March 1850", ZLDatePrecisionMonth, nullptr},
         {"a year typed for the 1st of January", kText, "1 January 1850", nullptr, "1850", nullptr, "1850",
          "2 January 1850", ZLDatePrecisionYear, nullptr},
+        // A day typed for a time in a field that showed the time drops the time: the event is
+        // dated to that day (a time a chapter's scenes carry stays, as its moves show).
+        {"the day of a time typed for it", kText, "5 March 1850 21:45", "9 March 1850 0:00", "5 March 1850",
+         nullptr, "5 March 1850", "9 March 1850", ZLDatePrecisionDay, nullptr, ZLDatePrecisionDay, "Fri 08 Mar 1850"},
+        {"another day typed for a time", kText, "5 March 1850 21:45", "9 March 1850 0:00", "7 March 1850", nullptr,
+         "7 March 1850", "9 March 1850", ZLDatePrecisionDay, nullptr, ZLDatePrecisionDay, "Fri 08 Mar 1850"},
         // The end takes the start's precision: its field, left as it was, shows the day it now
         // ends on in the same sync.
         {"the 1st typed for a month that ends with it", kText, "March 1850", "March 1850", "1 March 1850", nullptr,
