@@ -1328,9 +1328,11 @@ TEST_F(SyncDatePairTest, TheFirstTypedForAMonthHoldsAgainstAMoveAlong)
 
 // A successor moved along by its predecessor keeps its own precision, length and time of day. A
 // day event starts on the day that holds the predecessor's point: it gains neither the time of a
-// predecessor's end nor the year of a range of years typed for it. A month event stays one where
-// its new place begins a month; one that its predecessor's day would place inside a month is
-// not moved, and the predecessor's date is a conflict that says why. A second sync writes nothing.
+// predecessor's end nor the year of a range of years typed for it. One with a time keeps it on
+// the day a predecessor's day names. One dated to the day lasts as many days after a move across
+// months. A month event stays one where its new place begins a month; one that its predecessor's
+// day would place inside a month is not moved, and the predecessor's date is a conflict that says
+// why. A second sync writes nothing.
 TEST_F(SyncDatePairTest, ASuccessorMovedAlongKeepsItsPrecision)
 {
     const std::string axisId = Axis()->GetId().ToString();
@@ -1345,6 +1347,7 @@ TEST_F(SyncDatePairTest, ASuccessorMovedAlongKeepsItsPrecision)
         const char* succAfter;
         const char* succEndAfter;
         const char* reason = nullptr;  // the predecessor's conflict; null: all is taken
+        const char* succEnd = nullptr;  // the successor's last day; null: its start's
     };
     const Case cases[] = {
         {"a month", "January 1850", "April 1850", ZLDatePrecisionMonth, "2 months", "1 February 1850",
@@ -1357,6 +1360,12 @@ TEST_F(SyncDatePairTest, ASuccessorMovedAlongKeepsItsPrecision)
          "5 March 1850 19:15", "7 March 1850 19:15", "7 March 1850", "8 March 1850"},
         {"a day, its predecessor given years", "5 March 1850", "6 March 1850", ZLDatePrecisionDay, "0 days", "1850",
          "1851", "1 January 1852", "2 January 1852"},
+        {"a minute, its predecessor ending on a day", "5 March 1850", "6 March 1850 8:30", ZLDatePrecisionMinute,
+         "0 days", "5 March 1850", "6 March 1850", "7 March 1850 8:30", "7 March 1850 20:00", nullptr,
+         "6 March 1850 20:00"},
+        {"a day lasting into the next month, moved into a longer month", "23 February 1850", "24 February 1850",
+         ZLDatePrecisionDay, "0 days", "2 March 1850", "2 March 1850", "3 March 1850", "4 April 1850", nullptr,
+         "27 March 1850"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -1364,7 +1373,7 @@ TEST_F(SyncDatePairTest, ASuccessorMovedAlongKeepsItsPrecision)
         manager = document->GetSyncManager();
         AttachPair(kText, kText);
         ZLEvent* pred = Dated(c.pred, c.pred);
-        ZLEvent* succ = Dated(c.succ, c.succ);
+        ZLEvent* succ = Dated(c.succ, c.succEnd ? c.succEnd : c.succ);
         document->AddPredecessor(succ->GetId().ToString(), pred->GetId().ToString(), c.lag, false, axisId);
         ASSERT_EQ(StartOf(succ), At(c.succ));
         FakeSyncItem* predItem = SyncedItem(pred);
