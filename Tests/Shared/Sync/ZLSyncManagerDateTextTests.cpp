@@ -1399,14 +1399,16 @@ TEST_F(SyncDatePairTest, ASuccessorMovedAlongKeepsItsPrecision)
 // A chapter's date typed in the project moves its scenes by the same amount as the chapter, as
 // the user typed it: whole days for a day (a time of day the chapter's start carried from its
 // first scene is no part of the move), never a calendar span, so that a chapter moved four weeks
-// across February keeps its length. Each scene keeps its own precision and time of day. A
-// second sync writes nothing.
+// across February keeps its length. Each scene keeps its own precision, time of day and length,
+// though it lasts into another month. A second sync writes nothing.
 TEST_F(SyncDatePairTest, AnEventMovedAlongKeepsItsOwnTimePrecisionAndDistance)
 {
     struct Scene {
         const char* start;
         int precision;
         const char* after;
+        const char* lastDay = nullptr;  // null: the scene is a moment
+        const char* endAfter = nullptr;  // where it ends after the move, exclusive
     };
     struct Case {
         const char* label;
@@ -1422,6 +1424,9 @@ TEST_F(SyncDatePairTest, AnEventMovedAlongKeepsItsOwnTimePrecisionAndDistance)
          {"13 March 1850", ZLDatePrecisionDay, "15 March 1850"}},
         {"four weeks across a short month", "28 March 1850",
          {"28 February 1850", ZLDatePrecisionDay, "28 March 1850"},
+         {"5 March 1850", ZLDatePrecisionDay, "2 April 1850"}},
+        {"four weeks across a short month, a scene lasting into the next month", "28 March 1850",
+         {"28 February 1850", ZLDatePrecisionDay, "28 March 1850", "30 March 1850", "28 April 1850"},
          {"5 March 1850", ZLDatePrecisionDay, "2 April 1850"}},
         {"four weeks across a short month, the end typed too", "28 March 1850",
          {"28 February 1850", ZLDatePrecisionDay, "28 March 1850"},
@@ -1452,6 +1457,8 @@ TEST_F(SyncDatePairTest, AnEventMovedAlongKeepsItsOwnTimePrecisionAndDistance)
         ZLEvent* chapter = Event("Chapter", At(c.first.start), c.first.precision);
         ZLEvent* first = Event("First", At(c.first.start), c.first.precision);
         ZLEvent* second = Event("Second", At(c.second.start), c.second.precision);
+        if (c.first.lastDay)
+            document->SetEventsEndFromText(first->GetId().ToString(), c.first.lastDay, Axis()->GetId().ToString());
         {
             auto group = document->OpenEventGroup();
             document->SetEventsParent(first->GetId().ToString() + "," + second->GetId().ToString(),
@@ -1474,6 +1481,8 @@ TEST_F(SyncDatePairTest, AnEventMovedAlongKeepsItsOwnTimePrecisionAndDistance)
         SyncTwice();
         EXPECT_EQ(StartOf(first), At(c.first.after));
         EXPECT_EQ(StartPosition(first)->GetPrecision(), c.first.precision);
+        if (c.first.endAfter)
+            EXPECT_EQ(EndOf(first), At(c.first.endAfter));
         EXPECT_EQ(StartOf(second), At(c.second.after));
         EXPECT_EQ(StartPosition(second)->GetPrecision(), c.second.precision);
         EXPECT_EQ(chapterItem->GetPropertyValue(Start().field), c.typed);
