@@ -7,6 +7,7 @@
 #include "Model/ZLEvent.h"
 
 #include <algorithm>
+#include <optional>
 #include <set>
 
 #include "Model/Calendar/ZLDatePrecision.h"
@@ -241,8 +242,18 @@ ZLEventDependency* ZLEventPlacementRules::FindPlacingPredecessor(const State& st
         precision >= ZLDatePrecisionYear && precision <= ZLDatePrecisionSecond && precision != ZLDatePrecisionWeek) {
         const std::unique_ptr<ZLRangeSpan> step = rangeProperty->CreateUnitSpan(precision);
         const std::unique_ptr<ZLRangePosition> period = rangeProperty->SnapPosition(start.get(), step.get());
+        // A point that names a day, not a time, gives a successor with a time its day only: the
+        // successor keeps its own time of day there, as a day moved along does.
+        std::int64_t timeOfDay = 0;
+        if (precision > ZLDatePrecisionDay && start->GetPrecision() <= ZLDatePrecisionDay) {
+            const std::unique_ptr<ZLRangeSpan> day = rangeProperty->CreateUnitSpan(ZLDatePrecisionDay);
+            const std::unique_ptr<ZLRangePosition> pointsDay = rangeProperty->SnapPosition(start.get(), day.get());
+            const std::unique_ptr<ZLRangePosition> ownDay = rangeProperty->SnapPosition(own, day.get());
+            if (pointsDay && ownDay && pointsDay->GetValue() == start->GetValue())
+                timeOfDay = own->GetValue() - ownDay->GetValue();
+        }
         if (period && (precision >= ZLDatePrecisionDay || period->GetValue() == start->GetValue()))
-            start = rangeProperty->CreatePositionFromTimestamp(period->GetValue(), precision);
+            start = rangeProperty->CreatePositionFromTimestamp(period->GetValue() + timeOfDay, precision);
     }
     return placing;
 }
@@ -290,7 +301,7 @@ void ZLEventPlacementRules::ApplyDependencies(State& state, ZLEvent& event)
         return;
     std::unique_ptr<ZLRangePosition> placed;
     if (FindPlacingPredecessor(state, event, placed))
-        SetStart(state, event, std::move(placed), true);
+        SetStart(state, event, std::move(placed), true, true);
 
     std::unique_ptr<ZLRangePosition> earliest;
     std::unique_ptr<ZLRangePosition> latest;
@@ -305,18 +316,35 @@ void ZLEventPlacementRules::ApplyDependencies(State& state, ZLEvent& event)
 }
 
 void ZLEventPlacementRules::SetStart(State& state, ZLEvent& event, std::unique_ptr<ZLRangePosition> position,
-                                     bool moveChildren)
+                                     bool moveChildren, bool keepLength)
 {
-    const ZLRangePosition* start = state.GetPlace(event).start;
+    const State::Place place = state.GetPlace(event);
+    const ZLRangePosition* start = place.start;
     if (!position || !start)
         return;
     position = StartWithinParent(state, event, std::move(position));
     if (SamePoint(position.get(), start))
         return;
 
+    // An event moved along keeps its length: a span of months and days, kept as it is, would
+    // last another count of days in another month. A month's or a year's length is its months.
+    ZLRangeProperty* rangeProperty = state.GetRangeProperty();
+    std::optional<std::int64_t> length;
+    int endPrecision = -1;
+    if (keepLength && place.end && IsDateAxis(rangeProperty) &&
+        std::max(start->GetPrecision(), place.end->GetPrecision()) > ZLDatePrecisionMonth) {
+        length = place.end->GetValue() - start->GetValue();
+        endPrecision = place.end->GetPrecision();
+    }
     std::unique_ptr<ZLRangeSpan> offset = MoveAlongOffset(state, start, *position);
     const int precision = position->GetPrecision();
     state.SetStart(event, std::move(position));
+    if (length) {
+        const State::Place moved = state.GetPlace(event);
+        if (moved.start && moved.end && moved.end->GetValue() - moved.start->GetValue() != *length)
+            state.SetEnd(event,
+                         rangeProperty->CreatePositionFromTimestamp(moved.start->GetValue() + *length, endPrecision));
+    }
     if (moveChildren && !event.GetChildren().empty() && offset)
         ShiftChildren(state, event, offset.get(), precision);
     FinishRangeChange(state, event);
@@ -431,7 +459,7 @@ void ZLEventPlacementRules::ShiftChildren(State& state, ZLEvent& event, const ZL
         const ZLRangePosition* start = state.GetPlace(*child).start;
         if (!start)
             continue;
-        SetStart(state, *child, MovedAlong(state, start, offset, moverPrecision), true);
+        SetStart(state, *child, MovedAlong(state, start, offset, moverPrecision), true, true);
     }
 }
 

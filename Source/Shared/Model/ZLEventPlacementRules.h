@@ -72,8 +72,10 @@ public:
     static std::unique_ptr<ZLRangePosition> StartWithinParent(const State& state, const ZLEvent& event,
                                                               std::unique_ptr<ZLRangePosition> position);
     static void ApplyDependencies(State& state, ZLEvent& event);
+    // keepLength: the event is moved along (by its predecessors or its parent), and lasts as long
+    // after as before; else its span stays.
     static void SetStart(State& state, ZLEvent& event, std::unique_ptr<ZLRangePosition> position,
-                         bool moveChildren);
+                         bool moveChildren, bool keepLength = false);
     static void SetEnd(State& state, ZLEvent& event, std::unique_ptr<ZLRangePosition> position);
     static void SetSpan(State& state, ZLEvent& event, std::unique_ptr<ZLRangeSpan> span);
     static void PropagateRangeChange(State& state, ZLEvent& event);

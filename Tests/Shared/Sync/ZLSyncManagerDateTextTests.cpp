@@ -1334,9 +1334,11 @@ TEST_F(SyncDatePairTest, TheFirstTypedForAMonthHoldsAgainstAMoveAlong)
 
 // A successor moved along by its predecessor keeps its own precision, length and time of day. A
 // day event starts on the day that holds the predecessor's point: it gains neither the time of a
-// predecessor's end nor the year of a range of years typed for it. A month event stays one where
-// its new place begins a month; one that its predecessor's day would place inside a month is
-// not moved, and the predecessor's date is a conflict that says why. A second sync writes nothing.
+// predecessor's end nor the year of a range of years typed for it. One with a time keeps it on
+// the day a predecessor's day names. One dated to the day lasts as many days after a move across
+// months. A month event stays one where its new place begins a month; one that its predecessor's
+// day would place inside a month is not moved, and the predecessor's date is a conflict that says
+// why. A second sync writes nothing.
 TEST_F(SyncDatePairTest, ASuccessorMovedAlongKeepsItsPrecision)
 {
     const std::string axisId = Axis()->GetId().ToString();
@@ -1351,6 +1353,7 @@ TEST_F(SyncDatePairTest, ASuccessorMovedAlongKeepsItsPrecision)
         const char* succAfter;
         const char* succEndAfter;
         const char* reason = nullptr;  // the predecessor's conflict; null: all is taken
+        const char* succEnd = nullptr;  // the successor's last day; null: its start's
     };
     const Case cases[] = {
         {"a month", "January 1850", "April 1850", ZLDatePrecisionMonth, "2 months", "1 February 1850",
@@ -1363,6 +1366,12 @@ TEST_F(SyncDatePairTest, ASuccessorMovedAlongKeepsItsPrecision)
          "5 March 1850 19:15", "7 March 1850 19:15", "7 March 1850", "8 March 1850"},
         {"a day, its predecessor given years", "5 March 1850", "6 March 1850", ZLDatePrecisionDay, "0 days", "1850",
          "1851", "1 January 1852", "2 January 1852"},
+        {"a minute, its predecessor ending on a day", "5 March 1850", "6 March 1850 8:30", ZLDatePrecisionMinute,
+         "0 days", "5 March 1850", "6 March 1850", "7 March 1850 8:30", "7 March 1850 20:00", nullptr,
+         "6 March 1850 20:00"},
+        {"a day lasting into the next month, moved into a longer month", "23 February 1850", "24 February 1850",
+         ZLDatePrecisionDay, "0 days", "2 March 1850", "2 March 1850", "3 March 1850", "4 April 1850", nullptr,
+         "27 March 1850"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -1370,7 +1379,7 @@ TEST_F(SyncDatePairTest, ASuccessorMovedAlongKeepsItsPrecision)
         manager = document->GetSyncManager();
         AttachPair(kText, kText);
         ZLEvent* pred = Dated(c.pred, c.pred);
-        ZLEvent* succ = Dated(c.succ, c.succ);
+        ZLEvent* succ = Dated(c.succ, c.succEnd ? c.succEnd : c.succ);
         document->AddPredecessor(succ->GetId().ToString(), pred->GetId().ToString(), c.lag, false, axisId);
         ASSERT_EQ(StartOf(succ), At(c.succ));
         FakeSyncItem* predItem = SyncedItem(pred);
@@ -1396,14 +1405,16 @@ TEST_F(SyncDatePairTest, ASuccessorMovedAlongKeepsItsPrecision)
 // A chapter's date typed in the project moves its scenes by the same amount as the chapter, as
 // the user typed it: whole days for a day (a time of day the chapter's start carried from its
 // first scene is no part of the move), never a calendar span, so that a chapter moved four weeks
-// across February keeps its length. Each scene keeps its own precision and time of day. A
-// second sync writes nothing.
+// across February keeps its length. Each scene keeps its own precision, time of day and length,
+// though it lasts into another month. A second sync writes nothing.
 TEST_F(SyncDatePairTest, AnEventMovedAlongKeepsItsOwnTimePrecisionAndDistance)
 {
     struct Scene {
         const char* start;
         int precision;
         const char* after;
+        const char* lastDay = nullptr;  // null: the scene is a moment
+        const char* endAfter = nullptr;  // where it ends after the move, exclusive
     };
     struct Case {
         const char* label;
@@ -1419,6 +1430,9 @@ TEST_F(SyncDatePairTest, AnEventMovedAlongKeepsItsOwnTimePrecisionAndDistance)
          {"13 March 1850", ZLDatePrecisionDay, "15 March 1850"}},
         {"four weeks across a short month", "28 March 1850",
          {"28 February 1850", ZLDatePrecisionDay, "28 March 1850"},
+         {"5 March 1850", ZLDatePrecisionDay, "2 April 1850"}},
+        {"four weeks across a short month, a scene lasting into the next month", "28 March 1850",
+         {"28 February 1850", ZLDatePrecisionDay, "28 March 1850", "30 March 1850", "28 April 1850"},
          {"5 March 1850", ZLDatePrecisionDay, "2 April 1850"}},
         {"four weeks across a short month, the end typed too", "28 March 1850",
          {"28 February 1850", ZLDatePrecisionDay, "28 March 1850"},
@@ -1449,6 +1463,8 @@ TEST_F(SyncDatePairTest, AnEventMovedAlongKeepsItsOwnTimePrecisionAndDistance)
         ZLEvent* chapter = Event("Chapter", At(c.first.start), c.first.precision);
         ZLEvent* first = Event("First", At(c.first.start), c.first.precision);
         ZLEvent* second = Event("Second", At(c.second.start), c.second.precision);
+        if (c.first.lastDay)
+            document->SetEventsEndFromText(first->GetId().ToString(), c.first.lastDay, Axis()->GetId().ToString());
         {
             auto group = document->OpenEventGroup();
             document->SetEventsParent(first->GetId().ToString() + "," + second->GetId().ToString(),
@@ -1471,6 +1487,8 @@ TEST_F(SyncDatePairTest, AnEventMovedAlongKeepsItsOwnTimePrecisionAndDistance)
         SyncTwice();
         EXPECT_EQ(StartOf(first), At(c.first.after));
         EXPECT_EQ(StartPosition(first)->GetPrecision(), c.first.precision);
+        if (c.first.endAfter)
+            EXPECT_EQ(EndOf(first), At(c.first.endAfter));
         EXPECT_EQ(StartOf(second), At(c.second.after));
         EXPECT_EQ(StartPosition(second)->GetPrecision(), c.second.precision);
         EXPECT_EQ(chapterItem->GetPropertyValue(Start().field), c.typed);
