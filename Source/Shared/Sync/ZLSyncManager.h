@@ -574,8 +574,8 @@ private:
     // event whose time goes with its links: it moves the start by whole days and keeps its time,
     // so the synced time's own day is no change. Elsewhere a day is the date, at day precision.
     bool DayTypedOverTime(const ZLSyncFieldValues& side) const;
-    // Whether the event's time of day goes with the events linked to it (its children place it,
-    // its predecessors place it, or it moves its successors): it is the group's, not one typed.
+    // Whether the event's time of day goes with the events linked to it: a parent's start is its
+    // first child's, so its time is the child's, not one typed for the parent.
     bool TimeGoesWithLinks(ZLEvent* event) const;
     // Whether the item's start is such a day, and the very day of the synced time.
     bool DayOfSyncedTime(const ZLSyncFieldValues& side) const;

@@ -765,8 +765,7 @@ bool ZLSyncManager::TimeGoesWithLinks(ZLEvent* event) const
     if (!axis || !event)
         return true;
     std::unique_ptr<ZLRangePosition> earliest, latest;
-    return event->FindChildrenBounds(axis, earliest, latest) || !event->GetPredecessorDependencies(axis).empty() ||
-           !event->GetSuccessorDependencies(axis).empty();
+    return event->FindChildrenBounds(axis, earliest, latest);
 }
 
 std::unique_ptr<ZLRangePosition> ZLSyncManager::ItemEndWithStart(ZLEvent* event, const ZLSyncFieldValues& end,

@@ -732,7 +732,7 @@ TEST_F(SyncDatePairTest, ADateFieldsEditChangesOnlyWhatTheFieldShows)
         {"a year typed for the 1st of January", kText, "1 January 1850", nullptr, "1850", nullptr, "1850",
          "2 January 1850", ZLDatePrecisionYear, nullptr},
         // A day typed for a time in a field that showed the time drops the time: the event is
-        // dated to that day (a time a chapter's scenes carry stays, as its moves show).
+        // dated to that day (a time a chapter's first scene gives it stays, as its moves show).
         {"the day of a time typed for it", kText, "5 March 1850 21:45", "9 March 1850 0:00", "5 March 1850",
          nullptr, "5 March 1850", "9 March 1850", ZLDatePrecisionDay, nullptr, ZLDatePrecisionDay, "Fri 08 Mar 1850"},
         {"another day typed for a time", kText, "5 March 1850 21:45", "9 March 1850 0:00", "7 March 1850", nullptr,
