@@ -951,7 +951,9 @@ private:
     }
 
     // A timeline edit that moved an event the user had typed a date of (its parent, say, or the
-    // event itself again) replaced that date on the timeline's side: the user's own doing.
+    // event itself again) replaced that date on the timeline's side: the user's own doing. The
+    // date kept is what the event held then, so another precision replaced it too (a chapter
+    // fitted to its scenes takes back a time its day had dropped).
     void ForgetReplacedInTimeline()
     {
         std::erase_if(pending, [&](const Typed& typed) {
@@ -959,8 +961,9 @@ private:
                 return false;
             const ItemState now = EventState(typed.item);
             const bool isEnd = typed.field == kUntil;
-            return !EventHolds(typed, typed.reading->date, isEnd ? now.end : now.start,
-                               isEnd ? now.endPrecision : now.startPrecision, isEnd);
+            const int precision = isEnd ? now.endPrecision : now.startPrecision;
+            return precision != typed.reading->date.precision ||
+                   !EventHolds(typed, typed.reading->date, isEnd ? now.end : now.start, precision, isEnd);
         });
     }
 
