@@ -695,6 +695,12 @@ private:
                 return older.item == index && older.field == field && older.project &&
                        (older.round == round || withdrawn);
             });
+            // A text of an earlier round still waiting, typed again in another form, is the
+            // user's all the same: the item is to keep it in the form typed last.
+            for (Typed& older : pending) {
+                if (older.item == index && older.field == field && older.project)
+                    older.text = text;
+            }
             return;
         }
         typed.eventWas = field == kWhen ? start[index].start : start[index].end;
