@@ -695,6 +695,12 @@ private:
                 return older.item == index && older.field == field && older.project &&
                        (older.round == round || withdrawn);
             });
+            // A text of an earlier round still waiting, typed again in another form, is the
+            // user's all the same: the item is to keep it in the form typed last.
+            for (Typed& older : pending) {
+                if (older.item == index && older.field == field && older.project)
+                    older.text = text;
+            }
             return;
         }
         typed.eventWas = field == kWhen ? start[index].start : start[index].end;
@@ -951,7 +957,9 @@ private:
     }
 
     // A timeline edit that moved an event the user had typed a date of (its parent, say, or the
-    // event itself again) replaced that date on the timeline's side: the user's own doing.
+    // event itself again) replaced that date on the timeline's side: the user's own doing. The
+    // date kept is what the event held then, so another precision replaced it too (a chapter
+    // fitted to its scenes takes back a time its day had dropped).
     void ForgetReplacedInTimeline()
     {
         std::erase_if(pending, [&](const Typed& typed) {
@@ -959,8 +967,9 @@ private:
                 return false;
             const ItemState now = EventState(typed.item);
             const bool isEnd = typed.field == kUntil;
-            return !EventHolds(typed, typed.reading->date, isEnd ? now.end : now.start,
-                               isEnd ? now.endPrecision : now.startPrecision, isEnd);
+            const int precision = isEnd ? now.endPrecision : now.startPrecision;
+            return precision != typed.reading->date.precision ||
+                   !EventHolds(typed, typed.reading->date, isEnd ? now.end : now.start, precision, isEnd);
         });
     }
 
