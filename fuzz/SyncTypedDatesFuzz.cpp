@@ -1240,12 +1240,22 @@ private:
             } else {
                 const Reading& reading = *typed.reading;
                 const bool isEnd = typed.field == kUntil;
+                // A day the project's user typed over a start with a time keeps that time: where
+                // the timeline gave the row that very time, the item shows it by its day.
+                const auto dayTypedOver = [&] {
+                    const auto shown = Read(itemText);
+                    return !isEnd && shown && DayOfTime(*shown, reading) &&
+                           std::any_of(pending.begin(), pending.end(), [&](const Typed& other) {
+                               return other.project && other.item == typed.item && other.field == kWhen &&
+                                      other.text == itemText;
+                           });
+                };
                 onBoth = EventHolds(typed, reading.date, isEnd ? post.end : post.start,
                                     isEnd ? post.endPrecision : post.startPrecision, isEnd) &&
                          (typed.project ? Read(itemText) &&
                                               ItemHolds(itemText, reading.date, isEnd, reading.end.has_value()) &&
                                               Read(itemText)->end == reading.end
-                                        : ItemHolds(itemText, reading.date, isEnd));
+                                        : ItemHolds(itemText, reading.date, isEnd) || dayTypedOver());
                 if (onBoth && reading.end) {
                     Typed asEnd = typed;
                     asEnd.precisionWas = reading.end->precision;
