@@ -237,6 +237,14 @@ bool SameValue(const Reading& one, const Reading& other)
            (!one.end || same(*one.end, *other.end));
 }
 
+// Whether a start typed as a day names the day of a time: a day typed over a start shown with
+// its time keeps the time, so it names that very date.
+bool DayOfTime(const Reading& typed, const Reading& time)
+{
+    return !typed.end && !time.end && typed.date.precision == ZLDatePrecisionDay &&
+           time.date.precision >= ZLDatePrecisionHour && typed.date.Days() == time.date.Days();
+}
+
 // ---- Names ----
 
 // The letter case of the letters the names are drawn from: ASCII and a few of two bytes.
@@ -628,7 +636,20 @@ private:
         ForgetReplacedInTimeline();
         const int timelineEdits = bytes.Pick(4);
         for (int edit = 0; edit < timelineEdits; ++edit) {
+            // An edit moves other events too (a scene its chapter): the timeline gave their rows
+            // their dates as well.
+            std::vector<ItemState> was;
+            for (int item = 0; item < kItemCount; ++item)
+                was.push_back(EventState(item));
             TimelineEdit(start);
+            for (int item = 0; item < kItemCount; ++item) {
+                const ItemState now = EventState(item);
+                if (now.start != was[item].start || now.startPrecision != was[item].startPrecision)
+                    TimelineGave(item, kWhen);
+                if (now.hasEnd != was[item].hasEnd || now.end != was[item].end ||
+                    now.endPrecision != was[item].endPrecision)
+                    TimelineGave(item, kUntil);
+            }
             ForgetReplacedInTimeline();
         }
         SyncRun(start);
@@ -685,12 +706,16 @@ private:
         // A date written in another form than the field showed at the last sync, at the same
         // precision and time, is no change of its value: the other side's edit may replace it.
         // The same holds for the date the last sync settled the row at, though a text the user
-        // typed since shows in its place: typed back, it withdraws that text.
+        // typed since shows in its place: typed back, it withdraws that text. A start settled
+        // with its time is typed back as its day too, which keeps that time.
         const auto shown = Read(start[index].text[field]);
         const auto settled = Read(synced[index][field]);
+        const bool typedBack = settled && typed.reading &&
+                               (SameValue(*typed.reading, *settled) ||
+                                (field == kWhen && !dateFields && DayOfTime(*typed.reading, *settled)));
         if (kFields[field].date && !text.empty() && typed.reading &&
-            ((shown && SameValue(*typed.reading, *shown)) || (settled && SameValue(*typed.reading, *settled)))) {
-            const bool withdrawn = settled && SameValue(*typed.reading, *settled);
+            ((shown && SameValue(*typed.reading, *shown)) || typedBack)) {
+            const bool withdrawn = typedBack;
             std::erase_if(pending, [&](const Typed& older) {
                 return older.item == index && older.field == field && older.project &&
                        (older.round == round || withdrawn);
@@ -866,12 +891,18 @@ private:
             const ItemState now = EventState(index);
             typed.reading = moved ? Reading{EventDate(now, false), std::nullopt} : Read(text);
             const bool isEnd = field == kUntil;
-            // Edits that bring the event back to where the last sync left it change nothing.
-            const ItemState& was = start[index];
-            if (isEnd ? now.hasEnd == was.hasEnd && now.end == was.end && now.endPrecision == was.endPrecision
-                      : now.start == was.start && now.startPrecision == was.startPrecision) {
+            // Edits that bring the event back to where the round or the last sync that settled
+            // the row left it change nothing; back where the sync settled it, they withdraw the
+            // timeline's earlier edits of the row, as a text typed back does in the project.
+            const auto backTo = [&](const ItemState& was) {
+                return isEnd ? now.hasEnd == was.hasEnd && now.end == was.end && now.endPrecision == was.endPrecision
+                             : now.start == was.start && now.startPrecision == was.startPrecision;
+            };
+            const bool withdrawn = backTo(settledAt[index][field]);
+            if (withdrawn || backTo(start[index])) {
                 std::erase_if(pending, [&](const Typed& older) {
-                    return older.item == index && older.field == field && !older.project && older.round == round;
+                    return older.item == index && older.field == field && !older.project &&
+                           (older.round == round || withdrawn);
                 });
                 return;
             }
@@ -1092,8 +1123,10 @@ private:
     {
         for (int item = 0; item < kItemCount; ++item) {
             for (int field = 0; field < 4; ++field) {
-                if (!Named(after[item], RowOf(field)))
+                if (!Named(after[item], RowOf(field))) {
                     synced[item][field] = after[item].text[field];
+                    settledAt[item][field] = after[item];
+                }
             }
         }
     }
@@ -1216,12 +1249,22 @@ private:
             } else {
                 const Reading& reading = *typed.reading;
                 const bool isEnd = typed.field == kUntil;
+                // A day the project's user typed over a start with a time keeps that time: where
+                // the timeline gave the row that very time, the item shows it by its day.
+                const auto dayTypedOver = [&] {
+                    const auto shown = Read(itemText);
+                    return !isEnd && shown && DayOfTime(*shown, reading) &&
+                           std::any_of(pending.begin(), pending.end(), [&](const Typed& other) {
+                               return other.project && other.item == typed.item && other.field == kWhen &&
+                                      other.text == itemText;
+                           });
+                };
                 onBoth = EventHolds(typed, reading.date, isEnd ? post.end : post.start,
                                     isEnd ? post.endPrecision : post.startPrecision, isEnd) &&
                          (typed.project ? Read(itemText) &&
                                               ItemHolds(itemText, reading.date, isEnd, reading.end.has_value()) &&
                                               Read(itemText)->end == reading.end
-                                        : ItemHolds(itemText, reading.date, isEnd));
+                                        : ItemHolds(itemText, reading.date, isEnd) || dayTypedOver());
                 if (onBoth && reading.end) {
                     Typed asEnd = typed;
                     asEnd.precisionWas = reading.end->precision;
@@ -1315,6 +1358,8 @@ private:
     std::string eventIds[kItemCount];
     std::vector<Typed> pending;
     std::string synced[kItemCount][4];
+    // The events' dates as the last sync that settled each row left them.
+    ItemState settledAt[kItemCount][4];
     std::vector<std::pair<int, std::string>> sameOnBoth;
     std::optional<std::int64_t> moverDays;
     // The span from the chapter's start to a time typed for it.

@@ -579,6 +579,9 @@ private:
     bool TimeGoesWithLinks(ZLEvent* event) const;
     // Whether the item's start is such a day, and the very day of the synced time.
     bool DayOfSyncedTime(const ZLSyncFieldValues& side) const;
+    // Whether the item's start is such a day, and names the event's start: that day at the
+    // synced time of day and precision.
+    bool DayNamesEventsTime(const ZLSyncFieldValues& side) const;
     // The end the pair asks of the event once its start moves to itemStart: where the end's
     // field shows only its day and the user left it as it was, the end keeps the event's
     // length as long as it then stays on that day; else itemEnd (ItemDateOf) as it is.

@@ -891,10 +891,13 @@ ZLSyncFieldStatus ZLSyncManager::CompareDateValues(const ZLSyncFieldValues& star
     const auto dayOfSyncedTime = [this](const ZLSyncFieldValues& values, bool isEnd) {
         return !isEnd && DayOfSyncedTime(values);
     };
-    const auto compare = [axis, &dayOfSyncedTime](const ZLSyncFieldValues& values, bool isEnd, auto same) {
+    const auto compare = [this, axis, &dayOfSyncedTime](const ZLSyncFieldValues& values, bool isEnd, auto same) {
         Side side;
         bool eventParsed = false, itemParsed = false, ignored = false, lastParsed = false;
         side.equal = same(values.eventValue, values.itemValue, eventParsed, itemParsed);
+        // A day typed over the synced time keeps that time: where the event stands on that day
+        // at that time, both sides give the same date.
+        side.equal = side.equal || (!isEnd && DayNamesEventsTime(values));
         side.eventChanged = !same(values.eventValue, values.lastValue, ignored, lastParsed);
         // A text the sync wrote before the whole reading refused it ("Thu 5 May 5") still names
         // the date it was written of, as the reading of that build took it.
@@ -1732,6 +1735,21 @@ bool ZLSyncManager::DayOfSyncedTime(const ZLSyncFieldValues& side) const
         return false;
     const std::unique_ptr<ZLRangePosition> synced = axis->ParseWholePosition(side.lastValue);
     return synced && NamesPeriodHolding(axis, side.itemValue, *synced, false);
+}
+
+bool ZLSyncManager::DayNamesEventsTime(const ZLSyncFieldValues& side) const
+{
+    ZLRangeProperty* axis = DateAxis(timeline);
+    if (!DayTypedOverTime(side.itemValue, side.lastValue))
+        return false;
+    const std::unique_ptr<ZLRangePosition> day = axis->ParseWholePosition(side.itemValue);
+    const std::unique_ptr<ZLRangePosition> synced = axis->ParseWholePosition(side.lastValue);
+    const std::unique_ptr<ZLRangePosition> event = axis->ParseWholePosition(side.eventValue);
+    const std::unique_ptr<ZLRangeSpan> unit = axis->CreateUnitSpan(ZLDatePrecisionDay);
+    const std::unique_ptr<ZLRangePosition> syncedDay = unit ? axis->SnapPosition(synced.get(), unit.get()) : nullptr;
+    return event && syncedDay && event->GetPrecision() == synced->GetPrecision() &&
+           event->GetValue() ==
+               ZLCalendarMath::SatAdd(synced->GetValue(), ZLCalendarMath::SatSub(day->GetValue(), syncedDay->GetValue()));
 }
 
 bool ZLSyncManager::EndPrecisionFollowedStart(ZLEvent* event, const ZLSyncFieldValues& end) const

@@ -866,7 +866,8 @@ bool ZLSyncManager::DatesAgreedSinceSync(const ZLSyncFieldValues& start, const Z
         // An empty item date gives none: the row is settled by the writers.
         if (side->itemValue.empty())
             continue;
-        if (!SameDateOf(side->timelineKey, side->itemValue, side->eventValue, unused))
+        if (!SameDateOf(side->timelineKey, side->itemValue, side->eventValue, unused) &&
+            !(side == &start && DayNamesEventsTime(*side)))
             return false;
         changed = changed || eventMoved || side->itemLeftEmpty;
     }

@@ -1957,6 +1957,70 @@ TEST_F(SyncDatePairTest, AChapterGivenTheDayItsScenesMoveItToIsSettledAtOnce)
     EXPECT_EQ(LinkOf(chapterItem->GetId())->GetSyncValues(), recorded);
 }
 
+// A day typed over a start the field showed with its time keeps that time. Where the timeline
+// moved the event to that day since the last sync, at that time, both sides gave the same date:
+// the row is settled there at once, and the link records the time. A later day typed over it
+// is the user's change, taken from there. Where the timeline moved it to another time, the row
+// is a conflict. A second sync writes nothing.
+TEST_F(SyncDatePairTest, ADayTypedOverATimeTheTimelineGaveToo)
+{
+    struct Case {
+        const char* label;
+        bool chapter;          // the event is a chapter whose first scene gives its time
+        const char* timeline;  // where the timeline's user put the event's start
+        const char* typed;     // the day typed in the project
+        bool settled;          // else a conflict
+        const char* later;     // a day typed after the sync; null: none
+    };
+    const Case cases[] = {
+        {"a chapter given the day on both sides", true, "9 March 1850", "9 March 1850", true, "10 March 1850"},
+        {"an event moved a day, the day typed", false, "9 March 1850 21:45", "9 March 1850", true, "11 March 1850"},
+        {"an event moved to another time of that day", false, "9 March 1850 20:00", "9 March 1850", false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        document = NewDocument();
+        manager = document->GetSyncManager();
+        Attach({{Start().field, Start().key}});
+        ZLEvent* event = Event("Chapter", At("10 March 1850 21:45"), ZLDatePrecisionMinute);
+        ZLEvent* scene = nullptr;
+        if (c.chapter) {
+            scene = Event("Scene", At("10 March 1850 21:45"), ZLDatePrecisionMinute);
+            ZLEvent* second = Event("Second", At("13 March 1850"), ZLDatePrecisionDay);
+            auto group = document->OpenEventGroup();
+            document->SetEventsParent(scene->GetId().ToString() + "," + second->GetId().ToString(),
+                                      event->GetId().ToString(), false);
+        }
+        FakeSyncItem* item = SyncedItem(event);
+        if (scene)
+            SyncedItem(scene);
+        ASSERT_EQ(item->GetPropertyValue(Start().field), "Sun 10 Mar 1850 21:45");
+        document->SetEventsStartFromText(event->GetId().ToString(), c.timeline, Axis()->GetId().ToString());
+        item->SetProperty(Start().field, c.typed);
+        const std::int64_t moved = StartOf(event);
+        Recompute();
+        EXPECT_EQ(DateRow(item).status, c.settled ? 7 : kConflict) << DateRow(item).reason;
+        SyncTwice();
+        EXPECT_EQ(item->GetPropertyValue(Start().field), c.typed);
+        EXPECT_EQ(StartOf(event), moved);
+        EXPECT_EQ(DateRow(item).status, c.settled ? 7 : kConflict) << DateRow(item).reason;
+        EXPECT_EQ(LinkOf(item->GetId())->GetSyncValue(Start().field),
+                  c.settled ? FieldText(event, Start()) : "Sun 10 Mar 1850 21:45");
+        if (!c.later)
+            continue;
+        item->SetProperty(Start().field, c.later);
+        Recompute();
+        EXPECT_EQ(DateRow(item).status, kItemChanged) << DateRow(item).reason;
+        SyncTwice();
+        EXPECT_EQ(item->GetPropertyValue(Start().field), c.later);
+        EXPECT_EQ(StartOf(event), At(std::string(c.later) + " 21:45"));
+        EXPECT_EQ(StartPosition(event)->GetPrecision(), ZLDatePrecisionMinute);
+        if (scene)
+            EXPECT_EQ(StartOf(scene), At(std::string(c.later) + " 21:45"));
+        EXPECT_EQ(DateRow(item).status, 7) << DateRow(item).reason;
+    }
+}
+
 // A range typed for a chapter is a date the user gave, though it starts where the chapter did:
 // a scene given a day in the same sync does not bring the chapter's item level over it. The
 // chapter's row stays named with the range in its item, and a second sync writes nothing.
