@@ -1740,7 +1740,7 @@ bool ZLSyncManager::DayOfSyncedTime(const ZLSyncFieldValues& side) const
 bool ZLSyncManager::DayNamesEventsTime(const ZLSyncFieldValues& side) const
 {
     ZLRangeProperty* axis = DateAxis(timeline);
-    if (!DayTypedOverTime(side.itemValue, side.lastValue))
+    if (!DayTypedOverTime(side))
         return false;
     const std::unique_ptr<ZLRangePosition> day = axis->ParseWholePosition(side.itemValue);
     const std::unique_ptr<ZLRangePosition> synced = axis->ParseWholePosition(side.lastValue);
