@@ -1957,11 +1957,12 @@ TEST_F(SyncDatePairTest, AChapterGivenTheDayItsScenesMoveItToIsSettledAtOnce)
     EXPECT_EQ(LinkOf(chapterItem->GetId())->GetSyncValues(), recorded);
 }
 
-// A day typed over a start the field showed with its time keeps that time. Where the timeline
-// moved the event to that day since the last sync, at that time, both sides gave the same date:
-// the row is settled there at once, and the link records the time. A later day typed over it
-// is the user's change, taken from there. Where the timeline moved it to another time, the row
-// is a conflict. A second sync writes nothing.
+// A day typed over a chapter's start, which its first scene gives a time, keeps that time. Where
+// the timeline moved the chapter to that day since the last sync, at that time, both sides gave
+// the same date: the row is settled there at once, and the link records the time. A later day
+// typed over it is the user's change, taken from there. An event whose time is its own is dated
+// to the day typed, so a time the timeline gave it is another date: a conflict, as is another
+// time of that day. A second sync writes nothing.
 TEST_F(SyncDatePairTest, ADayTypedOverATimeTheTimelineGaveToo)
 {
     struct Case {
@@ -1974,7 +1975,7 @@ TEST_F(SyncDatePairTest, ADayTypedOverATimeTheTimelineGaveToo)
     };
     const Case cases[] = {
         {"a chapter given the day on both sides", true, "9 March 1850", "9 March 1850", true, "10 March 1850"},
-        {"an event moved a day, the day typed", false, "9 March 1850 21:45", "9 March 1850", true, "11 March 1850"},
+        {"an event moved a day, the day typed", false, "9 March 1850 21:45", "9 March 1850", false, nullptr},
         {"an event moved to another time of that day", false, "9 March 1850 20:00", "9 March 1850", false, nullptr},
     };
     for (const Case& c : cases) {
