@@ -706,13 +706,13 @@ private:
         // A date written in another form than the field showed at the last sync, at the same
         // precision and time, is no change of its value: the other side's edit may replace it.
         // The same holds for the date the last sync settled the row at, though a text the user
-        // typed since shows in its place: typed back, it withdraws that text. A start settled
-        // with its time is typed back as its day too, which keeps that time.
+        // typed since shows in its place: typed back, it withdraws that text. The chapter's start
+        // settled with its time is typed back as its day too, which keeps that time.
         const auto shown = Read(start[index].text[field]);
         const auto settled = Read(synced[index][field]);
         const bool typedBack = settled && typed.reading &&
                                (SameValue(*typed.reading, *settled) ||
-                                (field == kWhen && !dateFields && DayOfTime(*typed.reading, *settled)));
+                                (field == kWhen && !dateFields && index == P && DayOfTime(*typed.reading, *settled)));
         if (kFields[field].date && !text.empty() && typed.reading &&
             ((shown && SameValue(*typed.reading, *shown)) || typedBack)) {
             const bool withdrawn = typedBack;
@@ -1176,8 +1176,9 @@ private:
             return precision == expected && (isEnd || TimeOfDay(at) == TimeOfDay(typed.eventWas));
         }
         if (date.precision == ZLDatePrecisionDay && !isEnd && typed.precisionWas >= ZLDatePrecisionHour)
-            // A day typed over a start with a time may keep the time (and its precision).
-            return precision == ZLDatePrecisionDay || precision == typed.precisionWas;
+            // A day typed over the chapter's start, whose time its first scene gives, may keep
+            // the time (and its precision); any other event is dated to the day typed.
+            return precision == ZLDatePrecisionDay || (typed.item == P && precision == typed.precisionWas);
         if (isEnd && LooksPast("end-precision") && precision != date.precision)
             return Event(typed.item) && precision == EventState(typed.item).startPrecision;
         return precision == date.precision;
