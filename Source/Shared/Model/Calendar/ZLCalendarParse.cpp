@@ -864,6 +864,7 @@ TextReading ReadText(const ZLCalendar& calendar, const std::string& typed, bool 
     bool spans = false;
     TextReading from;
     TextReading to;
+    bool dashed = false;
     bool split = text.size() <= kMaxDateTextLength && ZLCalendar::SplitRangeText(text, first, second);
     if (!split && text.size() <= kMaxDateTextLength && SplitTimesOrDays(calendar, text, first, second)) {
         split = true;
@@ -873,15 +874,19 @@ TextReading ReadText(const ZLCalendar& calendar, const std::string& typed, bool 
         from = ReadOne(calendar, first, rules);
         to = ReadOne(calendar, second, rules);
         // A side of "924 after 5-6 May 924" may join pieces the text keeps apart ("after 5 May
-        // 924"): what it leaves unread is then quoted from the text as typed.
+        // 924"): what it leaves unread is then quoted from the text as typed. A side that is no
+        // date ("4645 june 26 5:31 or so" of "4645 june 26 5:31-93:00 or so") is no text of the
+        // cell either: the text is then read, and named, whole.
         const auto misquotes = [&text](const TextReading& side) {
             return (side.refusal == ZLWholeDateRefusal::NotAllDate ||
                     side.refusal == ZLWholeDateRefusal::UnknownEra) &&
                    !QuotedFrom(text, side.unread);
         };
-        if (spans && (misquotes(from) || misquotes(to))) {
+        const bool noDate = from.refusal == ZLWholeDateRefusal::NoDate || to.refusal == ZLWholeDateRefusal::NoDate;
+        if (spans && (misquotes(from) || misquotes(to) || noDate)) {
             const TextReading whole = ReadOne(calendar, text, rules);
-            if (whole.refusal == ZLWholeDateRefusal::NotAllDate || whole.refusal == ZLWholeDateRefusal::UnknownEra) {
+            if (whole.refusal == ZLWholeDateRefusal::NotAllDate || whole.refusal == ZLWholeDateRefusal::UnknownEra ||
+                (noDate && whole.refusal != ZLWholeDateRefusal::None)) {
                 return whole;
             }
         }
@@ -895,9 +900,25 @@ TextReading ReadText(const ZLCalendar& calendar, const std::string& typed, bool 
             return side.refusal == ZLWholeDateRefusal::None || side.refusal == ZLWholeDateRefusal::ShortYear;
         };
         split = spans = dated(from) && dated(to);
+        dashed = true;
     }
+    // The range shows an order where one of its dates reads in that order only, and the other
+    // does not read in the other order only.
+    const auto only = [](const TextReading& part, bool dayFirst) {
+        return dayFirst ? part.readsDayFirst && !part.readsMonthFirst : part.readsMonthFirst && !part.readsDayFirst;
+    };
+    const auto orders = [&](TextReading& reading) {
+        reading.readsDayFirst = (from.readsDayFirst || to.readsDayFirst) && !only(from, false) && !only(to, false);
+        reading.readsMonthFirst = (from.readsMonthFirst || to.readsMonthFirst) && !only(from, true) && !only(to, true);
+    };
     if (!split) {
         TextReading reading = ReadOne(calendar, text, rules);
+        // "12/10/1850 - 02/28/1851" read day first is no range, as its second date is none that
+        // way; it reads in the orders its two dates read in, not in those of its first alone.
+        const auto ordered = [](const TextReading& side) { return side.readsDayFirst || side.readsMonthFirst; };
+        if (dashed && ordered(from) && ordered(to)) {
+            orders(reading);
+        }
         if (end && reading.refusal == ZLWholeDateRefusal::None) {
             reading.date = calendar.ShiftByPeriods(reading.date, 1);
         }
@@ -906,18 +927,13 @@ TextReading ReadText(const ZLCalendar& calendar, const std::string& typed, bool 
     TextReading reading = from.refusal != ZLWholeDateRefusal::None ? from : to;
     reading.spans = spans;
     reading.timeWithoutDay = from.timeWithoutDay || to.timeWithoutDay;
-    if (reading.refusal == ZLWholeDateRefusal::NoDate && !reading.readsDayFirst && !reading.readsMonthFirst) {
-        // "Between 1850 and later": a part with no date in it is what the text leaves unread.
+    if (reading.refusal == ZLWholeDateRefusal::NoDate && !spans && !reading.readsDayFirst && !reading.readsMonthFirst) {
+        // "Between 1850 and later": a part with no date in it is what the text leaves unread (a part
+        // of the text as typed, where the side of a written range is not).
         reading.refusal = ZLWholeDateRefusal::NotAllDate;
         reading.unread = from.refusal != ZLWholeDateRefusal::None ? first : second;
     }
-    // The range shows an order where one of its dates reads in that order only, and the other
-    // does not read in the other order only.
-    const auto only = [](const TextReading& part, bool dayFirst) {
-        return dayFirst ? part.readsDayFirst && !part.readsMonthFirst : part.readsMonthFirst && !part.readsDayFirst;
-    };
-    reading.readsDayFirst = (from.readsDayFirst || to.readsDayFirst) && !only(from, false) && !only(to, false);
-    reading.readsMonthFirst = (from.readsMonthFirst || to.readsMonthFirst) && !only(from, true) && !only(to, true);
+    orders(reading);
     if (reading.refusal != ZLWholeDateRefusal::None) {
         return reading;
     }

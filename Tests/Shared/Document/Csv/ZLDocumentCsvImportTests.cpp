@@ -1266,6 +1266,12 @@ TEST_F(CsvImportTest, TheReportSaysWhichOrderAColumnsDatesWereReadIn)
           "row 4: the end \"01/03/2021 - 02/01/2021\" " + bothWays,
           "row 2, End: '05/06/2020 or so' is not all a date: \"or so\" is left unread",
           "row 5, End: 'May 2021 or so' is not all a date: \"or so\" is left unread"}},
+        {"a range shows the order of its date that reads one way only, and no order chosen",
+         0,
+         "A,1850-01-01,12/10/1850 - 02/28/1851\n"
+         "B,1401-01-01,\"bc 12/10/5671303, 23:11:11 – A.D. 02/28/1401, 1:15:15\"\n",
+         {"A 1850-01-01", "B 1401-01-01"},
+         {}},
         {"the columns left out show both orders, and no order chosen",
          0,
          "A,01/02/2020,13/01/2020,01/13/2020\n",
@@ -1481,6 +1487,10 @@ TEST_F(CsvImportTest, AStartCellIsReadWholeOrNamedWithWhatItLeavesUnread)
         {"March 1850 10:00", nullptr, "gives a time but no day: write the day, or leave the time out"},
         {"44 BC 12:30", nullptr, "gives a time but no day: write the day, or leave the time out"},
         {"1688/9", nullptr, "may be a dual-dated year (\"1688/9\"): write one year, or a month as \"1688/09\""},
+        // A time range whose second time is none, in a cell that is no date: no side of the
+        // range is quoted as if the cell held it.
+        {"4645 june 26 5:31-93:00 or so", nullptr,
+         "could not be read: it is no date in a form the import reads, such as \"5 March 1850\" or \"1850-03-05\""},
         // A range the cell writes is the event's.
         {"2024-01-02 09:00-17:00", "2024-01-02 09:00:00 AD", nullptr, "2024-01-02 17:00:00 AD"},
         {"5th-6th May 2024", "2024-05-05 00:00:00 AD", nullptr, "2024-05-07 00:00:00 AD"},

@@ -1258,6 +1258,18 @@ TEST_F(ParseTest, ARangeGivesItsStartAndItsEnd)
     const ZLDate dayFirst = calendar->ParseColumnDate("Between 01/02/2020 and 13/02/2020", false, reading, ok);
     ASSERT_TRUE(ok);
     EXPECT_EQ(dayFirst.month, 2);
+
+    // A dashed range whose second date reads month first only reads month first, though read day
+    // first its first date alone would read either way.
+    for (const char* text : {"bc 12/10/5671303, 23:11:11 – A.D. 02/28/1401, 1:15:15", "12/10/1850 - 02/28/1851"}) {
+        SCOPED_TRACE(text);
+        reading = ZLColumnDateReading();
+        reading.dayMonthOrder = ZLDateFormatDelegate::DayMonthYear;
+        calendar->ParseColumnDate(text, false, reading, ok);
+        EXPECT_FALSE(ok);
+        EXPECT_FALSE(reading.readsDayFirst);
+        EXPECT_TRUE(reading.readsMonthFirst);
+    }
 }
 
 struct WrittenRangeCase {
