@@ -651,13 +651,6 @@ bool ZLSyncManager::ProposeItemDates(ZLEvent* event, const ZLSyncFieldValues& st
         // The end of an empty range has no text of its own: it reads as the end of its period.
         if (isEnd && held->GetValue() == after->GetPosition()->GetValue())
             return true;
-        // An end is dated at least as finely as its start: a text that changes only the end's
-        // precision, to a coarser one, gives nothing the event can hold, and would never settle.
-        const ZLRangePosition* heldNow = placed->GetEndPosition();
-        if (isEnd && held->GetPrecision() > date->GetPrecision() && heldNow && SameMomentAndPrecision(*heldNow, *held) &&
-            !ItemDateUnchanged(values, true))
-            return refuse(Quoted(values.itemValue) + ": the event's end is dated as finely as its start, " +
-                          DateInReason(axis, after->GetPosition()));
         const int fieldType = project ? project->GetFieldType(values.fieldKey) : 0;
         const bool showsTime = project && project->FieldShowsTime(values.fieldKey);
         const std::string text = RangeValueText(axis, after.get(), isEnd, fieldType, showsTime);

@@ -753,11 +753,6 @@ TEST_F(SyncDatePairTest, ADateFieldsEditChangesOnlyWhatTheFieldShows)
          "1 March 1850", "29 March 1850", ZLDatePrecisionMonth, nullptr, ZLDatePrecisionDay},
         {"a year's end given a day six weeks on", kDay, "1850", "1850", nullptr, "1850-02-14", "1 January 1850",
          "15 February 1850", ZLDatePrecisionYear, nullptr, ZLDatePrecisionDay},
-        // An end is dated as finely as its start: the day typed for an end at midnight after a
-        // start with a time changes only what the event cannot hold.
-        {"the day typed for an end at midnight after a time", kText, "27 February 1850 21:45", "4 March 1850 0:00",
-         nullptr, "3 March 1850", nullptr, nullptr, 0,
-         "\"3 March 1850\": the event's end is dated as finely as its start, Wed 27 Feb 1850 21:45"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
