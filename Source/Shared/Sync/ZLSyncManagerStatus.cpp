@@ -655,8 +655,17 @@ bool ZLSyncManager::ProposeItemDates(ZLEvent* event, const ZLSyncFieldValues& st
         const bool showsTime = project && project->FieldShowsTime(values.fieldKey);
         const std::string text = RangeValueText(axis, after.get(), isEnd, fieldType, showsTime);
         // The field shows the date as the item's text does (a date field that shows no time
-        // shows the day of a date kept with its time).
-        if (SameMoment(axis, text, values.itemValue, isEnd) ||
+        // shows the day of a date kept with its time). A day's end typed beside a start with a
+        // time would be held at the start's precision, as a time ("24:00"): the link could
+        // record neither text, so the pair stays the user's to mend.
+        const auto heldAsTime = [&]() {
+            const std::unique_ptr<ZLRangePosition> shown = axis->ParseWholePositionEnd(text);
+            const std::unique_ptr<ZLRangePosition> typed = axis->ParseWholePositionEnd(values.itemValue);
+            return shown && typed && shown->GetPrecision() > ZLDatePrecisionDay &&
+                   typed->GetPrecision() <= ZLDatePrecisionDay;
+        };
+        const bool endGivenCoarser = isEnd && !ItemDateUnchanged(values, true) && heldAsTime();
+        if ((SameMoment(axis, text, values.itemValue, isEnd) && !endGivenCoarser) ||
             (!isEnd && DayTypedOverTime(values) &&
              NamesPeriodHolding(axis, values.itemValue, *date, false)))
             return true;

@@ -753,6 +753,17 @@ TEST_F(SyncDatePairTest, ADateFieldsEditChangesOnlyWhatTheFieldShows)
          "1 March 1850", "29 March 1850", ZLDatePrecisionMonth, nullptr, ZLDatePrecisionDay},
         {"a year's end given a day six weeks on", kDay, "1850", "1850", nullptr, "1850-02-14", "1 January 1850",
          "15 February 1850", ZLDatePrecisionYear, nullptr, ZLDatePrecisionDay},
+        // A day typed for the end beside a start with a time: the event would end at the start's
+        // precision, at "24:00", which reads back as neither text.
+        {"a day's end typed beside a start with a time", kText, "10 April 1850", nullptr, "10.4.1850 9:00",
+         "12 April 1850", nullptr, nullptr, 0,
+         "\"12 April 1850\": the field would show the event's date as \"Fri 12 Apr 1850 24:00\""},
+        {"a day's end typed beside a start with a time before the era", kText, "10 April 44 BC", nullptr,
+         "10.4.44 9:00 BC", "12 April 44 BC", nullptr, nullptr, 0,
+         "\"12 April 44 BC\": the field would show the event's date as \"Tue 12 Apr 0044 24:00 BC\""},
+        {"a day's end typed for an event that starts at a time", kText, "10 April 1850 9:00", "10 April 1850 11:00",
+         nullptr, "12 April 1850", nullptr, nullptr, 0,
+         "\"12 April 1850\": the field would show the event's date as \"Fri 12 Apr 1850 24:00\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
