@@ -1467,7 +1467,8 @@ bool ReadInFileOrder(const Report& report, const std::string& column, int fileOr
 
 // Whether the cell, written in numbers, reads both ways as two different dates: each of its
 // dates reads either way, and one then names another day. A range one of whose dates reads one
-// way only is read in that order throughout ("13/07/1850 - 01/11/1851").
+// way only is read in that order throughout ("13/07/1850 - 01/11/1851"), and so is a range that
+// runs forward in one order only ("Between 08/04/7 BC and 07/06/7 BC").
 bool Ambiguous(const DateText& cell)
 {
     bool differs = false;
@@ -1475,6 +1476,13 @@ bool Ambiguous(const DateText& cell)
         if (day > 12)
             return false;
         differs = differs || day != month;
+    }
+    if (differs && cell.to && !cell.spoiled && !cell.mustName) {
+        Drawn from = cell.from;
+        Drawn last = *cell.to;
+        std::swap(from.day, from.month);
+        std::swap(last.day, last.month);
+        return IsValid(from) && IsValid(last) && Stamp(last) >= Stamp(from);
     }
     return differs;
 }

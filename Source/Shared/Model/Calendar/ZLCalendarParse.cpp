@@ -5,6 +5,7 @@
 #include "Model/Calendar/ZLCalendar.h"
 
 #include "Library/FMStringUtilities.h"
+#include "Library/ZLDateFormatDelegate.h"
 #include "Model/Calendar/ZLCalendarNames.h"
 #include "Model/Calendar/ZLCalendarParseSupport.h"
 #include "Model/Calendar/ZLCalendarPatterns.h"
@@ -936,6 +937,30 @@ TextReading ReadText(const ZLCalendar& calendar, const std::string& typed, bool 
     orders(reading);
     if (reading.refusal != ZLWholeDateRefusal::None) {
         return reading;
+    }
+    if (rules.column && reading.readsDayFirst && reading.readsMonthFirst) {
+        // "Between 08/04/7 BC and 07/06/7 BC": each date reads both ways, but the range runs
+        // forward in one order only, which it then shows.
+        const int order = rules.column->dayMonthOrder == ZLDateFormatDelegate::DayMonthYear ||
+                                  rules.column->dayMonthOrder == ZLDateFormatDelegate::MonthDayYear
+                              ? rules.column->dayMonthOrder
+                              : ZLCalendar::PreferredDayMonthOrder();
+        ZLColumnDateReading turned = *rules.column;
+        turned.dayMonthOrder = order == ZLDateFormatDelegate::MonthDayYear ? ZLDateFormatDelegate::DayMonthYear
+                                                                           : ZLDateFormatDelegate::MonthDayYear;
+        ReadingRules otherRules = rules;
+        otherRules.column = &turned;
+        const TextReading otherFrom = ReadOne(calendar, first, otherRules);
+        const TextReading otherTo = ReadOne(calendar, second, otherRules);
+        const bool forward = to.date.timestamp >= from.date.timestamp;
+        const bool otherForward = otherFrom.refusal == ZLWholeDateRefusal::None &&
+                                  otherTo.refusal == ZLWholeDateRefusal::None &&
+                                  otherTo.date.timestamp >= otherFrom.date.timestamp;
+        if (forward != otherForward) {
+            const bool dayFirst = order == ZLDateFormatDelegate::DayMonthYear;
+            reading.readsDayFirst = dayFirst ? forward : otherForward;
+            reading.readsMonthFirst = dayFirst ? otherForward : forward;
+        }
     }
     if (to.date.timestamp < from.date.timestamp) {
         reading.refusal = ZLWholeDateRefusal::BackwardRange;

@@ -1270,6 +1270,19 @@ TEST_F(ParseTest, ARangeGivesItsStartAndItsEnd)
         EXPECT_FALSE(reading.readsDayFirst);
         EXPECT_TRUE(reading.readsMonthFirst);
     }
+
+    // Two dates that each read both ways make a range that runs forward in one order only.
+    for (const char* text : {"Between 08/04/7 b.c. 15:15:15 and 07/06/7 b.c. 17:41:41", "08/04/2024 - 07/06/2024"}) {
+        SCOPED_TRACE(text);
+        for (const int order : {ZLDateFormatDelegate::DayMonthYear, ZLDateFormatDelegate::MonthDayYear}) {
+            reading = ZLColumnDateReading();
+            reading.dayMonthOrder = order;
+            calendar->ParseColumnDate(text, false, reading, ok);
+            EXPECT_EQ(ok, order == ZLDateFormatDelegate::DayMonthYear);
+            EXPECT_TRUE(reading.readsDayFirst);
+            EXPECT_FALSE(reading.readsMonthFirst);
+        }
+    }
 }
 
 struct WrittenRangeCase {
