@@ -823,20 +823,35 @@ TextReading ReadOne(const ZLCalendar& calendar, const std::string& text, const R
     } else {
         pieces = UnreadPieces(WithoutApproximateMarks(calendar, state.text), details.leftover, &quoted);
     }
+    // The window takes "24:03" as three minutes into the next day and "10:60" as 11:00; a whole
+    // text says a time of its day, where only the day's end is written with the day's length.
+    const bool pastTheDay = state.date.hour == calendar.GetHoursInDay() && (state.date.minute > 0 || state.date.second > 0);
+    const bool badTime = state.hourRange.length > 0 && (pastTheDay || state.date.minute >= 60);
+    const ZLDateParseRange& last = state.secondRange.length > 0 ? state.secondRange : state.minuteRange;
+    const std::int32_t timeEnd =
+        last.length > 0 ? last.position + last.length : state.hourRange.position + state.hourRange.length;
+    if (badTime && !details.completedWord && !pieces.empty()) {
+        // "24:30 or so": the time is as unread as the words after it.
+        std::string leftover = details.leftover;
+        for (std::int32_t i = state.hourRange.position; i < timeEnd; ++i) {
+            const auto at = static_cast<std::size_t>(i);
+            if (at < leftover.size() && at < state.text.size()) {
+                leftover[at] = state.text[at];
+            }
+        }
+        quoted.clear();
+        pieces = UnreadPieces(WithoutApproximateMarks(calendar, state.text), leftover, &quoted);
+    }
     if (details.completedWord || !pieces.empty()) {
         reading.refusal = NamesAnotherEra(calendar, pieces) ? ZLWholeDateRefusal::UnknownEra
                                                             : ZLWholeDateRefusal::NotAllDate;
         reading.unread = quoted;
         return reading;
     }
-    // The window takes "24:03" as three minutes into the next day and "10:60" as 11:00; a whole
-    // text says a time of its day, where only the day's end is written with the day's length.
-    const bool pastTheDay = state.date.hour == calendar.GetHoursInDay() && (state.date.minute > 0 || state.date.second > 0);
-    if (state.hourRange.length > 0 && (pastTheDay || state.date.minute >= 60)) {
-        const ZLDateParseRange& last = state.secondRange.length > 0 ? state.secondRange : state.minuteRange;
-        const std::int32_t end = last.length > 0 ? last.position + last.length : state.hourRange.position + state.hourRange.length;
+    if (badTime) {
         reading.refusal = ZLWholeDateRefusal::NotAllDate;
-        reading.unread = TextInRange(state.text, ZLDateParseRange{state.hourRange.position, end - state.hourRange.position});
+        reading.unread =
+            TextInRange(state.text, ZLDateParseRange{state.hourRange.position, timeEnd - state.hourRange.position});
         return reading;
     }
     reading.refusal = YearRefusalOf(calendar, state, rules);
@@ -926,6 +941,11 @@ TextReading ReadText(const ZLCalendar& calendar, const std::string& typed, bool 
         return reading;
     }
     TextReading reading = from.refusal != ZLWholeDateRefusal::None ? from : to;
+    if (spans && from.refusal == ZLWholeDateRefusal::NotAllDate && to.refusal == ZLWholeDateRefusal::NotAllDate &&
+        to.unread.size() > from.unread.size() && to.unread.find(from.unread) != std::string::npos) {
+        // Both sides of "09:00-99:00 or so" keep its "or so"; the second leaves its time unread too.
+        reading = to;
+    }
     reading.spans = spans;
     reading.timeWithoutDay = from.timeWithoutDay || to.timeWithoutDay;
     if (reading.refusal == ZLWholeDateRefusal::NoDate && !spans && !reading.readsDayFirst && !reading.readsMonthFirst) {

@@ -1495,6 +1495,10 @@ TEST_F(CsvImportTest, AStartCellIsReadWholeOrNamedWithWhatItLeavesUnread)
         // range is quoted as if the cell held it.
         {"4645 june 26 5:31-93:00 or so", nullptr,
          "could not be read: it is no date in a form the import reads, such as \"5 March 1850\" or \"1850-03-05\""},
+        // A time past the day's end is as unread as the words after it.
+        {"2024-01-02 09:00-99:00 or so", nullptr, "is not all a date: \"99:00 or so\" is left unread"},
+        {"2024-01-02 09:00-24:30 or so", nullptr, "is not all a date: \"24:30 or so\" is left unread"},
+        {"2024-01-02 24:30 or so", nullptr, "is not all a date: \"24:30 or so\" is left unread"},
         // A range the cell writes is the event's.
         {"2024-01-02 09:00-17:00", "2024-01-02 09:00:00 AD", nullptr, "2024-01-02 17:00:00 AD"},
         {"5th-6th May 2024", "2024-05-05 00:00:00 AD", nullptr, "2024-05-07 00:00:00 AD"},
