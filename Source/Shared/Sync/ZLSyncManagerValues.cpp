@@ -970,11 +970,12 @@ void ZLSyncManager::ApplyDateWrites(const DateWritePlan& plan)
         bool written = false;
         for (const auto& [side, mapped] : {std::pair{&start, hasStart}, std::pair{&end, hasEnd}}) {
             bool unused = false;
-            // A side whose item gives the date its event is moved to is settled there.
-            if (mapped && !side->itemValue.empty() && side->itemValue != side->lastValue &&
-                !ItemDateUnchanged(*side, side == &end) &&
+            // A side whose item gives the date its event is moved to is settled there, in the
+            // item's own form.
+            if (mapped && !side->itemValue.empty() &&
                 SameDateOf(side->timelineKey, side->itemValue, side->eventValue, unused)) {
-                RecordSyncedValue(move.link, side->fieldKey, side->itemValue);
+                if (side->itemValue != side->lastValue)
+                    RecordSyncedValue(move.link, side->fieldKey, side->itemValue);
                 continue;
             }
             if (!mapped || side->eventValue == side->itemValue || !ItemDateUnchanged(*side, side == &end) ||
@@ -1154,6 +1155,11 @@ void ZLSyncManager::WriteValues(ZLEvent* event, ZLSyncItem* item, ZLSyncLink* li
                     !SameDateOf(side->timelineKey, side->eventValue, link->GetSyncValue(side->fieldKey), unused);
                 if ((side->itemValue.empty() && !eventMoved) || !ItemTakesValue(item, side->fieldKey, side->eventValue))
                     continue;
+                // A text that gives the event's date already, in the user's own form, stays as written.
+                if (!side->itemValue.empty() && SameDateOf(side->timelineKey, side->itemValue, side->eventValue, unused)) {
+                    RecordSyncedValue(link, side->fieldKey, side->itemValue);
+                    continue;
+                }
                 SetItemValue(item, side->fieldKey, side->eventValue);
                 RecordSyncedValue(link, side->fieldKey, side->eventValue);
             }

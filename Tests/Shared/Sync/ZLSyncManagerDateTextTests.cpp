@@ -903,6 +903,25 @@ TEST_F(SyncDatePairTest, AnEndsEditLeavesTheStartAndItsPrecision)
     }
 }
 
+// A start the user wrote in a form of their own, which the sync took as the event's date, stays
+// as written when the timeline moves the event's end: only the end field takes the move.
+TEST_F(SyncDatePairTest, AnEndMovedInTheTimelineLeavesTheStartAsTheUserWroteIt)
+{
+    const std::string axisId = Axis()->GetId().ToString();
+    AttachPair(kText, kText);
+    ZLEvent* event = Dated("5 January 1850", "3 March 1850");
+    FakeSyncItem* item = SyncedItem(event);
+    item->SetProperty(Start().field, "January 5, 1850");
+    SyncTwice();
+    ASSERT_EQ(StartOf(event), At("5 January 1850"));
+    document->SetEventsEndFromText(event->GetId().ToString(), "8 March 1850", axisId);
+    SyncTwice();
+    EXPECT_EQ(item->GetPropertyValue(Start().field), "January 5, 1850");
+    EXPECT_EQ(item->GetPropertyValue(End().field), FieldText(event, End()));
+    EXPECT_EQ(StartOf(event), At("5 January 1850"));
+    EXPECT_EQ(EndOf(event), At("9 March 1850"));
+}
+
 // An end before the start is a conflict as soon as the period its field shows begins before the
 // start's period of that size: the day a date field shows, the month a text names. The same day
 // (or month) is taken; one and two apart are not, the start moved past the end as the end moved
