@@ -1281,6 +1281,12 @@ private:
                        " in round " + std::to_string(typed.round) + " (" +
                        Moment(MomentOf(reading.date.Days(), reading.date.minutes), reading.date.precision) + ")";
             }
+            // A date on both sides whose row is still named is not settled: the pair may yet
+            // take it (an item's start, say, while the ends differ), so it is still the user's.
+            if (onBoth && named && kFields[typed.field].date) {
+                still.push_back(typed);
+                continue;
+            }
             if (onBoth)
                 continue;
             if (!named || !keptWhereTyped)
