@@ -9,7 +9,9 @@
 //      time of day, or its row stays named (in conflict, not settled, or waiting in an item in
 //      conflict), with the typed text where it was typed: it is never replaced (a text that
 //      names what the row held, in another form or letter case, or typed back to what the last
-//      sync settled, changes nothing; two lists of names may be merged);
+//      sync settled, changes nothing; two lists of names may be merged; a timeline value that a
+//      Date field shows as the day it showed changed only what the field does not show, which
+//      a day typed in the project moves by whole days);
 //   3. an event that the sync moved along keeps its length, the time of day of its start and its
 //      precision, and a scene moved with its chapter moves by the chapter's whole days (a scene
 //      with a time, by the very span of a time typed for the chapter);
