@@ -9,7 +9,9 @@
 //      time of day, or its row stays named (in conflict, not settled, or waiting in an item in
 //      conflict), with the typed text where it was typed: it is never replaced (a text that
 //      names what the row held, in another form or letter case, or typed back to what the last
-//      sync settled, changes nothing; two lists of names may be merged);
+//      sync settled, changes nothing; two lists of names may be merged; a timeline value that a
+//      Date field shows as the day it showed changed only what the field does not show, which
+//      a day typed in the project moves by whole days);
 //   3. an event that the sync moved along keeps its length, the time of day of its start and its
 //      precision, and a scene moved with its chapter moves by the chapter's whole days (a scene
 //      with a time, by the very span of a time typed for the chapter);
@@ -355,6 +357,9 @@ struct Typed {
     int precisionWas = 0;
     // The event was a moment: a Date field shows its end as the day it starts on.
     bool momentWas = false;
+    // A timeline value a Date field shows as the day the last sync settled the row at: it
+    // changed only what the field does not show.
+    bool dayAsSettled = false;
     int round = 0;
 };
 
@@ -922,6 +927,7 @@ private:
                 typed.reading->date.precision = now.endPrecision;
             else
                 typed.reading->date = EventDate(now, false);
+            typed.dayAsSettled = dateFields && ShownDay(now, isEnd) == ShownDay(settledAt[index][field], isEnd);
             Record(typed);
             TimelineGave(index, field);
         };
@@ -974,7 +980,8 @@ private:
 
     // A day typed into the project's Date field keeps what the field does not show as the
     // timeline now holds it, where its user gave the row a date too: the time and precision
-    // given there.
+    // given there, and whether the event is a moment (whose end the field shows as its start's
+    // day, as it does a day's end).
     void TimelineGave(int index, int field)
     {
         const ItemState now = EventState(index);
@@ -983,6 +990,7 @@ private:
             if (dateFields && other.project && other.item == index && other.field == field) {
                 other.eventWas = isEnd ? now.end : now.start;
                 other.precisionWas = isEnd ? now.endPrecision : now.startPrecision;
+                other.momentWas = now.end == now.start;
             }
         }
     }
@@ -1002,6 +1010,15 @@ private:
             return precision != typed.reading->date.precision ||
                    !EventHolds(typed, typed.reading->date, isEnd ? now.end : now.start, precision, isEnd);
         });
+    }
+
+    // The day a Date field of days shows of the event's start or end: an end at midnight as
+    // the day it closes, a moment's end as the day it starts on.
+    std::int64_t ShownDay(const ItemState& state, bool isEnd) const
+    {
+        if (!isEnd || state.end == state.start)
+            return DaysOf(state.start);
+        return DaysOf(state.end) - (TimeOfDay(state.end) == 0 ? 1 : 0);
     }
 
     ItemState EventState(int index)
@@ -1266,6 +1283,23 @@ private:
                                               ItemHolds(itemText, reading.date, isEnd, reading.end.has_value()) &&
                                               Read(itemText)->end == reading.end
                                         : ItemHolds(itemText, reading.date, isEnd) || dayTypedOver());
+                // A timeline value that changed only what the Date field does not show is moved
+                // by whole days with a day the project's user typed on its row (or on a scene,
+                // for the chapter that holds it): its time of day and precision stay.
+                const auto dayTypedInProject = [&] {
+                    return std::any_of(pending.begin(), pending.end(), [&](const Typed& other) {
+                        return other.project && kFields[other.field].date && !other.text.empty() &&
+                               ((other.item == typed.item && other.field == typed.field) ||
+                                (typed.item == P && (other.item == S1 || other.item == S2)));
+                    });
+                };
+                if (!onBoth && !typed.project && typed.dayAsSettled && !reading.end && dayTypedInProject()) {
+                    const std::int64_t at = isEnd ? post.end : post.start;
+                    const auto shown = Read(itemText);
+                    onBoth = (isEnd ? post.endPrecision : post.startPrecision) == reading.date.precision &&
+                             MinutesOf(at) == (reading.date.precision >= ZLDatePrecisionHour ? reading.date.minutes : 0) &&
+                             shown && !shown->end && shown->date.Days() == ShownDay(post, isEnd);
+                }
                 if (onBoth && reading.end) {
                     Typed asEnd = typed;
                     asEnd.precisionWas = reading.end->precision;
