@@ -1404,8 +1404,8 @@ void ZLSyncManager::JudgeDateWrites(DateWritePlan& plan) const
         const auto found = linksByEvent->find(event->GetId());
         return found == linksByEvent->end() ? nullptr : found->second;
     };
-    // Events whose items already give where the taken writes leave them.
-    std::unordered_set<const ZLEvent*> inStep;
+    // Events whose items already give where the taken writes leave them, with where they end.
+    std::unordered_map<const ZLEvent*, std::int64_t> inStep;
 
     // Judges one set of writes in one settled placement; true when it is taken. Refused, each
     // write says which items hold it; a refusal that stands (final) holds the timeline's moves
@@ -1539,7 +1539,11 @@ void ZLSyncManager::JudgeDateWrites(DateWritePlan& plan) const
                     move.movedBy = members;
                 plan.level.push_back(std::move(move));
             }
-            inStep.insert(matching.begin(), matching.end());
+            for (const ZLEvent* event : matching) {
+                const ZLRangePosition* end = preview->GetEnd(event);
+                const ZLRangePosition* start = preview->GetStart(event);
+                inStep.emplace(event, end ? end->GetValue() : start->GetValue());
+            }
             return true;
         }
 
@@ -1687,11 +1691,14 @@ void ZLSyncManager::JudgeDateWrites(DateWritePlan& plan) const
         pending = std::move(again);
     }
     // A write left out keeps its own reason, unless the taken ones leave its event where its
-    // item has it.
+    // item has it: an end it gives too (a range typed into the start) included.
     for (std::size_t index : dropped) {
         DateWrite& write = writes[index];
         write.made = false;
-        write.refusal = inStep.count(write.event) ? std::string() : write.aloneReason;
+        const auto level = inStep.find(write.event);
+        const bool there =
+            level != inStep.end() && (!write.endDate || level->second == write.endDate->GetValue());
+        write.refusal = there ? std::string() : write.aloneReason;
     }
     // Named by title, whatever order the placement reached them in.
     std::stable_sort(plan.level.begin(), plan.level.end(), [](const LevelMove& a, const LevelMove& b) {

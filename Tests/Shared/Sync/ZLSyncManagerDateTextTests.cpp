@@ -2028,31 +2028,51 @@ TEST_F(SyncDatePairTest, ADayTypedOverATimeTheTimelineGaveToo)
     }
 }
 
-// A range typed for a chapter is a date the user gave, though it starts where the chapter did:
-// a scene given a day in the same sync does not bring the chapter's item level over it. The
-// chapter's row stays named with the range in its item, and a second sync writes nothing.
+// A range typed for a chapter is a date the user gave, though it starts where the chapter did,
+// or where its scene's new date takes it: a scene given a date in the same sync does not bring
+// the chapter's item level over it, nor settle the range while the chapter does not end where
+// it says. The chapter's row stays named with the range in its item, and a second sync writes
+// nothing.
 TEST_F(SyncDatePairTest, ARangeTypedForAChapterStaysWhenItsSceneMoves)
 {
-    Attach({{Start().field, Start().key}});
-    ZLEvent* chapter = Event("Chapter", At("1850"), ZLDatePrecisionYear);
-    ZLEvent* scene = Event("Scene", At("1850"), ZLDatePrecisionYear);
-    {
-        auto group = document->OpenEventGroup();
-        document->SetEventsParent(scene->GetId().ToString(), chapter->GetId().ToString(), false);
-    }
-    FakeSyncItem* chapterItem = Linked("chapter", chapter, {{Start().field, FieldText(chapter, Start())}});
-    FakeSyncItem* sceneItem = Linked("scene", scene, {{Start().field, FieldText(scene, Start())}});
-    chapterItem->SetProperty(Start().field, FieldText(chapter, Start()));
-    sceneItem->SetProperty(Start().field, FieldText(scene, Start()));
-    ASSERT_EQ(chapterItem->GetPropertyValue(Start().field), "1850");
+    struct Case {
+        const char* label;
+        const char* scene;       // the scene's date, and the chapter's, at the precision it names
+        const char* range;       // typed for the chapter
+        const char* sceneTyped;  // typed for the scene
+        const char* chapterAfter;
+    };
+    const Case cases[] = {
+        {"a scene in the range's first year given its first day", "1850", "Between 1850 and 1853", "1 Jan 1850",
+         "1850"},
+        {"a scene moved to the range's first year", "10 March 1850", "Between 1850 and 1851", "1850", "1850"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        document = NewDocument();
+        manager = document->GetSyncManager();
+        Attach({{Start().field, Start().key}});
+        ZLEvent* chapter = Dated(c.scene);
+        ZLEvent* scene = Dated(c.scene);
+        {
+            auto group = document->OpenEventGroup();
+            document->SetEventsParent(scene->GetId().ToString(), chapter->GetId().ToString(), false);
+        }
+        const std::string chapterWas = FieldText(chapter, Start());
+        FakeSyncItem* chapterItem = Linked("chapter", chapter, {{Start().field, chapterWas}});
+        FakeSyncItem* sceneItem = Linked("scene", scene, {{Start().field, FieldText(scene, Start())}});
+        chapterItem->SetProperty(Start().field, chapterWas);
+        sceneItem->SetProperty(Start().field, FieldText(scene, Start()));
 
-    chapterItem->SetProperty(Start().field, "Between 1850 and 1853");
-    sceneItem->SetProperty(Start().field, "1 Jan 1850");
-    Recompute();
-    SyncTwice();
-    EXPECT_EQ(chapterItem->GetPropertyValue(Start().field), "Between 1850 and 1853");
-    EXPECT_EQ(DateRow(chapterItem).status, kConflict) << DateRow(chapterItem).reason;
-    EXPECT_EQ(LinkOf("chapter")->GetSyncValue(Start().field), "1850");
+        chapterItem->SetProperty(Start().field, c.range);
+        sceneItem->SetProperty(Start().field, c.sceneTyped);
+        Recompute();
+        SyncTwice();
+        EXPECT_EQ(chapterItem->GetPropertyValue(Start().field), c.range);
+        EXPECT_EQ(DateRow(chapterItem).status, kConflict) << DateRow(chapterItem).reason;
+        EXPECT_EQ(LinkOf("chapter")->GetSyncValue(Start().field), chapterWas);
+        EXPECT_EQ(StartOf(chapter), At(c.chapterAfter));
+    }
 }
 
 }
