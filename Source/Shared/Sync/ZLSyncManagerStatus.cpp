@@ -934,6 +934,7 @@ ZLSyncFieldStatus ZLSyncManager::CompareDateValues(const ZLSyncFieldValues& star
         return side;
     };
     Side startSide, endSide;
+    std::string lengthGiven;
     if (hasStart) {
         startSide = compare(start, false, [this](const std::string& a, const std::string& b, bool& aParsed, bool& bParsed) {
             return SameStartDate(a, b, aParsed, bParsed);
@@ -957,6 +958,21 @@ ZLSyncFieldStatus ZLSyncManager::CompareDateValues(const ZLSyncFieldValues& star
             endSide.eventChanged = true;
             endSide.itemChanged = false;
         }
+        // A moment's end field shows the day it starts on, though that text read as an end is
+        // the day's end: typed there since the last sync, it gives the event a length it lacks.
+        ZLEvent* event = endSide.equal && endSide.itemChanged && link && timeline && axis
+                             ? timeline->GetEvent(link->GetEventId())
+                             : nullptr;
+        const ZLRangeValue* value = event ? event->GetRangeValue(axis->GetId()) : nullptr;
+        const ZLRangePosition* from = value ? value->GetPosition() : nullptr;
+        if (from && (!value->GetEndPosition() || value->GetEndPosition()->GetValue() == from->GetValue())) {
+            const std::unique_ptr<ZLRangePosition> typed = axis->ParseWholePositionEnd(end.itemValue);
+            if (typed && typed->GetValue() != from->GetValue()) {
+                endSide.equal = false;
+                lengthGiven = Quoted(end.itemValue) + " ends the event after its start, but in the timeline it is a "
+                                                      "moment at " + DateInReason(axis, from);
+            }
+        }
     }
     const bool eventChanged = startSide.eventChanged || endSide.eventChanged;
     const bool itemChanged = startSide.itemChanged || endSide.itemChanged;
@@ -976,6 +992,8 @@ ZLSyncFieldStatus ZLSyncManager::CompareDateValues(const ZLSyncFieldValues& star
                                                     startSide.itemUnread ? start.itemValue : end.itemValue));
     } else {
         SetByChanges(row, eventChanged, itemChanged);
+        if (row.status == 6)
+            row.reason = lengthGiven;
     }
     return row;
 }

@@ -982,6 +982,55 @@ TEST_F(SyncDatePairTest, AnEndIsNeverBeforeTheStartAtThePrecisionItsFieldShows)
     }
 }
 
+// An end typed as a day ends the event with that day, though a moment's end field shows the
+// same text. Where the timeline made the event a moment on the day the project's user moved it
+// to, the two sides hold other dates: a conflict that says why, and nothing is written. The
+// same move of an event that keeps its length is settled there. A second sync writes nothing.
+TEST_F(SyncDatePairTest, AnEndTypedAsADayIsNoMomentTheTimelineMadeOfTheEvent)
+{
+    const std::string axisId = Axis()->GetId().ToString();
+    struct Case {
+        const char* label;
+        bool moment;  // the timeline made the event a moment before it moved it
+        const char* reason;  // null: settled
+    };
+    const Case cases[] = {
+        {"moved a day on both sides", false, nullptr},
+        {"made a moment in the timeline and moved there", true,
+         "\"11 March 1850\" ends the event after its start, but in the timeline it is a moment at Mon 11 Mar 1850"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        AttachPair(kText, kText);
+        ZLEvent* event = Dated("10 March 1850", "10 March 1850");
+        FakeSyncItem* item = SyncedItem(event);
+        ASSERT_EQ(item->GetPropertyValue(End().field), "Sun 10 Mar 1850");
+        if (c.moment)
+            document->SetEventsDurationFromText(event->GetId().ToString(), "0 days", axisId);
+        document->SetEventsStartFromText(event->GetId().ToString(), "11 March 1850", axisId);
+        const std::int64_t start = StartOf(event), end = EndOf(event);
+        ASSERT_EQ(start, At("11 March 1850"));
+        ASSERT_EQ(end, c.moment ? start : EndAt("11 March 1850"));
+        item->SetProperty(Start().field, "11 March 1850");
+        item->SetProperty(End().field, "11 March 1850");
+        Recompute();
+        EXPECT_EQ(DateRow(item).status, c.reason ? kConflict : 7) << DateRow(item).reason;
+        EXPECT_EQ(DateRow(item).reason, c.reason ? c.reason : "");
+        SyncTwice();
+        EXPECT_EQ(StartOf(event), start);
+        EXPECT_EQ(EndOf(event), end);
+        for (const Side& side : {Start(), End()}) {
+            EXPECT_EQ(item->GetPropertyValue(side.field), "11 March 1850");
+            if (c.reason)
+                EXPECT_EQ(LinkOf(item->GetId())->GetSyncValue(side.field), "Sun 10 Mar 1850");
+        }
+        EXPECT_EQ(DateRow(item).status, c.reason ? kConflict : 7) << DateRow(item).reason;
+        const std::string itemId = item->GetId();
+        data->RemoveLinkByItemId(itemId);
+        project->DeleteItem(itemId);
+    }
+}
+
 // A range the user types in text fields keeps its length before the era as after it: 28 to 31
 // March is four days in 44 BC as in 1850, and moved 31 days in the timeline the item reads 28
 // April to 1 May in both. A range ending on the 31st of a month and one crossing into the era
