@@ -969,8 +969,9 @@ ZLSyncFieldStatus ZLSyncManager::CompareDateValues(const ZLSyncFieldValues& star
             const std::unique_ptr<ZLRangePosition> typed = axis->ParseWholePositionEnd(end.itemValue);
             if (typed && typed->GetValue() != from->GetValue()) {
                 endSide.equal = false;
-                lengthGiven = Quoted(end.itemValue) + " ends the event after its start, but in the timeline it is a "
-                                                      "moment at " + DateInReason(axis, from);
+                lengthGiven = Quoted(end.itemValue) +
+                              " ends the event after its start, but in the timeline it is a moment at " +
+                              DateInReason(axis, from);
             }
         }
     }
@@ -1714,8 +1715,7 @@ void ZLSyncManager::JudgeDateWrites(DateWritePlan& plan) const
         DateWrite& write = writes[index];
         write.made = false;
         const auto level = inStep.find(write.event);
-        const bool there =
-            level != inStep.end() && (!write.endDate || level->second == write.endDate->GetValue());
+        const bool there = level != inStep.end() && (!write.endDate || level->second == write.endDate->GetValue());
         write.refusal = there ? std::string() : write.aloneReason;
     }
     // Named by title, whatever order the placement reached them in.
