@@ -934,6 +934,7 @@ ZLSyncFieldStatus ZLSyncManager::CompareDateValues(const ZLSyncFieldValues& star
         return side;
     };
     Side startSide, endSide;
+    std::string lengthGiven;
     if (hasStart) {
         startSide = compare(start, false, [this](const std::string& a, const std::string& b, bool& aParsed, bool& bParsed) {
             return SameStartDate(a, b, aParsed, bParsed);
@@ -957,6 +958,22 @@ ZLSyncFieldStatus ZLSyncManager::CompareDateValues(const ZLSyncFieldValues& star
             endSide.eventChanged = true;
             endSide.itemChanged = false;
         }
+        // A moment's end field shows the day it starts on, though that text read as an end is
+        // the day's end: typed there since the last sync, it gives the event a length it lacks.
+        ZLEvent* event = endSide.equal && endSide.itemChanged && link && timeline && axis
+                             ? timeline->GetEvent(link->GetEventId())
+                             : nullptr;
+        const ZLRangeValue* value = event ? event->GetRangeValue(axis->GetId()) : nullptr;
+        const ZLRangePosition* from = value ? value->GetPosition() : nullptr;
+        if (from && (!value->GetEndPosition() || value->GetEndPosition()->GetValue() == from->GetValue())) {
+            const std::unique_ptr<ZLRangePosition> typed = axis->ParseWholePositionEnd(end.itemValue);
+            if (typed && typed->GetValue() != from->GetValue()) {
+                endSide.equal = false;
+                lengthGiven = Quoted(end.itemValue) +
+                              " ends the event after its start, but in the timeline it is a moment at " +
+                              DateInReason(axis, from);
+            }
+        }
     }
     const bool eventChanged = startSide.eventChanged || endSide.eventChanged;
     const bool itemChanged = startSide.itemChanged || endSide.itemChanged;
@@ -976,6 +993,8 @@ ZLSyncFieldStatus ZLSyncManager::CompareDateValues(const ZLSyncFieldValues& star
                                                     startSide.itemUnread ? start.itemValue : end.itemValue));
     } else {
         SetByChanges(row, eventChanged, itemChanged);
+        if (row.status == 6)
+            row.reason = lengthGiven;
     }
     return row;
 }
@@ -1404,8 +1423,8 @@ void ZLSyncManager::JudgeDateWrites(DateWritePlan& plan) const
         const auto found = linksByEvent->find(event->GetId());
         return found == linksByEvent->end() ? nullptr : found->second;
     };
-    // Events whose items already give where the taken writes leave them.
-    std::unordered_set<const ZLEvent*> inStep;
+    // Events whose items already give where the taken writes leave them, with where they end.
+    std::unordered_map<const ZLEvent*, std::int64_t> inStep;
 
     // Judges one set of writes in one settled placement; true when it is taken. Refused, each
     // write says which items hold it; a refusal that stands (final) holds the timeline's moves
@@ -1539,7 +1558,11 @@ void ZLSyncManager::JudgeDateWrites(DateWritePlan& plan) const
                     move.movedBy = members;
                 plan.level.push_back(std::move(move));
             }
-            inStep.insert(matching.begin(), matching.end());
+            for (const ZLEvent* event : matching) {
+                const ZLRangePosition* end = preview->GetEnd(event);
+                const ZLRangePosition* start = preview->GetStart(event);
+                inStep.emplace(event, end ? end->GetValue() : start->GetValue());
+            }
             return true;
         }
 
@@ -1687,11 +1710,13 @@ void ZLSyncManager::JudgeDateWrites(DateWritePlan& plan) const
         pending = std::move(again);
     }
     // A write left out keeps its own reason, unless the taken ones leave its event where its
-    // item has it.
+    // item has it: an end it gives too (a range typed into the start) included.
     for (std::size_t index : dropped) {
         DateWrite& write = writes[index];
         write.made = false;
-        write.refusal = inStep.count(write.event) ? std::string() : write.aloneReason;
+        const auto level = inStep.find(write.event);
+        const bool there = level != inStep.end() && (!write.endDate || level->second == write.endDate->GetValue());
+        write.refusal = there ? std::string() : write.aloneReason;
     }
     // Named by title, whatever order the placement reached them in.
     std::stable_sort(plan.level.begin(), plan.level.end(), [](const LevelMove& a, const LevelMove& b) {

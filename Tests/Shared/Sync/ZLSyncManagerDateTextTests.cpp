@@ -1001,6 +1001,55 @@ TEST_F(SyncDatePairTest, AnEndIsNeverBeforeTheStartAtThePrecisionItsFieldShows)
     }
 }
 
+// An end typed as a day ends the event with that day, though a moment's end field shows the
+// same text. Where the timeline made the event a moment on the day the project's user moved it
+// to, the two sides hold other dates: a conflict that says why, and nothing is written. The
+// same move of an event that keeps its length is settled there. A second sync writes nothing.
+TEST_F(SyncDatePairTest, AnEndTypedAsADayIsNoMomentTheTimelineMadeOfTheEvent)
+{
+    const std::string axisId = Axis()->GetId().ToString();
+    struct Case {
+        const char* label;
+        bool moment;  // the timeline made the event a moment before it moved it
+        const char* reason;  // null: settled
+    };
+    const Case cases[] = {
+        {"moved a day on both sides", false, nullptr},
+        {"made a moment in the timeline and moved there", true,
+         "\"11 March 1850\" ends the event after its start, but in the timeline it is a moment at Mon 11 Mar 1850"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        AttachPair(kText, kText);
+        ZLEvent* event = Dated("10 March 1850", "10 March 1850");
+        FakeSyncItem* item = SyncedItem(event);
+        ASSERT_EQ(item->GetPropertyValue(End().field), "Sun 10 Mar 1850");
+        if (c.moment)
+            document->SetEventsDurationFromText(event->GetId().ToString(), "0 days", axisId);
+        document->SetEventsStartFromText(event->GetId().ToString(), "11 March 1850", axisId);
+        const std::int64_t start = StartOf(event), end = EndOf(event);
+        ASSERT_EQ(start, At("11 March 1850"));
+        ASSERT_EQ(end, c.moment ? start : EndAt("11 March 1850"));
+        item->SetProperty(Start().field, "11 March 1850");
+        item->SetProperty(End().field, "11 March 1850");
+        Recompute();
+        EXPECT_EQ(DateRow(item).status, c.reason ? kConflict : 7) << DateRow(item).reason;
+        EXPECT_EQ(DateRow(item).reason, c.reason ? c.reason : "");
+        SyncTwice();
+        EXPECT_EQ(StartOf(event), start);
+        EXPECT_EQ(EndOf(event), end);
+        for (const Side& side : {Start(), End()}) {
+            EXPECT_EQ(item->GetPropertyValue(side.field), "11 March 1850");
+            if (c.reason)
+                EXPECT_EQ(LinkOf(item->GetId())->GetSyncValue(side.field), "Sun 10 Mar 1850");
+        }
+        EXPECT_EQ(DateRow(item).status, c.reason ? kConflict : 7) << DateRow(item).reason;
+        const std::string itemId = item->GetId();
+        data->RemoveLinkByItemId(itemId);
+        project->DeleteItem(itemId);
+    }
+}
+
 // A range the user types in text fields keeps its length before the era as after it: 28 to 31
 // March is four days in 44 BC as in 1850, and moved 31 days in the timeline the item reads 28
 // April to 1 May in both. A range ending on the 31st of a month and one crossing into the era
@@ -2047,31 +2096,51 @@ TEST_F(SyncDatePairTest, ADayTypedOverATimeTheTimelineGaveToo)
     }
 }
 
-// A range typed for a chapter is a date the user gave, though it starts where the chapter did:
-// a scene given a day in the same sync does not bring the chapter's item level over it. The
-// chapter's row stays named with the range in its item, and a second sync writes nothing.
+// A range typed for a chapter is a date the user gave, though it starts where the chapter did,
+// or where its scene's new date takes it: a scene given a date in the same sync does not bring
+// the chapter's item level over it, nor settle the range while the chapter does not end where
+// it says. The chapter's row stays named with the range in its item, and a second sync writes
+// nothing.
 TEST_F(SyncDatePairTest, ARangeTypedForAChapterStaysWhenItsSceneMoves)
 {
-    Attach({{Start().field, Start().key}});
-    ZLEvent* chapter = Event("Chapter", At("1850"), ZLDatePrecisionYear);
-    ZLEvent* scene = Event("Scene", At("1850"), ZLDatePrecisionYear);
-    {
-        auto group = document->OpenEventGroup();
-        document->SetEventsParent(scene->GetId().ToString(), chapter->GetId().ToString(), false);
-    }
-    FakeSyncItem* chapterItem = Linked("chapter", chapter, {{Start().field, FieldText(chapter, Start())}});
-    FakeSyncItem* sceneItem = Linked("scene", scene, {{Start().field, FieldText(scene, Start())}});
-    chapterItem->SetProperty(Start().field, FieldText(chapter, Start()));
-    sceneItem->SetProperty(Start().field, FieldText(scene, Start()));
-    ASSERT_EQ(chapterItem->GetPropertyValue(Start().field), "1850");
+    struct Case {
+        const char* label;
+        const char* scene;       // the scene's date, and the chapter's, at the precision it names
+        const char* range;       // typed for the chapter
+        const char* sceneTyped;  // typed for the scene
+        const char* chapterAfter;
+    };
+    const Case cases[] = {
+        {"a scene in the range's first year given its first day", "1850", "Between 1850 and 1853", "1 Jan 1850",
+         "1850"},
+        {"a scene moved to the range's first year", "10 March 1850", "Between 1850 and 1851", "1850", "1850"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        document = NewDocument();
+        manager = document->GetSyncManager();
+        Attach({{Start().field, Start().key}});
+        ZLEvent* chapter = Dated(c.scene);
+        ZLEvent* scene = Dated(c.scene);
+        {
+            auto group = document->OpenEventGroup();
+            document->SetEventsParent(scene->GetId().ToString(), chapter->GetId().ToString(), false);
+        }
+        const std::string chapterWas = FieldText(chapter, Start());
+        FakeSyncItem* chapterItem = Linked("chapter", chapter, {{Start().field, chapterWas}});
+        FakeSyncItem* sceneItem = Linked("scene", scene, {{Start().field, FieldText(scene, Start())}});
+        chapterItem->SetProperty(Start().field, chapterWas);
+        sceneItem->SetProperty(Start().field, FieldText(scene, Start()));
 
-    chapterItem->SetProperty(Start().field, "Between 1850 and 1853");
-    sceneItem->SetProperty(Start().field, "1 Jan 1850");
-    Recompute();
-    SyncTwice();
-    EXPECT_EQ(chapterItem->GetPropertyValue(Start().field), "Between 1850 and 1853");
-    EXPECT_EQ(DateRow(chapterItem).status, kConflict) << DateRow(chapterItem).reason;
-    EXPECT_EQ(LinkOf("chapter")->GetSyncValue(Start().field), "1850");
+        chapterItem->SetProperty(Start().field, c.range);
+        sceneItem->SetProperty(Start().field, c.sceneTyped);
+        Recompute();
+        SyncTwice();
+        EXPECT_EQ(chapterItem->GetPropertyValue(Start().field), c.range);
+        EXPECT_EQ(DateRow(chapterItem).status, kConflict) << DateRow(chapterItem).reason;
+        EXPECT_EQ(LinkOf("chapter")->GetSyncValue(Start().field), chapterWas);
+        EXPECT_EQ(StartOf(chapter), At(c.chapterAfter));
+    }
 }
 
 }
