@@ -1055,8 +1055,8 @@ private:
         std::map<int, std::set<std::string>> chosen;
         choseSide = false;
         bool unseenLeft = false;
+        const bool keepEvent = run % 2 == 1;
         if (run > 0) {
-            const bool keepEvent = run % 2 == 1;
             std::vector<int> conflicts;
             for (int item = 0; item < kItemCount; ++item) {
                 if (before[item].status == 6)
@@ -1085,11 +1085,6 @@ private:
                     chosen[item].insert(row);
                 }
             }
-            // The side the user chose stands over what the other side typed.
-            std::erase_if(pending, [&](const Typed& typed) {
-                return chosen.count(typed.item) && chosen.at(typed.item).count(RowOf(typed.field)) &&
-                       typed.project == keepEvent;
-            });
         }
         choseSide = !chosen.empty();
         document->SyncUpdateAll();
@@ -1097,6 +1092,22 @@ private:
         const Json::Value written = Manager().TakeWriteRecordJson();
         Manager().RecordConflictsShown();
         const Snapshot after = Take();
+        // The side the user chose stands over what the other side typed. A choice the run did
+        // not carry out leaves the row named and a date typed on the other side where it was:
+        // that date is still the user's.
+        std::erase_if(pending, [&](const Typed& typed) {
+            if (!chosen.count(typed.item) || !chosen.at(typed.item).count(RowOf(typed.field)) ||
+                typed.project != keepEvent)
+                return false;
+            const ItemState& post = after[typed.item];
+            if (!kFields[typed.field].date || !Named(post, RowOf(typed.field)))
+                return true;
+            if (typed.project)
+                return post.text[typed.field] != typed.text;
+            const bool isEnd = typed.field == kUntil;
+            return !typed.reading || !EventHolds(typed, typed.reading->date, isEnd ? post.end : post.start,
+                                                 isEnd ? post.endPrecision : post.startPrecision, isEnd);
+        });
         // Each run's outcome, for triage, with ZELL_SYNC_TYPED_VERBOSE=1.
         if (Verbose()) {
             std::fprintf(stderr, "round %d, %s:\n", round, kRuns[run]);
