@@ -657,12 +657,17 @@ bool ZLSyncManager::ProposeItemDates(ZLEvent* event, const ZLSyncFieldValues& st
         // The field shows the date as the item's text does (a date field that shows no time
         // shows the day of a date kept with its time). A day's end typed beside a start with a
         // time would be held at the start's precision, as a time ("24:00"): the link could
-        // record neither text, so the pair stays the user's to mend.
+        // record neither text, so the pair stays the user's to mend. So does a coarser end typed
+        // where the event already ends (a month for its last day beside a start on a day): an
+        // end is held at least as finely as its start, and the text would change nothing.
         const auto heldAsTime = [&]() {
             const std::unique_ptr<ZLRangePosition> shown = axis->ParseWholePositionEnd(text);
             const std::unique_ptr<ZLRangePosition> typed = axis->ParseWholePositionEnd(values.itemValue);
-            return shown && typed && shown->GetPrecision() > ZLDatePrecisionDay &&
-                   typed->GetPrecision() <= ZLDatePrecisionDay;
+            const ZLRangePosition* endsNow = placed->GetEndPosition();
+            return shown && typed &&
+                   ((shown->GetPrecision() > ZLDatePrecisionDay && typed->GetPrecision() <= ZLDatePrecisionDay) ||
+                    (typed->GetPrecision() < shown->GetPrecision() && !ShowsOnlyTheDay(values) && endsNow &&
+                     endsNow->GetValue() == date->GetValue()));
         };
         const bool endGivenCoarser = isEnd && !ItemDateUnchanged(values, true) && heldAsTime();
         if ((SameMoment(axis, text, values.itemValue, isEnd) && !endGivenCoarser) ||

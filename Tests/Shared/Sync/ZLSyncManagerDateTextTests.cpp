@@ -748,6 +748,10 @@ TEST_F(SyncDatePairTest, ADateFieldsEditChangesOnlyWhatTheFieldShows)
         {"a month typed for a time that ends at midnight", kText, "5 March 1850 21:45", "9 March 1850 0:00",
          "March 1850", nullptr, "1 March 1850", "9 March 1850", ZLDatePrecisionMonth, nullptr, ZLDatePrecisionDay,
          "Fri 08 Mar 1850"},
+        // A month typed for an end on its last day, beside a start on a day: the end would be
+        // held at the start's precision, as the day the field shows.
+        {"a month typed for an end on its last day", kText, "22 February 1850", "28 February 1850", nullptr,
+         "Feb 1850", nullptr, nullptr, 0, "\"Feb 1850\": the field would show the event's date as \"Thu 28 Feb 1850\""},
         // Whole weeks after a month's or a year's start date an end given a day to the day.
         {"a month's end given a day four weeks on", kText, "March 1850", "March 1850", nullptr, "28 March 1850",
          "1 March 1850", "29 March 1850", ZLDatePrecisionMonth, nullptr, ZLDatePrecisionDay},
