@@ -11,7 +11,8 @@
 //      names what the row held, in another form or letter case, or typed back to what the last
 //      sync settled, changes nothing; two lists of names may be merged; a timeline value that a
 //      Date field shows as the day it showed changed only what the field does not show, which
-//      a day typed in the project moves by whole days);
+//      a day typed in the project moves by whole days, or, for the chapter, a scene given a
+//      day there places where the scenes put it);
 //   3. an event that the sync moved along keeps its length, the time of day of its start and its
 //      precision, and a scene moved with its chapter moves by the chapter's whole days (a scene
 //      with a time, by the very span of a time typed for the chapter);
@@ -1310,6 +1311,33 @@ private:
                     onBoth = (isEnd ? post.endPrecision : post.startPrecision) == reading.date.precision &&
                              MinutesOf(at) == (reading.date.precision >= ZLDatePrecisionHour ? reading.date.minutes : 0) &&
                              shown && !shown->end && shown->date.Days() == ShownDay(post, isEnd);
+                }
+                // The chapter's start and end are its scenes': a scene given a day in the project
+                // places it again, over what the chapter's Date field does not show (the link
+                // keeps only the texts, so the sync cannot see that part changed). The chapter
+                // then stands exactly where its scenes put it, as both sides show.
+                const auto sceneTypedInProject = [&] {
+                    return std::any_of(pending.begin(), pending.end(), [&](const Typed& other) {
+                        return other.project && kFields[other.field].date && !other.text.empty() &&
+                               (other.item == S1 || other.item == S2);
+                    });
+                };
+                if (!onBoth && !typed.project && typed.dayAsSettled && !reading.end && typed.item == P &&
+                    sceneTypedInProject()) {
+                    // The earliest start and the latest end of the scenes, at a precision one
+                    // of them gives there.
+                    const std::int64_t bound = isEnd ? std::max(after[S1].end, after[S2].end)
+                                                     : std::min(after[S1].start, after[S2].start);
+                    const int scenes[] = {S1, S2};
+                    const bool atScenes = std::any_of(std::begin(scenes), std::end(scenes), [&](int scene) {
+                        const ItemState& at = after[scene];
+                        return isEnd ? at.hasEnd && at.end == bound && post.end == bound &&
+                                           post.endPrecision == at.endPrecision
+                                     : at.start == bound && post.start == bound &&
+                                           post.startPrecision == at.startPrecision;
+                    });
+                    const auto shown = Read(itemText);
+                    onBoth = atScenes && shown && !shown->end && shown->date.Days() == ShownDay(post, isEnd);
                 }
                 if (onBoth && reading.end) {
                     Typed asEnd = typed;
