@@ -690,6 +690,12 @@ private:
 
     void Type(ZLSyncItem& item, int index, int field, const std::string& text, const Snapshot& start)
     {
+        // The chapter's start field holds the text typed last: what an earlier text of the round
+        // made of the move is gone (Mover measures the new one).
+        if (index == P && field == kWhen) {
+            moverDays.reset();
+            moverTime.reset();
+        }
         const auto properties = item.GetProperties();
         const auto found = properties.find(kFields[field].key);
         if (found != properties.end() && found->second == text)
