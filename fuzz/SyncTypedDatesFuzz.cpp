@@ -1208,7 +1208,8 @@ private:
                                      (typed.precisionWas == ZLDatePrecisionYear && first.day == 1 && first.month == 1);
             const int expected = opensPeriod ? typed.precisionWas
                                              : std::max(typed.precisionWas, static_cast<int>(ZLDatePrecisionDay));
-            return precision == expected && (isEnd || TimeOfDay(at) == TimeOfDay(typed.eventWas));
+            return (precision == expected && (isEnd || TimeOfDay(at) == TimeOfDay(typed.eventWas))) ||
+                   (typed.item == P && FitsScenesTime(at, precision, isEnd));
         }
         if (date.precision == ZLDatePrecisionDay && !isEnd && typed.precisionWas >= ZLDatePrecisionHour)
             // A day typed over the chapter's start, whose time its first scene gives, may keep
@@ -1217,6 +1218,20 @@ private:
         if (isEnd && LooksPast("end-precision") && precision != date.precision)
             return Event(typed.item) && precision == EventState(typed.item).startPrecision;
         return precision == date.precision;
+    }
+
+    // A chapter starts where its first scene starts and ends where its last ends: a day typed for
+    // it, on which that scene starts (or ends) at a time, takes the scene's time and precision
+    // (the scene's own date is judged on its row).
+    bool FitsScenesTime(std::int64_t at, int precision, bool isEnd)
+    {
+        const ItemState first = EventState(S1), second = EventState(S2);
+        if (isEnd) {
+            const ItemState& latest = second.end > first.end ? second : first;
+            return precision > ZLDatePrecisionDay && at == latest.end && precision == latest.endPrecision;
+        }
+        const ItemState& earliest = second.start < first.start ? second : first;
+        return precision > ZLDatePrecisionDay && at == earliest.start && precision == earliest.startPrecision;
     }
 
     // Whether the item's side shows the date at its precision and time.

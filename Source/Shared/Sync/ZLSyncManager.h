@@ -434,6 +434,8 @@ private:
     // record, the link records them in the run's own undo step (the comparison would record
     // them afterwards, out of reach of its undo).
     void RecordDatesBothSidesGive(ZLSyncLink* link);
+    // Whether the pair's date row, compared as it now stands, gives the same dates on both sides.
+    bool DateRowAgrees(ZLSyncLink* link);
     // Whether every date the item gives (a mapped side's text, not empty) reads.
     bool ItemDatesRead(const ZLSyncFieldValues& start, const ZLSyncFieldValues& end, bool hasStart, bool hasEnd) const;
     // SetEventValue, counted when the event's value (as the field reads it, eventValue before)

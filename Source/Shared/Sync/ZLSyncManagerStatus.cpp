@@ -1004,6 +1004,20 @@ ZLSyncFieldStatus ZLSyncManager::CompareDateValues(const ZLSyncFieldValues& star
     return row;
 }
 
+bool ZLSyncManager::DateRowAgrees(ZLSyncLink* link)
+{
+    ZLEvent* event = timeline && project ? timeline->GetEvent(link->GetEventId()) : nullptr;
+    ZLSyncItem* item = event ? project->FindItem(link->GetItemId()) : nullptr;
+    ZLSyncFieldValues start, end;
+    bool hasStart = false, hasEnd = false;
+    if (!item || !DatePairOf(event, item, link, start, end, hasStart, hasEnd))
+        return false;
+    const bool endIsDate = hasEnd && project->GetFieldType(end.fieldKey) == kDateFieldType;
+    const ZLSyncFieldStatus row = CompareDateValues(start, end, hasStart, hasEnd, endIsDate, link);
+    // Dates the event cannot keep as the item gives them (a range it does not hold) stay the user's.
+    return row.status == 7 && DateFieldsRefusal(event, start, end, hasStart, hasEnd, row.resolution, link).empty();
+}
+
 ZLSyncStatus ZLSyncManager::FoldFieldStatuses(ZLSyncItemStatus& record) const
 {
     bool conflict = false, eventSide = false, itemSide = false;

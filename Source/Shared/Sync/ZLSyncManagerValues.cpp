@@ -1361,6 +1361,27 @@ void ZLSyncManager::UpdateLinks(const std::vector<ZLSyncLink*>& links)
     // A move of the timeline's that a refused set would undo waits with it.
     for (const HeldMove& move : plan.held)
         datePairsOfRun.insert(move.link);
+    const ZLRangeProperty* axis =
+        timeline->GetMetaTemplate() ? timeline->GetMetaTemplate()->GetFirstRangeProperty() : nullptr;
+    const std::string dateKey = axis ? axis->GetId().ToString() : std::string();
+    // A date row in conflict whose event is where the link recorded it holds only the item's
+    // dates, which the run's other writes may bring its event to (a chapter by its scenes).
+    std::set<const ZLSyncLink*> eventAsRecorded;
+    for (const auto& [link, itemId] : entries) {
+        ZLSyncItem* item = project->FindItem(itemId);
+        ZLEvent* event = item ? timeline->GetEvent(link->GetEventId()) : nullptr;
+        if (!event || item->GetStatus().status != 6)
+            continue;
+        const auto dateRow = item->GetStatus().fields.find(dateKey);
+        if (dateRow == item->GetStatus().fields.end() || dateRow->second.status != 6)
+            continue;
+        ZLSyncFieldValues start, end;
+        bool hasStart = false, hasEnd = false, reads = false;
+        if (DatePairOf(event, item, link, start, end, hasStart, hasEnd) &&
+            (!hasStart || SameDateOf(start.timelineKey, start.eventValue, start.lastValue, reads)) &&
+            (!hasEnd || SameDateOf(end.timelineKey, end.eventValue, end.lastValue, reads)))
+            eventAsRecorded.insert(link);
+    }
     ApplyDateWrites(plan);
     std::set<std::string> unlinked;
     for (const auto& [link, itemId] : entries) {
@@ -1389,17 +1410,16 @@ void ZLSyncManager::UpdateLinks(const std::vector<ZLSyncLink*>& links)
     // of its fields; every other one the run moves records what it writes) is settled within
     // the run, so that its undo takes the link back too.
     // A date row itself in conflict stays as the link recorded it: both sides giving one date
-    // there is the user's edit that a move of the run's would undo, not the run's own work.
-    const ZLRangeProperty* axis =
-        timeline->GetMetaTemplate() ? timeline->GetMetaTemplate()->GetFirstRangeProperty() : nullptr;
-    const std::string dateKey = axis ? axis->GetId().ToString() : std::string();
+    // there is the user's edit that a move of the run's would undo, not the run's own work,
+    // unless its event was where the link recorded it and the run brought it to its item's dates.
     for (const auto& [link, itemId] : entries) {
         const ZLSyncItem* item = unlinked.count(itemId) ? nullptr : project->FindItem(itemId);
         if (!item || item->GetStatus().status != 6)
             continue;
         const auto& fields = item->GetStatus().fields;
         const auto dateRow = fields.find(dateKey);
-        if (dateRow == fields.end() || dateRow->second.status != 6)
+        if (dateRow == fields.end() || dateRow->second.status != 6 ||
+            (eventAsRecorded.count(link) && DateRowAgrees(link)))
             RecordDatesBothSidesGive(link);
     }
     datePairsOfRun.clear();

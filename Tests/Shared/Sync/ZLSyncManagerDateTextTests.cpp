@@ -1995,44 +1995,63 @@ TEST_F(SyncDatePairTest, AScenesMoveUnderAChapterTheSyncFilledTakesTheChapterAlo
     EXPECT_EQ(DateRow(sceneItem).status, 7);
 }
 
-// A chapter given the day its scenes move it to, its end left as it was, is settled there in
-// the same sync, also where its end was read against the new start as before it: its link
-// records its dates, and a second sync writes nothing, not even there.
+// A chapter given the day its scenes move it to is settled there in the same sync, also where
+// its end, left as it was, was read against the new start as before it: its link records its
+// dates, and a second sync writes nothing, not even there. A chapter dated to the day, given
+// both its dates, takes the times of the scene that now starts and ends it, on the days typed.
 TEST_F(SyncDatePairTest, AChapterGivenTheDayItsScenesMoveItToIsSettledAtOnce)
 {
-    AttachPair(kDay, kDay);
-    ZLEvent* chapter = Dated("10 March 1850 21:45");
-    ZLEvent* first = Dated("10 March 1850 21:45");
-    ZLEvent* second = Dated("13 March 1850", "14 March 1850");
-    {
-        auto group = document->OpenEventGroup();
-        for (ZLEvent* scene : {first, second})
-            document->SetEventsParent(scene->GetId().ToString(), chapter->GetId().ToString(), false);
+    struct Case {
+        const char* start;       // the chapter's dates (a null end: a moment)
+        const char* end;
+        const char* typed;       // the chapter's end typed with its start; null: left as it was
+        const char* firstEnd;    // the first scene's end (null: a moment), and as typed
+        const char* firstTyped;
+    };
+    const Case cases[] = {
+        {"10 March 1850 21:45", nullptr, nullptr, nullptr, "1850-04-10"},
+        {"10 March 1850", "14 March 1850", "1850-04-14", "11 March 1850 21:45", "1850-04-14"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start);
+        document = NewDocument();
+        manager = document->GetSyncManager();
+        AttachPair(kDay, kDay);
+        ZLEvent* chapter = Dated(c.start, c.end);
+        ZLEvent* first = Dated("10 March 1850 21:45", c.firstEnd);
+        ZLEvent* second = Dated("13 March 1850", "14 March 1850");
+        {
+            auto group = document->OpenEventGroup();
+            for (ZLEvent* scene : {first, second})
+                document->SetEventsParent(scene->GetId().ToString(), chapter->GetId().ToString(), false);
+        }
+        FakeSyncItem* chapterItem = SyncedItem(chapter);
+        FakeSyncItem* firstItem = SyncedItem(first);
+        FakeSyncItem* secondItem = SyncedItem(second);
+        chapterItem->SetProperty(Start().field, "1850-04-09");
+        if (c.typed)
+            chapterItem->SetProperty(End().field, c.typed);
+        firstItem->SetProperty(Start().field, "1850-04-09");
+        firstItem->SetProperty(End().field, c.firstTyped);
+        secondItem->SetProperty(Start().field, "1850-04-12");
+        secondItem->SetProperty(End().field, "1850-04-13");
+        Recompute();
+        ASSERT_EQ(DateRow(chapterItem).status, kConflict);
+        document->SyncUpdateAll();
+        EXPECT_EQ(StartOf(chapter), At("9 April 1850 21:45"));
+        EXPECT_EQ(chapterItem->GetPropertyValue(Start().field), "1850-04-09");
+        EXPECT_EQ(chapterItem->GetPropertyValue(End().field), c.typed ? c.typed : "1850-04-13");
+        for (const Side& side : {Start(), End()})
+            EXPECT_EQ(LinkOf(chapterItem->GetId())->GetSyncValue(side.field), chapterItem->GetPropertyValue(side.field));
+        EXPECT_EQ(DateRow(chapterItem).status, 7) << DateRow(chapterItem).reason;
+        const std::map<std::string, std::string> recorded = LinkOf(chapterItem->GetId())->GetSyncValues();
+        manager->TakeWriteRecordJson();
+        document->SyncUpdateAll();
+        const Json::Value again = manager->TakeWriteRecordJson();
+        EXPECT_EQ(again["toTimeline"].asInt(), 0);
+        EXPECT_EQ(again["toProject"].asInt(), 0);
+        EXPECT_EQ(LinkOf(chapterItem->GetId())->GetSyncValues(), recorded);
     }
-    FakeSyncItem* chapterItem = SyncedItem(chapter);
-    FakeSyncItem* firstItem = SyncedItem(first);
-    FakeSyncItem* secondItem = SyncedItem(second);
-    chapterItem->SetProperty(Start().field, "1850-04-09");
-    firstItem->SetProperty(Start().field, "1850-04-09");
-    firstItem->SetProperty(End().field, "1850-04-10");
-    secondItem->SetProperty(Start().field, "1850-04-12");
-    secondItem->SetProperty(End().field, "1850-04-13");
-    Recompute();
-    ASSERT_EQ(DateRow(chapterItem).status, kConflict);
-    document->SyncUpdateAll();
-    EXPECT_EQ(StartOf(chapter), At("9 April 1850 21:45"));
-    EXPECT_EQ(chapterItem->GetPropertyValue(Start().field), "1850-04-09");
-    EXPECT_EQ(chapterItem->GetPropertyValue(End().field), "1850-04-13");
-    for (const Side& side : {Start(), End()})
-        EXPECT_EQ(LinkOf(chapterItem->GetId())->GetSyncValue(side.field), chapterItem->GetPropertyValue(side.field));
-    EXPECT_EQ(DateRow(chapterItem).status, 7) << DateRow(chapterItem).reason;
-    const std::map<std::string, std::string> recorded = LinkOf(chapterItem->GetId())->GetSyncValues();
-    manager->TakeWriteRecordJson();
-    document->SyncUpdateAll();
-    const Json::Value again = manager->TakeWriteRecordJson();
-    EXPECT_EQ(again["toTimeline"].asInt(), 0);
-    EXPECT_EQ(again["toProject"].asInt(), 0);
-    EXPECT_EQ(LinkOf(chapterItem->GetId())->GetSyncValues(), recorded);
 }
 
 // A day typed over a chapter's start, which its first scene gives a time, keeps that time. Where
