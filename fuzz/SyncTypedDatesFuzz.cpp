@@ -1333,6 +1333,15 @@ private:
                              MinutesOf(at) == (reading.date.precision >= ZLDatePrecisionHour ? reading.date.minutes : 0) &&
                              shown && !shown->end && shown->date.Days() == ShownDay(post, isEnd);
                 }
+                // The project's user emptied the same field: the item stays empty, as an emptied
+                // field does, and the event keeps the date the timeline's user gave it.
+                const bool emptiedInProject = std::any_of(pending.begin(), pending.end(), [&](const Typed& other) {
+                    return other.project && other.item == typed.item && other.field == typed.field &&
+                           other.text.empty() && !other.moved;
+                });
+                if (!onBoth && !typed.project && emptiedInProject && itemText.empty())
+                    onBoth = EventHolds(typed, reading.date, isEnd ? post.end : post.start,
+                                        isEnd ? post.endPrecision : post.startPrecision, isEnd);
                 // The chapter's start and end are its scenes': a scene given a day in the project
                 // places it again, over what the chapter's Date field does not show (the link
                 // keeps only the texts, so the sync cannot see that part changed). The chapter
