@@ -623,6 +623,13 @@ private:
         const Snapshot start = SnapshotNow();
         moverDays.reset();
         moverTime.reset();
+        // A time typed for the chapter in an earlier round and not yet taken moves a scene with
+        // a time by its very span when it is taken (a new text of this round measures anew).
+        for (const Typed& typed : pending) {
+            if (typed.project && typed.item == P && typed.field == kWhen && typed.reading && !typed.reading->end &&
+                !dateFields && typed.reading->date.precision >= ZLDatePrecisionHour)
+                moverTime = MomentOf(typed.reading->date.Days(), typed.reading->date.minutes) - start[P].start;
+        }
         const int projectEdits = bytes.Pick(4);
         if (projectEdits) {
             Open();
