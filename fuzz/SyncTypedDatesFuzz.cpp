@@ -1393,7 +1393,10 @@ private:
             }
             // A date on both sides whose row is still named is not settled: the pair may yet
             // take it (an item's start, say, while the ends differ), so it is still the user's.
-            if (onBoth && named && kFields[typed.field].date) {
+            // A date row the run settled is, though its item stays in conflict over another row:
+            // dates are taken apart from the item's other fields.
+            const bool rowSettled = post.rows.count(row) && post.rows.at(row) == 7 && !refused.count(typed.item);
+            if (onBoth && named && kFields[typed.field].date && !rowSettled) {
                 still.push_back(typed);
                 continue;
             }

@@ -59,6 +59,8 @@ struct ZLSyncManager::HeldMove {
     std::string reason;
     // Its item was given the same date since the last sync: both sides put it there.
     bool agreed = false;
+    // Its item, left empty, was given its unmoved event's date since the last sync.
+    bool retyped = false;
 };
 
 // A linked pair whose item and event were given the same dates since the last sync: the run

@@ -1514,7 +1514,7 @@ void ZLSyncManager::JudgeDateWrites(DateWritePlan& plan) const
             const std::unique_ptr<ZLRangeValue> after = axis->CreateValueFromStartEnd(
                 axis->CopyPosition(move.start.get()), axis->CopyPosition(move.end ? move.end.get() : move.start.get()),
                 -1.0);
-            bool takes = false, refuses = false, matches = false, moved = false, agreed = true;
+            bool takes = false, refuses = false, matches = false, moved = false, agreed = true, retyped = false;
             for (const Side& side : sides) {
                 const std::string now = DateFieldText(value, side.isEnd, side.field);
                 const std::string then = DateFieldText(after.get(), side.isEnd, side.field);
@@ -1542,8 +1542,13 @@ void ZLSyncManager::JudgeDateWrites(DateWritePlan& plan) const
                     takes = true;
                 else if (!values.itemValue.empty() && same(then, values.itemValue))
                     matches = true;
-                else
+                else {
                     refuses = true;
+                    // An item emptied and given its event's date again since puts the event
+                    // there as both sides giving it would.
+                    retyped = retyped || (values.itemLeftEmpty && !values.itemValue.empty() &&
+                                          same(now, values.itemValue));
+                }
             }
             // An event moved along keeps its precision: one dated to the month that the set would
             // place on a day its month cannot name is no move anyone made, and holds the set.
@@ -1557,10 +1562,11 @@ void ZLSyncManager::JudgeDateWrites(DateWritePlan& plan) const
             }
             if (refuses) {
                 holding.push_back(move.event);
-                if (moved) {
+                if (moved)
                     movedInTimeline.insert(move.event);
-                    held.push_back(HeldMove{link, item, move.event, movers(move.event, writes.size()), {}, agreed});
-                }
+                if (moved || retyped)
+                    held.push_back(HeldMove{link, item, move.event, movers(move.event, writes.size()), {},
+                                            moved && agreed, retyped && !moved});
             } else if (takes) {
                 level.push_back(LevelMove{link, item, move.event, movers(move.event, writes.size())});
             }
@@ -1602,8 +1608,9 @@ void ZLSyncManager::JudgeDateWrites(DateWritePlan& plan) const
             const std::vector<std::size_t>& by = move.movedBy.empty() ? members : move.movedBy;
             if (std::all_of(by.begin(), by.end(), [&](std::size_t index) { return writes[index].chosen; }))
                 continue;
-            move.reason = std::string(move.agreed ? "given this date on both sides since the last sync"
-                                                  : "moved in the timeline since the last sync") +
+            move.reason = std::string(move.retyped  ? "given its date again in the project since the last sync"
+                                      : move.agreed ? "given this date on both sides since the last sync"
+                                                    : "moved in the timeline since the last sync") +
                           ", and the project's " +
                           std::string(move.movedBy.size() == 1 ? "date of " : "dates of ") +
                           titles(move.movedBy.empty() ? members : move.movedBy) + " would move it again";

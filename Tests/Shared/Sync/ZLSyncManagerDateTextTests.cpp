@@ -1176,6 +1176,8 @@ TEST_F(SyncDatePairTest, LinkedEventsMoveTogetherAndItemsLeftAsTheyWereAreBrough
         std::vector<Level> level;
         // Events the user moved in the timeline since the last sync, by title, to the date given.
         std::map<std::string, std::string> timeline = {};
+        // Items whose start the user emptied before the last sync.
+        std::vector<std::string> emptied = {};
     };
     const Case cases[] = {
         {"a parent's start", false, {{"Part", "10 March 1850", nullptr}}, {},
@@ -1246,6 +1248,14 @@ TEST_F(SyncDatePairTest, LinkedEventsMoveTogetherAndItemsLeftAsTheyWereAreBrough
           {"Succ2", "moved in the timeline since the last sync, and the project's date of \"Pred\" would move it again"}},
          {},
          {{"Succ2", "25 March 1850"}}},
+        {"a parent moved while its child's emptied item is given its date again", false,
+         {{"Part", "10 March 1850", nullptr}, {"Scene 1", "5 March 1850", nullptr}},
+         {{"Part", "\"10 March 1850\" would move \"Scene 1\" too, whose item the user gave another date"},
+          {"Scene 1", "given its date again in the project since the last sync, and the project's date of \"Part\" "
+                      "would move it again"}},
+         {},
+         {},
+         {"Scene 1"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -1287,6 +1297,13 @@ TEST_F(SyncDatePairTest, LinkedEventsMoveTogetherAndItemsLeftAsTheyWereAreBrough
                 dates[title] = {StartOf(event), EndOf(event)};
             return dates;
         };
+        if (!c.emptied.empty()) {
+            for (const std::string& title : c.emptied)
+                items.at(title)->SetProperty(Start().field, "");
+            Recompute();
+            document->SyncUpdateAll();
+            manager->TakeWriteRecordJson();
+        }
         {
             auto group = document->OpenEventGroup();
             for (const auto& [title, date] : c.timeline)
