@@ -1228,17 +1228,17 @@ private:
     }
 
     // A chapter starts where its first scene starts and ends where its last ends: a day typed for
-    // it, on which that scene starts (or ends) at a time, takes the scene's time and precision
-    // (the scene's own date is judged on its row).
+    // it, on which that scene starts (or ends), takes the scene's time and precision, a time of
+    // the chapter's own included (the scene's own date is judged on its row).
     bool FitsScenesTime(std::int64_t at, int precision, bool isEnd)
     {
         const ItemState first = EventState(S1), second = EventState(S2);
         if (isEnd) {
             const ItemState& latest = second.end > first.end ? second : first;
-            return precision > ZLDatePrecisionDay && at == latest.end && precision == latest.endPrecision;
+            return precision >= ZLDatePrecisionDay && at == latest.end && precision == latest.endPrecision;
         }
         const ItemState& earliest = second.start < first.start ? second : first;
-        return precision > ZLDatePrecisionDay && at == earliest.start && precision == earliest.startPrecision;
+        return precision >= ZLDatePrecisionDay && at == earliest.start && precision == earliest.startPrecision;
     }
 
     // Whether the item's side shows the date at its precision and time.
