@@ -371,6 +371,11 @@ private:
         std::set<std::string> released;
     };
     RoleWritePlan PlanRoleWrites(ZLEvent* event, const std::map<std::string, std::string>& writes) const;
+    // The role writes of the pair as its rows' resolutions give them, planned together.
+    RoleWritePlan PlanPairRoleWrites(ZLEvent* event, ZLSyncItem* item, ZLSyncLink* link);
+    // Whether a side chosen for a role row of the item is one the event cannot take (one person
+    // in two of its roles): the item then stays in conflict, all of its fields waiting.
+    bool ChosenRoleRefused(ZLEvent* event, ZLSyncItem* item, ZLSyncLink* link);
     // The value a role row of the values writes into the event by its resolution, or none: the
     // item's (emptied by the user included), or for several entities the merged lists.
     std::optional<std::string> RoleRowWrite(const ZLSyncFieldValues& values, ZLSyncResolution resolution) const;

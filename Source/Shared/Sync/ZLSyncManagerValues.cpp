@@ -534,6 +534,37 @@ std::optional<std::string> ZLSyncManager::RoleRowWrite(const ZLSyncFieldValues& 
     return values.itemValue;
 }
 
+ZLSyncManager::RoleWritePlan ZLSyncManager::PlanPairRoleWrites(ZLEvent* event, ZLSyncItem* item, ZLSyncLink* link)
+{
+    const std::string startKey = StartKey();
+    const std::string endKey = EndKey();
+    // The roles' writes are planned together: the event holds an entity in one role only.
+    std::map<std::string, std::string> roleWrites;
+    const auto& rows = item->GetStatus().fields;
+    for (const auto& [field, key] : activeFieldMap) {
+        const ZLSyncFieldKind kind = FieldKindWith(key, startKey, endKey);
+        if (kind != 8 && kind != 9)
+            continue;
+        const ZLSyncFieldValues values{kind, field, key, link->GetSyncValue(field), item->GetPropertyValue(field),
+                                       EventValueFor(event, field, key), link->IsItemLeftEmpty(field)};
+        const auto row = rows.find(key);
+        if (const auto written = RoleRowWrite(values, row == rows.end() ? ZLSyncResolution{} : row->second.resolution))
+            roleWrites[key] = *written;
+    }
+    return PlanRoleWrites(event, roleWrites);
+}
+
+bool ZLSyncManager::ChosenRoleRefused(ZLEvent* event, ZLSyncItem* item, ZLSyncLink* link)
+{
+    const auto& rows = item->GetStatus().fields;
+    for (const auto& [key, reason] : PlanPairRoleWrites(event, item, link).refused) {
+        const auto row = rows.find(key);
+        if (row != rows.end() && row->second.status == 5)
+            return true;
+    }
+    return false;
+}
+
 ZLSyncManager::RoleWritePlan ZLSyncManager::PlanRoleWrites(ZLEvent* event,
                                                            const std::map<std::string, std::string>& writes) const
 {
@@ -1070,18 +1101,7 @@ void ZLSyncManager::WriteValues(ZLEvent* event, ZLSyncItem* item, ZLSyncLink* li
     const std::string endKey = EndKey();
     ZLSyncFieldValues start, end;
     bool hasStart = false, hasEnd = false;
-    // The roles' writes are planned together: the event holds an entity in one role only.
-    std::map<std::string, std::string> roleWrites;
-    for (const auto& [field, key] : activeFieldMap) {
-        const ZLSyncFieldKind kind = FieldKindWith(key, startKey, endKey);
-        if (kind != 8 && kind != 9)
-            continue;
-        const ZLSyncFieldValues values{kind, field, key, link->GetSyncValue(field), item->GetPropertyValue(field),
-                                       EventValueFor(event, field, key), link->IsItemLeftEmpty(field)};
-        if (const auto written = RoleRowWrite(values, item->GetStatus().fields[key].resolution))
-            roleWrites[key] = *written;
-    }
-    const RoleWritePlan plan = PlanRoleWrites(event, roleWrites);
+    const RoleWritePlan plan = PlanPairRoleWrites(event, item, link);
     movableEntities = plan.released;
 
     for (const auto& [field, key] : activeFieldMap) {
@@ -1326,6 +1346,14 @@ void ZLSyncManager::UpdateLinks(const std::vector<ZLSyncLink*>& links)
     entries.reserve(links.size());
     for (ZLSyncLink* link : links)
         entries.emplace_back(link, link->GetItemId());
+    // A side chosen for a role that the event cannot take so leaves its item in conflict: none
+    // of its fields is written, as without the choice, and the row is named again with why.
+    for (const auto& [link, itemId] : entries) {
+        ZLSyncItem* item = project->FindItem(itemId);
+        ZLEvent* event = item && item->GetStatus().status == 5 ? timeline->GetEvent(link->GetEventId()) : nullptr;
+        if (event && ChosenRoleRefused(event, item, link))
+            item->GetStatus().status = 6;
+    }
     // The date rows that take the item's side are written first, together, in the order the
     // judgement gives them; the items of other events they move are brought level.
     // A side the user chose that a date typed in the project, left in conflict or typed since,

@@ -1148,6 +1148,50 @@ TEST_F(SyncValuesTest, OnePersonInTwoRolesOfOneTypeStaysWhereTheEventHoldsIt)
     }
 }
 
+// The project's side chosen for a role the event cannot take so (its participant typed as its
+// observer) settles nothing: the item stays in conflict, named with why, and none of its other
+// fields is written either way, as without the choice. The timeline's side settles the row, and
+// the item's other fields sync with it.
+TEST_F(SyncValuesTest, ASideChosenForARoleTheEventCannotTakeLeavesTheItemInConflict)
+{
+    for (const char* side : {"keepItem", "keepEvent"}) {
+        SCOPED_TRACE(side);
+        document = NewDocument();
+        manager = document->GetSyncManager();
+        Attach({{"Title", "title"}, {"Notes", kNotesId}, {"Participant", kParticipantId}, {"Observer", kObserverId}});
+        ZLEvent* event = Event("1");
+        {
+            auto group = document->OpenEventGroup();
+            manager->SetEventValue(event, kParticipantId, "Mik");
+        }
+        FakeSyncItem* item =
+            Linked("1", event, {{"Title", "1"}, {"Notes", ""}, {"Participant", "Mik"}, {"Observer", ""}});
+        item->SetProperty("Participant", "Mik");
+        item->SetProperty("Observer", "Mik");
+        Recompute();
+        document->SyncUpdateAll();
+        ASSERT_EQ(item->GetStatus().fields[kObserverId].status, 6);
+        // Edits on both sides of other rows, made after the conflict was shown.
+        item->SetProperty("Title", "Renamed in the project");
+        document->SetEventsValueFromText(event->GetId().ToString(), "Noted in the timeline", kNotesId);
+        Recompute();
+        document->ChooseResolution("1", kObserverId, side);
+        document->SyncUpdateAll();
+        const bool keepItem = std::string(side) == "keepItem";
+        EXPECT_EQ(RoleNames(event, kParticipantId), (std::vector<std::string>{"Mik"}));
+        EXPECT_EQ(RoleNames(event, kObserverId), std::vector<std::string>());
+        EXPECT_EQ(item->GetPropertyValue("Observer"), keepItem ? "Mik" : "");
+        EXPECT_EQ(event->GetTitle(), keepItem ? "1" : "Renamed in the project");
+        EXPECT_EQ(item->GetPropertyValue("Notes"), keepItem ? "" : "Noted in the timeline");
+        EXPECT_EQ(item->GetStatus().status, keepItem ? 6 : 7);
+        EXPECT_EQ(item->GetStatus().fields[kObserverId].status, keepItem ? 6 : 7);
+        EXPECT_EQ(item->GetStatus().fields[kObserverId].reason, keepItem ? "Mik is already the event's Participant" : "");
+        const std::string saved = SavedJson(*document);
+        document->SyncUpdateAll();
+        EXPECT_EQ(SavedJson(*document), saved) << "a second sync writes nothing";
+    }
+}
+
 // The user's lines stay as typed: an item that names what the event holds (lines compared as
 // names, in any order, a repeated or empty line no name of its own) is never written; a name
 // the event gains goes after the user's lines, one it loses leaves the others as they were;
