@@ -722,6 +722,14 @@ private:
             });
             return;
         }
+        // A date field emptied again, that the round began with empty, is no change: an edit
+        // of the round typed over and withdrawn.
+        if (kFields[field].date && text.empty() && start[index].text[field].empty()) {
+            std::erase_if(pending, [&](const Typed& older) {
+                return older.item == index && older.field == field && older.project && older.round == round;
+            });
+            return;
+        }
         // A date written in another form than the field showed at the last sync, at the same
         // precision and time, is no change of its value: the other side's edit may replace it.
         // The same holds for the date the last sync settled the row at, though a text the user
