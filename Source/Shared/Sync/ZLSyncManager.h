@@ -282,8 +282,9 @@ public:
                                const std::string& resolutionKey);
     // Sets the resolution of one existing row of a linked item.
     void ChooseResolution(const std::string& itemId, const std::string& fieldKey, ZLSyncResolution resolution);
-    // The rows in conflict, by item id, of a run in which the user chose a side of a row; none
-    // in a run without a choice. A choice written may release them (see WriteReleasedRows).
+    // The rows in conflict, by item id, of a run in which the user chose a side of a row; in a
+    // run without a choice, those of the items whose date row is in conflict. A choice written,
+    // or the run's other date writes, may release them (see WriteReleasedRows).
     std::map<std::string, std::set<std::string>> RowsChoicesMayRelease() const;
     // Judges those rows again once the run's choices are written, and writes in the same run
     // each that is no longer in conflict its own way, recording it (WriteRecord::released), so

@@ -12,8 +12,10 @@
 #include "Document/ZLDocument.h"
 #include "Library/FMUndoManager.h"
 #include "Library/Guid.h"
+#include "Model/Ranges/ZLRangeProperty.h"
 #include "Model/SyncRecords/ZLSyncData.h"
 #include "Model/SyncRecords/ZLSyncLink.h"
+#include "Model/Template/ZLTemplate.h"
 #include "Model/ZLTimeline.h"
 #include "Sync/ZLSyncItem.h"
 #include "Sync/ZLSyncProject.h"
@@ -258,8 +260,15 @@ std::map<std::string, std::set<std::string>> ZLSyncManager::RowsChoicesMayReleas
         if (itemChosen || !inConflict.empty())
             rows[item->GetId()] = std::move(inConflict);
     }
-    if (!chosen)
-        rows.clear();
+    if (!chosen) {
+        // Without a choice, only a date row in conflict may be settled by the run's other writes
+        // (a chapter brought to its item's dates by its scenes'): the rows of its item that
+        // waited with it are then written in the same run too.
+        const ZLRangeProperty* axis =
+            timeline && timeline->GetMetaTemplate() ? timeline->GetMetaTemplate()->GetFirstRangeProperty() : nullptr;
+        const std::string dateKey = axis ? axis->GetId().ToString() : std::string();
+        std::erase_if(rows, [&dateKey](const auto& entry) { return dateKey.empty() || !entry.second.count(dateKey); });
+    }
     return rows;
 }
 

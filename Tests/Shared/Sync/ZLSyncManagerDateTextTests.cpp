@@ -2016,6 +2016,7 @@ TEST_F(SyncDatePairTest, AScenesMoveUnderAChapterTheSyncFilledTakesTheChapterAlo
 // its end, left as it was, was read against the new start as before it: its link records its
 // dates, and a second sync writes nothing, not even there. A chapter dated to the day, given
 // both its dates, takes the times of the scene that now starts and ends it, on the days typed.
+// Its other fields, which waited while its dates were in conflict, are synced in the same run.
 TEST_F(SyncDatePairTest, AChapterGivenTheDayItsScenesMoveItToIsSettledAtOnce)
 {
     struct Case {
@@ -2024,16 +2025,21 @@ TEST_F(SyncDatePairTest, AChapterGivenTheDayItsScenesMoveItToIsSettledAtOnce)
         const char* typed;       // the chapter's end typed with its start; null: left as it was
         const char* firstEnd;    // the first scene's end (null: a moment), and as typed
         const char* firstTyped;
+        const char* notes = nullptr;  // the chapter's notes written in the timeline meanwhile
     };
     const Case cases[] = {
         {"10 March 1850 21:45", nullptr, nullptr, nullptr, "1850-04-10"},
         {"10 March 1850", "14 March 1850", "1850-04-14", "11 March 1850 21:45", "1850-04-14"},
+        {"10 March 1850", "14 March 1850", "1850-04-14", "11 March 1850 21:45", "1850-04-14", "Noted meanwhile"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.start);
+        SCOPED_TRACE(c.notes ? c.notes : "");
         document = NewDocument();
         manager = document->GetSyncManager();
-        AttachPair(kDay, kDay);
+        Attach({{Start().field, Start().key}, {End().field, End().key}, {"Notes", kNotesId}});
+        project->DeclareField(Start().field, Start().field, kDay.type, kDay.showsTime);
+        project->DeclareField(End().field, End().field, kDay.type, kDay.showsTime);
         ZLEvent* chapter = Dated(c.start, c.end);
         ZLEvent* first = Dated("10 March 1850 21:45", c.firstEnd);
         ZLEvent* second = Dated("13 March 1850", "14 March 1850");
@@ -2052,9 +2058,12 @@ TEST_F(SyncDatePairTest, AChapterGivenTheDayItsScenesMoveItToIsSettledAtOnce)
         firstItem->SetProperty(End().field, c.firstTyped);
         secondItem->SetProperty(Start().field, "1850-04-12");
         secondItem->SetProperty(End().field, "1850-04-13");
+        if (c.notes)
+            document->SetEventsValueFromText(chapter->GetId().ToString(), c.notes, kNotesId);
         Recompute();
         ASSERT_EQ(DateRow(chapterItem).status, kConflict);
         document->SyncUpdateAll();
+        EXPECT_EQ(chapterItem->GetPropertyValue("Notes"), c.notes ? c.notes : "");
         EXPECT_EQ(StartOf(chapter), At("9 April 1850 21:45"));
         EXPECT_EQ(chapterItem->GetPropertyValue(Start().field), "1850-04-09");
         EXPECT_EQ(chapterItem->GetPropertyValue(End().field), c.typed ? c.typed : "1850-04-13");
