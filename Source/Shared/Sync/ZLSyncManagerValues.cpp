@@ -959,7 +959,10 @@ void ZLSyncManager::ApplyDateWrites(const DateWritePlan& plan)
             if (side == &write.end && write.made && EndPrecisionFollowedStart(write.event, *side)) {
                 // The end follows the start's precision: an end left as it was beside a day
                 // typed over a month's start now ends on a day, which its field shows at once.
-                if (ItemTakesValue(write.item, side->fieldKey, held)) {
+                // A field that shows it so already is only recorded: nothing of it is written.
+                if (held == side->itemValue) {
+                    RecordSyncedValue(write.link, side->fieldKey, held);
+                } else if (ItemTakesValue(write.item, side->fieldKey, held)) {
                     SetItemValue(write.item, side->fieldKey, held);
                     RecordSyncedValue(write.link, side->fieldKey, held);
                     project->WriteItemChanges(write.item);

@@ -871,6 +871,32 @@ TEST_F(SyncDatePairTest, AnEndThatShowsOnlyItsDayKeepsTheEventsLengthWhenTheStar
     }
 }
 
+// A day typed over a month's start dates the event to that day, and its end, left as it was,
+// to the day too. A field that shows the end with its time shows it as before: nothing of it is
+// written, and the sync counts no value written to the project. A second sync writes nothing.
+TEST_F(SyncDatePairTest, AnEndItsFieldShowsAsBeforeIsNotWrittenWhenTheStartGainsADay)
+{
+    AttachPair(kText, kDayAndTime);
+    ZLEvent* event = Dated("March 1850", "March 1850");
+    FakeSyncItem* item = SyncedItem(event);
+    const std::string end = item->GetPropertyValue(End().field);
+    const std::int64_t endBefore = EndOf(event);
+    item->SetProperty(Start().field, "1 March 1850");
+    Recompute();
+    document->SyncUpdateAll();
+    const Json::Value written = manager->TakeWriteRecordJson();
+    EXPECT_EQ(StartPosition(event)->GetPrecision(), ZLDatePrecisionDay);
+    EXPECT_EQ(EndOf(event), endBefore);
+    EXPECT_EQ(item->GetPropertyValue(End().field), end);
+    EXPECT_EQ(written["toTimeline"].asInt(), 1);
+    EXPECT_EQ(written["toProject"].asInt(), 0);
+    document->SyncUpdateAll();
+    const Json::Value again = manager->TakeWriteRecordJson();
+    EXPECT_EQ(again["toTimeline"].asInt(), 0);
+    EXPECT_EQ(again["toProject"].asInt(), 0);
+}
+
+
 // An edit of the end alone changes the end alone: the start keeps its moment and its precision
 // (an hour), also where a dependency places the event. A second sync writes nothing.
 TEST_F(SyncDatePairTest, AnEndsEditLeavesTheStartAndItsPrecision)
