@@ -960,13 +960,13 @@ void ZLSyncManager::ApplyDateWrites(const DateWritePlan& plan)
                 // The end follows the start's precision: an end left as it was beside a day
                 // typed over a month's start now ends on a day, which its field shows at once.
                 // A field that shows it so already is only recorded: nothing of it is written.
+                // SetItemValue counts the write, and only where the field changes.
                 if (held == side->itemValue) {
                     RecordSyncedValue(write.link, side->fieldKey, held);
                 } else if (ItemTakesValue(write.item, side->fieldKey, held)) {
                     SetItemValue(write.item, side->fieldKey, held);
                     RecordSyncedValue(write.link, side->fieldKey, held);
                     project->WriteItemChanges(write.item);
-                    ++writeRecord.toProject;
                 }
             } else if (SameDateOf(side->timelineKey, side->itemValue, held, reads)) {
                 RecordSyncedValue(write.link, side->fieldKey, side->itemValue);

@@ -873,28 +873,37 @@ TEST_F(SyncDatePairTest, AnEndThatShowsOnlyItsDayKeepsTheEventsLengthWhenTheStar
 
 // A day typed over a month's start dates the event to that day, and its end, left as it was,
 // to the day too. A field that shows the end with its time shows it as before: nothing of it is
-// written, and the sync counts no value written to the project. A second sync writes nothing.
+// written, and the sync counts no value written to the project. A Text field shows the end's
+// new day, written and counted once. A second sync writes nothing.
 TEST_F(SyncDatePairTest, AnEndItsFieldShowsAsBeforeIsNotWrittenWhenTheStartGainsADay)
 {
-    AttachPair(kText, kDayAndTime);
-    ZLEvent* event = Dated("March 1850", "March 1850");
-    FakeSyncItem* item = SyncedItem(event);
-    const std::string end = item->GetPropertyValue(End().field);
-    const std::int64_t endBefore = EndOf(event);
-    item->SetProperty(Start().field, "1 March 1850");
-    Recompute();
-    document->SyncUpdateAll();
-    const Json::Value written = manager->TakeWriteRecordJson();
-    EXPECT_EQ(StartPosition(event)->GetPrecision(), ZLDatePrecisionDay);
-    EXPECT_EQ(EndOf(event), endBefore);
-    EXPECT_EQ(item->GetPropertyValue(End().field), end);
-    EXPECT_EQ(written["toTimeline"].asInt(), 1);
-    EXPECT_EQ(written["toProject"].asInt(), 0);
-    document->SyncUpdateAll();
-    const Json::Value again = manager->TakeWriteRecordJson();
-    EXPECT_EQ(again["toTimeline"].asInt(), 0);
-    EXPECT_EQ(again["toProject"].asInt(), 0);
+    for (const FieldForm& endForm : {kDayAndTime, kText}) {
+        SCOPED_TRACE(endForm.label);
+        document = NewDocument();
+        manager = document->GetSyncManager();
+        AttachPair(kText, endForm);
+        ZLEvent* event = Dated("March 1850", "March 1850");
+        FakeSyncItem* item = SyncedItem(event);
+        const std::string end = item->GetPropertyValue(End().field);
+        const std::int64_t endBefore = EndOf(event);
+        item->SetProperty(Start().field, "1 March 1850");
+        Recompute();
+        document->SyncUpdateAll();
+        const Json::Value written = manager->TakeWriteRecordJson();
+        const bool shown = endForm.type == kTextField;
+        EXPECT_EQ(StartPosition(event)->GetPrecision(), ZLDatePrecisionDay);
+        EXPECT_EQ(EndOf(event), endBefore);
+        EXPECT_EQ(item->GetPropertyValue(End().field), shown ? "Sun 31 Mar 1850" : end);
+        // The start, and where its field shows it, the end's new precision.
+        EXPECT_EQ(written["toTimeline"].asInt(), shown ? 2 : 1);
+        EXPECT_EQ(written["toProject"].asInt(), shown ? 1 : 0);
+        document->SyncUpdateAll();
+        const Json::Value again = manager->TakeWriteRecordJson();
+        EXPECT_EQ(again["toTimeline"].asInt(), 0);
+        EXPECT_EQ(again["toProject"].asInt(), 0);
+    }
 }
+
 
 
 // An edit of the end alone changes the end alone: the start keeps its moment and its precision
